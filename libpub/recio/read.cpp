@@ -1,0 +1,502 @@
+// Reading records by format and list-directed reading.
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "recio/format.hpp"
+
+namespace recio {
+
+InList& InList::add(int& v) {
+  InItem it;
+  it.kind = InItem::Kind::Int;
+  it.ip = &v;
+  items_.push_back(it);
+  return *this;
+}
+
+InList& InList::add(double& v) {
+  InItem it;
+  it.kind = InItem::Kind::Real;
+  it.rp = &v;
+  items_.push_back(it);
+  return *this;
+}
+
+InList& InList::add(float& v) {
+  InItem it;
+  it.kind = InItem::Kind::Single;
+  it.fp = &v;
+  items_.push_back(it);
+  return *this;
+}
+
+InList& InList::add(std::string& s) {
+  InItem it;
+  it.kind = InItem::Kind::Text;
+  it.sp = &s;
+  items_.push_back(it);
+  return *this;
+}
+
+InList& InList::add(Chars c) {
+  InItem it;
+  it.kind = InItem::Kind::Text;
+  it.sp = &c.s;
+  it.len = c.len;
+  items_.push_back(it);
+  return *this;
+}
+
+InList& InList::add(std::span<int> v) {
+  for (int& x : v) add(x);
+  return *this;
+}
+
+InList& InList::add(std::span<double> v) {
+  for (double& x : v) add(x);
+  return *this;
+}
+
+InList& InList::add(std::span<float> v) {
+  for (float& x : v) add(x);
+  return *this;
+}
+
+InList& InList::add(std::span<std::string> v) {
+  for (std::string& x : v) add(x);
+  return *this;
+}
+
+namespace detail {
+
+namespace {
+
+using T = Token::Type;
+
+std::string strip_blanks(std::string_view f) {
+  std::string s;
+  s.reserve(f.size());
+  for (char c : f)
+    if (c != ' ' && c != '\t') s += c;
+  return s;
+}
+
+bool parse_int(std::string_view field, long long& out) {
+  std::string s = strip_blanks(field);
+  if (s.empty()) {
+    out = 0;
+    return true;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    i = 1;
+  }
+  if (i >= s.size()) return false;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    if (v > (LLONG_MAX - 9) / 10) return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  out = neg ? -v : v;
+  return true;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// A real field: blanks ignored, all-blank is 0, no point means d implied decimals,
+// the scale factor applies only when no exponent is given.
+bool parse_real(std::string_view field, int d, int scale, double& out) {
+  std::string s = strip_blanks(field);
+  if (s.empty()) {
+    out = 0.0;
+    return true;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    i = 1;
+  }
+  std::string_view rest(s.data() + i, s.size() - i);
+  if (equal_nocase(rest, "NAN")) {
+    out = std::nan("");
+    return true;
+  }
+  if (equal_nocase(rest, "INF") || equal_nocase(rest, "INFINITY")) {
+    out = neg ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
+  std::string digits;
+  long long exp_adj = 0;
+  bool point = false, any = false;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digits += c;
+      any = true;
+      if (point) --exp_adj;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!any && !(point && i < s.size())) {
+    if (!any) return false;
+  }
+  bool has_exp = false;
+  long long ex = 0;
+  if (i < s.size()) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    if (c == 'E' || c == 'D' || c == 'Q') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return false;
+    }
+    bool eneg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+      eneg = s[i] == '-';
+      ++i;
+    }
+    if (i >= s.size()) return false;
+    for (; i < s.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+      if (ex < 100000) ex = ex * 10 + (s[i] - '0');
+    }
+    if (eneg) ex = -ex;
+    has_exp = true;
+  }
+  if (!any) return false;
+  if (!point) exp_adj -= d;
+  if (!has_exp) exp_adj -= scale;
+  std::string num = (neg ? "-" : "") + digits + "e" + std::to_string(ex + exp_adj);
+  errno = 0;
+  out = std::strtod(num.c_str(), nullptr);
+  return true;
+}
+
+class Reader {
+ public:
+  Reader(const Format& f, const InList& t, const std::function<bool(std::string&)>& next, std::string* msg)
+      : f_(f), items_(t.items()), next_rec_(next), msg_(msg) {}
+
+  int run() {
+    if (!fetch()) return kEnd;
+    std::size_t pos = 0;
+    struct Level {
+      int open;
+      int left;
+    };
+    std::vector<Level> stack;
+    const auto& toks = f_.toks;
+    std::size_t at_revert = static_cast<std::size_t>(-1);
+    while (true) {
+      if (pos >= toks.size()) {
+        if (next_ >= items_.size()) return kOk;
+        if (!f_.has_data || at_revert == next_) throw std::invalid_argument("format reverts to a part without data edit descriptors");
+        at_revert = next_;
+        if (!fetch()) return kEnd;
+        pos = static_cast<std::size_t>(f_.revert);
+        stack.clear();
+        continue;
+      }
+      const Token& t = toks[pos];
+      switch (t.type) {
+        case T::Lit: col_ += static_cast<int>(t.text.size()); ++pos; break;
+        case T::X: col_ += t.w; ++pos; break;
+        case T::Slash:
+          for (int r = 0; r < t.rep; ++r)
+            if (!fetch()) return kEnd;
+          ++pos;
+          break;
+        case T::Colon:
+          if (next_ >= items_.size()) return kOk;
+          ++pos;
+          break;
+        case T::Scale: scale_ = t.k; ++pos; break;
+        case T::Open: stack.push_back({static_cast<int>(pos), t.rep}); ++pos; break;
+        case T::Close:
+          if (--stack.back().left > 0) {
+            pos = static_cast<std::size_t>(stack.back().open) + 1;
+          } else {
+            stack.pop_back();
+            ++pos;
+          }
+          break;
+        default:
+          for (int r = 0; r < t.rep; ++r) {
+            if (next_ >= items_.size()) return kOk;
+            if (!field(t, items_[next_])) return kError;
+            ++next_;
+          }
+          ++pos;
+          break;
+      }
+    }
+  }
+
+ private:
+  bool fetch() {
+    col_ = 0;
+    ++nrec_;
+    return next_rec_(rec_);
+  }
+
+  std::string_view take(int w) {
+    std::size_t c = static_cast<std::size_t>(col_);
+    col_ += w;
+    if (c >= rec_.size()) return {};
+    return std::string_view(rec_).substr(c, static_cast<std::size_t>(w));
+  }
+
+  bool fail(const char* what, std::string_view field) {
+    if (msg_) *msg_ = std::string(what) + " '" + std::string(field) + "'";
+    return false;
+  }
+
+  bool field(const Token& t, const InItem& it) {
+    using K = InItem::Kind;
+    if (t.type == T::A) {
+      if (it.kind != K::Text) throw std::invalid_argument("A edit descriptor for a numeric target");
+      std::string& s = *it.sp;
+      if (it.len > 0) {
+        int w = t.has_w ? t.w : it.len;
+        std::string f(take(w));
+        f.resize(static_cast<std::size_t>(w), ' ');
+        if (w >= it.len)
+          s = f.substr(static_cast<std::size_t>(w - it.len));
+        else
+          s = f + std::string(static_cast<std::size_t>(it.len - w), ' ');
+      } else if (t.has_w) {
+        std::string f(take(t.w));
+        f.resize(static_cast<std::size_t>(t.w), ' ');
+        s = f;
+      } else {
+        int w = col_ < static_cast<int>(rec_.size()) ? static_cast<int>(rec_.size()) - col_ : 0;
+        s = std::string(take(w));
+      }
+      return true;
+    }
+    if (it.kind == K::Text) throw std::invalid_argument("numeric edit descriptor for a text target");
+    std::string_view f = take(t.w);
+    if (t.type == T::I || (t.type == T::G && it.kind == K::Int)) {
+      if (it.kind != K::Int) throw std::invalid_argument("I edit descriptor for a real target");
+      long long v;
+      if (!parse_int(f, v) || v < INT_MIN || v > INT_MAX) return fail("bad integer", f);
+      *it.ip = static_cast<int>(v);
+      return true;
+    }
+    if (it.kind == K::Int) throw std::invalid_argument("real edit descriptor for an integer target");
+    double v;
+    if (!parse_real(f, t.d, scale_, v)) return fail("bad real number", f);
+    if (it.kind == K::Real)
+      *it.rp = v;
+    else
+      *it.fp = static_cast<float>(v);
+    return true;
+  }
+
+  const Format& f_;
+  const std::vector<InItem>& items_;
+  const std::function<bool(std::string&)>& next_rec_;
+  std::string* msg_;
+  std::string rec_;
+  std::size_t next_ = 0;
+  int col_ = 0;
+  int scale_ = 0;
+  long nrec_ = 0;
+};
+
+// Splits list-directed input into values; null values come back as empty optionals.
+class ListScanner {
+ public:
+  ListScanner(const std::function<bool(std::string&)>& next) : next_rec_(next) {}
+
+  // 1 value, 0 null value, -1 slash (end of list), -2 end of file
+  int next(std::string& out, bool& quoted) {
+    if (repeat_left_ > 0) {
+      --repeat_left_;
+      out = repeat_val_;
+      quoted = repeat_quoted_;
+      return repeat_null_ ? 0 : 1;
+    }
+    while (true) {
+      if (!have_) {
+        if (!next_rec_(rec_)) return -2;
+        have_ = true;
+        i_ = 0;
+        after_value_ = false;
+      }
+      while (i_ < rec_.size() && (rec_[i_] == ' ' || rec_[i_] == '\t')) ++i_;
+      if (i_ >= rec_.size()) {
+        have_ = false;
+        continue;
+      }
+      char c = rec_[i_];
+      if (c == ',') {
+        ++i_;
+        if (after_value_) {
+          after_value_ = false;
+          continue;
+        }
+        return 0;
+      }
+      if (c == '/') return -1;
+      quoted = false;
+      std::string tok;
+      if (c == '\'' || c == '"') {
+        quoted = true;
+        tok = read_quoted(c);
+      } else {
+        while (i_ < rec_.size() && rec_[i_] != ' ' && rec_[i_] != ',' && rec_[i_] != '/' && rec_[i_] != '\t')
+          tok += rec_[i_++];
+      }
+      after_value_ = true;
+      if (!quoted) {
+        auto star = tok.find('*');
+        if (star != std::string::npos && star > 0 && tok.find_first_not_of("0123456789") == star) {
+          int r = std::atoi(tok.substr(0, star).c_str());
+          std::string v = tok.substr(star + 1);
+          bool null = v.empty();
+          if (!null && (v[0] == '\'' || v[0] == '"')) {
+            // r*'text' : the quoted text follows the star
+            i_ -= v.size();
+            v = read_quoted(v[0]);
+            quoted = true;
+          }
+          if (r < 1) r = 1;
+          repeat_left_ = r - 1;
+          repeat_val_ = v;
+          repeat_quoted_ = quoted;
+          repeat_null_ = null;
+          out = v;
+          return null ? 0 : 1;
+        }
+      }
+      out = tok;
+      return 1;
+    }
+  }
+
+ private:
+  std::string read_quoted(char q) {
+    std::string tok;
+    ++i_;
+    while (i_ < rec_.size()) {
+      if (rec_[i_] == q) {
+        if (i_ + 1 < rec_.size() && rec_[i_ + 1] == q) {
+          tok += q;
+          i_ += 2;
+          continue;
+        }
+        ++i_;
+        break;
+      }
+      tok += rec_[i_++];
+    }
+    return tok;
+  }
+
+  const std::function<bool(std::string&)>& next_rec_;
+  std::string rec_;
+  std::size_t i_ = 0;
+  bool have_ = false;
+  bool after_value_ = false;
+  int repeat_left_ = 0;
+  std::string repeat_val_;
+  bool repeat_quoted_ = false;
+  bool repeat_null_ = false;
+};
+
+}  // namespace
+
+int read_format(const Format& f, const InList& targets, const std::function<bool(std::string&)>& next,
+                std::string* msg) {
+  return Reader(f, targets, next, msg).run();
+}
+
+int read_list(const InList& targets, const std::function<bool(std::string&)>& next, std::string* msg) {
+  ListScanner sc(next);
+  for (const InItem& it : targets.items()) {
+    std::string v;
+    bool quoted = false;
+    int r = sc.next(v, quoted);
+    if (r == -2) {
+      if (msg) *msg = "end of file in a list-directed read";
+      return kEnd;
+    }
+    if (r == -1) return kOk;
+    if (r == 0) continue;
+    switch (it.kind) {
+      case InItem::Kind::Text:
+        if (it.len > 0) {
+          v.resize(static_cast<std::size_t>(it.len), ' ');
+        }
+        *it.sp = v;
+        break;
+      case InItem::Kind::Int: {
+        long long x;
+        if (quoted || !parse_int(v, x) || x < INT_MIN || x > INT_MAX) {
+          if (msg) *msg = "bad integer '" + v + "'";
+          return kError;
+        }
+        *it.ip = static_cast<int>(x);
+        break;
+      }
+      default: {
+        double x;
+        if (quoted || !parse_real(v, 0, 0, x)) {
+          if (msg) *msg = "bad real number '" + v + "'";
+          return kError;
+        }
+        if (it.kind == InItem::Kind::Real)
+          *it.rp = x;
+        else
+          *it.fp = static_cast<float>(x);
+        break;
+      }
+    }
+  }
+  return kOk;
+}
+
+}  // namespace detail
+
+int parse_records(std::string_view fmt, std::span<const std::string> records, const InList& targets,
+                  std::size_t* used) {
+  std::size_t k = 0;
+  auto next = [&](std::string& r) {
+    if (k >= records.size()) return false;
+    r = records[k++];
+    return true;
+  };
+  int st = detail::read_format(detail::parsed(fmt), targets, next, nullptr);
+  if (used) *used = k;
+  return st;
+}
+
+int parse_list(std::span<const std::string> records, const InList& targets, std::size_t* used) {
+  std::size_t k = 0;
+  auto next = [&](std::string& r) {
+    if (k >= records.size()) return false;
+    r = records[k++];
+    return true;
+  };
+  int st = detail::read_list(targets, next, nullptr);
+  if (used) *used = k;
+  return st;
+}
+
+}  // namespace recio

@@ -1,0 +1,250 @@
+// Fixed-format record input/output on numbered units.
+//
+// Every line that the computing programs read or write goes through this layer:
+// formats are written as the programs hold them, e.g. "(1X,' GIVEN SPACE:',I8)",
+// parsed once and cached. Units 5, 6 and 0 are standard input, output and error;
+// any other unit that was not opened by name is the file "fort.N" in the current folder.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recio {
+
+// Status of a read or open (the IOSTAT convention): 0 success, -1 end of file, > 0 error.
+inline constexpr int kOk = 0;
+inline constexpr int kEnd = -1;
+inline constexpr int kError = 1;
+
+// Writes out and closes every unit and ends the program with status 0.
+[[noreturn]] void stop();
+// Ends the program after a read without handling failed: a message naming the unit,
+// its file and the record, with the text "ABNORMAL END", on the listing and on standard
+// error; then every unit is written out and the program ends with status 2.
+[[noreturn]] void read_failed(int unit, int status);
+
+// ---------------------------------------------------------------- output lists
+
+// One value of an output list.
+struct OutItem {
+  enum class Kind : unsigned char { Int, Real, Text };
+  Kind kind = Kind::Int;
+  long long i = 0;
+  double r = 0.0;
+  std::string_view s;
+};
+
+// The values of one write, in the order the format takes them; arrays are flattened.
+// Texts are held by view: build the list in the statement that writes it.
+// A text is taken as a blank-padded variable: Aw writes its first w characters, and
+// fills with blanks on the right when it is shorter (so "H2" in A8 is "H2      ").
+class OutList {
+ public:
+  OutList() = default;
+  template <class... A>
+  explicit OutList(const A&... a) {
+    items_.reserve(sizeof...(a));
+    (add(a), ...);
+  }
+  OutList& add(int v) { return push_int(v); }
+  OutList& add(long v) { return push_int(v); }
+  OutList& add(long long v) { return push_int(v); }
+  OutList& add(unsigned v) { return push_int(v); }
+  OutList& add(unsigned long v) { return push_int(static_cast<long long>(v)); }
+  OutList& add(double v);
+  OutList& add(float v) { return add(static_cast<double>(v)); }
+  OutList& add(char c) = delete;  // write a one-character text as a string
+  OutList& add(const char* s) { return add(std::string_view(s)); }
+  OutList& add(const std::string& s) { return add(std::string_view(s)); }
+  OutList& add(std::string_view s);
+  OutList& add(std::span<const int> v);
+  OutList& add(std::span<const double> v);
+  OutList& add(std::span<const std::string> v);
+  OutList& add(const std::vector<int>& v) { return add(std::span<const int>(v)); }
+  OutList& add(const std::vector<double>& v) { return add(std::span<const double>(v)); }
+  OutList& add(const std::vector<std::string>& v) { return add(std::span<const std::string>(v)); }
+  OutList& add(std::span<int> v) { return add(std::span<const int>(v)); }
+  OutList& add(std::span<double> v) { return add(std::span<const double>(v)); }
+  OutList& add(std::span<std::string> v) { return add(std::span<const std::string>(v)); }
+  OutList& add(const OutList& other);
+
+  const std::vector<OutItem>& items() const { return items_; }
+  std::size_t size() const { return items_.size(); }
+
+ private:
+  OutList& push_int(long long v);
+  std::vector<OutItem> items_;
+};
+
+// ---------------------------------------------------------------- input lists
+
+// A text target with a declared length, read as a CHARACTER*len variable:
+// Aw with w >= len takes the rightmost len characters, otherwise the w characters
+// padded with blanks to len; A without a width reads len characters.
+struct Chars {
+  std::string& s;
+  int len;
+};
+
+// One target of an input list.
+struct InItem {
+  enum class Kind : unsigned char { Int, Real, Single, Text };
+  Kind kind = Kind::Int;
+  int* ip = nullptr;
+  double* rp = nullptr;
+  float* fp = nullptr;
+  std::string* sp = nullptr;
+  int len = 0;  // declared text length; 0: the text is the field as read
+};
+
+// The targets of one read, in the order the format fills them; arrays are flattened.
+class InList {
+ public:
+  InList() = default;
+  template <class... A>
+  explicit InList(A&&... a) {
+    items_.reserve(sizeof...(a));
+    (add(std::forward<A>(a)), ...);
+  }
+  InList& add(int& v);
+  InList& add(double& v);
+  InList& add(float& v);
+  InList& add(std::string& s);  // receives the field as read (Aw: w characters; A: rest of record)
+  InList& add(Chars c);
+  InList& add(std::span<int> v);
+  InList& add(std::span<double> v);
+  InList& add(std::span<float> v);
+  InList& add(std::vector<int>& v) { return add(std::span<int>(v)); }
+  InList& add(std::vector<double>& v) { return add(std::span<double>(v)); }
+  InList& add(std::span<std::string> v);  // each receives the field as read
+
+  const std::vector<InItem>& items() const { return items_; }
+  std::size_t size() const { return items_.size(); }
+
+ private:
+  std::vector<InItem> items_;
+};
+
+// ---------------------------------------------------------------- formats in memory
+
+// Validates a format text; throws std::invalid_argument naming the fault.
+void check_format(std::string_view fmt);
+
+// The records that a write of `values` with format `fmt` produces.
+std::vector<std::string> format_records(std::string_view fmt, const OutList& values);
+
+// Writes into one string: the records joined by '\n' (an internal write).
+template <class... A>
+std::string fmt(std::string_view format, const A&... a) {
+  std::vector<std::string> recs = format_records(format, OutList(a...));
+  std::string out;
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    if (k) out += '\n';
+    out += recs[k];
+  }
+  return out;
+}
+
+// Reads `targets` from `records` with format `fmt`, starting at records[0].
+// Returns kOk, kEnd when the records run out, kError for a field that cannot be read.
+// On return *used (when given) is the number of records consumed.
+int parse_records(std::string_view fmt, std::span<const std::string> records, const InList& targets,
+                  std::size_t* used = nullptr);
+
+// Reads from one record in memory (an internal read); reading past it is kEnd.
+template <class... A>
+int read_str(std::string_view record, std::string_view format, A&&... t) {
+  std::string rec(record);
+  return parse_records(format, std::span<const std::string>(&rec, 1), InList(std::forward<A>(t)...));
+}
+
+// The list-directed (free-format) record of the values: one leading blank, items separated
+// by blanks, texts as they stand, integers in decimal, reals in their shortest exact form.
+std::string list_record(const OutList& values);
+
+// List-directed read from text: items separated by blanks or commas, r*v repeats,
+// "/" ends the list early (the remaining targets keep their values).
+int parse_list(std::span<const std::string> records, const InList& targets, std::size_t* used = nullptr);
+
+// The text of a numeric field that cannot hold a finite number: NaN, Inf or Infinity
+// (with its sign) right-aligned in w columns, or w asterisks when it does not fit.
+std::string nonfinite_field(double v, int w);
+
+// ---------------------------------------------------------------- units
+
+enum class OpenStatus { Unknown, Old, New, Replace, Scratch };
+enum class OpenPosition { AsIs, Append };
+
+// Connects `unit` to the file `path`; returns kOk or kError (Old: file missing; New: file exists).
+// A unit that is already connected is closed first. Opening 6 on a file redirects the listing
+// until the unit is closed.
+int open(int unit, const std::string& path, OpenStatus status = OpenStatus::Unknown,
+         OpenPosition position = OpenPosition::AsIs);
+// Writes out what is pending and disconnects the unit (a scratch file is deleted).
+void close(int unit);
+// Writes out what is pending on the unit / on every unit.
+void flush(int unit);
+void flush_all();
+void rewind(int unit);
+// Steps back one record; at the first record nothing happens.
+void backspace(int unit);
+// Ends the file after the current position.
+void endfile(int unit);
+// Positions after the last record.
+void append(int unit);
+bool is_open(int unit);
+// The file name behind a unit ("fort.N" for an implicit unit).
+std::string unit_file(int unit);
+// One-based number of the record read or written last (0 at the start).
+long record_number(int unit);
+
+// Writes one record as it stands.
+void write_record(int unit, std::string_view record);
+// Reads the next record as it stands; kOk or kEnd.
+int read_record(int unit, std::string& record);
+
+void write_items(int unit, std::string_view fmt, const OutList& values);
+void write_list_items(int unit, const OutList& values);
+int read_items(int unit, std::string_view fmt, const InList& targets);
+int read_list_items(int unit, const InList& targets);
+
+// WRITE(unit, fmt) values...
+template <class... A>
+void write(int unit, std::string_view format, const A&... a) {
+  write_items(unit, format, OutList(a...));
+}
+
+// List-directed WRITE(unit, *) values...
+template <class... A>
+void write_list(int unit, const A&... a) {
+  write_list_items(unit, OutList(a...));
+}
+
+// READ with end-of-file and error handling: returns kOk, kEnd or kError.
+template <class... A>
+[[nodiscard]] int read_stat(int unit, std::string_view format, A&&... t) {
+  return read_items(unit, format, InList(std::forward<A>(t)...));
+}
+
+// READ without handling: a record that cannot be read ends the program (stop_io_error).
+template <class... A>
+void read(int unit, std::string_view format, A&&... t) {
+  int st = read_items(unit, format, InList(std::forward<A>(t)...));
+  if (st != kOk) read_failed(unit, st);
+}
+
+template <class... A>
+[[nodiscard]] int read_list_stat(int unit, A&&... t) {
+  return read_list_items(unit, InList(std::forward<A>(t)...));
+}
+
+template <class... A>
+void read_list(int unit, A&&... t) {
+  int st = read_list_items(unit, InList(std::forward<A>(t)...));
+  if (st != kOk) read_failed(unit, st);
+}
+
+}  // namespace recio

@@ -1,0 +1,365 @@
+// Numbered units: sequential files held as records, the standard streams, and the stop path.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "recio/format.hpp"
+
+namespace recio {
+
+namespace {
+
+enum class Kind { File, Stdin, Stdout, Stderr };
+
+// A sequential file: records [dropped, dropped + recs.size()) are held in memory, the
+// position is an absolute record index. Records before `flushed` are on disk as held.
+struct Unit {
+  Kind kind = Kind::File;
+  std::string path;
+  bool scratch = false;
+  std::vector<std::string> recs;
+  std::size_t dropped = 0;  // records written out and released from memory
+  std::size_t pos = 0;      // absolute index of the next record
+  std::size_t flushed = 0;  // absolute count of records on disk as held
+  bool rewrite = false;     // the disk file must be written anew
+  long last = 0;            // number of the record read or written last
+};
+
+// Records held before an appending file releases what is on disk.
+constexpr std::size_t kKeepRecords = 8192;
+
+struct Registry {
+  std::map<int, Unit> units;
+  bool hooked = false;
+};
+
+Registry& reg() {
+  static Registry* r = new Registry;  // lives until exit; flushed by the exit hook
+  return *r;
+}
+
+void flush_unit(Unit& u);
+
+void at_exit_flush() {
+  for (auto& [n, u] : reg().units) flush_unit(u);
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+void hook() {
+  if (!reg().hooked) {
+    reg().hooked = true;
+    std::atexit(at_exit_flush);
+  }
+}
+
+std::vector<std::string> load_lines(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+// Brings every record of the file back into memory.
+void reload(Unit& u) {
+  if (u.dropped == 0) return;
+  flush_unit(u);
+  u.recs = load_lines(u.path);
+  u.dropped = 0;
+  u.flushed = u.recs.size();
+}
+
+void flush_unit(Unit& u) {
+  if (u.kind != Kind::File) return;
+  std::size_t end = u.dropped + u.recs.size();
+  if (!u.rewrite && u.flushed == end) return;
+  std::FILE* f = nullptr;
+  std::size_t from;
+  if (u.rewrite) {
+    f = std::fopen(u.path.c_str(), "wb");
+    from = u.dropped;  // a rewrite always happens with everything in memory
+  } else {
+    f = std::fopen(u.path.c_str(), "ab");
+    from = u.flushed;
+  }
+  if (!f) return;
+  for (std::size_t k = from - u.dropped; k < u.recs.size(); ++k) {
+    std::fwrite(u.recs[k].data(), 1, u.recs[k].size(), f);
+    std::fputc('\n', f);
+  }
+  std::fclose(f);
+  u.rewrite = false;
+  u.flushed = end;
+  if (u.pos == end && u.recs.size() > kKeepRecords) {
+    u.dropped = end;
+    u.recs.clear();
+  }
+}
+
+Unit make_file_unit(const std::string& path, bool exists) {
+  Unit u;
+  u.kind = Kind::File;
+  u.path = path;
+  if (exists) u.recs = load_lines(path);
+  u.flushed = u.recs.size();
+  return u;
+}
+
+Unit& get(int n) {
+  hook();
+  auto& m = reg().units;
+  auto it = m.find(n);
+  if (it != m.end()) return it->second;
+  Unit u;
+  if (n == 5) {
+    u.kind = Kind::Stdin;
+  } else if (n == 6) {
+    u.kind = Kind::Stdout;
+  } else if (n == 0) {
+    u.kind = Kind::Stderr;
+  } else {
+    std::string path = "fort." + std::to_string(n);
+    bool exists = std::filesystem::exists(path);
+    u = make_file_unit(path, exists);
+    if (!exists) u.rewrite = true;  // created on first write-out
+  }
+  return m.emplace(n, std::move(u)).first->second;
+}
+
+void put(Unit& u, std::string&& rec) {
+  ++u.last;
+  switch (u.kind) {
+    case Kind::Stdout:
+      std::fwrite(rec.data(), 1, rec.size(), stdout);
+      std::fputc('\n', stdout);
+      return;
+    case Kind::Stderr:
+      std::fflush(stdout);
+      std::fwrite(rec.data(), 1, rec.size(), stderr);
+      std::fputc('\n', stderr);
+      return;
+    case Kind::Stdin: return;
+    case Kind::File: break;
+  }
+  std::size_t end = u.dropped + u.recs.size();
+  if (u.pos < end) {  // a write ends the file after the record written
+    reload(u);
+    u.recs.resize(u.pos);
+    if (u.pos < u.flushed) {
+      u.rewrite = true;
+      u.flushed = u.pos;
+    }
+  }
+  u.recs.push_back(std::move(rec));
+  ++u.pos;
+}
+
+bool take(Unit& u, std::string& rec) {
+  if (u.kind == Kind::Stdin) {
+    rec.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(stdin)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      rec += static_cast<char>(c);
+    }
+    if (!any) return false;
+    if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+    ++u.last;
+    return true;
+  }
+  if (u.kind != Kind::File) return false;
+  if (u.pos < u.dropped) reload(u);
+  if (u.pos >= u.dropped + u.recs.size()) return false;
+  rec = u.recs[u.pos - u.dropped];
+  ++u.pos;
+  ++u.last;
+  return true;
+}
+
+}  // namespace
+
+int open(int unit, const std::string& path, OpenStatus status, OpenPosition position) {
+  hook();
+  if (reg().units.count(unit)) close(unit);
+  namespace fs = std::filesystem;
+  std::string p = path;
+  bool scratch = status == OpenStatus::Scratch;
+  if (scratch) {
+    std::string tmpl = (fs::temp_directory_path() / "recio.XXXXXX").string();
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return kError;
+    ::close(fd);
+    p = tmpl;
+  }
+  std::error_code ec;
+  bool exists = fs::exists(p, ec);
+  if (status == OpenStatus::Old && !exists) return kError;
+  if (status == OpenStatus::New && exists) return kError;
+  if (exists && fs::is_directory(p, ec)) return kError;
+  if (status == OpenStatus::Replace || status == OpenStatus::New || (!exists && !scratch)) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    if (!f) return kError;
+    std::fclose(f);
+    exists = false;
+  }
+  Unit u = make_file_unit(p, exists && status != OpenStatus::Replace);
+  u.scratch = scratch;
+  if (position == OpenPosition::Append) u.pos = u.recs.size();
+  reg().units[unit] = std::move(u);
+  return kOk;
+}
+
+void close(int unit) {
+  auto& m = reg().units;
+  auto it = m.find(unit);
+  if (it == m.end()) return;
+  Unit& u = it->second;
+  if (u.kind == Kind::Stdout) std::fflush(stdout);
+  if (u.kind == Kind::File) {
+    if (u.scratch) {
+      std::remove(u.path.c_str());
+    } else {
+      flush_unit(u);
+    }
+  }
+  m.erase(it);
+}
+
+void flush(int unit) {
+  auto& m = reg().units;
+  auto it = m.find(unit);
+  if (it == m.end()) return;
+  if (it->second.kind == Kind::Stdout) std::fflush(stdout);
+  if (it->second.kind == Kind::Stderr) std::fflush(stderr);
+  flush_unit(it->second);
+}
+
+void flush_all() {
+  for (auto& [n, u] : reg().units) flush_unit(u);
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+void rewind(int unit) {
+  Unit& u = get(unit);
+  u.pos = 0;
+  u.last = 0;
+}
+
+void backspace(int unit) {
+  Unit& u = get(unit);
+  if (u.pos > 0) --u.pos;
+  if (u.last > 0) --u.last;
+}
+
+void endfile(int unit) {
+  Unit& u = get(unit);
+  if (u.kind != Kind::File) return;
+  reload(u);
+  if (u.pos < u.recs.size()) {
+    u.recs.resize(u.pos);
+    if (u.pos < u.flushed) {
+      u.rewrite = true;
+      u.flushed = u.pos;
+    }
+  }
+}
+
+void append(int unit) {
+  Unit& u = get(unit);
+  u.pos = u.dropped + u.recs.size();
+}
+
+bool is_open(int unit) { return reg().units.count(unit) != 0; }
+
+std::string unit_file(int unit) {
+  auto& m = reg().units;
+  auto it = m.find(unit);
+  if (it != m.end()) {
+    switch (it->second.kind) {
+      case Kind::Stdin: return "standard input";
+      case Kind::Stdout: return "standard output";
+      case Kind::Stderr: return "standard error";
+      case Kind::File: return it->second.path;
+    }
+  }
+  if (unit == 5) return "standard input";
+  if (unit == 6) return "standard output";
+  if (unit == 0) return "standard error";
+  return "fort." + std::to_string(unit);
+}
+
+long record_number(int unit) { return get(unit).last; }
+
+void write_record(int unit, std::string_view record) { put(get(unit), std::string(record)); }
+
+int read_record(int unit, std::string& record) { return take(get(unit), record) ? kOk : kEnd; }
+
+void write_items(int unit, std::string_view fmt, const OutList& values) {
+  Unit& u = get(unit);
+  detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { put(u, std::move(r)); });
+}
+
+void write_list_items(int unit, const OutList& values) { put(get(unit), list_record(values)); }
+
+namespace {
+thread_local std::string last_error;
+}
+
+int read_items(int unit, std::string_view fmt, const InList& targets) {
+  Unit& u = get(unit);
+  last_error.clear();
+  int st = detail::read_format(detail::parsed(fmt), targets, [&](std::string& r) { return take(u, r); }, &last_error);
+  return st;
+}
+
+int read_list_items(int unit, const InList& targets) {
+  Unit& u = get(unit);
+  last_error.clear();
+  return detail::read_list(targets, [&](std::string& r) { return take(u, r); }, &last_error);
+}
+
+void stop() {
+  auto& m = reg().units;
+  for (auto& [n, u] : m) {
+    if (u.kind == Kind::File && u.scratch)
+      std::remove(u.path.c_str());
+    else
+      flush_unit(u);
+  }
+  m.clear();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(0);
+}
+
+void read_failed(int unit, int status) {
+  std::string what = status == kEnd ? "End of file" : "Bad data";
+  if (!last_error.empty()) what += ": " + last_error;
+  std::string file = unit_file(unit);
+  long rec = record_number(unit) + (status == kEnd ? 1 : 0);
+  // Through the format layer like every other line of the listing.
+  OutList v(unit, file, static_cast<int>(rec), what);
+  const char* f = "(' ABNORMAL END: READ ERROR ON UNIT',I4,' (',A,'), RECORD',I8,': ',A)";
+  write_items(6, f, v);
+  write_items(0, f, v);
+  flush_all();
+  for (auto& [n, u] : reg().units)
+    if (u.kind == Kind::File && u.scratch) std::remove(u.path.c_str());
+  reg().units.clear();
+  std::fflush(stdout);
+  std::exit(2);
+}
+
+}  // namespace recio

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the programs that exist on the hydrogen/air flame example in a scratch folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=$(realpath "${1:-build}")
+EX=examples/h2-air-flame
+if [ ! -d "$EX" ] || [ ! -x "$BUILD/tavinp/tavinp" ]; then
+  echo "example: nothing to run yet (no tavinp built or no $EX)"
+  exit 0
+fi
+WORK=$(mktemp -d)
+cp "$EX"/* "$WORK"/
+( cd "$WORK" && "$BUILD/tavinp/tavinp" > tavinp.out )
+echo "tavinp listing: $WORK/tavinp.out, run file: $WORK/fort.3"
+if [ -x "$BUILD/tavrun/tavrun" ]; then
+  ( cd "$WORK" && "$BUILD/tavrun/tavrun" > tavrun.out )
+  echo "tavrun listing: $WORK/tavrun.out, result table: $WORK/fort.87"
+fi

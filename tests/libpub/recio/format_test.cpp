@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "recio/recio.hpp"
+
+namespace {
+
+using recio::OutList;
+using Recs = std::vector<std::string>;
+
+struct WriteCase {
+  const char* fmt;
+  OutList values;
+  Recs expect;
+};
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+std::vector<WriteCase> write_cases() {
+  std::vector<int> one_to_25;
+  for (int i = 1; i <= 25; ++i) one_to_25.push_back(i);
+  const std::string stars31(31, '*');
+  const std::string abn = "      " + stars31 + "ABNORMAL END" + stars31;
+  return {
+      // texts, integers, groups of literals
+      {"(1X,' GIVEN SPACE:',I8)", OutList(1234), {"  GIVEN SPACE:    1234"}},
+      {"(3(6X,31('*'),'ABNORMAL END',31('*'),/))", OutList(), {abn, abn, abn, ""}},
+      {"(1(' OPTIONS :',2X,20I3))",
+       OutList(one_to_25),
+       {" OPTIONS :    1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20",
+        " OPTIONS :   21 22 23 24 25"}},
+      {"(I5)", OutList(-5), {"   -5"}},
+      {"(I3)", OutList(1234), {"***"}},
+      {"(I2)", OutList(-10), {"**"}},
+      {"(I5.3)", OutList(7), {"  007"}},
+      {"(I5.0)", OutList(0), {"     "}},
+      {"(5HHELLO,I2)", OutList(7), {"HELLO 7"}},
+      {"('IT''S',1H1)", OutList(), {"IT'S1"}},
+      // F with scale factors and the optional leading zero
+      {"(F10.3)", OutList(3.14159), {"     3.142"}},
+      {"(F5.3)", OutList(0.5), {"0.500"}},
+      {"(F4.3)", OutList(0.5), {".500"}},
+      {"(F5.3)", OutList(-0.5), {"-.500"}},
+      {"(F4.1)", OutList(123.45), {"****"}},
+      {"(F5.0)", OutList(3.0), {"   3."}},
+      {"(F5.1)", OutList(-0.01), {" -0.0"}},
+      {"(2PF8.3)", OutList(1.5), {" 150.000"}},
+      {"(-3PF8.3)", OutList(1234.0), {"   1.234"}},
+      // E and D
+      {"(E12.4)", OutList(12345.678), {"  0.1235E+05"}},
+      {"(1PE16.8)", OutList(12345.678), {"  1.23456780E+04"}},
+      {"(1PE15.8)", OutList(-1.0), {"-1.00000000E+00"}},
+      {"(E10.3)", OutList(0.0), {" 0.000E+00"}},
+      {"(E10.3)", OutList(9.9999), {" 0.100E+02"}},
+      {"(1PE10.3)", OutList(1e-100), {" 1.000-100"}},
+      {"(1PE10.3)", OutList(1e300), {" 1.000+300"}},
+      {"(E9.2E3)", OutList(1.5e5), {"0.15E+006"}},
+      {"(3PE12.4)", OutList(1.2345), {"  123.45E-02"}},
+      {"(-3PE12.4)", OutList(12345.0), {"  0.0001E+08"}},
+      {"(D12.4)", OutList(1.0), {"  0.1000D+01"}},
+      {"(1PD25.18)", OutList(0.1), {" 1.000000000000000056D-01"}},
+      {"(E8.3)", OutList(0.5), {".500E+00"}},
+      {"(1PE9.3)", OutList(-1.0), {"*********"}},
+      // scale factors persist until changed, also across reversion
+      {"(1PE10.3,F8.3)", OutList(1.0, 2.0), {" 1.000E+00  20.000"}},
+      {"(1P,E10.3,0P,F8.3)", OutList(1.0, 2.0), {" 1.000E+00   2.000"}},
+      {"(1PE10.3)", OutList(1.0, 2.0), {" 1.000E+00", " 2.000E+00"}},
+      // G
+      {"(G14.6)", OutList(0.5), {"  0.500000    "}},
+      {"(G14.6)", OutList(123456.0), {"   123456.    "}},
+      {"(G14.6)", OutList(1234567.0), {"  0.123457E+07"}},
+      {"(G14.6)", OutList(0.0), {"   0.00000    "}},
+      {"(G14.6)", OutList(0.01), {"  0.100000E-01"}},
+      {"(G13.2)", OutList(5), {"            5"}},
+      // A
+      {"(A4)", OutList("AB"), {"AB  "}},
+      {"(A2)", OutList("ABCD"), {"AB"}},
+      {"(A,A)", OutList("xy", "z"), {"xyz"}},
+      {"(' XLAM(',I4,')',1X,5(1PE11.4,1X))",
+       OutList(3, 1.0, 2.0, 3.0, 4.0),
+       {" XLAM(   3)  1.0000E+00  2.0000E+00  3.0000E+00  4.0000E+00"}},
+      // colon, slash, reversion, nesting
+      {"(I3,:,' END')", OutList(1), {"  1"}},
+      {"(I3,' END')", OutList(1), {"  1 END"}},
+      {"(I2,/,I2)", OutList(1, 2), {" 1", " 2"}},
+      {"(I2,2/,I2)", OutList(1, 2), {" 1", "", " 2"}},
+      {"(2I3)", OutList(1, 2, 3, 4, 5), {"  1  2", "  3  4", "  5"}},
+      {"(' H',2(I2),3(I3))", OutList(1, 2, 3, 4, 5, 6, 7, 8), {" H 1 2  3  4  5", "  6  7  8"}},
+      {"(2(I1,2(I2)))", OutList(1, 2, 3, 4, 5, 6), {"1 2 34 5 6"}},
+      // blanks of nX are written only when something follows them
+      {"('>DATA',75X)", OutList(), {">DATA"}},
+      {"(2X)", OutList(), {""}},
+      {"(2X,'A')", OutList(), {"  A"}},
+      // values that are not finite
+      {"(F8.2)", OutList(kNaN), {"     NaN"}},
+      {"(E12.4)", OutList(kInf), {"    Infinity"}},
+      {"(E5.1)", OutList(-kInf), {" -Inf"}},
+      {"(F3.1)", OutList(-kInf), {"***"}},
+  };
+}
+
+TEST(FormatWrite, Table) {
+  for (const WriteCase& c : write_cases()) {
+    EXPECT_EQ(recio::format_records(c.fmt, c.values), c.expect) << c.fmt;
+  }
+}
+
+TEST(FormatWrite, InternalWriteJoinsRecords) {
+  EXPECT_EQ(recio::fmt("(I2,/,A)", 4, "x"), " 4\nx");
+  EXPECT_EQ(recio::fmt("(1PE20.13)", 0.0013), " 1.3000000000000E-03");
+}
+
+TEST(FormatWrite, MalformedFormatsAreRejected) {
+  for (const char* f : {"I5", "(I5", "(Q5)", "(F10)", "('abc)", "(3HAB)", "(-2X)", "(0(I2))"}) {
+    EXPECT_THROW(recio::check_format(f), std::invalid_argument) << f;
+  }
+  // values but nothing to put them in
+  EXPECT_THROW(recio::format_records("('TEXT')", OutList(1)), std::invalid_argument);
+}
+
+struct ReadCase {
+  const char* fmt;
+  Recs recs;
+  std::vector<double> expect;
+};
+
+TEST(FormatRead, RealsTable) {
+  std::vector<ReadCase> cases = {
+      {"(E10.3)", {"       101"}, {0.101}},
+      {"(E10.3)", {"      101."}, {101.0}},
+      {"(F10.0)", {"1.5E3"}, {1500.0}},
+      {"(F10.2)", {"1 5"}, {0.15}},
+      {"(2PF10.0)", {"150"}, {1.5}},
+      {"(2PE10.3)", {"1.5E2"}, {150.0}},
+      {"(3F10.0)", {"1.0D+03   1.0+03    -1.5e-2"}, {1000.0, 1000.0, -0.015}},
+      {"(12X,5(E11.4,1X))", {" XLAM(   3)  1.0000E+00  2.0000E+00"}, {1.0, 2.0, 0.0, 0.0}},
+      {"(3F4.0)", {"  1.  2.  3.", "  4.  5."}, {1, 2, 3, 4, 5}},
+      {"(F5.0,/,F5.0)", {"  1.", "  2."}, {1.0, 2.0}},
+      {"(F5.0)", {"  NaN"}, {kNaN}},
+  };
+  for (const ReadCase& c : cases) {
+    std::vector<double> got(c.expect.size(), -99.0);
+    EXPECT_EQ(recio::parse_records(c.fmt, c.recs, recio::InList(got)), recio::kOk) << c.fmt;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      if (std::isnan(c.expect[k]))
+        EXPECT_TRUE(std::isnan(got[k]));
+      else
+        EXPECT_DOUBLE_EQ(got[k], c.expect[k]) << c.fmt << " item " << k;
+    }
+  }
+}
+
+TEST(FormatRead, IntegersTextsAndStatus) {
+  int a = -1, b = -1;
+  EXPECT_EQ(recio::read_str("  1 2", "(I5)", a), recio::kOk);
+  EXPECT_EQ(a, 12);
+  EXPECT_EQ(recio::read_str("", "(2I5)", a, b), recio::kOk);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(recio::read_str("  abc", "(I5)", a), recio::kError);
+  EXPECT_EQ(recio::read_str("  1.5", "(I5)", a), recio::kError);
+  double x = 0;
+  EXPECT_EQ(recio::read_str("  1.2.3", "(F7.0)", x), recio::kError);
+
+  std::string s8, s4, s10, raw;
+  EXPECT_EQ(recio::read_str("H2", "(A8)", recio::Chars{s8, 8}), recio::kOk);
+  EXPECT_EQ(s8, "H2      ");
+  EXPECT_EQ(recio::read_str("ABCDEFGH", "(A8)", recio::Chars{s4, 4}), recio::kOk);
+  EXPECT_EQ(s4, "EFGH");
+  EXPECT_EQ(recio::read_str("ABCD", "(A4)", recio::Chars{s10, 10}), recio::kOk);
+  EXPECT_EQ(s10, "ABCD      ");
+  EXPECT_EQ(recio::read_str("XY", "(A5)", raw), recio::kOk);
+  EXPECT_EQ(raw, "XY   ");
+  EXPECT_EQ(recio::read_str("KEY rest of it", "(4X,A)", raw), recio::kOk);
+  EXPECT_EQ(raw, "rest of it");
+
+  // running out of records is the end of file
+  std::vector<std::string> one = {" 1"};
+  EXPECT_EQ(recio::parse_records("(I2,/,I2)", one, recio::InList(a, b)), recio::kEnd);
+  EXPECT_EQ(recio::parse_records("(I2)", std::vector<std::string>{}, recio::InList(a)), recio::kEnd);
+  std::size_t used = 0;
+  std::vector<std::string> two = {" 1 2 3", " 4 5", " 6"};
+  std::vector<int> five(5);
+  EXPECT_EQ(recio::parse_records("(3I2)", two, recio::InList(five), &used), recio::kOk);
+  EXPECT_EQ(five, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(used, 2u);
+}
+
+TEST(FormatRead, RoundTripThroughWrittenRecords) {
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> mant(-10.0, 10.0);
+  std::uniform_int_distribution<int> ex(-200, 200);
+  std::vector<double> v(50);
+  for (double& x : v) x = mant(rng) * std::pow(10.0, ex(rng));
+  v[0] = 0.0;
+  v[1] = -1.0;
+  Recs recs = recio::format_records("(3(1PE25.17,1X))", OutList(v));
+  EXPECT_EQ(recs.size(), 17u);
+  std::vector<double> back(v.size());
+  EXPECT_EQ(recio::parse_records("(3(E25.17,1X))", recs, recio::InList(back)), recio::kOk);
+  EXPECT_EQ(back, v);
+
+  std::vector<std::string> names = {"H2", "O2", "N2", "H2O", "OH", "H", "O"};
+  std::vector<int> ids = {1, -20, 300, 4, 5, 6, 7};
+  OutList out;
+  for (std::size_t k = 0; k < names.size(); ++k) out.add(names[k]).add(ids[k]);
+  Recs r2 = recio::format_records("(' NAMES',2X,3(A8,I5))", out);
+  ASSERT_EQ(r2.size(), 3u);
+  std::vector<std::string> nb(names.size());
+  std::vector<int> ib(ids.size());
+  recio::InList in;
+  for (std::size_t k = 0; k < names.size(); ++k) in.add(recio::Chars{nb[k], 8}).add(ib[k]);
+  EXPECT_EQ(recio::parse_records("(8X,3(A8,I5))", r2, in), recio::kOk);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    EXPECT_EQ(nb[k], names[k] + std::string(8 - names[k].size(), ' '));
+    EXPECT_EQ(ib[k], ids[k]);
+  }
+}
+
+TEST(ListDirected, OutputLine) {
+  EXPECT_EQ(recio::list_record(OutList("NNEXT: ", 5)), " NNEXT:  5");
+  EXPECT_EQ(recio::list_record(OutList("DEL0 =", 0.25, 3.0, 1e-5)), " DEL0 = 0.25 3.0 1e-05");
+  EXPECT_EQ(recio::list_record(OutList(kNaN)), " NaN");
+}
+
+TEST(ListDirected, Input) {
+  std::vector<std::string> recs = {" 1, 2.5  'a b' ", "3*7 , ,9 / 11"};
+  int i = 0;
+  double r = 0;
+  std::string s;
+  std::vector<int> rest(6, -1);
+  recio::InList in(i, r, s);
+  in.add(rest);
+  EXPECT_EQ(recio::parse_list(recs, in), recio::kOk);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(r, 2.5);
+  EXPECT_EQ(s, "a b");
+  // 3*7, a null value that keeps -1, 9, then the slash ends the list
+  EXPECT_EQ(rest, (std::vector<int>{7, 7, 7, -1, 9, -1}));
+  int x = 0;
+  EXPECT_EQ(recio::parse_list(std::vector<std::string>{" abc"}, recio::InList(x)), recio::kError);
+  EXPECT_EQ(recio::parse_list(std::vector<std::string>{"  "}, recio::InList(x)), recio::kEnd);
+}
+
+TEST(NonFinite, OneRenderingEverywhere) {
+  EXPECT_EQ(recio::nonfinite_field(kNaN, 11), "        NaN");
+  EXPECT_EQ(recio::nonfinite_field(-kInf, 11), "  -Infinity");
+  EXPECT_EQ(recio::nonfinite_field(kInf, 4), " Inf");
+  EXPECT_EQ(recio::nonfinite_field(kNaN, 2), "**");
+  EXPECT_EQ(recio::fmt("(1PE11.4)", kNaN), recio::nonfinite_field(kNaN, 11));
+  EXPECT_EQ(recio::fmt("(G11.4)", -kInf), recio::nonfinite_field(-kInf, 11));
+}
+
+}  // namespace

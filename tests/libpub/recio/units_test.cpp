@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "recio/recio.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+using testsupport::slurp;
+using testsupport::spit;
+
+class Units : public testsupport::InTempDir {
+ protected:
+  void TearDown() override {
+    for (int u : {6, 20, 21, 22, 23, 24, 25, 26, 27})
+      if (recio::is_open(u)) recio::close(u);
+    InTempDir::TearDown();
+  }
+};
+
+TEST_F(Units, UnopenedUnitIsFortN) {
+  recio::write(20, "(I3)", 7);
+  EXPECT_EQ(recio::unit_file(20), "fort.20");
+  recio::flush(20);
+  EXPECT_EQ(slurp("fort.20"), "  7\n");
+  recio::write_record(20, "next");
+  recio::close(20);
+  EXPECT_EQ(slurp("fort.20"), "  7\nnext\n");
+}
+
+TEST_F(Units, WriteAfterRewindEndsTheFile) {
+  recio::open(21, "data.txt");
+  for (const char* r : {"one", "two", "three"}) recio::write_record(21, r);
+  recio::flush(21);
+  recio::rewind(21);
+  recio::write_record(21, "ONE");
+  recio::close(21);
+  EXPECT_EQ(slurp("data.txt"), "ONE\n");
+}
+
+TEST_F(Units, BackspaceRereadsAndRewrites) {
+  spit("in.txt", "1\n2\n3\n");
+  ASSERT_EQ(recio::open(22, "in.txt", recio::OpenStatus::Old), recio::kOk);
+  std::string r;
+  int n = 0;
+  recio::read(22, "(I1)", n);
+  recio::read(22, "(I1)", n);
+  EXPECT_EQ(n, 2);
+  recio::backspace(22);
+  recio::read(22, "(I1)", n);
+  EXPECT_EQ(n, 2);
+  recio::backspace(22);
+  recio::write_record(22, "X");
+  recio::close(22);
+  EXPECT_EQ(slurp("in.txt"), "1\nX\n");
+}
+
+TEST_F(Units, AppendAndOpenStatus) {
+  spit("log.txt", "a\n");
+  ASSERT_EQ(recio::open(23, "log.txt", recio::OpenStatus::Old, recio::OpenPosition::Append), recio::kOk);
+  recio::write_record(23, "b");
+  recio::close(23);
+  EXPECT_EQ(slurp("log.txt"), "a\nb\n");
+  EXPECT_EQ(recio::open(23, "missing.txt", recio::OpenStatus::Old), recio::kError);
+  EXPECT_EQ(recio::open(23, "log.txt", recio::OpenStatus::New), recio::kError);
+  ASSERT_EQ(recio::open(23, "log.txt", recio::OpenStatus::Replace), recio::kOk);
+  recio::close(23);
+  EXPECT_EQ(slurp("log.txt"), "");
+  // opened without a status: an existing file is kept and read from its start
+  spit("keep.txt", "k1\nk2\n");
+  ASSERT_EQ(recio::open(23, "keep.txt"), recio::kOk);
+  std::string r;
+  EXPECT_EQ(recio::read_record(23, r), recio::kOk);
+  EXPECT_EQ(r, "k1");
+  recio::close(23);
+  EXPECT_EQ(slurp("keep.txt"), "k1\nk2\n");
+}
+
+TEST_F(Units, ScratchFileIsRemovedOnClose) {
+  ASSERT_EQ(recio::open(24, "", recio::OpenStatus::Scratch), recio::kOk);
+  std::string path = recio::unit_file(24);
+  recio::write(24, "(I2)", 42);
+  recio::rewind(24);
+  int n = 0;
+  recio::read(24, "(I2)", n);
+  EXPECT_EQ(n, 42);
+  recio::close(24);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(Units, LongAppendingFileReadsBackWhole) {
+  recio::open(25, "long.txt");
+  const int n = 20000;
+  for (int i = 1; i <= n; ++i) {
+    recio::write(25, "(I6)", i);
+    if (i % 1000 == 0) recio::flush(25);
+  }
+  recio::rewind(25);
+  int v = 0;
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_EQ(recio::read_stat(25, "(I6)", v), recio::kOk);
+    ASSERT_EQ(v, i);
+  }
+  EXPECT_EQ(recio::read_stat(25, "(I6)", v), recio::kEnd);
+  // a write in the middle ends the file there
+  recio::rewind(25);
+  recio::read(25, "(I6)", v);
+  recio::write(25, "(I6)", -1);
+  recio::close(25);
+  EXPECT_EQ(slurp("long.txt"), "     1\n    -1\n");
+}
+
+TEST_F(Units, ListingCanBeRedirected) {
+  recio::open(6, "listing.txt");
+  recio::write_list(6, "NNEXT: ", 12);
+  recio::close(6);
+  EXPECT_EQ(slurp("listing.txt"), " NNEXT:  12\n");
+}
+
+TEST_F(Units, StopWritesOutEveryUnit) {
+  EXPECT_EXIT(
+      {
+        recio::write_record(26, "pending");
+        recio::open(27, "named.txt");
+        recio::write_record(27, "also");
+        recio::stop();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(slurp("fort.26"), "pending\n");
+  EXPECT_EQ(slurp("named.txt"), "also\n");
+}
+
+TEST_F(Units, UnhandledReadFailureEndsWithStatus2) {
+  spit("fort.26", "  x\n");
+  EXPECT_EXIT(
+      {
+        recio::write_record(27, "kept");
+        int n;
+        recio::read(26, "(I3)", n);
+      },
+      ::testing::ExitedWithCode(2), "ABNORMAL END: READ ERROR ON UNIT  26 \\(fort.26\\), RECORD       1: Bad data");
+  EXPECT_EQ(slurp("fort.27"), "kept\n");
+  spit("fort.26", "");
+  EXPECT_EXIT(
+      {
+        int n;
+        recio::read(26, "(I3)", n);
+      },
+      ::testing::ExitedWithCode(2), "ABNORMAL END.*End of file");
+}
+
+}  // namespace
