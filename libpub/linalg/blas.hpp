@@ -38,6 +38,10 @@ void dtrsm_(const char* side, const char* uplo, const char* transa, const char* 
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
 void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork, int* info);
 double dlamch_(const char* cmach, std::size_t l);
+void dgbtrf_(const int* m, const int* n, const int* kl, const int* ku, double* ab, const int* ldab, int* ipiv,
+             int* info);
+void dgbtrs_(const char* trans, const int* n, const int* kl, const int* ku, const int* nrhs, const double* ab,
+             const int* ldab, const int* ipiv, double* b, const int* ldb, int* info, std::size_t ltrans);
 
 // Error handler called by BLAS and LAPACK; the library supplies its own.
 void xerbla_(const char* srname, const int* info, std::size_t len);

@@ -10,9 +10,9 @@ template <class T>
 class Vec1 {
  public:
   Vec1() = default;
-  explicit Vec1(T* p) : p_(p - 1) {}
-  T& operator()(std::ptrdiff_t i) const { return p_[i]; }
-  T* ptr(std::ptrdiff_t i = 1) const { return p_ + i; }
+  explicit Vec1(T* p) : p_(p) {}
+  T& operator()(std::ptrdiff_t i) const { return p_[i - 1]; }
+  T* ptr(std::ptrdiff_t i = 1) const { return p_ + (i - 1); }
 
  private:
   T* p_ = nullptr;

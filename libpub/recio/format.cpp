@@ -521,6 +521,7 @@ class Writer {
     col_ += static_cast<int>(s.size());
   }
   void end_record() {
+    pad_to_col();  // blanks of a trailing nX are part of the record
     emit_(std::move(rec_));
     rec_.clear();
     col_ = 0;

@@ -41,6 +41,7 @@ struct OutItem {
 // Texts are held by view: build the list in the statement that writes it.
 // A text is taken as a blank-padded variable: Aw writes its first w characters, and
 // fills with blanks on the right when it is shorter (so "H2" in A8 is "H2      ").
+// nX writes n blanks, also at the end of a record ("('>DATA',75X)" is 80 characters).
 class OutList {
  public:
   OutList() = default;

@@ -85,7 +85,7 @@ std::vector<WriteCase> write_cases() {
       {"(A,A)", OutList("xy", "z"), {"xyz"}},
       {"(' XLAM(',I4,')',1X,5(1PE11.4,1X))",
        OutList(3, 1.0, 2.0, 3.0, 4.0),
-       {" XLAM(   3)  1.0000E+00  2.0000E+00  3.0000E+00  4.0000E+00"}},
+       {" XLAM(   3)  1.0000E+00  2.0000E+00  3.0000E+00  4.0000E+00 "}},
       // colon, slash, reversion, nesting
       {"(I3,:,' END')", OutList(1), {"  1"}},
       {"(I3,' END')", OutList(1), {"  1 END"}},
@@ -94,9 +94,12 @@ std::vector<WriteCase> write_cases() {
       {"(2I3)", OutList(1, 2, 3, 4, 5), {"  1  2", "  3  4", "  5"}},
       {"(' H',2(I2),3(I3))", OutList(1, 2, 3, 4, 5, 6, 7, 8), {" H 1 2  3  4  5", "  6  7  8"}},
       {"(2(I1,2(I2)))", OutList(1, 2, 3, 4, 5, 6), {"1 2 34 5 6"}},
-      // blanks of nX are written only when something follows them
-      {"('>DATA',75X)", OutList(), {">DATA"}},
-      {"(2X)", OutList(), {""}},
+      // nX writes its blanks, also at the end of a record
+      {"('>DATA',75X)", OutList(), {">DATA" + std::string(75, ' ')}},
+      {"(5(1PE15.8,1X))", OutList(1.0, 2.0, 3.0, 4.0, 5.0, 6.0),
+       {" 1.00000000E+00  2.00000000E+00  3.00000000E+00  4.00000000E+00  5.00000000E+00 ",
+        " 6.00000000E+00 "}},
+      {"(2X)", OutList(), {"  "}},
       {"(2X,'A')", OutList(), {"  A"}},
       // values that are not finite
       {"(F8.2)", OutList(kNaN), {"     NaN"}},

@@ -1,0 +1,253 @@
+// Block products.
+#include "linalg/block_products.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "linalg/blas.hpp"
+#include "recio/recio.hpp"
+
+namespace pub {
+
+namespace {
+
+constexpr int kOne = 1;
+
+// Work space for one product: on the stack up to the size of a 64 x 64 block.
+class Scratch {
+ public:
+  explicit Scratch(std::size_t n) {
+    if (n > stack_.size()) heap_.resize(n);
+    p_ = heap_.empty() ? stack_.data() : heap_.data();
+  }
+  double* data() { return p_; }
+
+ private:
+  std::array<double, 4096> stack_;
+  std::vector<double> heap_;
+  double* p_;
+};
+
+bool overlaps(const double* p, std::size_t np, const double* q, std::size_t nq) {
+  const auto a = reinterpret_cast<std::uintptr_t>(p);
+  const auto b = reinterpret_cast<std::uintptr_t>(q);
+  return a < b + nq * sizeof(double) && b < a + np * sizeof(double);
+}
+
+// y := p (flag 0), y + p (flag > 0) or y - p (flag < 0).
+void store(int n, const double* p, double* y, int flag) {
+  if (flag == 0) {
+    for (int i = 0; i < n; ++i) y[i] = p[i];
+  } else if (flag > 0) {
+    for (int i = 0; i < n; ++i) y[i] += p[i];
+  } else {
+    for (int i = 0; i < n; ++i) y[i] -= p[i];
+  }
+}
+
+void gemv(int n, const double* a, const double* x, double* y) {
+  const double one = 1.0, zero = 0.0;
+  dgemv_("N", &n, &n, &one, a, &n, x, &kOne, &zero, y, &kOne, 1);
+}
+
+void gemm(int n, const double* a, const double* b, double* c) {
+  const double one = 1.0, zero = 0.0;
+  dgemm_("N", "N", &n, &n, &n, &one, a, &n, b, &n, &zero, c, &n, 1, 1);
+}
+
+int sign_of(int flag) { return flag < 0 ? -1 : 1; }
+
+void zero(std::size_t n, double* y) {
+  for (std::size_t i = 0; i < n; ++i) y[i] = 0.0;
+}
+
+std::size_t sz(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+// Block k (1-based) of layer t of a block-tridiagonal array T(NB,NB,NBLK,3).
+const double* tblk(const double* t, int nb, int nblk, int k, int layer) {
+  return t + sz(nb) * sz(nb) * (sz(k - 1) + sz(nblk) * sz(layer - 1));
+}
+
+// Sizes the grid products serve: the inner tridiagonal products need L >= 3, and the
+// couplings run over the M-1 gaps between lines.
+bool grid_sizes_ok(int l, int m, int mm1) { return m >= 2 && l >= 3 && mm1 == m - 1; }
+
+}  // namespace
+
+void dgqmmv(int n, const double* a, const double* x, double* y, int flag) {
+  if (n <= 0) return;
+  const std::size_t nn = sz(n);
+  if (flag == 0 && !overlaps(y, nn, x, nn) && !overlaps(y, nn, a, nn * nn)) {
+    gemv(n, a, x, y);
+    return;
+  }
+  Scratch p(nn);
+  gemv(n, a, x, p.data());
+  store(n, p.data(), y, flag);
+}
+
+void dtqmmv(int n, const double* a, const double* x, double* y, int flag) {
+  for (int i = 0; i < n; ++i) {
+    const double* col = a + sz(i) * sz(n);
+    double t = flag != 0 ? y[i] : 0.0;
+    if (flag < 0) {
+      for (int j = 0; j < n; ++j) t -= col[j] * x[j];
+    } else {
+      for (int j = 0; j < n; ++j) t += col[j] * x[j];
+    }
+    y[i] = t;
+  }
+}
+
+void dgqmmm(int n, const double* a, const double* b, double* c, int flag) {
+  if (n <= 0) return;
+  const std::size_t nn = sz(n) * sz(n);
+  if (flag == 0 && !overlaps(c, nn, a, nn) && !overlaps(c, nn, b, nn)) {
+    gemm(n, a, b, c);
+    return;
+  }
+  Scratch p(nn);
+  gemm(n, a, b, p.data());
+  const int len = static_cast<int>(nn);
+  store(len, p.data(), c, flag);
+}
+
+void dgqmeq(int n, const double* a, double* b) {
+  if (n <= 0) return;
+  const int len = n * n;
+  dcopy_(&len, a, &kOne, b, &kOne);
+}
+
+void qmatpo(int n, double* a, int lda) {
+  if (lda < n) {
+    recio::write_list(6, "QMATPO: LEADING DIMENSION", lda, "LESS THAN ORDER", n);
+    recio::stop();
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i <= j; ++i) {
+      const double t = a[i + sz(j) * sz(lda)];
+      a[i + sz(j) * sz(lda)] = a[j + sz(i) * sz(lda)];
+      a[j + sz(i) * sz(lda)] = t;
+    }
+  }
+}
+
+void monmul(int nb, int nblk, const double* c, const double* v, double* y, int flag) {
+  if (flag == 0) zero(sz(nb) * sz(nblk), y);
+  const int s = sign_of(flag);
+  for (int k = 0; k < nblk; ++k) {
+    dgqmmv(nb, c + sz(k) * sz(nb) * sz(nb), v + sz(k) * sz(nb), y + sz(k) * sz(nb), s);
+  }
+}
+
+void trimul(int nb, int nblk, const double* t, const double* v, double* y, int& flag) {
+  if (nblk < 3) {
+    flag = -1;
+    return;
+  }
+  if (flag == 0) zero(sz(nb) * sz(nblk), y);
+  const int s = sign_of(flag);
+  auto vk = [&](int k) { return v + sz(k - 1) * sz(nb); };
+  auto yk = [&](int k) { return y + sz(k - 1) * sz(nb); };
+  auto blk = [&](int k, int layer) { return tblk(t, nb, nblk, k, layer); };
+  dgqmmv(nb, blk(1, 2), vk(1), yk(1), s);
+  dgqmmv(nb, blk(1, 3), vk(2), yk(1), s);
+  for (int k = 2; k <= nblk - 1; ++k) {
+    dgqmmv(nb, blk(k, 1), vk(k - 1), yk(k), s);
+    dgqmmv(nb, blk(k, 2), vk(k), yk(k), s);
+    dgqmmv(nb, blk(k, 3), vk(k + 1), yk(k), s);
+  }
+  dgqmmv(nb, blk(nblk, 1), vk(nblk - 1), yk(nblk), s);
+  dgqmmv(nb, blk(nblk, 2), vk(nblk), yk(nblk), s);
+}
+
+void dttmul(int nb, int nblk, const double* t, const double* v, double* y, int& flag) {
+  if (nblk < 3) {
+    flag = -1;
+    return;
+  }
+  if (flag == 0) zero(sz(nb) * sz(nblk), y);
+  const int s = sign_of(flag);
+  auto vk = [&](int k) { return v + sz(k - 1) * sz(nb); };
+  auto yk = [&](int k) { return y + sz(k - 1) * sz(nb); };
+  auto blk = [&](int k, int layer) { return tblk(t, nb, nblk, k, layer); };
+  dtqmmv(nb, blk(1, 2), vk(1), yk(1), s);
+  dtqmmv(nb, blk(2, 1), vk(2), yk(1), s);
+  for (int k = 2; k <= nblk - 1; ++k) {
+    dtqmmv(nb, blk(k - 1, 3), vk(k - 1), yk(k), s);
+    dtqmmv(nb, blk(k, 2), vk(k), yk(k), s);
+    dtqmmv(nb, blk(k + 1, 1), vk(k + 1), yk(k), s);
+  }
+  dtqmmv(nb, blk(nblk - 1, 3), vk(nblk - 1), yk(nblk), s);
+  dtqmmv(nb, blk(nblk, 2), vk(nblk), yk(nblk), s);
+}
+
+void penmul(int nb, int l, int m, int mm1, const double* s, const double* d, const double* u, const double* v,
+            double* y, int& flag) {
+  if (!grid_sizes_ok(l, m, mm1)) {
+    flag = -1;
+    return;
+  }
+  if (flag == 0) zero(sz(nb) * sz(l) * sz(m), y);
+  const int sg = sign_of(flag);
+  const std::size_t line = sz(nb) * sz(l);          // one line of a vector
+  const std::size_t cpl = sz(nb) * sz(nb) * sz(l);  // one line of couplings
+  for (int k = 0; k < m; ++k) {
+    int f = sg;
+    trimul(nb, l, d + 3 * cpl * sz(k), v + line * sz(k), y + line * sz(k), f);
+  }
+  for (int k = 0; k < mm1; ++k) monmul(nb, l, s + cpl * sz(k), v + line * sz(k), y + line * sz(k + 1), sg);
+  for (int k = 0; k < mm1; ++k) monmul(nb, l, u + cpl * sz(k), v + line * sz(k + 1), y + line * sz(k), sg);
+}
+
+void dnmmul(int nb, int l, int m, int mm1, const double* a, const double* b, const double* c, const double* v,
+            double* y, int& flag) {
+  if (!grid_sizes_ok(l, m, mm1)) {
+    flag = -1;
+    return;
+  }
+  if (flag == 0) zero(sz(nb) * sz(l) * sz(m), y);
+  const int sg = sign_of(flag);
+  const std::size_t line = sz(nb) * sz(l);
+  const std::size_t tri = 3 * sz(nb) * sz(nb) * sz(l);
+  for (int k = 0; k < m; ++k) {
+    int f = sg;
+    trimul(nb, l, b + tri * sz(k), v + line * sz(k), y + line * sz(k), f);
+  }
+  for (int k = 0; k < mm1; ++k) {
+    int f = sg;
+    trimul(nb, l, a + tri * sz(k), v + line * sz(k), y + line * sz(k + 1), f);
+  }
+  for (int k = 0; k < mm1; ++k) {
+    int f = sg;
+    trimul(nb, l, c + tri * sz(k), v + line * sz(k + 1), y + line * sz(k), f);
+  }
+}
+
+void dntmul(int nb, int l, int m, int mm1, const double* a, const double* b, const double* c, const double* v,
+            double* y, int& flag) {
+  if (!grid_sizes_ok(l, m, mm1)) {
+    flag = -1;
+    return;
+  }
+  if (flag == 0) zero(sz(nb) * sz(l) * sz(m), y);
+  const int sg = sign_of(flag);
+  const std::size_t line = sz(nb) * sz(l);
+  const std::size_t tri = 3 * sz(nb) * sz(nb) * sz(l);
+  for (int k = 0; k < m; ++k) {
+    int f = sg;
+    dttmul(nb, l, b + tri * sz(k), v + line * sz(k), y + line * sz(k), f);
+  }
+  for (int k = 0; k < mm1; ++k) {
+    int f = sg;
+    dttmul(nb, l, c + tri * sz(k), v + line * sz(k), y + line * sz(k + 1), f);
+  }
+  for (int k = 0; k < mm1; ++k) {
+    int f = sg;
+    dttmul(nb, l, a + tri * sz(k), v + line * sz(k + 1), y + line * sz(k), f);
+  }
+}
+
+}  // namespace pub

@@ -1,0 +1,129 @@
+// Block-tridiagonal factorisation and solution.
+#include "linalg/block_tridiag.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "linalg/blas.hpp"
+#include "linalg/block_products.hpp"
+#include "linalg/views.hpp"
+
+namespace pub {
+
+namespace {
+
+constexpr int kOne = 1;
+
+// Rank-one update of rows [r0, r0+nr) and columns [c0, c0+nc) of the N x N matrix m:
+// m(r, c) -= x(r) * m(row, c), x given for the rows updated. Column-oriented through dger.
+void eliminate(int n, double* m, int r0, int nr, int c0, int nc, const double* x, int row) {
+  if (nr <= 0 || nc <= 0) return;
+  const double minus = -1.0;
+  Mat1<double> mm(m, n);
+  dger_(&nr, &nc, &minus, x, &kOne, mm.ptr(row, c0), &n, mm.ptr(r0, c0), &n);
+}
+
+}  // namespace
+
+void dgqinv(int n, double* a_, double* ainv_, int& info) {
+  info = 0;
+  if (n <= 0) {
+    info = 1;
+    return;
+  }
+  Mat1<double> a(a_, n);
+  Mat1<double> ainv(ainv_, n);
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) ainv(i, j) = i == j ? 1.0 : 0.0;
+  }
+  // Rows of AINV below the current one stay unit rows plus combinations of rows above;
+  // columns beyond `wide` are zero in the rows already eliminated.
+  int wide = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (a(i, i) == 0.0) {
+      if (i == n) {
+        info = 1;
+        return;
+      }
+      int r = i + 1;
+      while (r <= n && a(r, i) == 0.0) ++r;
+      if (r > n) {
+        info = 1;
+        return;
+      }
+      for (int c = i; c <= n; ++c) a(i, c) += a(r, c);
+      for (int c = 1; c <= n; ++c) ainv(i, c) += ainv(r, c);
+      wide = std::max(wide, r);
+    }
+    wide = std::max(wide, i);
+    const double p = a(i, i);
+    for (int c = i; c <= n; ++c) a(i, c) /= p;
+    for (int c = 1; c <= n; ++c) ainv(i, c) /= p;
+    // Rows below: AINV first and the columns right of i, while column i still holds the factors.
+    eliminate(n, ainv_, i + 1, n - i, 1, wide, a.ptr(i + 1, i), i);
+    eliminate(n, a_, i + 1, n - i, i + 1, n - i, a.ptr(i + 1, i), i);
+    for (int r = i + 1; r <= n; ++r) a(r, i) -= a(r, i) * a(i, i);
+  }
+  for (int j = n; j >= 2; --j) {
+    eliminate(n, ainv_, 1, j - 1, 1, n, a.ptr(1, j), j);
+    eliminate(n, a_, 1, j - 1, j + 1, n - j, a.ptr(1, j), j);
+    for (int r = 1; r <= j - 1; ++r) a(r, j) -= a(r, j) * a(j, j);
+  }
+  const int len = n * n;
+  dcopy_(&len, ainv_, &kOne, a_, &kOne);
+}
+
+void dgtfa(int nblk, int nb, double* a, int& info) {
+  if (nblk < 2 || nb < 1) {
+    info = std::max(nblk, 0) + 1;
+    return;
+  }
+  info = 0;
+  const std::size_t nb2 = static_cast<std::size_t>(nb) * static_cast<std::size_t>(nb);
+  auto blk = [&](int k, int layer) {
+    return a + nb2 * (static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(nblk) * (layer - 1));
+  };
+  double* s = blk(nblk, 3);
+
+  dgqinv(nb, blk(1, 2), s, info);
+  if (info >= 1) {
+    info = 1;
+    return;
+  }
+  dgqmmm(nb, blk(1, 2), blk(1, 3), s, 0);
+  dgqmeq(nb, s, blk(1, 3));
+  for (int k = 2; k <= nblk - 1; ++k) {
+    dgqmmm(nb, blk(k, 1), blk(k - 1, 3), blk(k, 2), -1);
+    dgqinv(nb, blk(k, 2), s, info);
+    if (info > 0) {
+      info = k;
+      return;
+    }
+    dgqmmm(nb, blk(k, 2), blk(k, 3), s, 0);
+    dgqmeq(nb, s, blk(k, 3));
+  }
+  dgqmmm(nb, blk(nblk, 1), blk(nblk - 1, 3), blk(nblk, 2), -1);
+  dgqinv(nb, blk(nblk, 2), s, info);
+  if (info > 0) info = nblk;
+}
+
+void dgtsl(int nblk, int nb, double* a, double* b) {
+  if (nblk < 1 || nb < 1) return;
+  const std::size_t nb2 = static_cast<std::size_t>(nb) * static_cast<std::size_t>(nb);
+  auto blk = [&](int k, int layer) {
+    return a + nb2 * (static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(nblk) * (layer - 1));
+  };
+  auto bk = [&](int k) { return b + static_cast<std::size_t>(nb) * static_cast<std::size_t>(k - 1); };
+  double* t = blk(nblk, 3);
+
+  for (int i = 0; i < nb; ++i) t[i] = bk(1)[i];
+  dgqmmv(nb, blk(1, 2), t, bk(1), 0);
+  for (int k = 2; k <= nblk; ++k) {
+    for (int i = 0; i < nb; ++i) t[i] = bk(k)[i];
+    dgqmmv(nb, blk(k, 1), bk(k - 1), t, -1);
+    dgqmmv(nb, blk(k, 2), t, bk(k), 0);
+  }
+  for (int k = nblk - 1; k >= 1; --k) dgqmmv(nb, blk(k, 3), bk(k + 1), bk(k), -1);
+}
+
+}  // namespace pub

@@ -1,0 +1,43 @@
+// The single entry for linear systems of the integrators, the matrix structure descriptor
+// MATDES and the matrix norms.
+//
+// MATDES (ten integers): 1 structure type (0 dense, 1 band, 2 block tridiagonal,
+// 3 five-point block grid, 4 nine-point block grid, 5 cyclic block tridiagonal),
+// 2 number of unknowns, 3..5 sizes (type 0: N, N, N; type 1: ML, MU, 2*ML+MU+1;
+// types 2 and 5: block size NB, number of blocks NBLK, N), 6 band leading dimension of the
+// Jacobian (ML+MU+1, type 1 only), 7 length of the Jacobian array, 8 length of the
+// iteration-matrix array, 9 iterative switch, 10 position of a stored preconditioner.
+#pragma once
+
+namespace pub {
+
+// Number of words of the descriptor.
+inline constexpr int kMatdesLen = 10;
+
+// Factorise and solve (mode not 1 or 2) or solve with the stored factors (mode 1 or 2)
+// A*x = b for the structure matdes describes; b receives the solution. ifail: 0 success,
+// > 0 failure (zero pivot, singular pivot block, failed iteration, or the type for a
+// structure not served); for the cyclic structure -sweeps on success.
+void linsol(int mode, int* matdes, int n, double satol, double srtol, int& maxit, double* x, double* w, int lrw,
+            double* rw, int leniw, int* iwork, int* ipvt, int& la, double* a, double* b, int& ifail);
+
+// Norm of the Jacobian stored as matdes says (types 0..2; type 1 in the narrow band J(ML+MU+1,N)):
+// kind 2 largest |a(i,j)|, kind 3 largest row sum of |a(i,j)|, otherwise Frobenius.
+// Other types: anorm := 0, ifail := the type.
+void matnor(int kind, const int* matdes, int n, int la, const double* a, double& anorm, int& ifail);
+
+// Norm of the dense A(LDA,NCOL).
+void ddnorm(int lda, int ncol, const double* a, double& anorm, int kind);
+
+// Norm of the band matrix J(LDB,N), a(i,j) at J(i-j+MU+1, j).
+void dbnorm(int n, int ldb, int ml, int mu, const double* a, double& anorm, int kind);
+
+// Norm of the block-tridiagonal A(NB,NB,NBLK,3) (unused corner slots skipped).
+void dtnorm(int nblk, int nb, const double* a, double& anorm, int kind);
+
+// Diagnostic dump: with idump == 1 writes seven unformatted records to unit iunit:
+// MATDES; N, LA; SATOL, SRTOL, MAXIT, LA; A(1..LA); X(1..N); W(1..N); B(1..N).
+void errlin(int idump, int iunit, const int* matdes, int n, double satol, double srtol, int maxit, const double* x,
+            const double* w, const int* ipvt, int la, const double* a, const double* b, int ifail);
+
+}  // namespace pub
