@@ -1,0 +1,67 @@
+// Molecular data base reader: one (A8,I2,6F10.3) record per species.
+#include "prepdata/molnew.hpp"
+
+#include <span>
+
+#include "linalg/vecutil.hpp"
+#include "recio/recio.hpp"
+
+namespace pub {
+
+void genspe(int ns, int nfimol, int lunit, const std::string* names, int* igeo, double* xmolb, double* sig,
+            double* eps, double* dip, double* pol, double* zrot, bool* found, int& status, bool lsw) {
+  status = 1;
+  recio::rewind(nfimol);
+  for (int k = 0; k < ns; ++k) found[k] = false;
+
+  std::string name;
+  int ig = 0;
+  double v[6] = {};
+  while (recio::read_stat(nfimol, "(A8,I2,6F10.3)", recio::Chars{name, 8}, ig, std::span<double>(v, 6)) ==
+         recio::kOk) {
+    for (int k = 0; k < ns; ++k) {
+      if (!equsym(8, name, names[k])) continue;
+      igeo[k] = ig;
+      xmolb[k] = v[0];
+      eps[k] = v[1];
+      sig[k] = v[2];
+      dip[k] = v[3];
+      pol[k] = v[4];
+      zrot[k] = v[5];
+      found[k] = true;
+      break;
+    }
+  }
+
+  for (int k = 0; k < ns; ++k) {
+    if (found[k]) continue;
+    recio::write(lunit, "(1H1,5X,'ERROR - Species ',A8,' not found in ','species database')", names[k]);
+    status = 0;
+  }
+
+  // The fits divide by sigma and eps/k and know three geometries only.
+  for (int k = 0; k < ns; ++k) {
+    if (!found[k]) continue;
+    const char* fault[3] = {nullptr, nullptr, nullptr};
+    if (!(sig[k] > 0.0)) fault[0] = "collision diameter SIG <= 0";
+    if (!(eps[k] > 0.0)) fault[1] = "well depth EPS/K <= 0";
+    if (igeo[k] < 0 || igeo[k] > 2) fault[2] = "geometry index not 0, 1 or 2";
+    for (const char* f : fault) {
+      if (f == nullptr) continue;
+      recio::write(lunit, "(1H ,5X,'ERROR - Species ',A8,' has ',A,' in species database')", names[k], f);
+      status = 0;
+    }
+  }
+
+  if (!lsw) return;
+  recio::write(lunit, "(1H ,7X,'SPECIES PROPERTIES FROM DATA BASE')");
+  for (int k = 0; k < ns; ++k) {
+    const char* geo = igeo[k] == 1 ? "linear  " : igeo[k] == 2 ? "non-lin." : "Atom    ";
+    recio::write(lunit, "(1H ,1X,A8,': M  =',1PE9.2,' G/MOL,',2X,'SIG=',1PE9.2,' A   ,',2X,'EPS=',1PE9.2,' K')",
+                 names[k], xmolb[k], sig[k], eps[k]);
+    recio::write(lunit, "(1H ,7X,'DI1=',1PE9.2,6X,',  ','DI2=',1PE9.2,5X,',  ','DI3=',1PE9.2,2X,',  ',A8)", dip[k],
+                 pol[k], zrot[k], geo);
+  }
+}
+
+}  // namespace pub

@@ -1,0 +1,74 @@
+#include "prepdata/species.hpp"
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "linalg/vecutil.hpp"
+#include "recio/recio.hpp"
+
+namespace pub {
+
+namespace {
+
+int flag_value(const std::string& c) {
+  switch (c.empty() ? ' ' : c[0]) {
+    case '*':
+      return 1;
+    case '+':
+      return 2;
+    case '>':
+      return 3;
+    case '$':
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void gensym(std::string_view head, int nfil10, int msgfil, int& ns, int nsmax, std::string* nsymb, int* ispflg,
+            int& ierr) {
+  ierr = 0;
+  ns = 0;
+  recio::rewind(nfil10);
+
+  std::string rec;
+  bool found = false;
+  while (recio::read_record(nfil10, rec) == recio::kOk) {
+    if (equsym(4, rec, head)) {
+      found = true;
+      break;
+    }
+  }
+  while (found) {
+    if (recio::read_record(nfil10, rec) != recio::kOk) break;
+    std::array<std::string, 7> name, flag;
+    recio::InList targets;
+    for (int f = 0; f < 7; ++f) targets.add(name[f]).add(flag[f]);
+    (void)recio::parse_records("(7(A8,A1))", std::span<const std::string>(&rec, 1), targets);
+    for (auto& s : name) s.resize(8, ' ');
+    if (equsym(3, name[0], "END")) {
+      recio::write(msgfil, "(1H ,7X,'List of Species, NS =',I4)", ns);
+      recio::write(msgfil, "(8X,'Species : ',5(A8,4X),/,1(18X,5(A8,4X)))",
+                   std::span<const std::string>(nsymb, static_cast<std::size_t>(ns)));
+      return;
+    }
+    for (int f = 0; f < 7; ++f) {
+      if (name[f].find_first_not_of(' ') == std::string::npos) continue;
+      ++ns;
+      if (ns > nsmax) {
+        recio::write(msgfil, "('0',2X,'ERROR in GENSYM - Too many species:',' NS(',I4,') > NSMAX(',I4,')')", ns, nsmax);
+        ierr = 2;
+        return;
+      }
+      nsymb[ns - 1] = name[f];
+      ispflg[ns - 1] = flag_value(flag[f]);
+    }
+  }
+  recio::write(msgfil, "(1H1,5X,'ERROR - In species input: No heading, ','no end card, or missing data')");
+  ierr = 1;
+}
+
+}  // namespace pub

@@ -1,0 +1,28 @@
+// Boundary compositions: the "Left" and "Right" blocks of the keyword file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tavinp.hpp"
+
+namespace tavinp {
+
+// Reads the boundary block with the 4-character heading `head` from the keyword unit and resolves
+// it into `st` (ns = gas-phase plus surface species, the last nsurf of them surface species; nel
+// gas-phase elements with molar masses emol and element matrix nmat(k, j), leading dimension ld).
+// On any error its message is printed and ierr = 0; otherwise ierr is left as it was.
+void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string* nsymb, const std::string* syme,
+            int nfil10, int msgfil, const double* hcpl, const double* hcph, const double* tr, const double* xmol,
+            const double* emol, const int* nmat, int ld, BoundaryState& st, int& ierr);
+
+// Temperature of the gas mixture x(1..ng) whose specific enthalpy is h (J/kg), by Newton's method
+// from 1200 K; ierr = 0 (with its message) when 61 steps do not converge, else 1.
+void gett(int ng, double h, const double* x, const double* hcpl, const double* hcph, const double* tr,
+          const double* xmol, double& t, int msgfil, int& ierr);
+
+// Listing of one resolved boundary state; z is the mixture-fraction value shown.
+void pricom(int ns, int nsurf, int nel, const std::string* nsymb, const std::string* syme, int msgfil, double z,
+            const BoundaryState& st);
+
+}  // namespace tavinp

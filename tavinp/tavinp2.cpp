@@ -1,0 +1,154 @@
+#include "tavinp2.hpp"
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "linalg/vecutil.hpp"
+#include "prepdata/options.hpp"
+#include "recio/recio.hpp"
+
+namespace tavinp {
+
+namespace {
+
+constexpr double eps = static_cast<double>(1.0e-5f);
+constexpr double big = 1.0e30;
+
+constexpr std::array<const char*, 30> keys = {"GE  ", "NG  ", "RI  ", "RO  ", "TSTA", "TE  ", "NT  ", "Nmax",
+                                              "SE  ", "SW  ", "ST  ", "SOGR", "STEP", "ATOL", "RTOL", "RS  ",
+                                              "AMPL", "SIGM", "RMAX", "ALPH", "TSTO", "MSTO", "ART ", "RB  ",
+                                              "WFr ", "WFp ", "WFu ", "WFT ", "VPLU", "NGK "};
+constexpr std::array<double, 30> defaults = {0, 0, 0, 0, 0, 0,   0,   big, 0,   0, 0, 0, 0, 1.0e-10, 1.0e-3,
+                                             0, 0, 1, 0, 0, big, big, 3.0, big, 0, 0, 0, 0, 0,       0};
+// Positions (0-based) of the required conditions GE, NG, RI, RO, TE, NT.
+constexpr std::array<int, 6> required = {0, 1, 2, 3, 5, 6};
+
+int saturate(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+int whole(double v) { return saturate(std::trunc(v + eps)); }
+
+void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, int& ierr) {
+  ierr = 1;
+  std::array<bool, 30> given{};
+  for (int i = 0; i < 30; ++i) cond[i] = defaults[i];
+
+  recio::rewind(nfil10);
+  std::string rec, last;
+  bool found = false;
+  while (recio::read_record(nfil10, rec) == recio::kOk) {
+    last = rec;
+    if (pub::equsym(4, rec, "COND")) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    last.resize(24, ' ');
+    recio::write(msgfil, "('1',5X,' No Heading for conditions found: ',6A4)", last.substr(0, 4), last.substr(4, 4),
+                 last.substr(8, 4), last.substr(12, 4), last.substr(16, 4), last.substr(20, 4));
+    ierr = 0;
+    return;
+  }
+
+  for (;;) {
+    int io = recio::read_record(nfil10, rec);
+    if (io != recio::kOk) {
+      pub::inperr(msgfil, nfil10, io, rec);
+      ierr = 0;
+      return;
+    }
+    if (rec.compare(0, 4, "****") == 0) continue;
+    if (pub::equsym(4, rec, "END ")) break;
+    std::string key;
+    double val = 0.0;
+    io = recio::parse_records("(A4,1X,E10.3)", std::span<const std::string>(&rec, 1), recio::InList(key, val));
+    if (io != recio::kOk) {
+      pub::inperr(msgfil, nfil10, io, rec);
+      ierr = 0;
+      return;
+    }
+    key.resize(4, ' ');
+    int i = 0;
+    while (i < 30 && !pub::equsym(4, key, keys[i])) ++i;
+    if (i == 30) {
+      recio::write(msgfil, "(/,5X,'ERROR IN INPUT OF CONDITIONS : ',A4)", key);
+      ierr = 0;
+      return;
+    }
+    cond[i] = val;
+    given[i] = true;
+  }
+
+  for (int i : required) {
+    if (given[i]) continue;
+    recio::write(msgfil, "(/,5X,'DATA ON FLAME CONDITIONS INCOMPLETE')");
+    ierr = 0;
+    return;
+  }
+
+  double& ge = cond[0];
+  double& ng = cond[1];
+  double& ri = cond[2];
+  double& ro = cond[3];
+  double& tsta = cond[4];
+  double& te = cond[5];
+  double& nt = cond[6];
+  double& nmax = cond[7];
+  double& step = cond[12];
+  double& atol = cond[13];
+  double& rtol = cond[14];
+  double& rs = cond[15];
+
+  const int igeo = ge < 0.0 ? saturate(std::trunc(ge - eps)) : whole(ge);
+  recio::write(nfisto, "(I5,' GRIDP.  ',I5)", whole(ng), whole(cond[29]));
+  recio::write(nfisto, "(I5,' GEOMETRY')", igeo);
+  recio::write(nfisto, "('INNER AND OUTER RADIUS ',4(1PE11.4,1X))", ri, ro, 0.0, cond[28]);
+  recio::write(nfisto, "('T0,TEND,NTSTEPS, NMAX  ',4(1PE11.4,1X))", tsta, te, nt, nmax);
+  recio::write(nfisto, "('SOURCE ENE,WIDTH,T,GRA ',4(1PE11.4,1X))", std::span<const double>(cond + 8, 4));
+  if (rs == 0.0) rs = step;
+  recio::write(nfisto, "('STEP,ATOL,RTOL,RSTEP   ',4(1PE11.4,1X))", step, atol, rtol, rs);
+  recio::write(nfisto, "('AM,SIG,RM,ALPHA        ',4(1PE11.4,1X))", std::span<const double>(cond + 16, 4));
+  recio::write(nfisto, "('TSOP,MSTOP,ART,RB      ',4(1PE11.4,1X))", std::span<const double>(cond + 20, 4));
+  recio::write(nfisto, "('WFR,WFP,WFU,WFT        ',4(1PE11.4,1X))", std::span<const double>(cond + 24, 4));
+
+  static const std::array<const char*, 3> geometry = {"slab    ", "cylinder", "sphere  "};
+  if (igeo >= 0 && igeo <= 2)
+    recio::write(msgfil, "(1X,'Ri  =',2PF9.3,' cm ',2X,'Ro  =',2PF9.3,' cm ',2X,'Ng  =',I9,'    ',2X,'geometry: ',A8)",
+                 ri, ro, whole(ng), geometry[igeo]);
+  recio::write(msgfil, "(1X,2(A4,1X,1PE9.2,' s  ',2X),1(A4,1X,I9,'    '),1(2X,A4,1X,I9,'    '))", "TSTA", tsta, "TE  ",
+               te, "NT  ", whole(nt), "Nmax", whole(nmax));
+  recio::write(msgfil,
+               "(1X,'step=',1PE9.2,' s  ',2X,'rst =',1PE9.2,' s  ',2X,'aTol=',1PE9.2,'    ',2X,'rTol=',1PE9.2,"
+               "'    ')",
+               step, rs, atol, rtol);
+  recio::write(msgfil, "(1X,'SE  =',1PE9.2,' J,m',2X,'SW  =',3PF9.3,' mm ',2X,'ST  =',3PE9.2,' ms ')", cond[8], cond[9],
+               cond[10]);
+  if (iopt[7] == 1) {
+    if (iopt[9] == 1)
+      recio::write(msgfil,
+                   "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',2PE9.2,' m  ',2X,'alph=',1PE9.2,"
+                   "'   ')",
+                   cond[16], cond[17], cond[18], cond[19]);
+    else
+      recio::write(msgfil, "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',2PE9.2,' m  ')", cond[16],
+                   cond[17], cond[18]);
+  } else if (iopt[9] == 1) {
+    recio::write(msgfil, "(1X,'alph=',1PE9.2,' J,m,K')", cond[19]);
+  }
+  const char* pairs = "(1X,3(A4,'=',1PE9.2,6X),A4,'=',1PE9.2)";
+  if (given[24] || given[25] || given[26] || given[27])
+    recio::write(msgfil, pairs, "WFr ", cond[24], "WFp ", cond[25], "WFu ", cond[26], "WFT ", cond[27]);
+  if (given[22] || given[23]) recio::write(msgfil, pairs, "ART ", cond[22], "RB  ", cond[23]);
+}
+
+}  // namespace tavinp

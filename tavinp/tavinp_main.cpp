@@ -1,0 +1,239 @@
+// The driver of the preprocessor and its copy step.
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ichilib.hpp"
+#include "linalg/vecutil.hpp"
+#include "prepdata/elements.hpp"
+#include "prepdata/options.hpp"
+#include "prepdata/species.hpp"
+#include "prepdata/thermo.hpp"
+#include "prepdata/transport_fit.hpp"
+#include "recio/recio.hpp"
+#include "tavinp.hpp"
+#include "tavinp2.hpp"
+
+namespace tavinp {
+
+void remcom(int msgfil, int nfiin, int nficop, int& ierr) {
+  ierr = 1;
+  std::string rec;
+  while (recio::read_record(nfiin, rec) == recio::kOk) {
+    // Text beyond column 80 would be lost in the copy.
+    const std::size_t last = rec.find_last_not_of(' ');
+    if (last != std::string::npos && last >= 80) {
+      recio::write(msgfil, "(1H0,5X,'ERROR - DEFECT INPUT ON UNIT ',I3)", nfiin);
+      recio::write(msgfil, "(6X,'LINE',I6,' IS LONGER THAN 80 COLUMNS')",
+                   static_cast<int>(recio::record_number(nfiin)));
+      ierr = 0;
+      return;
+    }
+    if (rec.compare(0, 4, "****") == 0 || rec.compare(0, 4, "----") == 0) continue;
+    rec.resize(80, ' ');
+    std::vector<std::string> words;
+    for (int i = 0; i < 20; ++i) words.push_back(rec.substr(4 * i, 4));
+    recio::write(nficop, "(20A4)", words);
+  }
+  recio::rewind(nficop);
+}
+
+namespace {
+
+void empty_line() { recio::write(msgfil, "(2X)"); }
+
+void abnormal_end() { recio::write(msgfil, "(3(6X,31('*'),'ABNORMAL END',31('*'),/))"); }
+
+// A step that this build does not have: say so on the listing and go on, so that the run file
+// still gets every record group of the steps that exist.
+void not_built(Storage& s, const char* step) {
+  recio::write(msgfil, "(1X,'*** ',A,' is not part of this build: its records are missing from fort.3')", step);
+  s.missing.emplace_back(step);
+}
+
+void close_all() {
+  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec})
+    if (recio::is_open(u)) recio::close(u);
+  recio::flush(msgfil);
+}
+
+// The run up to the normal or the abnormal end; returns the final status.
+int run(Storage& s) {
+  int& st = s.status;
+  recio::open(nfimol, "MOLNEW");
+  recio::open(nfisto, "fort.3", recio::OpenStatus::Replace);
+  recio::open(nfimec, "MEC");
+  recio::open(nficon, "INP");
+  recio::open(nfithe, "THERMO");
+
+  recio::write(msgfil,
+               "('1',/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM TAVINP  (VERSION OF 18.05.1999)                   ',5X,"
+               "4('*'),/,1X,79('*'))");
+
+  // Comment-free copies; from here on all keyword input comes from unit 10 and all mechanism
+  // input from unit 11.
+  recio::open(nfil10, "fort.10", recio::OpenStatus::Replace);
+  recio::open(nfil11, "fort.11", recio::OpenStatus::Replace);
+  remcom(msgfil, nficon, nfil10, st);
+  if (st == 0) return 0;
+  remcom(msgfil, nfimec, nfil11, st);
+  if (st == 0) return 0;
+  const int kwd = nfil10;
+
+  recio::write(nfisto, "('>INPUT DATA FROM PROGRAM TAVINP')");
+  empty_line();
+
+  // Options.
+  pub::genopt(numopt, kwd, msgfil, nfisto, pub::ntopt(), s.iopt.data(), st);
+  empty_line();
+  if (st == 0) return 0;
+  s.lstout = s.iopt[15] == 4;
+  s.lrev = s.iopt[33] != 0;
+
+  // Gas-phase species, their thermodynamic data and element composition.
+  int lst = 0;
+  pub::gensym("Gas Phas", kwd, msgfil, s.ng, nsmax, s.nsymb.data(), s.ispflg.data(), lst);
+  empty_line();
+  if (lst >= 1) return 0;
+  pub::genthe(s.ng, nfithe, msgfil, s.nsymb.data(), s.lstout, s.found.data(), s.hcpl.data(), s.hcph.data(), s.tr.data(),
+              s.elsym.data(), s.elcnt.data(), st);
+  if (st == 0) return 0;
+  pub::elecom(s.ng, s.elsym.data(), s.elcnt.data(), nemax, s.gas.ne, s.gas.syme.data(), s.gas.emol.data(),
+              s.gas.nmat.data(), s.gas.xe.data(), nsmax, s.xmol.data(), msgfil, st);
+  if (st == 0) return 0;
+
+  // Surface species.
+  pub::gensym("Surface ", kwd, msgfil, s.nsurf, nsmax - s.ng, s.nsymb.data() + s.ng, s.ispflg.data() + s.ng, lst);
+  if (lst == 1) {
+    recio::write(msgfil, "(' no surface species')");
+    s.nsurf = 0;
+  } else if (lst > 1) {
+    return 0;
+  }
+  s.ns = s.ng + s.nsurf;
+  if (s.nsurf > 0) {
+    pub::genthe(s.nsurf, nfithe, msgfil, s.nsymb.data() + s.ng, s.lstout, s.found.data() + s.ng,
+                s.hcpl.data() + 7 * s.ng, s.hcph.data() + 7 * s.ng, s.tr.data() + 3 * s.ng, s.elsym.data() + 4 * s.ng,
+                s.elcnt.data() + 4 * s.ng, st);
+    if (st == 0) return 0;
+  }
+  pub::elecom(s.nsurf, s.elsym.data() + 4 * s.ng, s.elcnt.data() + 4 * s.ng, nemax, s.surface.ne, s.surface.syme.data(),
+              s.surface.emol.data(), s.surface.nmat.data(), s.surface.xe.data(), nsmax, s.xmol.data() + s.ng, msgfil,
+              st);
+  if (st == 0) return 0;
+
+  // Gas-phase species block.
+  pub::inimoi(s.ng, s.nsymb.data(), s.xmol.data(), s.gas.ne, s.gas.syme.data(), s.gas.emol.data(), s.gas.xe.data(),
+              nsmax, nfisto);
+
+  // Transport fits of the gas-phase species (genspd; bounds 0 K and 2500 K, work space of 200000
+  // reals, 200 integers and 200 logicals), then check.
+  {
+    std::vector<double> rw(200000);
+    std::vector<int> iw(200);
+    std::array<bool, 200> lw{};
+    pub::genspd(s.ng, nfimol, nfisto, msgfil, s.nsymb.data(), s.xmol.data(), s.hcpl.data(), s.hcph.data(),
+                s.tr.data(), 0.0, 2500.0, st, s.lstout, rw.data(), 200000, iw.data(), 200, lw.data(), 200);
+  }
+  if (st == 0) return 0;
+
+  // Surface species block (also without surface species).
+  pub::inimoi(s.nsurf, s.nsymb.data() + s.ng, s.xmol.data() + s.ng, s.surface.ne, s.surface.syme.data(),
+              s.surface.emol.data(), s.surface.xe.data(), nsmax, nfisto);
+
+  // Surface thermodynamic records (prthd) and surface conditions (gencow).
+  if (s.nsurf > 0) not_built(s, "PRTHD (surface thermodynamic records)");
+  if (s.nsurf > 0 || s.iopt[49] == 1) {
+    not_built(s, "GENCOW (surface conditions)");
+    empty_line();
+    if (st == 0) return 0;
+  }
+
+  // Gas-phase mechanism (genmec with the gas-phase flag, on a copy of the NG names), check;
+  // rewind the keyword unit; third-body efficiencies (gencef), empty line, check.
+  s.ifalrev = 0;
+  not_built(s, "GENMEC (gas-phase mechanism)");
+  if (st == 0) return 0;
+  recio::rewind(kwd);
+  not_built(s, "GENCEF (third-body efficiencies)");
+  empty_line();
+  if (st == 0) return 0;
+
+  // Surface mechanism (genmec with the surface flag and the whole name list).
+  if (s.nsurf > 0) {
+    not_built(s, "GENMEC (surface mechanism)");
+    empty_line();
+    if (st == 0) return 0;
+  }
+
+  // Particle species.
+  pub::gensym("PASPECIES", kwd, msgfil, s.npart, nsmax - s.ns, s.nsymb.data() + s.ns, s.ispflg.data() + s.ns, lst);
+  if (lst == 1) {
+    recio::write(msgfil, "(' NO PARTICLE SPECIES')");
+    s.npart = 0;
+  } else if (lst > 1) {
+    return 0;
+  }
+
+  // Complex reactions (gencre).
+  not_built(s, "GENCRE (complex reactions)");
+  empty_line();
+  if (st == 0) return 0;
+
+  // Photo reactions (inipho).
+  not_built(s, "INIPHO (photo reactions)");
+  empty_line();
+  if (st == 0) return 0;
+
+  // Boundary states.
+  for (int side = 0; side < 2; ++side) {
+    BoundaryState& b = side == 0 ? s.left : s.right;
+    recio::rewind(kwd);
+    chicon(side == 0 ? "Left" : "Righ", s.ns, s.nsurf, s.gas.ne, s.nsymb.data(), s.gas.syme.data(), kwd, msgfil,
+           s.hcpl.data(), s.hcph.data(), s.tr.data(), s.xmol.data(), s.gas.emol.data(), s.gas.nmat.data(), nsmax, b,
+           st);
+    if (st == 0) return 0;
+    for (int u : {msgfil, nfisto})
+      recio::write(u, "(' T ,P ,X ',3X,5(1PE11.4,1X))", b.t, b.h, b.p,
+                   std::span<const double>(b.x.data(), static_cast<std::size_t>(s.ns)), b.phi, b.g, b.v, b.freq, b.fac,
+                   b.omeg);
+    pricom(s.ns, s.nsurf, s.gas.ne, s.nsymb.data(), s.gas.syme.data(), msgfil, side == 0 ? 0.0 : 1.0, b);
+  }
+
+  // Run conditions.
+  recio::rewind(kwd);
+  inicon(s.iopt.data(), kwd, msgfil, nfisto, s.cond.data(), st);
+  empty_line();
+  if (st == 0) return 0;
+
+  // Species flags, twenty to a line, and the end of the section.
+  const char* flags = "(' Spec. Flags',3X,20I3)";
+  if (s.ns == 0) recio::write(nfisto, flags);
+  for (int k = 0; k < s.ns; k += 20)
+    recio::write(nfisto, flags,
+                 std::span<const int>(s.ispflg.data() + k, static_cast<std::size_t>(std::min(20, s.ns - k))));
+  recio::write(nfisto, "('<   ')");
+
+  // Particle section (genpart) and the two-dimensional rewrite (g2opt).
+  if (s.iopt[1] == -5) not_built(s, "GENPART (particle section)");
+  if (s.iopt[50] == 1) not_built(s, "G2OPT (two-dimensional run file)");
+
+  if (!s.missing.empty())
+    recio::write(msgfil, "(1X,'*** fort.3 is incomplete:',I3,' step(s) of the preprocessor are not built')",
+                 static_cast<int>(s.missing.size()));
+  return 1;
+}
+
+}  // namespace
+
+int tavinp() {
+  Storage s;
+  const int ok = run(s);
+  if (!ok) abnormal_end();
+  close_all();
+  return ok;
+}
+
+}  // namespace tavinp

@@ -1,0 +1,172 @@
+#include "prepdata/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "recio/recio.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+// The text with trailing blanks removed from every line (listings are compared by content).
+std::string trimmed(const std::string& text) {
+  std::string out, line;
+  for (char c : text) {
+    if (c == '\n') {
+      line.erase(line.find_last_not_of(' ') + 1);
+      out += line + '\n';
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return out + line;
+}
+
+using testsupport::slurp;
+using testsupport::spit;
+
+// Runs genopt on a keyword copy in fort.10; listing and run file are captured.
+class GenoptTest : public testsupport::InTempDir {
+ protected:
+  void run(const std::string& inp) {
+    spit("fort.10", inp);
+    recio::open(6, "listing.txt");
+    recio::open(3, "fort.3", recio::OpenStatus::Replace);
+    pub::genopt(pub::numopt, 10, 6, 3, pub::ntopt(), iopt.data(), ierr);
+    recio::close(10);
+    recio::close(3);
+    recio::close(6);
+    listing = trimmed(slurp("listing.txt"));
+    runfile = slurp("fort.3");
+  }
+  std::array<int, 60> iopt{};
+  int ierr = -1;
+  std::string listing, runfile;
+};
+
+TEST(Ntopt, TableNamesAndPlaceholders) {
+  const auto& t = pub::ntopt();
+  EXPECT_EQ(t[0], "PConst. ");
+  EXPECT_EQ(t[15], "Output  ");
+  EXPECT_EQ(t[29], "--------");
+  EXPECT_EQ(t[37], "------- ");
+  EXPECT_EQ(t[49], "Solid   ");
+  EXPECT_EQ(t[51], "REFIGRID");
+  EXPECT_EQ(t[59], "------- ");
+  for (const auto& n : t) EXPECT_EQ(n.size(), 8u);
+}
+
+struct CardCase {
+  const char* what;
+  std::vector<std::string> cards;           // between the heading and the end card
+  std::vector<std::pair<int, int>> expect;  // 1-based position, value
+};
+
+TEST_F(GenoptTest, OptionCardTable) {
+  const std::vector<CardCase> cases = {
+      {"value 4 kept", {"Output  4 "}, {{16, 4}}},
+      {"value 0 gives 1", {"Output  0 "}, {{16, 1}}},
+      {"blank value gives 1", {"Output    "}, {{16, 1}}},
+      {"negative value", {"Impuls -5 "}, {{2, -5}}},
+      {"lower case name", {"energy  2 "}, {{3, 2}}},
+      {"four characters decide", {"Vect    1 FLA2    1 REFI    3 "}, {{19, 1}, {51, 1}, {52, 3}}},
+      {"dashes select position 30", {"----    1 "}, {{30, 1}}},
+      {"duplicate: later value wins", {"Store   1 Store   2 ", "Store   3 "}, {{15, 3}}},
+      {"blank fields skipped", {"          Fix    -1           Relax   1 "}, {{27, -1}, {35, 1}}},
+      {"seven fields on a card",
+       {"PConst  1 Energy  1 T_uni   1 InnerB  1 Mech.A  1 Photo   1 Profil  1 "},
+       {{1, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}}},
+      {"END mid-card ends the block", {"Energy  2 END       Equi    1 "}, {{3, 2}, {14, 0}}},
+      {"END on a card of its own after values", {"Equi    1 "}, {{14, 1}}},
+  };
+  for (const auto& c : cases) {
+    std::string inp = "OPTIONS\n";
+    for (const auto& card : c.cards) inp += card + "\n";
+    inp += "END\n";
+    run(inp);
+    EXPECT_EQ(ierr, 1) << c.what;
+    for (auto [pos, val] : c.expect) EXPECT_EQ(iopt[pos - 1], val) << c.what << " position " << pos;
+    int set = 0;
+    for (int v : iopt) set += v != 0;
+    int expected_set = 0;
+    for (auto [pos, val] : c.expect) expected_set += val != 0;
+    EXPECT_EQ(set, expected_set) << c.what;
+  }
+}
+
+TEST_F(GenoptTest, OptionLinesAndListing) {
+  run("comm  hidden    text of the card\n"
+      "COMM  second\n"
+      "OPTI\n"
+      "Impuls -1 Output  4 RevSim  1 Solid   1 Fix     5 \n"
+      "Analys  2 \n"
+      "END\n");
+  EXPECT_EQ(ierr, 1);
+  EXPECT_EQ(runfile,
+            " OPTIONS :    0 -1  0  0  0  0  0  0  0  0  0  0  0  0  0  4  0  0  0  0\n"
+            " OPTIONS :    0  0  0  0  0  0  5  0  0  0  0  0  0  1  0  0  0  0  2  0\n"
+            " OPTIONS :    0  0  0  0  0  0  0  0  0  1  0  0  0  0  0  0  0  0  0  0\n");
+  // Six options: a full line of five and a last line with one.
+  EXPECT_NE(listing.find("   Options :\n"
+                         "             Impulse  -1  Output    4  Fix       5  RevSim    1  Analyse   2\n"
+                         "             Solid     1\n"),
+            std::string::npos)
+      << listing;
+  // Both comment cards are echoed in a box; the text is the card's columns 17 to 72.
+  std::string text = "text of the card";
+  text.resize(64, ' ');
+  const std::string border = " " + std::string(74, '*') + "\n";
+  EXPECT_NE(listing.find(border + " *    " + text + "    *\n" + border + "0\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("hidden"), std::string::npos);
+}
+
+TEST_F(GenoptTest, FiveOptionsGiveAnEmptyLastLine) {
+  run("OPTIONS\nEnergy  1 Equi    1 Store   1 Output  1 Plot    1 \nEND\n");
+  EXPECT_NE(listing.find("Output    1  Plot      1\n\n"), std::string::npos) << listing;
+}
+
+TEST_F(GenoptTest, UnknownNameIsReportedAndTheLinesAreStillWritten) {
+  run("OPTIONS\nEnergy  1 Foobar    Bogus  7 \nEND\n");
+  EXPECT_EQ(ierr, 0);
+  EXPECT_NE(listing.find("1     ERROR - Option Foobar  0 is incorrect\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("1     ERROR - Option Bogus   7 is incorrect\n"), std::string::npos) << listing;
+  EXPECT_EQ(iopt[2], 1);
+  EXPECT_EQ(std::count(runfile.begin(), runfile.end(), '\n'), 3);
+}
+
+TEST_F(GenoptTest, WrongHeadingTable) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"COMM  a comment\nGAS PHASE SPECIES\nOPTIONS\nEND\n", "Wrong heading of options : GAS PHAS..."},
+      {"", "Wrong heading of options :         ..."},
+      {"COMM  only a comment\n", "Wrong heading of options : COMM  on..."},
+  };
+  for (const auto& [inp, msg] : cases) {
+    run(inp);
+    EXPECT_EQ(ierr, 0) << inp;
+    EXPECT_NE(listing.find("1     ERROR - " + msg), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" +++ Error in GENOPT +++\n +++ Error in GENOPT +++\n +++ Error in GENOPT +++\n"),
+              std::string::npos);
+    EXPECT_EQ(runfile, "");
+  }
+}
+
+TEST_F(GenoptTest, UnreadableInputEndsTheBlockWithAMessage) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"OPTIONS\nEnergy  1 \n", "ERROR - End of file on unit 10 (fort.10) after record     2"},
+      {"OPTIONS\nEnergy  x \nEND\n", "ERROR - Data not readable on unit 10 (fort.10), record     2"},
+  };
+  for (const auto& [inp, msg] : cases) {
+    run(inp);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_NE(listing.find(msg), std::string::npos) << listing;
+    EXPECT_EQ(runfile, "");
+  }
+}
+
+}  // namespace

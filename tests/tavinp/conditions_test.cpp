@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "recio/recio.hpp"
+#include "tavinp2.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+// The text with trailing blanks removed from every line (listings are compared by content).
+std::string trimmed(const std::string& text) {
+  std::string out, line;
+  for (char c : text) {
+    if (c == '\n') {
+      line.erase(line.find_last_not_of(' ') + 1);
+      out += line + '\n';
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return out + line;
+}
+
+using testsupport::slurp;
+using testsupport::spit;
+
+// One condition line: keyword in columns 1-4, value in columns 6-15.
+std::string line(const std::string& key, const std::string& value) {
+  std::string k = key;
+  if (k.size() < 4) k.resize(4, ' ');
+  std::string v = value;
+  if (v.size() < 10) v.insert(0, 10 - v.size(), ' ');
+  return k + ' ' + v + '\n';
+}
+
+const std::string required = line("GE", "0.") + line("NG", "101.") + line("RI", "0.") + line("RO", "0.02") +
+                             line("TE", "1.0E-3") + line("NT", "5.");
+
+class IniconTest : public testsupport::InTempDir {
+ protected:
+  void run(const std::string& inp, std::array<int, 60> opts = {}) {
+    iopt = opts;
+    spit("fort.10", inp);
+    recio::open(6, "listing.txt");
+    recio::open(3, "fort.3", recio::OpenStatus::Replace);
+    tavinp::inicon(iopt.data(), 10, 6, 3, cond.data(), ierr);
+    recio::close(10);
+    recio::close(3);
+    recio::close(6);
+    listing = trimmed(slurp("listing.txt"));
+    runfile = slurp("fort.3");
+  }
+  std::vector<std::string> records() const {
+    std::vector<std::string> out;
+    std::size_t p = 0, q;
+    while ((q = runfile.find('\n', p)) != std::string::npos) {
+      out.push_back(runfile.substr(p, q - p));
+      p = q + 1;
+    }
+    return out;
+  }
+  std::array<int, 60> iopt{};
+  std::array<double, 30> cond{};
+  int ierr = -1;
+  std::string listing, runfile;
+};
+
+TEST_F(IniconTest, RequiredConditionsOnlyGiveTheDefaults) {
+  run("OPTIONS\nEND\nConditions\n" + required + "END\n");
+  ASSERT_EQ(ierr, 1) << listing;
+  EXPECT_EQ(runfile,
+            "  101 GRIDP.      0\n"
+            "    0 GEOMETRY\n"
+            "INNER AND OUTER RADIUS  0.0000E+00  2.0000E-02  0.0000E+00  0.0000E+00 \n"
+            "T0,TEND,NTSTEPS, NMAX   0.0000E+00  1.0000E-03  5.0000E+00  1.0000E+30 \n"
+            "SOURCE ENE,WIDTH,T,GRA  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 \n"
+            "STEP,ATOL,RTOL,RSTEP    0.0000E+00  1.0000E-10  1.0000E-03  0.0000E+00 \n"
+            "AM,SIG,RM,ALPHA         0.0000E+00  1.0000E+00  0.0000E+00  0.0000E+00 \n"
+            "TSOP,MSTOP,ART,RB       1.0000E+30  1.0000E+30  3.0000E+00  1.0000E+30 \n"
+            "WFR,WFP,WFU,WFT         0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 \n");
+  EXPECT_EQ(listing,
+            " Ri  =    0.000 cm   Ro  =    2.000 cm   Ng  =      101      geometry: slab\n"
+            " TSTA  0.00E+00 s    TE    1.00E-03 s    NT           5      Nmax *********\n"
+            " step= 0.00E+00 s    rst = 0.00E+00 s    aTol= 1.00E-10      rTol= 1.00E-03\n"
+            " SE  = 0.00E+00 J,m  SW  =    0.000 mm   ST  = 000.E+00 ms\n");
+}
+
+TEST_F(IniconTest, GivenValuesCaseAndListingLines) {
+  std::array<int, 60> opts{};
+  opts[7] = 1;  // Profiles
+  run("COND\n" + required + "****  comment\n" + "STEPX    1.0E-6\n" + line("nmax", "40.") + line("NMAX", "50.") +
+          line("WFu", "0.5") + line("art", "2.") + line("VPLU", "3.") + line("NGK", "7.") + line("SW", "1.5E-3") +
+          line("ST", "2.5E-3") + line("RMAX", "0.01") + "END\n",
+      opts);
+  ASSERT_EQ(ierr, 1) << listing;
+  const auto r = records();
+  ASSERT_EQ(r.size(), 9u);
+  EXPECT_EQ(r[0], "  101 GRIDP.      7");
+  EXPECT_EQ(r[2], "INNER AND OUTER RADIUS  0.0000E+00  2.0000E-02  0.0000E+00  3.0000E+00 ");
+  EXPECT_EQ(r[3], "T0,TEND,NTSTEPS, NMAX   0.0000E+00  1.0000E-03  5.0000E+00  5.0000E+01 ");
+  EXPECT_EQ(r[4], "SOURCE ENE,WIDTH,T,GRA  0.0000E+00  1.5000E-03  2.5000E-03  0.0000E+00 ");
+  EXPECT_EQ(r[5], "STEP,ATOL,RTOL,RSTEP    1.0000E-06  1.0000E-10  1.0000E-03  1.0000E-06 ");
+  EXPECT_EQ(r[6], "AM,SIG,RM,ALPHA         0.0000E+00  1.0000E+00  1.0000E-02  0.0000E+00 ");
+  EXPECT_EQ(r[7], "TSOP,MSTOP,ART,RB       1.0000E+30  1.0000E+30  2.0000E+00  1.0000E+30 ");
+  EXPECT_EQ(r[8], "WFR,WFP,WFU,WFT         0.0000E+00  0.0000E+00  5.0000E-01  0.0000E+00 ");
+  EXPECT_EQ(listing,
+            " Ri  =    0.000 cm   Ro  =    2.000 cm   Ng  =      101      geometry: slab\n"
+            " TSTA  0.00E+00 s    TE    1.00E-03 s    NT           5      Nmax        50\n"
+            " step= 1.00E-06 s    rst = 1.00E-06 s    aTol= 1.00E-10      rTol= 1.00E-03\n"
+            " SE  = 0.00E+00 J,m  SW  =    1.500 mm   ST  = 250.E-05 ms\n"
+            " amp = 0.00E+00 K    sig = 1.00E+00 m    rmax= 10.0E-03 m\n"
+            " WFr = 0.00E+00      WFp = 0.00E+00      WFu = 5.00E-01      WFT = 0.00E+00\n"
+            " ART = 2.00E+00      RB  = 1.00E+30\n");
+}
+
+TEST_F(IniconTest, ProfileAndReducedListingLines) {
+  std::array<int, 60> opts{};
+  opts[7] = 1;
+  opts[9] = 1;
+  run("COND\n" + required + line("ALPH", "4.") + "END\n", opts);
+  EXPECT_NE(listing.find(" amp = 0.00E+00 K    sig = 1.00E+00 m    rmax= 00.0E+00 m    alph= 4.00E+00\n"),
+            std::string::npos)
+      << listing;
+  opts[7] = 0;
+  run("COND\n" + required + line("ALPH", "4.") + "END\n", opts);
+  EXPECT_NE(listing.find(" alph= 4.00E+00 J,m,K\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("amp ="), std::string::npos);
+}
+
+TEST_F(IniconTest, ImpliedDecimalsGeometryAndIntegerFields) {
+  struct Case {
+    std::string ng, ge, rs;
+    const char* grid;
+    const char* geometry;
+    const char* listing_part;  // nullptr: no geometry line on the listing
+    const char* rstep;
+  };
+  const std::vector<Case> cases = {
+      {"101.", "0.", "", "  101 GRIDP.      0", "    0 GEOMETRY", "geometry: slab\n", "1.0000E-06"},
+      {"101", "1.", "", "    0 GRIDP.      0", "    1 GEOMETRY", "geometry: cylinder\n", "1.0000E-06"},
+      {"9.9999999", "2.", "-2.0E-6", "   10 GRIDP.      0", "    2 GEOMETRY", "geometry: sphere\n", "-2.0000E-06"},
+      {"1.0E+12", "3.", "", "***** GRIDP.      0", "    3 GEOMETRY", nullptr, "1.0000E-06"},
+      {"11.", "-1.", "", "   11 GRIDP.      0", "   -1 GEOMETRY", nullptr, "1.0000E-06"},
+  };
+  for (const auto& c : cases) {
+    std::string inp = "COND\n" + line("GE", c.ge) + line("NG", c.ng) + line("RI", "0.") + line("RO", "1.") +
+                      line("TE", "1.") + line("NT", "1.") + line("STEP", "1.0E-6");
+    if (!c.rs.empty()) inp += line("RS", c.rs);
+    run(inp + "END\n");
+    ASSERT_EQ(ierr, 1) << c.ng;
+    const auto r = records();
+    EXPECT_EQ(r[0], c.grid);
+    EXPECT_EQ(r[1], c.geometry);
+    EXPECT_NE(r[5].find(c.rstep), std::string::npos) << r[5];
+    if (c.listing_part)
+      EXPECT_NE(listing.find(c.listing_part), std::string::npos) << listing;
+    else
+      EXPECT_EQ(listing.find("geometry"), std::string::npos) << listing;
+  }
+}
+
+TEST(Whole, SaturatesAndGuardsNearlyWholeNumbers) {
+  EXPECT_EQ(tavinp::whole(9.9999999), 10);
+  EXPECT_EQ(tavinp::whole(9.99), 9);
+  EXPECT_EQ(tavinp::whole(0.101), 0);
+  EXPECT_EQ(tavinp::whole(1.0e30), INT_MAX);
+  EXPECT_EQ(tavinp::whole(-1.0e30), INT_MIN);
+  EXPECT_EQ(tavinp::whole(-2.5), -2);
+}
+
+TEST_F(IniconTest, FailureTable) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"OPTIONS\nEND\n", "1      No Heading for conditions found: END\n"},
+      {"COND\n" + required + line("XYZ", "1.") + "END\n", "\n     ERROR IN INPUT OF CONDITIONS : XYZ\n"},
+      {"COND\n" + required + line("RS", "1.") + line("R", "1.") + "END\n", "\n     ERROR IN INPUT OF CONDITIONS : R\n"},
+      {"COND\n" + line("GE", "0.") + line("NG", "11.") + line("RI", "0.") + line("RO", "1.") + line("NT", "1.") +
+           line("TSTA", "0.") + "END\n",
+       "\n     DATA ON FLAME CONDITIONS INCOMPLETE\n"},
+      {"COND\n" + required, "0     ERROR - End of file on unit 10 (fort.10) after record     7\n"},
+      {"COND\n" + required + line("TE", "1.0*E-3") + "END\n",
+       "0     ERROR - Data not readable on unit 10 (fort.10), record     8\n      TE      1.0*E-3\n"},
+  };
+  for (const auto& [inp, message] : cases) {
+    run(inp);
+    EXPECT_EQ(ierr, 0) << message;
+    EXPECT_EQ(listing, message);
+    EXPECT_EQ(runfile, "");
+  }
+}
+
+}  // namespace

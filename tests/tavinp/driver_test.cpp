@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "recio/recio.hpp"
+#include "tavinp.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+// The text with trailing blanks removed from every line (listings are compared by content).
+std::string trimmed(const std::string& text) {
+  std::string out, line;
+  for (char c : text) {
+    if (c == '\n') {
+      line.erase(line.find_last_not_of(' ') + 1);
+      out += line + '\n';
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return out + line;
+}
+
+using testsupport::slurp;
+using testsupport::spit;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t p = 0, q;
+  while ((q = text.find('\n', p)) != std::string::npos) {
+    out.push_back(text.substr(p, q - p));
+    p = q + 1;
+  }
+  if (p < text.size()) out.push_back(text.substr(p));
+  return out;
+}
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// Left-justified name in 8 columns and a value right-justified in columns 10-19.
+std::string entry(const std::string& name, const std::string& value) {
+  std::string v = value;
+  if (v.size() < 10) v.insert(0, 10 - v.size(), ' ');
+  return pad(name, 8) + ' ' + v + '\n';
+}
+
+std::string cond(const std::string& key, const std::string& value) {
+  std::string v = value;
+  if (v.size() < 10) v.insert(0, 10 - v.size(), ' ');
+  return pad(key, 4) + ' ' + v + '\n';
+}
+
+const std::string kAbnormal =
+    "      *******************************ABNORMAL END*******************************\n"
+    "      *******************************ABNORMAL END*******************************\n"
+    "      *******************************ABNORMAL END*******************************\n";
+
+// Oxygen, nitrogen and argon without reactions.
+const std::string kInertInp =
+    "COMM  inert mixture of oxygen, nitrogen and argon\n"
+    "**** comment line\n"
+    "---- separator line\n"
+    "OPTIONS\n"
+    "Energy  1 Output  0 \n"
+    "END\n"
+    "GAS PHASE SPECIES\n" +
+    pad("O2", 8) + "*" + pad("N2", 9) + pad("AR", 8) + "+\n" +
+    "END\n"
+    "Left boundary\n" +
+    entry("P", "1.0") + entry("T", "300.0") + entry("O2", "0.21") + entry("N2", "0.79") +
+    "END\n"
+    "Right boundary\n" +
+    entry("P", "2.0") + entry("H(T0", "9.0E+05") + entry("N2", "3.0") + entry("AR", "1.0") +
+    "END\n"
+    "COND\n" +
+    cond("GE", "0.") + cond("NG", "11.") + cond("RI", "0.") + cond("RO", "1.0E-2") + cond("TE", "1.0E-3") +
+    cond("NT", "5.") + cond("STEP", "1.0E-6") + cond("VPLU", "0.5") + cond("NGK", "3.") + "END\n";
+
+// A mechanism block without reactions and an empty collision block.
+const std::string kEmptyMec = "**** no reactions\nMECHANISM\nEND\nCOLL\nEND\n";
+
+class TavinpRun : public testsupport::InTempDir {
+ public:
+  void SetUp() override {
+    InTempDir::SetUp();
+    reset();
+  }
+  void reset() {
+    thermo = slurp(RF_DATA_DIR "/THERMO");
+    molnew = slurp(RF_DATA_DIR "/MOLNEW");
+    inp = kInertInp;
+    mec = kEmptyMec;
+  }
+  // Writes the input files, runs the preprocessor in-process and collects its output.
+  void run() {
+    spit("INP", inp);
+    spit("MEC", mec);
+    if (!thermo.empty()) spit("THERMO", thermo);
+    spit("MOLNEW", molnew);
+    recio::open(6, "listing.txt");
+    result = tavinp::tavinp();
+    recio::close(6);
+    listing = trimmed(slurp("listing.txt"));
+    runfile = slurp("fort.3");
+  }
+  bool has_end_line() const {
+    for (const auto& l : lines_of(runfile))
+      if (l == "<   ") return true;
+    return false;
+  }
+
+  std::string inp, mec, thermo, molnew;
+  int result = -1;
+  std::string listing, runfile;
+};
+
+// The record groups that this program writes itself (first line, options, species blocks,
+// boundary states, conditions, flags, end line); the transport and mechanism groups between
+// them are checked by the tests of their steps.
+std::vector<std::string> frame(const std::vector<std::string>& all, int xe_lines) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < all.size() && all[i].rfind(" XE  ", 0) != 0) out.push_back(all[i++]);
+  for (int k = 0; k < xe_lines && i < all.size(); ++k) out.push_back(all[i++]);
+  while (i < all.size() && all[i] != "    0 SPECIES ") ++i;
+  while (i < all.size() && all[i] != "    0  Elements") out.push_back(all[i++]);
+  if (i < all.size()) out.push_back(all[i++]);
+  while (i < all.size() && all[i].rfind(" T ,P ,X ", 0) != 0) ++i;
+  while (i < all.size()) out.push_back(all[i++]);
+  return out;
+}
+
+// Expected from the Parts: molar masses from the element table (O2 2 x 0.0159994 kg/mol, N2
+// 2 x 0.0140067, AR 0.039948); left state 0.21 O2 + 0.79 N2 at 300 K and 1 bar (h from the NASA
+// polynomials of the data base, 1907.58 J/kg); right state 0.75 N2 + 0.25 AR at 2 bar with
+// h = 9.0E+05 J/kg, whose temperature (the root of h(T) = H, 1269.36 K) was computed
+// independently; flags "*" 1, blank 0, "+" 2.
+TEST_F(TavinpRun, GoldenRunFileOfAnInertCase) {
+  run();
+  ASSERT_EQ(result, 1) << listing;
+  const std::vector<std::string> expected = {
+      ">INPUT DATA FROM PROGRAM TAVINP",
+      " OPTIONS :    0  0  1  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0",
+      " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
+      " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
+      "    3 SPECIES ",
+      "    3  Elements",
+      " NSYMB      O2        N2        AR        ",
+      " XMOL        3.1998800000000E-02  2.8013400000000E-02  3.9948000000000E-02 ",
+      " SYME       O         N         AR        ",
+      " EMOL        1.5999400000000E-02  1.4006700000000E-02  3.9948000000000E-02 ",
+      " XE          1.0000000000000E+00  0.0000000000000E+00  0.0000000000000E+00  0.0000000000000E+00  "
+      "1.0000000000000E+00 ",
+      " 0.0000000000000E+00  0.0000000000000E+00  0.0000000000000E+00  1.0000000000000E+00 ",
+      "    0 SPECIES ",
+      "    0  Elements",
+      " T ,P ,X     3.0000E+02  1.9076E+03  1.0000E+05  2.1000E-01  7.9000E-01 ",
+      " 0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
+      " 0.0000E+00  0.0000E+00 ",
+      " T ,P ,X     1.2694E+03  9.0000E+05  2.0000E+05  0.0000E+00  7.5000E-01 ",
+      " 2.5000E-01  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
+      " 0.0000E+00  0.0000E+00 ",
+      "   11 GRIDP.      3",
+      "    0 GEOMETRY",
+      "INNER AND OUTER RADIUS  0.0000E+00  1.0000E-02  0.0000E+00  5.0000E-01 ",
+      "T0,TEND,NTSTEPS, NMAX   0.0000E+00  1.0000E-03  5.0000E+00  1.0000E+30 ",
+      "SOURCE ENE,WIDTH,T,GRA  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
+      "STEP,ATOL,RTOL,RSTEP    1.0000E-06  1.0000E-10  1.0000E-03  1.0000E-06 ",
+      "AM,SIG,RM,ALPHA         0.0000E+00  1.0000E+00  0.0000E+00  0.0000E+00 ",
+      "TSOP,MSTOP,ART,RB       1.0000E+30  1.0000E+30  3.0000E+00  1.0000E+30 ",
+      "WFR,WFP,WFU,WFT         0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
+      " Spec. Flags     1  0  2",
+      "<   ",
+  };
+  EXPECT_EQ(frame(lines_of(runfile), 2), expected) << runfile;
+  EXPECT_EQ(runfile.back(), '\n');
+  EXPECT_EQ(listing.find("ABNORMAL END"), std::string::npos);
+  // The same records appear on the listing.
+  EXPECT_NE(listing.find(" T ,P ,X     1.2694E+03  9.0000E+05  2.0000E+05  0.0000E+00  7.5000E-01\n"),
+            std::string::npos);
+  // Comment and separator lines never reach the copy; every copied line has 80 columns.
+  const auto copy = lines_of(slurp("fort.10"));
+  ASSERT_EQ(copy.size(), lines_of(inp).size() - 2);
+  EXPECT_EQ(copy[0], pad("COMM  inert mixture of oxygen, nitrogen and argon", 80));
+  EXPECT_EQ(copy[1], pad("OPTIONS", 80));
+  EXPECT_EQ(lines_of(slurp("fort.11")),
+            std::vector<std::string>({pad("MECHANISM", 80), pad("END", 80), pad("COLL", 80), pad("END", 80)}));
+}
+
+TEST_F(TavinpRun, RewritesTheRunFileFromItsFirstLine) {
+  spit("fort.3", std::string(5000, 'x') + "\n>DATA\n");
+  spit("fort.10", std::string(3000, '#') + "\n");
+  run();
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(runfile.rfind(">INPUT DATA FROM PROGRAM TAVINP\n", 0), 0u);
+  EXPECT_EQ(runfile.find('x'), std::string::npos);
+  EXPECT_EQ(runfile.find(">DATA"), std::string::npos);
+  EXPECT_EQ(slurp("fort.10").find('#'), std::string::npos);
+}
+
+TEST_F(TavinpRun, BrokenInputTable) {
+  struct Case {
+    const char* what;
+    std::function<void(TavinpRun&)> change;
+    std::string message;
+  };
+  auto replace = [](std::string& s, const std::string& from, const std::string& to) {
+    std::size_t p = s.find(from);
+    ASSERT_NE(p, std::string::npos) << from;
+    s.replace(p, from.size(), to);
+  };
+  std::string many = "GAS PHASE SPECIES\n";
+  for (int i = 1; i <= 200; ++i) many += pad("X" + std::to_string(i), 9) + (i % 7 ? "" : "\n");
+  many += "\nEND\n";
+  const std::string unknown_element =
+      pad("AR", 24) + pad("CU  1", 22) + "  300.000  5000.000 1000.00      1\n" +
+      " 2.50000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00    2\n"
+      "-7.45375000E+02 4.36600000E+00 2.50000000E+00 0.00000000E+00 0.00000000E+00    3\n"
+      " 0.00000000E+00 0.00000000E+00-7.45375000E+02 4.36600000E+00                   4\n";
+  std::string no_elements = unknown_element;
+  no_elements.replace(24, 5, "     ");
+
+  const std::vector<Case> cases = {
+      {"no option block", [&](TavinpRun& t) { replace(t.inp, "OPTIONS\nEnergy  1 Output  0 \nEND\n", ""); },
+       "1     ERROR - Wrong heading of options : GAS PHAS...\n"},
+      {"unknown option", [&](TavinpRun& t) { replace(t.inp, "Output  0", "Foobar  1"); },
+       "1     ERROR - Option Foobar  1 is incorrect\n"},
+      {"unreadable option value", [&](TavinpRun& t) { replace(t.inp, "Output  0", "Output  x"); },
+       "0     ERROR - Data not readable on unit 10 (fort.10), record     3\n"},
+      {"end of file in the option block", [&](TavinpRun& t) { t.inp = "OPTIONS\nEnergy  1 Output  0 \n"; },
+       "0     ERROR - End of file on unit 10 (fort.10) after record     2\n"},
+      {"no gas-phase species list", [&](TavinpRun& t) { replace(t.inp, "GAS PHASE SPECIES", "GASPHASE SPECIES"); },
+       "1     ERROR - In species input: No heading, no end card, or missing data\n"},
+      {"too many species",
+       [&](TavinpRun& t) {
+         replace(t.inp, "GAS PHASE SPECIES\n" + pad("O2", 8) + "*" + pad("N2", 9) + pad("AR", 8) + "+\nEND\n", many);
+       },
+       "0  ERROR in GENSYM - Too many species: NS( 200) > NSMAX( 199)\n"},
+      {"species missing from THERMO", [&](TavinpRun& t) { replace(t.inp, pad("N2", 9), pad("NX2", 9)); },
+       "1     ERROR - Species NX2      not found in thermochemical database\n"},
+      {"no THERMO file", [&](TavinpRun& t) { t.thermo.clear(); },
+       "1     ERROR - Species O2       not found in thermochemical database\n"},
+      {"species without elements", [&](TavinpRun& t) { t.thermo.insert(t.thermo.rfind(" END"), no_elements); },
+       " ERROR: No element composition defined for species no.   3.\n"},
+      {"unknown element", [&](TavinpRun& t) { t.thermo.insert(t.thermo.rfind(" END"), unknown_element); },
+       "0ERROR: element CU not found in elements list\n"},
+      {"no left block", [&](TavinpRun& t) { replace(t.inp, "Left boundary", "Links"); },
+       "      WARNING - No composition specified\n"},
+      {"all-zero boundary fractions",
+       [&](TavinpRun& t) { replace(t.inp, entry("O2", "0.21") + entry("N2", "0.79"), entry("O2", "0.")); },
+       "      ERROR - All gas-phase mole fractions are 0\n"},
+      {"temperature and enthalpy", [&](TavinpRun& t) { replace(t.inp, entry("P", "2.0"), entry("T", "300.")); },
+       "1     ERROR - Initial P or V not specified\n      ERROR - Wrong operation of CHICON\n"},
+      {"unreadable boundary value", [&](TavinpRun& t) { replace(t.inp, "   300.0\n", "   3O0.0\n"); },
+       "0     ERROR - Data not readable on unit 10 (fort.10), record    10\n"},
+      {"end of file in a boundary block",
+       [&](TavinpRun& t) {
+         t.inp = t.inp.substr(0, t.inp.find("Right boundary")) + "Right boundary\n" + entry("P", "1.");
+       },
+       "0     ERROR - End of file on unit 10 (fort.10) after record    15\n"},
+      {"no conditions", [&](TavinpRun& t) { replace(t.inp, "COND\n", "CONT\n"); },
+       "1      No Heading for conditions found: "},
+      {"missing condition", [&](TavinpRun& t) { replace(t.inp, cond("NT", "5."), ""); },
+       "     DATA ON FLAME CONDITIONS INCOMPLETE\n"},
+      {"unreadable condition", [&](TavinpRun& t) { replace(t.inp, cond("NG", "11."), cond("NG", "1l.")); },
+       "0     ERROR - Data not readable on unit 10 (fort.10), record    22\n      NG          1l.\n"},
+      {"end of file in the conditions", [&](TavinpRun& t) { t.inp = t.inp.substr(0, t.inp.rfind("END\n")); },
+       "0     ERROR - End of file on unit 10 (fort.10) after record    29\n"},
+      {"line longer than 80 columns in INP",
+       [&](TavinpRun& t) { replace(t.inp, "**** comment line", "**** " + std::string(76, 'c') + "!"); },
+       "0     ERROR - DEFECT INPUT ON UNIT   2\n      LINE     2 IS LONGER THAN 80 COLUMNS\n"},
+      {"line longer than 80 columns in MEC", [&](TavinpRun& t) { t.mec += std::string(81, 'm') + "\n"; },
+       "0     ERROR - DEFECT INPUT ON UNIT   4\n      LINE     6 IS LONGER THAN 80 COLUMNS\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    // Each case in a folder of its own.
+    const std::filesystem::path sub = dir() / ("case" + std::to_string(++n));
+    std::filesystem::create_directory(sub);
+    std::filesystem::current_path(sub);
+    reset();
+    c.change(*this);
+    run();
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_NE(listing.find(c.message), std::string::npos) << c.what << "\n" << listing;
+    EXPECT_NE(listing.find(kAbnormal), std::string::npos) << c.what;
+    EXPECT_FALSE(has_end_line()) << c.what;
+    std::filesystem::current_path(dir());
+  }
+}
+
+TEST_F(TavinpRun, UnknownOptionStillWritesTheOptionLines) {
+  inp.replace(inp.find("Output  0"), 9, "Foobar  1");
+  run();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(lines_of(runfile).size(), 4u);
+  EXPECT_EQ(lines_of(runfile)[1].substr(0, 10), " OPTIONS :");
+}
+
+TEST_F(TavinpRun, TrailingBlanksPastColumn80AreNoLongerLine) {
+  inp.replace(inp.find("**** comment line"), 17, "**** comment line" + std::string(100, ' '));
+  run();
+  EXPECT_EQ(result, 1) << listing;
+}
+
+TEST_F(TavinpRun, FlagLinesOfManySpecies) {
+  // 101 species S1..S101 of hydrogen atoms with molecular data of their own.
+  thermo.clear();
+  molnew.clear();
+  std::string list = "GAS PHASE SPECIES\n";
+  for (int i = 1; i <= 101; ++i) {
+    const std::string name = "S" + std::to_string(i);
+    thermo += pad(name, 24) + pad("H   1", 22) + "  200.000  5000.000 1000.00      1\n" +
+              " 2.50000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00    2\n"
+              " 2.54736600E+04-4.46682850E-01 2.50000000E+00 0.00000000E+00 0.00000000E+00    3\n"
+              " 0.00000000E+00 0.00000000E+00 2.54736600E+04-4.46682914E-01                   4\n";
+    molnew += pad(name, 8) + " 0     1.008   145.000     2.050     0.000     0.000     0.000\n";
+    list += pad(name, 8) + (i % 4 == 0 ? "$" : " ");
+    if (i % 7 == 0) list += "\n";
+  }
+  list += "\nEND\n";
+  inp.replace(inp.find("GAS PHASE SPECIES"), inp.find("Left boundary") - inp.find("GAS PHASE SPECIES"), list);
+  inp.replace(inp.find(entry("O2", "0.21")), entry("O2", "0.21").size() + entry("N2", "0.79").size(),
+              entry("S1", "1."));
+  inp.replace(inp.find(entry("H(T0", "9.0E+05")),
+              entry("H(T0", "9.0E+05").size() + entry("N2", "3.0").size() + entry("AR", "1.0").size(),
+              entry("T", "1000.") + entry("S101", "1."));
+  run();
+  ASSERT_EQ(result, 1) << listing;
+  std::vector<std::string> flags;
+  for (const auto& l : lines_of(runfile))
+    if (l.rfind(" Spec. Flags", 0) == 0) flags.push_back(l);
+  ASSERT_EQ(flags.size(), 6u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(flags[i], " Spec. Flags     0  0  0  4  0  0  0  4  0  0  0  4  0  0  0  4  0  0  0  4");
+  EXPECT_EQ(flags[5], " Spec. Flags     0");
+  const auto all = lines_of(runfile);
+  EXPECT_EQ(all.back(), "<   ");
+  EXPECT_EQ(all[all.size() - 2], flags[5]);
+}
+
+TEST_F(TavinpRun, HydrogenAirFlameExample) {
+  const std::filesystem::path ex = std::filesystem::path(RF_DATA_DIR) / ".." / "h2-air-flame";
+  for (const char* f : {"INP", "MEC", "MOLNEW", "THERMO"}) std::filesystem::copy_file(ex / f, f);
+  recio::open(6, "listing.txt");
+  result = tavinp::tavinp();
+  recio::close(6);
+  listing = trimmed(slurp("listing.txt"));
+  runfile = slurp("fort.3");
+  ASSERT_EQ(result, 1) << listing;
+  EXPECT_EQ(listing.find("ABNORMAL END"), std::string::npos);
+  const auto all = lines_of(runfile);
+  EXPECT_EQ(all.front(), ">INPUT DATA FROM PROGRAM TAVINP");
+  EXPECT_EQ(all.back(), "<   ");
+  EXPECT_NE(runfile.find("   10 SPECIES \n    4  Elements\n"), std::string::npos);
+  // Stoichiometric unburnt mixture: 2 H2 + O2 + 3.76 N2 at 298 K and 1 bar.
+  EXPECT_NE(runfile.find(" T ,P ,X     2.9800E+02"), std::string::npos);
+  EXPECT_NE(runfile.find("2.9586E-01  1.4793E-01 \n"), std::string::npos);
+  EXPECT_NE(runfile.find(" Spec. Flags     0  0  0  0  0  0  0  0  0  0\n<   \n"), std::string::npos);
+}
+
+// The program itself ends with exit status 0 also after ABNORMAL END.
+TEST_F(TavinpRun, ProgramExitStatusIsZero) {
+  const std::string exe = RF_BIN_DIR "/tavinp/tavinp";
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "program not built: " << exe;
+  for (bool broken : {false, true}) {
+    inp = kInertInp;
+    if (broken) inp.replace(inp.find("Output  0"), 9, "Foobar  1");
+    spit("INP", inp);
+    spit("MEC", mec);
+    spit("THERMO", thermo);
+    spit("MOLNEW", molnew);
+    const int status = std::system((exe + " > out.txt 2> err.txt").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string out = slurp("out.txt");
+    EXPECT_EQ(out.rfind("1\n ****", 0), 0u);
+    EXPECT_EQ(out.find("ABNORMAL END") != std::string::npos, broken);
+  }
+}
+
+}  // namespace
