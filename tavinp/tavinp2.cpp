@@ -152,3 +152,91 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
 }
 
 }  // namespace tavinp
+
+namespace tavinp {
+
+void inipho(int ns, const std::string* names, int nfil11, int msgfil, int nfisto, int& npmax, int& nphot, int& ierr) {
+  ierr = 1;
+  if (npmax < 10) npmax = 10;
+  nphot = 0;
+
+  // The "PHOT" heading and the count line after it.
+  recio::rewind(nfil11);
+  std::string rec;
+  bool found = false;
+  while (recio::read_stat(nfil11, "(1A4)", recio::Chars{rec, 4}) == recio::kOk) {
+    if (pub::equsym(4, rec, "PHOT")) {
+      found = true;
+      break;
+    }
+  }
+  if (found) {
+    std::string line;
+    int io = recio::read_record(nfil11, line);
+    if (io == recio::kOk) io = recio::read_str(line, "(I3)", nphot);
+    if (io != recio::kOk) {
+      pub::inperr(msgfil, nfil11, io, line);
+      nphot = 0;
+      ierr = 0;
+      return;
+    }
+  }
+
+  recio::write(nfisto, "(I5,' PHOTO REACTIONS')", nphot);
+  if (nphot <= 0) {
+    nphot = 0;
+    recio::write(msgfil, "(1X,' no photo reactions defined ')");
+    return;
+  }
+  recio::write(msgfil, "(I5,' PHOTO REACTIONS DEFINED ')", nphot);
+  if (nphot > npmax) {
+    recio::write(msgfil, "(/,5X,'MORE THAN ',I2,' PHOTO REACTIONS (',I3,')')", npmax, nphot);
+    ierr = 0;
+    return;
+  }
+
+  // Position of a name in the species list (all 8 characters, letter case included); 0 if absent.
+  auto position = [&](const std::string& name) {
+    for (int k = 0; k < ns; ++k) {
+      std::string s = names[k];
+      s.resize(8, ' ');
+      if (s == name) return k + 1;
+    }
+    return 0;
+  };
+  const std::string blank(8, ' ');
+
+  for (int i = 1; i <= nphot; ++i) {
+    std::string line;
+    std::string educt, sep1, p1, sep2, p2, sep3, p3;
+    double rate = 0.0;
+    int io = recio::read_record(nfil11, line);
+    if (io == recio::kOk)
+      io = recio::read_str(line, "(A8,3(A1,A8),E10.3)", recio::Chars{educt, 8}, recio::Chars{sep1, 1},
+                           recio::Chars{p1, 8}, recio::Chars{sep2, 1}, recio::Chars{p2, 8}, recio::Chars{sep3, 1},
+                           recio::Chars{p3, 8}, rate);
+    if (io != recio::kOk) {
+      pub::inperr(msgfil, nfil11, io, line);
+      ierr = 0;
+      return;
+    }
+    recio::write(msgfil, "(1X,'(',I2,') ',A8,3(A1,A8),1PE10.3)", i, educt, sep1, p1, sep2, p2, sep3, p3, rate);
+    const int ie = educt == blank ? 0 : position(educt);
+    std::array<int, 3> prod{};
+    bool bad = sep1 != ">" || ie == 0;
+    const std::array<const std::string*, 3> pn = {&p1, &p2, &p3};
+    for (int k = 0; k < 3; ++k) {
+      if (*pn[k] == blank) continue;
+      prod[k] = position(*pn[k]);
+      if (prod[k] == 0) bad = true;
+    }
+    if (bad) {
+      recio::write(msgfil, "(/,5X,'ERROR IN COMPLEX FORMULA ',I2)", i);
+      ierr = 0;
+      return;
+    }
+    recio::write(nfisto, "(' NUMS: ',I3,'>',3(I3,1X),2X,1PE11.4)", ie, prod[0], prod[1], prod[2], rate);
+  }
+}
+
+}  // namespace tavinp

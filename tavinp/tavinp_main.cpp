@@ -183,7 +183,10 @@ int run(Storage& s) {
   if (st == 0) return 0;
 
   // Photo reactions (inipho).
-  not_built(s, "INIPHO (photo reactions)");
+  {
+    int npmax = 10, nphot = 0;
+    inipho(s.ns, s.nsymb.data(), nfil11, msgfil, nfisto, npmax, nphot, st);
+  }
   empty_line();
   if (st == 0) return 0;
 
