@@ -51,6 +51,25 @@ struct ElementSet {
 };
 
 // Working storage of the main program, handed to every step.
+// Reaction tables of the mechanism steps, shared by the gas-phase and the surface block.
+struct MechanismTables {
+  static constexpr std::size_t nr = nrmax;
+  static constexpr std::size_t nsp = nsmax + ntbmax;
+  std::vector<double> a = std::vector<double>(nr), b = std::vector<double>(nr), e = std::vector<double>(nr);
+  std::vector<double> aux = std::vector<double>(3 * nr), fall = std::vector<double>(8 * nr);
+  std::vector<int> iarrh = std::vector<int>(nr), istic = std::vector<int>(nr), icov = std::vector<int>(nr);
+  std::vector<int> irever = std::vector<int>(nr), isens = std::vector<int>(nr), kslot = std::vector<int>(12 * nr);
+  std::vector<int> nedu = std::vector<int>(nr * nsp), npro = std::vector<int>(nr * nsp);
+  std::vector<int> inert = std::vector<int>(nsmax), nrvec = std::vector<int>(3 * nrimax);
+  std::vector<double> eff = std::vector<double>(ntbmax * nsmax);
+  int ntb = 0, ninert = 0, nreac = 0;
+  // complex reactions
+  std::vector<double> abr = std::vector<double>(10), tbr = std::vector<double>(10), ebr = std::vector<double>(10);
+  std::vector<double> ord = std::vector<double>(60), stobr = std::vector<double>(60);
+  std::vector<int> nums = std::vector<int>(60);
+  int nbrut = 0;
+};
+
 struct Storage {
   std::array<int, numopt> iopt{};  // option vector
 
@@ -81,6 +100,7 @@ struct Storage {
   bool lstout = false;               // extended listings (option "Output" = 4)
   bool lrev = false;                 // reverse-reaction switch (option "RevSim")
   int ifalrev = 0;                   // 1 when a fall-off reaction received a reverse reaction
+  MechanismTables mech;
   std::vector<std::string> missing;  // steps that this build does not have
 };
 

@@ -7,7 +7,10 @@
 
 #include "ichilib.hpp"
 #include "linalg/vecutil.hpp"
+#include "prepdata/complex_reac.hpp"
+#include "prepdata/efficiencies.hpp"
 #include "prepdata/elements.hpp"
+#include "prepdata/mechanism.hpp"
 #include "prepdata/options.hpp"
 #include "prepdata/species.hpp"
 #include "prepdata/thermo.hpp"
@@ -51,6 +54,14 @@ void abnormal_end() { recio::write(msgfil, "(3(6X,31('*'),'ABNORMAL END',31('*')
 void not_built(Storage& s, const char* step) {
   recio::write(msgfil, "(1X,'*** ',A,' is not part of this build: its records are missing from fort.3')", step);
   s.missing.emplace_back(step);
+}
+
+// One mechanism block (gas phase or surface) into the shared reaction tables.
+void mechanism(Storage& s, int isurf, int ns, int nsurf, std::span<std::string> names, int& st) {
+  MechanismTables& m = s.mech;
+  pub::genmec(isurf, nrmax, ns, nsurf, names, nfil11, msgfil, nfisto, m.a, m.b, m.e, m.aux, m.iarrh, m.istic, m.icov,
+              m.fall, s.hcpl.data(), s.hcph.data(), s.tr.data(), m.ntb, m.inert, m.ninert, m.irever, m.isens,
+              m.kslot, m.nedu, m.npro, m.nreac, nrimax, m.nrvec, st, s.lrev ? 1 : 0, s.ifalrev);
 }
 
 void close_all() {
@@ -154,16 +165,19 @@ int run(Storage& s) {
   // Gas-phase mechanism (genmec with the gas-phase flag, on a copy of the NG names), check;
   // rewind the keyword unit; third-body efficiencies (gencef), empty line, check.
   s.ifalrev = 0;
-  not_built(s, "GENMEC (gas-phase mechanism)");
+  MechanismTables& m = s.mech;
+  std::vector<std::string> gnames(s.nsymb.begin(), s.nsymb.begin() + s.ng);
+  gnames.resize(static_cast<std::size_t>(s.ng + ntbmax), std::string(8, ' '));
+  mechanism(s, 0, s.ng, s.ng, gnames, st);
   if (st == 0) return 0;
   recio::rewind(kwd);
-  not_built(s, "GENCEF (third-body efficiencies)");
+  pub::gencef(m.nreac, nrmax, s.ng, m.ntb, gnames, nfil11, kwd, msgfil, nfisto, m.nedu, m.eff, st, s.ifalrev);
   empty_line();
   if (st == 0) return 0;
 
   // Surface mechanism (genmec with the surface flag and the whole name list).
   if (s.nsurf > 0) {
-    not_built(s, "GENMEC (surface mechanism)");
+    mechanism(s, 1, s.ns, s.nsurf, s.nsymb, st);
     empty_line();
     if (st == 0) return 0;
   }
@@ -178,7 +192,8 @@ int run(Storage& s) {
   }
 
   // Complex reactions (gencre).
-  not_built(s, "GENCRE (complex reactions)");
+  pub::gencre(s.ns, m.nreac, s.npart, std::span<const std::string>(s.nsymb.data(), static_cast<std::size_t>(s.ns)),
+              nfil11, msgfil, nfisto, s.iopt[49], m.abr, m.tbr, m.ebr, m.ord, m.stobr, m.nums, mncre, m.nbrut, st);
   empty_line();
   if (st == 0) return 0;
 

@@ -1,0 +1,15 @@
+// The one instance of each data block.
+#include "physchem/blocks.hpp"
+
+namespace pub {
+
+Binfo binfo;
+Bnsymb bnsymb;
+Bxmol bxmol;
+Brspec brspec;
+Bsspv bsspv;
+Bireac bireac;
+Brreac brreac;
+Bnreac bnreac;
+
+}  // namespace pub

@@ -1,0 +1,100 @@
+// Run-wide data blocks of the solver that hold the species and mechanism data.
+// Each block is a plain struct with exactly one instance, filled by the run-file
+// reader (through inpspe and inpmec) and read by the property and rate routines.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace pub {
+
+// Fixed capacities of the solver.
+inline constexpr int MNSPE = 200;        // gas species
+inline constexpr int NEMAX = 10;         // elements
+inline constexpr int MNREA = 2000;       // reactions (gas + surface)
+inline constexpr int kNameRoom = 405;    // species, third bodies and the blank name
+inline constexpr int kLrspec = 166800;   // species data: 34*MNSPE + 4*MNSPE**2
+inline constexpr int kLireac = 57825;    // integer table of the gas mechanism
+inline constexpr int kLrreac = 70000;    // real table of the gas mechanism
+inline constexpr int kMnr = 20;          // width of the rate table
+
+// Solver option array INFO(1..60).
+struct Binfo {
+  std::array<int, 60> info{};
+  int& operator()(int i) { return info[i - 1]; }
+  int operator()(int i) const { return info[i - 1]; }
+};
+
+// Name list: gas species from entry 1 (then third bodies and the blank name, at most
+// kNameRoom entries), surface species from entry 206, element symbols from 406,
+// droplet species from 416. Names are 8 characters.
+struct Bnsymb {
+  static constexpr int kSurface = 206;
+  static constexpr int kElements = 406;
+  static constexpr int kDroplet = 416;
+  std::array<std::string, 425> names;
+  std::string& operator()(int i) { return names[i - 1]; }
+  // The part of the list from entry `first` that the readers fill.
+  std::string* at(int first) { return names.data() + (first - 1); }
+};
+
+// Molar masses (kg/mol), their reciprocals, element masses and the composition
+// matrix XE(i, e) of NSPEC rows (leading dimension NSPEC).
+struct Bxmol {
+  std::array<double, MNSPE> xmol{};
+  std::array<double, MNSPE> rxmol{};
+  std::array<double, NEMAX> emol{};
+  std::array<double, MNSPE * NEMAX> xe{};
+};
+
+// Species data array RSPEC, its capacity word and the start positions of its nine data sets.
+struct Brspec {
+  std::array<double, kLrspec> rspec{};
+  int lrspec = 0;
+  int iepsk = 1, isigma = 1, itherm = 1, itemp = 1, ieta = 1, ixlam = 1, ixlmo = 1, idi = 1, idif = 1;
+};
+
+// Packed species array: molar masses, molar coefficients (low sets, then high sets),
+// temperature triples, and two work sets of NSPEC values (enthalpies, heat capacities).
+struct Bsspv {
+  std::array<double, 20 * MNSPE> spdat{};
+};
+
+// Integer table of the gas mechanism, its capacity word and its offset words.
+struct Bireac {
+  std::array<int, kLireac> ireac{};
+  int lireac = 0;
+  int krev = 1, ktype = 1, kspe = 1, kpro = 1, kptr = 1;
+};
+
+// Real table of the gas mechanism, its capacity word and its offset words.
+struct Brreac {
+  std::array<double, kLrreac> rreac{};
+  int lrreac = 0;
+  int ka = 1, kb = 1, ke = 1, kp4 = 1, kp5 = 1, kp6 = 1;
+  int kai = 1, kbi = 1, kei = 1, kt3 = 1, kt1 = 1, kt2 = 1, kalf = 1, kfc = 1;
+  int keff = 1, ktab = 1;
+};
+
+// Reaction counts.
+struct Bnreac {
+  int nreac = 0;   // gas + surface reactions
+  int nreacg = 0;  // gas reactions
+  int nreacs = 0;  // surface reactions
+  int ntb = 0;     // third bodies
+  int nrp = 0;     // gas reaction-pointer triples
+  int nrps = 0;    // surface reaction-pointer triples
+  int mnr = 0;     // width of the rate table
+  int ninert = 0;  // inert species
+};
+
+extern Binfo binfo;
+extern Bnsymb bnsymb;
+extern Bxmol bxmol;
+extern Brspec brspec;
+extern Bsspv bsspv;
+extern Bireac bireac;
+extern Brreac brreac;
+extern Bnreac bnreac;
+
+}  // namespace pub

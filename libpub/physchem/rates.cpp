@@ -1,0 +1,318 @@
+// Gas-phase reaction rates.
+#include "physchem/rates.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "physchem/thermo.hpp"
+#include "recio/recio.hpp"
+
+namespace pub {
+
+namespace {
+
+constexpr double kClip = -170.0;
+constexpr double kEtad = 1.0e-6;
+constexpr std::string_view kFramed = "(3X,6('+'),6X,A39,6X,6('+'))";
+
+// The text right-aligned in the 39-column field of kFramed.
+std::string field39(std::string_view s) {
+  std::string f(s.size() < 39 ? 39 - s.size() : 0, ' ');
+  return f.append(s);
+}
+
+// A * T^b * exp(max(-E/(R T), -170)).
+inline double arrhenius(double a, double b, double e, double t) {
+  return a * std::pow(t, b) * std::exp(std::max(-e / (rgas * t), kClip));
+}
+
+// Fall-off rate factors at one (t, m).
+void troe(double a, double b, double e, double ai, double bi, double ei, double t3, double t1, double t2, double alf,
+          double fc, double m, double t, int molec, double& kinf, double& fac) {
+  const double k0 = arrhenius(a, b, e, t);
+  kinf = arrhenius(ai, bi, ei, t);
+  double f = 0.0;
+  if (t3 > 1.0e-15) f += (1.0 - alf) * std::exp(-t / t3);
+  if (t1 > 1.0e-15) f += alf * std::exp(-t / t1);
+  if (t2 > 1.0e-15) f += std::exp(-t2 / t);
+  if (fc > 0.0) {
+    f = fc;
+  } else {
+    f = std::max(f, 1.0e-15);
+  }
+  // A vanishing high-pressure limit gives k = 0 whatever the factor; keep it finite.
+  double pr = kinf > 0.0 ? k0 * m / kinf : 0.0;
+  if (molec == 3) pr *= 1.0e6;
+  if (pr > 0.0 && std::isfinite(pr)) {
+    const double lf = std::log10(f);
+    const double cc = -static_cast<double>(0.4f) - static_cast<double>(0.67f) * lf;
+    const double nn = static_cast<double>(0.75f) - static_cast<double>(1.27f) * lf;
+    const double lp = std::log10(pr) + cc;
+    const double x = lp / (nn - static_cast<double>(0.14f) * lp);
+    const double ff = std::pow(10.0, lf / (1.0 + x * x));
+    fac = pr / (1.0 + pr) * ff / m;
+    if (molec == 3) fac *= 1.0e-6;
+  } else {
+    fac = 1.0;
+  }
+}
+
+[[noreturn]] void no_third_body(int nout, std::string_view title) {
+  recio::write_list(nout, " ");
+  recio::write(nout, kFramed, field39(title));
+  recio::write(nout, kFramed, field39("NO ENHANCED THIRD BODY EFFICIENCY FOUND"));
+  recio::stop();
+}
+
+// Extends c by the third-body concentrations and the blank pseudo-species.
+void third_bodies(int nspec, int ntb, const double* eff, double cm, double* c) {
+  c[nspec] = cm;
+  for (int k = 2; k <= ntb; ++k) {
+    double s = 0.0;
+    for (int j = 0; j < nspec; ++j) s += eff[(k - 1) + static_cast<long>(ntb) * j] * c[j];
+    c[nspec + k - 1] = s;
+  }
+  c[nspec + ntb] = 1.0;
+}
+
+}  // namespace
+
+void vtreac(int type, double a, double b, double e, double p4, double p5, double p6, double t, double& k) {
+  const double kr = a * std::exp(e * std::pow(t, -1.0 / 3.0) + b / std::sqrt(t) + p4 / t);
+  const double kc = p5 * std::sqrt(t);
+  k = kr + kc != 0.0 ? kc * kr / (kr + kc) : 0.0;
+  if (type < 0) k *= std::exp(-1000.0 * p6 / (rgas * t));
+}
+
+void falloff(int ider, double a, double b, double e, double ai, double bi, double ei, double t3, double t1,
+             double t2, double alf, double fc, double m, double t, double& kinf, double& fac, int molec,
+             double& dkinft, double& dkinfm, double& dfact, double& dfacm) {
+  troe(a, b, e, ai, bi, ei, t3, t1, t2, alf, fc, m, t, molec, kinf, fac);
+  dkinft = dkinfm = dfact = dfacm = 0.0;
+  if (ider <= 0) return;
+  double k2 = 0.0, f2 = 0.0;
+  const double dt = t * kEtad;
+  troe(a, b, e, ai, bi, ei, t3, t1, t2, alf, fc, m, t + dt, molec, k2, f2);
+  dkinft = (k2 - kinf) / dt;
+  dfact = (f2 - fac) / dt;
+  const double dm = m != 0.0 ? m * kEtad : kEtad;
+  troe(a, b, e, ai, bi, ei, t3, t1, t2, alf, fc, m + dm, t, molec, k2, f2);
+  dkinfm = (k2 - kinf) / dm;
+  dfacm = (f2 - fac) / dm;
+}
+
+void revrea(int nspec, int nout, const double* thcoef, const double* thtemp, const int* idx, double t, double& kc,
+            double& dkcdt) {
+  double dh = 0.0, ds = 0.0;
+  int dnu = 0;
+  for (int m = 0; m < 6; ++m) {
+    const int s = idx[m];
+    if (s < 1 || s > nspec) continue;
+    double h = 0.0, en = 0.0;
+    calhsi(nspec, s, t, thcoef, thtemp, h, en);
+    const int sign = m < 3 ? -1 : 1;
+    dh += sign * h;
+    ds += sign * en;
+    dnu += sign;
+  }
+  kc = std::exp(-(dh - t * ds) / (rgas * t)) / std::pow(t * rbarm, dnu);
+  if (kc == 0.0) {
+    recio::write(nout,
+                 "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
+                 "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
+    kc = static_cast<double>(1.0e-35f);
+  }
+  dkcdt = (dh - dnu * rgas * t) * kc / (rgas * t * t);
+}
+
+void hnyreac(double a, double b, double e, double p4, double t, double& k) {
+  k = a * p4 * std::pow(t, b) * std::exp(-e / (rgas * t));
+}
+
+void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr, const double* a,
+            const double* b, const double* e, const double* p4, const double* p5, const double* p6, const int* type,
+            const double* eff, double cm, double* c, double t, double* dc, int nmult, const int* imult,
+            const double* fmult, int maxr, double* w, int nout, int& ierr, const double* ai, const double* bi,
+            const double* ei, const double* t3, const double* t1, const double* t2, const double* alf,
+            const double* fc, const double* thcoef, const double* thtemp) {
+  if (nreac > maxr) {
+    ierr = 1;
+    recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
+    recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
+    recio::stop();
+  }
+  third_bodies(nspec, ntb, eff, cm, c);
+  const int nb = nspec + ntb + 1;
+  auto cc = [c](int s) { return c[s - 1]; };  // C(s)
+  int i = 0;                 // 0-based reaction index
+  while (i < nreac) {
+    const int* r = react + 3 * i;
+    const int ty = type[i];
+    double k = 0.0, kinf = 0.0, fac = 1.0;
+    if (ty == 0 || ty == 3) {
+      k = arrhenius(a[i], b[i], e[i], t);
+    } else if (ty == 1) {
+      vtreac(ty, a[i], b[i], e[i], p4[i], p5[i], p6[i], t, k);
+    } else {
+      int mslot = -1;
+      for (int s = 0; s < 3 && mslot < 0; ++s)
+        if (r[s] > nspec) mslot = s;
+      if (mslot < 0) no_third_body(nout, "          ERROR IN -CALMEC-            ");
+      const int molec = (r[0] != nb) + (r[1] != nb) + (r[2] != nb);
+      double d1, d2, d3, d4;
+      falloff(0, a[i], b[i], e[i], ai[i], bi[i], ei[i], t3[i], t1[i], t2[i], alf[i], fc[i], cc(r[mslot]), t, kinf,
+              fac, molec, d1, d2, d3, d4);
+      k = kinf * fac;
+    }
+    w[i] = cc(r[0]) * k * cc(r[1]) * cc(r[2]);
+    if ((ty == 2 || ty == 3) && i + 1 < nreac && type[i + 1] < 0) {
+      // The next reaction is the reverse of this one: its rate follows from equilibrium.
+      const int* rr = react + 3 * (i + 1);
+      const int idx[6] = {r[0], r[1], r[2], rr[0], rr[1], rr[2]};
+      double kc = 1.0, dkcdt = 0.0;
+      revrea(nspec, nout, thcoef, thtemp, idx, t, kc, dkcdt);
+      const double krev = ty == 2 ? (kinf / kc) * fac : k / kc;
+      w[i + 1] = krev * cc(rr[0]) * cc(rr[1]) * cc(rr[2]);
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+  for (int m = 0; m < nmult; ++m) w[imult[m] - 1] *= fmult[m];
+  for (int s = 0; s < nspec; ++s) dc[s] = 0.0;
+  for (int q = 0; q < nrp; ++q) {
+    const int* tr = ptr + 3 * q;
+    dc[tr[0] - 1] += tr[2] * w[tr[1] - 1];
+  }
+  ierr = 0;
+}
+
+void mechja(int nspec, int nreac, int ntb, int nrp, int mnr, const int* react, const int* ptr, const double* a,
+            const double* b, const double* e, const double* p4, const double* p5, const double* p6, const int* type,
+            const double* eff, const double* tab, double cm, double* c, double t, int nmult, const int* imult,
+            const double* fmult, int maxr, int nout, int& ierr, const double* ai, const double* bi,
+            const double* ei, const double* t3, const double* t1, const double* t2, const double* alf,
+            const double* fc, const double* thcoef, const double* thtemp, double* djac, int ldj) {
+  const std::string_view title = "  ERROR IN -MECHJA-   ";
+  if (nreac > maxr) {
+    ierr = 1;
+    recio::write(nout, kFramed, field39(title));
+    recio::write(nout, kFramed, field39(title));
+    recio::stop();
+  }
+  third_bodies(nspec, ntb, eff, cm, c);
+  const int nb = nspec + ntb + 1;
+  auto cc = [c](int s) { return c[s - 1]; };
+  // Per reaction: rate coefficient, its derivatives in t and in the third-body concentration,
+  // and the reactant slot whose concentration that is (-1: none).
+  std::vector<double> kr(nreac, 0.0), dkt(nreac, 0.0), dkm(nreac, 0.0), mult(nreac, 1.0);
+  std::vector<int> mslot(nreac, -1);
+  // Forward reaction whose third body a computed reverse uses (-1: its own slots).
+  std::vector<int> mfrom(nreac, -1);
+
+  auto arrhenius_t = [&](int i, double& k, double& dk) {
+    int col = std::max(static_cast<int>(0.1 * t), 20);
+    if (col < mnr - 1) {
+      const double* tb = tab + static_cast<long>(col - 1) * nreac + i;
+      const double slope = tb[nreac] - tb[0];
+      k = tb[0] + slope * (0.1 * t - col);
+      dk = 0.1 * slope;
+    } else {
+      const double x = -e[i] / (rgas * t);
+      k = arrhenius(a[i], b[i], e[i], t);
+      dk = k * (b[i] / t + (x >= kClip ? e[i] / (rgas * t * t) : 0.0));
+    }
+  };
+
+  int i = 0;
+  while (i < nreac) {
+    const int* r = react + 3 * i;
+    const int ty = type[i];
+    double kinf = 0.0, fac = 1.0, dkinft = 0.0, dkinfm = 0.0, dfact = 0.0, dfacm = 0.0;
+    if (ty == 0 || ty == 3) {
+      arrhenius_t(i, kr[i], dkt[i]);
+    } else if (ty == 1) {
+      double k2 = 0.0;
+      vtreac(ty, a[i], b[i], e[i], p4[i], p5[i], p6[i], t, kr[i]);
+      vtreac(ty, a[i], b[i], e[i], p4[i], p5[i], p6[i], t * (1.0 + kEtad), k2);
+      dkt[i] = (k2 - kr[i]) / (t * kEtad);
+    } else if (ty == 4) {
+      hnyreac(a[i], b[i], e[i], p4[i], t, kr[i]);
+      dkt[i] = kr[i] * (b[i] / t + e[i] / (rgas * t * t));
+    } else if (ty == 2) {
+      for (int s = 0; s < 3 && mslot[i] < 0; ++s)
+        if (r[s] > nspec) mslot[i] = s;
+      if (mslot[i] < 0) no_third_body(nout, title);
+      const int molec = (r[0] != nb) + (r[1] != nb) + (r[2] != nb);
+      falloff(1, a[i], b[i], e[i], ai[i], bi[i], ei[i], t3[i], t1[i], t2[i], alf[i], fc[i], cc(r[mslot[i]]), t,
+              kinf, fac, molec, dkinft, dkinfm, dfact, dfacm);
+      kr[i] = kinf * fac;
+      dkt[i] = dkinft * fac + kinf * dfact;
+      dkm[i] = dkinfm * fac + kinf * dfacm;
+    } else {
+      ierr = 1;
+      recio::write(nout, kFramed, field39(title));
+      recio::write(nout, kFramed, field39(" Jacobian cannot be calculated"));
+      recio::stop();
+    }
+    if ((ty == 2 || ty == 3) && i + 1 < nreac && type[i + 1] < 0) {
+      const int* rr = react + 3 * (i + 1);
+      const int idx[6] = {r[0], r[1], r[2], rr[0], rr[1], rr[2]};
+      double kc = 1.0, dkcdt = 0.0;
+      revrea(nspec, nout, thcoef, thtemp, idx, t, kc, dkcdt);
+      const int j = i + 1;
+      if (ty == 2) {
+        kr[j] = kinf / kc * fac;
+        dkt[j] = (dkinft / kc - kinf * dkcdt / (kc * kc)) * fac + kinf / kc * dfact;
+        dkm[j] = (dkinfm / kc) * fac + kinf / kc * dfacm;
+        mfrom[j] = i;
+      } else {
+        kr[j] = kr[i] / kc;
+        dkt[j] = dkt[i] / kc - kr[i] * dkcdt / (kc * kc);
+      }
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+  for (int m = 0; m < nmult; ++m) mult[imult[m] - 1] *= fmult[m];
+
+  // d C(s) / d C(j) for an entry s of the extended concentration vector.
+  auto dconc = [&](int s, int j) -> double {
+    if (s == nb) return 0.0;
+    if (s <= nspec) return s == j ? 1.0 : 0.0;
+    if (s == nspec + 1) return 1.0;
+    return eff[(s - nspec - 1) + static_cast<long>(ntb) * (j - 1)];
+  };
+
+  for (int j = 0; j <= nspec; ++j)
+    for (int s = 0; s < nspec; ++s) djac[s + static_cast<long>(j) * ldj] = 0.0;
+  for (int q = 0; q < nrp; ++q) {
+    const int s = ptr[3 * q];
+    const int i0 = ptr[3 * q + 1] - 1;
+    const double nu = ptr[3 * q + 2] * mult[i0];
+    const int* r = react + 3 * i0;
+    const double c0 = cc(r[0]), c1 = cc(r[1]), c2 = cc(r[2]);
+    const double prod = c0 * c1 * c2;
+    // The slot holding the third-body concentration the rate coefficient depends on.
+    int ms = -1;
+    const int* rm = r;
+    if (mfrom[i0] >= 0) {
+      rm = react + 3 * mfrom[i0];
+      ms = mslot[mfrom[i0]];
+    } else {
+      ms = mslot[i0];
+    }
+    for (int j = 1; j <= nspec; ++j) {
+      double d = kr[i0] * (dconc(r[0], j) * c1 * c2 + c0 * dconc(r[1], j) * c2 + c0 * c1 * dconc(r[2], j));
+      if (ms >= 0) d += dkm[i0] * dconc(rm[ms], j) * prod;
+      djac[(s - 1) + static_cast<long>(j - 1) * ldj] += nu * d;
+    }
+    djac[(s - 1) + static_cast<long>(nspec) * ldj] += nu * dkt[i0] * prod;
+  }
+  ierr = 0;
+}
+
+}  // namespace pub

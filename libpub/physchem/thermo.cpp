@@ -1,0 +1,297 @@
+// Thermodynamic functions of the two-range seven-coefficient polynomials.
+#include "physchem/thermo.hpp"
+
+#include <cmath>
+#include <span>
+
+#include "recio/recio.hpp"
+
+namespace pub {
+
+namespace {
+
+constexpr double kTguess = 1700.0;
+constexpr int kItmax = 60;
+constexpr double kRtol = 1.0e-7;
+constexpr int kNfile6 = 6;
+
+}  // namespace
+
+void calxmo(int nspec, const double* w, const double* xmol, double& xmbar) {
+  double s = 0.0;
+  for (int i = 0; i < nspec; ++i) s += w[i] / xmol[i];
+  xmbar = 1.0 / s;
+}
+
+void calxci(int nspec, const double* w, double rho, const double* xmol, double xmbar, double& ctot, double* c,
+            double* x) {
+  ctot = rho / xmbar;
+  for (int i = 0; i < nspec; ++i) {
+    x[i] = w[i] * xmbar / xmol[i];
+    c[i] = ctot * x[i];
+  }
+}
+
+void calhcp(int nspec, const double* w, double t, const double* thcoef, const double* thtemp, double* cpi,
+            double& cpmix, double* hi, int& noutr) {
+  noutr = 0;
+  cpmix = 0.0;
+  for (int k = 0; k < nspec; ++k) {
+    const double* lo = thcoef + 7 * k;
+    const double* up = thcoef + 7 * nspec + 7 * k;
+    const double* tr = thtemp + 3 * k;
+    if (t < tr[0] || (t >= tr[1] && t >= tr[2])) ++noutr;
+    // Both sets weighted by 0/1, so the polynomial itself has no branch.
+    const double wl = t <= tr[1] ? 1.0 : 0.0;
+    const double wh = 1.0 - wl;
+    double a[6];
+    for (int j = 0; j < 6; ++j) a[j] = wl * lo[j] + wh * up[j];
+    cpi[k] = a[0] + t * (a[1] + t * (a[2] + t * (a[3] + t * a[4])));
+    hi[k] = a[5] + t * (a[0] + t * (a[1] / 2.0 + t * (a[2] / 3.0 + t * (a[3] / 4.0 + t * a[4] / 5.0))));
+  }
+  for (int k = 0; k < nspec; ++k) cpmix += w[k] * cpi[k];
+}
+
+void calhsi(int nspec, int k, double t, const double* thcoef, const double* thtemp, double& hk, double& sk) {
+  const double* tr = thtemp + 3 * (k - 1);
+  const double* a = t <= tr[1] ? thcoef + 7 * (k - 1) : thcoef + 7 * nspec + 7 * (k - 1);
+  hk = a[5] + t * (a[0] + t * (a[1] / 2.0 + t * (a[2] / 3.0 + t * (a[3] / 4.0 + t * a[4] / 5.0))));
+  sk = a[6] + a[0] * std::log(t) + t * (a[1] + t * (a[2] / 2.0 + t * (a[3] / 3.0 + t * a[4] / 4.0)));
+}
+
+void calt(int nspec, double hmix, const double* w, const double* thcoef, const double* thtemp, double* hi,
+          double* cpi, double& cpmix, double& t, int nout, int& ierr) {
+  ierr = 0;
+  double tn = kTguess;
+  const std::span<const double> ws(w, nspec);
+  for (int m = 0; m <= kItmax; ++m) {
+    int noutr = 0;
+    calhcp(nspec, w, tn, thcoef, thtemp, cpi, cpmix, hi, noutr);
+    if (noutr > 0) {
+      recio::write(nout, "(' ',' Calculation of enthalpies failed in CALT, TOLD=',1PE9.2,/,'  wi=',5(1PE9.2,2x))",
+                   tn, ws);
+      ierr = 2;
+      t = kTguess;
+      return;
+    }
+    double h = 0.0;
+    for (int k = 0; k < nspec; ++k) h += w[k] * hi[k];
+    const double tnew = tn + (hmix - h) / cpmix;
+    if (std::fabs(tnew - tn) < kRtol * tnew) {
+      t = tnew;
+      return;
+    }
+    tn = tnew;
+  }
+  recio::write(nout, "(' ',' Newton iteration did not converge in CALT',/,'  wi=',5(1PE9.2,2x))", ws);
+  ierr = 1;
+  t = kTguess;
+}
+
+void xcihpw(int job, int nspec, double& t, double& ctot, double* c, double& rho, double& h, double& p, double* z,
+            const double* xmol, const double* thcoef, const double* thtemp, double* hi, double& cp, double* cpi,
+            int& ierr) {
+  ierr = 0;
+  if (job == 0) return;
+  if (job > 8) {
+    ierr = 9;
+    return;
+  }
+  if (job > 0) {
+    const bool massfr = job == 3 || job == 4 || job == 7 || job == 8;
+    const bool hgiven = job <= 4;
+    const bool pgiven = job % 2 == 1;
+    // Mole fractions into c; xm is the mean molar mass.
+    double s = 0.0;
+    if (massfr) {
+      for (int i = 0; i < nspec; ++i) s += z[i] / xmol[i];
+    } else {
+      for (int i = 0; i < nspec; ++i) s += z[i];
+    }
+    const double xm = 1.0 / s;
+    for (int i = 0; i < nspec; ++i) c[i] = massfr ? z[i] * xm / xmol[i] : z[i] * xm;
+    bool failed = false;
+    if (hgiven) {
+      const double hm = h * xm;
+      int ie = 0;
+      calt(nspec, hm, c, thcoef, thtemp, hi, cpi, cp, t, kNfile6, ie);
+      if (ie != 0) {
+        calt(nspec, hm, c, thcoef, thtemp, hi, cpi, cp, t, kNfile6, ie);
+        if (ie != 0) {
+          t = 0.1;
+          failed = true;
+        }
+      }
+    } else {
+      int noutr = 0;
+      calhcp(nspec, c, t, thcoef, thtemp, cpi, cp, hi, noutr);
+      if (noutr > 0) failed = true;
+      double hm = 0.0;
+      for (int i = 0; i < nspec; ++i) hm += c[i] * hi[i];
+      h = hm / xm;
+    }
+    if (pgiven) {
+      ctot = p / (rgas * t);
+      rho = ctot * xm;
+    } else {
+      ctot = rho / xm;
+      p = ctot * rgas * t;
+    }
+    for (int i = 0; i < nspec; ++i) c[i] *= ctot;
+    if (failed) ierr = 1;
+    return;
+  }
+  // Inverse: T and concentrations given.
+  ctot = 0.0;
+  for (int i = 0; i < nspec; ++i) ctot += c[i];
+  p = ctot * rgas * t;
+  int noutr = 0;
+  double cpmix = 0.0;
+  calhcp(nspec, c, t, thcoef, thtemp, cpi, cpmix, hi, noutr);
+  if (noutr > 0) {
+    ierr = 1;
+    return;
+  }
+  rho = 0.0;
+  for (int i = 0; i < nspec; ++i) rho += c[i] * xmol[i];
+  const int aj = -job;
+  if (aj == 1 || aj == 2 || aj == 5 || aj == 6) {
+    for (int i = 0; i < nspec; ++i) z[i] = c[i] / rho;
+  } else if (aj == 3 || aj == 4 || aj == 7 || aj == 8) {
+    for (int i = 0; i < nspec; ++i) z[i] = xmol[i] * c[i] / rho;
+  } else {
+    ierr = 9;
+    return;
+  }
+  double hs = 0.0;
+  for (int i = 0; i < nspec; ++i) hs += c[i] * hi[i];
+  h = hs / rho;
+  cp = cpmix / rho;
+}
+
+namespace {
+
+// The conversion shared by trassp and orassp; returns the mass-specific heat capacity.
+double convert(int job, double* psi, int nspec, double& t, double& ctot, double* c, double& rho, double& h,
+               double& p, double* spdat, int& ierr) {
+  switch (job) {
+    case 1:
+    case 3:
+      h = psi[0];
+      p = psi[1];
+      break;
+    case 2:
+    case 4:
+      h = psi[0];
+      rho = psi[1];
+      break;
+    case 5:
+    case 7:
+      t = psi[0];
+      p = psi[1];
+      break;
+    case 6:
+    case 8:
+      t = psi[0];
+      rho = psi[1];
+      break;
+    default:
+      break;
+  }
+  const int n = nspec;
+  double cp = 0.0;
+  xcihpw(job, nspec, t, ctot, c, rho, h, p, psi + 2, spdat, spdat + n, spdat + 15 * n, spdat + 18 * n,
+         cp, spdat + 19 * n, ierr);
+  if (ctot != 0.0 && rho != 0.0) cp /= rho / ctot;
+  return cp;
+}
+
+}  // namespace
+
+void trassp(int job, int nv, double* psi, int nspec, double& t, double& ctot, double* c, double& rho, double& h,
+            double& p, double* spdat, int& ierr, int ider, double* djac, int ldj, double* dv1, double* dv2) {
+  const double cpm = convert(job, psi, nspec, t, ctot, c, rho, h, p, spdat, ierr);
+  switch (job) {
+    case -1:
+    case -3:
+      psi[0] = h;
+      psi[1] = p;
+      break;
+    case -2:
+    case -4:
+      psi[0] = h;
+      psi[1] = rho;
+      break;
+    case -5:
+      psi[0] = t;
+      psi[1] = p;
+      break;
+    case -6:
+      psi[0] = t;
+      psi[1] = rho;
+      break;
+    default:
+      if (job < 1 || job > 8) ierr = 9;
+      break;
+  }
+  if (ider == 0) return;
+
+  // Derivatives with respect to psi (forward jobs only; the outputs stay zero otherwise).
+  for (int j = 0; j < nv; ++j) {
+    for (int i = 0; i < ldj; ++i) djac[i + static_cast<long>(j) * ldj] = 0.0;
+    dv1[j] = 0.0;
+    dv2[j] = 0.0;
+  }
+  if (job < 1 || job > 8 || ctot == 0.0) return;
+  const int n = nspec;
+  const double* xmol = spdat;
+  const double* hi = spdat + 18 * n;
+  const bool massfr = job == 3 || job == 4 || job == 7 || job == 8;
+  const bool hgiven = job <= 4;
+  const bool pgiven = job % 2 == 1;
+  const double xm = rho / ctot;
+  // g(i): d(sum of moles per kg)/d psi(2+i); hm(i): enthalpy per unit of psi(2+i).
+  auto g = [&](int i) { return massfr ? 1.0 / xmol[i] : 1.0; };
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const double xi = c[i] / ctot;
+      djac[i + static_cast<long>(j + 2) * ldj] = ((i == j ? 1.0 : 0.0) - xi) * xm * g(j);
+    }
+  }
+  if (hgiven) {
+    dv1[0] = 1.0 / cpm;
+    for (int i = 0; i < n; ++i) dv1[2 + i] = -hi[i] * g(i) / cpm;
+  } else {
+    dv1[0] = 1.0;
+  }
+  if (pgiven) {
+    dv2[1] = 1.0;
+  } else {
+    // p = rho * rgas * T * sum of moles per kg.
+    dv2[0] = p / t * dv1[0];
+    dv2[1] = p / rho;
+    for (int i = 0; i < n; ++i) dv2[2 + i] = rho * rgas * t * g(i) + p / t * dv1[2 + i];
+  }
+}
+
+void orassp(int job, double* psi, int nspec, double& t, double& ctot, double* c, double& rho, double& h, double& p,
+            double* spdat, int& ierr) {
+  convert(job, psi, nspec, t, ctot, c, rho, h, p, spdat, ierr);
+  switch (job) {
+    case -1:
+    case -3:
+      psi[0] = h;
+      psi[1] = p;
+      break;
+    case -2:
+    case -4:
+      psi[0] = h;
+      psi[1] = rho;
+      break;
+    default:
+      if (job < 1 || job > 8) ierr = 9;
+      break;
+  }
+}
+
+}  // namespace pub

@@ -1,0 +1,42 @@
+// Transport properties from the fitted species data: viscosity, conductivity, diffusion
+// matrix, thermal diffusion and the enthalpy-flux coefficients.
+//
+// A fit of four coefficients a1..a4 gives ln(q) = a1 + a2 L + a3 L^2 + a4 L^3, L = ln T.
+// Binary diffusion fits give P * D_ij; pair (i, j) is at 4(i-1) + 4*NSPEC*(j-1).
+#pragma once
+
+namespace pub {
+
+// Conductivity, viscosity, diffusion matrix DMAT (NSPEC x NSPEC), thermal-diffusion vector THD,
+// THD2 = 0, FV = DMAT' * V, QT = V . THD - LAMBDA, Q0 = 0 for transport model 0..4.
+// rw(1..lrw), lrw >= 3*NSPEC: on return the scaled diffusion coefficients, V, the
+// thermal-diffusion ratios. The offsets locate the data sets in rspec (1-based).
+// A short work array or an unknown model stops the program after a message.
+void difma(int model, int nspec, double p, double t, double rho, const double* y, const double* x, double xmbar,
+           double cp, const double* v, double& lambda, double& eta, double* dmat, double* thd, double* thd2,
+           double* fv, double& qt, double& q0, int lrw, double* rw, int& ierr, const double* xmol,
+           const double* rspec, int iepsk, int ieta, int ixlam, int idif);
+
+// Mixture viscosity from the species fits (T floored at 10 K).
+void calvis(int nspec, const double* x, double t, const double* etafit, double& eta, int& ierr);
+
+// Mixture thermal conductivity from the species fits (T floored at 100 K).
+void callam(int nspec, const double* x, double t, const double* lamfit, double& lambda, int& ierr);
+
+// Binary diffusion coefficients dbin (NSPEC x NSPEC) and mixture-averaged dmix.
+void caldif(int nspec, const double* y, const double* x, double t, double p, const double* diffit, double* dmix,
+            double* dbin, int& ierr);
+
+// Thermal-diffusion ratios kt of the species with molar mass <= mlim (others 0).
+void calthd(int nspec, double t, const double* epsk, const double* xmol, const double* y, const double* x,
+            double mlim, double* kt, int& ierr);
+
+// Thermal-diffusion coefficients dt = q * S_i * V_i * M_i (scaled as in calthd).
+void caldth(int nspec, double t, double q, const double* v, const double* epsk, const double* xmol,
+            const double* y, const double* x, double mlim, double* dt, int& ierr);
+
+// Projection onto nr reduced coordinates: BMAT = DMAT*PMAT + THD*TVEC', CVEC = PMAT'*FV + QT*TVEC.
+void tradif(int nr, int nspec, const double* dmat, const double* thd, const double* fv, double qt,
+            const double* pmat, const double* tvec, double* bmat, double* cvec, int& ierr);
+
+}  // namespace pub

@@ -1,0 +1,341 @@
+#include "prepdata/mechanism.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "linalg/vecutil.hpp"
+#include "linalg/views.hpp"
+#include "prepdata/mech_listing.hpp"
+#include "prepdata/reaction_card.hpp"
+#include "prepdata/reverse_fit.hpp"
+#include "recio/recio.hpp"
+
+namespace pub {
+
+namespace {
+
+std::string padded(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, std::min(n, s.size())));
+  r.resize(n, ' ');
+  return r;
+}
+
+// x**n in single precision, by repeated squaring.
+float powi_single(float x, int n) {
+  if (n < 0) return 1.0f / powi_single(x, -n);
+  float r = 1.0f;
+  while (n > 0) {
+    if (n & 1) r *= x;
+    x *= x;
+    n >>= 1;
+  }
+  return r;
+}
+
+void require(bool ok, const char* what) {
+  if (!ok) throw std::invalid_argument(std::string("genmec: ") + what);
+}
+
+}  // namespace
+
+void istdec(std::span<const int, 12> kin, std::span<int, 12> kout, int isurf) {
+  std::copy(kin.begin(), kin.end(), kout.begin());
+  const int n = isurf == 1 ? 6 : 3;
+  std::sort(kout.begin(), kout.begin() + n, std::greater<int>());
+  std::sort(kout.begin() + n, kout.begin() + 2 * n, std::greater<int>());
+}
+
+void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> names, int nfil11, int nfiout,
+            int nfisto, std::span<double> a, std::span<double> b, std::span<double> e, std::span<double> aux,
+            std::span<int> iarrh, std::span<int> istic, std::span<int> icov, std::span<double> fall,
+            const double* hcpl, const double* hcph, const double* tr, int& ntb, std::span<int> inert,
+            int& ninert, std::span<int> irever, std::span<int> isens, std::span<int> kslot, std::span<int> nedu,
+            std::span<int> npro, int& nr, int nrimax, std::span<int> nrvec, int& istat, int revsim,
+            int& ifalrev) {
+  const auto cap = static_cast<std::size_t>(std::max(nrmax, 0));
+  const auto ncol = static_cast<std::size_t>(std::max(ns, 0) + kNumThirdBodies);
+  require(names.size() >= ncol, "name list without room for the third bodies");
+  require(a.size() >= cap && b.size() >= cap && e.size() >= cap && iarrh.size() >= cap && istic.size() >= cap &&
+              icov.size() >= cap && irever.size() >= cap && isens.size() >= cap,
+          "reaction arrays shorter than nrmax");
+  require(aux.size() >= 3 * cap && fall.size() >= 8 * cap && kslot.size() >= 12 * cap, "reaction tables too short");
+  require(nedu.size() >= cap * ncol && npro.size() >= cap * ncol, "stoichiometric matrices too short");
+  require(inert.size() >= static_cast<std::size_t>(std::max(ns, 0)), "inert flags too short");
+  require(nrvec.size() >= 3 * static_cast<std::size_t>(std::max(nrimax, 0)), "pointer list too short");
+
+  Mat1<double> auxm(aux.data(), 3), fallm(fall.data(), 8);
+  Mat1<int> slot(kslot.data(), 12), edu(nedu.data(), nrmax), pro(npro.data(), nrmax);
+  auto row = [&](int r) { return std::span<int, 12>(slot.ptr(1, r), 12); };
+  const int nside = isurf == 1 ? 6 : 3;
+  const std::span<const std::string> cnames(names.data(), names.size());
+
+  // 1. Start.
+  std::fill(fall.begin(), fall.begin() + 8 * cap, 0.0);
+  const std::string_view key = isurf == 1 ? "SURF" : "MECH";
+  istat = 1;
+  ntb = kNumThirdBodies;
+  nr = 0;
+  ninert = 0;
+  for (int m = 1; m <= kNumThirdBodies; ++m) names[ns + m - 1] = padded(mcolli[m - 1], 8);
+
+  // 2. Block search.
+  std::string line;
+  for (;;) {
+    if (recio::read_record(nfil11, line) != recio::kOk) {
+      recio::write(nfiout, "('1',5X,' no mechanism available (string \"MECH\" not found)')");
+      istat = 0;
+      return;
+    }
+    line = padded(line, 80);
+    if (equsym(4, line, key)) break;
+    recio::write(nfiout, "(' ',A72)", line.substr(0, 72));
+  }
+  // 3. Heading.
+  recio::write(nfiout,
+               "(' ',7X,A40,9('.'),3X,'A',5X,'T-Exp.',2X,'E',/,' ',55X,'(cm,mol,s)',5X,'(kJ/mol)')",
+               line.substr(0, 40));
+
+  auto too_many = [&](int r) {
+    recio::write(nfiout, "('1',5X,'ERROR: REACTION',I5,' EXCEEDS THE CAPACITY OF',I5,' REACTIONS')", r, nrmax);
+    istat = 0;
+  };
+  auto duplicates = [&](int r) {
+    for (int j = 1; j < r; ++j) {
+      bool same = true;
+      for (int p = 1; p <= 2 * nside && same; ++p) same = slot(p, r) == slot(p, j);
+      if (same) recio::write(nfiout, "('0',7X,'WARNING:    REACTION ',I5,' IS EQUAL TO REACTION ',I5)", r, j);
+    }
+  };
+  auto list = [&](std::span<const int, 12> card, int r) {
+    mximan(cnames, card, nfiout, r, a[r - 1], b[r - 1], e[r - 1], std::span<const double, 3>(auxm.ptr(1, r), 3),
+           iarrh[r - 1], std::span<const double, 8>(fallm.ptr(1, r), 8), isurf);
+  };
+
+  // 4. Reaction loop.
+  for (;;) {
+    double ca = 0.0, cb = 0.0, ce = 0.0;
+    std::array<double, 3> caux{};
+    std::array<double, 8> cfall{};
+    std::array<int, 12> card{};
+    int ciarrh = 0, cstic = 0, ccov = 0, cstat = 1, crev = 0, csens = 0, cend = 0;
+    inimin(ns, kNumThirdBodies, cnames, nfil11, nfiout, ca, cb, ce, caux, ciarrh, cstic, ccov, card, cfall, cstat,
+           crev, csens, cend, isurf);
+    if (cstat == 0) {
+      istat = 0;
+      return;
+    }
+    if (cend == 1) break;
+    if (nr + 1 > nrmax) return too_many(nr + 1);
+    const int r = ++nr;
+    a[r - 1] = ca;
+    b[r - 1] = cb;
+    e[r - 1] = ce;
+    std::copy(caux.begin(), caux.end(), auxm.ptr(1, r));
+    std::copy(cfall.begin(), cfall.end(), fallm.ptr(1, r));
+    iarrh[r - 1] = ciarrh;
+    istic[r - 1] = cstic;
+    icov[r - 1] = ccov;
+    list(card, r);
+    isens[r - 1] = csens;
+    istdec(card, row(r), isurf);
+    duplicates(r);
+    if (crev == 0) continue;
+
+    // 5. Reverse reaction.
+    if (nr + 1 > nrmax) return too_many(nr + 1);
+    const int v = r + 1;
+    std::fill(fallm.ptr(1, v), fallm.ptr(1, v) + 8, 0.0);
+    auto zero_params = [&] {
+      a[v - 1] = b[v - 1] = e[v - 1] = 0.0;
+      std::fill(auxm.ptr(1, v), auxm.ptr(1, v) + 3, 0.0);
+    };
+    if (revsim != 0) {
+      if (iarrh[r - 1] == 0) iarrh[r - 1] = 3;
+      iarrh[v - 1] = -iarrh[r - 1];
+      zero_params();
+      icov[v - 1] = 0;
+      if (iarrh[r - 1] == 2) ifalrev = 1;
+    } else if (iarrh[r - 1] == 2) {
+      iarrh[v - 1] = -2;
+      zero_params();
+      ifalrev = 1;
+      icov[v - 1] = icov[r - 1];
+    } else {
+      int fit = 1;
+      inimrp(ns, nfiout, a[r - 1], b[r - 1], e[r - 1], std::span<const double, 3>(auxm.ptr(1, r), 3), iarrh[r - 1],
+             row(r), hcpl, hcph, tr, isurf, a[v - 1], b[v - 1], e[v - 1], std::span<double, 3>(auxm.ptr(1, v), 3),
+             iarrh[v - 1], fit);
+      if (fit == 0) {
+        recio::write(nfiout, "('1',5X,'ERROR: NO REVERSE REACTION FOR REACTION',I5)", r);
+        istat = 0;
+        return;
+      }
+      icov[v - 1] = icov[r - 1];
+    }
+    istic[v - 1] = 0;
+    nr = v;
+    isens[v - 1] = isens[r - 1];
+    for (int p = 1; p <= 12; ++p) slot(p, v) = slot(p, r);
+    for (int p = 1; p <= nside; ++p) {
+      slot(p, v) = slot(nside + p, r);
+      slot(nside + p, v) = slot(p, r);
+    }
+    for (int p = 0; p < nside; ++p) std::swap(card[p], card[nside + p]);
+    list(card, v);
+    duplicates(v);
+  }
+
+  // 6. End of block.
+  recio::write(nfiout, "(' ',2X)");
+
+  // 7. Forward-reverse pairing.
+  if (nr >= 1) irever[0] = 0;
+  for (int k = 2; k <= nr; ++k) {
+    irever[k - 1] = 0;
+    bool pair = true;
+    for (int p = 1; p <= nside && pair; ++p) {
+      pair = slot(p, k) == slot(nside + p, k - 1) && slot(nside + p, k) == slot(p, k - 1);
+    }
+    if (pair) {
+      irever[k - 1] = 2;
+      irever[k - 2] = 1;
+    }
+  }
+  for (int k = 1; k <= nr; ++k) {
+    irever[k - 1] += 1;
+    if (isens[k - 1] != 0) irever[k - 1] = -irever[k - 1];
+  }
+  {
+    std::vector<int> firsts;
+    for (int k = 1; k <= nr; ++k) {
+      if (irever[k - 1] == 2 || irever[k - 1] == -2) firsts.push_back(k);
+    }
+    if (!firsts.empty()) {
+      recio::write(nfiout, "(' ','   Pairs of forward and reverse reactions:  ')");
+      recio::OutList out;
+      for (int k : firsts) out.add("(").add(k).add(",").add(k + 1).add(")");
+      recio::write_items(nfiout, "('      ',5(A1,I4,A1,I4,A1,3X))", out);
+    }
+  }
+
+  // 8. Third bodies used.
+  int highest = 0;
+  for (int r = 1; r <= nr; ++r) {
+    for (int p = 1; p <= 2 * nside; ++p) {
+      const int m = slot(p, r) - ns;
+      if (m >= 1 && m <= kNumThirdBodies) highest = std::max(highest, m);
+    }
+  }
+  ntb = std::max(highest, 2);
+
+  // 9. Stoichiometry.
+  for (int j = 1; j <= ns + ntb; ++j) {
+    for (int r = 1; r <= nr; ++r) edu(r, j) = pro(r, j) = 0;
+  }
+  for (int r = 1; r <= nr; ++r) {
+    for (int p = 1; p <= nside; ++p) {
+      if (slot(p, r) > 0) edu(r, slot(p, r)) -= 1;
+      if (slot(nside + p, r) > 0) pro(r, slot(nside + p, r)) += 1;
+    }
+  }
+
+  // 10. Inert species.
+  std::vector<std::string> inert_names;
+  for (int s = 1; s <= ns; ++s) {
+    bool none = true;
+    for (int r = 1; r <= nr && none; ++r) none = edu(r, s) == 0 && pro(r, s) == 0;
+    inert[s - 1] = none ? 1 : 0;
+    if (none) inert_names.push_back(padded(names[s - 1], 8));
+  }
+  ninert = static_cast<int>(inert_names.size());
+  if (ninert == 0) {
+    recio::write(nfiout, "(' ',7X,'NO INERT SPECIES')");
+  } else {
+    recio::write(nfiout, "(' ',7X,'INERT SPECIES : ',5(A8,1X))", inert_names);
+    for (int s = 1; s <= ns - ninert; ++s) {
+      if (inert[s - 1] != 0) {
+        recio::write(nfiout, "(' ',1X,'WARNING: INERT SPECIES ',A8,' NOT AT END OF LIST')", padded(names[s - 1], 8));
+      }
+    }
+  }
+
+  // 11. Third-body balance.
+  for (int r = 1; r <= nr; ++r) {
+    for (int m = 1; m <= ntb; ++m) {
+      if (edu(r, ns + m) + pro(r, ns + m) != 0) {
+        recio::write(nfiout, "('1',5X,'THIRD BODIES NOT BALANCED IN REACTION',I4)", r);
+        istat = 0;
+        return;
+      }
+    }
+  }
+
+  // 12. Units of A: m, mol and s.
+  for (int r = 1; r <= nr; ++r) {
+    if (isurf == 0) {
+      int n = 0;
+      for (int j = 1; j <= ns + ntb; ++j) n -= edu(r, j);
+      a[r - 1] *= static_cast<double>(powi_single(1.0e-6f, n - 1));
+    } else if (istic[r - 1] == 0) {
+      int nsur = 0, ngas = 0;
+      for (int p = 1; p <= nside; ++p) {
+        const int k = slot(p, r);
+        if (k >= ns - nsurf + 1 && k <= ns) ++nsur;
+        if (k >= 1 && k <= ns - nsurf) ++ngas;
+      }
+      a[r - 1] *= static_cast<double>(powi_single(1.0e-4f, nsur - 1)) *
+                  static_cast<double>(powi_single(1.0e-6f, ngas));
+    }
+  }
+
+  // 13. Records.
+  recio::write(nfisto, "(I5,' ELEMENTARY REACTIONS')", nr);
+  recio::write(nfisto, "(I5,' THIRD BODIES ')", ntb);
+  for (int r = 1; r <= nr; ++r) {
+    std::span<const double> ax(auxm.ptr(1, r), 3);
+    if (isurf == 0) {
+      recio::write(nfisto, "(6(1X,I5),3X,3(1PE11.4,1X),/,1X,I5,33X,3(1PE11.3,1X))",
+                   std::span<const int>(slot.ptr(1, r), 6), a[r - 1], b[r - 1], e[r - 1], iarrh[r - 1], ax);
+      recio::write(nfisto, "(25X,3(1PE11.4,1X),/,25X,3(1PE9.2,1X),1X,1PE9.2,1X,1PE9.2)",
+                   std::span<const double>(fallm.ptr(1, r), 8));
+    } else {
+      recio::write(nfisto, "(12(1X,I5),/,36X,3X,3(1PE11.4,1X),/,3(1X,I5),18X,3X,3(1PE11.4,1X))",
+                   std::span<const int>(slot.ptr(1, r), 12), a[r - 1], b[r - 1], e[r - 1], iarrh[r - 1],
+                   istic[r - 1], icov[r - 1], ax);
+    }
+  }
+
+  // Pointer list.
+  long count = 0;
+  for (int s = 1; s <= ns; ++s) {
+    for (int r = 1; r <= nr; ++r) {
+      if (edu(r, s) + pro(r, s) != 0) ++count;
+    }
+  }
+  if (count > nrimax) {
+    recio::write(nfiout, "(' ',' NRINS( = ',I4,') >  NRIMAX     ',/,'     ----->  CHECK DIMENSION OF NRVEC  ')",
+                 count, nrimax);
+    istat = 0;
+    return;
+  }
+  Mat1<int> vec(nrvec.data(), 3);
+  int nrins = 0;
+  for (int s = 1; s <= ns; ++s) {
+    for (int r = 1; r <= nr; ++r) {
+      const int net = edu(r, s) + pro(r, s);
+      if (net == 0) continue;
+      ++nrins;
+      vec(1, nrins) = s;
+      vec(2, nrins) = r;
+      vec(3, nrins) = net;
+    }
+  }
+  recio::write(nfisto, "(I5,' REACTION POINTERS   ')", nrins);
+  recio::write(nfisto, "(4(2X,3I5))", std::span<const int>(nrvec.data(), 3 * static_cast<std::size_t>(nrins)));
+  recio::write(nfisto, "(' IREVER',5X,30I2)", std::span<const int>(irever.data(), static_cast<std::size_t>(nr)));
+  recio::write(nfisto, "(I5,' INERT SPECIES :   ',5(A8,1X))", ninert);
+}
+
+}  // namespace pub

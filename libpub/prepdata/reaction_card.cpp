@@ -1,0 +1,288 @@
+#include "prepdata/reaction_card.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "linalg/vecutil.hpp"
+#include "recio/recio.hpp"
+
+namespace pub {
+
+namespace {
+
+constexpr std::string_view kOneLine = "(5(A8,A1),E10.3,F7.1,F10.1)";
+constexpr std::string_view kTwoLines = "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)";
+
+std::string padded(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, std::min(n, s.size())));
+  r.resize(n, ' ');
+  return r;
+}
+
+bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// The fields of a card as read: ten species fields, ten separators, A, b, E.
+struct Card {
+  std::array<std::string, 10> fld;
+  std::array<std::string, 10> sep;
+  double a = 0.0, b = 0.0, e = 0.0;
+  bool two_lines = false;
+
+  void clear() {
+    for (auto& f : fld) f.assign(8, ' ');
+    for (auto& s : sep) s.assign(1, ' ');
+    a = b = e = 0.0;
+    two_lines = false;
+  }
+  // Reads the card from its records; on an unreadable number the name fields are still taken.
+  int parse(std::span<const std::string> recs) {
+    clear();
+    two_lines = recs.size() == 2;
+    const int nf = two_lines ? 10 : 5;
+    recio::InList in;
+    for (int k = 0; k < nf; ++k) in.add(fld[k]).add(sep[k]);
+    in.add(a).add(b).add(e);
+    int st = recio::parse_records(two_lines ? kTwoLines : kOneLine, recs, in);
+    for (int k = 0; k < nf; ++k) {
+      fld[k] = padded(fld[k], 8);
+      sep[k] = padded(sep[k], 1);
+    }
+    if (st != recio::kOk) {
+      recio::InList names;
+      for (int k = 0; k < 5; ++k) names.add(fld[k]).add(sep[k]);
+      (void)recio::parse_records("(5(A8,A1))", recs.first(1), names);
+      for (int k = 0; k < 5; ++k) {
+        fld[k] = padded(fld[k], 8);
+        sep[k] = padded(sep[k], 1);
+      }
+      a = b = e = 0.0;
+    }
+    return st;
+  }
+};
+
+// The card framed by two lines of '=' (E shown in kJ/mol).
+void frame(int nfiout, const Card& c) {
+  recio::OutList out;
+  for (int k = 0; k < 5; ++k) out.add(c.fld[k]).add(c.sep[k]);
+  out.add(c.a).add(c.b).add(c.e);
+  recio::write_items(nfiout, "(1X,79('='),/,1X,5(A8,A1),E10.3,F7.1,-3PF10.1,/,79('='))", out);
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return equsym(8, padded(a, 8), padded(b, 8));
+}
+
+}  // namespace
+
+void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int nfiout, double& a,
+            double& b, double& e, std::span<double, 3> aux, int& iarrh, int& istic, int& icov,
+            std::span<int, 12> kslot, std::span<double, 8> fall, int& istat, int& irev, int& isens,
+            int& iend, int isurf) {
+  istat = 1;
+  irev = 0;
+  iend = 0;
+  isens = 0;
+  icov = 0;
+  istic = 0;
+  iarrh = 0;
+  bool sticking = false;
+  const int nside = isurf == 1 ? 6 : 3;
+  const int nfields = isurf == 1 ? 10 : 5;
+  const int nlook = std::min<int>(ns + ntb, static_cast<int>(names.size()));
+
+  Card card;
+  auto fail = [&] {
+    frame(nfiout, card);
+    istat = 0;
+  };
+
+  std::string rec;
+  for (;;) {
+    std::fill(aux.begin(), aux.end(), 0.0);
+    std::fill(fall.begin(), fall.end(), 0.0);
+    if (recio::read_record(nfil11, rec) != recio::kOk) {
+      // The block has no end card.
+      recio::write(nfiout, "('0',5X,'ERROR - END OF FILE: END CARD OF THE MECHANISM BLOCK MISSING')");
+      istat = 0;
+      return;
+    }
+    if (card.parse(std::span<const std::string>(&rec, 1)) != recio::kOk) {
+      recio::write(nfiout, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
+      return fail();
+    }
+    const std::string_view head = std::string_view(card.fld[0]).substr(0, 4);
+    if (head == "000 ") {
+      recio::OutList out;
+      for (int k = 0; k < 5; ++k) out.add(card.fld[k]).add(card.sep[k]);
+      recio::write_items(nfiout, "(' ',7X,5(A8,A1))", out);
+      iend = 1;
+      return;
+    }
+    if (head == "END ") {
+      iend = 1;
+      return;
+    }
+    if (head == "STIC") {
+      sticking = true;
+      continue;
+    }
+    if (head == "MAXI") {
+      std::array<std::string, 2> two;
+      bool complete = recio::read_record(nfil11, two[0]) == recio::kOk &&
+                      recio::read_record(nfil11, two[1]) == recio::kOk;
+      if (!complete) {
+        recio::write(nfiout, "('0',5X,'ERROR - END OF FILE: END CARD OF THE MECHANISM BLOCK MISSING')");
+        return fail();
+      }
+      if (card.parse(two) != recio::kOk) {
+        recio::write(nfiout, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
+        return fail();
+      }
+    }
+    break;
+  }
+  a = card.a;
+  b = card.b;
+  e = card.e * 1000.0;
+  card.e = e;
+
+  // Continuation lines.
+  std::string next;
+  if (recio::read_record(nfil11, next) == recio::kOk) {
+    const char c1 = next.empty() ? ' ' : next[0];
+    if (c1 != '$' && c1 != '#' && c1 != '@') recio::backspace(nfil11);
+    if (c1 == '$') {
+      std::string mark, name;
+      double v1 = 0.0, v2 = 0.0, v3 = 0.0;
+      int st = recio::read_str(next, "(A1,A8,36X,E10.3,F7.1,F10.1)", mark, name, v1, v2, v3);
+      name = padded(name, 8);
+      int found = 0;
+      if (st == recio::kOk && !is_blank(name)) {
+        for (int k = 0; k < ns && k < static_cast<int>(names.size()); ++k) {
+          if (padded(names[k], 8) == name) {
+            found = k + 1;
+            break;
+          }
+        }
+      }
+      if (found == 0) {
+        recio::write(nfiout, "('1',5X,'Error in input of non-arrhenius rate coefficients')");
+        return fail();
+      }
+      icov = found;
+      aux[0] = v1;
+      aux[1] = v2;
+      aux[2] = v3 * 1000.0;
+      iarrh = 1;
+    } else if (c1 == '#') {
+      std::string mark;
+      int st = recio::read_str(next, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", mark, fall[0], fall[1], fall[2]);
+      std::string second;
+      bool ok = st == recio::kOk && recio::read_record(nfil11, second) == recio::kOk && !second.empty() &&
+                second[0] == '#';
+      if (ok) {
+        ok = recio::read_str(second, "(A1,5X,4(E10.3,2X),F6.2)", mark, fall[3], fall[4], fall[5], fall[6],
+                             fall[7]) == recio::kOk;
+      }
+      if (!ok) {
+        recio::write(nfiout, "('1',5X,'Error in input of falloff rate coefficients')");
+        return fail();
+      }
+      fall[2] *= 1000.0;
+      iarrh = 2;
+    } else if (c1 == '@') {
+      std::string mark;
+      if (recio::read_str(next, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", mark, aux[0], aux[1], aux[2]) != recio::kOk) {
+        recio::write(nfiout, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
+        return fail();
+      }
+      iarrh = 4;
+      recio::write_list(6, "*###+++#### IARRH changed to four #####");
+      recio::write_list(6, "CHAR1: ", std::string(1, '@'), " -- VT4: ", aux[0], " -- VT5: ", aux[1]);
+      recio::write_list(6, "und natuerlich VT6: ", aux[2]);
+      recio::write_list(6, "IREV ist in INIMIN gesetzt auf: ", irev);
+      recio::write_list(6, "IARRH ist in INIMIN gesetzt auf: ", iarrh);
+    }
+  }
+
+  isens = (card.two_lines ? card.sep[9] : card.sep[4]) == "*" ? 1 : 0;
+
+  // Species of the ten fields: negative while educts, positive once products begin.
+  std::array<int, 10> num{};
+  bool products = false;
+  for (int k = 0; k < 10; ++k) {
+    if (k >= 1) {
+      const std::string& s = card.sep[k - 1];
+      if (s == "=") {
+        irev = 1;
+        products = true;
+        if (iarrh == 4) {
+          recio::write_list(6, " REVERSE REACTION NOT ALLOWED FOR IARRH=4");
+          return fail();
+        }
+      } else if (s == ">") {
+        products = true;
+      }
+    }
+    if (is_blank(card.fld[k])) continue;
+    int found = 0;
+    for (int j = 0; j < nlook; ++j) {
+      if (same_name(card.fld[k], names[j])) {
+        found = j + 1;
+        break;
+      }
+    }
+    if (found == 0) {
+      recio::write(nfiout, "('0',5X,'UNKNOWN SPECIES -',A8,'-IN THE FOLLOWING REACTION')", card.fld[k]);
+      return fail();
+    }
+    num[k] = products ? found : -found;
+  }
+
+  if (sticking) {
+    e = 0.0;
+    b = 0.5;
+    istic = 1;
+    for (int j = 0; j < ns && j < static_cast<int>(names.size()); ++j) {
+      if (same_name(card.fld[0], names[j])) istic = j + 1;
+    }
+    if (1.0 - a / 2.0 == 0.0) {
+      recio::write(nfiout, "('0',5X,'ERROR - STICKING COEFFICIENT 2 IN THE FOLLOWING REACTION')");
+      return fail();
+    }
+    a = a / (1.0 - a / 2.0);
+  }
+
+  std::fill(kslot.begin(), kslot.end(), 0);
+  int ne = 0, np = 0;
+  for (int k = 0; k < nfields; ++k) {
+    if (num[k] < 0) ++ne;
+    if (num[k] > 0) ++np;
+  }
+  if (ne == 0) {
+    recio::write(nfiout, "('1',5X,'NO EDUCTS IN THE FOLLOWING REACTION:')");
+    return fail();
+  }
+  if (ne > nside) {
+    recio::write(nfiout, "('1',5X,'MORE THAN 3 EDUCTS IN THE FOLLOWING REACTION:')");
+    return fail();
+  }
+  if (np == 0) {
+    recio::write(nfiout, "('1',5X,'NO PRODUCTS IN THE FOLLOWING REACTION:')");
+    return fail();
+  }
+  if (np > nside) {
+    recio::write(nfiout, "('1',5X,'MORE THAN 3 PRODUCTS IN THE FOLLOWING REACTION:')");
+    return fail();
+  }
+  int ie = 0, ip = nside;
+  for (int k = 0; k < nfields; ++k) {
+    if (num[k] < 0) kslot[ie++] = -num[k];
+    if (num[k] > 0) kslot[ip++] = num[k];
+  }
+}
+
+}  // namespace pub
