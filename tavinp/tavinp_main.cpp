@@ -59,9 +59,13 @@ void not_built(Storage& s, const char* step) {
 // One mechanism block (gas phase or surface) into the shared reaction tables.
 void mechanism(Storage& s, int isurf, int ns, int nsurf, std::span<std::string> names, int& st) {
   MechanismTables& m = s.mech;
+  // Element balance of every gas-phase card; surface cards are left unchecked, since surface
+  // species need not list their site in the thermodynamic data.
+  const pub::ElementMatrix gas{s.gas.ne, s.gas.syme.data(), s.gas.nmat.data(), nsmax};
   pub::genmec(isurf, nrmax, ns, nsurf, names, nfil11, msgfil, nfisto, m.a, m.b, m.e, m.aux, m.iarrh, m.istic, m.icov,
               m.fall, s.hcpl.data(), s.hcph.data(), s.tr.data(), m.ntb, m.inert, m.ninert, m.irever, m.isens,
-              m.kslot, m.nedu, m.npro, m.nreac, nrimax, m.nrvec, st, s.lrev ? 1 : 0, s.ifalrev);
+              m.kslot, m.nedu, m.npro, m.nreac, nrimax, m.nrvec, st, s.lrev ? 1 : 0, s.ifalrev,
+              isurf == 0 ? &gas : nullptr, nullptr);
 }
 
 void close_all() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -38,6 +39,68 @@ void require(bool ok, const char* what) {
   if (!ok) throw std::invalid_argument(std::string("genmec: ") + what);
 }
 
+// Atom balance of the cards of a block over the elements of its species. Gas species 1..ngas take
+// their rows from the gas set, species ngas+1..ns theirs from the surface set; the two sets are
+// merged by element symbol. Third bodies (numbers above ns) and empty slots carry no atoms.
+class ElementBalance {
+ public:
+  struct Imbalance {
+    std::string sym;
+    long educts = 0, products = 0;
+  };
+
+  ElementBalance(int ns, int ngas, const ElementMatrix& gas, const ElementMatrix* surf) : ns_(ns), ngas_(ngas) {
+    add_set(gas, ngas, gas_);
+    if (ns > ngas) add_set(*surf, ns - ngas, surf_);
+  }
+
+  // The first element, in merged order, whose atoms differ between the two sides of the slot vector.
+  bool find(std::span<const int, 12> slots, int nside, Imbalance& out) const {
+    std::vector<long> edu(syms_.size(), 0), pro(syms_.size(), 0);
+    for (int p = 1; p <= 2 * nside; ++p) {
+      const int k = slots[p - 1];
+      if (k < 1 || k > ns_) continue;
+      std::vector<long>& side = p <= nside ? edu : pro;
+      const Set& set = k <= ngas_ ? gas_ : surf_;
+      const int row = k <= ngas_ ? k : k - ngas_;
+      for (std::size_t j = 0; j < set.col.size(); ++j) {
+        side[set.col[j]] += set.m->nmat[static_cast<std::size_t>(row - 1) +
+                                        static_cast<std::size_t>(set.m->ld) * j];
+      }
+    }
+    for (std::size_t i = 0; i < syms_.size(); ++i) {
+      if (edu[i] != pro[i]) {
+        out = {syms_[i], edu[i], pro[i]};
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Set {
+    const ElementMatrix* m = nullptr;
+    std::vector<std::size_t> col;  // merged element of each column of the set
+  };
+
+  void add_set(const ElementMatrix& m, int rows, Set& set) {
+    require(m.ne >= 0 && m.ld >= rows && (m.ne == 0 || (m.syme != nullptr && m.nmat != nullptr)),
+            "element set does not cover the species of the block");
+    set.m = &m;
+    for (int j = 0; j < m.ne; ++j) {
+      const std::string sym = padded(m.syme[j], 2);
+      std::size_t i = 0;
+      while (i < syms_.size() && !equsym(2, syms_[i], sym)) ++i;
+      if (i == syms_.size()) syms_.push_back(sym);
+      set.col.push_back(i);
+    }
+  }
+
+  int ns_, ngas_;
+  std::vector<std::string> syms_;
+  Set gas_, surf_;
+};
+
 }  // namespace
 
 void istdec(std::span<const int, 12> kin, std::span<int, 12> kout, int isurf) {
@@ -53,7 +116,7 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
             const double* hcpl, const double* hcph, const double* tr, int& ntb, std::span<int> inert,
             int& ninert, std::span<int> irever, std::span<int> isens, std::span<int> kslot, std::span<int> nedu,
             std::span<int> npro, int& nr, int nrimax, std::span<int> nrvec, int& istat, int revsim,
-            int& ifalrev) {
+            int& ifalrev, const ElementMatrix* gasel, const ElementMatrix* surfel) {
   const auto cap = static_cast<std::size_t>(std::max(nrmax, 0));
   const auto ncol = static_cast<std::size_t>(std::max(ns, 0) + kNumThirdBodies);
   require(names.size() >= ncol, "name list without room for the third bodies");
@@ -70,6 +133,10 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
   auto row = [&](int r) { return std::span<int, 12>(slot.ptr(1, r), 12); };
   const int nside = isurf == 1 ? 6 : 3;
   const std::span<const std::string> cnames(names.data(), names.size());
+
+  const int ngas = isurf == 1 ? ns - nsurf : ns;
+  std::optional<ElementBalance> balance;
+  if (gasel != nullptr && (ngas == ns || surfel != nullptr)) balance.emplace(ns, ngas, *gasel, surfel);
 
   // 1. Start.
   std::fill(fall.begin(), fall.begin() + 8 * cap, 0.0);
@@ -112,6 +179,34 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
     mximan(cnames, card, nfiout, r, a[r - 1], b[r - 1], e[r - 1], std::span<const double, 3>(auxm.ptr(1, r), 3),
            iarrh[r - 1], std::span<const double, 8>(fallm.ptr(1, r), 8), isurf);
   };
+  // The atoms of every element must be the same on both sides of a card.
+  auto balanced = [&](std::span<const int, 12> card, int r, bool reversible) {
+    ElementBalance::Imbalance bad;
+    if (!balance || !balance->find(card, nside, bad)) return true;
+    recio::write(nfiout,
+                 "('1',5X,'ERROR: ELEMENT ',A2,' NOT BALANCED IN REACTION',I5,':',I4,' ATOMS IN THE EDUCTS,',I4,"
+                 "' IN THE PRODUCTS')",
+                 bad.sym, r, bad.educts, bad.products);
+    // The species of the card, framed like a broken card.
+    std::vector<std::string> fields;  // names and the separators after them
+    for (int side = 0; side < 2; ++side) {
+      bool first = true;
+      for (int p = 1; p <= nside; ++p) {
+        const int k = card[side * nside + p - 1];
+        if (k < 1) continue;
+        if (!fields.empty()) fields.emplace_back(1, !first ? '+' : reversible ? '=' : '>');
+        fields.push_back(padded(names[k - 1], 8));
+        first = false;
+      }
+    }
+    fields.emplace_back(1, ' ');
+    recio::write(nfiout,
+                 fields.size() <= 10 ? "(1X,79('='),/,1X,5(A8,A1))" : "(1X,79('='),/,1X,5(A8,A1),/,1X,5(A8,A1))",
+                 fields);
+    recio::write(nfiout, "(79('='))");
+    istat = 0;
+    return false;
+  };
 
   // 4. Reaction loop.
   for (;;) {
@@ -138,6 +233,7 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
     istic[r - 1] = cstic;
     icov[r - 1] = ccov;
     list(card, r);
+    if (!balanced(card, r, crev != 0)) return;
     isens[r - 1] = csens;
     istdec(card, row(r), isurf);
     duplicates(r);

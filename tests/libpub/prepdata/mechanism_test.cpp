@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "prepdata/efficiencies.hpp"
+#include "prepdata/elements.hpp"
 #include "prepdata/mech_listing.hpp"
 #include "prepdata/reverse_fit.hpp"
 #include "prepdata/thermo.hpp"
@@ -80,7 +81,7 @@ struct Tables {
   void compile(int isurf = 0, int revsim = 0, int nsurf = -1) {
     pub::genmec(isurf, nrmax, ns, nsurf < 0 ? ns : nsurf, names, 11, 6, 3, a, b, e, aux, iarrh, istic, icov, fall,
                 hcpl.data(), hcph.data(), tr.data(), ntb, inert, ninert, irever, isens, kslot, nedu, npro, nr,
-                nrimax, nrvec, istat, revsim, ifalrev);
+                nrimax, nrvec, istat, revsim, ifalrev, gasel, surfel);
   }
   int slot(int p, int r) const { return kslot[static_cast<std::size_t>((p - 1) + 12 * (r - 1))]; }
   std::vector<int> codes() const { return std::vector<int>(irever.begin(), irever.begin() + nr); }
@@ -90,6 +91,8 @@ struct Tables {
   std::vector<double> a, b, e, aux, fall, hcpl, hcph, tr;
   std::vector<int> iarrh, istic, icov, irever, isens, kslot, nedu, npro, inert, nrvec;
   int ntb = -1, ninert = -1, nr = -1, istat = -1, ifalrev = 0;
+  const pub::ElementMatrix* gasel = nullptr;
+  const pub::ElementMatrix* surfel = nullptr;
 };
 
 const std::vector<std::string> kSpecies = {"H2", "H", "O", "O2", "OH", "H2O", "HO2", "N2"};
@@ -544,6 +547,129 @@ TEST_F(GenmecTest, ZeroAReversibleCardEndsTheBlock) {
   EXPECT_EQ(runfile(), "");
 }
 
+// An element set as elecom leaves it: rows[k] holds the atoms of each element in species k + 1; the
+// rows past the species hold junk so that a wrong row shows.
+struct Elements {
+  Elements(std::vector<std::string> sy, const std::vector<std::vector<int>>& rows, int ld_ = 12)
+      : syme(std::move(sy)), nmat(static_cast<std::size_t>(ld_) * syme.size(), 7), ld(ld_) {
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      for (std::size_t j = 0; j < syme.size(); ++j) nmat[k + static_cast<std::size_t>(ld) * j] = rows[k][j];
+  }
+  pub::ElementMatrix view() const { return {static_cast<int>(syme.size()), syme.data(), nmat.data(), ld}; }
+  std::vector<std::string> syme;
+  std::vector<int> nmat;
+  int ld;
+};
+
+// The species of a refused card between two lines of '=': names and separators, five to a line.
+std::string framed(const std::vector<std::string>& parts) {
+  std::string body = " ";
+  for (std::size_t i = 0; i < parts.size(); i += 2) {
+    if (i == 10) body += "\n ";
+    std::string n = parts[i];
+    n.resize(8, ' ');
+    body += n + (i + 1 < parts.size() ? parts[i + 1] : " ");
+  }
+  return " " + std::string(79, '=') + "\n" + body + "\n" + std::string(79, '=') + "\n";
+}
+
+TEST_F(GenmecTest, ElementBalanceOfEveryCard) {
+  // Gas: H2 H O O2 OH H2O HO2 N2 over H, O, N.
+  const Elements gas({"H ", "O ", "N "}, {{2, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0},
+                                          {0, 0, 2}});
+  // Surface run: gas H2 O2 H2O CO over H, C, O; surface PT(S) H(S) O(S) over H, O, Pt (O in another column).
+  const std::vector<std::string> surf_species = {"H2", "O2", "H2O", "CO", "PT(S)", "H(S)", "O(S)"};
+  const Elements sgas({"H ", "C ", "O "}, {{2, 0, 0}, {0, 0, 2}, {2, 0, 1}, {0, 1, 1}});
+  const Elements ssurf({"H ", "O ", "Pt"}, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}});
+  const std::string maxi_unbalanced = "MAXI\n" +
+                                      card({"H(S)", "+", "H(S)", "+", "O(S)", ">", "H2O", "+", "PT(S)", "+"}, "") +
+                                      card({"PT(S)", " ", "", " ", "", " ", "", " ", "", " "}, "1.0E+13");
+  struct Case {
+    const char* what;
+    int isurf, revsim;
+    std::string cards;
+    int istat;
+    std::string message;  // the balance message, empty when there is none
+    std::string frame;
+  };
+  const std::vector<Case> cases = {
+      {"balanced, with a third body and repeated species", 0, 0,
+       card({"H", "+", "H", "+", "M", ">", "H2", "+", "M", " "}, "1.0") +
+           card({"H2", "+", "O2", ">", "OH", "+", "OH", " ", "", " "}, "1.0"),
+       1, "", ""},
+      {"one atom short", 0, 0, card({"H", "+", "O2", ">", "OH", "+", "OH", " ", "", " "}, "1.0"), 0,
+       "ELEMENT H  NOT BALANCED IN REACTION    1:   1 ATOMS IN THE EDUCTS,   2 IN THE PRODUCTS",
+       framed({"H", "+", "O2", ">", "OH", "+", "OH"})},
+      {"only through a multiplicity", 0, 0, card({"H", "+", "H", "+", "O2", ">", "HO2", " ", "", " "}, "1.0"), 0,
+       "ELEMENT H  NOT BALANCED IN REACTION    1:   2 ATOMS IN THE EDUCTS,   1 IN THE PRODUCTS",
+       framed({"H", "+", "H", "+", "O2", ">", "HO2"})},
+      {"an element on one side only", 0, 0, card({"N2", "+", "O2", ">", "O2", " ", "", " ", "", " "}, "1.0"), 0,
+       "ELEMENT N  NOT BALANCED IN REACTION    1:   2 ATOMS IN THE EDUCTS,   0 IN THE PRODUCTS",
+       framed({"N2", "+", "O2", ">", "O2"})},
+      {"numbered after a generated reverse", 0, 1,
+       card({"H", "+", "O2", "=", "O", "+", "OH", " ", "", " "}, "1.0") +
+           card({"H2", "+", "O", "=", "H2O", "+", "H", " ", "", " "}, "1.0"),
+       0, "ELEMENT H  NOT BALANCED IN REACTION    3:   2 ATOMS IN THE EDUCTS,   3 IN THE PRODUCTS",
+       framed({"H2", "+", "O", "=", "H2O", "+", "H"})},
+      {"reversible card refused before its reverse is fitted", 0, 0,
+       card({"H", "+", "O2", "=", "OH", "+", "OH", " ", "", " "}, "1.0"), 0,
+       "ELEMENT H  NOT BALANCED IN REACTION    1:   1 ATOMS IN THE EDUCTS,   2 IN THE PRODUCTS",
+       framed({"H", "+", "O2", "=", "OH", "+", "OH"})},
+      {"third body only: left to the third-body check", 0, 0,
+       card({"H", "+", "H", "+", "M", ">", "H2", " ", "", " "}, "1.0"), 0, "", ""},
+      {"surface: sites and elements of both sets", 1, 0,
+       "STIC\n" + card({"H2", "+", "PT(S)", "+", "PT(S)", ">", "H(S)", "+", "H(S)", " "}, "0.1") +
+           card({"O2", "+", "PT(S)", "+", "PT(S)", ">", "O(S)", "+", "O(S)", " "}, "1.0") + "MAXI\n" +
+           card({"H(S)", "+", "H(S)", "+", "O(S)", ">", "H2O", "+", "PT(S)", "+"}, "") +
+           card({"PT(S)", "+", "PT(S)", " ", "", " ", "", " ", "", " "}, "1.0E+13"),
+       1, "", ""},
+      {"surface: one site short", 1, 0,
+       card({"H2", "+", "PT(S)", ">", "H(S)", "+", "H(S)", " ", "", " "}, "1.0"), 0,
+       "ELEMENT Pt NOT BALANCED IN REACTION    1:   1 ATOMS IN THE EDUCTS,   2 IN THE PRODUCTS",
+       framed({"H2", "+", "PT(S)", ">", "H(S)", "+", "H(S)"})},
+      {"surface: gas oxygen against surface oxygen", 1, 0,
+       card({"O2", "+", "PT(S)", "+", "PT(S)", ">", "O(S)", "+", "PT(S)", " "}, "1.0"), 0,
+       "ELEMENT O  NOT BALANCED IN REACTION    1:   2 ATOMS IN THE EDUCTS,   1 IN THE PRODUCTS",
+       framed({"O2", "+", "PT(S)", "+", "PT(S)", ">", "O(S)", "+", "PT(S)"})},
+      {"surface: two-line card", 1, 0, maxi_unbalanced, 0,
+       "ELEMENT Pt NOT BALANCED IN REACTION    1:   3 ATOMS IN THE EDUCTS,   2 IN THE PRODUCTS",
+       framed({"H(S)", "+", "H(S)", "+", "O(S)", ">", "H2O", "+", "PT(S)", "+", "PT(S)"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    relist();
+    std::filesystem::remove("fort.3");
+    const pub::ElementMatrix g = gas.view(), sg = sgas.view(), ss = ssurf.view();
+    if (c.isurf == 0) {
+      mec(c.cards);
+      Tables t(kSpecies);
+      t.gasel = &g;
+      t.compile(0, c.revsim);
+      EXPECT_EQ(t.istat, c.istat);
+    } else {
+      spit("fort.11", "SURFACE\n" + c.cards + "END\n");
+      Tables t(surf_species);
+      t.gasel = &sg;
+      t.surfel = &ss;
+      t.compile(1, c.revsim, 3);
+      EXPECT_EQ(t.istat, c.istat);
+    }
+    const std::string lst = listing();
+    if (c.message.empty()) {
+      EXPECT_EQ(lst.find("ERROR: ELEMENT"), std::string::npos) << lst;
+    } else {
+      EXPECT_NE(lst.find("1     ERROR: " + c.message + "\n" + c.frame), std::string::npos) << lst;
+      EXPECT_EQ(lst.find("NO REVERSE"), std::string::npos) << lst;
+      EXPECT_EQ(runfile(), "");
+    }
+    if (c.istat == 0 && c.message.empty()) {
+      EXPECT_NE(lst.find("THIRD BODIES NOT BALANCED IN REACTION   1\n"), std::string::npos) << lst;
+    }
+    recio::close(11);
+    recio::close(3);
+  }
+}
+
 // ---------------------------------------------------------------- hydrogen/oxygen mechanism
 
 struct Card {
@@ -576,6 +702,59 @@ std::vector<Card> read_cards(const std::string& text) {
 }
 
 class GenmecH2AirTest : public GenmecTest {};
+
+TEST_F(GenmecH2AirTest, EveryCardBalancesWithTheElementsOfTheDataBase) {
+  const std::filesystem::path data = RF_DATA_DIR;
+  std::string copy;
+  for (const std::string& l : lines_of(slurp(data / "h2air" / "MEC"))) {
+    if (l.rfind("****", 0) != 0) copy += l + "\n";
+  }
+  std::filesystem::copy_file(data / "THERMO", "THERMO");
+  const std::vector<std::string> sp = {"H2", "H", "O", "O2", "OH", "H2O", "HO2", "H2O2", "AR", "N2"};
+  const auto n = sp.size();
+  std::vector<std::string> elsym(4 * n), syme(10);
+  std::vector<int> elcnt(4 * n), nmat(n * 10);
+  std::vector<double> emol(10), xe(n * 10), xmol(n);
+  std::unique_ptr<bool[]> found(new bool[n]);
+  Tables t(sp);
+  recio::open(9, "THERMO");
+  int ierr = 0, ne = 0;
+  pub::genthe(t.ns, 9, 6, t.names.data(), false, found.get(), t.hcpl.data(), t.hcph.data(), t.tr.data(), elsym.data(),
+              elcnt.data(), ierr);
+  ASSERT_EQ(ierr, 1);
+  pub::elecom(t.ns, elsym.data(), elcnt.data(), 10, ne, syme.data(), emol.data(), nmat.data(), xe.data(), t.ns,
+              xmol.data(), 6, ierr);
+  ASSERT_EQ(ierr, 1);
+  const pub::ElementMatrix gas{ne, syme.data(), nmat.data(), t.ns};
+  t.gasel = &gas;
+
+  spit("fort.11", copy);
+  t.compile();
+  EXPECT_EQ(t.istat, 1);
+  EXPECT_EQ(t.nr, 58);
+  recio::close(11);
+  recio::close(3);
+  std::filesystem::remove("fort.3");
+
+  // The fall-off card 22 with H2O in place of H2O2 (reaction 43 after 21 generated reverses).
+  const std::string good = "=H2O2    +M(2)", bad = "=H2O     +M(2)";
+  const auto at22 = copy.find("OH      +OH      +M(2)    " + good);
+  ASSERT_NE(at22, std::string::npos);
+  copy.replace(at22 + 26, good.size(), bad);
+  spit("fort.11", copy);
+  Tables u(sp);
+  u.hcpl = t.hcpl;
+  u.hcph = t.hcph;
+  u.tr = t.tr;
+  u.gasel = &gas;
+  u.compile();
+  EXPECT_EQ(u.istat, 0);
+  EXPECT_NE(listing().find("1     ERROR: ELEMENT O  NOT BALANCED IN REACTION   43:   2 ATOMS IN THE EDUCTS,   1 IN THE "
+                           "PRODUCTS\n" +
+                           framed({"OH", "+", "OH", "+", "M(2)", "=", "H2O", "+", "M(2)"})),
+            std::string::npos);
+  EXPECT_EQ(runfile(), "");
+}
 
 TEST_F(GenmecH2AirTest, RateConstantsOfTheRunFileMatchTheCardsAndEquilibrium) {
   const std::filesystem::path data = RF_DATA_DIR;
