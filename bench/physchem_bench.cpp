@@ -3,7 +3,8 @@
 // 50-species / 250-reaction set and, when a run file is given, for its species and mechanism.
 // The reference is one dense NSPEC x NSPEC matrix-vector product (dgemv) in the same run.
 //
-// Usage: bench_physchem_bench [run file, e.g. the preprocessor's fort.3 of the hydrogen/air case]
+// Usage: bench_physchem_bench [run file, e.g. the fort.3 that tavinp writes in a copy of
+// examples/h2-air-flame]
 // (build with CMAKE_BUILD_TYPE=Release)
 #include <algorithm>
 #include <array>
@@ -302,10 +303,14 @@ int main(int argc, char** argv) {
   const int repeats = 20;
   measure("synthetic", synthetic(50, 250), repeats);
   Set h2;
-  if (argc > 1 && from_run_file(argv[1], h2)) {
+  if (argc <= 1) {
+    std::printf(
+        "hydrogen/air: skipped (run tavinp in a copy of examples/h2-air-flame and give its fort.3 as the "
+        "argument)\n");
+  } else if (from_run_file(argv[1], h2)) {
     measure(argv[1], h2, repeats);
   } else {
-    std::printf("hydrogen/air: skipped (give the run file the preprocessor writes for it as the argument)\n");
+    std::printf("hydrogen/air: %s is not a readable preprocessor run file without surface species\n", argv[1]);
   }
   return 0;
 }

@@ -209,7 +209,7 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
     int conv = 1;
     gett(ng, st.h, st.x.data(), hcpl, hcph, tr, xmol, st.t, msgfil, conv);
     if (conv == 0) {
-      fail();
+      ierr = 0;  // gett has said why
       return;
     }
   } else {

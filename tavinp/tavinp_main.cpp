@@ -25,6 +25,7 @@ void remcom(int msgfil, int nfiin, int nficop, int& ierr) {
   ierr = 1;
   std::string rec;
   while (recio::read_record(nfiin, rec) == recio::kOk) {
+    if (rec.compare(0, 4, "****") == 0 || rec.compare(0, 4, "----") == 0) continue;
     // Text beyond column 80 would be lost in the copy.
     const std::size_t last = rec.find_last_not_of(' ');
     if (last != std::string::npos && last >= 80) {
@@ -34,7 +35,6 @@ void remcom(int msgfil, int nfiin, int nficop, int& ierr) {
       ierr = 0;
       return;
     }
-    if (rec.compare(0, 4, "****") == 0 || rec.compare(0, 4, "----") == 0) continue;
     rec.resize(80, ' ');
     std::vector<std::string> words;
     for (int i = 0; i < 20; ++i) words.push_back(rec.substr(4 * i, 4));

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/options.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -14,11 +15,17 @@ void genspe(int ns, int nfimol, int lunit, const std::string* names, int* igeo, 
   recio::rewind(nfimol);
   for (int k = 0; k < ns; ++k) found[k] = false;
 
-  std::string name;
-  int ig = 0;
-  double v[6] = {};
-  while (recio::read_stat(nfimol, "(A8,I2,6F10.3)", recio::Chars{name, 8}, ig, std::span<double>(v, 6)) ==
-         recio::kOk) {
+  std::string rec;
+  while (recio::read_record(nfimol, rec) == recio::kOk) {
+    std::string name;
+    int ig = 0;
+    double v[6] = {};
+    if (recio::read_str(rec, "(A8,I2,6F10.3)", recio::Chars{name, 8}, ig, std::span<double>(v, 6)) != recio::kOk) {
+      // A record that cannot be converted ends the reading: the data base is unusable.
+      inperr(lunit, nfimol, recio::kError, rec);
+      status = 0;
+      break;
+    }
     for (int k = 0; k < ns; ++k) {
       if (!equsym(8, name, names[k])) continue;
       igeo[k] = ig;

@@ -9,7 +9,8 @@ namespace pub {
 // index igeo (0 atom, 1 linear, 2 non-linear), molar mass xmolb (g/mol), collision diameter sig
 // (Angstrom), well depth eps (eps/k in K), dipole moment dip (Debye), polarisability pol
 // (Angstrom^3), rotational relaxation number zrot at 298 K, and the found flags.
-// status 1 success, 0 when a species is missing or its parameters cannot serve the fits.
+// status 1 success, 0 when a record cannot be read, a species is missing or its parameters
+// cannot serve the fits.
 void genspe(int ns, int nfimol, int lunit, const std::string* names, int* igeo, double* xmolb, double* sig,
             double* eps, double* dip, double* pol, double* zrot, bool* found, int& status, bool lsw);
 

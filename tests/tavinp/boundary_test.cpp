@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -240,6 +241,18 @@ TEST_F(ChiconTest, ListingOfTheResolvedState) {
             "        T :  3.0000000E+02 K\n"
             "        H :  1.9075845E+03 J/kg\n"
             "        r :  1.1566552E+00 kg/m**3\n");
+}
+
+TEST_F(ChiconTest, EnthalpyWithoutConvergenceEndsWithTheNewtonMessageOnly) {
+  // Argon with all coefficients 0 has cp = 0: no Newton step can be formed.
+  std::fill_n(s.hcpl.begin() + 14, 7, 0.0);
+  std::fill_n(s.hcph.begin() + 14, 7, 0.0);
+  run("Left\n" + entry("P", "1.") + entry("H(T0", "1.E5") + entry("AR", "1.") + "END\n");
+  EXPECT_EQ(ierr, 0);
+  const std::string tail = "\n0ERROR  : NO CONVERGENCE OF NEWTON ITERATION\n";
+  ASSERT_GE(listing.size(), tail.size());
+  EXPECT_EQ(listing.substr(listing.size() - tail.size()), tail) << listing;
+  EXPECT_EQ(listing.find("Wrong operation of CHICON"), std::string::npos);
 }
 
 class GettTest : public testsupport::InTempDir {};

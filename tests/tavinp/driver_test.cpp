@@ -279,7 +279,7 @@ TEST_F(TavinpRun, BrokenInputTable) {
       {"end of file in the conditions", [&](TavinpRun& t) { t.inp = t.inp.substr(0, t.inp.rfind("END\n")); },
        "0     ERROR - End of file on unit 10 (fort.10) after record    29\n"},
       {"line longer than 80 columns in INP",
-       [&](TavinpRun& t) { replace(t.inp, "**** comment line", "**** " + std::string(76, 'c') + "!"); },
+       [&](TavinpRun& t) { replace(t.inp, "**** comment line", "COMM " + std::string(76, 'c') + "!"); },
        "0     ERROR - DEFECT INPUT ON UNIT   2\n      LINE     2 IS LONGER THAN 80 COLUMNS\n"},
       {"line longer than 80 columns in MEC", [&](TavinpRun& t) { t.mec += std::string(81, 'm') + "\n"; },
        "0     ERROR - DEFECT INPUT ON UNIT   4\n      LINE     6 IS LONGER THAN 80 COLUMNS\n"},
@@ -310,7 +310,14 @@ TEST_F(TavinpRun, UnknownOptionStillWritesTheOptionLines) {
 }
 
 TEST_F(TavinpRun, TrailingBlanksPastColumn80AreNoLongerLine) {
-  inp.replace(inp.find("**** comment line"), 17, "**** comment line" + std::string(100, ' '));
+  inp.replace(inp.find("**** comment line"), 17, "COMM comment line" + std::string(100, ' '));
+  run();
+  EXPECT_EQ(result, 1) << listing;
+}
+
+TEST_F(TavinpRun, LongCommentLinesAreDroppedWhole) {
+  inp.replace(inp.find("**** comment line"), 17, "**** " + std::string(100, 'c'));
+  mec = "---- " + std::string(100, '-') + "\n" + mec;
   run();
   EXPECT_EQ(result, 1) << listing;
 }

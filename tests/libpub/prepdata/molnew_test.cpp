@@ -95,6 +95,28 @@ TEST_F(Molnew, LastRecordWinsAndOtherLinesAreSkipped) {
   EXPECT_DOUBLE_EQ(o.sig[0], 2.577);
 }
 
+TEST_F(Molnew, UnreadableRecordFailsWithItsText) {
+  // Text in the geometry columns (a heading longer than 8 characters) or in a value field stops
+  // the reading with a message naming the record, also after every species was found.
+  const std::string n2 = "N2       1    28.013    97.530     3.621     0.000     1.760     4.000\n";
+  struct Case {
+    std::string file, bad;
+    bool n2_found;
+  } cases[] = {
+      {"Inert-Species:\n" + n2, "Inert-Species:", false},
+      {n2 + "AR       0    39.948   136.5x0     3.330     0.000     0.000     0.000\n",
+       "AR       0    39.948   136.5x0     3.330     0.000     0.000     0.000", true},
+  };
+  for (const Case& c : cases) {
+    spit("MOL", c.file);
+    const Out o = read("MOL", {"N2"}, false);
+    EXPECT_EQ(o.status, 0) << c.bad;
+    EXPECT_EQ(o.found[0], c.n2_found) << c.bad;
+    EXPECT_NE(o.listing.find("ERROR - Data not readable on unit  1 (MOL)"), std::string::npos) << o.listing;
+    EXPECT_NE(o.listing.find("      " + c.bad + "\n"), std::string::npos) << o.listing;
+  }
+}
+
 TEST_F(Molnew, ImpliedDecimals) {
   // A field without a point has three implied decimals.
   spit("MOL", "N2       1     28013     97530      3621         0      1760      4000\n");
