@@ -12,6 +12,12 @@ WORK=$(mktemp -d)
 cp "$EX"/* "$WORK"/
 ( cd "$WORK" && "$BUILD/tavinp/tavinp" > tavinp.out )
 echo "tavinp listing: $WORK/tavinp.out, run file: $WORK/fort.3"
+if grep -q "ABNORMAL END" "$WORK/tavinp.out" || ! grep -q "^<   " "$WORK/fort.3"; then
+  echo "tavinp failed:"
+  tail -20 "$WORK/tavinp.out"
+  exit 1
+fi
+grep -E "SPECIES|ELEMENTARY REACTIONS|THIRD BODIES" "$WORK/fort.3" | head -3
 if [ -x "$BUILD/tavrun/tavrun" ]; then
   ( cd "$WORK" && "$BUILD/tavrun/tavrun" > tavrun.out )
   echo "tavrun listing: $WORK/tavrun.out, result table: $WORK/fort.87"
