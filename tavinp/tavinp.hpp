@@ -101,7 +101,6 @@ struct Storage {
   bool lrev = false;                 // reverse-reaction switch (option "RevSim")
   int ifalrev = 0;                   // 1 when a fall-off reaction received a reverse reaction
   MechanismTables mech;
-  std::vector<std::string> missing;  // steps that this build does not have
 };
 
 // The program: reads INP, THERMO (and MOLNEW, MEC) in the current folder and writes fort.3.

@@ -49,11 +49,10 @@ void empty_line() { recio::write(msgfil, "(2X)"); }
 
 void abnormal_end() { recio::write(msgfil, "(3(6X,31('*'),'ABNORMAL END',31('*'),/))"); }
 
-// A step that this build does not have: say so on the listing and go on, so that the run file
-// still gets every record group of the steps that exist.
-void not_built(Storage& s, const char* step) {
-  recio::write(msgfil, "(1X,'*** ',A,' is not part of this build: its records are missing from fort.3')", step);
-  s.missing.emplace_back(step);
+// A step that this build does not have: the run stops here and says so on the listing.
+int not_built(const char* step) {
+  recio::write(msgfil, "(1X,'*** ',A,' is not part of this build: the run file cannot be completed')", step);
+  return 0;
 }
 
 // One mechanism block (gas phase or surface) into the shared reaction tables.
@@ -159,12 +158,8 @@ int run(Storage& s) {
               s.surface.emol.data(), s.surface.xe.data(), nsmax, nfisto);
 
   // Surface thermodynamic records (prthd) and surface conditions (gencow).
-  if (s.nsurf > 0) not_built(s, "PRTHD (surface thermodynamic records)");
-  if (s.nsurf > 0 || s.iopt[49] == 1) {
-    not_built(s, "GENCOW (surface conditions)");
-    empty_line();
-    if (st == 0) return 0;
-  }
+  if (s.nsurf > 0) return not_built("PRTHD (surface thermodynamic records)");
+  if (s.iopt[49] == 1) return not_built("GENCOW (surface conditions)");
 
   // Gas-phase mechanism (genmec with the gas-phase flag, on a copy of the NG names), check;
   // rewind the keyword unit; third-body efficiencies (gencef), empty line, check.
@@ -239,12 +234,8 @@ int run(Storage& s) {
   recio::write(nfisto, "('<   ')");
 
   // Particle section (genpart) and the two-dimensional rewrite (g2opt).
-  if (s.iopt[1] == -5) not_built(s, "GENPART (particle section)");
-  if (s.iopt[50] == 1) not_built(s, "G2OPT (two-dimensional run file)");
-
-  if (!s.missing.empty())
-    recio::write(msgfil, "(1X,'*** fort.3 is incomplete:',I3,' step(s) of the preprocessor are not built')",
-                 static_cast<int>(s.missing.size()));
+  if (s.iopt[1] == -5) return not_built("GENPART (particle section)");
+  if (s.iopt[50] == 1) return not_built("G2OPT (two-dimensional run file)");
   return 1;
 }
 

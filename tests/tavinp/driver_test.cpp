@@ -399,3 +399,25 @@ TEST_F(TavinpRun, ProgramExitStatusIsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs that need a step this build does not have stop there, with ABNORMAL END.
+TEST_F(TavinpRun, StepsNotBuiltEndTheRun) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Solid   1 ", "GENCOW (surface conditions)"},
+      {"Impulse -5", "GENPART (particle section)"},
+      {"FLA2D   1 ", "G2OPT (two-dimensional run file)"},
+  };
+  for (const auto& [card, step] : cases) {
+    reset();
+    inp.replace(inp.find("Output  0 "), 10, std::string("Output  0 ") + card);
+    run();
+    EXPECT_EQ(result, 0) << card;
+    EXPECT_NE(listing.find(std::string(" *** ") + step + " is not part of this build"), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos) << card;
+  }
+}
+
+}  // namespace
