@@ -406,7 +406,7 @@ namespace {
 TEST_F(TavinpRun, StepsNotBuiltEndTheRun) {
   const std::pair<const char*, const char*> cases[] = {
       {"Solid   1 ", "GENCOW (surface conditions)"},
-      {"Impulse -5", "GENPART (particle section)"},
+      {"Impuls -5 ", "GENPART (particle section)"},
       {"FLA2D   1 ", "G2OPT (two-dimensional run file)"},
   };
   for (const auto& [card, step] : cases) {
