@@ -38,6 +38,22 @@ inline std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
+// The text with trailing blanks removed from every line (listings are compared by content).
+inline std::string trimmed(const std::string& text) {
+  std::string out, line;
+  for (char c : text) {
+    if (c == '\n') {
+      line.erase(line.find_last_not_of(' ') + 1);
+      out += line + '\n';
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return out + line;
+}
+
 inline void spit(const std::filesystem::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;

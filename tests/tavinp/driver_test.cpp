@@ -14,21 +14,7 @@
 
 namespace {
 
-// The text with trailing blanks removed from every line (listings are compared by content).
-std::string trimmed(const std::string& text) {
-  std::string out, line;
-  for (char c : text) {
-    if (c == '\n') {
-      line.erase(line.find_last_not_of(' ') + 1);
-      out += line + '\n';
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  line.erase(line.find_last_not_of(' ') + 1);
-  return out + line;
-}
+using testsupport::trimmed;
 
 using testsupport::slurp;
 using testsupport::spit;
