@@ -9,19 +9,12 @@
 
 #include "linalg/vecutil.hpp"
 #include "linalg/views.hpp"
+#include "prepdata/fixed_text.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
 
 namespace {
-
-std::string padded(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, std::min(n, s.size())));
-  r.resize(n, ' ');
-  return r;
-}
-
-bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
 

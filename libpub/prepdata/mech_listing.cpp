@@ -4,17 +4,12 @@
 #include <array>
 #include <string_view>
 
+#include "prepdata/fixed_text.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
 
 namespace {
-
-std::string padded(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, std::min(n, s.size())));
-  r.resize(n, ' ');
-  return r;
-}
 
 constexpr std::string_view kGasLine = "(' ',I4,3X,4(A8,A2),A8,1PE9.2,0PF6.2,-3PF6.1)";
 constexpr std::string_view kSurfLines = "(1X,I4,3X,5(A8,A2),/,8X,4(A8,A2),A8,1PE9.2,0PF6.2,-3PF6.1)";

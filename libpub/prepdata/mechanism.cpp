@@ -11,17 +11,12 @@
 #include "prepdata/mech_listing.hpp"
 #include "prepdata/reaction_card.hpp"
 #include "prepdata/reverse_fit.hpp"
+#include "prepdata/fixed_text.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
 
 namespace {
-
-std::string padded(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, std::min(n, s.size())));
-  r.resize(n, ' ');
-  return r;
-}
 
 // x**n in single precision, by repeated squaring.
 float powi_single(float x, int n) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/fixed_text.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -14,14 +15,6 @@ namespace {
 
 constexpr std::string_view kOneLine = "(5(A8,A1),E10.3,F7.1,F10.1)";
 constexpr std::string_view kTwoLines = "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)";
-
-std::string padded(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, std::min(n, s.size())));
-  r.resize(n, ' ');
-  return r;
-}
-
-bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // The fields of a card as read: ten species fields, ten separators, A, b, E.
 struct Card {
