@@ -1,0 +1,258 @@
+// Generation of the keyword file "INP" from the option tree.
+#include <gtest/gtest.h>
+
+#include "schemesupport.h"
+
+namespace {
+
+class KeywordFile : public ProjectTest {
+ protected:
+  // The scheme of the worked first generation.
+  void buildExample(Scheme& s) {
+    ASSERT_TRUE(s.addSpecies("CH4"));
+    ASSERT_TRUE(s.addSpecies("N2"));
+    ASSERT_TRUE(s.addSpecies("O2"));
+    SchemeNode* g = s.addGroup("G", nullptr, nullptr, true);
+    s.addOption(o.getOption("IMPULS"), g, nullptr, true)->value = "-1";
+    s.addOption(o.getOption("PCON"), g, nullptr, true)->value = "0";
+    s.addOption(o.getOption("BCL_T"), g, nullptr, true)->value = "3.00E+02";
+    s.addOption(s.getOption("BCL_O2"), g, nullptr, true)->value = "2.30E-01";
+    s.addOption(o.getOption("TE"), g, nullptr, true)->value = "1.00E+04";
+  }
+  QString inp() {
+    const SchemeExtra* e = project->getExtra("CUSTOM_INP");
+    return e ? e->text : QStringLiteral("<none>");
+  }
+  // A project built from a scheme holding only `nodes` (name, value) in one group, plus species.
+  void buildFlat(const QVector<QPair<QString, QString>>& nodes, const QStringList& species = {}) {
+    Scheme s(&o);
+    for (const QString& sp : species) ASSERT_TRUE(s.addSpecies(sp));
+    SchemeNode* g = s.addGroup("G", nullptr, nullptr, true);
+    for (const auto& n : nodes) {
+      OOption* opt = s.getOption(n.first);
+      ASSERT_NE(opt, nullptr) << n.first.toStdString();
+      s.addOption(opt, g, nullptr, true)->value = n.second;
+    }
+    project->newProject(&s);
+  }
+  // The lines of one block of the keyword text, title and END included.
+  QStringList block(const QString& title) {
+    const QStringList lines = inp().split('\n');
+    const int at = lines.indexOf(title);
+    if (at < 0) return {};
+    const int end = lines.indexOf("END", at);
+    return lines.mid(at, end - at + 1);
+  }
+};
+
+const QString kWorkedExample =
+    QStringLiteral("OPTIONS\n") + "IMPULS -1/PCON    0/" + QString("         /").repeated(5) +
+    "\nEND\n" + "GAS PHASE SPECIES\n" + "O2      ,CH4     ,N2      ," +
+    QString("        ,").repeated(4) + "\nEND\n" +
+    "Left boundary\n"
+    "T       :  3.00E+02 \n"
+    "O2      :  2.30E-01 \n"
+    "END\n"
+    "Right boundary\n"
+    "\n"
+    "END\n"
+    "Conditions\n"
+    "TE  =  1.00E+04 \n"
+    "END\n" +
+    kBanner;
+
+TEST_F(KeywordFile, WorkedFirstGeneration) {
+  Scheme s(&o);
+  buildExample(s);
+  SignalLog sig(project);
+  project->newProject(&s);
+  EXPECT_EQ(inp(), kWorkedExample);
+  EXPECT_EQ(project->getExtra("CUSTOM_INP")->fileName, "INP");
+  EXPECT_TRUE(project->saved);
+  EXPECT_EQ(sig.names.last(), "dataUpdated");
+  EXPECT_TRUE(project->hasExtra("OUTPUT_DATA"));
+
+  // Regeneration with an unchanged tree changes nothing; a change of a value changes its line.
+  project->generateFiles();
+  project->generateFiles();
+  EXPECT_EQ(inp(), kWorkedExample);
+  project->getNode(6)->value = "2.0E-3";
+  emit project->optionsChanged();
+  QString changed = kWorkedExample;
+  changed.replace("TE  =  1.00E+04 ", "TE  =    2.0E-3 ");
+  EXPECT_EQ(inp(), changed);
+}
+
+TEST_F(KeywordFile, UserTextKeepsItsPlace) {
+  Scheme s(&o);
+  buildExample(s);
+  project->newProject(&s);
+  const QString user = "**** my own comment\nSURFACE COND\nTW   = 300.\nEND\n";
+  QString* text = project->pointerToExtra("CUSTOM_INP");
+  text->insert(text->indexOf("Conditions"), user);
+  *text += "PHOT\nend\n";
+  const QString before = *text;
+  project->generateFiles();
+  EXPECT_EQ(inp(), before);
+
+  // A line of the user's own that begins with the word Conditions is taken for the block.
+  *text = "conditions of my run\nfree text\nEnd of it\n" + kWorkedExample;
+  project->generateFiles();
+  EXPECT_EQ(inp(), "Conditions\nTE  =  1.00E+04 \nEND\n" + kWorkedExample);
+
+  // A block the user removed comes back at the top.
+  *text = kWorkedExample;
+  text->remove("Left boundary\nT       :  3.00E+02 \nO2      :  2.30E-01 \nEND\n");
+  project->generateFiles();
+  EXPECT_EQ(inp(), "Left boundary\nT       :  3.00E+02 \nO2      :  2.30E-01 \nEND\n" +
+                       QString(kWorkedExample).remove(
+                           "Left boundary\nT       :  3.00E+02 \nO2      :  2.30E-01 \nEND\n"));
+
+  // A title without a later END line: the block runs to the end of the text.
+  *text = QString(kBanner) + "OPTIONS\nold entries\nno end";
+  project->generateFiles();
+  const int options = kWorkedExample.indexOf("OPTIONS");
+  const int species = kWorkedExample.indexOf("GAS PHASE SPECIES");
+  const int banner = kWorkedExample.indexOf("****");
+  EXPECT_EQ(inp(), kWorkedExample.mid(species, banner - species) + kBanner +
+                       kWorkedExample.mid(options, species - options));
+}
+
+TEST_F(KeywordFile, OptionEntries) {
+  buildFlat({{"IMPULS", "-1"}, {"PCON", "0"}, {"EQUI", "on"}, {"INFINITE", "1"},
+             {"REGRID", "off"}, {"REFI", " 2 "}, {"SOURCE", "3"}, {"CYCLIC", "1"}, {"FUSO", "-2"},
+             {"BCL_H2", "1.0"}},
+            {"H2"});
+  EXPECT_EQ(block("OPTIONS"),
+            QStringList({"OPTIONS",
+                         "IMPULS -1/PCON    0/EQUI     /INFINI  1/REFI    2/SOURCE  3/CYCLIC  1/",
+                         "FUSO   -2/" + QString("         /").repeated(6), "END"}));
+}
+
+TEST_F(KeywordFile, FullLinesGetNoFillers) {
+  const char* names[] = {"REVSIM", "REGRID", "T_UNI", "T_IN", "T_OUT", "W_IN", "W_OUT",
+                         "V_IN", "V_OUT", "G_IN", "G_OUT", "J_IN", "J_OUT", "ENERGY"};
+  for (int count : {7, 14}) {
+    QVector<QPair<QString, QString>> nodes;
+    for (int i = 0; i < count; ++i) nodes.append(QPair<QString, QString>(names[i], "1"));
+    nodes.append(QPair<QString, QString>("BCL_H2", "1.0"));
+    buildFlat(nodes, {"H2"});
+    const QStringList lines = block("OPTIONS");
+    ASSERT_EQ(lines.size(), 2 + count / 7) << count;
+    for (int l = 1; l <= count / 7; ++l) {
+      EXPECT_EQ(lines.at(l).size(), 70) << count;
+      EXPECT_FALSE(lines.at(l).contains("         /")) << count;
+    }
+  }
+}
+
+TEST_F(KeywordFile, EveryOptionOffLeavesAnEmptyOptionsBlock) {
+  buildFlat({{"IMPULS", "off"}, {"BCL_H2", "1.0"}}, {"H2"});
+  EXPECT_EQ(block("OPTIONS"), QStringList({"OPTIONS", "", "END"}));
+}
+
+// Real fields: the preprocessor reads a number without a decimal point with implied decimals,
+// and a number must not lose its meaning by being cut to its field.
+TEST_F(KeywordFile, ConditionAndBoundaryValuesKeepTheirMeaning) {
+  struct Case {
+    const char* option;
+    const char* value;
+    const char* field;  // null: the node is not written
+  } cases[] = {
+      {"TE", "1.00E+04", "  1.00E+04"},
+      {"NT", "20", "       20."},
+      {"NG", "60", "       60."},
+      {"RI", "0", "        0."},
+      {"RO", "-5.0000e-01", "-5.000e-01"},
+      {"GE", "123456789012", "1.2346e+11"},
+      {"SE", "1e5", "      1.e5"},
+      {"ST", "-1.23456789e-100", "-1.23e-100"},
+      {"SW", "2d3", "      2.d3"},
+      {"WFT", "1.0D-3", "    1.0D-3"},
+      {"WFP", "abcdefghijklm", "abcdefghij"},
+      {"WFU", "", "          "},
+      {"WFR", "on", "          "},
+      {"RB", "off", nullptr},
+      {"AMPL", " 1700.0 ", "    1700.0"},
+  };
+  QVector<QPair<QString, QString>> nodes;
+  QStringList expected = {"Conditions"};
+  for (const Case& c : cases) {
+    nodes.append(QPair<QString, QString>(c.option, c.value));
+    if (c.field) expected << QString(c.option).leftJustified(4) + "=" + c.field + " ";
+  }
+  expected << "END";
+  nodes.append(QPair<QString, QString>("BCL_H2", "60"));
+  nodes.append(QPair<QString, QString>("BCR_H2", "-5.0000e-01"));
+  buildFlat(nodes, {"H2"});
+  EXPECT_EQ(block("Conditions"), expected);
+  EXPECT_EQ(block("Left boundary"), QStringList({"Left boundary", "H2      :       60. ", "END"}));
+  EXPECT_EQ(block("Right boundary"), QStringList({"Right boundary", "H2      :-5.000e-01 ", "END"}));
+}
+
+TEST_F(KeywordFile, LongSpeciesNamesAreCut) {
+  buildFlat({{"BCL_C12H26O12", "1.0"}, {"BCR_N2", "2.0"}}, {"N2", "C12H26O12"});
+  EXPECT_EQ(block("GAS PHASE SPECIES"),
+            QStringList({"GAS PHASE SPECIES",
+                         "C12H26O1,N2      ," + QString("        ,").repeated(5), "END"}));
+  EXPECT_EQ(block("Left boundary"),
+            QStringList({"Left boundary", "C12H26O1:       1.0 ", "END"}));
+}
+
+TEST_F(KeywordFile, NothingWithoutNodesOnlyTheBannerWithoutBoundarySpecies) {
+  project->clear();
+  project->generateFiles();
+  EXPECT_FALSE(project->hasExtra("CUSTOM_INP"));
+
+  MessageCapture log;
+  buildFlat({{"IMPULS", "-1"}, {"BCL_T", "300."}});
+  EXPECT_EQ(inp(), kBanner);
+  EXPECT_EQ(log.warnings(),
+            QStringList({"No species in the boundary conditions. Must have at least one"}));
+
+  // A species boundary option whose species the list lacks.
+  static OOption stray;
+  stray.name = "BCL_XY";
+  stray.configType = OOption::BoundaryLeft;
+  Scheme s(&o);
+  buildExample(s);
+  project->newProject(&s);
+  project->getNode(2)->value = "5";
+  project->addOption(&stray, nullptr, project->nodes.first(), false);
+  MessageCapture log2;
+  project->generateFiles();
+  EXPECT_EQ(log2.warnings(),
+            QStringList({"Project::generateFiles(). Unexpected error: Cannot find species \"XY\" "
+                         "from boundary conditions in species list."}));
+  EXPECT_EQ(inp(), QString(kWorkedExample).replace("IMPULS -1/", "IMPULS  5/"));
+}
+
+TEST_F(KeywordFile, AdvancedModeProject) {
+  SignalLog sig(project);
+  project->newProject();
+  EXPECT_TRUE(project->name.isEmpty());
+  EXPECT_TRUE(project->extras.isEmpty());
+  EXPECT_TRUE(project->saved);
+  EXPECT_EQ(sig.names.last(), "dataUpdated");
+  // One group per catalogue group, named by its text, holding every option in catalogue order.
+  ASSERT_EQ(project->nodes.size(), o.groups.size());
+  for (int g = 0; g < o.groups.size(); ++g) {
+    const SchemeNode* group = project->nodes.at(g);
+    EXPECT_EQ(group->name, o.groups.at(g).text);
+    ASSERT_EQ(group->children.size(), o.groups.at(g).options.size());
+    for (int i = 0; i < group->children.size(); ++i) {
+      const SchemeNode* n = group->children.at(i);
+      EXPECT_EQ(n->option, &o.groups[g].options[i]);
+      EXPECT_EQ(n->value, n->option->defaultValue);
+      EXPECT_FALSE(n->enabled);
+    }
+  }
+  MessageCapture quiet;
+  emit project->optionsChanged();
+  const SchemeExtra* inpText = project->getExtra("CUSTOM_INP");
+  ASSERT_NE(inpText, nullptr);
+  EXPECT_TRUE(inpText->fileName.isEmpty());
+  EXPECT_EQ(inpText->flags, 0);
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+// The run chain: the programs of a run started one after the other in the working folder, their
+// output judged by the success and failure texts, stop and pause, the result table followed while
+// the solver runs, a chosen profile handed to the solver. Stand-in programs play the preprocessor
+// and the solver; one test runs the real preprocessor.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <initializer_list>
+#include <utility>
+
+#include "schemesupport.h"
+
+namespace {
+
+const int kWaitMs = 60000;  // a limit for waiting, not a measured time
+
+class Chain : public ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ASSERT_TRUE(QFile::link(STANDIN_PATH, "pre"));
+    ASSERT_TRUE(QFile::link(STANDIN_PATH, "solver"));
+    use("pre", "solver");
+    ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
+    Scheme s(&o);
+    project->newProject(&s);
+    project->setExtra("CUSTOM_INP", "OPTIONS\nEND\n");
+    project->setExtra("MECHANISM", "mechanism text\n");
+  }
+  void TearDown() override {
+    qunsetenv("STANDIN_PRE");
+    qunsetenv("STANDIN_SOLVER");
+    ProjectTest::TearDown();
+  }
+  // The chain: a preprocessor without a success text, then a solver.
+  void use(const QString& pre, const QString& solver) {
+    project->clearExecutors();
+    ASSERT_EQ(project->addExecutor("TavInp", QDir::current().absoluteFilePath(pre), "ABNORMAL END", ""), 0);
+    ASSERT_EQ(project->addExecutor("TavRun", QDir::current().absoluteFilePath(solver), "ABNORMAL END",
+                                   "CONGRATULATIONS: NORMAL END"),
+              1);
+  }
+  void modes(const char* pre, const char* solver) {
+    qputenv("STANDIN_PRE", pre);
+    qputenv("STANDIN_SOLVER", solver);
+  }
+  // Starts a run and waits for its end.
+  void run(SignalLog& sig) {
+    const int before = sig.count("simulationFinished");
+    project->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sig.count("simulationFinished") > before; }, kWaitMs));
+    // The stop of a run sends a second end; let every queued event of the run arrive.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  }
+  bool waitForFile(const char* file) {
+    return QTest::qWaitFor([&] { return QFile::exists(file); }, kWaitMs);
+  }
+  // Signals of a run without the frequent ones.
+  QStringList course(const SignalLog& sig) {
+    return sig.without({"changed", "extrasChanged", "outDataUpdated"});
+  }
+};
+
+TEST_F(Chain, SilentPreprocessorThenSolver) {
+  modes("silent", "solve");
+  ASSERT_TRUE(writeAll("fort.3", "stale run file\n"));
+  ASSERT_TRUE(writeAll("fort.87", "stale table\n"));
+  SignalLog sig(project);
+  run(sig);
+  EXPECT_EQ(course(sig), QStringList({"simulationStarted", "statusChanged", "progFinished(0)",
+                                      "progFinished(1)", "statusChanged", "simulationFinished"}));
+  EXPECT_EQ(project->status, Project::Finished);
+  EXPECT_TRUE(project->wasSimulationSuccessful());
+  EXPECT_EQ(project->current, 2);
+  // Both ran in the working folder; the old run file was gone before the solver started.
+  EXPECT_TRUE(QFile::exists("pre.ran"));
+  EXPECT_TRUE(QFile::exists("solver.ran"));
+  EXPECT_FALSE(QFile::exists("solver-saw.fort3"));
+  // The input texts with file names were written.
+  EXPECT_EQ(readAll("INP"), "OPTIONS\nEND\n");
+  EXPECT_EQ(readAll("MEC"), "mechanism text\n");
+  EXPECT_EQ(readAll("THERMO"), project->getExtra("THERM_DATA")->text.toLocal8Bit());
+  EXPECT_TRUE(QFile::exists("MOLNEW"));
+  // The results were read and stored.
+  EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, QString::fromUtf8(readAll("fort.87")));
+  EXPECT_EQ(project->getExtra("COMPUT_DATA")->text, QString::fromUtf8(readAll("fort.3")));
+  ASSERT_EQ(project->outData.size(), 3);
+  EXPECT_EQ(project->outData.at(2).steps.size(), 2);
+  EXPECT_EQ(*project->outData.at(2).steps.at(1), QVector<float>({301.0f, 1501.0f}));
+  EXPECT_FLOAT_EQ(project->simTime, 2e-3f);
+  EXPECT_TRUE(project->executors.at(1).output.contains("CONGRATULATIONS: NORMAL END"));
+}
+
+TEST_F(Chain, FailureTextStopsTheChain) {
+  for (const char* mode : {"abnormal", "abnormal-lower"}) {
+    modes(mode, "congrats");
+    SignalLog sig(project);
+    run(sig);
+    EXPECT_EQ(course(sig), QStringList({"simulationStarted", "statusChanged", "progFinished(0)",
+                                        "simulationFailure", "statusChanged", "simulationFinished"}))
+        << mode;
+    EXPECT_FALSE(QFile::exists("solver.ran")) << mode;
+    EXPECT_EQ(project->current, 0) << mode;
+    EXPECT_FALSE(project->wasSimulationSuccessful()) << mode;
+    EXPECT_FALSE(project->executors.at(0).ok) << mode;
+  }
+}
+
+TEST_F(Chain, HowTheSolverIsJudged) {
+  struct Case {
+    const char* mode;
+    bool ok;
+  } cases[] = {
+      {"congrats", true},
+      {"stderr", true},  // standard error counts as well
+      {"silent", false},
+      {"crash", false},  // a crash fails although the success text came
+      {"split", true},   // a text split between two pieces of output is found
+      {"both", false},   // the failure text stays in the collected output
+      {"abnormal", false},
+  };
+  for (const Case& c : cases) {
+    modes("silent", c.mode);
+    SignalLog sig(project);
+    MessageCapture quiet;
+    run(sig);
+    EXPECT_EQ(project->executors.at(1).ok, c.ok) << c.mode;
+    EXPECT_EQ(project->wasSimulationSuccessful(), c.ok) << c.mode;
+    EXPECT_EQ(sig.count("simulationFailure"), c.ok ? 0 : 1) << c.mode;
+    EXPECT_EQ(sig.count("simulationFinished"), 1) << c.mode;
+    EXPECT_EQ(project->status, Project::Finished) << c.mode;
+  }
+}
+
+TEST_F(Chain, OutputKeepsItsLast81920Characters) {
+  modes("silent", "flood");
+  SignalLog sig(project);
+  run(sig);
+  const QString& out = project->executors.at(1).output;
+  EXPECT_EQ(out.size(), 81920);
+  EXPECT_TRUE(out.endsWith("TAIL\n ***  CONGRATULATIONS: NORMAL END  ***\n"));
+  EXPECT_FALSE(out.contains("HEAD"));
+  EXPECT_TRUE(project->executors.at(1).ok);
+  EXPECT_EQ(project->getExecutorOutput("tavrun"), &project->executors[1].output);
+}
+
+TEST_F(Chain, AProgramThatCannotBeStartedEndsTheRunAsFailed) {
+  ASSERT_TRUE(writeAll("not-a-program", "plain text\n"));
+  for (const char* which : {"solver", "pre"}) {
+    if (QString(which) == "solver")
+      use("pre", "not-a-program");
+    else
+      use("not-a-program", "solver");
+    modes("silent", "congrats");
+    SignalLog sig(project);
+    MessageCapture log;
+    run(sig);
+    EXPECT_EQ(sig.count("simulationFailure"), 1) << which;
+    EXPECT_EQ(sig.count("simulationFinished"), 1) << which;
+    EXPECT_EQ(project->status, Project::Finished) << which;
+    EXPECT_FALSE(project->wasSimulationSuccessful()) << which;
+    EXPECT_TRUE(log.warnings().contains(
+        "Error in \"" + QDir::current().absoluteFilePath("not-a-program") +
+        "\" : \"The calculating programme is missing, or you may have insufficient permissions to "
+        "invoke the programme.\""))
+        << which;
+    QFile::remove("pre.ran");
+  }
+  EXPECT_FALSE(QFile::exists("solver.ran"));
+}
+
+TEST_F(Chain, StopKillsASolverThatIgnoresTheRequest) {
+  modes("silent", "ignoreterm");
+  SignalLog sig(project);
+  MessageCapture quiet;
+  project->start();
+  ASSERT_TRUE(waitForFile("ready"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->current == 1 && project->status == Project::Running; },
+                              kWaitMs));
+  project->stop();
+  // The stop reports the end at once; the process's own end follows and ends the run.
+  EXPECT_EQ(sig.count("simulationFinished"), 1);
+  EXPECT_EQ(sig.count("progFinished(1)"), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  EXPECT_EQ(sig.count("simulationFinished"), 2);
+  EXPECT_EQ(sig.count("progFinished(1)"), 2);
+  EXPECT_EQ(sig.count("simulationFailure"), 0);
+  EXPECT_FALSE(project->wasSimulationSuccessful());
+}
+
+TEST_F(Chain, StopDuringTheFirstProgram) {
+  modes("wait", "congrats");
+  SignalLog sig(project);
+  MessageCapture quiet;
+  project->start();
+  ASSERT_TRUE(waitForFile("ready"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Running; }, kWaitMs));
+  project->start();  // while running: nothing
+  EXPECT_EQ(sig.count("simulationStarted"), 1);
+  EXPECT_FALSE(project->importRaw());
+  EXPECT_TRUE(quiet.warnings().contains("Cannot import raw during a calculation"));
+  project->stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  EXPECT_EQ(sig.count("simulationFinished"), 2);
+  EXPECT_EQ(sig.count("simulationFailure"), 0);
+  EXPECT_EQ(project->current, 0);
+  EXPECT_FALSE(QFile::exists("solver.ran"));
+}
+
+TEST_F(Chain, PauseAndContinue) {
+  modes("silent", "wait");
+  SignalLog sig(project);
+  MessageCapture quiet;
+  project->start();
+  ASSERT_TRUE(waitForFile("ready"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->current == 1 && project->status == Project::Running; },
+                              kWaitMs));
+  project->pause();
+  EXPECT_EQ(project->status, Project::Paused);
+  project->stop();  // a paused run is not stopped
+  EXPECT_EQ(project->status, Project::Paused);
+  EXPECT_EQ(sig.count("simulationFinished"), 0);
+  project->pause();
+  EXPECT_EQ(project->status, Project::Running);
+  ASSERT_TRUE(writeAll("release", ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  EXPECT_TRUE(project->wasSimulationSuccessful());
+  EXPECT_EQ(sig.without({"changed", "extrasChanged", "outDataUpdated"}).filter("status").size(), 4);
+}
+
+// The reader follows the table while the solver runs: the last line is always kept back.
+TEST_F(Chain, ResultTableFollowedWhileTheSolverRuns) {
+  modes("silent", "wait");
+  SignalLog sig(project);
+  project->start();
+  ASSERT_TRUE(waitForFile("ready"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->current == 1 && project->status == Project::Running; },
+                              kWaitMs));
+  QTimer* poll = project->findChild<QTimer*>();
+  ASSERT_NE(poll, nullptr);
+  QSignalSpy polled(poll, &QTimer::timeout);
+  const auto cell = [](double v) { return QString(" %1").arg(v, 16, 'E', 9).toUtf8(); };
+  const auto line = [&](double t, double r) { return cell(t) + cell(r) + "\n"; };
+  QByteArray table = QString("     Time (s)").leftJustified(17).toUtf8() +
+                     QString("      r(m)").leftJustified(17).toUtf8() + "\n";
+  const auto grow = [&](const QByteArray& more) {
+    table += more;
+    ASSERT_TRUE(writeAll("fort.87", table));
+    polled.clear();
+    ASSERT_TRUE(polled.wait(kWaitMs));  // a poll after the write
+  };
+  const auto sizes = [this] {
+    QStringList s;
+    if (project->outData.size() < 2) return QString("no columns");
+    for (const QVector<float>* step : project->outData.at(1).steps) s << QString::number(step->size());
+    return s.join(' ');
+  };
+
+  grow("");
+  EXPECT_EQ(sizes(), "no columns");  // the heading alone is the last line
+  grow(line(1e-3, 0.0) + line(1e-3, 0.5));
+  EXPECT_EQ(sizes(), "1");
+  EXPECT_FLOAT_EQ(project->simTime, 1e-3f);
+  grow(cell(2e-3) + " 1.00");  // a partial line
+  EXPECT_EQ(sizes(), "2");
+  grow(QByteArray(" ") + "\n" + line(2e-3, 0.0) + line(2e-3, 0.25));  // r drops: a new step
+  EXPECT_EQ(sizes(), "3 1");
+  EXPECT_FLOAT_EQ(project->outData.at(1).steps.at(0)->last(), 1.0f);
+  EXPECT_FLOAT_EQ(project->simTime, 2e-3f);
+  ASSERT_TRUE(writeAll("release", ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  EXPECT_EQ(sizes(), "3 2");
+  EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, QString::fromUtf8(table));
+  EXPECT_GT(sig.count("outDataUpdated"), 3);
+}
+
+TEST_F(Chain, AChosenProfileReachesTheSolverOnce) {
+  modes("inp", "solve");
+  SignalLog sig(project);
+  run(sig);
+  ASSERT_TRUE(project->wasSimulationSuccessful());
+  ASSERT_EQ(project->addProfile("second output", 1), 0);
+  const QString block = project->getProfile(0)->block;
+  EXPECT_TRUE(block.contains("> TIME (S)  0.000E+00     0.000E+00\n step 1\n<"));
+  const QByteArray preprocessor = ">INPUT DATA FROM PROGRAM TAVINP\n OPTIONS :\n<   \n";
+
+  // Chosen: appended after the preprocessor's section, before the solver starts.
+  ASSERT_TRUE(project->selectProfile(0));
+  run(sig);
+  EXPECT_EQ(readAll("solver-saw.fort3"), preprocessor + block.toUtf8() + "\n");
+  // Not chosen: the solver gets the preprocessor's run file alone.
+  ASSERT_TRUE(project->selectProfile(-1));
+  run(sig);
+  EXPECT_EQ(readAll("solver-saw.fort3"), preprocessor);
+  // A preprocessor that fails: no profile is appended and the solver does not run.
+  ASSERT_TRUE(project->selectProfile(0));
+  modes("abnormal", "solve");
+  QFile::remove("solver-saw.fort3");
+  run(sig);
+  EXPECT_FALSE(QFile::exists("solver-saw.fort3"));
+  EXPECT_FALSE(QFile::exists("fort.3"));
+}
+
+TEST_F(Chain, ClearingARunningProjectLeavesNothingOfTheRunBehind) {
+  modes("silent", "wait");
+  SignalLog sig(project);
+  MessageCapture quiet;
+  project->start();
+  ASSERT_TRUE(waitForFile("ready"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->current == 1 && project->status == Project::Running; },
+                              kWaitMs));
+  ASSERT_TRUE(writeAll("fort.87", "     Time (s)    \n"));
+  project->clear();
+  EXPECT_EQ(project->status, Project::Empty);
+  Scheme s(&o);
+  project->newProject(&s);
+  QTest::qWait(100);  // the end of the stopped program, posted during the stop, arrives
+  EXPECT_EQ(project->status, Project::Empty);
+  EXPECT_TRUE(project->getExtra("OUTPUT_DATA")->text.isEmpty());
+  EXPECT_FALSE(project->hasExtra("COMPUT_DATA"));
+  EXPECT_TRUE(project->outData.isEmpty());
+}
+
+// The real preprocessor on the hydrogen/air example, written by the project.
+TEST_F(Chain, RealPreprocessorOnTheHydrogenAirExample) {
+  const QString tavinp = QStringLiteral(TAVINP_PATH);
+  if (tavinp.isEmpty() || !QFileInfo(tavinp).isExecutable())
+    GTEST_SKIP() << "the preprocessor has not been built";
+  const QDir example(TAVLEN_EXAMPLE_DIR);
+  const auto text = [&](const char* file) { return QString::fromUtf8(readAll(example.filePath(file))); };
+
+  Scheme s(&o);
+  for (const char* sp : {"H2", "O2", "H2O", "H", "O", "OH", "HO2", "H2O2", "AR", "N2"})
+    ASSERT_TRUE(s.addSpecies(sp));
+  const auto group = [&](const char* name, std::initializer_list<std::pair<const char*, const char*>> nodes) {
+    SchemeNode* g = s.addGroup(name, nullptr, nullptr, true);
+    for (const auto& n : nodes) {
+      OOption* option = s.getOption(n.first);
+      ASSERT_NE(option, nullptr) << n.first;
+      s.addOption(option, g, nullptr, true)->value = n.second;
+    }
+  };
+  group("Options", {{"IMPULS", "-1"}, {"PROFIL", "1"}, {"FIX", "-1"}, {"REGRID", "1"}});
+  group("Left", {{"BCL_P", "1.0"}, {"BCL_T", "298.0"}, {"BCL_H2", "2.0"}, {"BCL_O2", "1.0"},
+                 {"BCL_N2", "3.76"}});
+  group("Right", {{"BCR_P", "1.0"}, {"BCR_T", "2380.0"}, {"BCR_H2", "0.015"}, {"BCR_O2", "0.005"},
+                  {"BCR_H2O", "0.320"}, {"BCR_H", "0.003"}, {"BCR_O", "0.001"}, {"BCR_OH", "0.010"},
+                  {"BCR_N2", "0.645"}});
+  group("Conditions", {{"GE", "0."}, {"NG", "61"}, {"RI", "0"}, {"RO", "2.0E-2"}, {"TE", "1.0E-2"},
+                       {"NT", "10"}, {"STEP", "1.0E-7"}, {"AMPL", "0."}, {"SIGM", "2.0E-3"},
+                       {"RMAX", "1.0E-2"}});
+  s.setExtra("MECHANISM", text("MEC"));
+  s.setExtra("MOL_DATA", text("MOLNEW"));
+  s.setExtra("THERM_DATA", text("THERMO"));
+  project->newProject(&s);
+  project->clearExecutors();
+  ASSERT_EQ(project->addExecutor("TavInp", tavinp, "ABNORMAL END", ""), 0);
+  ASSERT_EQ(project->addExecutor("TavRun", QDir::current().absoluteFilePath("solver"), "ABNORMAL END",
+                                 "CONGRATULATIONS: NORMAL END"),
+            1);
+  modes("silent", "solve");
+
+  SignalLog sig(project);
+  run(sig);
+  const QString listing = project->executors.at(0).output;
+  EXPECT_TRUE(project->executors.at(0).ok) << listing.toStdString();
+  EXPECT_FALSE(listing.contains("ABNORMAL END", Qt::CaseInsensitive));
+  EXPECT_TRUE(listing.contains("Species : H2          Ar          H           H2O"))
+      << listing.toStdString();
+  // The solver found the preprocessor's run file.
+  const QByteArray run = readAll("solver-saw.fort3");
+  EXPECT_TRUE(run.startsWith(">INPUT DATA FROM PROGRAM TAVINP\n")) << run.left(200).toStdString();
+  EXPECT_EQ(readAll("INP"), project->getExtra("CUSTOM_INP")->text.toLocal8Bit());
+
+  // The same option vector as the example's own keyword file gives.
+  ASSERT_TRUE(QDir().mkpath("direct"));
+  for (const char* f : {"INP", "MEC", "MOLNEW", "THERMO"})
+    ASSERT_TRUE(QFile::copy(example.filePath(f), QString("direct/") + f));
+  QProcess direct;
+  direct.setWorkingDirectory("direct");
+  direct.start(tavinp, QStringList());
+  ASSERT_TRUE(direct.waitForFinished(kWaitMs));
+  const auto optionLines = [](const QByteArray& fort3) {
+    QList<QByteArray> lines;
+    for (const QByteArray& l : fort3.split('\n'))
+      if (l.startsWith(" OPTIONS :")) lines << l;
+    return lines;
+  };
+  const QList<QByteArray> expected = optionLines(readAll("direct/fort.3"));
+  EXPECT_FALSE(expected.isEmpty());
+  EXPECT_EQ(optionLines(run), expected);
+}
+
+}  // namespace
