@@ -11,7 +11,6 @@ namespace pub {
 namespace {
 
 constexpr int kMaxInd = 20;
-constexpr int kMaxNest = 10;
 
 // Persistent state of the time monitor (one for the whole program).
 struct TimeMonitor {
@@ -23,7 +22,8 @@ struct TimeMonitor {
   std::array<float, kMaxInd + 1> asec{};
   std::array<int, kMaxInd + 1> count{};
   std::array<bool, kMaxInd + 1> qon{};
-  std::array<int, kMaxNest + 1> indact{};  // 1-based stack
+  // 1-based stack of running indices; an index runs at most once, so it never holds more than 20.
+  std::array<int, kMaxInd + 1> indact{};
   int ioncnt = 0;
   int maxind = 0;
   float sec0 = 0.0f;

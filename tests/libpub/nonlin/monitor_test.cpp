@@ -51,6 +51,28 @@ TEST_F(Monitor, TableWithZeroClockShowsOnlyCallCounts) {
   EXPECT_EQ(slurp("fort.31"), want);
 }
 
+// Every defined index may run at once: twenty nested measurements keep their counts.
+TEST_F(Monitor, TwentyNestedMeasurements) {
+  pub::monini("deep", 34);
+  for (int i = 1; i <= 20; ++i) pub::mondef(i, "part " + std::to_string(i));
+  pub::monsrt();
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 1; i <= 20; ++i) pub::monon(i);
+    for (int i = 20; i >= 1; --i) pub::monoff(i);
+  }
+  pub::monon(7);  // nothing left running: a lone measurement still works
+  pub::monoff(7);
+  pub::monend();
+  recio::close(34);
+  std::string out = slurp("fort.34");
+  for (int i = 1; i <= 20; ++i) {
+    std::string name = "part " + std::to_string(i);
+    name.resize(15, ' ');
+    EXPECT_NE(out.find(" #   " + name + recio::fmt("(I8)", i == 7 ? 3 : 2) + "      0.000"), std::string::npos)
+        << i << "\n" << out;
+  }
+}
+
 TEST_F(Monitor, NamesSurviveANewStart) {
   pub::monini("first", 32);
   pub::mondef(1, "kept name");

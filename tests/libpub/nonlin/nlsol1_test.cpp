@@ -220,42 +220,111 @@ TEST_F(Newton, ConvergenceOrderIsWatched) {
   EXPECT_EQ(quad.iw(3), 0);  // full steps only
 }
 
+// (x - 1) + (x - 1)^2 plus a deterministic noise of size 1e-9: quadratic convergence until the corrections
+// reach the noise, then they stop shrinking.
+void noisy_fcn(int, const double* x, double* f, double*, int* ipar, int& ifail) {
+  ipar[0] += 1;
+  const double d = x[0] - 1.0;
+  f[0] = d + d * d + 1.0e-9 * ((ipar[0] * 7919) % 13 - 6) / 6.0;
+  ifail = 0;
+}
+
+void noisy_jac(int, int, const double* x, double* a, double*, int*, int& ifail) {
+  a[0] = 1.0 + 2.0 * (x[0] - 1.0);
+  ifail = 0;
+}
+
+TEST_F(Newton, SlowDownAfterQuadraticConvergence) {
+  struct Case {
+    int iormon;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {3, "\n Warning: quadratic convergence slowed down;\n RTOL requirement may be too stringent\n"},
+      {2, "\n Warning: Monotonicity test failed after quadratic convergence was already checked;\n"
+          " RTOL requirement may be too stringent\n"},
+  };
+  for (const Case& c : cases) {
+    recio::open(6, "slow.txt");
+    Solve s({3.0});
+    s.xscal = {1.0};
+    s.rtol = 1.0e-14;
+    s.io(3) = 1;
+    s.io(11) = 1;
+    s.io(13) = 4;
+    s.io(31) = 2;
+    s.io(39) = c.iormon;
+    s.run(noisy_fcn, noisy_jac);
+    recio::close(6);
+    std::string out = slurp("slow.txt");
+    EXPECT_EQ(s.ierr, 4) << c.iormon << "\n" << out;
+    EXPECT_NE(out.find(" ** ICONV: 3"), std::string::npos) << out;  // quadratic convergence was seen first
+    EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+    EXPECT_NEAR(s.x[0], 1.0, 1.0e-8);
+    // The closing message counts the accepted steps only.
+    EXPECT_NE(out.find(" Solution of nonlinear system of equations obtained within " + recio::fmt("(I3)", s.iw(1)) +
+                       " iteration steps"),
+              std::string::npos)
+        << out;
+  }
+}
+
+// The solver's settings: band mode, IOPT(11) = 2, IOPT(13) = 5, RTOL 1e-5, XSCAL 1e-4, start at zero.
+// Newton's corrections shrink quadratically (unscaled about 0.1, 7e-4, 4e-8), but the adaptive scaling vector
+// grows from 1e-4 to the size of the solution (0.14) over the first full step, so the order estimated from the
+// scaled corrections (193, 1.3e-2, 3.7e-7) is ln(2.8e-5)/ln(6.8e-5) = 1.09: the run converges with the warning
+// code 5. With the scaling held at XSCAL the same iterates give order 1.98 and code 0.
 TEST_F(Newton, BandedBratuWithTheSolversSettings) {
-  const int n = 1000;
-  Solve s(std::vector<double>(n, 0.0), 50 + n, 60 + n * (4 + 12));
-  s.rpar[0] = 1.0;
-  s.io(4) = 1;
-  s.io(6) = 1;
-  s.io(7) = 1;
-  s.io(11) = 2;
-  s.io(13) = 5;
-  s.rtol = 1.0e-5;
-  s.xscal.assign(n, 1.0e-4);
-  s.run(bratu_fcn);
-  std::string out = listing();
-  // Converged; the convergence-order monitor may warn that it saw no quadratic convergence.
-  ASSERT_TRUE(s.ierr == 0 || s.ierr == 5) << s.ierr << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
-  EXPECT_NEAR(s.x[n / 2], bratu_mid(), 1.0e-4);
-  EXPECT_NEAR(s.x[n / 2 - 1], bratu_mid(), 1.0e-4);
-  // Residual of the discrete system at the solution.
-  std::vector<double> f(n);
-  int ifail = 0;
-  int ipar[4] = {};
-  bratu_fcn(n, s.x.data(), f.data(), s.rpar.data(), ipar, ifail);
-  for (double v : f) EXPECT_LT(std::fabs(v), 1.0e-3);
-  // Each difference Jacobian costs ML + MU + 1 = 3 evaluations, each factorisation one marker line.
-  EXPECT_EQ(s.iw(8), 3 * s.iw(5));
-  EXPECT_EQ(count_of(out, " gggggggggggggggg"), s.iw(5));
-  EXPECT_NE(out.find(" The Jacobian will be stored in banded mode\n Lower bandwidth :   1   Upper bandwidth :   1\n"),
-            std::string::npos);
-  EXPECT_NE(out.find("   ***  Newton iterations : " + recio::fmt("(I7)", s.iw(1)) + "  ***"), std::string::npos);
-  EXPECT_NE(out.find(" +++ apriori estimate +++"), std::string::npos);  // print level 5
-  EXPECT_EQ(s.iw(18), 50 + n);  // the pivot vector
-  EXPECT_EQ(s.iw(19), 60 + n * 16);
-  EXPECT_EQ(s.iw(17), 60 + n * 16 - 5 * n + 1);
-  EXPECT_EQ(s.iopt[2], 2);   // numerical Jacobian stored back
-  EXPECT_EQ(s.iopt[30], 3);  // problem class stored back
-  EXPECT_EQ(s.iw(31), 50);
+  struct Case {
+    int iscal, ierr;
+    const char* order_line;
+  };
+  const Case cases[] = {{0, 5, " ** ICONV: 1  ALPHA:  0.11D+01"}, {1, 0, " ** ICONV: 1  ALPHA:  0.20D+01"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "IOPT(9) = " << c.iscal);
+    recio::open(6, "bratu.txt");
+    const int n = 1000;
+    Solve s(std::vector<double>(n, 0.0), 50 + n, 60 + n * (4 + 12));
+    s.rpar[0] = 1.0;
+    s.io(4) = 1;
+    s.io(6) = 1;
+    s.io(7) = 1;
+    s.io(9) = c.iscal;
+    s.io(11) = 2;
+    s.io(13) = 5;
+    s.rtol = 1.0e-5;
+    s.xscal.assign(n, 1.0e-4);
+    s.run(bratu_fcn);
+    recio::close(6);
+    std::string out = slurp("bratu.txt");
+    ASSERT_EQ(s.ierr, c.ierr) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    EXPECT_NE(out.find(c.order_line), std::string::npos) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    EXPECT_EQ(out.find("Warning: No quadratic or superlinear convergence established yet") != std::string::npos,
+              c.ierr == 5);
+    EXPECT_EQ(s.iw(1), 4);
+    EXPECT_NEAR(s.x[n / 2], bratu_mid(), 1.0e-4);
+    EXPECT_NEAR(s.x[n / 2 - 1], bratu_mid(), 1.0e-4);
+    // Residual of the discrete system at the solution.
+    std::vector<double> f(n);
+    int ifail = 0;
+    int ipar[4] = {};
+    bratu_fcn(n, s.x.data(), f.data(), s.rpar.data(), ipar, ifail);
+    for (double v : f) EXPECT_LT(std::fabs(v), 1.0e-3);
+    // Each difference Jacobian costs ML + MU + 1 = 3 evaluations, each factorisation one marker line.
+    EXPECT_EQ(s.iw(8), 3 * s.iw(5));
+    EXPECT_EQ(count_of(out, " gggggggggggggggg"), s.iw(5));
+    EXPECT_NE(
+        out.find(" The Jacobian will be stored in banded mode\n Lower bandwidth :   1   Upper bandwidth :   1\n"),
+        std::string::npos);
+    EXPECT_NE(out.find("   ***  Newton iterations : " + recio::fmt("(I7)", s.iw(1)) + "  ***"), std::string::npos);
+    EXPECT_NE(out.find(" +++ apriori estimate +++"), std::string::npos);  // print level 5
+    EXPECT_EQ(s.iw(18), 50 + n);  // the pivot vector
+    EXPECT_EQ(s.iw(19), 60 + n * 16);
+    EXPECT_EQ(s.iw(17), 60 + n * 16 - 5 * n + 1);
+    EXPECT_EQ(s.iopt[2], 2);   // numerical Jacobian stored back
+    EXPECT_EQ(s.iopt[30], 3);  // problem class stored back
+    EXPECT_EQ(s.iw(31), 50);
+  }
 }
 
 TEST_F(Newton, StorageModesAndJacobianSourcesAgree) {
