@@ -416,9 +416,12 @@ void dpchfe(int n, const double* x, const double* f, const double* d, int incfd,
             return;
           }
           // Points right of x(n) from inew on are evaluated again later: count them only once.
-          if (ir == n)
+          // The test is the one dchfev counted them by, so that rounding cannot tell them apart.
+          if (ir == n) {
+            const double hn = std::max(0.0, xv(n) - xv(n - 1));
             for (int i = inew; i <= j - 1; ++i)
-              if (xev(i) > xv(n)) --ierr;
+              if (xev(i) - xv(n - 1) > hn) --ierr;
+          }
           j = inew;
           int i = 1;
           while (i <= ir - 1 && !(xev(j) < xv(i))) ++i;

@@ -103,6 +103,19 @@ TEST(Pchip, LinearDataReproducedWithExtrapolationCounts) {
   }
 }
 
+// A point one rounding step right of x(n), seen from a far-away x(n-1), lies inside the last
+// interval for the evaluation; revisiting it after unsorted points must not count it at all,
+// in either order (a negative count would read as an error code).
+TEST(Pchip, ExtrapolationCountDoesNotDependOnTheOrderAtRoundingLevel) {
+  const Vec x = {-2e10, -1e10, 1.0}, f = {0.0, 1.0, 2.0}, d = {0.0, 0.0, 0.0};
+  const double edge = std::nextafter(1.0, 2.0);
+  Vec fe;
+  const int sorted = evaluate(x, f, d, {-1.5e10, 0.5, edge}, fe);
+  EXPECT_EQ(sorted, 0);
+  EXPECT_EQ(evaluate(x, f, d, {0.5, -1.5e10, edge}, fe), sorted);
+  EXPECT_EQ(evaluate(x, f, d, {edge, -1.5e10, 0.5}, fe), sorted);
+}
+
 TEST(Pchip, CubicEvaluatedExactlyFromItsHermiteData) {
   // p(x) = x^3 - 2x + 1 with exact derivatives; points in any order and outside.
   auto p = [](double t) { return t * t * t - 2.0 * t + 1.0; };
@@ -249,6 +262,23 @@ TEST(Pchip, SwitchTreatmentLimitsTheExtremum) {
   const double peak = *std::max_element(fe.begin(), fe.end());
   EXPECT_GT(peak, 2.0);
   EXPECT_LE(peak, 2.0 + 0.1 * 1.0 + 1e-12);  // SWITCH * max |slope|*h nearby
+}
+
+// The same data worked by hand: the change of direction at x = 2 lies in the interval [2, 3]
+// (weighted slope 0.25 keeps the sign of the left slope), so D(3) moves to 0.25 while D(4) = -0.5
+// stays; the extremum of that cubic rises h*|phi|*D(3) above f(3), phi = (6*sqrt(3) - 10)/9,
+// and a small SWITCH scales D(3) and D(4) down together to bring it to SWITCH * 1.
+TEST(Pchip, SwitchTreatmentWorkedExample) {
+  const Vec x = {0.0, 1.0, 2.0, 3.0, 4.0};
+  const Vec f = {0.0, 1.0, 2.0, 1.5, 1.0};
+  Vec d;
+  ASSERT_EQ(derivs(x, f, d, 0, 0, 0.0, 0.0, 0.1), 0);  // 0.25 * phi = 0.0109 < 0.1: no limit
+  EXPECT_EQ(d, (Vec{1.0, 1.0, 0.25, -0.5, -0.5}));
+  ASSERT_EQ(derivs(x, f, d, 0, 0, 0.0, 0.0, 0.01), 0);
+  const double phi = (6.0 * std::sqrt(3.0) - 10.0) / 9.0;
+  EXPECT_NEAR(d[2], 0.01 / phi, 1e-13);
+  EXPECT_NEAR(d[3], -2.0 * 0.01 / phi, 1e-13);
+  EXPECT_EQ(d[4], -0.5);
 }
 
 TEST(Pchip, StrideIncfd) {
