@@ -1,0 +1,142 @@
+// Linearly implicit extrapolation integrator EXINT for B(t,y)*y' = f(t,y).
+//
+// B is given in coordinate form: NZC constant entries from LEFT (once per integration) and NZV
+// variable entries returned by RIGHT with f at every evaluation. Each call of xexint takes at
+// most one accepted step; the caller calls again with mode 2 until t reaches tend. All printing
+// goes to the unit held in the state (6, the listing). One integration at a time: the state
+// between calls lives in iopt(8..16), in the work arrays and in the single ExintState.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "integrators/exint_kernels.hpp"
+#include "integrators/exint_matrix.hpp"
+
+namespace pub {
+
+// Number of words of the option and status vector iopt.
+inline constexpr int kExintOptLen = 20;
+
+// Saved state of the integrator between calls.
+struct ExintState {
+  // Print unit, machine constants and limits (set by every call of xexint).
+  int unit = 6;
+  double epmach = 1.0e-15;
+  double small = 1.0e-35;
+  int nstmax = 4000;
+  int jrmax = 20;
+  int ismax = 5;
+  // Substitution count of the integration (loaded from and stored to iopt(11)).
+  int itera = 0;
+  // Sizes (words 1..9), work-space partition (IW blocks at words 11..21, RW blocks at
+  // words 41..61) and MATDES (words 71..80), set by a call with mode <= 1.
+  std::array<int, 80> limloc{};
+  int& loc(int word) { return limloc[static_cast<std::size_t>(word - 1)]; }
+  int* matdes() { return limloc.data() + 70; }
+
+  // Set-up values of xexint.
+  int minrw = 0, miniw = 0, leftrw = 0, leftiw = 0;
+  int ml = 0, mu = 0, mbh = 0, mbj = 0, nd0 = 0, nd1 = 0, nd2 = 0, nd2m = 0, njm = 0, jmjm = 0;
+
+  // Step: Jacobian reuse, failures, counters.
+  int jgood = 0;   // the Jacobian may be kept for the next call
+  int ising = 0;   // singular iteration matrices in this call
+  int jred = 0;    // step reductions in this call
+  int ldir = 0;    // direct solves for the rest of the attempt
+  int itfail = 0;  // result of the correction iteration
+  int iest = 0;    // strict correction test (sub-step of column 2)
+  int ifail = 0;   // status of the most recent linear solve
+  int ifcn = 0;    // status of the most recent evaluation
+  int nstep = 0, nfcn = 0, ndec = 0, nfcnj = 0;
+  int m = 0;       // sub-steps of the current column
+  int maxit = 100;
+  int itopt = 4;
+  double satol = 1.0e-10, srtol = 1.0e-8;
+  double g = 0.0, tn = 0.0, th = 0.0, h1 = 0.0, hr = 0.0, hmaxu = 0.0;
+  double fcm = 0.0, fcmy = 0.0;
+  // Contraction monitor and Jacobian-reuse test.
+  bool qdm = false;
+  double delt0 = 0.0, delt0a = 0.0, dmy = 0.0, delm = 0.0, diffb = 0.0, tet0 = 0.0, tet1 = 0.0;
+  double cmymax = 0.0, cmyred = 0.0, cmyh = 0.0, ckap = 0.0, ckq = 0.0, red = 0.0, anorm1 = 0.0;
+
+  // Order and step-size control.
+  int kmh = 0, jmh = 0, koh = 0, joh = 0;  // highest order, columns in use, order aimed at
+  int k = 0;                               // order of the column just built
+  int ko = 0, jo = 0;                      // best order and column of the attempt
+  double fco = 0.0, omjo = 0.0, fc = 0.0, omj = 0.0;
+  bool konv = false;
+  double err = 0.0, errmax = 0.0;
+  int lmax = 0;
+  double eph = 0.0, toln = 0.0;
+  int konvqs = 0;
+  double costf = 1.0, costs = 0.0, costlr = 0.0, costj = 0.0;
+};
+
+// The single state of the integrator.
+ExintState& exint_state();
+
+// Work-space blocks of one integration, as laid out by xexint (IW blocks 11..20, RW blocks
+// 41..60, then the free spaces).
+struct ExintBlocks {
+  int *ipvt, *nj, *incr, *nred, *irc, *icc, *irv, *icv, *konvp, *iwn;
+  double *aitm, *ajac, *bc, *bv, *bvo, *dt, *dtp, *coef, *alpha, *a, *yk, *ypx, *dz, *fz, *yscal, *eta, *wa, *wb,
+      *wc, *wd;
+  int leftiw;
+  int* iwf;
+  int leftrw;
+  double* rwf;
+};
+
+// Integrator entry: takes at most one accepted step. y holds n*(npar+1) values (the state,
+// then the sensitivity vectors); atol(1) or atol(1..n) as iopt(19) says. mode <= 1 starts an
+// integration (0 also clears yp), 2 continues it (keeping the Jacobian when allowed), >= 3
+// continues with a new Jacobian.
+// iopt words: 1 tableau size and checks (1: 7 columns, no consistency checks; otherwise 5, and
+// 0 also counts singular matrices), 2 analytic Jacobian through jac when 1 (types 0, 1),
+// 3 matrix type 0..5, 4..6 sizes (band: ML, MU; block types: ND0, ND1, ND2), 7 print level
+// in / error code out, 8..12 statistics (steps, f evaluations, factorisations, substitutions,
+// f evaluations for Jacobians), 13..16 orders (kmh, jmh, koh, joh), 17 Jacobian may be kept,
+// 19 atol is a vector when not 0, 20 number of sensitivity parameters.
+// Error codes in iopt(7): -1 too many step reductions, -2 too many steps, -3 step too small,
+// -4 singular pencil B - h*J, -6/-7 index above one or inconsistent initial data, -8 work
+// space too small, -9 B vanishes, -10 an entry of B outside the matrix structure, -11
+// sensitivities with a block type, or a failed evaluation at the start or in the Jacobian,
+// -12 (warning) a failed evaluation inside the step.
+void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac jac, double& t, double* y,
+            double* yp, double tend, double rtol, const double* atol, double rtols, double atols, double& hmax,
+            double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int mode, double* rpar, int* ipar);
+
+// The step routine of xexint: starts or continues the integration and attempts steps until
+// one is accepted or the call fails.
+void exint1(int n, int ljac, int litm, int nzc, int nzcx, int nzv, int nzvx, int km, int km1, ExintLeft left,
+            ExintRight right, ExintJac jac, double& t, double* y, double* yp, double tend, int npar, int nparx,
+            int next, double rtol, const double* atol, double rtols, double atols, double& hmax, double& h,
+            int* iopt, int mode, int* matdes, const ExintBlocks& w, double* rpar, int* ipar);
+
+// Simplified Newton correction of a sub-step solution dz when the variable entries of B moved
+// from bv to bvo, with the factors of the iteration matrix built from bv. del holds a copy of
+// dz on entry. itfail: 0 converged, 1 converged slowly (iest = 1), 2 first correction too
+// large, 3 contraction too weak, 4 predicted error too large, 5 too many corrections, 6 solve
+// failed. theta: contraction estimate, delta: size of the first correction, iter: last
+// correction computed.
+void iter2(int n, int nzv, int nzvx, int litm, int koh, double* aitm, const double* bv, const double* bvo,
+           double* dz, const double* yscal, double* del, double* wb, double* wd, int leftrw, double* rwf,
+           int leftiw, int* iwf, const int* iopt, int* ipvt, const int* irv, const int* icv, double rtol,
+           const double* atol, double srtol, double satol, int& itfail, double& theta, double& delta, int iest,
+           double fnh, int* matdes, int& iter, int itopt);
+
+// Sensitivity right-hand sides (dense and band types) into f(n+1..n*(npar+1)), by forward
+// differences of RIGHT; f(1..n) holds f(t, y(1..n)) on entry. Vectors k with konvp(k) >= 1 are
+// skipped. The parameters are rpar(1..npar); a parameter p is perturbed by p*1.0e-7, or by
+// 1.0e-7 when that product is zero. y and rpar are restored exactly.
+void rhsvg(int n, int nzv, int ldv, int next, int npar, int ldp, double t, double* y, double* f, double* wa,
+           double* wb, double* bv, int* irv, int* icv, const double* yscal, const double* eta, const int* konvp,
+           ExintRight right, const int* matdes, double* rpar, int* ipar, int& ifcn, int* iwn);
+
+// The dense case of rhsvg with an explicit inner loop.
+void orhsvg(int n, int nzv, int ldv, int next, int npar, int ldp, double t, double* y, double* f, double* wa,
+            double* wb, double* bv, int* irv, int* icv, const double* yscal, const double* eta, const int* konvp,
+            ExintRight right, const int* matdes, double* rpar, int* ipar, int& ifcn, int* iwn);
+
+}  // namespace pub

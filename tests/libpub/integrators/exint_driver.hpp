@@ -1,0 +1,59 @@
+// A small driver around xexint for the tests: problem callbacks, work space and the loop of
+// calls that the flame solver makes (mode 0 first, then mode 2 until t reaches tend).
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "integrators/exint.hpp"
+
+namespace exint_test {
+
+struct Driver {
+  int n = 1, nzc = 0, nzv = 0;
+  pub::ExintLeft left = nullptr;
+  pub::ExintRight right = nullptr;
+  pub::ExintJac jac = nullptr;
+  double t = 0.0, tend = 1.0, rtol = 1.0e-6, rtols = 1.0e-4, atols = 1.0e-6, hmax = 1.0e10, h = 0.0;
+  std::vector<double> atol{1.0e-6};
+  std::vector<double> y, yp;
+  std::vector<double> rpar;
+  std::vector<int> ipar;
+  int iopt[pub::kExintOptLen] = {};
+  std::vector<double> rw;
+  std::vector<int> iw;
+  int calls = 0;
+
+  Driver() {
+    rw.assign(200000, 0.0);
+    iw.assign(20000, 0);
+    rpar.assign(8, 0.0);
+    ipar.assign(8, 0);
+  }
+  int& io(int k) { return iopt[k - 1]; }
+
+  // One call of the integrator.
+  void call(int mode) {
+    if (static_cast<int>(yp.size()) < n) yp.assign(n, 0.0);
+    ++calls;
+    pub::xexint(n, nzc, nzv, left, right, jac, t, y.data(), yp.data(), tend, rtol, atol.data(), rtols, atols, hmax,
+                h, iopt, static_cast<int>(rw.size()), rw.data(), static_cast<int>(iw.size()), iw.data(), mode,
+                rpar.data(), ipar.data());
+  }
+
+  // Mode 0, then mode 2 until t reaches tend or a call fails; returns the last iopt(7).
+  int integrate(int max_calls = 100000) {
+    call(0);
+    while (io(7) >= 0 && t != tend && calls < max_calls) {
+      call(2);
+      if (std::fabs(tend - t) <= 1.0e-14 * std::fabs(tend)) break;
+    }
+    return io(7);
+  }
+
+  // Start of the real work-space block `word` (41..61) as laid out by the last set-up.
+  double* block(int word) { return rw.data() + pub::exint_state().loc(word) - 1; }
+};
+
+}  // namespace exint_test
