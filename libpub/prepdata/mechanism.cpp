@@ -305,9 +305,14 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
     }
     if (!firsts.empty()) {
       recio::write(nfiout, "(' ','   Pairs of forward and reverse reactions:  ')");
-      recio::OutList out;
-      for (int k : firsts) out.add("(").add(k).add(",").add(k + 1).add(")");
-      recio::write_items(nfiout, "('      ',5(A1,I4,A1,I4,A1,3X))", out);
+      // Five pairs to a line, every line indented alike.
+      for (std::size_t i = 0; i < firsts.size(); i += 5) {
+        recio::OutList out;
+        for (std::size_t j = i; j < std::min(i + 5, firsts.size()); ++j) {
+          out.add("(").add(firsts[j]).add(",").add(firsts[j] + 1).add(")");
+        }
+        recio::write_items(nfiout, "('      ',5(A1,I4,A1,I4,A1,3X))", out);
+      }
     }
   }
 

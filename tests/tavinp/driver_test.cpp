@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -403,6 +404,79 @@ TEST_F(TavinpRun, StepsNotBuiltEndTheRun) {
     EXPECT_NE(listing.find(std::string(" *** ") + step + " is not part of this build"), std::string::npos)
         << listing;
     EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos) << card;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One reaction card: five fields with their separators, then A, b and E right-aligned in their columns.
+std::string mec_card(const std::array<const char*, 10>& fs, const std::string& a = "1.000E+10",
+                     const std::string& b = "", const std::string& e = "") {
+  std::string s;
+  for (int k = 0; k < 5; ++k) s += pad(fs[2 * k], 8) + pad(fs[2 * k + 1], 1);
+  return s + std::string(10 - a.size(), ' ') + a + std::string(7 - b.size(), ' ') + b +
+         std::string(10 - e.size(), ' ') + e + "\n";
+}
+
+// Broken mechanism files end the run with their message and ABNORMAL END, before the end line.
+TEST_F(TavinpRun, BrokenMechanismTable) {
+  const std::string good = mec_card({"O2", "+", "AR", ">", "O2", "+", "AR", " ", "", " "});
+  const std::string coll = "COLL\nEND\n";
+  struct Case {
+    const char* what;
+    std::string mec;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no mechanism block", coll, "1      no mechanism available (string \"MECH\" not found)\n"},
+      {"no end card", "MECHANISM\n" + good, "0     ERROR - END OF FILE: END CARD OF THE MECHANISM BLOCK MISSING\n"},
+      {"lower-case end card", "MECHANISM\n" + good + "end\n" + coll,
+       "0     UNKNOWN SPECIES -end     -IN THE FOLLOWING REACTION\n"},
+      {"four educts on a card with every column filled",
+       "MECHANISM\n" +
+           mec_card({"O2", "+", "N2", "+", "AR", "+", "O2", "=", "N2", "*"}, "1.2345E+67", "-9.8765", "-123456.78") +
+           coll,
+       "1     MORE THAN 3 EDUCTS IN THE FOLLOWING REACTION:\n"},
+      {"fall-off card with one \"#\" line",
+       "MECHANISM\n" + mec_card({"O2", "+", "AR", "+", "M", ">", "O2", "+", "AR", "+"}) +
+           "#      1.000E+13    0.50        2.00\nEND\n" + coll,
+       "1     Error in input of falloff rate coefficients\n"},
+      {"third body on one side", "MECHANISM\n" + mec_card({"O2", "+", "AR", "+", "M", ">", "O2", "+", "AR", " "}) +
+                                     "END\n" + coll,
+       "1     THIRD BODIES NOT BALANCED IN REACTION   1\n"},
+      {"sticking coefficient 2", "MECHANISM\nSTIC\n" + mec_card({"O2", "+", "AR", ">", "O2", "+", "AR", " ", "", " "},
+                                                               "2.0") +
+                                     "END\n" + coll,
+       "0     ERROR - STICKING COEFFICIENT 2 IN THE FOLLOWING REACTION\n"},
+      {"reversible relaxation card",
+       "MECHANISM\n" + mec_card({"O2", "+", "AR", "=", "O2", "+", "AR", " ", "", " "}) +
+           "@      2.000E+00    1.50       30.00\nEND\n" + coll,
+       " REVERSE REACTION NOT ALLOWED FOR IARRH=4\n"},
+      {"no collision block", "MECHANISM\n" + good + "END\n", "1ERROR: heading for collision efficiencies missing\n"},
+      {"collision block naming a third body not in use", "MECHANISM\n" + good + "END\nCOLL\nM''      O2\n         2.0\nEND\n",
+       "1     ERROR: wrong symbol of third body : M''\n"},
+      {"third body used but not defined",
+       "MECHANISM\n" + mec_card({"O2", "+", "M'", ">", "O2", "+", "M'", " ", "", " "}) + "END\n" + coll,
+       "1     ERROR: M'       referenced in mechanism, but not defined\n"},
+      {"too many complex reactions", "MECHANISM\n" + good + "END\n" + coll + "COMP\n  11\n",
+       " Too many complex reactions, NBRUT ( 11 ) > MNCRE ( 10 )\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::filesystem::path sub = dir() / ("mec" + std::to_string(++n));
+    std::filesystem::create_directory(sub);
+    std::filesystem::current_path(sub);
+    reset();
+    mec = c.mec;
+    run();
+    EXPECT_EQ(result, 0) << c.what;
+    const auto at = listing.find(c.message);
+    EXPECT_NE(at, std::string::npos) << c.what << "\n" << listing;
+    EXPECT_NE(listing.find(kAbnormal, at), std::string::npos) << c.what;
+    EXPECT_FALSE(has_end_line()) << c.what;
+    std::filesystem::current_path(dir());
   }
 }
 

@@ -225,6 +225,22 @@ TEST_F(GenmecTest, PairCodesAndDuplicateWarnings) {
   }
 }
 
+TEST_F(GenmecTest, PairListingHasFivePairsToAnIndentedLine) {
+  // Alternating cards, so that no reverse pairs with the next card's forward.
+  const std::string one = card({"H", "+", "O2", "=", "O", "+", "OH", " ", "", " "}, "1.0");
+  const std::string two = card({"H2", "+", "O", "=", "H", "+", "OH", " ", "", " "}, "1.0");
+  mec(one + two + one + two + one + two);
+  Tables t(kSpecies);
+  t.compile(0, 1);
+  ASSERT_EQ(t.istat, 1);
+  const std::string lst = listing();
+  EXPECT_NE(lst.find("    Pairs of forward and reverse reactions:  \n"
+                     "      (   1,   2)   (   3,   4)   (   5,   6)   (   7,   8)   (   9,  10)   \n"
+                     "      (  11,  12)   \n"),
+            std::string::npos)
+      << lst;
+}
+
 TEST_F(GenmecTest, ReverseReactionsByRateTypeAndRevSim) {
   const std::string kCoverage = at(at(at("$OH", 46, "1.000E+00"), 56, "2.0"), 63, "3.0") + "\n";
   // Fall-off reverse without RevSim; Arrhenius reverse with RevSim; "$" reverse copied.
