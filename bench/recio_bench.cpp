@@ -42,5 +42,23 @@ int main() {
   std::printf("  snprintf(\"%%16.8E\")          %8.3f s   1.00\n", t_ref);
   std::printf("  one field per write          %8.3f s   %.2f\n", t_one, t_one / t_ref);
   std::printf("  five fields per record       %8.3f s   %.2f\n", t_rec, t_rec / t_ref);
+
+  // fixed-point and general fields, five per record
+  double t_fref = seconds([&] {
+    char buf[32];
+    for (double x : v) sink += static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%14.4f", x));
+  });
+  double t_f = seconds([&] {
+    for (int i = 0; i < n; i += 5)
+      sink += recio::format_records("(5F14.4)", recio::OutList(std::span<const double>(&v[i], 5)))[0].size();
+  });
+  double t_g = seconds([&] {
+    for (int i = 0; i < n; i += 5)
+      sink += recio::format_records("(5G14.6)", recio::OutList(std::span<const double>(&v[i], 5)))[0].size();
+  });
+  std::printf("one million F14.4 and G14.6 fields (checksum %zu)\n", sink);
+  std::printf("  snprintf(\"%%14.4f\")          %8.3f s   1.00\n", t_fref);
+  std::printf("  F14.4, five per record       %8.3f s   %.2f\n", t_f, t_f / t_fref);
+  std::printf("  G14.6, five per record       %8.3f s   %.2f\n", t_g, t_g / t_fref);
   return 0;
 }

@@ -296,6 +296,72 @@ std::string nonfinite_text(double v, int w) {
   return neg ? "-Inf" : "Inf";
 }
 
+namespace {
+
+// Decimal digits of a finite value >= 0, rounded as printf rounds them (from the exact
+// binary value, ties to even). Long digit strings go to the heap.
+class Digits {
+ public:
+  // Rounded to sig >= 1 significant digits: a = 0.D x 10^exp (a > 0).
+  void significant(double a, int sig) {
+    char* t = print(a, sig - 1, 'e');
+    if (sig > 1) t[1] = t[0];  // "d.ddde+XX": drop the point
+    p_ = sig > 1 ? t + 1 : t;
+    n_ = static_cast<std::size_t>(sig);
+    exp = static_cast<int>(std::strtol(p_ + n_ + 1, nullptr, 10)) + 1;
+  }
+  // Rounded to dec >= 0 decimals: every digit, the last dec of them after the point.
+  void decimals(double a, int dec) {
+    char* t = print(a, dec, 'f');
+    std::size_t len = std::strlen(t);
+    if (dec > 0) {
+      std::size_t ip = len - static_cast<std::size_t>(dec) - 1;
+      std::memmove(t + ip, t + ip + 1, static_cast<std::size_t>(dec));
+      --len;
+    }
+    p_ = t;
+    n_ = len;
+  }
+  // a rounded to a multiple of 10^q, q >= 1: its digits down to that place.
+  void to_place(double a, int q) {
+    if (a == 0.0) return one('0');
+    significant(a, 17);
+    int n = exp - q;  // digits at or above the place
+    if (n < 0) return one('0');
+    if (n == 0) return one(a > 0.5 * std::pow(10.0, q) ? '1' : '0');
+    int e0 = exp;
+    significant(a, n);
+    if (exp > e0) p_[n_++] = '0';  // rounded up to the next power of ten
+  }
+  std::string_view view() const { return {p_, n_}; }
+  int exp = 0;
+
+ private:
+  void one(char c) {
+    buf_[0] = c;
+    p_ = buf_;
+    n_ = 1;
+  }
+  char* print(double a, int prec, char conv) {
+    int len = conv == 'e' ? std::snprintf(buf_, sizeof buf_, "%.*e", prec, a)
+                          : std::snprintf(buf_, sizeof buf_, "%.*f", prec, a);
+    if (len < static_cast<int>(sizeof buf_)) return buf_;
+    big_.assign(static_cast<std::size_t>(len) + 1, '\0');
+    if (conv == 'e')
+      std::snprintf(big_.data(), big_.size(), "%.*e", prec, a);
+    else
+      std::snprintf(big_.data(), big_.size(), "%.*f", prec, a);
+    return big_.data();
+  }
+
+  char buf_[96];
+  std::string big_;
+  char* p_ = buf_;
+  std::size_t n_ = 0;
+};
+
+}  // namespace
+
 void put_f(std::string& out, double v, int w, int d, int scale) {
   if (!std::isfinite(v)) {
     right(out, nonfinite_text(v, w), w);
@@ -303,23 +369,27 @@ void put_f(std::string& out, double v, int w, int d, int scale) {
   }
   bool neg = std::signbit(v);
   double a = std::fabs(v);
-  if (scale != 0) a *= std::pow(10.0, scale);
-  char buf[400];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", d, a);
-  if (n < 0 || n >= static_cast<int>(sizeof buf) - 2) {
-    stars(out, w);
-    return;
-  }
-  std::string_view s(buf, static_cast<std::size_t>(n));
-  if (d == 0) {
-    buf[n++] = '.';
-    s = std::string_view(buf, static_cast<std::size_t>(n));
-  }
-  int len = (neg ? 1 : 0) + n;
-  bool drop_zero = false;
-  if (len > w && s.size() > 1 && s[0] == '0' && s[1] == '.') {
-    drop_zero = true;
-    --len;
+  // a x 10^k to d decimals is a to d+k decimals with the point moved: exact, no product
+  Digits g;
+  long p = static_cast<long>(d) + scale;
+  if (p >= 0)
+    g.decimals(a, static_cast<int>(p));
+  else
+    g.to_place(a, static_cast<int>(-p));
+  std::string_view dg = g.view();
+  std::size_t nd = static_cast<std::size_t>(d);
+  std::size_t intlen = dg.size() > nd ? dg.size() - nd : 0;
+  std::size_t lead = 0;
+  while (lead < intlen && dg[lead] == '0') ++lead;
+  std::string_view ipart = dg.substr(lead, intlen - lead);
+  std::string_view fpart = dg.substr(intlen);
+  std::size_t fzeros = nd - fpart.size();
+  // the zero before the point is optional, unless the field would have no digit at all
+  long len = (neg ? 1 : 0) + static_cast<long>(ipart.size()) + 1 + d;
+  bool zero = false;
+  if (ipart.empty()) {
+    zero = d == 0 || len < w;
+    if (zero) ++len;
   }
   if (len > w) {
     stars(out, w);
@@ -327,7 +397,11 @@ void put_f(std::string& out, double v, int w, int d, int scale) {
   }
   out.append(static_cast<std::size_t>(w - len), ' ');
   if (neg) out += '-';
-  out.append(drop_zero ? s.substr(1) : s);
+  if (zero) out += '0';
+  out.append(ipart);
+  out += '.';
+  out.append(fzeros, '0');
+  out.append(fpart);
 }
 
 void put_e(std::string& out, double v, int w, int d, int e, int scale, char letter) {
@@ -335,7 +409,7 @@ void put_e(std::string& out, double v, int w, int d, int e, int scale, char lett
     right(out, nonfinite_text(v, w), w);
     return;
   }
-  // digits before the point: k > 0; leading zeros after it: -k
+  // k digits before the point when k > 0, else -k zeros after it
   if (scale <= -d || scale > d + 1) {
     stars(out, w);
     return;
@@ -343,65 +417,35 @@ void put_e(std::string& out, double v, int w, int d, int e, int scale, char lett
   bool neg = std::signbit(v);
   double a = std::fabs(v);
   int sig = scale <= 0 ? d + scale : d + 1;
-  char digits[64];
+  Digits g;
   int exp10 = 0;
-  if (a == 0.0) {
-    std::memset(digits, '0', static_cast<std::size_t>(sig));
-  } else {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", sig - 1, a);
-    // buf: d.ddddde+XX
-    int j = 0;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-      if (*p != '.') digits[j++] = *p;
-    exp10 = std::atoi(p + 1);
-    exp10 = exp10 + 1 - scale;
+  if (a != 0.0) {
+    g.significant(a, sig);
+    exp10 = g.exp - scale;
   }
-  if (a == 0.0) exp10 = 0;
-  char m[80];
-  int ml = 0;
-  bool lead_zero = false;
-  if (scale <= 0) {
-    lead_zero = true;
-    m[ml++] = '0';
-    m[ml++] = '.';
-    for (int z = 0; z < -scale; ++z) m[ml++] = '0';
-    for (int z = 0; z < sig; ++z) m[ml++] = digits[z];
-  } else {
-    for (int z = 0; z < scale; ++z) m[ml++] = digits[z];
-    m[ml++] = '.';
-    for (int z = scale; z < sig; ++z) m[ml++] = digits[z];
-  }
-  char ex[16];
-  int el = 0;
   int ax = exp10 < 0 ? -exp10 : exp10;
+  char xd[16];
+  int nx = static_cast<int>(std::to_chars(xd, xd + sizeof xd, ax).ptr - xd);
+  long elen;
   if (e > 0) {
-    int lim = 1;
-    for (int z = 0; z < e; ++z) lim *= 10;
-    if (ax >= lim) {
+    if (nx > e) {
       stars(out, w);
       return;
     }
-    ex[el++] = letter;
-    ex[el++] = exp10 < 0 ? '-' : '+';
-    el += std::snprintf(ex + el, sizeof ex - static_cast<std::size_t>(el), "%0*d", e, ax);
-  } else if (ax <= 99) {
-    ex[el++] = letter;
-    ex[el++] = exp10 < 0 ? '-' : '+';
-    el += std::snprintf(ex + el, sizeof ex - static_cast<std::size_t>(el), "%02d", ax);
-  } else if (ax <= 999) {
-    ex[el++] = exp10 < 0 ? '-' : '+';
-    el += std::snprintf(ex + el, sizeof ex - static_cast<std::size_t>(el), "%03d", ax);
+    elen = 2L + e;
   } else {
-    stars(out, w);
-    return;
+    if (nx > 3) {
+      stars(out, w);
+      return;
+    }
+    elen = 4;
   }
-  int len = (neg ? 1 : 0) + ml + el;
-  int skip = 0;
-  if (len > w && lead_zero) {
-    skip = 1;
-    --len;
+  long mlen = scale <= 0 ? 1L + (-scale) + sig : 1L + sig;
+  long len = (neg ? 1 : 0) + mlen + elen;
+  bool zero = false;
+  if (scale <= 0 && len < w) {
+    zero = true;
+    ++len;
   }
   if (len > w) {
     stars(out, w);
@@ -409,8 +453,30 @@ void put_e(std::string& out, double v, int w, int d, int e, int scale, char lett
   }
   out.append(static_cast<std::size_t>(w - len), ' ');
   if (neg) out += '-';
-  out.append(m + skip, static_cast<std::size_t>(ml - skip));
-  out.append(ex, static_cast<std::size_t>(el));
+  auto digits = [&](std::size_t from, std::size_t to) {
+    if (a == 0.0)
+      out.append(to - from, '0');
+    else
+      out.append(g.view().substr(from, to - from));
+  };
+  std::size_t ns = static_cast<std::size_t>(sig);
+  if (scale <= 0) {
+    if (zero) out += '0';
+    out += '.';
+    out.append(static_cast<std::size_t>(-scale), '0');
+    digits(0, ns);
+  } else {
+    std::size_t ks = static_cast<std::size_t>(scale);
+    digits(0, ks);
+    out += '.';
+    digits(ks, ns);
+  }
+  // Ee: the letter, the sign and e digits; else E with two digits, or the sign and three
+  int width = e > 0 ? e : nx <= 2 ? 2 : 3;
+  if (e > 0 || nx <= 2) out += letter;
+  out += exp10 < 0 ? '-' : '+';
+  out.append(static_cast<std::size_t>(width - nx), '0');
+  out.append(xd, static_cast<std::size_t>(nx));
 }
 
 void put_g(std::string& out, double v, int w, int d, int e, int scale) {
@@ -420,24 +486,30 @@ void put_g(std::string& out, double v, int w, int d, int e, int scale) {
   }
   int n = e > 0 ? e + 2 : 4;
   double a = std::fabs(v);
+  // F editing in w-n columns and n blanks; a field that does not fit is w asterisks
+  auto fixed = [&](int decimals) {
+    std::size_t before = out.size();
+    put_f(out, v, w - n, decimals, 0);
+    if (out[before] == '*') {
+      out.resize(before);
+      stars(out, w);
+    } else {
+      out.append(static_cast<std::size_t>(n), ' ');
+    }
+  };
   if (a == 0.0) {
     if (w - n < 1 || d < 1) {
       put_e(out, v, w, d, e, scale, 'E');
       return;
     }
-    put_f(out, v, w - n, d - 1, 0);
-    out.append(static_cast<std::size_t>(n), ' ');
+    fixed(d - 1);
     return;
   }
-  if (d >= 1) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", d - 1, a);
-    const char* p = std::strchr(buf, 'e');
-    int e10 = std::atoi(p + 1);
-    if (e10 >= -1 && e10 < d && w - n >= 1) {
-      int decimals = d - (e10 + 1);
-      put_f(out, v, w - n, decimals, 0);
-      out.append(static_cast<std::size_t>(n), ' ');
+  if (d >= 1 && w - n >= 1) {
+    Digits g;
+    g.significant(a, d);  // a rounded to d digits is 0.D x 10^s
+    if (g.exp >= 0 && g.exp <= d) {
+      fixed(d - g.exp);
       return;
     }
   }
@@ -650,6 +722,7 @@ OutList& OutList::add(const OutList& other) {
 }
 
 std::string list_record(const OutList& values) {
+  if (values.size() == 0) return {};  // an empty list writes an empty record
   std::string out = " ";
   bool first = true;
   for (const OutItem& it : values.items()) {

@@ -1,10 +1,11 @@
 // Reading records by format and list-directed reading.
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "recio/format.hpp"
 
@@ -116,11 +117,13 @@ bool equal_nocase(std::string_view a, std::string_view b) {
 }
 
 // A real field: blanks ignored, all-blank is 0, no point means d implied decimals,
-// the scale factor applies only when no exponent is given.
-bool parse_real(std::string_view field, int d, int scale, double& out) {
+// the scale factor applies only when no exponent is given. Into a double or, rounded
+// once from the decimal text, into a float.
+template <class R>
+bool parse_real(std::string_view field, int d, int scale, R& out) {
   std::string s = strip_blanks(field);
   if (s.empty()) {
-    out = 0.0;
+    out = 0;
     return true;
   }
   std::size_t i = 0;
@@ -131,11 +134,11 @@ bool parse_real(std::string_view field, int d, int scale, double& out) {
   }
   std::string_view rest(s.data() + i, s.size() - i);
   if (equal_nocase(rest, "NAN")) {
-    out = std::nan("");
+    out = std::numeric_limits<R>::quiet_NaN();
     return true;
   }
   if (equal_nocase(rest, "INF") || equal_nocase(rest, "INFINITY")) {
-    out = neg ? -HUGE_VAL : HUGE_VAL;
+    out = neg ? -std::numeric_limits<R>::infinity() : std::numeric_limits<R>::infinity();
     return true;
   }
   std::string digits;
@@ -182,8 +185,10 @@ bool parse_real(std::string_view field, int d, int scale, double& out) {
   if (!point) exp_adj -= d;
   if (!has_exp) exp_adj -= scale;
   std::string num = (neg ? "-" : "") + digits + "e" + std::to_string(ex + exp_adj);
-  errno = 0;
-  out = std::strtod(num.c_str(), nullptr);
+  if constexpr (std::is_same_v<R, float>)
+    out = std::strtof(num.c_str(), nullptr);
+  else
+    out = std::strtod(num.c_str(), nullptr);
   return true;
 }
 
@@ -214,8 +219,8 @@ class Reader {
       }
       const Token& t = toks[pos];
       switch (t.type) {
-        case T::Lit: col_ += static_cast<int>(t.text.size()); ++pos; break;
-        case T::X: col_ += t.w; ++pos; break;
+        case T::Lit: col_ += t.text.size(); ++pos; break;
+        case T::X: col_ += static_cast<std::size_t>(t.w); ++pos; break;
         case T::Slash:
           for (int r = 0; r < t.rep; ++r)
             if (!fetch()) return kEnd;
@@ -250,13 +255,12 @@ class Reader {
  private:
   bool fetch() {
     col_ = 0;
-    ++nrec_;
     return next_rec_(rec_);
   }
 
   std::string_view take(int w) {
-    std::size_t c = static_cast<std::size_t>(col_);
-    col_ += w;
+    std::size_t c = col_;
+    col_ += static_cast<std::size_t>(w);
     if (c >= rec_.size()) return {};
     return std::string_view(rec_).substr(c, static_cast<std::size_t>(w));
   }
@@ -284,8 +288,8 @@ class Reader {
         f.resize(static_cast<std::size_t>(t.w), ' ');
         s = f;
       } else {
-        int w = col_ < static_cast<int>(rec_.size()) ? static_cast<int>(rec_.size()) - col_ : 0;
-        s = std::string(take(w));
+        s = col_ < rec_.size() ? rec_.substr(col_) : std::string();
+        col_ = rec_.size();
       }
       return true;
     }
@@ -299,12 +303,8 @@ class Reader {
       return true;
     }
     if (it.kind == K::Int) throw std::invalid_argument("real edit descriptor for an integer target");
-    double v;
-    if (!parse_real(f, t.d, scale_, v)) return fail("bad real number", f);
-    if (it.kind == K::Real)
-      *it.rp = v;
-    else
-      *it.fp = static_cast<float>(v);
+    bool ok = it.kind == K::Real ? parse_real(f, t.d, scale_, *it.rp) : parse_real(f, t.d, scale_, *it.fp);
+    if (!ok) return fail("bad real number", f);
     return true;
   }
 
@@ -314,9 +314,8 @@ class Reader {
   std::string* msg_;
   std::string rec_;
   std::size_t next_ = 0;
-  int col_ = 0;
+  std::size_t col_ = 0;  // 64 bits: repeated skips cannot overflow
   int scale_ = 0;
-  long nrec_ = 0;
 };
 
 // Splits list-directed input into values; null values come back as empty optionals.
@@ -336,8 +335,7 @@ class ListScanner {
       if (!have_) {
         if (!next_rec_(rec_)) return -2;
         have_ = true;
-        i_ = 0;
-        after_value_ = false;
+        i_ = 0;  // the end of a record is a blank: a comma after it still follows the value
       }
       while (i_ < rec_.size() && (rec_[i_] == ' ' || rec_[i_] == '\t')) ++i_;
       if (i_ >= rec_.size()) {
@@ -367,7 +365,7 @@ class ListScanner {
       if (!quoted) {
         auto star = tok.find('*');
         if (star != std::string::npos && star > 0 && tok.find_first_not_of("0123456789") == star) {
-          int r = std::atoi(tok.substr(0, star).c_str());
+          long r = std::strtol(tok.substr(0, star).c_str(), nullptr, 10);
           std::string v = tok.substr(star + 1);
           bool null = v.empty();
           if (!null && (v[0] == '\'' || v[0] == '"')) {
@@ -376,8 +374,8 @@ class ListScanner {
             v = read_quoted(v[0]);
             quoted = true;
           }
-          if (r < 1) r = 1;
-          repeat_left_ = r - 1;
+          if (r < 1 || r > INT_MAX) r = 1;
+          repeat_left_ = static_cast<int>(r) - 1;
           repeat_val_ = v;
           repeat_quoted_ = quoted;
           repeat_null_ = null;
@@ -456,15 +454,11 @@ int read_list(const InList& targets, const std::function<bool(std::string&)>& ne
         break;
       }
       default: {
-        double x;
-        if (quoted || !parse_real(v, 0, 0, x)) {
+        bool ok = !quoted && (it.kind == InItem::Kind::Real ? parse_real(v, 0, 0, *it.rp) : parse_real(v, 0, 0, *it.fp));
+        if (!ok) {
           if (msg) *msg = "bad real number '" + v + "'";
           return kError;
         }
-        if (it.kind == InItem::Kind::Real)
-          *it.rp = x;
-        else
-          *it.fp = static_cast<float>(x);
         break;
       }
     }

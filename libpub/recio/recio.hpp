@@ -163,7 +163,8 @@ int read_str(std::string_view record, std::string_view format, A&&... t) {
 }
 
 // The list-directed (free-format) record of the values: one leading blank, items separated
-// by blanks, texts as they stand, integers in decimal, reals in their shortest exact form.
+// by blanks, texts as they stand, integers in decimal, reals in their shortest exact form;
+// no values give an empty record.
 std::string list_record(const OutList& values);
 
 // List-directed read from text: items separated by blanks or commas, r*v repeats,
@@ -180,8 +181,9 @@ enum class OpenStatus { Unknown, Old, New, Replace, Scratch };
 enum class OpenPosition { AsIs, Append };
 
 // Connects `unit` to the file `path`; returns kOk or kError (Old: file missing; New: file exists).
-// A unit that is already connected is closed first. Opening 6 on a file redirects the listing
-// until the unit is closed.
+// A unit connected to another file is closed first; opened again on its own file (status
+// Unknown or Old) it keeps the connection and its position. Opening 6 on a file redirects the
+// listing until the unit is closed.
 int open(int unit, const std::string& path, OpenStatus status = OpenStatus::Unknown,
          OpenPosition position = OpenPosition::AsIs);
 // Writes out what is pending and disconnects the unit (a scratch file is deleted).
@@ -190,9 +192,10 @@ void close(int unit);
 void flush(int unit);
 void flush_all();
 void rewind(int unit);
-// Steps back one record; at the first record nothing happens.
+// Steps back one record; at the first record nothing happens. After a read that met the end
+// of the file (or after endfile) it steps back over the end only, so a write then appends.
 void backspace(int unit);
-// Ends the file after the current position.
+// Ends the file after the current position; the unit stands after the end.
 void endfile(int unit);
 // Positions after the last record.
 void append(int unit);
@@ -230,7 +233,7 @@ template <class... A>
   return read_items(unit, format, InList(std::forward<A>(t)...));
 }
 
-// READ without handling: a record that cannot be read ends the program (stop_io_error).
+// READ without handling: a record that cannot be read ends the program (read_failed).
 template <class... A>
 void read(int unit, std::string_view format, A&&... t) {
   int st = read_items(unit, format, InList(std::forward<A>(t)...));

@@ -27,6 +27,8 @@ struct Unit {
   std::size_t pos = 0;      // absolute index of the next record
   std::size_t flushed = 0;  // absolute count of records on disk as held
   bool rewrite = false;     // the disk file must be written anew
+  bool open_line = false;   // the file on disk ends without a line end
+  bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
 };
 
@@ -46,7 +48,12 @@ Registry& reg() {
 void flush_unit(Unit& u);
 
 void at_exit_flush() {
-  for (auto& [n, u] : reg().units) flush_unit(u);
+  for (auto& [n, u] : reg().units) {
+    if (u.kind == Kind::File && u.scratch)
+      std::remove(u.path.c_str());
+    else
+      flush_unit(u);
+  }
   std::fflush(stdout);
   std::fflush(stderr);
 }
@@ -58,14 +65,18 @@ void hook() {
   }
 }
 
-std::vector<std::string> load_lines(const std::string& path) {
+// The records of a file; *open_line tells whether its last line lacks the line end.
+std::vector<std::string> load_lines(const std::string& path, bool* open_line) {
   std::vector<std::string> out;
   std::ifstream in(path, std::ios::binary);
   std::string line;
+  bool ended = true;
   while (std::getline(in, line)) {
+    ended = !in.eof();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     out.push_back(std::move(line));
   }
+  if (open_line) *open_line = !ended;
   return out;
 }
 
@@ -73,7 +84,7 @@ std::vector<std::string> load_lines(const std::string& path) {
 void reload(Unit& u) {
   if (u.dropped == 0) return;
   flush_unit(u);
-  u.recs = load_lines(u.path);
+  u.recs = load_lines(u.path, &u.open_line);
   u.dropped = 0;
   u.flushed = u.recs.size();
 }
@@ -92,12 +103,14 @@ void flush_unit(Unit& u) {
     from = u.flushed;
   }
   if (!f) return;
+  if (!u.rewrite && u.open_line) std::fputc('\n', f);  // new records start on a line of their own
   for (std::size_t k = from - u.dropped; k < u.recs.size(); ++k) {
     std::fwrite(u.recs[k].data(), 1, u.recs[k].size(), f);
     std::fputc('\n', f);
   }
   std::fclose(f);
   u.rewrite = false;
+  u.open_line = false;
   u.flushed = end;
   if (u.pos == end && u.recs.size() > kKeepRecords) {
     u.dropped = end;
@@ -109,7 +122,7 @@ Unit make_file_unit(const std::string& path, bool exists) {
   Unit u;
   u.kind = Kind::File;
   u.path = path;
-  if (exists) u.recs = load_lines(path);
+  if (exists) u.recs = load_lines(path, &u.open_line);
   u.flushed = u.recs.size();
   return u;
 }
@@ -150,6 +163,7 @@ void put(Unit& u, std::string&& rec) {
     case Kind::Stdin: return;
     case Kind::File: break;
   }
+  u.at_eof = false;
   std::size_t end = u.dropped + u.recs.size();
   if (u.pos < end) {  // a write ends the file after the record written
     reload(u);
@@ -180,19 +194,39 @@ bool take(Unit& u, std::string& rec) {
   }
   if (u.kind != Kind::File) return false;
   if (u.pos < u.dropped) reload(u);
-  if (u.pos >= u.dropped + u.recs.size()) return false;
+  if (u.pos >= u.dropped + u.recs.size()) {
+    u.at_eof = true;
+    return false;
+  }
   rec = u.recs[u.pos - u.dropped];
   ++u.pos;
   ++u.last;
   return true;
 }
 
+namespace fs = std::filesystem;
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
 }  // namespace
 
 int open(int unit, const std::string& path, OpenStatus status, OpenPosition position) {
   hook();
-  if (reg().units.count(unit)) close(unit);
-  namespace fs = std::filesystem;
+  auto it = reg().units.find(unit);
+  if (it != reg().units.end()) {
+    Unit& u = it->second;
+    // the file the unit is connected to: the connection and its position stay
+    if (u.kind == Kind::File && !u.scratch && (status == OpenStatus::Unknown || status == OpenStatus::Old) &&
+        same_file(u.path, path)) {
+      if (position == OpenPosition::Append) append(unit);
+      return kOk;
+    }
+    close(unit);
+  }
   std::string p = path;
   bool scratch = status == OpenStatus::Scratch;
   if (scratch) {
@@ -255,10 +289,15 @@ void rewind(int unit) {
   Unit& u = get(unit);
   u.pos = 0;
   u.last = 0;
+  u.at_eof = false;
 }
 
 void backspace(int unit) {
   Unit& u = get(unit);
+  if (u.at_eof) {  // back over the end-of-file mark only: a write now appends
+    u.at_eof = false;
+    return;
+  }
   if (u.pos > 0) --u.pos;
   if (u.last > 0) --u.last;
 }
@@ -274,11 +313,13 @@ void endfile(int unit) {
       u.flushed = u.pos;
     }
   }
+  u.at_eof = true;
 }
 
 void append(int unit) {
   Unit& u = get(unit);
   u.pos = u.dropped + u.recs.size();
+  u.at_eof = false;
 }
 
 bool is_open(int unit) { return reg().units.count(unit) != 0; }

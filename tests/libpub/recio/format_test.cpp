@@ -94,6 +94,8 @@ std::vector<WriteCase> write_cases() {
       {"(2I3)", OutList(1, 2, 3, 4, 5), {"  1  2", "  3  4", "  5"}},
       {"(' H',2(I2),3(I3))", OutList(1, 2, 3, 4, 5, 6, 7, 8), {" H 1 2  3  4  5", "  6  7  8"}},
       {"(2(I1,2(I2)))", OutList(1, 2, 3, 4, 5, 6), {"1 2 34 5 6"}},
+      {"(1X,2(I2,:,','))", OutList(1, 2, 3), {"  1, 2,", " 3"}},
+      {"(' A',I2,/)", OutList(1, 2), {" A 1", "", " A 2", ""}},
       // nX writes its blanks, also at the end of a record
       {"('>DATA',75X)", OutList(), {">DATA" + std::string(75, ' ')}},
       {"(5(1PE15.8,1X))", OutList(1.0, 2.0, 3.0, 4.0, 5.0, 6.0),
@@ -118,6 +120,53 @@ TEST(FormatWrite, Table) {
 TEST(FormatWrite, InternalWriteJoinsRecords) {
   EXPECT_EQ(recio::fmt("(I2,/,A)", 4, "x"), " 4\nx");
   EXPECT_EQ(recio::fmt("(1PE20.13)", 0.0013), " 1.3000000000000E-03");
+}
+
+// Rounding at the edges of a field, exponents at their limits, the range of scale factors,
+// and fields longer than any fixed buffer.
+TEST(FormatWrite, FieldBoundaries) {
+  const std::string z60(60, '0');
+  std::vector<WriteCase> cases = {
+      {"(E10.3)", OutList(9.9995), {" 0.100E+02"}},
+      {"(E10.3)", OutList(-9.9995), {"-0.100E+02"}},
+      {"(F7.4)", OutList(0.99995), {" 1.0000"}},
+      {"(F6.4)", OutList(0.99995), {"1.0000"}},
+      {"(F5.4)", OutList(0.99995), {"*****"}},
+      {"(G14.6)", OutList(999999.5), {"  0.100000E+07"}},
+      {"(G14.6)", OutList(999999.4), {"   999999.    "}},
+      {"(F6.2)", OutList(-0.0), {" -0.00"}},
+      {"(E12.5)", OutList(-0.0), {"-0.00000E+00"}},
+      {"(1PE10.3)", OutList(-1e-100), {"-1.000-100"}},
+      {"(E10.3)", OutList(4.9e-324), {" 0.494-323"}},
+      {"(E12.3E4)", OutList(1e-100), {" 0.100E-0099"}},
+      {"(E9.3E1)", OutList(1e8), {" 0.100E+9"}},
+      {"(E9.3E1)", OutList(1e9), {"*********"}},
+      // kP with Ew.d needs -d < k <= d+1
+      {"(4PE10.3)", OutList(1.2345), {" 1234.E-03"}},
+      {"(5PE10.3)", OutList(1.2345), {"**********"}},
+      {"(-2PE10.3)", OutList(1.2345), {" 0.001E+03"}},
+      {"(-3PE10.3)", OutList(1.2345), {"**********"}},
+      // kP with F moves the decimal point of the exact value (no rounded product)
+      {"(-1PF9.4)", OutList(466.3945), {"  46.6394"}},
+      {"(3PF9.4)", OutList(0.06390105), {"  63.9011"}},
+      {"(-3PF8.1)", OutList(950.0), {"     1.0"}},
+      {"(-3PF8.1)", OutList(1234.0), {"     1.2"}},
+      // the zero before the point may go, but a field keeps at least one digit
+      {"(F2.0)", OutList(0.3), {"0."}},
+      {"(F1.0)", OutList(0.3), {"*"}},
+      // G: a value too wide for the F form fills the whole field
+      {"(G5.2)", OutList(-0.5), {"*****"}},
+      {"(G6.3)", OutList(-1.5), {"******"}},
+      // long fields
+      {"(E80.70)", OutList(0.1), {"    0.1000000000000000055511151231257827021181583404541015625" + std::string(15, '0') + "E+00"}},
+      {"(G70.60)", OutList(0.5), {"    0.5" + std::string(59, '0') + "    "}},
+      {"(E40.3E20)", OutList(1e8), {"             0.100E+" + std::string(19, '0') + "9"}},
+      {"(1PD30.3E25)", OutList(-2.0), {"**" + std::string(28, '*')}},
+  };
+  for (const WriteCase& c : cases) {
+    EXPECT_EQ(recio::format_records(c.fmt, c.values), c.expect) << c.fmt;
+  }
+  EXPECT_EQ(recio::fmt("(F64.60)", 0.5), "  0.5" + z60.substr(1));
 }
 
 TEST(FormatWrite, MalformedFormatsAreRejected) {
@@ -147,6 +196,14 @@ TEST(FormatRead, RealsTable) {
       {"(3F4.0)", {"  1.  2.  3.", "  4.  5."}, {1, 2, 3, 4, 5}},
       {"(F5.0,/,F5.0)", {"  1.", "  2."}, {1.0, 2.0}},
       {"(F5.0)", {"  NaN"}, {kNaN}},
+      // implied decimals, scale factors and exponents without a letter
+      {"(2PF10.2)", {"150"}, {0.015}},
+      {"(-2PF10.0)", {"1.5"}, {150.0}},
+      {"(E10.3)", {"101E1"}, {1.01}},
+      {"(F10.2)", {"1-3"}, {1e-5}},
+      {"(2PE10.3)", {"1.0-3"}, {0.001}},
+      // skips far past the record: the field is blank
+      {"(50000(50000X),F5.0)", {"1."}, {0.0}},
   };
   for (const ReadCase& c : cases) {
     std::vector<double> got(c.expect.size(), -99.0);
@@ -196,6 +253,18 @@ TEST(FormatRead, IntegersTextsAndStatus) {
   EXPECT_EQ(used, 2u);
 }
 
+TEST(FormatRead, SinglePrecisionTargetIsRoundedOnce) {
+  // just above the midpoint between 1 and the next float: through a double it would
+  // land on the midpoint and round to 1
+  float f = 0;
+  EXPECT_EQ(recio::read_str("1.0000000596046447753906251", "(F30.0)", f), recio::kOk);
+  EXPECT_EQ(f, std::nextafter(1.0f, 2.0f));
+  std::vector<std::string> recs = {"1.0000000596046447753906251"};
+  f = 0;
+  EXPECT_EQ(recio::parse_list(recs, recio::InList(f)), recio::kOk);
+  EXPECT_EQ(f, std::nextafter(1.0f, 2.0f));
+}
+
 TEST(FormatRead, RoundTripThroughWrittenRecords) {
   std::mt19937_64 rng(42);
   std::uniform_real_distribution<double> mant(-10.0, 10.0);
@@ -231,6 +300,7 @@ TEST(ListDirected, OutputLine) {
   EXPECT_EQ(recio::list_record(OutList("NNEXT: ", 5)), " NNEXT:  5");
   EXPECT_EQ(recio::list_record(OutList("DEL0 =", 0.25, 3.0, 1e-5)), " DEL0 = 0.25 3.0 1e-05");
   EXPECT_EQ(recio::list_record(OutList(kNaN)), " NaN");
+  EXPECT_EQ(recio::list_record(OutList()), "");  // an empty list writes an empty record
 }
 
 TEST(ListDirected, Input) {
@@ -250,6 +320,25 @@ TEST(ListDirected, Input) {
   int x = 0;
   EXPECT_EQ(recio::parse_list(std::vector<std::string>{" abc"}, recio::InList(x)), recio::kError);
   EXPECT_EQ(recio::parse_list(std::vector<std::string>{"  "}, recio::InList(x)), recio::kEnd);
+}
+
+TEST(ListDirected, RecordEndIsABlank) {
+  // a comma at the start of a record separates it from the value that ended the last one
+  struct Case {
+    std::vector<std::string> recs;
+    std::vector<int> expect;
+  };
+  std::vector<Case> cases = {
+      {{" 1", "  ,2", "3"}, {1, 2, 3}},
+      {{" 1,", "2", "3"}, {1, 2, 3}},
+      {{" 1,", ",2"}, {1, -1, 2}},
+      {{",1", "2"}, {-1, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> got(3, -1);
+    EXPECT_EQ(recio::parse_list(c.recs, recio::InList(got)), recio::kOk);
+    EXPECT_EQ(got, c.expect) << c.recs[0] << "|" << c.recs[1];
+  }
 }
 
 TEST(NonFinite, OneRenderingEverywhere) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -110,6 +112,111 @@ TEST_F(Units, LongAppendingFileReadsBackWhole) {
   recio::write(25, "(I6)", -1);
   recio::close(25);
   EXPECT_EQ(slurp("long.txt"), "     1\n    -1\n");
+}
+
+// Reading to the end and stepping back over it leaves the file ready for appending;
+// ENDFILE likewise ends it where it stands.
+TEST_F(Units, BackspaceAfterEndOfFileStepsBackOverTheEndOnly) {
+  spit("run.txt", "a\nb\n<   \n");
+  ASSERT_EQ(recio::open(20, "run.txt", recio::OpenStatus::Old), recio::kOk);
+  std::string r;
+  while (recio::read_record(20, r) == recio::kOk) {
+  }
+  recio::backspace(20);
+  recio::write_record(20, ">PARTICLE");
+  recio::close(20);
+  EXPECT_EQ(slurp("run.txt"), "a\nb\n<   \n>PARTICLE\n");
+
+  // stepping back once more after the end reaches the last record
+  ASSERT_EQ(recio::open(20, "run.txt", recio::OpenStatus::Old), recio::kOk);
+  int n = 0;
+  while (recio::read_stat(20, "(A)", r) == recio::kOk) ++n;
+  EXPECT_EQ(n, 4);
+  recio::backspace(20);
+  recio::backspace(20);
+  ASSERT_EQ(recio::read_record(20, r), recio::kOk);
+  EXPECT_EQ(r, ">PARTICLE");
+  recio::close(20);
+
+  ASSERT_EQ(recio::open(20, "run.txt", recio::OpenStatus::Old), recio::kOk);
+  ASSERT_EQ(recio::read_record(20, r), recio::kOk);
+  recio::endfile(20);
+  recio::backspace(20);
+  recio::write_record(20, "c");
+  recio::close(20);
+  EXPECT_EQ(slurp("run.txt"), "a\nc\n");
+}
+
+TEST_F(Units, LongFileReadToItsEndThenAppended) {
+  recio::open(21, "long.txt");
+  const int n = 20000;
+  for (int i = 1; i <= n; ++i) {
+    recio::write(21, "(I6)", i);
+    if (i % 1000 == 0) recio::flush(21);
+  }
+  recio::rewind(21);
+  int v = 0, count = 0;
+  while (recio::read_stat(21, "(I6)", v) == recio::kOk) ++count;
+  EXPECT_EQ(count, n);
+  recio::backspace(21);
+  recio::write(21, "(I6)", -1);
+  recio::close(21);
+  std::string text = slurp("long.txt");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), n + 1);
+  EXPECT_EQ(text.substr(text.size() - 14), " 20000\n    -1\n");
+}
+
+TEST_F(Units, AppendingToAFileWithoutALastLineEnd) {
+  spit("nonl.txt", "a\nb");
+  ASSERT_EQ(recio::open(22, "nonl.txt", recio::OpenStatus::Old, recio::OpenPosition::Append), recio::kOk);
+  recio::write_record(22, "c");
+  recio::close(22);
+  EXPECT_EQ(slurp("nonl.txt"), "a\nb\nc\n");
+  // read only: the file stays as it was
+  spit("in.txt", "x");
+  ASSERT_EQ(recio::open(22, "in.txt", recio::OpenStatus::Old), recio::kOk);
+  std::string r;
+  EXPECT_EQ(recio::read_record(22, r), recio::kOk);
+  EXPECT_EQ(r, "x");
+  recio::close(22);
+  EXPECT_EQ(slurp("in.txt"), "x");
+}
+
+// Opening a unit again on the file it is connected to keeps the connection and its position.
+TEST_F(Units, ReopenOnTheSameFileKeepsThePosition) {
+  ASSERT_EQ(recio::open(23, "re.txt"), recio::kOk);
+  recio::write_record(23, "1");
+  recio::write_record(23, "2");
+  ASSERT_EQ(recio::open(23, "re.txt"), recio::kOk);
+  recio::write_record(23, "3");
+  ASSERT_EQ(recio::open(23, "./re.txt", recio::OpenStatus::Old), recio::kOk);
+  recio::write_record(23, "4");
+  recio::close(23);
+  EXPECT_EQ(slurp("re.txt"), "1\n2\n3\n4\n");
+  // an implicit unit opened by its own name
+  recio::write_record(24, "a");
+  ASSERT_EQ(recio::open(24, "fort.24"), recio::kOk);
+  recio::write_record(24, "b");
+  // another file: the first is written out and closed
+  ASSERT_EQ(recio::open(24, "other.txt"), recio::kOk);
+  recio::write_record(24, "c");
+  recio::close(24);
+  EXPECT_EQ(slurp("fort.24"), "a\nb\n");
+  EXPECT_EQ(slurp("other.txt"), "c\n");
+}
+
+TEST_F(Units, ScratchFileIsRemovedAtTheEndOfTheProgram) {
+  std::string here = std::filesystem::current_path().string();
+  EXPECT_EXIT(
+      {
+        setenv("TMPDIR", here.c_str(), 1);
+        if (recio::open(25, "", recio::OpenStatus::Scratch) != recio::kOk) std::exit(3);
+        recio::write(25, "(I2)", 42);
+        recio::flush(25);
+        std::exit(0);  // neither closed nor stopped
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(std::filesystem::is_empty(here));
 }
 
 TEST_F(Units, ListingCanBeRedirected) {
