@@ -450,6 +450,31 @@ TEST(ExintEntry, MaximalStepAfterTheCall) {
   EXPECT_GE(d.h, h_before);
 }
 
+// A step shortened to end at tend: that call bounds HMAX by the rest of the interval, and the
+// call that finds t at tend hands back exactly the step proposed before the shortening.
+TEST(ExintEntry, CallAtTheEndReturnsTheStepBeforeTheShortening) {
+  Driver d = decay();
+  d.tend = 100.0;
+  d.call(0);
+  d.call(2);
+  ASSERT_EQ(d.io(7), 0);
+  const double proposed = d.h;
+  d.tend = d.t + 0.5 * proposed;
+  d.hmax = 7.0;
+  d.call(2);
+  ASSERT_EQ(d.io(7), 0);
+  ASSERT_DOUBLE_EQ(d.t, d.tend);
+  EXPECT_DOUBLE_EQ(d.hmax, 0.5 * proposed);
+  EXPECT_LT(d.h, proposed);
+  const int steps = d.io(8);
+  d.hmax = -7.0;
+  d.call(2);
+  EXPECT_EQ(d.io(7), 0);
+  EXPECT_EQ(d.io(8), steps);
+  EXPECT_EQ(d.h, proposed);
+  EXPECT_EQ(d.hmax, 7.0);
+}
+
 TEST(ExintEntry, JacobianKeptForModeTwoRecomputedForModeThree) {
   Driver d = decay();
   d.tend = 100.0;
