@@ -22,7 +22,7 @@ using testsupport::spit;
 
 constexpr double R = 8.3143;
 
-struct Spec {
+struct Species {
   std::string name;
   double mkg;  // kg/mol
   int igeo;
@@ -32,8 +32,8 @@ struct Spec {
 
 // Species data as the driver holds them, with a constant heat capacity.
 struct Set {
-  explicit Set(const std::vector<Spec>& s) : sp(s) {
-    for (const Spec& x : s) {
+  explicit Set(const std::vector<Species>& s) : sp(s) {
+    for (const Species& x : s) {
       names.push_back(x.name);
       xmol.push_back(x.mkg);
       xmolg.push_back(x.mkg * 1000.0);
@@ -56,7 +56,7 @@ struct Set {
     d.assign(4 * n * n, 0.0);
   }
   int ns() const { return static_cast<int>(sp.size()); }
-  std::vector<Spec> sp;
+  std::vector<Species> sp;
   std::vector<std::string> names;
   std::vector<double> xmol, xmolg, eps, sig, dip, pol, zrot, hcpl, hcph, tr, xlam, xlmo, eta, d;
   std::vector<int> igeo;
@@ -86,9 +86,9 @@ int gendif(Set& s) {
   return st;
 }
 
-const Spec kN2{"N2", 0.0280134, 1, 97.53, 3.621, 0.0, 1.76, 4.0, 3.5};
-const Spec kAr{"AR", 0.039948, 0, 136.5, 3.33, 0.0, 0.0, 0.0, 2.5};
-const Spec kH2O{"H2O", 0.0180153, 2, 572.4, 2.605, 1.844, 0.0, 4.0, 4.5};
+const Species kN2{"N2", 0.0280134, 1, 97.53, 3.621, 0.0, 1.76, 4.0, 3.5};
+const Species kAr{"AR", 0.039948, 0, 136.5, 3.33, 0.0, 0.0, 0.0, 2.5};
+const Species kH2O{"H2O", 0.0180153, 2, 572.4, 2.605, 1.844, 0.0, 4.0, 4.5};
 
 double omega(int kind, double ts, double ds) {
   int st = 0;
@@ -126,7 +126,7 @@ TEST(Genlam, MonatomicGasHasTheEuckenConductivity) {
 }
 
 TEST(Genlam, SelfDiffusionCorrectionOnlyForH2O) {
-  Spec lower = kH2O;
+  Species lower = kH2O;
   lower.name = "h2o";
   Set s({kH2O, lower});
   bool lsw = false;
@@ -137,8 +137,8 @@ TEST(Genlam, SelfDiffusionCorrectionOnlyForH2O) {
 
 TEST(Gendif, BinaryDiffusionAgainstKineticTheory) {
   // eps_AB = sqrt(50*200) = 100 K puts T* = 10 at 1000 K, a grid point of the table.
-  const Spec a{"A", 0.020, 0, 50.0, 3.0, 0.0, 0.0, 0.0, 2.5};
-  const Spec b{"B", 0.040, 0, 200.0, 4.0, 0.0, 0.0, 0.0, 2.5};
+  const Species a{"A", 0.020, 0, 50.0, 3.0, 0.0, 0.0, 0.0, 2.5};
+  const Species b{"B", 0.040, 0, 200.0, 4.0, 0.0, 0.0, 0.0, 2.5};
   Set s({a, b});
   EXPECT_EQ(gendif(s), 1);
   auto pd = [&](int k, int j, double t) { return fitted(&s.d[4 * ((k - 1) + 2 * (j - 1))], t); };
@@ -158,9 +158,9 @@ TEST(Gendif, BinaryDiffusionAgainstKineticTheory) {
 
 TEST(Gendif, CombinationRules) {
   // Polar H2O with non-polar partners: alpha = 0 gives the plain rules with delta* = 0.
-  Spec n0 = kN2;
+  Species n0 = kN2;
   n0.pol = 0.0;
-  Spec h2o0 = kH2O;
+  Species h2o0 = kH2O;
   h2o0.dip = 0.0;
   Set polar({kH2O, n0}), plain({h2o0, n0}), induced({kH2O, kN2});
   EXPECT_EQ(gendif(polar), 1);
@@ -189,7 +189,7 @@ class GendifFailure : public InTempDir {};
 
 TEST_F(GendifFailure, LaterPairsAreFittedAndTheFailureStays) {
   // eps/k = 9000 K leaves T* below the table for the pair (1, 1) only.
-  Spec hot = kN2;
+  Species hot = kN2;
   hot.name = "HOT";
   hot.eps = 9000.0;
   Set s({hot, kN2}), ref({kN2});
@@ -252,8 +252,8 @@ struct Genspd : InTempDir {
   }
 };
 
-std::vector<Spec> h2air(int n) {
-  const std::vector<Spec> all = {
+std::vector<Species> h2air(int n) {
+  const std::vector<Species> all = {
       {"H2", 0.0020158, 1, 38.0, 2.92, 0.0, 0.79, 280.0, 3.5},
       kN2,
       {"O2", 0.0319988, 1, 107.4, 3.458, 0.0, 1.6, 3.8, 3.5},
@@ -262,7 +262,7 @@ std::vector<Spec> h2air(int n) {
       {"OH", 0.0170073, 1, 80.0, 2.75, 0.0, 0.0, 0.0, 3.5},
       {"H", 0.0010079, 0, 145.0, 2.05, 0.0, 0.0, 0.0, 2.5},
   };
-  return std::vector<Spec>(all.begin(), all.begin() + n);
+  return std::vector<Species>(all.begin(), all.begin() + n);
 }
 
 TEST_F(Genspd, RecordsForOneSpecies) {
@@ -315,14 +315,14 @@ TEST_F(Genspd, RecordsForSevenSpecies) {
 // A run that fails ends in the step's banner with status 0; fort.3 and the listing remain.
 struct Failure {
   const char* what;
-  std::vector<Spec> species;
+  std::vector<Species> species;
   int lrw;
   const char* listing;  // expected in the listing
   bool records;         // transport records written
 };
 
 TEST_F(Genspd, FailuresEndWithTheBanner) {
-  Spec neg = kN2;
+  Species neg = kN2;
   neg.name = "XN2";
   neg.cpr = -20.0;  // no positive conductivity
   spit("MOL",
@@ -330,9 +330,9 @@ TEST_F(Genspd, FailuresEndWithTheBanner) {
        "XN2      1    28.013    97.530     3.621     0.000     1.760     4.000\n"
        "BADSIG   1    28.013    97.530    -3.621     0.000     1.760     4.000\n"
        "HOT      1    28.013  9000.000     3.621     0.000     1.760     4.000\n");
-  Spec badsig = kN2;
+  Species badsig = kN2;
   badsig.name = "BADSIG";
-  Spec hot = kN2;
+  Species hot = kN2;
   hot.name = "HOT";
   const Failure cases[] = {
       {"missing", {kN2, kAr}, 200000, "ERROR - Species AR       not found in species database", false},
