@@ -85,6 +85,29 @@ float cellValue(const QByteArray& line, int index, int width) {
   return static_cast<float>(d);
 }
 
+// Value types the settings store reads back: plain values whose stream form cannot promise
+// more data than it holds. Other types (containers, polygons, images) read a count from the text
+// and reserve for it before reading, so a damaged or forged store could exhaust memory; such a
+// value ends the store like any other damage.
+bool isPlainSettingType(quint32 type) {
+  switch (type) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QChar:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A name under which a project text may be written into the working folder: a bare file name.
 bool isBareFileName(const QString& name) {
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
@@ -190,7 +213,7 @@ bool Project::setPath(QString path, bool create) {
 int Project::addExecutor(QString name, QString path, QString failure, QString success) {
   if (path.trimmed().isEmpty() || name.trimmed().isEmpty()) return -1;
   if (!QFileInfo::exists(path)) {
-    qWarning().noquote() << withName("WRONG_PRJ_EXEC", path);
+    qWarning() << withName("WRONG_PRJ_EXEC", path);
     return -1;
   }
   const QString n = name.trimmed();
@@ -230,21 +253,21 @@ QString* Project::getExecutorOutput(QString name) {
 
 bool Project::isReadyForCalculation(bool quiet) {
   if (executors.isEmpty()) {
-    if (!quiet) qWarning().noquote() << tr_("NO_PRJ_EXEC");
+    if (!quiet) qWarning() << tr_("NO_PRJ_EXEC");
     return false;
   }
   if (path.isEmpty()) {
-    if (!quiet) qWarning().noquote() << tr_("NO_PRJ_PATH");
+    if (!quiet) qWarning() << tr_("NO_PRJ_PATH");
     return false;
   }
   for (const PrjProg& prog : std::as_const(executors)) {
     if (!QFileInfo::exists(prog.path)) {
-      if (!quiet) qWarning().noquote() << withName("WRONG_PRJ_EXEC", prog.path);
+      if (!quiet) qWarning() << withName("WRONG_PRJ_EXEC", prog.path);
       return false;
     }
   }
   if (!QDir(path).exists()) {
-    if (!quiet) qWarning().noquote() << withName("WRONG_PRJ_PATH", path);
+    if (!quiet) qWarning() << withName("WRONG_PRJ_PATH", path);
     return false;
   }
   if (!hasExtra(QStringLiteral("CUSTOM_INP"))) {
@@ -254,7 +277,7 @@ bool Project::isReadyForCalculation(bool quiet) {
   }
   const SchemeExtra* inp = getExtra(QStringLiteral("CUSTOM_INP"));
   if (!inp || inp->text.isEmpty()) {
-    if (!quiet) qWarning().noquote() << tr_("PRJ_NO_CONFIG");
+    if (!quiet) qWarning() << tr_("PRJ_NO_CONFIG");
     return false;
   }
   return true;
@@ -341,12 +364,12 @@ bool Project::_createTxtFile(QString fileName, QString* text) {
   const QString target = QDir(path).filePath(fileName);
   QFile out(target);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    qWarning().noquote() << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
+    qWarning() << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
     return false;
   }
   const QByteArray bytes = text ? text->toLocal8Bit() : QByteArray();
   if (out.write(bytes) != bytes.size() || !out.flush()) {
-    qWarning().noquote() << withName("FILE_WRITE", QFileInfo(target).absoluteFilePath());
+    qWarning() << withName("FILE_WRITE", QFileInfo(target).absoluteFilePath());
     out.close();
     return false;
   }
@@ -570,7 +593,7 @@ void Project::generateFiles() {
 
   const QString first = _firstSpecies(nodes);
   if (first.isEmpty()) {
-    qWarning().noquote() << tr_("GENF_NO_BC");
+    qWarning() << tr_("GENF_NO_BC");
     return;
   }
   list.clear();
@@ -859,8 +882,8 @@ bool Project::exportOutData(QString file) {
   const QString target = QDir(path).filePath(file);
   QFile out(target);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    qWarning().noquote() << "Project::exportOutData()."
-                         << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
+    qWarning() << "Project::exportOutData()."
+               << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
     return false;
   }
   QStringList names;
@@ -898,8 +921,8 @@ bool Project::exportStep(int step, QString file) {
   const QString target = QDir(path).filePath(file);
   QFile out(target);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    qWarning().noquote() << "Project::exportStep()."
-                         << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
+    qWarning() << "Project::exportStep()."
+               << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
     return false;
   }
   QStringList names;
@@ -1080,7 +1103,13 @@ QVector<PrjSett> Project::_settingsList() {
   // A damaged store gives the pairs before the damage.
   while (!in.atEnd()) {
     PrjSett setting;
-    in >> setting.key >> setting.value;
+    in >> setting.key;
+    const qint64 value = in.device()->pos();
+    quint32 type = 0;
+    in >> type;
+    if (in.status() != QDataStream::Ok || !isPlainSettingType(type)) break;
+    in.device()->seek(value);
+    in >> setting.value;
     if (in.status() != QDataStream::Ok) break;
     list.append(setting);
   }

@@ -208,7 +208,7 @@ TEST_F(KeywordFile, NothingWithoutNodesOnlyTheBannerWithoutBoundarySpecies) {
   buildFlat({{"IMPULS", "-1"}, {"BCL_T", "300."}});
   EXPECT_EQ(inp(), kBanner);
   EXPECT_EQ(log.warnings(),
-            QStringList({"No species in the boundary conditions. Must have at least one"}));
+            QStringList({"\"No species in the boundary conditions. Must have at least one\""}));
 
   // A species boundary option whose species the list lacks.
   static OOption stray;

@@ -195,6 +195,32 @@ TEST_F(SettingsStore, EmptyAndDamagedStores) {
   EXPECT_EQ(project->getSetting("b").toInt(), 2);
 }
 
+// A stored value whose type reads a count from the text before its data (a forged or damaged
+// project file) ends the store: the pairs before it are read, nothing is reserved for the count.
+TEST_F(SettingsStore, ValuesWithForgedCountsEndTheStore) {
+  const struct {
+    const char* what;
+    quint32 type;
+  } cases[] = {
+      {"polygon", QMetaType::QPolygonF},
+      {"polygon of points", QMetaType::QPolygon},
+      {"list", QMetaType::QVariantList},
+      {"text list", QMetaType::QStringList},
+  };
+  for (const auto& c : cases) {
+    project->clear();
+    project->setSetting("a", 1);
+    QString* text = project->pointerToExtra("SETTINGS");
+    QByteArray bytes = QByteArray::fromBase64(text->toLatin1());
+    QDataStream out(&bytes, QIODevice::Append);
+    out.setVersion(QDataStream::Qt_5_3);
+    out << QString("b") << c.type << qint8(0) << quint32(0xFFFFFFF0u);
+    *text = QString::fromLatin1(bytes.toBase64());
+    EXPECT_EQ(project->getSetting("a").toInt(), 1) << c.what;
+    EXPECT_FALSE(project->hasSetting("b")) << c.what;
+  }
+}
+
 TEST_F(SettingsStore, SurvivesSavingAndLoading) {
   Scheme s(&o);
   project->newProject(&s);

@@ -183,8 +183,9 @@ TEST_F(ResultTable, Exports) {
                          "Project::exportStep(). Step index is out of the range.",
                          "Project::exportStep(). File name is not specified.",
                          "Project::exportOutData(). File name is not specified.",
-                         "Project::exportOutData(). Failed to open the file \"" +
-                             QDir::current().absoluteFilePath("no/such/folder/x.tsv") + "\"."}));
+                         "Project::exportOutData(). \"Failed to open the file \\\"" +
+                             QDir::current().absoluteFilePath("no/such/folder/x.tsv") +
+                             "\\\".\""}));
 
   ASSERT_TRUE(import(heading({}) + ""));
   EXPECT_TRUE(project->outData.isEmpty());
@@ -277,12 +278,12 @@ TEST_F(ResultTable, Readiness) {
   p.removeExtra("CUSTOM_INP");
   EXPECT_FALSE(p.isReadyForCalculation(true));  // logged even when quiet
   EXPECT_EQ(log.warnings(),
-            QStringList({"Project Execution File hasn't been yet specified",
-                         "Project Execution File \"missing\" doesn't exist or wrong",
-                         "Project Working Folder hasn't been yet specified",
-                         "Configuration file hasn't been yet generated.",
-                         "Project Working Folder \"work/sub\" doesn't exist",
-                         "Project Execution File \"prog\" doesn't exist or wrong"}));
+            QStringList({"\"Project Execution File hasn't been yet specified\"",
+                         "\"Project Execution File \\\"missing\\\" doesn't exist or wrong\"",
+                         "\"Project Working Folder hasn't been yet specified\"",
+                         "\"Configuration file hasn't been yet generated.\"",
+                         "\"Project Working Folder \\\"work/sub\\\" doesn't exist\"",
+                         "\"Project Execution File \\\"prog\\\" doesn't exist or wrong\""}));
   EXPECT_EQ(log.criticals(), QStringList({"Project::calculate(). Unexpected error: File "
                                           "\"CUSTOM_INP\" has not been found in the project."}));
   SignalLog sig(&p);
