@@ -11,5 +11,8 @@ Bsspv bsspv;
 Bireac bireac;
 Brreac brreac;
 Bnreac bnreac;
+Bireas bireas;
+Brreas brreas;
+Liqdata liqdata;
 
 }  // namespace pub

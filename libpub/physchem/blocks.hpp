@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace pub {
@@ -17,6 +18,10 @@ inline constexpr int kLrspec = 166800;   // species data: 34*MNSPE + 4*MNSPE**2
 inline constexpr int kLireac = 57825;    // integer table of the gas mechanism
 inline constexpr int kLrreac = 70000;    // real table of the gas mechanism
 inline constexpr int kMnr = 20;          // width of the rate table
+inline constexpr int kLireas = 57825;    // integer table of the surface mechanism
+inline constexpr int kLrreas = 70000;    // real table of the surface mechanism
+inline constexpr int kMnliq = 200;       // condensed (droplet) species
+inline constexpr int kLiqrec = 24;       // values of one liquid record
 
 // Solver option array INFO(1..60).
 struct Binfo {
@@ -76,6 +81,27 @@ struct Brreac {
   int keff = 1, ktab = 1;
 };
 
+// Integer table of the surface mechanism, its capacity word and its offset words.
+struct Bireas {
+  std::array<int, kLireas> ireas{};
+  int lireas = 0;
+  int kscov = 1, ksspe = 1, kspro = 1, ksstk = 1, kscsp = 1, ksrev = 1, ksptr = 1;
+};
+
+// Real table of the surface mechanism, its capacity word and its offset words.
+struct Brreas {
+  std::array<double, kLrreas> rreas{};
+  int lrreas = 0;
+  int ksa = 1, ksb = 1, kse = 1, ksp4 = 1, ksord = 1, ksecv = 1;
+};
+
+// Liquid records of the condensed species, kLiqrec values each, species after species.
+struct Liqdata {
+  std::array<double, kLiqrec * kMnliq> liq{};
+  // The record of species i (1-based).
+  double* record(int i) { return liq.data() + static_cast<std::size_t>(kLiqrec) * (i - 1); }
+};
+
 // Reaction counts.
 struct Bnreac {
   int nreac = 0;   // gas + surface reactions
@@ -96,5 +122,8 @@ extern Bsspv bsspv;
 extern Bireac bireac;
 extern Brreac brreac;
 extern Bnreac bnreac;
+extern Bireas bireas;
+extern Brreas brreas;
+extern Liqdata liqdata;
 
 }  // namespace pub
