@@ -49,12 +49,6 @@ void empty_line() { recio::write(msgfil, "(2X)"); }
 
 void abnormal_end() { recio::write(msgfil, "(3(6X,31('*'),'ABNORMAL END',31('*'),/))"); }
 
-// A step that this build does not have: the run stops here and says so on the listing.
-int not_built(const char* step) {
-  recio::write(msgfil, "(1X,'*** ',A,' is not part of this build: the run file cannot be completed')", step);
-  return 0;
-}
-
 // One mechanism block (gas phase or surface) into the shared reaction tables.
 void mechanism(Storage& s, int isurf, int ns, int nsurf, std::span<std::string> names, int& st) {
   MechanismTables& m = s.mech;
@@ -157,9 +151,15 @@ int run(Storage& s) {
   pub::inimoi(s.nsurf, s.nsymb.data() + s.ng, s.xmol.data() + s.ng, s.surface.ne, s.surface.syme.data(),
               s.surface.emol.data(), s.surface.xe.data(), nsmax, nfisto);
 
-  // Surface thermodynamic records (prthd) and surface conditions (gencow).
-  if (s.nsurf > 0) return not_built("PRTHD (surface thermodynamic records)");
-  if (s.iopt[49] == 1) return not_built("GENCOW (surface conditions)");
+  // Surface thermodynamic records and surface conditions.
+  if (s.nsurf > 0)
+    prthd(s.nsurf, s.hcpl.data() + 7 * s.ng, s.hcph.data() + 7 * s.ng, s.tr.data() + 3 * s.ng, s.xmol.data() + s.ng,
+          s.nsymb.data() + s.ng, st, s.lstout, msgfil, nfisto);
+  if (s.nsurf > 0 || s.iopt[49] == 1) {
+    gencow(kwd, msgfil, nfisto, s.twall, s.iopt[1], st);
+    empty_line();
+    if (st == 0) return 0;
+  }
 
   // Gas-phase mechanism (genmec with the gas-phase flag, on a copy of the NG names), check;
   // rewind the keyword unit; third-body efficiencies (gencef), empty line, check.
@@ -233,9 +233,15 @@ int run(Storage& s) {
                  std::span<const int>(s.ispflg.data() + k, static_cast<std::size_t>(std::min(20, s.ns - k))));
   recio::write(nfisto, "('<   ')");
 
-  // Particle section (genpart) and the two-dimensional rewrite (g2opt).
-  if (s.iopt[1] == -5) return not_built("GENPART (particle section)");
-  if (s.iopt[50] == 1) return not_built("G2OPT (two-dimensional run file)");
+  // Particle section and the two-dimensional rewrite.
+  if (s.iopt[1] == -5) {
+    genpart(kwd, msgfil, nfisto, nsmax, s.ng, s.npart, st);
+    if (st == 0) return 0;
+  }
+  if (s.iopt[50] == 1) {
+    g2opt(numopt, kwd, msgfil, nfisto, st);
+    if (st == 0) return 0;
+  }
   return 1;
 }
 

@@ -389,21 +389,33 @@ TEST_F(TavinpRun, ProgramExitStatusIsZero) {
 
 namespace {
 
-// Runs that need a step this build does not have stop there, with ABNORMAL END.
-TEST_F(TavinpRun, StepsNotBuiltEndTheRun) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Solid   1 ", "GENCOW (surface conditions)"},
-      {"Impuls -5 ", "GENPART (particle section)"},
-      {"FLA2D   1 ", "G2OPT (two-dimensional run file)"},
+// Runs with the surface conditions, the particle section or the two-dimensional rewrite complete
+// normally once their input blocks are there.
+TEST_F(TavinpRun, SurfaceParticleAndTwoDimensionalRunsComplete) {
+  struct Case {
+    const char* card;
+    std::string blocks;
+    std::string record;  // a line of the run file that only this step writes
   };
-  for (const auto& [card, step] : cases) {
+  const std::vector<Case> cases = {
+      {"Solid   1 ", "Surface species\nEND\nSURFACE COND\nTW       300.\nEND\n", "TW      : 3.0000E+02\n"},
+      {"Impuls -5 ", "PART\nNRGP      5\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n", ">PARTICLE DATA FROM THERMLIQ\n"},
+      {"FLA2D   1 ", "2DOP\nSTORE   1\nEND\n2DIN\nTMAX 2000.\nEND\n", "DUMMY,TMAX,HMAX,REDF    0.0000E+00  2.0000E+03"},
+  };
+  spit("THERMLIQ",
+       "H2O(L)\n"
+       " 1.8015E-02  1.0000E-03  5.6000E-01  3.4000E-01  2.2064E+07  6.4710E+02\n"
+       " 3.7315E+02 -7.7645E+00  1.4584E+00 -2.7758E+00 -1.2330E+00  2.7637E+05\n"
+       "-2.0901E+03  8.1250E+00 -1.4116E-02  2.5000E-05  1.1000E+00  2.2000E+00\n"
+       " 3.3000E+00  2.0000E+01  2.1000E+01  2.2000E+01  2.3000E+01  2.4000E+01\n");
+  for (const auto& c : cases) {
     reset();
-    inp.replace(inp.find("Output  0 "), 10, std::string("Output  0 ") + card);
+    inp.replace(inp.find("Output  0 "), 10, std::string("Output  0 ") + c.card);
+    inp += c.blocks;
     run();
-    EXPECT_EQ(result, 0) << card;
-    EXPECT_NE(listing.find(std::string(" *** ") + step + " is not part of this build"), std::string::npos)
-        << listing;
-    EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos) << card;
+    EXPECT_EQ(result, 1) << c.card << "\n" << listing;
+    EXPECT_EQ(listing.find("ABNORMAL END"), std::string::npos) << c.card;
+    EXPECT_NE(runfile.find(c.record), std::string::npos) << c.card << "\n" << runfile;
   }
 }
 
