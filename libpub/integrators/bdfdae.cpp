@@ -1,0 +1,406 @@
+// Entry of the DAE integrator: input checks, work-array layout, first step, the step loop
+// and the returns at TOUT, after one step or at TSTOP.
+#include "integrators/bdfdae.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "linalg/views.hpp"
+
+namespace pub {
+
+BdfdaeState& bdfdae_state() {
+  static BdfdaeState state;
+  return state;
+}
+
+namespace {
+
+// Fixed RWORK positions.
+constexpr int ltstop = 1, lhmax = 2, lh = 3, ltn = 4, lcj = 5, lcjold = 6, lhold = 7, ls = 8, lround = 9;
+constexpr int lalpha = 11, lbeta = 17, lgamma = 23, lpsi = 29, lsigma = 35;
+// Fixed IWORK positions.
+constexpr int lml = 1, lmu = 2, lmxord = 3, lmtype = 4, ljcalc = 5, lphase = 6, lk = 7, lkold = 8, lns = 9,
+              lnstl = 10, lnst = 11, lnre = 12, lnje = 13, letf = 14, lctf = 15, lipvt = 21;
+
+void msg(std::string_view text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, double r1 = 0.0, double r2 = 0.0) {
+  xerrwv(text, static_cast<int>(text.size()), 0, 0, ni, i1, i2, nr, r1, r2);
+}
+
+// The messages of a failed call, by IDID.
+void failure_messages(int idid, double tn, double h) {
+  switch (idid) {
+    case -1:
+      msg("BDFDAE--  AT CURRENT T (=R1) 2000 STEPS", 0, 0, 0, 1, tn);
+      msg("BDFDAE--  TAKEN ON THIS CALL BEFORE REACHING TOUT");
+      break;
+    case -2:
+      msg("BDFDAE--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", 0, 0, 0, 1, tn);
+      msg("BDFDAE--  FOR PRECISION OF MACHINE. RTOL AND ATOL");
+      msg("BDFDAE--  WERE INCREASED TO APPROPRIATE VALUES");
+      break;
+    case -3:
+      msg("BDFDAE--  AT T (=R1) SOME ELEMENT OF WT", 0, 0, 0, 1, tn);
+      msg("BDFDAE--  HAS BECOME .LE. 0.0");
+      break;
+    case -6:
+      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      msg("BDFDAE--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN");
+      break;
+    case -7:
+      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      msg("BDFDAE--  CORRECTOR FAILED TO CONVERGE REPEATEDLY");
+      msg("BDFDAE--  OR WITH ABS(H)=HMIN");
+      break;
+    case -8:
+      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      msg("BDFDAE--  ITERATION MATRIX IS SINGULAR");
+      break;
+    case -9:
+      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      msg("BDFDAE--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE");
+      msg("BDFDAE--  ERROR TEST FAILED REPEATEDLY.");
+      break;
+    case -10:
+      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      msg("BDFDAE--  CORRECTOR COULD NOT CONVERGE BECAUSE");
+      msg("BDFDAE--  IRES WAS EQUAL TO MINUS ONE");
+      break;
+    case -11:
+      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2)", 0, 0, 0, 2, tn, h);
+      msg("BDFDAE--  IRES WAS EQUAL TO MINUS TWO");
+      break;
+    case -12:
+      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
+      msg("BDFDAE--  INITIAL YPRIME COULD NOT BE COMPUTED");
+      break;
+    default:
+      break;
+  }
+}
+
+// Weights of states and sensitivities from Y; false if one of them is not positive.
+bool set_weights(int neq, int neqt, const int* info, const double* rtol, const double* atol, const double* srtol,
+                 const double* satol, const double* y, double* wt) {
+  wtset(neq, info[1], rtol, atol, y, wt);
+  if (neqt > neq) wtset(neqt - neq, info[1] > 1 ? 1 : 0, srtol, satol, y + neq, wt + neq);
+  for (int i = 0; i < neqt; ++i)
+    if (wt[i] <= 0.0) return false;
+  return true;
+}
+
+// Checks one set of tolerances; 0 ok, 1 a negative RTOL, 2 a negative ATOL, 3 all zero.
+int check_tolerances(int n, const double* rtol, const double* atol) {
+  bool positive = false;
+  for (int i = 0; i < n; ++i) {
+    if (rtol[i] < 0.0) return 1;
+    if (atol[i] < 0.0) return 2;
+    if (rtol[i] > 0.0 || atol[i] > 0.0) positive = true;
+  }
+  return positive || n == 0 ? 0 : 3;
+}
+
+}  // namespace
+
+void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, double tout, int* info,
+             const int* isens, double* rtol, double* atol, const double* srtol, const double* satol, int& idid,
+             double* swork, int lsw, int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw,
+             double* rpar, int* ipar) {
+  BdfdaeState& st = bdfdae_state();
+  Vec1<int> INFO(info), IW(iwork);
+  Vec1<const int> ISENS(isens);
+  Vec1<double> RW(rwork);
+
+  st.sena(4) = ISENS(1);
+  if (ISENS(1) != 0) {
+    st.sena(1) = ISENS(2);
+    st.sena(2) = ISENS(3);
+    st.sena(3) = ISENS(4);
+    st.sena(5) = ISENS(5);
+    st.sena(6) = ISENS(6);
+  }
+
+  // Illegal input: one message, then INFO(1) = -1 and IDID = -33.
+  auto illegal = [&](std::string_view text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, double r1 = 0.0,
+                     double r2 = 0.0) {
+    msg(text, ni, i1, i2, nr, r1, r2);
+    INFO(1) = -1;
+    idid = -33;
+  };
+  const char* const kInfoMsg = "BDFDAE--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE";
+
+  if (INFO(1) == -1) {
+    msg("BDFDAE--  THE LAST STEP TERMINATED WITH A NEGATIVE");
+    msg("BDFDAE--  VALUE (=I1) OF IDID AND NO APPROPRIATE", 1, idid);
+    msg("BDFDAE--  ACTION WAS TAKEN. RUN TERMINATED");
+    return;
+  }
+  if (INFO(1) != 0 && INFO(1) != 1) return illegal(kInfoMsg);
+  const bool first = INFO(1) == 0;
+
+  if (first) {
+    const int np = ISENS(1) != 0 ? ISENS(5) : 0;
+    st.neqt = neq * (np + 1);
+    st.ldtem = 1;
+    st.lemat = ISENS(1) != 0 ? neq + 1 : 2;
+    if (ISENS(1) != 0) {
+      int lensw = neq + 1, lenisw = 2;
+      if (ISENS(2) == 2) {
+        lensw = neq + ISENS(6);
+        lenisw = 2 * ISENS(6);
+      } else if (ISENS(2) >= 3) {
+        lensw = neq * (neq + 1);
+      }
+      if (lsw < lensw) return illegal("BDFDAE--  SWORK LENGTH NEEDED, LENSW (=I1), EXCEEDS LSW (=I2)", 2, lensw, lsw);
+      if (lisw < lenisw)
+        return illegal("BDFDAE-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
+    }
+    for (int i = 2; i <= 11; ++i)
+      if (INFO(i) != 0 && INFO(i) != 1) return illegal(kInfoMsg);
+    if (st.neqt <= 0) return illegal("BDFDAE--  NEQ (=I1) .LE. 0", 1, st.neqt);
+
+    st.nwm001 = {1, 0, lml, lmu, lmxord, lmtype, lnst, lnre, lnje, letf, lctf, lipvt};
+    st.maxord = 5;
+    if (INFO(9) != 0) {
+      st.maxord = IW(lmxord);
+      if (st.maxord < 1 || st.maxord > 5) return illegal("BDFDAE--  MAXORD (=I1) NOT IN RANGE", 1, st.maxord);
+    }
+    IW(lmxord) = st.maxord;
+
+    int lenpd = 0, mtype = 0, msave = 0;
+    if (INFO(6) == 0) {
+      lenpd = neq * neq;
+      mtype = INFO(5) == 0 ? 2 : 1;
+    } else {
+      const int ml = IW(lml), mu = IW(lmu);
+      if (ml < 0 || ml >= neq) return illegal("BDFDAE--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
+      if (mu < 0 || mu >= neq) return illegal("BDFDAE--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
+      lenpd = (2 * ml + mu + 1) * neq;
+      if (INFO(5) == 0) {
+        mtype = 5;
+        msave = neq / (ml + mu + 1) + 1;
+      } else {
+        mtype = 4;
+      }
+    }
+    IW(lmtype) = mtype;
+    const int lenrw = 40 + (st.maxord + 4) * st.neqt + lenpd + 2 * msave;
+    const int leniw = st.neqt + 20;
+    if (lrw < lenrw) return illegal("BDFDAE--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, lenrw, lrw);
+    if (liw < leniw) return illegal("BDFDAE--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, leniw, liw);
+
+    if (tout == t) return illegal("BDFDAE--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
+    if (INFO(7) != 0) {
+      st.hmax = RW(lhmax);
+      if (st.hmax <= 0.0) return illegal("BDFDAE--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, st.hmax);
+    }
+    IW(lnst) = 0;
+    IW(lnre) = 0;
+    IW(lnje) = 0;
+    IW(lnstl) = 0;
+    idid = 1;
+  }
+
+  // Tolerances, checked on every call.
+  {
+    const int neq_tol = INFO(2) >= 1 ? neq : 1;
+    const int np = neq > 0 ? st.neqt / neq - 1 : 0;
+    const int nsens_tol = INFO(2) >= 2 ? neq * np : 1;
+    for (int code : {check_tolerances(neq_tol, rtol, atol), check_tolerances(nsens_tol, srtol, satol)}) {
+      if (code == 1) return illegal("BDFDAE--  SOME ELEMENT OF RTOL IS .LT. 0");
+      if (code == 2) return illegal("BDFDAE--  SOME ELEMENT OF ATOL IS .LT. 0");
+      if (code == 3) return illegal("BDFDAE--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
+    }
+  }
+  const int neqt = st.neqt;
+  st.ldelta = 41;
+  st.le = st.ldelta + neqt;
+  st.lwt = st.le + neqt;
+  st.lphi = st.lwt + neqt;
+  st.lpd = st.lphi + neqt * (st.maxord + 1);
+  st.lwm = st.lpd;
+  const int lenpd = IW(lmtype) >= 4 ? (2 * IW(lml) + IW(lmu) + 1) * neq : neq * neq;
+  st.nwm(1) = 1;
+  st.nwm(2) = lenpd + 1;
+
+  double* delta = rwork + (st.ldelta - 1);
+  double* e = rwork + (st.le - 1);
+  double* wt = rwork + (st.lwt - 1);
+  double* phi = rwork + (st.lphi - 1);
+  double* wm = rwork + (st.lwm - 1);
+  // SWORK is touched only with sensitivities on; without them it may be absent.
+  double* dtem = swork != nullptr ? swork + (st.ldtem - 1) : nullptr;
+  double* emat = swork != nullptr ? swork + (st.lemat - 1) : nullptr;
+  Mat1<double> PHI(phi, neqt);
+
+  auto interpolate = [&](double tau) { intrp(st.tn, tau, y, yprime, neqt, IW(lkold), phi, rwork + (lpsi - 1)); };
+  // Normal return: the time reached and the next step size are left in RWORK.
+  auto done = [&] {
+    RW(ltn) = st.tn;
+    RW(lh) = st.h;
+  };
+  auto fail = [&] {
+    failure_messages(idid, st.tn, st.h);
+    INFO(1) = -1;
+    t = st.tn;
+    RW(ltn) = st.tn;
+    RW(lh) = st.h;
+  };
+
+  if (first) {
+    st.tn = t;
+    if (!set_weights(neq, neqt, info, rtol, atol, srtol, satol, y, wt))
+      return illegal("BDFDAE--  SOME ELEMENT OF WT IS .LE. 0.0");
+    st.uround = d1mach(4);
+    RW(lround) = st.uround;
+    st.hmin = 4.0 * st.uround * std::max(std::abs(t), 0.01);
+    const double tdist = std::abs(tout - t);
+    if (tdist <= st.hmin)
+      return illegal("BDFDAE--  TOUT (=R1) TOO CLOSE TO T (=R2) TO START INTEGRATION", 0, 0, 0, 2, tout, t);
+    double ho = 0.0;
+    if (INFO(8) == 0) {
+      ho = 0.001 * tdist;
+      const double ypnorm = vnorm(neqt, yprime, wt);
+      if (ypnorm > 0.5 / ho) ho = 0.5 / ypnorm;
+      ho = std::copysign(ho, tout - t);
+    } else {
+      ho = RW(lh);
+      if ((tout - t) * ho < 0.0) return illegal("BDFDAE--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
+      if (ho == 0.0) return illegal("BDFDAE--  INFO(8)=1 AND H0=0.0");
+    }
+    if (INFO(7) != 0) {
+      const double rh = std::abs(ho) / st.hmax;
+      if (rh > 1.0) ho /= rh;
+    }
+    if (INFO(4) != 0) {
+      st.tstop = RW(ltstop);
+      if ((st.tstop - t) * ho < 0.0)
+        return illegal("BDFDAE--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, st.tstop, t);
+      if (ho * (t + ho - st.tstop) > 0.0) ho = st.tstop - t;
+      if ((st.tstop - tout) * ho < 0.0)
+        return illegal("BDFDAE--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, st.tstop, tout);
+    }
+    if (INFO(11) != 0)
+      inider(t, y, yprime, neq, res, ho, wt, idid, rpar, ipar, phi, delta, e, wm, iwork, st.hmin, st.uround,
+             INFO(10));
+    st.h = ho;
+    RW(lh) = st.h;
+    for (int i = 1; i <= neqt; ++i) {
+      PHI(i, 1) = y[i - 1];
+      PHI(i, 2) = st.h * yprime[i - 1];
+    }
+  } else {
+    IW(lnstl) = IW(lnst);
+    st.tn = RW(ltn);
+    st.h = RW(lh);
+    if (INFO(7) != 0) {
+      const double rh = std::abs(st.h) / st.hmax;
+      if (rh > 1.0) st.h /= rh;
+    }
+    if (tout == t) return illegal("BDFDAE--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
+    if ((t - tout) * st.h > 0.0) return illegal("BDFDAE--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
+    if (INFO(4) != 0) {
+      st.tstop = RW(ltstop);
+      if ((st.tn - st.tstop) * st.h > 0.0)
+        return illegal("BDFDAE--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, st.tstop, t);
+      if ((st.tstop - tout) * st.h < 0.0)
+        return illegal("BDFDAE--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, st.tstop, tout);
+    }
+    // Output points already passed by the steps of the last call.
+    if (INFO(3) != 0 && (st.tn - t) * st.h > 0.0) {
+      if (st.h * (st.tn - tout) <= 0.0) {
+        interpolate(st.tn);
+        t = st.tn;
+        idid = 1;
+      } else {
+        interpolate(tout);
+        t = tout;
+        idid = 3;
+      }
+      return done();
+    }
+    if (INFO(3) == 0 && (st.tn - tout) * st.h >= 0.0) {
+      interpolate(tout);
+      t = tout;
+      idid = 3;
+      return done();
+    }
+    if (INFO(4) != 0) {
+      if (std::abs(st.tn - st.tstop) <= 100.0 * st.uround * (std::abs(st.tn) + std::abs(st.h))) {
+        interpolate(st.tstop);
+        t = st.tstop;
+        idid = 2;
+        return done();
+      }
+      const double tnext = st.tn + (1.0 + 4.0 * st.uround) * st.h;
+      if ((tnext - st.tstop) * st.h > 0.0) {
+        st.h = (1.0 - 4.0 * st.uround) * (st.tstop - st.tn);
+        RW(lh) = st.h;
+      }
+    }
+    idid = 1;
+  }
+
+  // Step loop.
+  for (;;) {
+    if (idid == -12) return fail();
+    if (IW(lnst) - IW(lnstl) >= 2000) {
+      idid = -1;
+      return fail();
+    }
+    if (!set_weights(neq, neqt, info, rtol, atol, srtol, satol, phi, wt)) {
+      idid = -3;
+      return fail();
+    }
+    st.uround = RW(lround);
+    const double r = 100.0 * st.uround * vnorm(neqt, phi, wt);
+    if (r > 1.0) {
+      const int n = INFO(2) == 1 ? neq : 1;
+      for (int i = 0; i < n; ++i) {
+        rtol[i] *= r;
+        atol[i] *= r;
+      }
+      idid = -2;
+      return fail();
+    }
+    st.hmin = 4.0 * st.uround * std::max(std::abs(st.tn), 0.01);
+
+    dastep(st.tn, y, yprime, neqt, neq, res, st.h, wt, INFO(1), idid, rpar, ipar, phi, delta, e, wm, iwork,
+           rwork + (lalpha - 1), rwork + (lbeta - 1), rwork + (lgamma - 1), rwork + (lpsi - 1),
+           rwork + (lsigma - 1), RW(lcj), RW(lcjold), RW(lhold), RW(ls), st.hmin, st.uround, IW(lphase),
+           IW(ljcalc), IW(lk), IW(lkold), IW(lns), INFO(10), dtem, emat, iswork);
+    if (idid < 0) return fail();
+
+    const bool reached = (st.tn - tout) * st.h >= 0.0;
+    const bool at_tstop =
+        INFO(4) != 0 && std::abs(st.tn - st.tstop) <= 100.0 * st.uround * (std::abs(st.tn) + std::abs(st.h));
+    if (reached) {
+      interpolate(tout);
+      t = tout;
+      idid = 3;
+      return done();
+    }
+    if (INFO(3) != 0) {
+      if (at_tstop) {
+        t = st.tstop;
+        idid = 2;
+      } else {
+        t = st.tn;
+        idid = 1;
+      }
+      return done();
+    }
+    if (at_tstop) {
+      t = st.tstop;
+      idid = 2;
+      return done();
+    }
+    if (INFO(4) != 0) {
+      const double tnext = st.tn + (1.0 + 4.0 * st.uround) * st.h;
+      if ((tnext - st.tstop) * st.h > 0.0) st.h = (1.0 - 4.0 * st.uround) * (st.tstop - st.tn);
+    }
+  }
+}
+
+}  // namespace pub

@@ -1,0 +1,114 @@
+// BDFDAE: variable-order, variable-step backward-differentiation integrator for implicit
+// systems G(t, y, y') = 0, with optional forward parameter sensitivities.
+//
+// Work arrays keep their index layout: RWORK holds the constants 1..40 and then DELTA, E, WT,
+// PHI and the iteration matrix; IWORK the counters 1..20 and the pivots from 21. Y, YPRIME and
+// every integrator vector of length NEQT = NEQ*(NP+1) are NEQ x (NP+1) arrays by columns
+// (states first, then one column per sensitivity). One integration at a time: the values kept
+// between calls live in the single BdfdaeState.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace pub {
+
+// Residual routine: DELTA(1..NEQ) := G(T, Y, YPRIME); may set IRES = -1 (retry with a smaller
+// step) or IRES <= -2 (give up).
+using BdfdaeRes = void (*)(double t, double* y, double* yprime, double* delta, int& ires, double* rpar,
+                           int* ipar);
+
+// Values kept by the integrator between calls.
+struct BdfdaeState {
+  int neqt = 0;
+  double tn = 0.0, h = 0.0, hmin = 0.0, hmax = 0.0, uround = 0.0, tstop = 0.0;
+  int maxord = 5;
+  // RWORK indices of DELTA, E, WT, PHI, the iteration matrix; SWORK indices of DTEM and EMAT.
+  int ldelta = 41, le = 0, lwt = 0, lphi = 0, lpd = 0, lwm = 0, ldtem = 1, lemat = 2;
+  // Index block of the iteration-matrix routines: matrix and saved-value positions in WM,
+  // then the IWORK indices of ML, MU, MAXORD, MTYPE, the five counters and the pivots.
+  std::array<int, 12> nwm001{};
+  // Sensitivity settings: ISENS(2), ISENS(3), ISENS(4), ISENS(1), ISENS(5), ISENS(6).
+  std::array<int, 6> bsena{};
+
+  int& nwm(int word) { return nwm001[static_cast<std::size_t>(word - 1)]; }
+  int& sena(int word) { return bsena[static_cast<std::size_t>(word - 1)]; }
+};
+
+// The single state of the integrator.
+BdfdaeState& bdfdae_state();
+
+// Integrates G(t, y, y') = 0 from T towards TOUT; result code in IDID (see the option words).
+void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, double tout, int* info,
+             const int* isens, double* rtol, double* atol, const double* srtol, const double* satol, int& idid,
+             double* swork, int lsw, int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw,
+             double* rpar, int* ipar);
+
+// One BDF step of order K from X with step H; IDID = 1 on success, -6 .. -11 on failure.
+void dastep(double& x, double* y, double* yprime, int neqt, int neq, BdfdaeRes res, double& h, double* wt,
+            int& jstart, int& idid, double* rpar, int* ipar, double* phi, double* delta, double* e, double* wm,
+            int* iwm, double* alpha, double* beta, double* gamma, double* psi, double* sigma, double& cj,
+            double& cjold, double& hold, double& s, double hmin, double uround, int& iphase, int& jcalc, int& k,
+            int& kold, int& ns, int nonneg, double* dtem, double* emat, int* iswork);
+
+// Values YOUT and derivatives YPOUT at XOUT from the history PHI(N, *) at X.
+void intrp(double x, double xout, double* yout, double* ypout, int n, int kold, const double* phi,
+           const double* psi);
+
+// Weighted root-mean-square norm of V(1..N) with weights WT (RPAR, IPAR unused).
+double vnorm(int n, const double* v, const double* wt, const double* rpar = nullptr, const int* ipar = nullptr);
+
+// Error weights WT(i) = RTOL*|Y(i)| + ATOL, with scalar (IWT = 0) or vector tolerances.
+void wtset(int n, int iwt, const double* rtol, const double* atol, const double* y, double* wt,
+           const double* rpar = nullptr, const int* ipar = nullptr);
+
+// Unit round-off 2**-52 (for any I).
+double d1mach(int i);
+
+// Forms PD = dG/dy + CJ*dG/dy' (differences or jac, dense or banded) and factorises it.
+void njac(int neq, double x, double* y, double* yprime, const double* delta, double cj, double h, int& ier,
+          const double* wt, double* e, double* wm, int* iwm, BdfdaeRes res, int& ires, double uround, double* rpar,
+          int* ipar);
+
+// DELTA := PD**-1 * DELTA with the factors left by njac.
+void solve(int neq, double* delta, const double* wm, const int* iwm);
+
+// Consistent initial YPRIME (and algebraic Y) by a damped backward Euler step; IDID 1 or -12.
+void inider(double x, double* y, double* yprime, int neq, BdfdaeRes res, double& h, const double* wt, int& idid,
+            double* rpar, int* ipar, double* phi, double* delta, double* e, double* wm, int* iwm, double hmin,
+            double uround, int nonneg);
+
+// Prints a message (at most 60 characters) and up to two integers or reals on the listing;
+// LEVEL = 2 stops the program afterwards.
+void xerrwv(std::string_view msg, int nmes, int nerr, int level, int ni, int i1, int i2, int nr, double r1,
+            double r2);
+
+// Writes the N low-order decimal digits of IVALUE into IFMT(1..N).
+void s88fmt(int n, int ivalue, char* ifmt);
+
+// Staggered direct corrector of the sensitivities after a converged state step.
+void sensit(double x, double* y, double* yprime, int neq, int neqt, double* e, double* delta, double* dtem,
+            double* wm, double* emat, int* iswork, double* rpar, int* ipar, double cj, int* iwm, double uround,
+            int& ires, BdfdaeRes res);
+
+// Right-hand sides dG/dp_j + dG/dy' * (s_j' - CJ*s_j) of the sensitivity correctors.
+void drhss(double x, double* y, double* yprime, int neq, int neqt, double* e, double* delta, double* dtem,
+           double* wm, double* emat, int* iswork, double* rpar, int* ipar, double cj, int* iwm, double uround,
+           int& ires, BdfdaeRes res);
+
+// COL := dG/dp_J by a forward difference in RPAR(J), from the residual G0 at the unperturbed point.
+void dfdpj(double x, double* y, double* yprime, int neq, double* dtem, int j, const double* g0, double* col,
+           double* rpar, int* ipar, double uround, int& ires, BdfdaeRes res);
+
+// Fixed-name routines of the flame solver, called by the integrator by name. They are empty
+// here; the solver supplies its own definitions, which take the place of these at link time.
+
+// Analytic iteration matrix dG/dy + CJ*dG/dy' into the zeroed PD (matrix types 1 and 4).
+void jac(double x, double* y, double* yprime, double* pd, double cj, double* rpar, int* ipar);
+
+// Pattern and values of dG/dy' for the sensitivities (ISENS(2) = 2).
+void udfdyp(int neq, int neqt, double x, double* y, double* yprime, double* emat, int* iswork, int& nnz,
+            double* rpar, int* ipar);
+
+}  // namespace pub
