@@ -13,7 +13,11 @@
 
 #include "linalg/block_tridiag.hpp"
 #include "linalg/cyclic.hpp"
+#include "linalg/grid5.hpp"
+#include "linalg/grid9.hpp"
+#include "linalg/iterate.hpp"
 #include "linalg/linpack.hpp"
+#include "linalg/precond.hpp"
 #include "linalg/views.hpp"
 #include "recio/recio.hpp"
 
@@ -26,6 +30,106 @@ namespace {
 int unknown_type(int type) {
   if (type > 0) return type;
   return type == INT_MIN ? INT_MAX : -type;
+}
+
+// Status of an iterative structure whose sizes do not fit the arrays described.
+constexpr int kBadSizes = 9;
+// Status of the preconditioned iteration asked for an unknown preconditioner kind.
+constexpr int kUnknownPreconditioner = 8;
+
+// Values handed to the preconditioned iteration, kept between calls (it writes into the
+// option vector and the integer-space word).
+struct IterativeState {
+  double wgt = 1.0;
+  int iopt[20] = {6, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  int liw = 1;
+  int liwmin[7] = {1, 0, 0, 0, 0, 0, 0};
+  int iw = 0;
+};
+
+IterativeState& iterative_state() {
+  static IterativeState state;
+  return state;
+}
+
+long long words(int nb) { return static_cast<long long>(nb) * nb; }
+
+// Points of a grid of nd2 lines of nd1 points; 0 when the count is not a positive int.
+int grid_points(int nd1, int nd2) {
+  const long long np = static_cast<long long>(nd1) * nd2;
+  return np > 0 && np <= INT_MAX ? static_cast<int>(np) : 0;
+}
+
+// Five-point block grid: line relaxation, factorising with flag 1, reusing the factors with 3.
+void grid5(bool factorise, const int* matdes, int n, double satol, double srtol, int maxit, double* x, double* w,
+           int la, double* a, double* b, int& ifail) {
+  const int nb = matdes[2], l = matdes[3], m = matdes[4];
+  const int mm1 = std::max(m - 1, 1);
+  if (nb < 1 || l < 2 || m < 1 || static_cast<long long>(nb) * l * m != n ||
+      la < words(nb) * (3LL * l * m + 2LL * l * mm1)) {
+    ifail = kBadSizes;
+    return;
+  }
+  const std::size_t line = static_cast<std::size_t>(words(nb) * l);
+  double* s = a;
+  double* d = s + line * static_cast<std::size_t>(m - 1);
+  double* u = d + 3 * line * static_cast<std::size_t>(m);
+  dpitsl(n, nb, l, m, mm1, s, d, u, b, x, w, srtol, satol, maxit, factorise ? 1 : 3, ifail);
+}
+
+// Nine-point block grid: incomplete factorisation and splitting iteration.
+void grid9(bool factorise, const int* matdes, int n, double satol, double srtol, int maxit, double* x, double* w,
+           int la, double* a, double* b, int& ifail) {
+  const int nb = matdes[2], nx = matdes[3];
+  const Grid9 g(nb, nx, grid_points(nx, matdes[4]));
+  if (!g.valid() || static_cast<long long>(nb) * g.np != n || la < g.blocks() * words(nb)) {
+    ifail = kBadSizes;
+    return;
+  }
+  nlusl(n, nb, nx, g.np, a, b, x, w, srtol, satol, maxit, factorise ? 1 : 3, ifail);
+}
+
+// The preconditioned iteration for the nine-point grid (type 4) and the cyclic matrix (type 5);
+// the preconditioner is built in RW by a factorising call, its length kept in MATDES(10).
+void preconditioned(bool factorise, int type, int* matdes, int n, double srtol, int& maxit, double* x, double* w,
+                    int lrw, double* rw, int* ipvt, int& la, double* a, double* b, int& ifail) {
+  const int kprec = matdes[8], nb = matdes[2], nd1 = matdes[3];
+  const Grid9 g(nb, nd1, grid_points(nd1, matdes[4]));
+  const bool sizes_ok =
+      type == 4 ? g.valid() && static_cast<long long>(nb) * g.np == n && la >= g.blocks() * words(nb)
+                : nb >= 1 && nd1 >= 3 && static_cast<long long>(nb) * nd1 == n && la >= words(nb) * (3LL * nd1 + 6);
+  if (!sizes_ok || (!factorise && matdes[9] < 0)) {
+    ifail = kBadSizes;
+    return;
+  }
+  int start = 0;
+  if (factorise) {
+    if (type == 4) {
+      dnprei(kprec, nb, nd1, g.np, n, la, a, lrw, start, rw, ipvt, ifail);
+    } else {
+      dtprei(kprec, nb, nd1, n, static_cast<int>(3 * words(nb) * nd1), a, lrw, start, rw, ipvt, ifail);
+    }
+    if (ifail != 0) recio::write_list(6, " PPP IFAIL", ifail);
+    matdes[9] = start;
+  } else {
+    start = matdes[9];
+  }
+  // Without a preconditioner the iteration would run on stale work space and could report
+  // a wrong vector as a solution.
+  if (kprec < 1 || kprec > (type == 4 ? 5 : 4)) {
+    ifail = kUnknownPreconditioner;
+    return;
+  }
+  const int lp = type == 4 ? la : static_cast<int>(3 * words(nb) * nd1);
+  if (type == 5) la = static_cast<int>(words(nb) * (3LL * nd1 + 6));
+  IterativeState& st = iterative_state();
+  double tol = srtol, del = 0.0, solq = 0.0, cor = 0.0;
+  int lrwmin = 0, ierr = 0;
+  double* own = start <= lrw ? rw + start : rw;  // the iteration's space lies after the preconditioner
+  itsol2(0, n, maxit, tol, st.wgt, type == 4 ? nmulti : cmulti, type == 4 ? npreco : tpreco, la, a, matdes, x, w, b,
+         st.iopt, lrw - start, own, lrwmin, st.liw, &st.iw, st.liwmin[0], n, ipvt, lp, rw, del, solq, cor, ierr);
+  ifail = -ierr;
+  if (ifail <= 0) std::copy(x, x + n, b);
 }
 
 // Accumulates |v| into a norm of the given kind; row sums are closed by end_row.
@@ -84,11 +188,8 @@ std::vector<char> record_of(const T* p, int n) {
 
 void linsol(int mode, int* matdes, int n, double satol, double srtol, int& maxit, double* x, double* w, int lrw,
             double* rw, int leniw, int* iwork, int* ipvt, int& la, double* a, double* b, int& ifail) {
-  (void)lrw;
-  (void)rw;
   (void)leniw;
   (void)iwork;
-  (void)la;
   ifail = 0;
   const int type = matdes[0];
   const bool factorise = mode != 1 && mode != 2;
@@ -118,9 +219,23 @@ void linsol(int mode, int* matdes, int n, double satol, double srtol, int& maxit
       dgtsl(nblk, nb, a, b);
       return;
     }
+    case 3:
+      grid5(factorise, matdes, n, satol, srtol, maxit, x, w, la, a, b, ifail);
+      return;
+    case 4:
+      maxit = factorise ? 50 : 100;
+      if (matdes[8] != 0) {
+        preconditioned(factorise, 4, matdes, n, srtol, maxit, x, w, lrw, rw, ipvt, la, a, b, ifail);
+      } else {
+        grid9(factorise, matdes, n, satol, srtol, maxit, x, w, la, a, b, ifail);
+      }
+      return;
     case 5: {
       maxit = 500;
-      if (matdes[8] != 0) break;  // the preconditioned iteration is not served
+      if (matdes[8] != 0) {
+        preconditioned(factorise, 5, matdes, n, srtol, maxit, x, w, lrw, rw, ipvt, la, a, b, ifail);
+        return;
+      }
       const int nb = matdes[2], nblk = matdes[3];
       const int flag = factorise ? 1 : (mode == 1 ? 3 : 4);
       const std::size_t off = 3 * static_cast<std::size_t>(std::max(nb, 0)) *

@@ -16,8 +16,12 @@ inline constexpr int kMatdesLen = 10;
 
 // Factorise and solve (mode not 1 or 2) or solve with the stored factors (mode 1 or 2)
 // A*x = b for the structure matdes describes; b receives the solution. ifail: 0 success,
-// > 0 failure (zero pivot, singular pivot block, failed iteration, or the type for a
-// structure not served); for the cyclic structure -sweeps on success.
+// > 0 failure (zero pivot, singular pivot block, failed iteration, 9 sizes of a grid or
+// iterative structure that do not fit n and la, 8 an unknown preconditioner kind, or the
+// type for a structure not served);
+// the iterations of types 3 to 5 return -sweeps on success. Word 9 non-zero selects the
+// preconditioned iteration (types 4, 5) with that preconditioner kind; rw(lrw) holds the
+// preconditioner and the iteration's work space, ipvt its pivots.
 void linsol(int mode, int* matdes, int n, double satol, double srtol, int& maxit, double* x, double* w, int lrw,
             double* rw, int leniw, int* iwork, int* ipvt, int& la, double* a, double* b, int& ifail);
 

@@ -129,13 +129,12 @@ INSTANTIATE_TEST_SUITE_P(Structures, Linsol,
                                            Structure{"cyclic", cyclic_system, 1e-8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Structures not served, including the preconditioned cyclic path: a positive status,
-// matrix and right-hand side untouched.
+// Structures not served: a positive status, matrix and right-hand side untouched.
 TEST(LinsolFailures, UnservedStructures) {
   struct Case {
     int type, word9, want;
   };
-  for (const Case c : {Case{6, 0, 6}, Case{-1, 0, 1}, Case{3, 0, 3}, Case{4, 0, 4}, Case{5, 1, 5}, Case{99, 0, 99}}) {
+  for (const Case c : {Case{6, 0, 6}, Case{-1, 0, 1}, Case{99, 0, 99}}) {
     for (int mode : {0, 1}) {
       System s;
       s.matdes = {c.type, 4, 2, 2, 4, 0, 40, 40, c.word9, 0};
