@@ -1,0 +1,564 @@
+// Run-file reader of the solver: the preprocessor section of fort.3 into the data blocks.
+#include "tqrinp.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "blocks.hpp"
+#include "linalg/blas.hpp"
+#include "linalg/vecutil.hpp"
+#include "physchem/blocks.hpp"
+#include "physchem/liquid.hpp"
+#include "physchem/mechanism.hpp"
+#include "physchem/species.hpp"
+#include "physchem/surface.hpp"
+#include "recio/recio.hpp"
+#include "tqrter.hpp"
+
+namespace tavrun {
+
+namespace {
+
+constexpr int kRun = 3;   // run file
+constexpr int kList = 6;  // listing
+constexpr int kMec = 10;  // mechanism data block
+constexpr double kSmall = 1e-20;
+constexpr double kRgas = 8.3143;
+
+constexpr const char* kEchoReal = "(1H ,11X,5(1PE11.4,1X)/(12X,5(1PE11.4,1X)))";
+constexpr const char* kCount = "(I5,9X,I5)";
+constexpr const char* kCount3 = "(I5,9X,I5,17X,I5)";
+constexpr const char* kHeader = "(1X,79('*'),/,1X,'****     ',A60,'      ****',/,1X,79('*'))";
+
+bool echo() { return btest(9) != 0; }
+
+// The input error exit: the framed message, then the end of the program.
+[[noreturn]] void input_error(int& iflag) {
+  iflag = 0;
+  recio::write(kList,
+               "(1H0,'   ERROR IN INPUT OF DATA FROM TAVINP    ',/,"
+               "3('++++++      ERROR IN -TQRINP-      ++++++',/))");
+  recio::stop();
+}
+
+// A count outside 0..cap ends the input with a message naming both numbers.
+void check_count(const char* name, int n, int cap, int& iflag) {
+  if (n >= 0 && n <= cap) return;
+  recio::write(kList, "('    ',A,' (',I6,') OUTSIDE 0 ..',I6)", name, n, cap);
+  input_error(iflag);
+}
+
+// Reads a count record and echoes it with its own format.
+void read_count(const char* format, int& n) {
+  recio::read(kRun, format, n);
+  if (echo()) recio::write(kList, format, n);
+}
+
+void read_reals(const char* format, std::span<double> v) {
+  recio::read(kRun, format, v);
+  if (echo() && !v.empty()) recio::write(kList, kEchoReal, std::span<const double>(v));
+}
+
+// Mole fractions x(1..ns) to mass fractions w with the molar masses of bxmol.
+void mass_fractions(int ns, const double* x, double* w) {
+  if (ns <= 0) return;
+  const int one = 1;
+  double mbar = ddot_(&ns, x, &one, pub::bxmol.xmol.data(), &one);
+  for (int i = 0; i < ns; ++i) w[i] = x[i] * pub::bxmol.xmol[i] / mbar;
+}
+
+// Element fractions z(1..nele) = E^T w.
+void element_fractions(int ns, int nele, const double* w, double* z) {
+  if (ns <= 0 || nele <= 0) return;
+  const int one = 1;
+  const double a = 1.0, b = 0.0;
+  dgemv_("T", &ns, &nele, &a, pub::bxmol.xe.data(), &ns, w, &one, &b, z, &one, 1);
+}
+
+// The framed listing header with a 60-character title.
+void header(const char* title) { recio::write(kList, kHeader, title); }
+
+// A fixed stream of the two-stream start profile: the given mole fractions, then the state.
+void stream(Words<double, 7 + MNSPE>& s, int ns, std::span<const std::pair<int, double>> x, double t, double v,
+            float width, float r) {
+  std::fill(s.at(8), s.at(8) + ns, 0.0);
+  for (auto [i, xi] : x)
+    if (i <= ns) s(7 + i) = xi;
+  double mbar = 0.0;
+  for (auto [i, xi] : x)
+    if (i <= ns) mbar += xi * pub::bxmol.xmol[static_cast<std::size_t>(i - 1)];
+  if (mbar > 0.0)
+    for (auto [i, xi] : x)
+    if (i <= ns) s(7 + i) = xi * pub::bxmol.xmol[static_cast<std::size_t>(i - 1)] / mbar;
+  s(3) = 100000.0;
+  s(4) = t;
+  s(5) = mbar * s(3) / (kRgas * s(4));
+  s(6) = 0.0;
+  s(7) = v;
+  s(2) = static_cast<double>(width);
+  s(1) = static_cast<double>(r);
+}
+
+// Scans the pairing codes for reactions marked for sensitivity analysis.
+void sensitivity_marks() {
+  bsens(2) = 0;
+  auto mark = [](int j) {
+    if (bsens(2) == 0) {
+      bsens(2) = 1;
+      bsens(10) = j;
+      return;
+    }
+    recio::write(kList,
+                 "('    TO MANY REACTIONS FOR SENSITIVITY ANALYSIS ARE        CHOSEN                            "
+                 "                                ONLYi ',I4,'ARE ALLOWED AND ARE CONSIDERED')",
+                 1);
+  };
+  const int nr = pub::bnreac.nreacg;
+  for (int j = 1; j <= nr; ++j)
+    if (pub::bireac.ireac[static_cast<std::size_t>(pub::bireac.krev + j - 2)] < 0) mark(j);
+  const int nsr = pub::bnreac.nreacs;
+  for (int j = 1; j <= nsr; ++j)
+    if (pub::bireas.ireas[static_cast<std::size_t>(pub::bireas.ksrev + j - 2)] < 0) mark(nr + j);
+}
+
+// The particle section behind the preprocessor section (droplet runs).
+void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
+  recio::rewind(kRun);
+  std::string rec;
+  for (;;) {
+    if (recio::read_stat(kRun, "(A5)", rec) != recio::kOk) {
+      recio::write(kList, "('*!*  BEGINNING OF PARTICLE DATA NOT FOUND')");
+      input_error(iflag);
+    }
+    if (rec.compare(0, 5, ">PART") == 0) break;
+  }
+  auto species_error = [&]() {
+    recio::write(kList, "('*!* ERROR WHILE READING PARTICLE SPECIES DATA')");
+    input_error(iflag);
+  };
+  if (recio::read_stat(kRun, "(I5)", ngridp) != recio::kOk) species_error();
+  if (recio::read_stat(kRun, "((I5)/)", nspecp) != recio::kOk) species_error();
+  check_count("NSPECP", nspecp, MNSPEP, iflag);
+  std::string* pnames = pub::bnsymb.at(pub::Bnsymb::kDroplet);
+  if (nspecp > 0 &&
+      recio::read_stat(kRun, "(5(A8,2X),6X)", std::span<std::string>(pnames, static_cast<std::size_t>(nspecp))) !=
+          recio::kOk)
+    species_error();
+  for (int j = 0; j < nspecp; ++j) pnames[j].resize(8, ' ');
+
+  for (int i = 1; i <= ns; ++i) parin.species(i) = 0;
+  for (int j = 1; j <= nspecp; ++j) {
+    bool known = false;
+    for (int i = 1; i <= ns; ++i) {
+      std::string g = pub::bnsymb(i);
+      g.resize(8, ' ');
+      if (g == pnames[j - 1]) {
+        parin.species(i) = j;
+        known = true;
+      }
+    }
+    if (!known) {
+      recio::write(kList, "('*!* ERROR: UNKNOWN FUEL: ',A8)", pnames[j - 1]);
+      input_error(iflag);
+    }
+  }
+  for (;;) {
+    if (recio::read_stat(kRun, "(A5)", rec) != recio::kOk) species_error();
+    if (rec.compare(0, 5, "PARDA") == 0) break;
+  }
+  for (int j = 1; j <= nspecp; ++j) {
+    if (recio::read_stat(kRun, "((1X),/,5((23X,4(1PE11.4,1X)),/),(23X,4(1PE11.4,1X)))",
+                         std::span<double>(pub::liqdata.record(j), pub::kLiqrec)) != recio::kOk)
+      species_error();
+  }
+  std::vector<double> phi(static_cast<std::size_t>(std::max(nspecp, 1)), 0.0);
+  if (nspecp > 0 && recio::read_stat(kRun, "(12X,5(E11.4,1X))", std::span<double>(phi.data(), nspecp)) != recio::kOk)
+    species_error();
+
+  recio::write(kList,
+               "(' *******************************************************','************************',/"
+               "' ****          INITIAL PARTICLE DATA                    ','                   ****',/"
+               "' *******************************************************','***********************')");
+  for (int j = 1; j <= nspecp; ++j) recio::write(kList, "(5X,A8,':',1PE9.2)", pnames[j - 1], phi[j - 1]);
+
+  bocop(1) = 0.0;
+  bocop(2) = boco(1);
+  for (int j = 1; j <= nspecp; ++j) {
+    bxmolp(j) = 0.0;
+    for (int i = 1; i <= ns; ++i)
+      if (parin.species(i) == j) bxmolp(j) = pub::bxmol.xmol[static_cast<std::size_t>(i - 1)];
+  }
+  bocop(11) = 0.0;
+  bocop(12) = 0.0;
+  for (int j = 1; j <= nspecp; ++j) bocop(22 + j) = 0.0;
+
+  double rhop = 0.0;
+  std::vector<double> rho(phi.size(), 0.0);
+  const double ti = boco(3), pi = boco(5);
+  if (pub::binfo(50) == 1) {
+    bocop(23) = 1.0;
+    rhop = pub::liqdata.record(1)[1];
+    parin(5) = 0.0;
+  } else {
+    std::vector<double> w(phi.size(), 0.0), pv(phi.size(), 0.0);
+    w[0] = 1.0;
+    double pvmix = 0.0, rhomix = 0.0;
+    pub::wpvp(nspecp, w.data(), bxmolp.at(1), ti, pub::liqdata.liq.data(), pv.data(), pvmix);
+    pub::deltho(nspecp, bxmolp.at(1), ti, w.data(), pv.data(), pi, pub::liqdata.liq.data(), rho.data(), rhomix);
+    for (int j = 0; j < nspecp; ++j) rhop += phi[j] * rho[j];
+    for (int j = 0; j < nspecp; ++j) bocop(23 + j) = rho[j] * phi[j] / rhop;
+    pub::wpvp(nspecp, bocop.at(23), bxmolp.at(1), ti, pub::liqdata.liq.data(), pv.data(), pvmix);
+    parin(5) = pvmix;
+  }
+  for (int j = 0; j < nspecp; ++j) bocop(13 + j) = bocop(23 + j);
+
+  recio::OutList list(rhop, parin(5));
+  for (int j = 0; j < nspecp; ++j) list.add(j + 1).add(bocop(23 + j)).add(phi[j]).add(rho[j]);
+  recio::write_items(kList,
+                     "(2X,70('*'),/,2X,'  DROPLET INITIAL DATA:    ',/,2X,'RHOP: ',1PE12.3,2X,'PVAP: ',1PE12.3,/,"
+                     "2X,'  I  ',2X,'  WIBP      ',2X,'  VOBP      ',2X,'  RHOI      ',2X,/,"
+                     "30(2X,I5,2X,3(1PE12.3),/),2X,70('*'))",
+                     list);
+
+  // The hydrogen note: nothing supplies standard input to the solver, so it does not wait.
+  if (nspecp > 0 && pub::liqdata.record(1)[0] == 0.0) recio::write_list(kList, "LIQUID FUEL: HYDROGEN - RETURN");
+
+  bocop(9) = rhop;
+  bocop(10) = rhop;
+  bocop(3) = ti;
+  bocop(4) = ti;
+  bocop(5) = pi;
+  bocop(6) = pi;
+  bocop(7) = boco(9);
+  bocop(8) = boco(9);
+}
+
+}  // namespace
+
+void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag) {
+  using pub::bnreac;
+  using pub::bxmol;
+
+  // 1. Preset.
+  pub::brreas.lrreas = pub::kLrreas;
+  pub::brreac.lrreac = pub::kLrreac;
+  pub::bireac.lireac = pub::kLireac;
+  boco(11) = 0.0;
+  boco(12) = 0.0;
+  btest(9) = 0;
+  iflag = 1;
+
+  // 2. The section.
+  recio::rewind(kRun);
+  std::string rec;
+  for (;;) {
+    if (recio::read_stat(kRun, "(A4)", rec) != recio::kOk) {
+      recio::write(kList, "('    NO INPUT DATA RECEIVED FOR CALCULATION ')");
+      input_error(iflag);
+    }
+    if (rec.compare(0, 4, ">INP") == 0) break;
+  }
+
+  // 3. Option vector.
+  std::array<int, 60> raw{};
+  recio::read(kRun, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<int>(raw));
+  if (raw[15] == 4) btest(9) = 1;
+
+  // 4. Gas species.
+  int ns = 0, nele = 0;
+  read_count(kCount3, ns);
+  read_count(kCount, nele);
+  check_count("NSPEC", ns, MNSPE, iflag);
+  check_count("NELE", nele, pub::NEMAX, iflag);
+  bnele = nele;
+  int ierr = 0;
+  auto& rs = pub::brspec;
+  pub::inpspe(ns, nele, kRun, kList, ierr, std::span<std::string>(pub::bnsymb.names.data(), MNSPE), bxmol.xmol,
+              std::span<std::string>(pub::bnsymb.at(pub::Bnsymb::kElements), pub::NEMAX), bxmol.emol, bxmol.xe,
+              rs.lrspec, rs.rspec.data(), rs.iepsk, rs.isigma, rs.itherm, rs.itemp, rs.ieta, rs.ixlam, rs.ixlmo,
+              rs.idi, rs.idif);
+  if (ierr > 0) {
+    recio::write(kList, "('    ERROR DURING INPUT OF SPECIES DATA')");
+    input_error(iflag);
+  }
+
+  // 5. Surface species.
+  int neles = 0;
+  read_count(kCount3, nsspec);
+  read_count(kCount, neles);
+  check_count("NSSPEC", nsspec, MNSSPE, iflag);
+  check_count("NELES", neles, pub::NEMAX, iflag);
+  if (ns + nsspec > 199) {
+    recio::write(kList, "('    NSPEC+NSSPEC (',I6,') > NSMAX (',I6,')')", ns + nsspec, 199);
+    input_error(iflag);
+  }
+  if (nsspec > 0) {
+    ierr = 0;
+    inpssp(nsspec, neles, kRun, kList, 0, ierr, pub::bnsymb.at(pub::Bnsymb::kSurface), bxmolw.at(1),
+           bsspec.lsspec, bsspec.ihl, bsspec.ihsw, bsspec.rsspec.data());
+    if (ierr > 0) {
+      recio::write(kList, "('    ERROR DURING INPUT OF SPECIES DATA')");
+      input_error(iflag);
+    }
+  }
+
+  // 6. Surface conditions.
+  if (nsspec != 0 || raw[49] == 1) {
+    recio::read(kRun, "(9X,E11.4)", initw(1));
+    recio::read(kRun, "(9X,E11.4)", initw(2));
+    for (int k = 1; k <= 9; ++k) recio::read(kRun, "(9X,E11.4)", parrad(k));
+    if (raw[1] == -2)
+      for (int k = 1; k <= 3; ++k) recio::read(kRun, "(9X,E11.4)", catgeo(k));
+  }
+
+  // 7, 8. Mechanisms.
+  header("                  REACTION MECHANISM                        ");
+  ierr = 0;
+  auto& ir = pub::bireac;
+  auto& rr = pub::brreac;
+  // The third-body names follow the gas species; with surface species they must stay clear of them.
+  const std::size_t name_room = nsspec > 0 ? pub::Bnsymb::kSurface - 1 : pub::kNameRoom;
+  pub::inpmec(ns, std::span<std::string>(pub::bnsymb.names.data(), name_room), kRun, kList, 0, ierr,
+              bnreac.nreacg, bnreac.ntb, bnreac.nrp, bnreac.mnr, bnreac.ninert, ir.lireac, ir.ireac.data(), ir.krev,
+              ir.ktype, ir.kspe, ir.kpro, ir.kptr, rr.lrreac, rr.rreac.data(), rr.ka, rr.kb, rr.ke, rr.kp4, rr.kp5,
+              rr.kp6, rr.keff, rr.ktab, rr.kai, rr.kbi, rr.kei, rr.kt3, rr.kt1, rr.kt2, rr.kalf, rr.kfc);
+  bnreac.nreacs = 0;
+  bnreac.nrps = 0;
+  if (ierr == 0 && nsspec > 0) {
+    auto& is = pub::bireas;
+    auto& rq = pub::brreas;
+    is.lireas = pub::kLireas;
+    int scratch = 0;
+    pub::gensme(kRun, kList, 0, ierr, bnreac.nreacs, bnreac.nrps, scratch, is.kscov, is.ksspe, is.kspro, rq.ksa,
+                rq.ksb, rq.kse, rq.ksp4, rq.ksord, rq.ksecv, is.ksstk, is.kscsp, is.ksrev, is.ksptr, pub::kLireas,
+                is.ireas.data(), rq.lrreas, rq.rreas.data());
+  }
+  bnreac.nreac = bnreac.nreacg + bnreac.nreacs;
+  if (ierr > 0) {
+    recio::write(kList, "('    ERROR DURING INPUT OF ELEMENTARY REACTION MECHANISM')");
+    input_error(iflag);
+  }
+  if (bnreac.nreac > pub::MNREA) {
+    recio::write(kList, "('    NREAC (',I6,') > MNREA (',I6,')')", bnreac.nreac, pub::MNREA);
+    input_error(iflag);
+  }
+
+  // 9. Complex reactions.
+  read_count(kCount, bnbrut);
+  check_count("NBRUT", bnbrut, MNCRE, iflag);
+  for (int j = 1; j <= bnbrut; ++j) {
+    std::array<double, 6> sto{}, ord{}, arr{};
+    std::array<int, 6> num{};
+    recio::read(kRun, "(12X,8(F6.3,1X))", std::span<double>(sto));
+    if (echo()) recio::write(kList, "(12X,8(F6.3,1X))", std::span<const double>(sto));
+    recio::read(kRun, "(12X,8(2X,I2,3X))", std::span<int>(num));
+    if (echo()) recio::write(kList, "(12X,8(2X,I2,3X))", std::span<const int>(num));
+    recio::read(kRun, "(12X,8(F6.3,1X))", std::span<double>(ord));
+    if (echo()) recio::write(kList, "(12X,8(F6.3,1X))", std::span<const double>(ord));
+    read_reals("(12X,5(E11.4,1X))", std::span<double>(arr.data(), 3));
+    for (int k = 1; k <= 6; ++k) {
+      bstobr(j, k) = sto[k - 1];
+      bnums(j, k) = num[k - 1];
+      bord(j, k) = ord[k - 1];
+    }
+    babru(j) = arr[0];
+    btbru(j) = arr[1];
+    bebru(j) = arr[2];
+  }
+
+  // 10. Photochemical reactions.
+  read_count(kCount, bnphot);
+  check_count("NPHOT", bnphot, MNPHO, iflag);
+  for (int j = 1; j <= bnphot; ++j) {
+    constexpr const char* kPho = "(7X,I3,1X,3(I3,1X),2X,1PE11.4)";
+    recio::read(kRun, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
+    if (echo()) recio::write(kList, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
+  }
+
+  // 11. Molar thermodynamic data.
+  double* sp = pub::bsspv.spdat.data();
+  for (int i = 0; i < ns; ++i) {
+    const double m = bxmol.xmol[static_cast<std::size_t>(i)];
+    sp[i] = m;
+    for (int k = 0; k < 7; ++k) {
+      sp[ns + 7 * i + k] = m * rs.rspec[static_cast<std::size_t>(rs.itherm - 1 + 7 * i + k)];
+      sp[8 * ns + 7 * i + k] = m * rs.rspec[static_cast<std::size_t>(rs.itherm - 1 + 7 * ns + 7 * i + k)];
+    }
+    for (int k = 0; k < 3; ++k) sp[15 * ns + 3 * i + k] = rs.rspec[static_cast<std::size_t>(rs.itemp - 1 + 3 * i + k)];
+  }
+
+  // 12. Reciprocal molar masses.
+  for (int i = 0; i < ns; ++i) bxmol.rxmol[static_cast<std::size_t>(i)] = 1.0 / bxmol.xmol[static_cast<std::size_t>(i)];
+
+  // 13. Boundary states: T, H, P, X(1..NS+NSSPEC), PHI, G, v, FREQ, FAC, OMEG.
+  const int nval = 9 + ns + nsspec;
+  std::vector<double> left(static_cast<std::size_t>(nval)), right(static_cast<std::size_t>(nval));
+  read_reals("(12X,5(E11.4,1X))", left);
+  read_reals("(12X,5(E11.4,1X))", right);
+  auto state = [&](const std::vector<double>& v, Words<double, 7 + MNSPE>& init, int side) {
+    const double* tail = v.data() + 3 + ns + nsspec;
+    init(1) = v[2];
+    init(2) = v[0];
+    init(3) = tail[0];
+    init(4) = tail[1];
+    init(5) = tail[2];
+    init(6) = tail[3];
+    init(7) = tail[4];
+    for (int i = 0; i < ns; ++i) init(8 + i) = v[static_cast<std::size_t>(3 + i)];
+    if (side == 0) {
+      boco(5) = v[2];
+      boco(3) = v[0];
+      boco(15) = tail[1];
+      boco(7) = tail[2];
+      boco(17) = tail[3];
+      boco(19) = tail[4];
+      boco(9) = v[1];
+      boco(11) = tail[5];
+    } else {
+      boco(6) = v[2];
+      boco(4) = v[0];
+      boco(8) = tail[0];
+      boco(16) = tail[1];
+      boco(14) = tail[2];
+      boco(18) = tail[3];
+      boco(20) = tail[4];
+      boco(10) = v[1];
+      boco(12) = tail[5];
+    }
+  };
+  state(left, init1, 0);
+  state(right, init2, 1);
+
+  // 14. Surface unknowns.
+  bnreacs(1) = 0;
+  bnreacs(2) = 0;
+  const double* sl = left.data() + 3 + ns;
+  const double* sr = right.data() + 3 + ns;
+  if (nsspec > 0 && pub::dsum(nsspec, sl, 1) > 0.0) {
+    std::copy(sl, sl + nsspec, initw.at(3));
+    bnreacs(1) = nsspec;
+  }
+  if (nsspec > 0 && pub::dsum(nsspec, sr, 1) > 0.0) {
+    std::copy(sr, sr + nsspec, initw.at(3));
+    bnreacs(2) = nsspec;
+  }
+
+  // 15. Grid, geometry and conditions.
+  read_count(kCount, ngrid);
+  int iord = 0;
+  read_count(kCount, iord);
+  locs(14) = iord;
+  std::array<std::array<double, 4>, 7> c{};
+  for (auto& r : c) read_reals("(23X,4(E11.4,1X))", r);
+  boco(1) = c[0][0];
+  boco(2) = c[0][1];
+  balpha(2) = c[0][3];
+  for (int k = 1; k <= 4; ++k) btime(k) = c[1][static_cast<std::size_t>(k - 1)];
+  for (int k = 1; k <= 3; ++k) laser(k) = c[2][static_cast<std::size_t>(k - 1)];
+  boco(441) = c[2][3];
+  bint(1) = c[3][0];
+  bint(3) = c[3][1];
+  bint(4) = c[3][2];
+  bint(2) = c[3][3];
+  for (int k = 1; k <= 3; ++k) btprof(k) = c[4][static_cast<std::size_t>(k - 1)];
+  balpha(1) = c[4][3];
+  btime(5) = c[5][0];
+  btime(6) = c[5][1];
+  bart(1) = c[5][2];
+  bgrid(5) = c[5][3];
+  for (int k = 1; k <= 4; ++k) bgrid(k) = c[6][static_cast<std::size_t>(k - 1)];
+
+  // 16. Species flags.
+  if (ns + nsspec > 0) {
+    recio::read(kRun, "(15X,20I3)", std::span<int>(bfsout.flags.data(), static_cast<std::size_t>(ns + nsspec)));
+  } else if (recio::read_record(kRun, rec) != recio::kOk) {
+    recio::read_failed(kRun, recio::kEnd);
+  }
+
+  // 17. Catalytic geometry.
+  catgeo(4) = (nsspec >= 1 && raw[1] == -2 && catgeo(3) != 0.0) ? catgeo(3) / catgeo(1) / catgeo(2) : 0.0;
+
+  // 18. Mass and element fractions of the boundary states.
+  mass_fractions(ns, init1.at(8), boco.at(21));
+  mass_fractions(ns, init2.at(8), boco.at(221));
+  element_fractions(ns, nele, boco.at(21), boco.at(421));
+  element_fractions(ns, nele, boco.at(221), boco.at(431));
+  if (boco(6) < kSmall) {
+    const int to[] = {4, 6, 8, 10, 12, 14, 16, 18, 20};
+    const int from[] = {3, 5, 7, 9, 11, 7, 15, 17, 19};
+    for (int k = 0; k < 9; ++k) boco(to[k]) = boco(from[k]);
+    std::copy(boco.at(21), boco.at(21) + ns, boco.at(221));
+    std::copy(boco.at(421), boco.at(421) + nele, boco.at(431));
+  }
+
+  // 19. Ranges of the mass fractions.
+  for (int i = 1; i <= ns; ++i) {
+    const double a = boco(20 + i), b = boco(220 + i);
+    if (std::abs(a - b) <= kSmall) {
+      bfsout(i) = 1.0;
+      bfsout(200 + i) = 0.0;
+    } else {
+      bfsout(i) = std::max(a, b);
+      bfsout(200 + i) = std::min(a, b);
+    }
+  }
+
+  // 20. Boundary listing.
+  header("                     Boundary values                        ");
+  recio::write(kList,
+               "('      ','Inner boundary       ','Outer boundary      ',/,"
+               "'      ','r_i     :',1PE9.2,3X,'r_o     :',1PE9.2,3X,/,"
+               "'      ','T_i     :',1PE9.2,3X,'T_o     :',1PE9.2,3X,/,"
+               "'      ','p_i     :',1PE9.2,3X,'p_o     :',1PE9.2,3X,/,"
+               "'      ','h_i     :',1PE9.2,3X,'h_o     :',1PE9.2,3X,/,"
+               "'      ','u_i     :',1PE9.2,3X,'u_o     :',1PE9.2,3X,/,"
+               "'      ','G_i     :',1PE9.2,3X,'G_o     :',1PE9.2,3X)",
+               boco(1), boco(2), boco(3), boco(4), boco(5), boco(6), boco(9), boco(10), boco(7), boco(14), boco(15),
+               boco(16));
+  constexpr const char* kRow = "(1('      ',A8,':',1PE9.2,3X,A8,':',1PE9.2,3X))";
+  for (int i = 1; i <= ns; ++i)
+    recio::write(kList, kRow, pub::bnsymb(i), boco(20 + i), pub::bnsymb(i), boco(220 + i));
+  for (int j = 0; j < nsspec; ++j) {
+    const std::string& n = pub::bnsymb(pub::Bnsymb::kSurface + j);
+    recio::write(kList, kRow, n, sl[j], n, sr[j]);
+  }
+
+  // 21. Geometry and the option array.
+  tqropt(raw, iord, boco(1), bnbrut, bnreac.nreacg, left[0], right[0]);
+
+  // 22. Sensitivity analysis.
+  bsens(2) = 0;
+  if (raw[31] != 0) sensitivity_marks();
+
+  // 23. Artificial source.
+  header("                 ARTIFICIAL ENERGY SOURCE                   ");
+  int shape = std::abs(pub::binfo(6));
+  tqrsou(shape, 0.0, 0, boco(1), boco(2), iord);
+
+  // 24. Fixed fuel and air streams.
+  const std::pair<int, double> fuel[] = {{1, 1.0}};
+  const std::pair<int, double> air[] = {{2, 0.21}, {3, 0.79}};
+  stream(bfuel, ns, fuel, 2000.0, 4954.0, 8.22e-4f, 0.0095f);
+  stream(bair, ns, air, 2000.0, 1297.0, 4.24e-4f, 0.0105f);
+
+  // 25. Last option check.
+  if (pub::binfo(5) != 0 && pub::binfo(1) != 0) {
+    recio::write_list(kList, "  SOMETHING NEW IS WRONG -1-");
+    recio::stop();
+  }
+
+  // 26. Mechanism data block.
+  if (pub::binfo(39) != 0) tqrmdb(ns, nsspec, iord);
+
+  nspec = ns;
+  nspecp = 0;
+  ngridp = 0;
+  // 27, 28. Particle section.
+  if (pub::binfo(1) == -5) particle_section(ns, nspecp, ngridp, iflag);
+  locsp(219) = iord;
+}
+
+}  // namespace tavrun

@@ -1,0 +1,36 @@
+// The solver's input: the run-file reader, the option array, the surface species, the
+// profile search and restart read, and the mechanism data block.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace tavrun {
+
+// Reads the preprocessor section of the run file (unit 3) into the data blocks and builds
+// INFO. Returns the gas, droplet and surface species counts and the gas and droplet grid
+// point counts; iflag is 1 (an input error ends the program after its framed message).
+void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag);
+
+// Translates the raw option vector into INFO (block binfo) and checks it; iord, ri, nbrut,
+// nr and the two boundary temperatures take part. Input errors end the program.
+void tqropt(const std::array<int, 60>& raw, int iord, double ri, int nbrut, int nr, double tleft, double tright);
+
+// Reads the surface species block and the surface thermodynamic records from unit nin.
+void inpssp(int nsspec, int neles, int nin, int nout, int ipri, int& ierr, std::string* symb, double* xmol,
+            int lsspec, int& ihl, int& ihsw, double* rsspec);
+
+// Writes the mechanism data block on unit 10.
+void tqrmdb(int ns, int nsspec, int iord);
+
+// Positions unit nunit before the last (mode 1) or the first (other modes) complete profile
+// block; ifound = 0 when there is none.
+void posit(int mode, int nunit, int& ifound);
+
+// Reads the next profile block of unit 3 into the state y and its time derivative yp;
+// ngrid, ngridp and time are replaced by the stored ones. ifound = 0 when the block ends early.
+void tqrin2(int npde, int unused1, int unused2, int& ngrid, double& time, int npdep, int& ngridp,
+            std::span<double> y, std::span<double> yp, int& ifound);
+
+}  // namespace tavrun

@@ -1,0 +1,10 @@
+// Artificial ignition source.
+#pragma once
+
+namespace tavrun {
+
+// Places the source of shape ishape at r_i (and r_o), computes its maximum power density
+// from the deposited energy and reports it on the listing; ishape = 0 when there is no source.
+void tqrsou(int& ishape, double unused1, int unused2, double ri, double ro, int iord);
+
+}  // namespace tavrun
