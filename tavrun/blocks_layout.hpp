@@ -1,0 +1,25 @@
+// Data blocks of the variable layout and of the start profile: the variable names, the kind
+// flags of the gas grid-point variables and the energy-analysis arrays. One instance each.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "blocks.hpp"
+
+namespace tavrun {
+
+// Eight-character variable names: gas global variables at entries 1..NPDEG, droplet-interior
+// variables at entry 8 + position.
+struct Bpsym {
+  std::array<std::string, 16> names;
+  std::string& operator()(int i) { return names[static_cast<std::size_t>(i - 1)]; }
+  // The entries from `first` on.
+  std::string* at(int first) { return names.data() + (first - 1); }
+};
+
+extern Bpsym bpsym;
+extern Words<int, MNPDE> vardef;         // INFVAR: kind flag of each gas grid-point variable
+extern Words<double, 7 * MNGRI> banal;   // energy analysis per point; face viscosity from 1807
+
+}  // namespace tavrun
