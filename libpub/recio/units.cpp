@@ -12,6 +12,8 @@
 
 namespace recio {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 enum class Kind { File, Stdin, Stdout, Stderr };
@@ -20,7 +22,8 @@ enum class Kind { File, Stdin, Stdout, Stderr };
 // position is an absolute record index. Records before `flushed` are on disk as held.
 struct Unit {
   Kind kind = Kind::File;
-  std::string path;
+  std::string path;  // absolute
+  std::string name;  // as given
   bool scratch = false;
   std::vector<std::string> recs;
   std::size_t dropped = 0;  // records written out and released from memory
@@ -118,11 +121,16 @@ void flush_unit(Unit& u) {
   }
 }
 
+// The unit keeps the file's absolute path, so a later change of the current folder does not
+// move its output; the name as given is what messages show.
 Unit make_file_unit(const std::string& path, bool exists) {
   Unit u;
   u.kind = Kind::File;
-  u.path = path;
-  if (exists) u.recs = load_lines(path, &u.open_line);
+  std::error_code ec;
+  const fs::path abs = fs::absolute(path, ec);
+  u.path = ec ? path : abs.lexically_normal().string();
+  u.name = path;
+  if (exists) u.recs = load_lines(u.path, &u.open_line);
   u.flushed = u.recs.size();
   return u;
 }
@@ -204,7 +212,6 @@ bool take(Unit& u, std::string& rec) {
   return true;
 }
 
-namespace fs = std::filesystem;
 
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -332,7 +339,7 @@ std::string unit_file(int unit) {
       case Kind::Stdin: return "standard input";
       case Kind::Stdout: return "standard output";
       case Kind::Stderr: return "standard error";
-      case Kind::File: return it->second.path;
+      case Kind::File: return it->second.name;
     }
   }
   if (unit == 5) return "standard input";

@@ -259,3 +259,28 @@ TEST_F(Units, UnhandledReadFailureEndsWithStatus2) {
 }
 
 }  // namespace
+
+namespace {
+
+// A unit keeps its file when the current folder changes; opening the same name in another
+// folder connects to the other file.
+TEST_F(Units, FileStaysPutWhenTheFolderChanges) {
+  std::filesystem::create_directory("a");
+  std::filesystem::create_directory("b");
+  std::filesystem::current_path("a");
+  recio::open(21, "out.txt");
+  recio::write_record(21, "first");
+  std::filesystem::current_path("../b");
+  recio::write_record(21, "second");
+  recio::flush(21);
+  EXPECT_EQ(slurp("../a/out.txt"), "first\nsecond\n");
+  EXPECT_FALSE(std::filesystem::exists("out.txt"));
+  recio::open(21, "out.txt");
+  recio::write_record(21, "new");
+  recio::close(21);
+  EXPECT_EQ(slurp("out.txt"), "new\n");
+  EXPECT_EQ(slurp("../a/out.txt"), "first\nsecond\n");
+  std::filesystem::current_path("..");
+}
+
+}  // namespace

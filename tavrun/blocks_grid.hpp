@@ -1,0 +1,12 @@
+// Data blocks of the grid adaptation.
+#pragma once
+
+#include "blocks.hpp"
+
+namespace tavrun {
+
+// Monitored species of the regridding: word 1 the first monitored species, word 2 the offset
+// of the third monitored variable (0 selects the last global variable).
+extern Words<int, 2> bindrg;
+
+}  // namespace tavrun

@@ -1,0 +1,47 @@
+// Adaptive regridding of the gas grid: equidistribution of a monitor function, rebuilding
+// and smoothing of the grid, and transfer of the solution and its derivatives.
+#pragma once
+
+namespace tavrun {
+
+// Limits that decide whether a regrid is due: largest addition per interval, sum of the
+// additions (raised with the grid size and kept between calls), sum of the removals.
+struct ModgriState {
+  int icont[3] = {2, 4, 8};
+};
+extern ModgriState modgri_state;
+
+// Adapts the grid X(1..NGRID) with solution Y and derivatives YP (NPDE x NGRID) to MODE
+// (0 uniform, 1 refine/thin the old grid, 2 equidistributed NGDES points); ichang = 1 when
+// the grid and solution were replaced. rw1 needs 7*ngmax + 2 doubles, iw1 ngmax integers.
+void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, double* y, double* yp, int& ichang,
+            int ngmax, int lrw1, double* rw1, int liw1, int* iw1);
+// Splits intervals whose neighbour ratio reaches 2.55, upwards then downwards; stops on overflow.
+void disgri(int& nnew, double* xnew, int ngmax, int& iflag);
+// Per old interval: points to add (> 0), keep (0) or drop the right end point (< 0).
+void comgri(int nold, int nnew, const double* xold, const double* xnew, int* iadd);
+// Builds xnew(1..nnew) from xold refined and thinned by iadd.
+void idegri(int nold, int& nnew, const int* iadd, const double* xold, double* xnew);
+// Balances the two end intervals of a cyclic grid; ierr 1 (end) or 2 (start) on overflow.
+void cidgri(int ngmax, int& nnew, double* xnew, int& ierr);
+
+// Monitored variables: positions ivar, thresholds dmin, weights fac(2, maxv), coordinate weight wfr.
+void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& wfr);
+// Equidistributes the grid monitor of y over xold(1..nold) into xnew(1..ngdes).
+void calgri(int npde, int ngmax, int ngdes, int nold, const double* xold, const double* y, double* xnew, int& ichang,
+            double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk);
+
+// Moves y and yp (npde x ngmax) from x(1..ngrid) onto xnew(1..nnew); the coordinate keeps the
+// enclosed volume, the rest goes through monotone cubic interpolation. isw = 1 refines the ends.
+void intgri(int isw, int ngmax, int& ngrid, double* x, double* cold, int& nnew, double* xnew, double* cnew, int npde,
+            double* y, double* yp, double* d, double* wk, int lwk, double dxend1, double dxend2);
+// New coordinate values rnew on xnew with r^k linear between old points; rmode 1/2/3 halves the
+// first/last/both intervals until their r-length is within dxend1/dxend2, nins counts insertions.
+void radgri(int ngmax, int nold, const double* xold, double* rold, int& nnew, double* xnew, double* rnew, int k,
+            double dxend1, double dxend2, int rmode, int& nins);
+// Evaluates fe at xe(1..ne) interval by interval with dreval.
+void drint(int n, const double* x, const double* f, int ne, int k, const double* xe, double* fe);
+// fe = (f1^k + (f2^k - f1^k) (xe - x1) / (x2 - x1))^(1/k).
+void dreval(double x1, double x2, double f1, double f2, int ne, const double* xe, double* fe, int k);
+
+}  // namespace tavrun
