@@ -1,0 +1,98 @@
+// Properties and production rates at one gas grid point.
+#include "tqrcoe.hpp"
+
+#include <array>
+#include <span>
+
+#include "blocks.hpp"
+#include "linalg/vecutil.hpp"
+#include "physchem/blocks.hpp"
+#include "physchem/rates.hpp"
+#include "physchem/transport.hpp"
+#include "recio/recio.hpp"
+#include "zqksub.hpp"
+
+namespace tavrun {
+
+namespace {
+
+// Room of the concentration vector that the gas-phase residual hands to getpri.
+constexpr int kLdc = 205;
+// Work space of difma.
+constexpr int kLwork = 600;
+
+// Molar species rates and reaction rates of the gas mechanism at concentrations c and t;
+// c is extended by the third-body concentrations.
+void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr) {
+  auto& ir = pub::bireac;
+  auto& rv = pub::brreac;
+  auto iv = [&ir](int k) { return &ir.ireac[static_cast<std::size_t>(k - 1)]; };
+  auto dv = [&rv](int k) { return &rv.rreac[static_cast<std::size_t>(k - 1)]; };
+  const double* sp = pub::bsspv.spdat.data();
+  // Rate multipliers of the sensitivity analysis: count, reaction numbers, values.
+  const int nmult = bsens(3);
+  const int k = bsens(6);
+  const int* imult = nmult > 0 ? bsens.at(8 + k) : nullptr;
+  const double* fmult = nmult > 0 ? rpar + (k - 1) : nullptr;
+  int ierr = 0;
+  pub::calmec(nspec, pub::bnreac.nreacg, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), dv(rv.ka),
+              dv(rv.kb), dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6), iv(ir.ktype), dv(rv.keff), ctot, c, t, dc,
+              nmult, imult, fmult, pub::MNREA, rr, 6, ierr, dv(rv.kai), dv(rv.kbi),
+              dv(rv.kei), dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
+}
+
+}  // namespace
+
+void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, const double* y, double& p,
+            double& t, double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,
+            double& xmol, double& ctot, double* c, double* rhod, double* dtn, double& lambda, double& mu, double& h,
+            double* hi, double& cp, double* cpi, double* wdot, int lenw, int /*nred*/, int /*unused31*/,
+            double* /*rate*/, int& /*nproj*/, double* /*proj*/, double* /*wv*/, double* /*sens*/,
+            double* /*svec*/, double* dm, double* dt, double* v1, double* qw, double& dee, double& dep,
+            double* dxdy, double* dtdy, const double* rpar, const int* /*ipar*/, int& ifail) {
+  if (lenw < nspec * nspec) {
+    recio::write_list(6, " WORK ARRAY IN TQRCOE TOO SMALL ");
+    recio::stop();
+  }
+
+  // Primitive variables.
+  std::array<double, MNSPE> rhoi{};
+  double pp = 0.0;
+  int istat = 0;
+  getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
+         dxdy, dtdy, istat);
+  if (t <= 0.0) {
+    ifail = 9;
+    return;
+  }
+
+  // Transport.
+  std::array<double, kLwork> work{};
+  int ierr = 0;
+  const auto& rs = pub::brspec;
+  pub::difma(pub::binfo(8), nspec, p, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep, kLwork,
+             work.data(), ierr, pub::bxmol.xmol.data(), rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif);
+  for (int i = 0; i < nspec; ++i) {
+    rhod[i] = rho * work[static_cast<std::size_t>(i)];
+    dtn[i] = -dt[i];
+  }
+
+  // Chemistry.
+  if (produ != 0) {
+    std::array<double, MNSPE> dc{};
+    std::array<double, pub::MNREA> rr{};
+    mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data());
+    if (pub::binfo(39) < 0) {
+      recio::write(10, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");
+      recio::write(10, "(7(E10.3,1X))", std::span<const double>(dc.data(), static_cast<std::size_t>(nspec)));
+      recio::write(10, "('>MOLAR RATES (SI) RATE(I),I=1,NGREAC')");
+      recio::write(10, "(7(E10.3,1X))",
+                   std::span<const double>(rr.data(), static_cast<std::size_t>(pub::bnreac.nreacg)));
+    }
+    for (int i = 0; i < nspec; ++i) wdot[i] = pub::bxmol.xmol[static_cast<std::size_t>(i)] * dc[static_cast<std::size_t>(i)];
+  }
+
+  imax = pub::idmax(nspec, w, 1);
+}
+
+}  // namespace tavrun
