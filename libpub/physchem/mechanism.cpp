@@ -24,11 +24,6 @@ constexpr std::string_view kEcho = "(' ',11X,5(1PE11.4,1X)/(12X,5(1PE11.4,1X)))"
 constexpr std::string_view kFrame = "(' ','++++++      ERROR IN -INPMEC-      ++++++')";
 constexpr std::string_view kBlank = "        ";
 
-void read_all(int unit, std::string_view format, const recio::InList& targets) {
-  int st = recio::read_items(unit, format, targets);
-  if (st != recio::kOk) recio::read_failed(unit, st);
-}
-
 void framed(int unit) {
   for (int k = 0; k < 3; ++k) recio::write(unit, kFrame);
 }
@@ -73,9 +68,9 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
             int& kp6, int& keff, int& ktab, int& kai, int& kbi, int& kei, int& kt3, int& kt1, int& kt2, int& kalf,
             int& kfc) {
   ierr = 0;
-  read_all(nin, kCount, recio::InList(nreac));
+  recio::read_required(nin, kCount, recio::InList(nreac));
   if (level >= 2) recio::write(necho, kCount, nreac);
-  read_all(nin, kCount, recio::InList(ntb));
+  recio::read_required(nin, kCount, recio::InList(ntb));
   if (level >= 2) recio::write(necho, kCount, ntb);
   if (nreac < 0) return fail_count(necho, "ELEMENTARY REACTIONS", nreac, ierr);
   if (ntb < 0) return fail_count(necho, "THIRD BODIES", ntb, ierr);
@@ -125,7 +120,7 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   for (int i = 1; i <= n; ++i) {
     int* r = &iv(kspe + 3 * (i - 1));
     int* p = &iv(kpro + 3 * (i - 1));
-    read_all(nin, kReaction,
+    recio::read_required(nin, kReaction,
              recio::InList(std::span<int>(r, 3), std::span<int>(p, 3), rv(ka + i - 1), rv(kb + i - 1),
                            rv(ke + i - 1), iv(ktype + i - 1), rv(kp4 + i - 1), rv(kp5 + i - 1), rv(kp6 + i - 1)));
     if (level >= 2)
@@ -142,7 +137,7 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
         }
       }
     }
-    read_all(nin, kFalloff,
+    recio::read_required(nin, kFalloff,
              recio::InList(rv(kai + i - 1), rv(kbi + i - 1), rv(kei + i - 1), rv(kt3 + i - 1), rv(kt1 + i - 1),
                            rv(kt2 + i - 1), rv(kalf + i - 1), rv(kfc + i - 1)));
     if (level >= 2)
@@ -157,13 +152,13 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   }
   iv(ktype + n) = summary;
 
-  read_all(nin, "(I5)", recio::InList(nrp));
+  recio::read_required(nin, "(I5)", recio::InList(nrp));
   if (level >= 2) recio::write(necho, "(I5)", nrp);
   if (nrp < 0) return fail_count(necho, "REACTION POINTERS", nrp, ierr);
   const long long rev = kptr + 3LL * nrp;
   krev = static_cast<int>(rev);
   if (rev - 1 > lireac) return fail_ireac(necho, rev - 1, lireac, ierr);
-  read_all(nin, kPointers, recio::InList(std::span<int>(&iv(kptr), 3 * static_cast<std::size_t>(nrp))));
+  recio::read_required(nin, kPointers, recio::InList(std::span<int>(&iv(kptr), 3 * static_cast<std::size_t>(nrp))));
   if (level >= 2) recio::write(necho, kPointers, std::span<const int>(&iv(kptr), 3 * static_cast<std::size_t>(nrp)));
   for (int q = 0; q < nrp; ++q) {
     const int* tr = &iv(kptr + 3 * q);
@@ -177,14 +172,14 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   const long long needir = rev + n - 1;
   recio::write_list(6, "LLLLLL", needir, lireac);
   if (needir > lireac) return fail_ireac(necho, needir, lireac, ierr);
-  read_all(nin, kIrever, recio::InList(std::span<int>(&iv(krev), n)));
+  recio::read_required(nin, kIrever, recio::InList(std::span<int>(&iv(krev), n)));
   if (level >= 2) recio::write(necho, kIrever, std::span<const int>(&iv(krev), n));
 
-  read_all(nin, kCount, recio::InList(ninert));
+  recio::read_required(nin, kCount, recio::InList(ninert));
   if (level >= 2) recio::write(necho, kCount, ninert);
   std::vector<double> row(nspec);
   for (int k = 1; k <= ntb; ++k) {
-    read_all(nin, kEff, recio::InList(recio::Chars{names[nspec + k - 1], 8}, std::span<double>(row)));
+    recio::read_required(nin, kEff, recio::InList(recio::Chars{names[nspec + k - 1], 8}, std::span<double>(row)));
     for (int j = 1; j <= nspec; ++j) rv(keff + (k - 1) + ntb * (j - 1)) = row[j - 1];
     if (level >= 2) recio::write(necho, kEcho, std::span<const double>(row));
   }

@@ -24,15 +24,10 @@ constexpr std::string_view kThermoEcho =
     "(' HL  (',I4,')',1X,4(1X,1PE11.4),/,12X,3(1X,1PE11.4),/,' HH  (',I4,')',1X,4(1X,1PE11.4),/,"
     "12X,3(1X,1PE11.4),/,' HSW (',I4,')',1X,3(1X,1PE11.4))";
 
-void read_all(int unit, std::string_view format, const recio::InList& targets) {
-  int st = recio::read_items(unit, format, targets);
-  if (st != recio::kOk) recio::read_failed(unit, st);
-}
-
 void read_names(int unit, std::string* names, int n) {
   recio::InList lst;
   for (int i = 0; i < n; ++i) lst.add(recio::Chars{names[i], 8});
-  read_all(unit, kNames, lst);
+  recio::read_required(unit, kNames, lst);
 }
 
 void echo(int unit, const double* v, int n) { recio::write(unit, kEcho, std::span<const double>(v, n)); }
@@ -98,16 +93,16 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
   // Names, molar masses, elements and composition.
   read_names(nin, nsymb.data(), nspec);
   recio::write(necho, kNamesEcho, std::span<const std::string>(nsymb.data(), nspec));
-  read_all(nin, kLong, recio::InList(std::span<double>(xmol.data(), nspec)));
+  recio::read_required(nin, kLong, recio::InList(std::span<double>(xmol.data(), nspec)));
   echo(necho, xmol.data(), nspec);
   read_names(nin, syme.data(), nelem);
   recio::write(necho, kNamesEcho, std::span<const std::string>(syme.data(), nelem));
-  read_all(nin, kLong, recio::InList(std::span<double>(emol.data(), nelem)));
+  recio::read_required(nin, kLong, recio::InList(std::span<double>(emol.data(), nelem)));
   echo(necho, emol.data(), nelem);
   {
     // The file holds the composition species by species; it is stored element by element.
     std::vector<double> stream(static_cast<std::size_t>(nspec) * nelem);
-    read_all(nin, kLong, recio::InList(std::span<double>(stream)));
+    recio::read_required(nin, kLong, recio::InList(std::span<double>(stream)));
     for (int i = 0; i < nspec; ++i)
       for (int e = 0; e < nelem; ++e)
         xe[static_cast<std::size_t>(e) * nspec + i] = stream[static_cast<std::size_t>(i) * nelem + e];
@@ -125,13 +120,13 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
     recio::write_list(6, "SPECIES: ", i, nspec);
     recio::write_list(6, "INDEX: ", p, p + 1, p + 2, p + 3);
     recio::write_list(6, "SPECIES DATA: ", std::span<const double>(&r(p), 4));
-    read_all(nin, kShort, recio::InList(std::span<double>(&r(p), 4)));
+    recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(p), 4)));
     echo(necho, &r(p), 4);
   }
   for (int base : {ixlmo, ieta}) {
     for (int i = 1; i <= nspec; ++i) {
       const int p = base + 4 * (i - 1);
-      read_all(nin, kShort, recio::InList(std::span<double>(&r(p), 4)));
+      recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(p), 4)));
       echo(necho, &r(p), 4);
     }
   }
@@ -140,19 +135,19 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
     for (int j = 1; j <= i; ++j) {
       const int pij = idif + 4 * (i - 1) + 4 * nspec * (j - 1);
       const int pji = idif + 4 * (j - 1) + 4 * nspec * (i - 1);
-      read_all(nin, kShort, recio::InList(std::span<double>(&r(pij), 4)));
+      recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(pij), 4)));
       for (int k = 0; k < 4; ++k) r(pji + k) = r(pij + k);
       echo(necho, &r(pij), 4);
     }
   }
-  read_all(nin, kShort, recio::InList(std::span<double>(&r(iepsk), nspec)));
+  recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(iepsk), nspec)));
   echo(necho, &r(iepsk), nspec);
-  read_all(nin, kShort, recio::InList(std::span<double>(&r(isigma), nspec)));
+  recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(isigma), nspec)));
   echo(necho, &r(isigma), nspec);
   {
     std::vector<double> di(nspec);
     for (int m = 0; m < 3; ++m) {
-      read_all(nin, kShort, recio::InList(std::span<double>(di)));
+      recio::read_required(nin, kShort, recio::InList(std::span<double>(di)));
       for (int i = 1; i <= nspec; ++i) r(idi + 3 * (i - 1) + m) = di[i - 1];
       echo(necho, di.data(), nspec);
     }
@@ -160,7 +155,7 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
   // Thermochemistry: seven low, seven high coefficients and three temperatures per species.
   for (int i = 1; i <= nspec; ++i) {
     double v[17];
-    read_all(nin, kThermo, recio::InList(std::span<double>(v, 17)));
+    recio::read_required(nin, kThermo, recio::InList(std::span<double>(v, 17)));
     double* lo = &r(itherm + 7 * (i - 1));
     double* hi = &r(itherm + 7 * nspec + 7 * (i - 1));
     double* tt = &r(itemp + 3 * (i - 1));

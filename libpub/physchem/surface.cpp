@@ -19,11 +19,6 @@ constexpr std::string_view kPointers = "(4(2X,3I5))";
 constexpr std::string_view kIrever = "(12X,30I2)";
 constexpr std::string_view kFrame = "(' ','++++++      ERROR IN -GENSME-      ++++++')";
 
-void read_all(int unit, std::string_view format, const recio::InList& targets) {
-  int st = recio::read_items(unit, format, targets);
-  if (st != recio::kOk) recio::read_failed(unit, st);
-}
-
 void framed(int unit) {
   for (int k = 0; k < 3; ++k) recio::write(unit, kFrame);
 }
@@ -65,9 +60,9 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
             int& ksrev, int& ksptr, int lireas, int* ireas, int lrreas, double* rreas) {
   ierr = 0;
   int ntb = 0;
-  read_all(nin, kCount, recio::InList(nsr));
+  recio::read_required(nin, kCount, recio::InList(nsr));
   if (level >= 2) recio::write(necho, kCount, nsr);
-  read_all(nin, kCount, recio::InList(ntb));
+  recio::read_required(nin, kCount, recio::InList(ntb));
   if (level >= 2) recio::write(necho, kCount, ntb);
   if (nsr < 0) return fail_count(necho, "ELEMENTARY REACTIONS", nsr, ierr);
 
@@ -94,7 +89,7 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
   for (int i = 1; i <= n; ++i) {
     int* r = &iv(ksspe + 6 * (i - 1));
     int* p = &iv(kspro + 6 * (i - 1));
-    read_all(nin, kReaction,
+    recio::read_required(nin, kReaction,
              recio::InList(std::span<int>(r, 6), std::span<int>(p, 6), rv(ksa + i - 1), rv(ksb + i - 1),
                            rv(kse + i - 1), iv(kscov + i - 1), iv(ksstk + i - 1), iv(kscsp + i - 1),
                            rv(ksp4 + i - 1), rv(ksord + i - 1), rv(ksecv + i - 1)));
@@ -106,13 +101,13 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
     if (iv(kscsp + i - 1) < 0) return fail_number(necho, "COVERAGE SPECIES", iv(kscsp + i - 1), i, ierr);
   }
 
-  read_all(nin, "(I5)", recio::InList(nsrp));
+  recio::read_required(nin, "(I5)", recio::InList(nsrp));
   if (level >= 2) recio::write(necho, "(I5)", nsrp);
   if (nsrp < 0) return fail_count(necho, "REACTION POINTERS", nsrp, ierr);
   const long long rev = ksptr + 3LL * nsrp;
   if (ksptr - 1 > lireas || rev - 1 > lireas || rev + n - 1 > lireas) return fail_ireas(necho, ierr);
   ksrev = static_cast<int>(rev);
-  read_all(nin, kPointers, recio::InList(std::span<int>(&iv(ksptr), 3 * static_cast<std::size_t>(nsrp))));
+  recio::read_required(nin, kPointers, recio::InList(std::span<int>(&iv(ksptr), 3 * static_cast<std::size_t>(nsrp))));
   for (int q = 0; q < nsrp; ++q) {
     const int* tr = &iv(ksptr + 3 * q);
     if (tr[0] < 1 || tr[1] < 1 || tr[1] > n) {
@@ -122,9 +117,9 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
       return;
     }
   }
-  read_all(nin, kIrever, recio::InList(std::span<int>(&iv(ksrev), n)));
+  recio::read_required(nin, kIrever, recio::InList(std::span<int>(&iv(ksrev), n)));
   if (level >= 2) recio::write(necho, kIrever, std::span<const int>(&iv(ksrev), n));
-  read_all(nin, kCount, recio::InList(nsinrt));
+  recio::read_required(nin, kCount, recio::InList(nsinrt));
   if (level >= 2) recio::write(necho, kCount, nsinrt);
   ierr = 0;
 }

@@ -240,6 +240,12 @@ void read(int unit, std::string_view format, A&&... t) {
   if (st != kOk) read_failed(unit, st);
 }
 
+// READ without handling of a prepared target list: a record that cannot be read ends the program.
+inline void read_required(int unit, std::string_view format, const InList& targets) {
+  int st = read_items(unit, format, targets);
+  if (st != kOk) read_failed(unit, st);
+}
+
 template <class... A>
 [[nodiscard]] int read_list_stat(int unit, A&&... t) {
   return read_list_items(unit, InList(std::forward<A>(t)...));
