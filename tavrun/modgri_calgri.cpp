@@ -5,7 +5,7 @@
 
 #include "blocks.hpp"
 #include "blocks_grid.hpp"
-#include "linalg/pchip.hpp"
+#include "linalg/hermite.hpp"
 #include "linalg/views.hpp"
 #include "modgri.hpp"
 #include "physchem/blocks.hpp"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "blocks.hpp"
-#include "linalg/pchip.hpp"
+#include "linalg/hermite.hpp"
 #include "linalg/views.hpp"
 #include "modgri.hpp"
 #include "physchem/blocks.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "integrators/bdfdae.hpp"
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 #include "linalg/views.hpp"
 
 namespace pub {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "linalg/block_products.hpp"
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {

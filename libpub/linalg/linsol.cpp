@@ -16,7 +16,7 @@
 #include "linalg/grid5.hpp"
 #include "linalg/grid9.hpp"
 #include "linalg/iterate.hpp"
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 #include "linalg/precond.hpp"
 #include "linalg/views.hpp"
 #include "recio/recio.hpp"

@@ -11,7 +11,7 @@
 #include "linalg/block_products.hpp"
 #include "linalg/block_tridiag.hpp"
 #include "linalg/grid9.hpp"
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 #include "linalg/views.hpp"
 #include "nonlin/monitor.hpp"
 #include "recio/recio.hpp"

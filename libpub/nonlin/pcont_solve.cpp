@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 #include "linalg/views.hpp"
 #include "nonlin/pcont.hpp"
 #include "recio/recio.hpp"

@@ -12,7 +12,7 @@
 
 #include "grid_fixtures.hpp"
 #include "linalg/grid9.hpp"
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 #include "linalg/linsol.hpp"
 #include "linalg/precond.hpp"
 #include "linsys_fixtures.hpp"

@@ -66,7 +66,7 @@ inline Dense random_band(int n, int ml, int mu, Rng& rng, double diag = 0.0) {
   return d;
 }
 
-// LINPACK band storage ABD(2*ML+MU+1, N) of a dense matrix; the fill-in rows hold NaN.
+// Band storage ABD(2*ML+MU+1, N) of a dense matrix; the fill-in rows hold NaN.
 inline Vec to_band(const Dense& d, int ml, int mu) {
   const int lda = 2 * ml + mu + 1, m = ml + mu + 1;
   Vec abd(static_cast<std::size_t>(lda) * d.n, 0.0);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "linalg/blas.hpp"
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 #include "linalg/linsol.hpp"
-#include "linalg/pchip.hpp"
+#include "linalg/hermite.hpp"
 #include "linsys_fixtures.hpp"
 
 namespace {
@@ -243,7 +243,7 @@ double eval_one(const Data& g, double t) {
 
 // Points in any order give the values of one-by-one evaluation, and IERR counts exactly the
 // points outside [x(1), x(n)].
-TEST(RandomPchip, ShuffledPointsEvaluateAsSingleOnes) {
+TEST(RandomHermite, ShuffledPointsEvaluateAsSingleOnes) {
   std::mt19937 gen(31);
   for (int trial = 0; trial < 150; ++trial) {
     const int n = 2 + trial % 9;
@@ -269,7 +269,7 @@ TEST(RandomPchip, ShuffledPointsEvaluateAsSingleOnes) {
 
 // The integral from a to b equals Simpson's rule on the cubic pieces between a, the nodes and b
 // (exact for cubics), for limits inside and outside the data and in either order.
-TEST(RandomPchip, IntegralMatchesPiecewiseSimpson) {
+TEST(RandomHermite, IntegralMatchesPiecewiseSimpson) {
   std::mt19937 gen(47);
   for (int trial = 0; trial < 150; ++trial) {
     const int n = 2 + trial % 8;

@@ -1,4 +1,4 @@
-#include "linalg/pchip.hpp"
+#include "linalg/hermite.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ double second_right(double h, double f1, double f2, double d1, double d2) {
   return (-6.0 * (f2 - f1) / h + 2.0 * d1 + 4.0 * d2) / h;
 }
 
-TEST(Pchip, MonotoneDataGiveMonotoneInterpolantThroughTheNodes) {
+TEST(MonotoneHermite, MonotoneDataGiveMonotoneInterpolantThroughTheNodes) {
   std::mt19937 gen(20240611);
   std::uniform_real_distribution<double> step(0.01, 2.0), rise(0.0, 3.0), coin(0.0, 1.0);
   for (int trial = 0; trial < 200; ++trial) {
@@ -77,7 +77,7 @@ TEST(Pchip, MonotoneDataGiveMonotoneInterpolantThroughTheNodes) {
   }
 }
 
-TEST(Pchip, LinearDataReproducedWithExtrapolationCounts) {
+TEST(MonotoneHermite, LinearDataReproducedWithExtrapolationCounts) {
   struct Case {
     const char* name;
     Vec x;
@@ -106,7 +106,7 @@ TEST(Pchip, LinearDataReproducedWithExtrapolationCounts) {
 // A point one rounding step right of x(n), seen from a far-away x(n-1), lies inside the last
 // interval for the evaluation; revisiting it after unsorted points must not count it at all,
 // in either order (a negative count would read as an error code).
-TEST(Pchip, ExtrapolationCountDoesNotDependOnTheOrderAtRoundingLevel) {
+TEST(MonotoneHermite, ExtrapolationCountDoesNotDependOnTheOrderAtRoundingLevel) {
   const Vec x = {-2e10, -1e10, 1.0}, f = {0.0, 1.0, 2.0}, d = {0.0, 0.0, 0.0};
   const double edge = std::nextafter(1.0, 2.0);
   Vec fe;
@@ -116,7 +116,7 @@ TEST(Pchip, ExtrapolationCountDoesNotDependOnTheOrderAtRoundingLevel) {
   EXPECT_EQ(evaluate(x, f, d, {edge, -1.5e10, 0.5}, fe), sorted);
 }
 
-TEST(Pchip, CubicEvaluatedExactlyFromItsHermiteData) {
+TEST(MonotoneHermite, CubicEvaluatedExactlyFromItsHermiteData) {
   // p(x) = x^3 - 2x + 1 with exact derivatives; points in any order and outside.
   auto p = [](double t) { return t * t * t - 2.0 * t + 1.0; };
   auto dp = [](double t) { return 3.0 * t * t - 2.0; };
@@ -141,7 +141,7 @@ TEST(Pchip, CubicEvaluatedExactlyFromItsHermiteData) {
   for (std::size_t j = 0; j < xe2.size(); ++j) EXPECT_NEAR(fe2[j], p(xe2[j]), 1e-12);
 }
 
-TEST(Pchip, FlatIntervalsAndExtremaGetZeroDerivatives) {
+TEST(MonotoneHermite, FlatIntervalsAndExtremaGetZeroDerivatives) {
   const Vec x = {0.0, 1.0, 2.0, 3.5, 4.0, 5.0, 6.0};
   const Vec f = {0.0, 1.0, 1.0, 3.0, 2.0, 2.5, 2.0};
   Vec d;
@@ -156,7 +156,7 @@ TEST(Pchip, FlatIntervalsAndExtremaGetZeroDerivatives) {
   for (double v : fe) EXPECT_EQ(v, 1.0);
 }
 
-TEST(Pchip, ZeroSlopeStartCondition) {
+TEST(MonotoneHermite, ZeroSlopeStartCondition) {
   const Vec x = {0.0, 0.1, 0.3, 0.7, 1.5};
   const Vec f = {1.0, 2.0, 2.5, 4.0, 9.0};
   Vec d;
@@ -168,7 +168,7 @@ TEST(Pchip, ZeroSlopeStartCondition) {
   for (int i = 1; i < 5; ++i) EXPECT_EQ(d[i], d0[i]);
 }
 
-TEST(Pchip, EndConditions) {
+TEST(MonotoneHermite, EndConditions) {
   const Vec x = {0.0, 0.5, 1.25, 2.0, 3.0, 3.5};
   auto q = [](double t) { return 1.0 + t * (0.5 + t * (-0.3 + 0.1 * t)); };  // a cubic
   auto dq = [](double t) { return 0.5 + t * (-0.6 + 0.3 * t); };
@@ -214,7 +214,7 @@ TEST(Pchip, EndConditions) {
   EXPECT_EQ(d5, dfree);
 }
 
-TEST(Pchip, EndConditionsMadeMonotone) {
+TEST(MonotoneHermite, EndConditionsMadeMonotone) {
   const Vec x = {0.0, 1.0, 2.0, 3.0};
   const Vec f = {0.0, 1.0, 2.0, 3.0};  // slope 1 everywhere
   struct Case {
@@ -243,7 +243,7 @@ TEST(Pchip, EndConditionsMadeMonotone) {
   EXPECT_EQ(d[0], 0.0);
 }
 
-TEST(Pchip, SwitchTreatmentLimitsTheExtremum) {
+TEST(MonotoneHermite, SwitchTreatmentLimitsTheExtremum) {
   // One isolated change of direction at x = 2.
   const Vec x = {0.0, 1.0, 2.0, 3.0, 4.0};
   const Vec f = {0.0, 1.0, 2.0, 1.5, 1.0};
@@ -268,7 +268,7 @@ TEST(Pchip, SwitchTreatmentLimitsTheExtremum) {
 // (weighted slope 0.25 keeps the sign of the left slope), so D(3) moves to 0.25 while D(4) = -0.5
 // stays; the extremum of that cubic rises h*|phi|*D(3) above f(3), phi = (6*sqrt(3) - 10)/9,
 // and a small SWITCH scales D(3) and D(4) down together to bring it to SWITCH * 1.
-TEST(Pchip, SwitchTreatmentWorkedExample) {
+TEST(MonotoneHermite, SwitchTreatmentWorkedExample) {
   const Vec x = {0.0, 1.0, 2.0, 3.0, 4.0};
   const Vec f = {0.0, 1.0, 2.0, 1.5, 1.0};
   Vec d;
@@ -281,7 +281,7 @@ TEST(Pchip, SwitchTreatmentWorkedExample) {
   EXPECT_EQ(d[4], -0.5);
 }
 
-TEST(Pchip, StrideIncfd) {
+TEST(MonotoneHermite, StrideIncfd) {
   const Vec x = {0.0, 1.0, 3.0, 4.0, 7.0};
   const Vec f = {1.0, 2.0, 2.5, 5.0, 5.5};
   Vec d1;
@@ -306,7 +306,7 @@ TEST(Pchip, StrideIncfd) {
   EXPECT_EQ(fe2, fe1);
 }
 
-TEST(Pchip, DpchimMatchesAndCountsSwitches) {
+TEST(MonotoneHermite, DpchimMatchesAndCountsSwitches) {
   struct Case {
     Vec x, f;
     int switches;
@@ -329,7 +329,7 @@ TEST(Pchip, DpchimMatchesAndCountsSwitches) {
   }
 }
 
-TEST(Pchip, IntegralsOfACubic) {
+TEST(MonotoneHermite, IntegralsOfACubic) {
   auto p = [](double t) { return t * t * t - 2.0 * t + 1.0; };
   auto dp = [](double t) { return 3.0 * t * t - 2.0; };
   auto ip = [](double t) { return t * t * t * t / 4.0 - t * t + t; };
@@ -374,7 +374,7 @@ TEST(Pchip, IntegralsOfACubic) {
   EXPECT_EQ(ierr, 3);
 }
 
-TEST(Pchip, ErrorCodes) {
+TEST(MonotoneHermite, ErrorCodes) {
   const Vec x = {0.0, 1.0, 2.0, 3.0};
   const Vec xrep = {0.0, 1.0, 1.0, 3.0};
   const Vec xdown = {0.0, 2.0, 1.0, 3.0};
@@ -471,7 +471,7 @@ TEST(Pchip, ErrorCodes) {
   (void)ic0;
 }
 
-TEST(Pchip, SmallHelpers) {
+TEST(MonotoneHermite, SmallHelpers) {
   struct StCase {
     double a, b, expected;
   };

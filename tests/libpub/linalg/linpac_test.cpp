@@ -1,5 +1,5 @@
 // Dense and band direct solvers.
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "linalg/pchip.hpp"
+#include "linalg/hermite.hpp"
 
 #include <algorithm>
 #include <cmath>

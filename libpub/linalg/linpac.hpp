@@ -1,5 +1,5 @@
 // Dense and band direct solvers: the library's own Gaussian elimination (lingl/subst)
-// and the LINPACK family for general and banded matrices. Matrices column-major,
+// and the factorisations for general and banded matrices. Matrices column-major,
 // indices 1-based in the stored pivots; no routine allocates or writes messages.
 #pragma once
 
