@@ -14,7 +14,7 @@
 #include "linalg/blas.hpp"
 #include "linalg/block_products.hpp"
 #include "linalg/block_tridiag.hpp"
-#include "linalg/linpack.hpp"
+#include "linalg/linpac.hpp"
 
 namespace {
 
