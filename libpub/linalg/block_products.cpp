@@ -202,8 +202,14 @@ void penmul(int nb, int l, int m, int mm1, const double* s, const double* d, con
   for (int k = 0; k < mm1; ++k) monmul(nb, l, u + cpl * sz(k), v + line * sz(k + 1), y + line * sz(k), sg);
 }
 
-void dnmmul(int nb, int l, int m, int mm1, const double* a, const double* b, const double* c, const double* v,
-            double* y, int& flag) {
+namespace {
+
+using LineProduct = void (*)(int, int, const double*, const double*, double*, int&);
+
+// y := y ± (D_k v_k on each line k, L_k v_k into line k+1, U_k v_{k+1} into line k), the
+// tridiagonal coupling blocks applied line by line through `prod`.
+void grid_lines(int nb, int l, int m, int mm1, const double* diag, const double* below, const double* above,
+                const double* v, double* y, int& flag, LineProduct prod) {
   if (!grid_sizes_ok(l, m, mm1)) {
     flag = -1;
     return;
@@ -214,40 +220,29 @@ void dnmmul(int nb, int l, int m, int mm1, const double* a, const double* b, con
   const std::size_t tri = 3 * sz(nb) * sz(nb) * sz(l);
   for (int k = 0; k < m; ++k) {
     int f = sg;
-    trimul(nb, l, b + tri * sz(k), v + line * sz(k), y + line * sz(k), f);
+    prod(nb, l, diag + tri * sz(k), v + line * sz(k), y + line * sz(k), f);
   }
   for (int k = 0; k < mm1; ++k) {
     int f = sg;
-    trimul(nb, l, a + tri * sz(k), v + line * sz(k), y + line * sz(k + 1), f);
+    prod(nb, l, below + tri * sz(k), v + line * sz(k), y + line * sz(k + 1), f);
   }
   for (int k = 0; k < mm1; ++k) {
     int f = sg;
-    trimul(nb, l, c + tri * sz(k), v + line * sz(k + 1), y + line * sz(k), f);
+    prod(nb, l, above + tri * sz(k), v + line * sz(k + 1), y + line * sz(k), f);
   }
 }
 
+}  // namespace
+
+void dnmmul(int nb, int l, int m, int mm1, const double* a, const double* b, const double* c, const double* v,
+            double* y, int& flag) {
+  grid_lines(nb, l, m, mm1, b, a, c, v, y, flag, trimul);
+}
+
+// The transpose: the roles of the lower and upper coupling lines change.
 void dntmul(int nb, int l, int m, int mm1, const double* a, const double* b, const double* c, const double* v,
             double* y, int& flag) {
-  if (!grid_sizes_ok(l, m, mm1)) {
-    flag = -1;
-    return;
-  }
-  if (flag == 0) zero(sz(nb) * sz(l) * sz(m), y);
-  const int sg = sign_of(flag);
-  const std::size_t line = sz(nb) * sz(l);
-  const std::size_t tri = 3 * sz(nb) * sz(nb) * sz(l);
-  for (int k = 0; k < m; ++k) {
-    int f = sg;
-    dttmul(nb, l, b + tri * sz(k), v + line * sz(k), y + line * sz(k), f);
-  }
-  for (int k = 0; k < mm1; ++k) {
-    int f = sg;
-    dttmul(nb, l, c + tri * sz(k), v + line * sz(k), y + line * sz(k + 1), f);
-  }
-  for (int k = 0; k < mm1; ++k) {
-    int f = sg;
-    dttmul(nb, l, a + tri * sz(k), v + line * sz(k + 1), y + line * sz(k), f);
-  }
+  grid_lines(nb, l, m, mm1, b, c, a, v, y, flag, dttmul);
 }
 
 }  // namespace pub
