@@ -206,34 +206,23 @@ double convert(int job, double* psi, int nspec, double& t, double& ctot, double*
   return cp;
 }
 
+// The first two state words of an inverse job -1..-maxinv: (h, p), (h, rho), (T, p), (T, rho).
+// False for a job that is neither such an inverse nor a forward job 1..8.
+bool store_state(int job, double* psi, double t, double rho, double h, double p, int maxinv) {
+  if (job >= 1 && job <= 8) return true;
+  if (job > -1 || job < -maxinv) return false;
+  const int k = -job;
+  psi[0] = k <= 4 ? h : t;
+  psi[1] = (k % 2 == 1) ? p : rho;
+  return true;
+}
+
 }  // namespace
 
 void trassp(int job, int nv, double* psi, int nspec, double& t, double& ctot, double* c, double& rho, double& h,
             double& p, double* spdat, int& ierr, int ider, double* djac, int ldj, double* dv1, double* dv2) {
   const double cpm = convert(job, psi, nspec, t, ctot, c, rho, h, p, spdat, ierr);
-  switch (job) {
-    case -1:
-    case -3:
-      psi[0] = h;
-      psi[1] = p;
-      break;
-    case -2:
-    case -4:
-      psi[0] = h;
-      psi[1] = rho;
-      break;
-    case -5:
-      psi[0] = t;
-      psi[1] = p;
-      break;
-    case -6:
-      psi[0] = t;
-      psi[1] = rho;
-      break;
-    default:
-      if (job < 1 || job > 8) ierr = 9;
-      break;
-  }
+  if (!store_state(job, psi, t, rho, h, p, 6)) ierr = 9;
   if (ider == 0) return;
 
   // Derivatives with respect to psi (forward jobs only; the outputs stay zero otherwise).
@@ -277,21 +266,7 @@ void trassp(int job, int nv, double* psi, int nspec, double& t, double& ctot, do
 void orassp(int job, double* psi, int nspec, double& t, double& ctot, double* c, double& rho, double& h, double& p,
             double* spdat, int& ierr) {
   convert(job, psi, nspec, t, ctot, c, rho, h, p, spdat, ierr);
-  switch (job) {
-    case -1:
-    case -3:
-      psi[0] = h;
-      psi[1] = p;
-      break;
-    case -2:
-    case -4:
-      psi[0] = h;
-      psi[1] = rho;
-      break;
-    default:
-      if (job < 1 || job > 8) ierr = 9;
-      break;
-  }
+  if (!store_state(job, psi, t, rho, h, p, 4)) ierr = 9;
 }
 
 }  // namespace pub
