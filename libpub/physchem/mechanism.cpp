@@ -8,6 +8,7 @@
 
 #include "physchem/rates.hpp"
 #include "physchem/thermo.hpp"
+#include "physchem/reader_errors.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -24,16 +25,12 @@ constexpr std::string_view kEcho = "(' ',11X,5(1PE11.4,1X)/(12X,5(1PE11.4,1X)))"
 constexpr std::string_view kFrame = "(' ','++++++      ERROR IN -INPMEC-      ++++++')";
 constexpr std::string_view kBlank = "        ";
 
-void framed(int unit) {
-  for (int k = 0; k < 3; ++k) recio::write(unit, kFrame);
-}
-
 void fail_ireac(int necho, long long need, int lireac, int& ierr) {
   recio::write(necho,
                "('   NOT ENOUGH SPACE PROVIDED FOR IREAC',/,'NEEDIR=',I10,'   LIREAC=',I10,"
                "'     ----->  CHECK DIMENSION OF IREAC  ')",
                need, lireac);
-  framed(necho);
+  framed(necho, kFrame);
   ierr = 2;
 }
 
@@ -42,14 +39,8 @@ void fail_rreac(int necho, long long need, int lrreac, int& ierr) {
                "('  NEEDED STORAGE FOR RREAC(',I6,') EXCEEDS GIVEN SPACE(',I6,')',/,"
                "'     ----->  CHECK DIMENSION OF RREAC  ')",
                need, lrreac);
-  framed(necho);
+  framed(necho, kFrame);
   ierr = 1;
-}
-
-void fail_count(int necho, const char* record, int value, int& ierr) {
-  recio::write(necho, "('  INVALID COUNT',I10,' IN RECORD ',A)", value, record);
-  framed(necho);
-  ierr = 4;
 }
 
 std::string name8(std::string_view s) {
@@ -72,8 +63,8 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   if (level >= 2) recio::write(necho, kCount, nreac);
   recio::read_required(nin, kCount, recio::InList(ntb));
   if (level >= 2) recio::write(necho, kCount, ntb);
-  if (nreac < 0) return fail_count(necho, "ELEMENTARY REACTIONS", nreac, ierr);
-  if (ntb < 0) return fail_count(necho, "THIRD BODIES", ntb, ierr);
+  if (nreac < 0) return fail_count(necho, kFrame, "ELEMENTARY REACTIONS", nreac, ierr);
+  if (ntb < 0) return fail_count(necho, kFrame, "THIRD BODIES", ntb, ierr);
 
   const int n = nreac;
   kspe = 1;
@@ -109,7 +100,7 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   if (nnames > static_cast<long long>(names.size())) {
     recio::write(necho, "('  NEEDED STORAGE FOR NAMES(',I6,') EXCEEDS GIVEN SPACE(',I6,')')", nnames,
                  static_cast<long long>(names.size()));
-    framed(necho);
+    framed(necho, kFrame);
     ierr = 3;
     return;
   }
@@ -131,7 +122,7 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
       for (int s : {r[m], p[m]}) {
         if (s < 0 || s > nb) {
           recio::write(necho, "('  INVALID SPECIES NUMBER',I10,' IN REACTION',I6)", s, i);
-          framed(necho);
+          framed(necho, kFrame);
           ierr = 4;
           return;
         }
@@ -154,7 +145,7 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
 
   recio::read_required(nin, "(I5)", recio::InList(nrp));
   if (level >= 2) recio::write(necho, "(I5)", nrp);
-  if (nrp < 0) return fail_count(necho, "REACTION POINTERS", nrp, ierr);
+  if (nrp < 0) return fail_count(necho, kFrame, "REACTION POINTERS", nrp, ierr);
   const long long rev = kptr + 3LL * nrp;
   krev = static_cast<int>(rev);
   if (rev - 1 > lireac) return fail_ireac(necho, rev - 1, lireac, ierr);
@@ -164,7 +155,7 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
     const int* tr = &iv(kptr + 3 * q);
     if (tr[0] < 1 || tr[0] > nspec || tr[1] < 1 || tr[1] > n) {
       recio::write(necho, "('  INVALID REACTION POINTER',3I10)", std::span<const int>(tr, 3));
-      framed(necho);
+      framed(necho, kFrame);
       ierr = 4;
       return;
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "physchem/reader_errors.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -66,7 +67,7 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
   recio::write_list(6, "LRSPEC: ", lrspec);
   if (lrspec < nnext) {
     ierr = 1;
-    for (int k = 0; k < 3; ++k) recio::write(necho, kFrame);
+    framed(necho, kFrame);
     return;
   }
 
@@ -86,7 +87,7 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
   }
   if (!room) {
     ierr = 1;
-    for (int k = 0; k < 3; ++k) recio::write(necho, kFrame);
+    framed(necho, kFrame);
     return;
   }
 

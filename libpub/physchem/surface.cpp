@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "physchem/thermo.hpp"
+#include "physchem/reader_errors.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -19,13 +20,9 @@ constexpr std::string_view kPointers = "(4(2X,3I5))";
 constexpr std::string_view kIrever = "(12X,30I2)";
 constexpr std::string_view kFrame = "(' ','++++++      ERROR IN -GENSME-      ++++++')";
 
-void framed(int unit) {
-  for (int k = 0; k < 3; ++k) recio::write(unit, kFrame);
-}
-
 void fail_ireas(int necho, int& ierr) {
   recio::write(necho, "('   NOT ENOUGH SPACE PROVIDED FOR IREAC',/,'     ----->  CHECK DIMENSION OF IREAC  ')");
-  framed(necho);
+  framed(necho, kFrame);
   ierr = 2;
 }
 
@@ -34,19 +31,13 @@ void fail_rreas(int necho, long long need, int lrreas, int& ierr) {
                "('  NEEDED STORAGE FOR RREAC(',I5,') EXCEEDS GIVEN SPACE(',I5,')',/,"
                "'     ----->  CHECK DIMENSION OF RREAC  ')",
                need, lrreas);
-  framed(necho);
+  framed(necho, kFrame);
   ierr = 1;
-}
-
-void fail_count(int necho, const char* record, int value, int& ierr) {
-  recio::write(necho, "('  INVALID COUNT',I10,' IN RECORD ',A)", value, record);
-  framed(necho);
-  ierr = 4;
 }
 
 void fail_number(int necho, const char* what, int value, int reaction, int& ierr) {
   recio::write(necho, "('  INVALID ',A,I10,' IN SURFACE REACTION',I6)", what, value, reaction);
-  framed(necho);
+  framed(necho, kFrame);
   ierr = 4;
 }
 
@@ -64,7 +55,7 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
   if (level >= 2) recio::write(necho, kCount, nsr);
   recio::read_required(nin, kCount, recio::InList(ntb));
   if (level >= 2) recio::write(necho, kCount, ntb);
-  if (nsr < 0) return fail_count(necho, "ELEMENTARY REACTIONS", nsr, ierr);
+  if (nsr < 0) return fail_count(necho, kFrame, "ELEMENTARY REACTIONS", nsr, ierr);
 
   const int n = nsr;
   ksspe = 1;
@@ -103,7 +94,7 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
 
   recio::read_required(nin, "(I5)", recio::InList(nsrp));
   if (level >= 2) recio::write(necho, "(I5)", nsrp);
-  if (nsrp < 0) return fail_count(necho, "REACTION POINTERS", nsrp, ierr);
+  if (nsrp < 0) return fail_count(necho, kFrame, "REACTION POINTERS", nsrp, ierr);
   const long long rev = ksptr + 3LL * nsrp;
   if (ksptr - 1 > lireas || rev - 1 > lireas || rev + n - 1 > lireas) return fail_ireas(necho, ierr);
   ksrev = static_cast<int>(rev);
@@ -112,7 +103,7 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
     const int* tr = &iv(ksptr + 3 * q);
     if (tr[0] < 1 || tr[1] < 1 || tr[1] > n) {
       recio::write(necho, "('  INVALID REACTION POINTER',3I10)", std::span<const int>(tr, 3));
-      framed(necho);
+      framed(necho, kFrame);
       ierr = 4;
       return;
     }
