@@ -2,14 +2,17 @@
 #include "tqrcoe.hpp"
 
 #include <array>
+#include <cmath>
 #include <span>
 
 #include "blocks.hpp"
+#include "blocks_layout.hpp"
 #include "linalg/vecutil.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/rates.hpp"
 #include "physchem/transport.hpp"
 #include "recio/recio.hpp"
+#include "tqrend.hpp"
 #include "zqksub.hpp"
 
 namespace tavrun {
@@ -43,7 +46,7 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
 
 }  // namespace
 
-void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, const double* y, double& p,
+void tqrcoe(int npde, int nspec, int produ, int phorea, double /*soterm*/, const double* y, double& p,
             double& t, double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,
             double& xmol, double& ctot, double* c, double* rhod, double* dtn, double& lambda, double& mu, double& h,
             double* hi, double& cp, double* cpi, double* wdot, int lenw, int /*nred*/, int /*unused31*/,
@@ -54,6 +57,8 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
     recio::write_list(6, " WORK ARRAY IN TQRCOE TOO SMALL ");
     recio::stop();
   }
+  if (pub::binfo(23) > 0 && npde != locs(10) + nspec) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE");
+  if (phorea != 0 && bnphot > 0) fatal(" PHOTOCHEMICAL REACTIONS ARE NOT AVAILABLE");
 
   // Primitive variables.
   std::array<double, MNSPE> rhoi{};
@@ -61,7 +66,9 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
   int istat = 0;
   getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
          dxdy, dtdy, istat);
-  if (t <= 0.0) {
+  // A state without a positive temperature, or whose temperature iteration failed, cannot be
+  // evaluated.
+  if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(5)) != 0 && istat != 0)) {
     ifail = 9;
     return;
   }
@@ -72,6 +79,10 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
   const auto& rs = pub::brspec;
   pub::difma(pub::binfo(8), nspec, p, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep, kLwork,
              work.data(), ierr, pub::bxmol.xmol.data(), rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif);
+  if (ierr != 0 || !std::isfinite(lambda) || !std::isfinite(mu)) {
+    ifail = 9;
+    return;
+  }
   for (int i = 0; i < nspec; ++i) {
     rhod[i] = rho * work[static_cast<std::size_t>(i)];
     dtn[i] = -dt[i];

@@ -536,6 +536,17 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   // 23. Artificial source.
   header("                 ARTIFICIAL ENERGY SOURCE                   ");
   int shape = std::abs(pub::binfo(6));
+  // A source without duration or width would have an infinite power density.
+  if (laser(1) != 0.0 && shape != 0) {
+    if (!(laser(3) > 0.0)) {
+      recio::write(kList, "('    DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =',1PE10.3)", laser(3));
+      input_error(iflag);
+    }
+    if (shape != 6 && !(laser(2) > 0.0)) {
+      recio::write(kList, "('    WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH =',1PE10.3)", laser(2));
+      input_error(iflag);
+    }
+  }
   tqrsou(shape, 0.0, 0, boco(1), boco(2), iord);
 
   // 24. Fixed fuel and air streams.

@@ -1,6 +1,7 @@
 // Artificial ignition source: placement and maximum power density.
 #include "tqrter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -85,6 +86,43 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
                    "' MM',/,5X,'SOURCE WIDTHS (RS) =           ',3PF6.2,' MM',/,5X,'MAXIMUM POWER DENSITY =    ',"
                    "1PE9.2,' J/(S*M**3)',/,5X,'SHAPE OF SOURCES IS EXP(-(R/RS)**8)')",
                    ri, ro, rs, q);
+  }
+}
+
+double source(int ishape, double t, double r) {
+  if (ishape == 0 || t > laser(3)) return 0.0;
+  const double qmax = laser(4), rs = laser(2), r0 = laser(5);
+  switch (ishape) {
+    case 1: {
+      if (rs == 0.0) return 0.0;
+      const double x = (r - r0) / rs;
+      return x > 2.0 ? 0.0 : qmax * std::exp(-std::pow(x, 8));
+    }
+    case 2: {
+      const double x = (r - r0) / rs;
+      return x > 2.0 ? 0.0 : qmax * std::exp(-std::pow(x, 4));
+    }
+    case 3: {
+      const double x = (r - r0) / rs;
+      return qmax * std::exp(-x * x);
+    }
+    case 4:
+      return qmax * std::max(0.0, 1.0 - (r - r0) / rs);
+    case 5:
+      return qmax * std::exp(-(r - r0) / rs);
+    case 6:
+      return qmax;
+    case 9: {
+      const double x = (r - r0) / rs;
+      const double yy = (laser(6) - r) / rs;
+      const double e2 = x <= 2.0 ? std::exp(-std::pow(x, 8)) : 0.0;
+      const double e1 = yy <= 2.0 ? std::exp(-std::pow(yy, 8)) : 0.0;
+      return qmax * (e1 + e2);
+    }
+    default:
+      recio::write(6, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
+      recio::write(6, "(3(' ++++++      ERROR IN -SOURCE-      ++++++'))");
+      recio::stop();
   }
 }
 

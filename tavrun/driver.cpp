@@ -1,0 +1,606 @@
+// The solver program: start-up, first pass, time loop, analysis of stored profiles and end.
+#include "driver.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "blocks.hpp"
+#include "blocks_driver.hpp"
+#include "blocks_grid.hpp"
+#include "blocks_layout.hpp"
+#include "blocks_residual.hpp"
+#include "coniva.hpp"
+#include "integrators/bdfdae.hpp"
+#include "integrators/exint.hpp"
+#include "linalg/machine.hpp"
+#include "linalg/vecutil.hpp"
+#include "modgri.hpp"
+#include "physchem/blocks.hpp"
+#include "recio/recio.hpp"
+#include "setloc.hpp"
+#include "setpar.hpp"
+#include "stopro.hpp"
+#include "tqrcal.hpp"
+#include "tqrchv.hpp"
+#include "tqrend.hpp"
+#include "tqrinp.hpp"
+#include "tqriva.hpp"
+#include "tqrout.hpp"
+#include "tqrpde.hpp"
+#include "units.hpp"
+
+namespace tavrun {
+
+namespace {
+
+// Fraction of its range at which the fixing variable marks the fixing point.
+constexpr double kFval = 0.75;
+// Largest step size of the extrapolation integrator.
+constexpr double kHmax = 1.0e10;
+// Largest number of empirical step-size reductions in a row before the run is given up.
+constexpr int kMaxReductions = 10;
+// End time that the stop test sets.
+constexpr double kStopTime = 1.0e-20;
+// Work arrays of the regridding.
+constexpr int kLrw1 = 2709;
+constexpr int kLiw1 = MNGRI;
+
+// The driver's state: counts, the full and the integration state, time control and the
+// integrators' controls.
+struct Driver {
+  int nspec = 0, nspecp = 0, nsspec = 0, ngdes = 0, ngridp_in = 0, ngrid = 0, ngridp = 0;
+  int npde = 0, nf = 0, ndifgas = 0, bflag = 0, npdep = 0, nfp = 0, ndifdrop = 0, ndifp = 0;
+  int npdei = 0, nsr = 2, nsi = 0, nso = 0, ndifg = 0;
+  int neqp = 0, neqg = 0, neq = 0, ngridin = 0, ml = 0, mu = 0, nzc = 0, nzv = 0, nout = 0;
+  std::vector<double> y, yp, yi, ypi, atol, flux;
+  std::vector<int> iwres;
+  double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
+  bool negative_tend = false, restart_used = false, state_ready = false;
+  std::array<int, 20> iopt{};
+  std::array<int, 15> dinfo{};
+  std::array<int, 50> iw50{};
+  std::array<double, 50> rw50{};
+  int npars = 0;
+  double datol = 0.0, drtol = 0.0, drtols = 0.0, datols = 0.0;
+  int mode = 0;  // call mode of the extrapolation integrator
+  double h = 0.0, hmax = kHmax;
+  int toggle = 0;
+  double maxres = 0.0;
+  int imaxres = 0;
+  int chv = 1;  // conversion mode between the full and the integration state
+
+  double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
+};
+
+Driver d;
+
+std::span<const int> info_span() { return std::span<const int>(pub::binfo.info); }
+
+void call_output(int first, int last) {
+  output(d.npde, d.nspec, d.ngrid, d.t, d.at(d.y, locs(12)), d.at(d.yp, locs(12)), d.nout, d.toggle,
+         d.at(d.y, locs(11)), d.at(d.yp, locs(11)), d.at(d.y, locs(13)), d.at(d.yp, locs(13)), d.npdep, d.nspecp,
+         d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(), d.maxres, d.imaxres, bint.w.data(), first, last);
+}
+
+void last_output() {
+  if (d.state_ready) call_output(0, 0);
+}
+
+// The residual of the gas phase at the full state; f goes into the full time derivatives.
+void evaluate_full() {
+  int ifcn = 0;
+  tqrpde(d.npde, d.npde * d.ngrid, d.nspec, d.t, d.at(d.y, locs(12)), d.at(d.yp, locs(12)), d.at(d.y, locs(11)),
+         d.at(d.yp, locs(11)), d.at(d.y, locs(13)), d.at(d.yp, locs(13)), bparm.rpar.data(), bparm.ipar.data(), ifcn,
+         d.iwres.data());
+}
+
+void convert(int mode) {
+  tqrchv(mode, d.ngrid, d.nspec, bnele, d.nsspec, d.nsr, d.npde, d.at(d.y, locs(12)), d.at(d.yp, locs(12)),
+         d.at(d.y, locs(11)), d.at(d.yp, locs(11)), d.at(d.y, locs(13)), d.at(d.yp, locs(13)), d.npdei,
+         d.at(d.yi, locs(12)), d.at(d.ypi, locs(12)), d.at(d.yi, locs(11)), d.at(d.ypi, locs(11)),
+         d.at(d.yi, locs(13)), d.at(d.ypi, locs(13)), bparm.rpar.data(), bparm.ipar.data());
+}
+
+// The equation count against the capacity, with the message of the first count beyond it.
+void check_capacity() {
+  for (int n : {d.npde * d.ngrid, d.neq, d.npdei * d.ngrid}) {
+    if (n > MNEQU) {
+      recio::write(kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, MNEQU);
+      abnormal_end();
+    }
+  }
+}
+
+// Options whose equations this solver does not provide end the run before anything is done.
+void refuse_unavailable() {
+  const auto& info = pub::binfo;
+  std::string what;
+  if (info(1) == -5) what = "THE DROPLET CONFIGURATION";
+  if (info(23) > 0) what = "REDUCED CHEMISTRY";
+  if (info(15) == 2 || info(20) == 2) what = "GLOBAL SURFACE REACTIONS";
+  if (info(15) == 3 || info(20) == 3) what = "SURFACE SPECIES";
+  if (info(14) >= 4 || info(19) >= 4) what = "THE WALL ENERGY BALANCE";
+  if (info(6) < 0 && bnphot > 0) what = "PHOTOCHEMICAL REACTIONS";
+  if (info(33) != 0) what = "THE ENERGY-TERM AND EIGENVALUE ANALYSES";
+  if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
+  if (info(25) < 0) fatal(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(25)) + ")");
+  const double nt = btime(3);
+  if (nt == 0.0 || nt == 1.0) {
+    fatal(" NTSTEPS = " + std::to_string(static_cast<int>(nt)) + " GIVES NO OUTPUT INTERVAL");
+  }
+}
+
+// Work space of the integrators and of the Newton solver for the largest grid of this run.
+void size_work() {
+  const long long n = static_cast<long long>(d.neqp) + d.nsi + d.nso + static_cast<long long>(MNGRI) * d.npdei;
+  const long long band = 2LL * d.ml + d.mu + 1;
+  const long long nsens = static_cast<long long>(bsens(2) + 1);
+  const long long lrw = (2 * band + 40) * n * nsens + 3LL * d.npdei * d.npdei * 6 + 10000;
+  const long long liw = 8 * n + 1000;
+  bwork.rwork.assign(static_cast<std::size_t>(lrw), 0.0);
+  bwork.iwork.assign(static_cast<std::size_t>(liw), 0);
+}
+
+// The largest |y'/y| over the components with |y| above the absolute tolerance.
+void max_rate() {
+  d.maxres = 0.0;
+  d.imaxres = 0;
+  double best = 0.0;
+  for (int i = 0; i < d.neq; ++i) {
+    const double v = d.yi[static_cast<std::size_t>(i)];
+    if (std::fabs(v) > bint(3)) {
+      const double r = d.ypi[static_cast<std::size_t>(i)] / v;
+      if (std::fabs(r) > best) {
+        best = std::fabs(r);
+        d.maxres = r;
+        d.imaxres = i + 1;
+      }
+    }
+  }
+}
+
+// Copies the droplet block and the sensitivity entries of the integration state into the full state.
+void integration_to_full() {
+  std::copy(d.yi.begin(), d.yi.begin() + d.neqp, d.y.begin());
+  std::copy(d.ypi.begin(), d.ypi.begin() + d.neqp, d.yp.begin());
+  convert(-d.chv);
+  const int nsens = bsens(11);
+  const int from = d.ngrid * d.npdei + d.nsi + d.nso;
+  for (int i = 0; i < nsens; ++i) {
+    d.y[static_cast<std::size_t>(from + i)] = d.yi[static_cast<std::size_t>(from + i)];
+    d.yp[static_cast<std::size_t>(from + i)] = d.ypi[static_cast<std::size_t>(from + i)];
+  }
+}
+
+void fix_point() {
+  fixibo(0, d.npdei, d.ngrid, d.t, bfix.ifix, bfix.jfix, bfix.rfix, kFval, d.at(d.yi, locs(12)),
+         d.at(d.ypi, locs(12)));
+  const bool fixed = pub::binfo(1) == -1 || (pub::binfo(1) == -2 && pub::binfo(11) != 0);
+  if (!fixed) {
+    bfix.jfix = 1;
+    bfix.rfix = boco(1);
+  }
+}
+
+void consistent_values() {
+  int nalg = 0, ierr = 0;
+  coniva(d.neq, d.yi.data(), d.nzc, nalg, d.ml, d.mu, bparm.rpar.data(), bparm.ipar.data(), bwork.liw(),
+         bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr);
+}
+
+// Analysis of the stored profiles and the normal end.
+[[noreturn]] void finish() {
+  const auto& info = pub::binfo;
+  if (info(39) > 1 || info(33) != 0) {
+    int found = 0;
+    posit(-1, kRunFile, found);
+    if (found == 0) {
+      recio::write(kListing, "(1H ,' NO DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
+    } else {
+      for (;;) {
+        tqrin2(d.npde, d.nspec, d.neqg, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, found);
+        if (found == 0) {
+          recio::write(kListing, "(1H ,' NO MORE DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
+          break;
+        }
+        bparm.ip(kIparNgrid) = d.ngrid;
+        bparm.ip(kIparNeqg) = d.npdei * d.ngrid;
+        pub::binfo(33) = -pub::binfo(33);
+        pub::binfo(39) = -pub::binfo(39);
+        evaluate_full();
+        pub::binfo(33) = -pub::binfo(33);
+        pub::binfo(39) = -pub::binfo(39);
+        recio::write(kListing, "(1H ,' OUTPUT OF DATA FOR THE ANALYSIS OF THE REACTION ','AT TIME = ',1PE10.3)",
+                     d.t);
+      }
+    }
+  }
+  call_output(0, 1);
+  set_last_output(nullptr);
+  recio::write(kListing, "(1X,79('*'))");
+  recio::write(kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
+  recio::write(kListing, "(1X,79('*'))");
+  recio::write(kListing, "(1H1,5X)");
+  recio::stop();
+}
+
+void start_up();
+void first_pass();
+void time_loop();
+
+}  // namespace
+
+void set_capacities() {
+  brelax(1) = 1.0e15;
+  pub::bireac.lireac = pub::kLireac;
+  pub::brreac.lrreac = pub::kLrreac;
+  pub::bnreac.mnr = pub::kMnr;
+  pub::brspec.lrspec = pub::kLrspec;
+  bsspec.lsspec = kLsspec;
+  bbgg.impose = 0;
+  for (int w = 1807; w <= 2107; ++w) banal(w) = 0.0;
+}
+
+void run() {
+  start_up();
+  first_pass();
+  time_loop();
+  finish();
+}
+
+namespace {
+
+void start_up() {
+  // 1. Capacities and clearing.
+  set_capacities();
+  pub::nouflo();
+  d.loopf = 1.0 - pub::dround();
+
+  // 2. Banner.
+  recio::write(kListing,
+               "(1H1,/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM TAVRUN  (VERSION OF 30/04/1997)                   ',5X,"
+               "4('*'),/,1X,79('*'))");
+
+  // 3. Input.
+  int iflag = 0;
+  tqrinp(d.nspec, d.nspecp, d.nsspec, d.ngdes, d.ngridp_in, iflag);
+  if (iflag != 1) abnormal_end();
+  refuse_unavailable();
+  auto& info = pub::binfo;
+
+  // 4. Reduced chemistry (not available: refused above); 5. layout.
+  d.nsr = 2;
+  setloc(info_span(), d.nspec, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7), locs(8), locs(9),
+         locs(10), std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
+         kListing);
+  if (info(1) == -5) {
+    setlop(info_span(), d.nspecp, locsp(1), locsp(2), locsp(3), locsp(4), locsp(5), locsp(6), locsp(7), locsp(8),
+           locsp(9), locsp(10), std::span<int>(locsp.w.data() + 10, MNPDE), d.npdep, d.nfp, d.ndifdrop,
+           std::span<std::string>(bpsym.names.data() + 8, 8));
+  }
+  d.ndifp = d.npdep > 0 ? d.nspecp + 1 : 0;
+  const int npdeg = locs(10);
+
+  // 6. Option listing.
+  const std::string rule(47, '=');
+  recio::write_list(kListing, rule);
+  for (int k = 1; k <= 60; ++k) recio::write_list(kListing, "INFORM( ", k, " ) = ", info(k));
+  recio::write_list(kListing, rule);
+
+  // 7. Sensitivity control words.
+  bsens(9) = 1;
+  bsens(3) = 0;
+  bsens(4) = 0;
+  bsens(5) = 0;
+  bsens(6) = 1;
+  bsens(7) = 1;
+  bsens(8) = 0;
+
+  // 8. Coordinate fixing.
+  if (info(11) < 0) {
+    bfix.ifix = locs(5);
+    recio::write_list(kListing, " Temperature used for fixing the coordinates");
+    if (info(7) > 1) {
+      recio::write_list(kListing, " H not allowed for fixing the coordinates");
+      recio::stop();
+    }
+  } else {
+    const int k = std::max(info(11), 1);
+    bfix.ifix = npdeg + k;
+    if (info(11) != 0 || info(1) == -1) {
+      recio::write_list(kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
+    }
+  }
+
+  // 9. Integrated per-point counts.
+  d.npdei = d.npde;
+  d.ndifg = npdeg - d.nf + d.nspec;
+  d.nsi = bnreacs(1);
+  d.nso = bnreacs(2);
+
+  // State arrays for the largest grid of this run.
+  const std::size_t nmax =
+      static_cast<std::size_t>(MNGRIP * std::max(d.npdep, 1) + d.nsi + d.nso) +
+      static_cast<std::size_t>(MNGRI) * static_cast<std::size_t>(d.npde) * static_cast<std::size_t>(bsens(2) + 1);
+  for (auto* v : {&d.y, &d.yp, &d.yi, &d.ypi}) v->assign(nmax, 0.0);
+  d.atol.assign(nmax, 0.0);
+  d.iwres.assign(nmax, 0);
+  d.flux.assign(static_cast<std::size_t>(MNSPE) * MNGRI, 0.0);
+
+  // 10. Restart or new start.
+  d.t = 0.0;
+  int found = 0;
+  posit(1, kRunFile, found);
+  int status = 0;
+  if (found != 0) {
+    d.ngrid = d.ngdes;
+    tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+  }
+  if (found != 0 && status >= 1) {
+    posit(1, kRunFile, found);
+    d.neqp = d.npdep * d.ngridp;
+    locs(11) = d.neqp + 1;
+    locs(12) = locs(11) + d.nsi;
+    locs(13) = info(20) == 3 ? locs(12) + d.ngrid * d.npdei : locs(12);
+    d.state_ready = true;
+    set_last_output(last_output);
+    call_output(1, 0);
+  } else {
+    recio::write(kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
+    posit(-1, kRunFile, found);
+    locs(11) = d.neqp + 1;
+    locs(12) = locs(11) + d.nsi;
+    if (info(9) == 9) {
+      spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(12)), d.at(d.yp, locs(12)),
+             bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+    } else {
+      tqriva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(12)), d.at(d.yp, locs(12)),
+             bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+    }
+    locs(13) = locs(12);
+    if (info(15) == 3) {
+      for (int i = 0; i < d.nsspec; ++i) {
+        d.y[static_cast<std::size_t>(locs(11) - 1 + i)] = initw(3 + i);
+        d.yp[static_cast<std::size_t>(locs(11) - 1 + i)] = 0.0;
+      }
+    }
+    if (info(20) == 3) {
+      locs(13) = locs(12) + d.ngrid * d.npdei;
+      for (int i = 0; i < d.nsspec; ++i) {
+        d.y[static_cast<std::size_t>(locs(13) - 1 + i)] = initw(3 + i);
+        d.yp[static_cast<std::size_t>(locs(13) - 1 + i)] = 0.0;
+      }
+    }
+    const int nsens = (d.ngrid * d.npdei + d.nsi + d.nso) * bsens(2);
+    bsens(11) = nsens;
+    const int from = d.ngrid * d.npdei + d.nsi + d.nso;
+    for (int i = 0; i < nsens; ++i) {
+      d.yi[static_cast<std::size_t>(from + i)] = 0.0;
+      d.ypi[static_cast<std::size_t>(from + i)] = 0.0;
+    }
+    d.state_ready = true;
+    set_last_output(last_output);
+  }
+
+  // 11. Start time and sizes.
+  btime(1) = std::max(d.t, btime(1));
+  setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
+         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  check_capacity();
+  size_work();
+
+  // 12. Block-tridiagonal matrices have no room for surface unknowns.
+  if (info(25) == 2 && (d.nsi != 0 || d.nso != 0)) {
+    recio::write_list(kListing, " block tridiag. matrix not allowed here");
+    recio::stop();
+  }
+
+  // 13. Regrid control.
+  bindrg(1) = 1;
+  bindrg(2) = d.nsr > 1 ? 2 : 0;
+}
+
+void first_pass() {
+  const auto& info = pub::binfo;
+  // 14. Early ends.
+  if (info(39) == 2 || d.t >= btime(2)) finish();
+
+  // 15. Output interval.
+  if (btime(2) < 0.0) {
+    btime(2) = -btime(2);
+    d.negative_tend = true;
+  }
+  d.dt = btime(3) >= 0.0 ? btime(2) / (btime(3) - 1.0) : -btime(3);
+
+  // 16. Integrator set-up.
+  setdas(0, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols, d.iw50.data(),
+         d.rw50.data());
+  setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(), 0, 0, 0,
+         d.h, d.hmax);
+  for (int k = 1; k <= bsens(2); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
+  d.mode = 0;
+  bfix.jfix = 1;
+  bfix.rfix = boco(1);
+
+  // 17. First pass at the start time.
+  evaluate_full();
+  d.maxres = 0.0;
+  d.imaxres = 0;
+  d.nout = 0;
+  d.toggle = info(35) != 0 ? -1 : 0;
+  call_output(1, 0);
+  std::copy(d.y.begin(), d.y.begin() + d.neqp, d.yi.begin());
+  std::copy(d.yp.begin(), d.yp.begin() + d.neqp, d.ypi.begin());
+  d.chv = 1;
+  convert(d.chv);
+  convert(-d.chv);
+  call_output(0, 0);
+  for (int k = 1; k <= d.npdei; ++k) {
+    bbova(k) = d.yi[static_cast<std::size_t>(locs(12) - 2 + k)];
+    bbova(208 + k) = d.yi[static_cast<std::size_t>(locs(12) - 2 + (d.ngrid - 1) * d.npdei + k)];
+  }
+  fix_point();
+  consistent_values();
+  convert(-d.chv);
+  call_output(0, 0);
+  std::copy(d.iw50.begin(), d.iw50.end(), bwork.iwork.begin());
+  std::copy(d.rw50.begin(), d.rw50.end(), bwork.rwork.begin());
+  d.tout = std::max(d.dt, btime(1));
+  d.restart_used = false;
+}
+
+void time_loop() {
+  auto& info = pub::binfo;
+  const double f = d.loopf;
+  int reductions = 0;
+  for (;;) {
+    double& tend = btime(2);
+    int idid = 0;
+    if (d.t < f * tend) {
+      if (info(25) == 0) {
+        std::array<int, 6> isens{};
+        double rtol = d.drtol, atol = d.datol;
+        std::array<double, 1> swork{};
+        std::array<int, 1> iswork{};
+        pub::ubdfdae(tqrres, d.neq, d.t, d.yi.data(), d.ypi.data(), tend, d.dinfo.data(), isens.data(), &rtol, &atol,
+                     &d.drtols, &d.datols, idid, swork.data(), 1, iswork.data(), 1, bwork.rwork.data(), bwork.lrw(),
+                     bwork.iwork.data(), bwork.liw(), bparm.rpar.data(), bparm.ipar.data());
+      } else {
+        const double target = d.negative_tend ? d.tout : tend;
+        pub::xexint(d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(4),
+                    d.atol.data(), 10.0 * bint(4), 10.0 * bint(3), d.hmax, d.h, d.iopt.data(), bwork.lrw(),
+                    bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(),
+                    bparm.ipar.data());
+        // A failed evaluation inside the step: the step is repeated with a smaller size.
+        if (d.iopt[6] == -12) {
+          d.hmax = kHmax;
+          setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(),
+                 0, 0, 0, d.h, d.hmax);
+          recio::write_list(kListing, " ERROR CODE FROM EXINT: -12 - ", "!!! EMPIRICAL STEPSIZE REDUCTION !!!");
+          recio::write_list(kListing, " NEW STEP SIZE :", d.h);
+          if (++reductions > kMaxReductions) {
+            recio::write_list(kListing, " NO PROGRESS AFTER", kMaxReductions, "STEP-SIZE REDUCTIONS IN A ROW");
+            abnormal_end();
+          }
+          d.mode = 2;
+          continue;
+        }
+        reductions = 0;
+        idid = d.iopt[6];
+      }
+    }
+
+    max_rate();
+    integration_to_full();
+    stopro(d.npde, d.nspec, d.nsspec, d.ngrid, d.t, d.y.data(), d.yp.data());
+
+    if (info(25) > 0 && (idid == -6 || idid == -7)) {
+      if (d.restart_used) {
+        recio::write(kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
+        recio::write(kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+        abnormal_end();
+      }
+      d.mode = 0;
+      d.h = bint(1);
+      setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(), 0,
+             0, 0, d.h, d.hmax);
+      d.restart_used = true;
+      continue;
+    }
+    ++d.nout;
+    if (idid < 0) {
+      recio::write(kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
+      recio::write(kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+      abnormal_end();
+    }
+    setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(), 0, 0,
+           0, d.h, d.hmax);
+    if (info(36) > 2 && info(25) == 0) {
+      recio::write(kListing,
+                   "(/,1H ,'TIME                                           ',1PE12.5,/,1H ,'STEP SIZE H TO BE "
+                   "ATTEMPTED ON THE NEXT STEP : ',1PE12.5,/,1H ,'STEPSIZE USED ON THE LAST SUCCESSFUL STEP :    ',"
+                   "1PE12.5,/,1H ,'TOTAL NUMBER OF ERROR TEST FAILURES :          ',8X,I4,/,1H ,'TOTAL NUMBER OF "
+                   "CONVERGENCE TEST FAILURES :    ',8X,I4)",
+                   d.t, bwork.rwork[2], bwork.rwork[6], bwork.iwork[13], bwork.iwork[14]);
+    }
+
+    // Stop test.
+    bool output_due = false;
+    if (d.ngrid > 0) {
+      for (int j = 1; j <= d.ngrid; ++j) {
+        const double* p = d.at(d.y, locs(12) + (j - 1) * d.npde);
+        if (p[locs(5) - 1] >= btime(5) || p[locs(9) - 1] >= btime(6)) {
+          tend = kStopTime;
+          output_due = true;
+          break;
+        }
+      }
+    }
+    if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(4);
+    if (output_due) {
+      call_output(0, 0);
+      if (info(39) == 1) {
+        info(39) = -1;
+        evaluate_full();
+        info(39) = 1;
+      }
+      if (d.t >= f * tend) break;
+      while (f * d.tout <= d.t) d.tout += d.dt;
+    }
+
+    const double tnext = std::min(tend, d.tout);
+    if (d.t >= f * tend) break;
+    d.dinfo[0] = 1;
+    d.mode = 2;
+    int ireg = 0;
+
+    // Regrid.
+    if (info(21) != 0) {
+      const int rmode = info(21) == 2 ? 2 : 1;
+      if (btest(9) != 0) {
+        recio::write(kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
+        call_output(0, 0);
+      }
+      if (d.ngdes > MNGRI) {
+        recio::write_list(kListing, "NGDES > NGMAX");
+        recio::stop();
+      }
+      // The outer surface block follows the gas block: kept aside while the grid changes.
+      std::vector<double> so(d.at(d.yi, locs(13)), d.at(d.yi, locs(13)) + d.nso);
+      std::vector<double> sop(d.at(d.ypi, locs(13)), d.at(d.ypi, locs(13)) + d.nso);
+      std::vector<double> rw1(kLrw1);
+      std::vector<int> iw1(kLiw1);
+      modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(904), d.at(d.yi, locs(12)), d.at(d.ypi, locs(12)), ireg,
+             MNGRI, kLrw1, rw1.data(), kLiw1, iw1.data());
+      if (ireg != 0) {
+        if (pub::binfo(20) == 3) locs(13) = locs(12) + d.ngrid * d.npdei;
+        std::copy(so.begin(), so.end(), d.at(d.yi, locs(13)));
+        std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(13)));
+        recio::write(kListing,
+                     "(1H0,1X,'RE-GRID DONE AT TIME =',1PE12.5,'  N(NEW) =',I3,',',I3,' RETURNS SINCE LAST OUTPUT')",
+                     d.t, d.ngrid, d.nout);
+        d.mode = 0;
+        setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq,
+               d.ngridin, d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+        check_capacity();
+        setdas(1, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols,
+               d.iw50.data(), d.rw50.data());
+        setlim(1, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(), 0,
+               0, 0, d.h, d.hmax);
+        fix_point();
+      }
+    }
+
+    d.tout = tnext;
+    d.restart_used = false;
+  }
+}
+
+}  // namespace
+
+}  // namespace tavrun
