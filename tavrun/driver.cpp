@@ -235,6 +235,11 @@ void time_loop();
 
 }  // namespace
 
+TimeIntegrators& time_integrators() {
+  static TimeIntegrators integrators;
+  return integrators;
+}
+
 void set_capacities() {
   brelax(1) = 1.0e15;
   pub::bireac.lireac = pub::kLireac;
@@ -467,12 +472,12 @@ void time_loop() {
         double rtol = d.drtol, atol = d.datol;
         std::array<double, 1> swork{};
         std::array<int, 1> iswork{};
-        pub::ubdfdae(tqrres, d.neq, d.t, d.yi.data(), d.ypi.data(), tend, d.dinfo.data(), isens.data(), &rtol, &atol,
+        time_integrators().dae(tqrres, d.neq, d.t, d.yi.data(), d.ypi.data(), tend, d.dinfo.data(), isens.data(), &rtol, &atol,
                      &d.drtols, &d.datols, idid, swork.data(), 1, iswork.data(), 1, bwork.rwork.data(), bwork.lrw(),
                      bwork.iwork.data(), bwork.liw(), bparm.rpar.data(), bparm.ipar.data());
       } else {
         const double target = d.negative_tend ? d.tout : tend;
-        pub::xexint(d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(4),
+        time_integrators().extrapolation(d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(4),
                     d.atol.data(), 10.0 * bint(4), 10.0 * bint(3), d.hmax, d.h, d.iopt.data(), bwork.lrw(),
                     bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(),
                     bparm.ipar.data());
@@ -487,7 +492,6 @@ void time_loop() {
             recio::write_list(kListing, " NO PROGRESS AFTER", kMaxReductions, "STEP-SIZE REDUCTIONS IN A ROW");
             abnormal_end();
           }
-          d.mode = 2;
           continue;
         }
         reductions = 0;
