@@ -22,6 +22,7 @@
 #include "modgri.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "runclock.hpp"
 #include "setloc.hpp"
 #include "setpar.hpp"
 #include "stopro.hpp"
@@ -82,6 +83,7 @@ Driver d;
 std::span<const int> info_span() { return std::span<const int>(pub::binfo.info); }
 
 void call_output(int first, int last) {
+  ClockScope scope(run_clock().output);
   output(d.npde, d.nspec, d.ngrid, d.t, d.at(d.y, locs(12)), d.at(d.yp, locs(12)), d.nout, d.toggle,
          d.at(d.y, locs(11)), d.at(d.yp, locs(11)), d.at(d.y, locs(13)), d.at(d.yp, locs(13)), d.npdep, d.nspecp,
          d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(), d.maxres, d.imaxres, bint.w.data(), first, last);
@@ -222,6 +224,7 @@ void consistent_values() {
   }
   call_output(0, 1);
   set_last_output(nullptr);
+  run_clock().decompositions = d.iopt[9];
   recio::write(kListing, "(1X,79('*'))");
   recio::write(kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
   recio::write(kListing, "(1X,79('*'))");
@@ -467,6 +470,7 @@ void time_loop() {
     double& tend = btime(2);
     int idid = 0;
     if (d.t < f * tend) {
+      ClockScope scope(run_clock().integrator);
       if (info(25) == 0) {
         std::array<int, 6> isens{};
         double rtol = d.drtol, atol = d.datol;
@@ -501,7 +505,10 @@ void time_loop() {
 
     max_rate();
     integration_to_full();
-    stopro(d.npde, d.nspec, d.nsspec, d.ngrid, d.t, d.y.data(), d.yp.data());
+    {
+      ClockScope scope(run_clock().restart);
+      stopro(d.npde, d.nspec, d.nsspec, d.ngrid, d.t, d.y.data(), d.yp.data());
+    }
 
     if (info(25) > 0 && (idid == -6 || idid == -7)) {
       if (d.restart_used) {
@@ -517,6 +524,7 @@ void time_loop() {
       continue;
     }
     ++d.nout;
+    ++run_clock().returns;
     if (idid < 0) {
       recio::write(kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
       recio::write(kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
@@ -579,6 +587,7 @@ void time_loop() {
       std::vector<double> sop(d.at(d.ypi, locs(13)), d.at(d.ypi, locs(13)) + d.nso);
       std::vector<double> rw1(kLrw1);
       std::vector<int> iw1(kLiw1);
+      ClockScope scope(run_clock().regrid);
       modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(904), d.at(d.yi, locs(12)), d.at(d.ypi, locs(12)), ireg,
              MNGRI, kLrw1, rw1.data(), kLiw1, iw1.data());
       if (ireg != 0) {

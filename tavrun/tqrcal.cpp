@@ -8,6 +8,7 @@
 #include "blocks_driver.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "runclock.hpp"
 #include "tqrend.hpp"
 #include "tqrpde.hpp"
 #include "units.hpp"
@@ -123,7 +124,13 @@ void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv
             int* ipar, int& ifcn, int* iwork) {
   const auto& info = pub::binfo;
   if (ipar[kIparNeqp - 1] > 0) fatal(" THE DROPLET INTERIOR IS NOT AVAILABLE");
-  gas_residual(t, y, f, rpar, ipar, ifcn, iwork);
+  {
+    RunClock& clock = run_clock();
+    const bool jacobian = ifcn != 0;
+    ClockScope scope(jacobian ? clock.jacobian : clock.residual);
+    ++(jacobian ? clock.jacobian_evaluations : clock.evaluations);
+    gas_residual(t, y, f, rpar, ipar, ifcn, iwork);
+  }
   if (info(7) == 1 || info(7) == 3) return;
   const int npdei = ipar[kIparNpdei - 1];
   const bool cyclic = info(5) != 0;

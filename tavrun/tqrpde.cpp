@@ -14,6 +14,7 @@
 #include "blocks_residual.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "runclock.hpp"
 #include "tqrcoe.hpp"
 #include "tqrend.hpp"
 #include "tqrpde_window.hpp"
@@ -116,6 +117,7 @@ void check_options(const ResidualSwitches& s) {
 void evaluate(PointData& d, const double* yk, int npde, int nspec, const ResidualSwitches& s, double soterm,
               const double* rpar, const int* ipar, int& ifcn) {
   d.soterm = soterm;
+  ClockScope scope(run_clock().properties);
   int nproj = 0;
   tqrcoe(npde, nspec, 1, s.phorea ? 1 : 0, soterm, yk, d.p, d.t, d.u, d.rho, d.vx, d.vy, d.vz, d.w.data(), d.iex,
          d.x.data(), d.xmmm, d.ctot, d.c.data(), d.ddf.data(), d.dtf.data(), d.xla, d.vis, d.htot, d.hi.data(), d.cp,
