@@ -20,6 +20,10 @@ inline constexpr int mncre = 10;      // complex reactions
 inline constexpr int nrimax = 36000;  // species-reaction pointers of a mechanism block
 inline constexpr int ntbmax = 27;     // third-body names kept after the species names
 
+// Capacities of the solver that the input is held to.
+inline constexpr int mngri = 301;  // gas grid points
+inline constexpr int mngrip = 50;  // grid points of the particle interior
+
 // Units.
 inline constexpr int nfimol = 1;   // MOLNEW
 inline constexpr int nficon = 2;   // INP
@@ -29,6 +33,7 @@ inline constexpr int msgfil = 6;   // listing
 inline constexpr int nfithe = 9;   // THERMO
 inline constexpr int nfil10 = 10;  // comment-free copy of INP
 inline constexpr int nfil11 = 11;  // comment-free copy of MEC
+inline constexpr int nfiscr = 12;  // scratch copy of the run file for the steps after its section
 
 // One resolved boundary state.
 struct BoundaryState {

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/input_check.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
+#include "tavinp.hpp"
 
 namespace tavinp {
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr double eps = static_cast<double>(1.0e-5f);
 constexpr double big = 1.0e30;
+constexpr int maxfield = 99999;  // the largest count an I5 field holds
 
 constexpr std::array<const char*, 30> keys = {"GE  ", "NG  ", "RI  ", "RO  ", "TSTA", "TE  ", "NT  ", "Nmax",
                                               "SE  ", "SW  ", "ST  ", "SOGR", "STEP", "ATOL", "RTOL", "RS  ",
@@ -60,6 +63,9 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     return;
   }
 
+  // The record of every condition given, for the messages of the checks.
+  std::array<long, 30> nrec{};
+  std::array<std::string, 30> text;
   for (;;) {
     int io = recio::read_record(nfil10, rec);
     if (io != recio::kOk) {
@@ -71,9 +77,14 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     if (pub::equsym(4, rec, "END ")) break;
     std::string key;
     double val = 0.0;
-    io = recio::parse_records("(A4,1X,E10.3)", std::span<const std::string>(&rec, 1), recio::InList(key, val));
+    const recio::InList targets(key, val);
+    io = recio::parse_records("(A4,1X,E10.3)", std::span<const std::string>(&rec, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil10, io, rec);
+      ierr = 0;
+      return;
+    }
+    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
       ierr = 0;
       return;
     }
@@ -87,6 +98,8 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     }
     cond[i] = val;
     given[i] = true;
+    nrec[i] = recio::record_number(nfil10);
+    text[i] = rec;
   }
 
   for (int i : required) {
@@ -110,6 +123,18 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   double& rs = cond[15];
 
   const int igeo = ge < 0.0 ? saturate(std::trunc(ge - eps)) : whole(ge);
+
+  // Values the solver cannot run with are refused here, with the line that gave them.
+  const auto refuse = [&](int i, const std::string& what) {
+    pub::badval(msgfil, nfil10, nrec[i], what, cond[i], text[i]);
+    ierr = 0;
+  };
+  if (igeo < 0 || igeo > 2) return refuse(0, "Geometry GE not 0, 1 or 2:");
+  if (whole(ng) < 1) return refuse(1, "Number of grid points NG not above 0:");
+  if (whole(ng) > mngri) return refuse(1, "More grid points than the solver holds (" + std::to_string(mngri) + "):");
+  if (whole(cond[29]) < 0 || whole(cond[29]) > maxfield) return refuse(29, "Grid count NGK outside 0..99999:");
+  if (ro < ri) return refuse(3, "Outer radius RO below the inner radius RI:");
+
   recio::write(nfisto, "(I5,' GRIDP.  ',I5)", whole(ng), whole(cond[29]));
   recio::write(nfisto, "(I5,' GEOMETRY')", igeo);
   recio::write(nfisto, "('INNER AND OUTER RADIUS ',4(1PE11.4,1X))", ri, ro, 0.0, cond[28]);
@@ -180,6 +205,12 @@ void inipho(int ns, const std::string* names, int nfil11, int msgfil, int nfisto
       ierr = 0;
       return;
     }
+    if (nphot < 0) {
+      pub::badval(msgfil, nfil11, recio::record_number(nfil11), "Negative number of photo reactions:", nphot, line);
+      nphot = 0;
+      ierr = 0;
+      return;
+    }
   }
 
   recio::write(nfisto, "(I5,' PHOTO REACTIONS')", nphot);
@@ -210,13 +241,23 @@ void inipho(int ns, const std::string* names, int nfil11, int msgfil, int nfisto
     std::string line;
     std::string educt, sep1, p1, sep2, p2, sep3, p3;
     double rate = 0.0;
+    const recio::InList targets(recio::Chars{educt, 8}, recio::Chars{sep1, 1}, recio::Chars{p1, 8},
+                                recio::Chars{sep2, 1}, recio::Chars{p2, 8}, recio::Chars{sep3, 1},
+                                recio::Chars{p3, 8}, rate);
     int io = recio::read_record(nfil11, line);
     if (io == recio::kOk)
-      io = recio::read_str(line, "(A8,3(A1,A8),E10.3)", recio::Chars{educt, 8}, recio::Chars{sep1, 1},
-                           recio::Chars{p1, 8}, recio::Chars{sep2, 1}, recio::Chars{p2, 8}, recio::Chars{sep3, 1},
-                           recio::Chars{p3, 8}, rate);
+      io = recio::parse_records("(A8,3(A1,A8),E10.3)", std::span<const std::string>(&line, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil11, io, line);
+      ierr = 0;
+      return;
+    }
+    if (!pub::finite_values(msgfil, nfil11, line, targets)) {
+      ierr = 0;
+      return;
+    }
+    if (rate < 0.0) {
+      pub::badval(msgfil, nfil11, recio::record_number(nfil11), "Negative rate of a photo reaction:", rate, line);
       ierr = 0;
       return;
     }

@@ -61,8 +61,16 @@ void mechanism(Storage& s, int isurf, int ns, int nsurf, std::span<std::string> 
               isurf == 0 ? &gas : nullptr, nullptr);
 }
 
+// Replaces the records of unit `to` by those of unit `from`.
+void copy_records(int from, int to) {
+  recio::rewind(from);
+  recio::rewind(to);
+  for (std::string rec; recio::read_record(from, rec) == recio::kOk;) recio::write_record(to, rec);
+  recio::endfile(to);
+}
+
 void close_all() {
-  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec})
+  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec, nfiscr})
     if (recio::is_open(u)) recio::close(u);
   recio::flush(msgfil);
 }
@@ -225,23 +233,35 @@ int run(Storage& s) {
   empty_line();
   if (st == 0) return 0;
 
-  // Species flags, twenty to a line, and the end of the section.
+  // Species flags, twenty to a line.
   const char* flags = "(' Spec. Flags',3X,20I3)";
   if (s.ns == 0) recio::write(nfisto, flags);
   for (int k = 0; k < s.ns; k += 20)
     recio::write(nfisto, flags,
                  std::span<const int>(s.ispflg.data() + k, static_cast<std::size_t>(std::min(20, s.ns - k))));
-  recio::write(nfisto, "('<   ')");
 
-  // Particle section and the two-dimensional rewrite.
-  if (s.iopt[1] == -5) {
-    genpart(kwd, msgfil, nfisto, nsmax, s.ng, s.npart, st);
+  // The end line, then the particle section and the two-dimensional rewrite. These two steps work
+  // on a scratch copy of the run file that replaces it only when both have succeeded: a run file
+  // that ends with its end line comes only from a run in which every step succeeded.
+  const bool particle = s.iopt[1] == -5;
+  const bool twod = s.iopt[50] == 1;
+  if (!particle && !twod) {
+    recio::write(nfisto, "('<   ')");
+    return 1;
+  }
+  recio::open(nfiscr, "", recio::OpenStatus::Scratch);
+  copy_records(nfisto, nfiscr);
+  recio::write(nfiscr, "('<   ')");
+  if (particle) {
+    genpart(kwd, msgfil, nfiscr, nsmax, s.ng, s.npart, st);
     if (st == 0) return 0;
   }
-  if (s.iopt[50] == 1) {
-    g2opt(numopt, kwd, msgfil, nfisto, st);
+  if (twod) {
+    g2opt(numopt, kwd, msgfil, nfiscr, st);
     if (st == 0) return 0;
   }
+  copy_records(nfiscr, nfisto);
+  recio::close(nfiscr);
   return 1;
 }
 
