@@ -230,22 +230,25 @@ TEST_F(Residual, FaceFluxesSumToZero) {
 
 TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
   struct Case {
-    int flow, cyclic;
+    int flow, cyclic, points;
   };
-  for (const Case c : {Case{-1, 0}, Case{0, 1}}) {
-    SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + (c.cyclic ? ", cyclic" : ""));
+  // The cyclic grid of the largest size wraps into the last cache entry.
+  for (const Case c : {Case{-1, 0, 7}, Case{0, 1, 7}, Case{0, 1, MNGRI}}) {
+    SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + (c.cyclic ? ", cyclic, " : ", ") + std::to_string(c.points) +
+                 " points");
     configure(c.flow, 0);
     pub::binfo(5) = c.cyclic;
     pub::binfo(25) = 1;
     boco(7) = c.flow == -1 ? 0.4 : 0.0;
-    make_grid(7);
+    make_grid(c.points);
     for (int j = 1; j <= ngrid; ++j) {
+      const double x = (j - 1.0) / (ngrid - 1.0);
       Composition w = kBurning;
-      w[kH2 - 1] *= 1.0 + 0.1 * j;
-      w[kOH - 1] *= 1.0 + 0.2 * j;
-      set_point(j, 0.01 + 0.001 * j, 1.0e5 * (1.0 + 1e-3 * j), 900.0 + 120.0 * j, w);
+      w[kH2 - 1] *= 1.0 + 0.6 * x;
+      w[kOH - 1] *= 1.0 + 1.2 * x;
+      set_point(j, 0.01 + 0.006 * x, 1.0e5 * (1.0 + 6e-3 * x), 900.0 + 840.0 * x, w);
       if (locs(6) != 0) at(j, locs(6)) = 0.4;
-      psi(j) = 1.0e-5 * j * (1.0 + 0.1 * j);
+      psi(j) = 6.0e-5 * x * (1.0 + 0.6 * x);
     }
     bfix.jfix = 3;
     bfix.rfix = at(3, 1);
