@@ -41,7 +41,7 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
     case 1: v = iord == 0 ? 0.94174 * rs : iord == 1 ? pi * rs * rs * 0.9064 : f43 * pi * rs * rs * rs * 0.88891; break;
     case 2: v = iord == 0 ? 0.9064 * rs : iord == 1 ? pi * rs * rs * 0.88622 : f43 * pi * rs * rs * rs * 0.91906; break;
     case 3: v = iord == 0 ? 0.5 * std::sqrt(pi) * rs : iord == 1 ? pi * rs * rs : std::pow(pi, 1.5) * rs * rs * rs; break;
-    case 4: v = iord == 0 ? 0.5 * rs : iord == 1 ? pi * rs * rs / 6.0 : pi * rs * rs * rs / 3.0; break;
+    case 4: v = iord == 0 ? 0.5 * rs : iord == 1 ? pi * rs * rs / 3.0 : pi * rs * rs * rs / 3.0; break;
     case 5: v = iord == 0 ? rs : iord == 1 ? 2.0 * pi * rs * rs : 8.0 * pi * rs * rs * rs; break;
     case 6: v = iord == 0 ? d : iord == 1 ? pi * d * d : f43 * pi * d * d * d; break;
     case 9: v = 0.94174 * rs; break;
