@@ -242,7 +242,8 @@ void CtrlGraph2d::removePair() {
 }
 
 void CtrlGraph2d::tableMenuRequested(QPoint pos) {
-  tableMenu->exec(table->mapToGlobal(pos));
+  // The view reports the position in its viewport.
+  tableMenu->exec(table->viewport()->mapToGlobal(pos));
 }
 
 void CtrlGraph2d::sliderChanged(int val) {

@@ -246,7 +246,8 @@ void CtrlGraph2dr::removePair() {
 }
 
 void CtrlGraph2dr::tableMenuRequested(QPoint pos) {
-  tableMenu->exec(table->mapToGlobal(pos));
+  // The view reports the position in its viewport.
+  tableMenu->exec(table->viewport()->mapToGlobal(pos));
 }
 
 void CtrlGraph2dr::sliderChanged(double val) {

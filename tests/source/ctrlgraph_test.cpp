@@ -182,6 +182,15 @@ TEST_F(GraphPanel, StepsProfilesAndFields) {
   panel.updateData();
   EXPECT_EQ(panel.fields.size(), 3);
   EXPECT_EQ(panel.fields.at(0).name, "Time (s)");
+
+  // Clearing the project while a profile is shown leaves the plot nothing of it to draw.
+  flameRun(5);
+  ASSERT_EQ(project->addProfile("again", 3), 0);
+  emit panel.timeBar->profileSelected(0);
+  ASSERT_EQ(graph.pairs.size(), 1);
+  project->clear();
+  EXPECT_TRUE(graph.pairs.isEmpty());
+  graph.grab();
 }
 
 TEST_F(GraphPanel, GridAndLegendSwitches) {
