@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "prepdata/options.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavinp {
 
@@ -21,14 +22,15 @@ inline constexpr int nrimax = 36000;  // species-reaction pointers of a mechanis
 inline constexpr int ntbmax = 27;     // third-body names kept after the species names
 
 // Units.
-inline constexpr int nfimol = 1;   // MOLNEW
-inline constexpr int nficon = 2;   // INP
-inline constexpr int nfisto = 3;   // fort.3, the run file
-inline constexpr int nfimec = 4;   // MEC
-inline constexpr int msgfil = 6;   // listing
-inline constexpr int nfithe = 9;   // THERMO
-inline constexpr int nfil10 = 10;  // comment-free copy of INP
-inline constexpr int nfil11 = 11;  // comment-free copy of MEC
+inline constexpr int nfimol = 1;                 // MOLNEW
+inline constexpr int nficon = 2;                 // INP
+inline constexpr int nfisto = units::kRunFile;   // fort.3, the run file
+inline constexpr int nfimec = 4;                 // MEC
+inline constexpr int msgfil = units::kListing;   // listing
+inline constexpr int nfithe = 9;                 // THERMO
+inline constexpr int nfil10 = 10;                // comment-free copy of INP
+inline constexpr int nfil11 = 11;                // comment-free copy of MEC
+inline constexpr int nfipar = 55;                // THERMLIQ, the liquid data base
 
 // One resolved boundary state.
 struct BoundaryState {

@@ -8,13 +8,12 @@
 #include "linalg/vecutil.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
+#include "tavinp.hpp"
 #include "tavinp2.hpp"
 
 namespace tavinp {
 
 namespace {
-
-constexpr int nfipar = 55;  // THERMLIQ
 
 // The next record whose first four characters are `mark` (exact); false at the end of the file.
 bool find_marker(int unit, const char* mark) {

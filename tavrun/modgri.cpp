@@ -9,6 +9,7 @@
 #include "linalg/views.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
@@ -22,15 +23,15 @@ constexpr double kRmins = 0.2;   // fraction of the source width bounding the en
 bool verbose() { return btest(9) != 0; }
 
 [[noreturn]] void modgri_error() {
-  recio::write(6, "(3(/,1X,'++++++      ERROR IN -TQRMGR-      ++++++'))");
+  recio::write(units::kListing, "(3(/,1X,'++++++      ERROR IN -TQRMGR-      ++++++'))");
   recio::stop();
 }
 
 [[noreturn]] void storage_error(const char* frame, int nnew, int ngmax) {
-  recio::write(6, "(1H1,5X,'INSUFFICIENT STORAGE PROVIDED FOR NEW MESH',/,'NNEW =',I3,'  >  NGMAX =',I3)", nnew,
+  recio::write(units::kListing, "(1H1,5X,'INSUFFICIENT STORAGE PROVIDED FOR NEW MESH',/,'NNEW =',I3,'  >  NGMAX =',I3)", nnew,
                ngmax);
   if (frame == nullptr) modgri_error();
-  for (int i = 0; i < 3; ++i) recio::write(6, frame);
+  for (int i = 0; i < 3; ++i) recio::write(units::kListing, frame);
   recio::stop();
 }
 
@@ -56,12 +57,12 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   const int nold = ngrid;
   bool short_space = false;
   if (lrw1 < 7 * n + 2) {
-    recio::write(6, "(1H ,' SPACE NEEDED FOR REAL WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", 7 * n + 2,
+    recio::write(units::kListing, "(1H ,' SPACE NEEDED FOR REAL WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", 7 * n + 2,
                  lrw1);
     short_space = true;
   }
   if (liw1 < n) {
-    recio::write(6, "(1H ,' SPACE NEEDED FOR INTEGER WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", n,
+    recio::write(units::kListing, "(1H ,' SPACE NEEDED FOR INTEGER WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", n,
                  liw1);
     short_space = true;
   }
@@ -74,11 +75,11 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   if (nold > 85) icont[1] = 6;
 
   if (nold <= 2) {
-    recio::write(6, "(1H1,5X,'NOLD =',I3,'  <  5  IN -TQRMGR-')", nold);
+    recio::write(units::kListing, "(1H1,5X,'NOLD =',I3,'  <  5  IN -TQRMGR-')", nold);
     modgri_error();
   }
   if (nold > ngmax) {
-    recio::write(6, "(1H1,5X,'NOLD =',I3,'  > ',I3,' IN -TQRMGR-')", nold, ngmax);
+    recio::write(units::kListing, "(1H1,5X,'NOLD =',I3,'  > ',I3,' IN -TQRMGR-')", nold, ngmax);
     modgri_error();
   }
 
@@ -133,8 +134,8 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
       if (iadd(i) < 0) igesn -= iadd(i);
     }
     if (verbose()) {
-      recio::write(6, "(1H ,' MAX IADD ',I2,'  IGESP ',I3,'  IGESN ',I3)", maxiadd, igesp, igesn);
-      recio::write(6, "(1H ,'IADD',/,20(1X,I2))", std::span<const int>(iw1, static_cast<std::size_t>(nold - 1)));
+      recio::write(units::kListing, "(1H ,' MAX IADD ',I2,'  IGESP ',I3,'  IGESN ',I3)", maxiadd, igesp, igesn);
+      recio::write(units::kListing, "(1H ,'IADD',/,20(1X,I2))", std::span<const int>(iw1, static_cast<std::size_t>(nold - 1)));
     }
     if (maxiadd < icont[0] && igesp < icont[1] && igesn < icont[2]) {
       ichang = 0;
@@ -156,7 +157,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
     intgri(mode == 1 ? 1 : 0, ngmax, ngrid, x, der1, nnew, xnew, yv, npde, y, yp, der2, wk, lwk, dxend1, dxend2);
   }
   if (verbose()) {
-    for (int k = 1; k <= npde; ++k) recio::write(6, "(2(3X,1PE9.2))", ym(k, ngrid - 1), ym(k, ngrid));
+    for (int k = 1; k <= npde; ++k) recio::write(units::kListing, "(2(3X,1PE9.2))", ym(k, ngrid - 1), ym(k, ngrid));
   }
 }
 
@@ -181,7 +182,7 @@ void disgri(int& nnew, double* xnew, int ngmax, int& iflag) {
     }
   }
   if (verbose()) {
-    recio::write(6, "(//' UP   O.K.:  '/(7(2X,1PE9.2)))", std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
+    recio::write(units::kListing, "(//' UP   O.K.:  '/(7(2X,1PE9.2)))", std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
   }
   for (int k = nnew - 1; k >= 2;) {
     if ((xn(k) - xn(k - 1)) / (xn(k + 1) - xn(k)) >= ratio) {
@@ -192,7 +193,7 @@ void disgri(int& nnew, double* xnew, int ngmax, int& iflag) {
     }
   }
   if (verbose()) {
-    recio::write(6, "(//' DOWN O.K.:  '/(7(2X,1PE9.2)))", std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
+    recio::write(units::kListing, "(//' DOWN O.K.:  '/(7(2X,1PE9.2)))", std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
   }
 }
 
@@ -214,7 +215,7 @@ void comgri(int nold, int nnew, const double* xold, const double* xnew, int* iad
     }
     ia(i) = count;
   }
-  if (verbose()) recio::write(6, "(1H ,' NADD = ',20(1X,I2))", list);
+  if (verbose()) recio::write(units::kListing, "(1H ,' NADD = ',20(1X,I2))", list);
   for (int i = 1; i <= nold - 2; ++i) {
     if (ia(i) * ia(i + 1) < 0) {
       const int s = ia(i) + ia(i + 1);
@@ -227,7 +228,7 @@ void comgri(int nold, int nnew, const double* xold, const double* xnew, int* iad
       }
     }
   }
-  if (verbose()) recio::write(6, "(1H ,' NADD = ',20(1X,I2))", list);
+  if (verbose()) recio::write(units::kListing, "(1H ,' NADD = ',20(1X,I2))", list);
 }
 
 void idegri(int nold, int& nnew, const int* iadd, const double* xold, double* xnew) {
@@ -248,12 +249,12 @@ void idegri(int nold, int& nnew, const int* iadd, const double* xold, double* xn
   }
   nnew = m;
   if (verbose()) {
-    recio::write(6, "(1H ,' OUTPUT FROM SUBROUTINE IDEGRI ')");
+    recio::write(units::kListing, "(1H ,' OUTPUT FROM SUBROUTINE IDEGRI ')");
     recio::OutList old, fresh;
     for (int i = 1; i <= nold; ++i) old.add(i).add(xo(i));
     for (int i = 1; i <= nnew; ++i) fresh.add(i).add(xn(i));
-    recio::write_items(6, "(3(2X,'XOLD(',I3,')= ',1PE9.2))", old);
-    recio::write_items(6, "(3(2X,'XNEW(',I3,')= ',1PE9.2))", fresh);
+    recio::write_items(units::kListing, "(3(2X,'XOLD(',I3,')= ',1PE9.2))", old);
+    recio::write_items(units::kListing, "(3(2X,'XNEW(',I3,')= ',1PE9.2))", fresh);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "modgri.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
@@ -63,15 +64,15 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
 namespace {
 
 [[noreturn]] void interpolation_error(int ierr) {
-  recio::write(6, "(1H ,' ERROR IN DPCHIC IERR =',I2,' CALLED BY CALGRI')", ierr);
-  if (ierr == -3) recio::write(6, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
-  if (ierr == -7) recio::write(6, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
-  for (int i = 0; i < 3; ++i) recio::write(6, "(1H ,'++++++      ERROR IN -TQRMGR-      ++++++')");
+  recio::write(units::kListing, "(1H ,' ERROR IN DPCHIC IERR =',I2,' CALLED BY CALGRI')", ierr);
+  if (ierr == -3) recio::write(units::kListing, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
+  if (ierr == -7) recio::write(units::kListing, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
+  for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H ,'++++++      ERROR IN -TQRMGR-      ++++++')");
   recio::stop();
 }
 
 void write_differences(int nold, const double* der1, const double* der2, const double* xmesh) {
-  for (int j = 0; j < nold; ++j) recio::write(6, "(1(1H ,3(2X,1PE9.2)))", der1[j], der2[j], xmesh[j]);
+  for (int j = 0; j < nold; ++j) recio::write(units::kListing, "(1(1H ,3(2X,1PE9.2)))", der1[j], der2[j], xmesh[j]);
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     const double ymin = *std::min_element(yv, yv + nold);
     const double scale = std::max({std::fabs(ymax), std::fabs(ymin), 0.001});
     if ((ymax - ymin) / scale < dmin[k - 1]) continue;
-    recio::write_list(6, " variable", iv, " considered");
+    recio::write_list(units::kListing, " variable", iv, " considered");
 
     auto h = [&](int j) { return xo(j + 1) - xo(j); };
     auto s = [&](int j) { return (v(j + 1) - v(j)) / h(j); };
@@ -150,7 +151,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     for (int j = 1; j <= nold - 1; ++j) xm(j + 1) = std::max(xm(j + 1), xm(j) + d);
   }
   if (verbose) {
-    recio::write(6, "(1H ,'  DER1     ','   DER2    ','  INTEGR.  ')");
+    recio::write(units::kListing, "(1H ,'  DER1     ','   DER2    ','  INTEGR.  ')");
     write_differences(nold, der1, der2, xmesh);
   }
 
@@ -165,11 +166,11 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
   xn(ngdes) = xo(nold);
 
   if (verbose) {
-    recio::write(6, "(1H ,' GRIDP. ','   XOLD     ','   XMESH    ')");
-    for (int j = 1; j <= nold; ++j) recio::write(6, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", j, xo(j), xm(j));
-    recio::write(6, "(1H ,' GRIDP. ','   IMF      ','   XNEW     ')");
-    for (int i = 1; i <= ngdes; ++i) recio::write(6, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", i, v(i), xn(i));
-    recio::write(6, "(1H ,7(2X,1PE9.2))", std::span<const double>(xnew, static_cast<std::size_t>(ngdes)));
+    recio::write(units::kListing, "(1H ,' GRIDP. ','   XOLD     ','   XMESH    ')");
+    for (int j = 1; j <= nold; ++j) recio::write(units::kListing, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", j, xo(j), xm(j));
+    recio::write(units::kListing, "(1H ,' GRIDP. ','   IMF      ','   XNEW     ')");
+    for (int i = 1; i <= ngdes; ++i) recio::write(units::kListing, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", i, v(i), xn(i));
+    recio::write(units::kListing, "(1H ,7(2X,1PE9.2))", std::span<const double>(xnew, static_cast<std::size_t>(ngdes)));
   }
 }
 

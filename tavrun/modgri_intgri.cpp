@@ -7,16 +7,17 @@
 #include "modgri.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
 namespace {
 
 [[noreturn]] void interpolation_error(int ierr) {
-  recio::write(6, "(1H ,' ERROR IN DPCHIC IERR =',I2,'   CALLED BY MODGRI')", ierr);
-  if (ierr == -3) recio::write(6, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
-  if (ierr == -7) recio::write(6, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
-  recio::write(6, "(3(/,1X,'++++++      ERROR IN -INTGRI-      ++++++'))");
+  recio::write(units::kListing, "(1H ,' ERROR IN DPCHIC IERR =',I2,'   CALLED BY MODGRI')", ierr);
+  if (ierr == -3) recio::write(units::kListing, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
+  if (ierr == -7) recio::write(units::kListing, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
+  recio::write(units::kListing, "(3(/,1X,'++++++      ERROR IN -INTGRI-      ++++++'))");
   recio::stop();
 }
 
@@ -84,8 +85,8 @@ void radgri(int ngmax, int nold, const double* xold, double* rold, int& nnew, do
   pub::Vec1<double> xn(xnew), rn(rnew);
   auto make_room = [&]() {
     if (nnew + 1 > ngmax) {
-      recio::write(6, "(1H ,' NOT ENOUGH STORAGE FOR ADDITIONAL GRIDPOINT -',' IERR = ',I2)", 0);
-      for (int i = 0; i < 3; ++i) recio::write(6, "(1H ,'++++++      ERROR IN -RADGRI-      ++++++')");
+      recio::write(units::kListing, "(1H ,' NOT ENOUGH STORAGE FOR ADDITIONAL GRIDPOINT -',' IERR = ',I2)", 0);
+      for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H ,'++++++      ERROR IN -RADGRI-      ++++++')");
       recio::stop();
     }
   };

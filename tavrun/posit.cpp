@@ -7,6 +7,7 @@
 #include "blocks.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrinp.hpp"
 
 namespace tavrun {
@@ -83,7 +84,7 @@ void posit(int mode, int nunit, int& ifound) {
 
 void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time, int npdep, int& ngridp,
             std::span<double> y, std::span<double> yp, int& ifound) {
-  constexpr int u = 3;
+  constexpr int u = units::kRunFile;
   std::string rec;
   bool eof = false;
   // A read of the block; the end of the file ends the read of the block.
@@ -99,7 +100,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     return !eof;
   };
   auto too_large = [](const char* what, int n, int cap) {
-    recio::write(6, "(1H ,' STORED PROFILE: ',A,' (',I10,') > CAPACITY (',I10,')')", what, n, cap);
+    recio::write(units::kListing, "(1H ,' STORED PROFILE: ',A,' (',I10,') > CAPACITY (',I10,')')", what, n, cap);
     recio::stop();
   };
 
@@ -176,11 +177,11 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   }
   if (eof) {
     ifound = 0;
-    recio::write(6, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
+    recio::write(units::kListing, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
     return;
   }
   if (pub::binfo(4) != 0 && std::abs(boco(3) - boco(4)) / boco(4) > 1e-6) {
-    recio::write(6, "(' TIB .NE. TOB for homogeneous temperature')");
+    recio::write(units::kListing, "(' TIB .NE. TOB for homogeneous temperature')");
     recio::stop();
   }
 }

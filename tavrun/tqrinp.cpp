@@ -11,22 +11,20 @@
 #include "linalg/blas.hpp"
 #include "linalg/vecutil.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "physchem/liquid.hpp"
 #include "physchem/mechanism.hpp"
 #include "physchem/species.hpp"
 #include "physchem/surface.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrter.hpp"
 
 namespace tavrun {
 
 namespace {
 
-constexpr int kRun = 3;   // run file
-constexpr int kList = 6;  // listing
-constexpr int kMec = 10;  // mechanism data block
 constexpr double kSmall = 1e-20;
-constexpr double kRgas = 8.3143;
 
 constexpr const char* kEchoReal = "(1H ,11X,5(1PE11.4,1X)/(12X,5(1PE11.4,1X)))";
 constexpr const char* kCount = "(I5,9X,I5)";
@@ -38,7 +36,7 @@ bool echo() { return btest(9) != 0; }
 // The input error exit: the framed message, then the end of the program.
 [[noreturn]] void input_error(int& iflag) {
   iflag = 0;
-  recio::write(kList,
+  recio::write(units::kListing,
                "(1H0,'   ERROR IN INPUT OF DATA FROM TAVINP    ',/,"
                "3('++++++      ERROR IN -TQRINP-      ++++++',/))");
   recio::stop();
@@ -47,19 +45,19 @@ bool echo() { return btest(9) != 0; }
 // A count outside 0..cap ends the input with a message naming both numbers.
 void check_count(const char* name, int n, int cap, int& iflag) {
   if (n >= 0 && n <= cap) return;
-  recio::write(kList, "('    ',A,' (',I6,') OUTSIDE 0 ..',I6)", name, n, cap);
+  recio::write(units::kListing, "('    ',A,' (',I6,') OUTSIDE 0 ..',I6)", name, n, cap);
   input_error(iflag);
 }
 
 // Reads a count record and echoes it with its own format.
 void read_count(const char* format, int& n) {
-  recio::read(kRun, format, n);
-  if (echo()) recio::write(kList, format, n);
+  recio::read(units::kRunFile, format, n);
+  if (echo()) recio::write(units::kListing, format, n);
 }
 
 void read_reals(const char* format, std::span<double> v) {
-  recio::read(kRun, format, v);
-  if (echo() && !v.empty()) recio::write(kList, kEchoReal, std::span<const double>(v));
+  recio::read(units::kRunFile, format, v);
+  if (echo() && !v.empty()) recio::write(units::kListing, kEchoReal, std::span<const double>(v));
 }
 
 // Mole fractions x(1..ns) to mass fractions w with the molar masses of bxmol.
@@ -79,7 +77,7 @@ void element_fractions(int ns, int nele, const double* w, double* z) {
 }
 
 // The framed listing header with a 60-character title.
-void header(const char* title) { recio::write(kList, kHeader, title); }
+void header(const char* title) { recio::write(units::kListing, kHeader, title); }
 
 // A fixed stream of the two-stream start profile: the given mole fractions, then the state.
 void stream(Words<double, 7 + MNSPE>& s, int ns, std::span<const std::pair<int, double>> x, double t, double v,
@@ -95,7 +93,7 @@ void stream(Words<double, 7 + MNSPE>& s, int ns, std::span<const std::pair<int, 
     if (i <= ns) s(7 + i) = xi * pub::bxmol.xmol[static_cast<std::size_t>(i - 1)] / mbar;
   s(3) = 100000.0;
   s(4) = t;
-  s(5) = mbar * s(3) / (kRgas * s(4));
+  s(5) = mbar * s(3) / (pub::rgas * s(4));
   s(6) = 0.0;
   s(7) = v;
   s(2) = static_cast<double>(width);
@@ -111,7 +109,7 @@ void sensitivity_marks() {
       bsens(10) = j;
       return;
     }
-    recio::write(kList,
+    recio::write(units::kListing,
                  "('    TO MANY REACTIONS FOR SENSITIVITY ANALYSIS ARE        CHOSEN                            "
                  "                                ONLYi ',I4,'ARE ALLOWED AND ARE CONSIDERED')",
                  1);
@@ -126,25 +124,25 @@ void sensitivity_marks() {
 
 // The particle section behind the preprocessor section (droplet runs).
 void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
-  recio::rewind(kRun);
+  recio::rewind(units::kRunFile);
   std::string rec;
   for (;;) {
-    if (recio::read_stat(kRun, "(A5)", rec) != recio::kOk) {
-      recio::write(kList, "('*!*  BEGINNING OF PARTICLE DATA NOT FOUND')");
+    if (recio::read_stat(units::kRunFile, "(A5)", rec) != recio::kOk) {
+      recio::write(units::kListing, "('*!*  BEGINNING OF PARTICLE DATA NOT FOUND')");
       input_error(iflag);
     }
     if (rec.compare(0, 5, ">PART") == 0) break;
   }
   auto species_error = [&]() {
-    recio::write(kList, "('*!* ERROR WHILE READING PARTICLE SPECIES DATA')");
+    recio::write(units::kListing, "('*!* ERROR WHILE READING PARTICLE SPECIES DATA')");
     input_error(iflag);
   };
-  if (recio::read_stat(kRun, "(I5)", ngridp) != recio::kOk) species_error();
-  if (recio::read_stat(kRun, "((I5)/)", nspecp) != recio::kOk) species_error();
+  if (recio::read_stat(units::kRunFile, "(I5)", ngridp) != recio::kOk) species_error();
+  if (recio::read_stat(units::kRunFile, "((I5)/)", nspecp) != recio::kOk) species_error();
   check_count("NSPECP", nspecp, MNSPEP, iflag);
   std::string* pnames = pub::bnsymb.at(pub::Bnsymb::kDroplet);
   if (nspecp > 0 &&
-      recio::read_stat(kRun, "(5(A8,2X),6X)", std::span<std::string>(pnames, static_cast<std::size_t>(nspecp))) !=
+      recio::read_stat(units::kRunFile, "(5(A8,2X),6X)", std::span<std::string>(pnames, static_cast<std::size_t>(nspecp))) !=
           recio::kOk)
     species_error();
   for (int j = 0; j < nspecp; ++j) pnames[j].resize(8, ' ');
@@ -161,28 +159,28 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
       }
     }
     if (!known) {
-      recio::write(kList, "('*!* ERROR: UNKNOWN FUEL: ',A8)", pnames[j - 1]);
+      recio::write(units::kListing, "('*!* ERROR: UNKNOWN FUEL: ',A8)", pnames[j - 1]);
       input_error(iflag);
     }
   }
   for (;;) {
-    if (recio::read_stat(kRun, "(A5)", rec) != recio::kOk) species_error();
+    if (recio::read_stat(units::kRunFile, "(A5)", rec) != recio::kOk) species_error();
     if (rec.compare(0, 5, "PARDA") == 0) break;
   }
   for (int j = 1; j <= nspecp; ++j) {
-    if (recio::read_stat(kRun, "((1X),/,5((23X,4(1PE11.4,1X)),/),(23X,4(1PE11.4,1X)))",
+    if (recio::read_stat(units::kRunFile, "((1X),/,5((23X,4(1PE11.4,1X)),/),(23X,4(1PE11.4,1X)))",
                          std::span<double>(pub::liqdata.record(j), pub::kLiqrec)) != recio::kOk)
       species_error();
   }
   std::vector<double> phi(static_cast<std::size_t>(std::max(nspecp, 1)), 0.0);
-  if (nspecp > 0 && recio::read_stat(kRun, "(12X,5(E11.4,1X))", std::span<double>(phi.data(), nspecp)) != recio::kOk)
+  if (nspecp > 0 && recio::read_stat(units::kRunFile, "(12X,5(E11.4,1X))", std::span<double>(phi.data(), nspecp)) != recio::kOk)
     species_error();
 
-  recio::write(kList,
+  recio::write(units::kListing,
                "(' *******************************************************','************************',/"
                "' ****          INITIAL PARTICLE DATA                    ','                   ****',/"
                "' *******************************************************','***********************')");
-  for (int j = 1; j <= nspecp; ++j) recio::write(kList, "(5X,A8,':',1PE9.2)", pnames[j - 1], phi[j - 1]);
+  for (int j = 1; j <= nspecp; ++j) recio::write(units::kListing, "(5X,A8,':',1PE9.2)", pnames[j - 1], phi[j - 1]);
 
   bocop(1) = 0.0;
   bocop(2) = boco(1);
@@ -217,14 +215,14 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
 
   recio::OutList list(rhop, parin(5));
   for (int j = 0; j < nspecp; ++j) list.add(j + 1).add(bocop(23 + j)).add(phi[j]).add(rho[j]);
-  recio::write_items(kList,
+  recio::write_items(units::kListing,
                      "(2X,70('*'),/,2X,'  DROPLET INITIAL DATA:    ',/,2X,'RHOP: ',1PE12.3,2X,'PVAP: ',1PE12.3,/,"
                      "2X,'  I  ',2X,'  WIBP      ',2X,'  VOBP      ',2X,'  RHOI      ',2X,/,"
                      "30(2X,I5,2X,3(1PE12.3),/),2X,70('*'))",
                      list);
 
   // The hydrogen note: nothing supplies standard input to the solver, so it does not wait.
-  if (nspecp > 0 && pub::liqdata.record(1)[0] == 0.0) recio::write_list(kList, "LIQUID FUEL: HYDROGEN - RETURN");
+  if (nspecp > 0 && pub::liqdata.record(1)[0] == 0.0) recio::write_list(units::kListing, "LIQUID FUEL: HYDROGEN - RETURN");
 
   bocop(9) = rhop;
   bocop(10) = rhop;
@@ -252,11 +250,11 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   iflag = 1;
 
   // 2. The section.
-  recio::rewind(kRun);
+  recio::rewind(units::kRunFile);
   std::string rec;
   for (;;) {
-    if (recio::read_stat(kRun, "(A4)", rec) != recio::kOk) {
-      recio::write(kList, "('    NO INPUT DATA RECEIVED FOR CALCULATION ')");
+    if (recio::read_stat(units::kRunFile, "(A4)", rec) != recio::kOk) {
+      recio::write(units::kListing, "('    NO INPUT DATA RECEIVED FOR CALCULATION ')");
       input_error(iflag);
     }
     if (rec.compare(0, 4, ">INP") == 0) break;
@@ -264,7 +262,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
 
   // 3. Option vector.
   std::array<int, 60> raw{};
-  recio::read(kRun, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<int>(raw));
+  recio::read(units::kRunFile, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<int>(raw));
   if (raw[15] == 4) btest(9) = 1;
 
   // 4. Gas species.
@@ -276,12 +274,12 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   bnele = nele;
   int ierr = 0;
   auto& rs = pub::brspec;
-  pub::inpspe(ns, nele, kRun, kList, ierr, std::span<std::string>(pub::bnsymb.names.data(), MNSPE), bxmol.xmol,
+  pub::inpspe(ns, nele, units::kRunFile, units::kListing, ierr, std::span<std::string>(pub::bnsymb.names.data(), MNSPE), bxmol.xmol,
               std::span<std::string>(pub::bnsymb.at(pub::Bnsymb::kElements), pub::NEMAX), bxmol.emol, bxmol.xe,
               rs.lrspec, rs.rspec.data(), rs.iepsk, rs.isigma, rs.itherm, rs.itemp, rs.ieta, rs.ixlam, rs.ixlmo,
               rs.idi, rs.idif);
   if (ierr > 0) {
-    recio::write(kList, "('    ERROR DURING INPUT OF SPECIES DATA')");
+    recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
     input_error(iflag);
   }
 
@@ -292,26 +290,26 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   check_count("NSSPEC", nsspec, MNSSPE, iflag);
   check_count("NELES", neles, pub::NEMAX, iflag);
   if (ns + nsspec > 199) {
-    recio::write(kList, "('    NSPEC+NSSPEC (',I6,') > NSMAX (',I6,')')", ns + nsspec, 199);
+    recio::write(units::kListing, "('    NSPEC+NSSPEC (',I6,') > NSMAX (',I6,')')", ns + nsspec, 199);
     input_error(iflag);
   }
   if (nsspec > 0) {
     ierr = 0;
-    inpssp(nsspec, neles, kRun, kList, 0, ierr, pub::bnsymb.at(pub::Bnsymb::kSurface), bxmolw.at(1),
+    inpssp(nsspec, neles, units::kRunFile, units::kListing, 0, ierr, pub::bnsymb.at(pub::Bnsymb::kSurface), bxmolw.at(1),
            bsspec.lsspec, bsspec.ihl, bsspec.ihsw, bsspec.rsspec.data());
     if (ierr > 0) {
-      recio::write(kList, "('    ERROR DURING INPUT OF SPECIES DATA')");
+      recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
       input_error(iflag);
     }
   }
 
   // 6. Surface conditions.
   if (nsspec != 0 || raw[49] == 1) {
-    recio::read(kRun, "(9X,E11.4)", initw(1));
-    recio::read(kRun, "(9X,E11.4)", initw(2));
-    for (int k = 1; k <= 9; ++k) recio::read(kRun, "(9X,E11.4)", parrad(k));
+    recio::read(units::kRunFile, "(9X,E11.4)", initw(1));
+    recio::read(units::kRunFile, "(9X,E11.4)", initw(2));
+    for (int k = 1; k <= 9; ++k) recio::read(units::kRunFile, "(9X,E11.4)", parrad(k));
     if (raw[1] == -2)
-      for (int k = 1; k <= 3; ++k) recio::read(kRun, "(9X,E11.4)", catgeo(k));
+      for (int k = 1; k <= 3; ++k) recio::read(units::kRunFile, "(9X,E11.4)", catgeo(k));
   }
 
   // 7, 8. Mechanisms.
@@ -321,7 +319,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   auto& rr = pub::brreac;
   // The third-body names follow the gas species; with surface species they must stay clear of them.
   const std::size_t name_room = nsspec > 0 ? pub::Bnsymb::kSurface - 1 : pub::kNameRoom;
-  pub::inpmec(ns, std::span<std::string>(pub::bnsymb.names.data(), name_room), kRun, kList, 0, ierr,
+  pub::inpmec(ns, std::span<std::string>(pub::bnsymb.names.data(), name_room), units::kRunFile, units::kListing, 0, ierr,
               bnreac.nreacg, bnreac.ntb, bnreac.nrp, bnreac.mnr, bnreac.ninert, ir.lireac, ir.ireac.data(), ir.krev,
               ir.ktype, ir.kspe, ir.kpro, ir.kptr, rr.lrreac, rr.rreac.data(), rr.ka, rr.kb, rr.ke, rr.kp4, rr.kp5,
               rr.kp6, rr.keff, rr.ktab, rr.kai, rr.kbi, rr.kei, rr.kt3, rr.kt1, rr.kt2, rr.kalf, rr.kfc);
@@ -332,17 +330,17 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     auto& rq = pub::brreas;
     is.lireas = pub::kLireas;
     int scratch = 0;
-    pub::gensme(kRun, kList, 0, ierr, bnreac.nreacs, bnreac.nrps, scratch, is.kscov, is.ksspe, is.kspro, rq.ksa,
+    pub::gensme(units::kRunFile, units::kListing, 0, ierr, bnreac.nreacs, bnreac.nrps, scratch, is.kscov, is.ksspe, is.kspro, rq.ksa,
                 rq.ksb, rq.kse, rq.ksp4, rq.ksord, rq.ksecv, is.ksstk, is.kscsp, is.ksrev, is.ksptr, pub::kLireas,
                 is.ireas.data(), rq.lrreas, rq.rreas.data());
   }
   bnreac.nreac = bnreac.nreacg + bnreac.nreacs;
   if (ierr > 0) {
-    recio::write(kList, "('    ERROR DURING INPUT OF ELEMENTARY REACTION MECHANISM')");
+    recio::write(units::kListing, "('    ERROR DURING INPUT OF ELEMENTARY REACTION MECHANISM')");
     input_error(iflag);
   }
   if (bnreac.nreac > pub::MNREA) {
-    recio::write(kList, "('    NREAC (',I6,') > MNREA (',I6,')')", bnreac.nreac, pub::MNREA);
+    recio::write(units::kListing, "('    NREAC (',I6,') > MNREA (',I6,')')", bnreac.nreac, pub::MNREA);
     input_error(iflag);
   }
 
@@ -352,12 +350,12 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   for (int j = 1; j <= bnbrut; ++j) {
     std::array<double, 6> sto{}, ord{}, arr{};
     std::array<int, 6> num{};
-    recio::read(kRun, "(12X,8(F6.3,1X))", std::span<double>(sto));
-    if (echo()) recio::write(kList, "(12X,8(F6.3,1X))", std::span<const double>(sto));
-    recio::read(kRun, "(12X,8(2X,I2,3X))", std::span<int>(num));
-    if (echo()) recio::write(kList, "(12X,8(2X,I2,3X))", std::span<const int>(num));
-    recio::read(kRun, "(12X,8(F6.3,1X))", std::span<double>(ord));
-    if (echo()) recio::write(kList, "(12X,8(F6.3,1X))", std::span<const double>(ord));
+    recio::read(units::kRunFile, "(12X,8(F6.3,1X))", std::span<double>(sto));
+    if (echo()) recio::write(units::kListing, "(12X,8(F6.3,1X))", std::span<const double>(sto));
+    recio::read(units::kRunFile, "(12X,8(2X,I2,3X))", std::span<int>(num));
+    if (echo()) recio::write(units::kListing, "(12X,8(2X,I2,3X))", std::span<const int>(num));
+    recio::read(units::kRunFile, "(12X,8(F6.3,1X))", std::span<double>(ord));
+    if (echo()) recio::write(units::kListing, "(12X,8(F6.3,1X))", std::span<const double>(ord));
     read_reals("(12X,5(E11.4,1X))", std::span<double>(arr.data(), 3));
     for (int k = 1; k <= 6; ++k) {
       bstobr(j, k) = sto[k - 1];
@@ -374,8 +372,8 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   check_count("NPHOT", bnphot, MNPHO, iflag);
   for (int j = 1; j <= bnphot; ++j) {
     constexpr const char* kPho = "(7X,I3,1X,3(I3,1X),2X,1PE11.4)";
-    recio::read(kRun, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
-    if (echo()) recio::write(kList, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
+    recio::read(units::kRunFile, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
+    if (echo()) recio::write(units::kListing, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
   }
 
   // 11. Molar thermodynamic data.
@@ -473,9 +471,9 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
 
   // 16. Species flags.
   if (ns + nsspec > 0) {
-    recio::read(kRun, "(15X,20I3)", std::span<int>(bfsout.flags.data(), static_cast<std::size_t>(ns + nsspec)));
-  } else if (recio::read_record(kRun, rec) != recio::kOk) {
-    recio::read_failed(kRun, recio::kEnd);
+    recio::read(units::kRunFile, "(15X,20I3)", std::span<int>(bfsout.flags.data(), static_cast<std::size_t>(ns + nsspec)));
+  } else if (recio::read_record(units::kRunFile, rec) != recio::kOk) {
+    recio::read_failed(units::kRunFile, recio::kEnd);
   }
 
   // 17. Catalytic geometry.
@@ -508,7 +506,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
 
   // 20. Boundary listing.
   header("                     Boundary values                        ");
-  recio::write(kList,
+  recio::write(units::kListing,
                "('      ','Inner boundary       ','Outer boundary      ',/,"
                "'      ','r_i     :',1PE9.2,3X,'r_o     :',1PE9.2,3X,/,"
                "'      ','T_i     :',1PE9.2,3X,'T_o     :',1PE9.2,3X,/,"
@@ -520,10 +518,10 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
                boco(16));
   constexpr const char* kRow = "(1('      ',A8,':',1PE9.2,3X,A8,':',1PE9.2,3X))";
   for (int i = 1; i <= ns; ++i)
-    recio::write(kList, kRow, pub::bnsymb(i), boco(20 + i), pub::bnsymb(i), boco(220 + i));
+    recio::write(units::kListing, kRow, pub::bnsymb(i), boco(20 + i), pub::bnsymb(i), boco(220 + i));
   for (int j = 0; j < nsspec; ++j) {
     const std::string& n = pub::bnsymb(pub::Bnsymb::kSurface + j);
-    recio::write(kList, kRow, n, sl[j], n, sr[j]);
+    recio::write(units::kListing, kRow, n, sl[j], n, sr[j]);
   }
 
   // 21. Geometry and the option array.
@@ -546,7 +544,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
 
   // 25. Last option check.
   if (pub::binfo(5) != 0 && pub::binfo(1) != 0) {
-    recio::write_list(kList, "  SOMETHING NEW IS WRONG -1-");
+    recio::write_list(units::kListing, "  SOMETHING NEW IS WRONG -1-");
     recio::stop();
   }
 

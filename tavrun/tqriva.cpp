@@ -8,15 +8,15 @@
 #include "blocks.hpp"
 #include "blocks_layout.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
 namespace {
 
-constexpr int kList = 6;
-constexpr double kRgas = 8.3143;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFourPi = 12.566370614359172;
 constexpr double kFval = 0.6;  // fraction of the range that marks the fixing point
@@ -29,7 +29,7 @@ double& rho(int k) { return mesh(1204 + k); }
 double& ss(int k) { return mesh(1505 + k); }
 
 [[noreturn]] void fail() {
-  for (int i = 0; i < 3; ++i) recio::write(kList, "(1H0,'++++++      ERROR IN -TQRINI-      ++++++')");
+  for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H0,'++++++      ERROR IN -TQRINI-      ++++++')");
   recio::stop();
 }
 
@@ -118,19 +118,19 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   const double ri = boco(1);
   const double ro = boco(2);
   if (nspec > MNSPE) {
-    recio::write(kList, "(1H ,' NSPEC(',I3,')  >  MNSPE(',I3,')')", nspec, MNSPE);
+    recio::write(units::kListing, "(1H ,' NSPEC(',I3,')  >  MNSPE(',I3,')')", nspec, MNSPE);
     fail();
   }
   if (ngrin > MNGRI) {
-    recio::write(kList, "(1H ,' NGRID(',I3,')  >  MNGRI(',I3,')')", ngrin, MNGRI);
+    recio::write(units::kListing, "(1H ,' NGRID(',I3,')  >  MNGRI(',I3,')')", ngrin, MNGRI);
     fail();
   }
   if (ngrin < 2) {
-    recio::write(kList, "(1H ,' NGRID < 2  ')");
+    recio::write(units::kListing, "(1H ,' NGRID < 2  ')");
     fail();
   }
   if (ro == ri) {
-    recio::write(kList, "(1H ,' ROB = RIB  ')");
+    recio::write(units::kListing, "(1H ,' ROB = RIB  ')");
     fail();
   }
 
@@ -159,7 +159,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   }
   const int iord = locs(14);
   if (iord < 0 || iord > 2) {
-    recio::write(kList, "(1H ,' value of IORD (',I3,' not allowed')", iord);
+    recio::write(units::kListing, "(1H ,' value of IORD (',I3,' not allowed')", iord);
     fail();
   }
   for (int k = 1; k <= n; ++k) ss(k) = iord == 0 ? 1.0 : (iord == 1 ? rr(k) : rr(k) * rr(k));
@@ -200,9 +200,9 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
       yv(kt, k) = h;
       double cp = 0.0;
       int ierr = 0;
-      pub::calt(nspec, h, w.data(), thcoef, thtemp, hi.data(), cpi.data(), cp, t, kList, ierr);
+      pub::calt(nspec, h, w.data(), thcoef, thtemp, hi.data(), cpi.data(), cp, t, units::kListing, ierr);
     }
-    rho(k) = p / (kRgas * t * sw);
+    rho(k) = p / (pub::rgas * t * sw);
     yv(kp, k) = p;
     yv(kr, k) = r;
     if (ku > 0) yv(ku, k) = 0.0;

@@ -5,29 +5,28 @@
 
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrinp.hpp"
 
 namespace tavrun {
 
 namespace {
 
-constexpr int kList = 6;
-
 [[noreturn]] void input_error() {
-  recio::write(kList,
+  recio::write(units::kListing,
                "(1H0,'   ERROR IN INPUT OF DATA FROM TAVINP    ',/,"
                "3('++++++      ERROR IN -TQRINP-      ++++++',/))");
   recio::stop();
 }
 
 [[noreturn]] void wrong(const char* text) {
-  recio::write(kList, "(4X,'WRONG ',A40)", std::string(40 - std::string(text).size(), ' ') + text);
+  recio::write(units::kListing, "(4X,'WRONG ',A40)", std::string(40 - std::string(text).size(), ' ') + text);
   input_error();
 }
 
 [[noreturn]] void wrong_boundary(const char* text) {
-  recio::write_list(kList, text);
-  recio::write(kList, "('    WRONG BOUNDARY CONDITIONS ')");
+  recio::write_list(units::kListing, text);
+  recio::write(units::kListing, "('    WRONG BOUNDARY CONDITIONS ')");
   input_error();
 }
 
@@ -43,7 +42,7 @@ void counterflow(pub::Binfo& info, const std::array<int, 60>& raw) {
   if (vi == 0 && ib == 1) wrong_boundary("value required for v_in");
   if (ji == 1) {
     ji = 9;
-    recio::write_list(kList, "no boundary condition for J_in required");
+    recio::write_list(units::kListing, "no boundary condition for J_in required");
   }
   if (ib == 0) {
     if (gi == 1) wrong_boundary("grad(G_in)=0 required");
@@ -61,7 +60,7 @@ void tqropt(const std::array<int, 60>& raw, int iord, double ri, int nbrut, int 
   pub::Binfo& info = pub::binfo;
 
   if (iord < 0 || iord > 2) {
-    recio::write(kList, "('    INCORRECT INPUT   IORD =')");
+    recio::write(units::kListing, "('    INCORRECT INPUT   IORD =')");
     input_error();
   }
   info.info.fill(0);
@@ -69,17 +68,17 @@ void tqropt(const std::array<int, 60>& raw, int iord, double ri, int nbrut, int 
   info(1) = r(2);
   if (info(1) > 2) {
     info(1) = 2;
-    recio::write(kList, "(' WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED')");
+    recio::write(units::kListing, "(' WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED')");
   }
   info(5) = r(29) != 0 ? 1 : 0;
   if (info(5) == 1 && info(1) < 0) {
-    recio::write_list(kList, " cyclic boundary not allowed for this case ");
+    recio::write_list(units::kListing, " cyclic boundary not allowed for this case ");
     recio::stop();
   }
   info(2) = r(5);
   if (iord > 0 && ri < 1e-20) {
     info(2) = 0;
-    recio::write(kList, "(' ',' Symmetry boundary condition forced for R_i =0')");
+    recio::write(units::kListing, "(' ',' Symmetry boundary condition forced for R_i =0')");
   }
   info(3) = 1;
   if (r(1) == 1) info(3) = 0;
@@ -102,16 +101,16 @@ void tqropt(const std::array<int, 60>& raw, int iord, double ri, int nbrut, int 
   if (r(7) == 1) info(6) = -info(6);
   info(7) = r(3);
   info(8) = r(12);
-  if (info(8) == 3) recio::write_list(kList, " Equal diffusivities ");
-  if (info(8) == 4) recio::write_list(kList, " Lewis no. = 1 assumed ");
+  if (info(8) == 3) recio::write_list(units::kListing, " Equal diffusivities ");
+  if (info(8) == 4) recio::write_list(units::kListing, " Lewis no. = 1 assumed ");
   if (info(8) < 0 || info(8) > 4) {
-    recio::write(kList, "('    WRONG OPTION FOR TRANSPORT MODEL')");
+    recio::write(units::kListing, "('    WRONG OPTION FOR TRANSPORT MODEL')");
     input_error();
   }
   info(9) = r(8);
   info(25) = r(20) == 9 ? -1 : r(20);
   if (info(25) < -1 || info(25) > 2) {
-    recio::write(kList, "('    WRONG DEFINITION OF INTEGRATOR ')");
+    recio::write(units::kListing, "('    WRONG DEFINITION OF INTEGRATOR ')");
     input_error();
   }
   info(21) = r(13);
@@ -142,13 +141,13 @@ void tqropt(const std::array<int, 60>& raw, int iord, double ri, int nbrut, int 
   if (info(50) > 2) wrong("INFORM(50): SOLID OPTION ");
   info(52) = r(52);
   if (info(50) == 2 || r(52) < 0) wrong("INFORM(52): GRID REFINEMENT OPTION ");
-  if (r(16) == 4) recio::write(kList, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
+  if (r(16) == 4) recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
   if (info(4) != 0 && std::abs(tleft - tright) / tright > 1e-6) {
-    recio::write_list(kList, " TU. NE. TB for TCON = -1 ");
+    recio::write_list(units::kListing, " TU. NE. TB for TCON = -1 ");
     recio::stop();
   }
   if (info(4) != 0 && (info(7) > 1 || info(7) < 0)) {
-    recio::write_list(kList, " TCON -1 not with energy equation ");
+    recio::write_list(units::kListing, " TCON -1 not with energy equation ");
     recio::stop();
   }
 }

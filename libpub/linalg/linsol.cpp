@@ -20,6 +20,7 @@
 #include "linalg/precond.hpp"
 #include "linalg/views.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -109,7 +110,7 @@ void preconditioned(bool factorise, int type, int* matdes, int n, double srtol, 
     } else {
       dtprei(kprec, nb, nd1, n, static_cast<int>(3 * words(nb) * nd1), a, lrw, start, rw, ipvt, ifail);
     }
-    if (ifail != 0) recio::write_list(6, " PPP IFAIL", ifail);
+    if (ifail != 0) recio::write_list(units::kListing, " PPP IFAIL", ifail);
     matdes[9] = start;
   } else {
     start = matdes[9];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -198,7 +199,7 @@ double machine_constant(int i) {
 
 double x1mach(int i) {
   if (i < 1 || i > 6) {
-    recio::write_list(6, "I out of bounds in X1mach!");
+    recio::write_list(units::kListing, "I out of bounds in X1mach!");
     recio::stop();
   }
   return machine_constant(i);
@@ -206,7 +207,7 @@ double x1mach(int i) {
 
 double y1mach(int i) {
   if (i < 1 || i > 6) {
-    recio::write_list(6, "I out of range in Y1mach!");
+    recio::write_list(units::kListing, "I out of range in Y1mach!");
     recio::stop();
   }
   return machine_constant(i);

@@ -8,6 +8,7 @@
 #include "linalg/vecutil.hpp"
 #include "prepdata/fixed_text.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -193,11 +194,11 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
         return fail();
       }
       iarrh = 4;
-      recio::write_list(6, "*###+++#### IARRH changed to four #####");
-      recio::write_list(6, "CHAR1: ", std::string(1, '@'), " -- VT4: ", aux[0], " -- VT5: ", aux[1]);
-      recio::write_list(6, "und natuerlich VT6: ", aux[2]);
-      recio::write_list(6, "IREV ist in INIMIN gesetzt auf: ", irev);
-      recio::write_list(6, "IARRH ist in INIMIN gesetzt auf: ", iarrh);
+      recio::write_list(units::kListing, "*###+++#### IARRH changed to four #####");
+      recio::write_list(units::kListing, "CHAR1: ", std::string(1, '@'), " -- VT4: ", aux[0], " -- VT5: ", aux[1]);
+      recio::write_list(units::kListing, "und natuerlich VT6: ", aux[2]);
+      recio::write_list(units::kListing, "IREV ist in INIMIN gesetzt auf: ", irev);
+      recio::write_list(units::kListing, "IARRH ist in INIMIN gesetzt auf: ", iarrh);
     }
   }
 
@@ -213,7 +214,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
         irev = 1;
         products = true;
         if (iarrh == 4) {
-          recio::write_list(6, " REVERSE REACTION NOT ALLOWED FOR IARRH=4");
+          recio::write_list(units::kListing, " REVERSE REACTION NOT ALLOWED FOR IARRH=4");
           return fail();
         }
       } else if (s == ">") {
