@@ -22,15 +22,15 @@ inline constexpr int nrimax = 36000;  // species-reaction pointers of a mechanis
 inline constexpr int ntbmax = 27;     // third-body names kept after the species names
 
 // Units.
-inline constexpr int nfimol = 1;                 // MOLNEW
-inline constexpr int nficon = 2;                 // INP
-inline constexpr int nfisto = units::kRunFile;   // fort.3, the run file
-inline constexpr int nfimec = 4;                 // MEC
-inline constexpr int msgfil = units::kListing;   // listing
-inline constexpr int nfithe = 9;                 // THERMO
-inline constexpr int nfil10 = 10;                // comment-free copy of INP
-inline constexpr int nfil11 = 11;                // comment-free copy of MEC
-inline constexpr int nfipar = 55;                // THERMLIQ, the liquid data base
+inline constexpr int nfimol = 1;                // MOLNEW
+inline constexpr int nficon = 2;                // INP
+inline constexpr int nfisto = units::kRunFile;  // fort.3, the run file
+inline constexpr int nfimec = 4;                // MEC
+inline constexpr int msgfil = units::kListing;  // listing
+inline constexpr int nfithe = 9;                // THERMO
+inline constexpr int nfil10 = 10;               // comment-free copy of INP
+inline constexpr int nfil11 = 11;               // comment-free copy of MEC
+inline constexpr int nfipar = 55;               // THERMLIQ, the liquid data base
 
 // One resolved boundary state.
 struct BoundaryState {
@@ -73,7 +73,7 @@ struct MechanismTables {
 };
 
 struct Storage {
-  std::array<int, numopt> iopt{};  // option vector
+  std::array<int, numopt> iopt{};  // option vector, words named in pub::option (physchem/runfile.hpp)
 
   // Species: gas phase (ng), then surface (nsurf), then particle species (npart); ns = ng + nsurf.
   // The name list has room for the third-body names that the mechanism step appends.

@@ -97,8 +97,9 @@ int run(Storage& s) {
   pub::genopt(numopt, kwd, msgfil, nfisto, pub::ntopt(), s.iopt.data(), st);
   empty_line();
   if (st == 0) return 0;
-  s.lstout = s.iopt[15] == 4;
-  s.lrev = s.iopt[33] != 0;
+  const pub::OptionWords option(s.iopt);
+  s.lstout = option(pub::option::kOutput) == 4;
+  s.lrev = option(pub::option::kRevSim) != 0;
 
   // Gas-phase species, their thermodynamic data and element composition.
   int lst = 0;
@@ -155,8 +156,8 @@ int run(Storage& s) {
   if (s.nsurf > 0)
     prthd(s.nsurf, s.hcpl.data() + 7 * s.ng, s.hcph.data() + 7 * s.ng, s.tr.data() + 3 * s.ng, s.xmol.data() + s.ng,
           s.nsymb.data() + s.ng, st, s.lstout, msgfil, nfisto);
-  if (s.nsurf > 0 || s.iopt[49] == 1) {
-    gencow(kwd, msgfil, nfisto, s.twall, s.iopt[1], st);
+  if (s.nsurf > 0 || option(pub::option::kSolid) == 1) {
+    gencow(kwd, msgfil, nfisto, s.twall, option(pub::option::kImpulse), st);
     empty_line();
     if (st == 0) return 0;
   }
@@ -192,7 +193,8 @@ int run(Storage& s) {
 
   // Complex reactions (gencre).
   pub::gencre(s.ns, m.nreac, s.npart, std::span<const std::string>(s.nsymb.data(), static_cast<std::size_t>(s.ns)),
-              nfil11, msgfil, nfisto, s.iopt[49], m.abr, m.tbr, m.ebr, m.ord, m.stobr, m.nums, mncre, m.nbrut, st);
+              nfil11, msgfil, nfisto, option(pub::option::kSolid), m.abr, m.tbr, m.ebr, m.ord, m.stobr, m.nums, mncre,
+              m.nbrut, st);
   empty_line();
   if (st == 0) return 0;
 
@@ -234,11 +236,11 @@ int run(Storage& s) {
   recio::write(nfisto, "('<   ')");
 
   // Particle section and the two-dimensional rewrite.
-  if (s.iopt[1] == -5) {
+  if (option(pub::option::kImpulse) == -5) {  // droplet run
     genpart(kwd, msgfil, nfisto, nsmax, s.ng, s.npart, st);
     if (st == 0) return 0;
   }
-  if (s.iopt[50] == 1) {
+  if (option(pub::option::kFLA2D) == 1) {
     g2opt(numopt, kwd, msgfil, nfisto, st);
     if (st == 0) return 0;
   }

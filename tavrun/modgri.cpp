@@ -20,7 +20,7 @@ namespace {
 constexpr double kDtmax = 20.0;  // temperature step that keeps the first interval
 constexpr double kRmins = 0.2;   // fraction of the source width bounding the end intervals
 
-bool verbose() { return btest(9) != 0; }
+bool verbose() { return btest(Btest::kEcho) != 0; }
 
 [[noreturn]] void modgri_error() {
   recio::write(units::kListing, "(3(/,1X,'++++++      ERROR IN -TQRMGR-      ++++++'))");
@@ -28,8 +28,8 @@ bool verbose() { return btest(9) != 0; }
 }
 
 [[noreturn]] void storage_error(const char* frame, int nnew, int ngmax) {
-  recio::write(units::kListing, "(1H1,5X,'INSUFFICIENT STORAGE PROVIDED FOR NEW MESH',/,'NNEW =',I3,'  >  NGMAX =',I3)", nnew,
-               ngmax);
+  recio::write(units::kListing, "(1H1,5X,'INSUFFICIENT STORAGE PROVIDED FOR NEW MESH',/,'NNEW =',I3,'  >  NGMAX =',I3)",
+               nnew, ngmax);
   if (frame == nullptr) modgri_error();
   for (int i = 0; i < 3; ++i) recio::write(units::kListing, frame);
   recio::stop();
@@ -57,13 +57,14 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   const int nold = ngrid;
   bool short_space = false;
   if (lrw1 < 7 * n + 2) {
-    recio::write(units::kListing, "(1H ,' SPACE NEEDED FOR REAL WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", 7 * n + 2,
+    recio::write(units::kListing,
+                 "(1H ,' SPACE NEEDED FOR REAL WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", 7 * n + 2,
                  lrw1);
     short_space = true;
   }
   if (liw1 < n) {
-    recio::write(units::kListing, "(1H ,' SPACE NEEDED FOR INTEGER WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", n,
-                 liw1);
+    recio::write(units::kListing,
+                 "(1H ,' SPACE NEEDED FOR INTEGER WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", n, liw1);
     short_space = true;
   }
   if (short_space) modgri_error();
@@ -84,14 +85,14 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   }
 
   pub::Mat1<double> ym(y, npde);
-  const int ir = locs(1);
-  const int it = locs(5);
-  const double dx = (ym(ir, nold) - ym(ir, 1)) * bgrid(5);
+  const int ir = locs(Locs::kR);
+  const int it = locs(Locs::kT);
+  const double dx = (ym(ir, nold) - ym(ir, 1)) * bgrid(Bgrid::kRb);
   double dxend1 = dx;
   double dxend2 = dx;
-  if (t <= laser(3)) {
-    dxend1 = std::min(dx, kRmins * laser(2));
-    if (pub::binfo(22) < 0) dxend2 = dxend1;
+  if (t <= laser(Laser::kTime)) {
+    dxend1 = std::min(dx, kRmins * laser(Laser::kWidth));
+    if (binfo(Binfo::kStartGrid) < 0) dxend2 = dxend1;
   }
 
   double* xnew = rw1;
@@ -123,7 +124,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
     if (std::fabs(ym(ir, 2) - ym(ir, 1)) > dxend1) iadd(1) = std::max(iadd(1), 0);
     if (std::fabs(ym(ir, nold) - ym(ir, nold - 1)) > dxend2) iadd(nold - 1) = std::max(iadd(nold - 1), 0);
     iadd(nold - 1) = std::min(iadd(nold - 1), 1);
-    if (pub::binfo(1) == -4) {
+    if (binfo(Binfo::kFlow) == pub::flow::kPipe) {
       iadd(nold - 1) = std::max(iadd(nold - 1), 0);
       iadd(1) = std::max(iadd(1), 0);
     }
@@ -135,7 +136,8 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
     }
     if (verbose()) {
       recio::write(units::kListing, "(1H ,' MAX IADD ',I2,'  IGESP ',I3,'  IGESN ',I3)", maxiadd, igesp, igesn);
-      recio::write(units::kListing, "(1H ,'IADD',/,20(1X,I2))", std::span<const int>(iw1, static_cast<std::size_t>(nold - 1)));
+      recio::write(units::kListing, "(1H ,'IADD',/,20(1X,I2))",
+                   std::span<const int>(iw1, static_cast<std::size_t>(nold - 1)));
     }
     if (maxiadd < icont[0] && igesp < icont[1] && igesn < icont[2]) {
       ichang = 0;
@@ -145,7 +147,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
       const int m = rebuilt_size(nold, iw1);
       if (m > ngmax) storage_error(nullptr, m, ngmax);
       idegri(nold, nnew, iw1, x, xnew);
-      if (pub::binfo(5) != 0) {
+      if (binfo(Binfo::kCyclic) != 0) {
         int ierr = 0;
         cidgri(ngmax, nnew, xnew, ierr);
         if (ierr > 0) storage_error(nullptr, nnew, ngmax);
@@ -182,7 +184,8 @@ void disgri(int& nnew, double* xnew, int ngmax, int& iflag) {
     }
   }
   if (verbose()) {
-    recio::write(units::kListing, "(//' UP   O.K.:  '/(7(2X,1PE9.2)))", std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
+    recio::write(units::kListing, "(//' UP   O.K.:  '/(7(2X,1PE9.2)))",
+                 std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
   }
   for (int k = nnew - 1; k >= 2;) {
     if ((xn(k) - xn(k - 1)) / (xn(k + 1) - xn(k)) >= ratio) {
@@ -193,7 +196,8 @@ void disgri(int& nnew, double* xnew, int ngmax, int& iflag) {
     }
   }
   if (verbose()) {
-    recio::write(units::kListing, "(//' DOWN O.K.:  '/(7(2X,1PE9.2)))", std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
+    recio::write(units::kListing, "(//' DOWN O.K.:  '/(7(2X,1PE9.2)))",
+                 std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
   }
 }
 

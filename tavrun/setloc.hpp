@@ -6,11 +6,10 @@
 
 namespace tavrun {
 
-// Gas layout for the flow configuration info[0] (INFO(1)): the positions of r, p, d, u|v, T|H,
-// rho*v|J, G, vt (0 when absent), of the first species and NPDEG; the kind flags infvar(1..npde),
-// npde, nf (global variables without an entry in B), npdeg - nf, bflag (state-dependent B entries
-// per interior point) and the names psym(1..npdeg). An unknown configuration stops the program
-// with a message on unit nout.
+// Gas layout for the flow configuration INFO(Binfo::kFlow) of info (the 60 slots of binfo): the positions of r, p, d,
+// u|v, T|H, rho*v|J, G, vt (0 when absent), of the first species and NPDEG; the kind flags infvar(1..npde), npde, nf
+// (global variables without an entry in B), npdeg - nf, bflag (state-dependent B entries per interior point) and the
+// names psym(1..npdeg). An unknown configuration stops the program with a message on unit nout.
 void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int& iu, int& it, int& irv, int& ig,
             int& ivt, int& ispe, int& npdeg, std::span<int> infvar, int& npde, int& nf, int& ndif, int& bflag,
             std::span<std::string> psym, int nout);

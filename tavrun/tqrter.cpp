@@ -22,12 +22,12 @@ namespace {
 void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double ro, int iord) {
   constexpr double pi = 3.141592653;
   constexpr double f43 = 1.3333333333333333;
-  laser(5) = ri;
-  laser(6) = ro;
-  const double ene = laser(1), rs = laser(2), ts = laser(3);
+  laser(Laser::kR0) = ri;
+  laser(Laser::kR1) = ro;
+  const double ene = laser(Laser::kEne), rs = laser(Laser::kWidth), ts = laser(Laser::kTime);
   if (ene == 0.0 || ishape == 0) {
     if (ene == 0.0) ishape = 0;
-    laser(4) = 0.0;
+    laser(Laser::kQmax) = 0.0;
     recio::write(units::kListing, "(5X,'NO ARTIFICIAL SOURCE IS IN EFFECT')");
     return;
   }
@@ -49,8 +49,8 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
       recio::write(units::kListing, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
       source_error();
   }
-  laser(4) = ene / (v * ts);
-  const double q = laser(4);
+  laser(Laser::kQmax) = ene / (v * ts);
+  const double q = laser(Laser::kQmax);
   const char* gauss =
       "(5X,'ARTIFICIAL SOURCE AT R =   ',3PF6.2,' MM',/,5X,'SOURCE WIDTH (RS) =        ',3PF6.2,' MM',/,"
       "5X,'MAXIMUM POWER DENSITY = ',1PE9.2,' J/(S*M**3)',/,5X,'SHAPE OF SOURCE IS EXP(-(R/RS)**%)')";
@@ -77,8 +77,8 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
                    ri, rs, q);
       break;
     case 6:
-      recio::write(units::kListing, "(5X,'ARTIFICIAL SOURCE IS UNIFORM IN SPACE   ',/,5X,'POWER DENSITY = ',1PE9.2,' J/(S*M**3)')",
-                   q);
+      recio::write(units::kListing,
+                   "(5X,'ARTIFICIAL SOURCE IS UNIFORM IN SPACE   ',/,5X,'POWER DENSITY = ',1PE9.2,' J/(S*M**3)')", q);
       break;
     default:
       recio::write(units::kListing,

@@ -21,8 +21,8 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
   }
   istat = 0;
 
-  const int ir = locs(1), ip = locs(2), id = locs(3), iu = locs(4), it = locs(5), iv = locs(6), ig = locs(7),
-            ivt = locs(8), iw = locs(9);
+  const int ir = locs(Locs::kR), ip = locs(Locs::kP), id = locs(Locs::kD), iu = locs(Locs::kU), it = locs(Locs::kT),
+            iv = locs(Locs::kRhoV), ig = locs(Locs::kG), ivt = locs(Locs::kVt), iw = locs(Locs::kSpecies);
   const int kindw = vardef(iw), kindt = vardef(it);
   if (kindw != 0 && kindw != 1) {
     recio::write_list(units::kListing, " INFVAR(NW) not valid: ", kindw);
@@ -77,7 +77,7 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
     if (partial || id != 0) {
       p = rho * rgt / xmbar;
     } else {
-      p = init1(1);
+      p = init1(Init::kP);
       rho = p * xmbar / rgt;
     }
   } else {

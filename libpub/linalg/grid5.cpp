@@ -44,8 +44,8 @@ bool factorise_lines(int nb, int l, int m, double* d, std::size_t tri) {
 
 // The progress line of the nine-point line iteration.
 void progress(double dmax, int i, int k, int m, double rms) {
-  recio::write(units::kListing, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)", dmax, i, k, m,
-               rms);
+  recio::write(units::kListing, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)",
+               dmax, i, k, m, rms);
 }
 
 // One label line and row i of block k, all three layers, of line `line` of a coupling or line

@@ -234,8 +234,8 @@ void nlusl(int n, int nb, int nx, int np, double* a, double* b, double* x, doubl
       }
     }
     const double rms = std::sqrt(ss / (static_cast<double>(nb) * np));
-    recio::write(units::kListing, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)", dmax, pi, pk,
-                 pm, rms);
+    recio::write(units::kListing, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)",
+                 dmax, pi, pk, pm, rms);
     if (iter == 1) {
       dmax1 = dmax;
       rms1 = rms;

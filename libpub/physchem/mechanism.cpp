@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "physchem/rates.hpp"
-#include "physchem/thermo.hpp"
 #include "physchem/reader_errors.hpp"
+#include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "physchem/thermo.hpp"
 #include "physchem/reader_errors.hpp"
+#include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -155,7 +155,8 @@ void calsme(int nsr, int ngs, const double* xmol, int nss, double t, double site
 
   if (iprint < 0) {
     recio::write(units::kMechData, "('>SURFACE REACTION CONSTANT ',/,7(E10.3,1X))", std::span<const double>(k, nsr));
-    recio::write(units::kMechData, "('>SURFACE REACTION RATE (MOL/M**2/S) ',/,7(E10.3,1X))", std::span<const double>(rates, ns));
+    recio::write(units::kMechData, "('>SURFACE REACTION RATE (MOL/M**2/S) ',/,7(E10.3,1X))",
+                 std::span<const double>(rates, ns));
   }
 }
 

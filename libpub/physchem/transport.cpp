@@ -113,7 +113,8 @@ void difma(int model, int nspec, double p, double t, double rho, const double* y
            const double* rspec, int iepsk, int ieta, int ixlam, int idif) {
   const int n = nspec;
   if (lrw < 3 * n) {
-    recio::write(units::kListing, "(' supplied work array (LRW=',I4,') smaller than needed',' array (',I4,')')", lrw, 3 * n);
+    recio::write(units::kListing, "(' supplied work array (LRW=',I4,') smaller than needed',' array (',I4,')')", lrw,
+                 3 * n);
     recio::write_list(units::kListing, "Error in DIFMA");
     recio::stop();
   }
