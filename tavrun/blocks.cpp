@@ -1,5 +1,17 @@
-// The one instance of each solver data block.
+// The one instance of each solver data block, and their reset.
 #include "blocks.hpp"
+
+#include <memory>
+
+#include "blocks_grid.hpp"
+#include "blocks_layout.hpp"
+#include "integrators/bdfdae.hpp"
+#include "integrators/exint.hpp"
+#include "linalg/linsol.hpp"
+#include "modgri.hpp"
+#include "nonlin/monitor.hpp"
+#include "nonlin/nlsol1.hpp"
+#include "nonlin/pcont.hpp"
 
 namespace tavrun {
 
@@ -44,5 +56,32 @@ Table<double, MNCRE, 6> bord;
 Words<double, MNCRE> babru;
 Words<double, MNCRE> btbru;
 Words<double, MNCRE> bebru;
+
+namespace {
+
+// Builds each object anew in its place (some blocks are too large for a temporary).
+template <class... T>
+void renew(T&... objects) {
+  auto one = [](auto& object) {
+    std::destroy_at(&object);
+    std::construct_at(&object);
+  };
+  (one(objects), ...);
+}
+
+}  // namespace
+
+void reset_blocks() {
+  // Run control, layout, grid and boundary data.
+  renew(btime, bint, bfix, btest, bmsgf, bsens, bgrid, bart, laser, btprof, locs, locsp, mesh, meshp, bpsym, vardef,
+        banal, bindrg, boco, init1, init2, initw, bnreacs, parrad, catgeo, balpha, bfuel, bair, bocop, parin);
+  // Species, mechanism, photochemical and complex reactions.
+  renew(pub::binfo, pub::bnsymb, pub::bxmol, pub::brspec, pub::bsspv, pub::bireac, pub::brreac, pub::bnreac,
+        pub::bireas, pub::brreas, pub::liqdata, bnele, bxmolw, bxmolp, bsspec, bfsout, bnphot, bnumph, bapho, bnbrut,
+        bstobr, bnums, bord, babru, btbru, bebru);
+  // States kept between calls.
+  renew(modgri_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(), pub::iterative_state(),
+        pub::root_state(), pub::time_monitor());
+}
 
 }  // namespace tavrun

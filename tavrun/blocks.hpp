@@ -245,7 +245,7 @@ struct Catgeo : Words<double, 4> {
 // velocity in words 1 and 3 to 6, mass fractions from word 8; words 2 and 7 belong to its reader.
 struct Stream : Words<double, 7 + MNSPE> {
   static constexpr int kR = 1, kP = 3, kT = 4, kRho = 5, kV = 6;
-  static constexpr int w(int i) { return 7 + i; }
+  static constexpr int mass(int i) { return 7 + i; }  // mass fraction of species i
 };
 
 // Droplet boundary copy: the initial droplet radius, temperature, pressure, enthalpy, liquid
@@ -253,8 +253,8 @@ struct Stream : Words<double, 7 + MNSPE> {
 struct Bocop : Words<double, 22 + MNSPEP> {
   static constexpr int kRadius = 2;
   static constexpr int kT = 3, kP = 5, kH = 7, kRho = 9, kV = 11;
-  static constexpr int w(int j) { return 12 + j; }
-  static constexpr int w2(int j) { return 22 + j; }
+  static constexpr int mass(int j) { return 12 + j; }   // liquid mass fraction of species j
+  static constexpr int mass2(int j) { return 22 + j; }  // and its second copy
 };
 
 extern Btime btime;
@@ -298,5 +298,11 @@ extern Table<double, MNCRE, 6> bord;         // reaction orders
 extern Words<double, MNCRE> babru;           // A
 extern Words<double, MNCRE> btbru;           // temperature exponent
 extern Words<double, MNCRE> bebru;           // E
+
+// Returns every shared data block of the solver (those above, of blocks_layout.hpp and
+// blocks_grid.hpp, and the species and mechanism blocks of physchem/blocks.hpp) and every state
+// that its routines, integrators and solvers keep between calls to the state at program start.
+// A second run in one process, and every test that sets blocks up, calls it first.
+void reset_blocks();
 
 }  // namespace tavrun

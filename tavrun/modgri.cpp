@@ -13,7 +13,10 @@
 
 namespace tavrun {
 
-ModgriState modgri_state;
+ModgriState& modgri_state() {
+  static ModgriState state;
+  return state;
+}
 
 namespace {
 
@@ -70,7 +73,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   if (short_space) modgri_error();
   ichang = 1;
 
-  int* icont = modgri_state.icont;
+  int* icont = modgri_state().icont;
   if (nold > 50) icont[1] = 4;
   if (nold > 70) icont[1] = 5;
   if (nold > 85) icont[1] = 6;

@@ -84,15 +84,15 @@ void header(const char* title) { recio::write(units::kListing, kHeader, title); 
 
 // A fixed stream of the two-stream start profile: the given mole fractions, then the state.
 void stream(Stream& s, int ns, std::span<const std::pair<int, double>> x, double t, double v, float width, float r) {
-  std::fill(s.at(Stream::w(1)), s.at(Stream::w(1)) + ns, 0.0);
+  std::fill(s.at(Stream::mass(1)), s.at(Stream::mass(1)) + ns, 0.0);
   for (auto [i, xi] : x)
-    if (i <= ns) s(Stream::w(i)) = xi;
+    if (i <= ns) s(Stream::mass(i)) = xi;
   double mbar = 0.0;
   for (auto [i, xi] : x)
     if (i <= ns) mbar += xi * pub::bxmol.xmol[static_cast<std::size_t>(i - 1)];
   if (mbar > 0.0)
     for (auto [i, xi] : x)
-      if (i <= ns) s(Stream::w(i)) = xi * pub::bxmol.xmol[static_cast<std::size_t>(i - 1)] / mbar;
+      if (i <= ns) s(Stream::mass(i)) = xi * pub::bxmol.xmol[static_cast<std::size_t>(i - 1)] / mbar;
   s(Stream::kP) = 100000.0;
   s(Stream::kT) = t;
   s(Stream::kRho) = mbar * s(Stream::kP) / (pub::rgas * s(Stream::kT));
@@ -193,13 +193,13 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
   }
   bocop(Bocop::kV) = 0.0;
   bocop(Bocop::kV + 1) = 0.0;
-  for (int j = 1; j <= nspecp; ++j) bocop(Bocop::w2(j)) = 0.0;
+  for (int j = 1; j <= nspecp; ++j) bocop(Bocop::mass2(j)) = 0.0;
 
   double rhop = 0.0;
   std::vector<double> rho(phi.size(), 0.0);
   const double ti = boco(Boco::kTi), pi = boco(Boco::kPi);
   if (binfo(Binfo::kSolid) == 1) {
-    bocop(Bocop::w2(1)) = 1.0;
+    bocop(Bocop::mass2(1)) = 1.0;
     rhop = pub::liqdata.record(1)[1];
     parin(Parin::kPvap) = 0.0;
   } else {
@@ -209,14 +209,14 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
     pub::wpvp(nspecp, w.data(), bxmolp.at(1), ti, pub::liqdata.liq.data(), pv.data(), pvmix);
     pub::deltho(nspecp, bxmolp.at(1), ti, w.data(), pv.data(), pi, pub::liqdata.liq.data(), rho.data(), rhomix);
     for (int j = 0; j < nspecp; ++j) rhop += phi[j] * rho[j];
-    for (int j = 1; j <= nspecp; ++j) bocop(Bocop::w2(j)) = rho[j - 1] * phi[j - 1] / rhop;
-    pub::wpvp(nspecp, bocop.at(Bocop::w2(1)), bxmolp.at(1), ti, pub::liqdata.liq.data(), pv.data(), pvmix);
+    for (int j = 1; j <= nspecp; ++j) bocop(Bocop::mass2(j)) = rho[j - 1] * phi[j - 1] / rhop;
+    pub::wpvp(nspecp, bocop.at(Bocop::mass2(1)), bxmolp.at(1), ti, pub::liqdata.liq.data(), pv.data(), pvmix);
     parin(Parin::kPvap) = pvmix;
   }
-  for (int j = 1; j <= nspecp; ++j) bocop(Bocop::w(j)) = bocop(Bocop::w2(j));
+  for (int j = 1; j <= nspecp; ++j) bocop(Bocop::mass(j)) = bocop(Bocop::mass2(j));
 
   recio::OutList list(rhop, parin(Parin::kPvap));
-  for (int j = 1; j <= nspecp; ++j) list.add(j).add(bocop(Bocop::w2(j))).add(phi[j - 1]).add(rho[j - 1]);
+  for (int j = 1; j <= nspecp; ++j) list.add(j).add(bocop(Bocop::mass2(j))).add(phi[j - 1]).add(rho[j - 1]);
   recio::write_items(units::kListing,
                      "(2X,70('*'),/,2X,'  DROPLET INITIAL DATA:    ',/,2X,'RHOP: ',1PE12.3,2X,'PVAP: ',1PE12.3,/,"
                      "2X,'  I  ',2X,'  WIBP      ',2X,'  VOBP      ',2X,'  RHOI      ',2X,/,"

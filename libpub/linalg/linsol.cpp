@@ -24,6 +24,11 @@
 
 namespace pub {
 
+IterativeState& iterative_state() {
+  static IterativeState state;
+  return state;
+}
+
 namespace {
 
 // Status for a structure that linsol does not serve: positive for every value, so that
@@ -37,21 +42,6 @@ int unknown_type(int type) {
 constexpr int kBadSizes = 9;
 // Status of the preconditioned iteration asked for an unknown preconditioner kind.
 constexpr int kUnknownPreconditioner = 8;
-
-// Values handed to the preconditioned iteration, kept between calls (it writes into the
-// option vector and the integer-space word).
-struct IterativeState {
-  double wgt = 1.0;
-  int iopt[20] = {6, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  int liw = 1;
-  int liwmin[7] = {1, 0, 0, 0, 0, 0, 0};
-  int iw = 0;
-};
-
-IterativeState& iterative_state() {
-  static IterativeState state;
-  return state;
-}
 
 long long words(int nb) { return static_cast<long long>(nb) * nb; }
 
