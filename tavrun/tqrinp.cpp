@@ -184,7 +184,7 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
                "' *******************************************************','***********************')");
   for (int j = 1; j <= nspecp; ++j) recio::write(units::kListing, "(5X,A8,':',1PE9.2)", pnames[j - 1], phi[j - 1]);
 
-  bocop(1) = 0.0;
+  bocop(1) = 0.0;  // word 1 is always 0
   bocop(Bocop::kRadius) = boco(Boco::kRi);
   for (int j = 1; j <= nspecp; ++j) {
     bxmolp(j) = 0.0;
