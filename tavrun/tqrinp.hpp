@@ -10,7 +10,8 @@ namespace tavrun {
 
 // Reads the preprocessor section of the run file (unit 3) into the data blocks and builds
 // INFO. Returns the gas, droplet and surface species counts and the gas and droplet grid
-// point counts; iflag is 1 (an input error ends the program after its framed message).
+// point counts; iflag is 1 (an input error ends the program after its framed message). Which
+// record lands in which block: docs/run-file.md.
 void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag);
 
 // Translates the raw option vector into INFO (block binfo) and checks it; iord, ri, nbrut,
