@@ -16,8 +16,6 @@ namespace tavinp {
 
 namespace {
 
-constexpr int nfipar = 55;  // THERMLIQ
-
 // The next record whose first four characters are `mark` (exact); false at the end of the file.
 bool find_marker(int unit, const char* mark) {
   std::string rec;

@@ -105,8 +105,9 @@ int run(Storage& s) {
   pub::genopt(numopt, kwd, msgfil, nfisto, pub::ntopt(), s.iopt.data(), st);
   empty_line();
   if (st == 0) return 0;
-  s.lstout = s.iopt[15] == 4;
-  s.lrev = s.iopt[33] != 0;
+  const pub::OptionWords option(s.iopt);
+  s.lstout = option(pub::option::kOutput) == 4;
+  s.lrev = option(pub::option::kRevSim) != 0;
 
   // Gas-phase species, their thermodynamic data and element composition.
   int lst = 0;
@@ -163,8 +164,8 @@ int run(Storage& s) {
   if (s.nsurf > 0)
     prthd(s.nsurf, s.hcpl.data() + 7 * s.ng, s.hcph.data() + 7 * s.ng, s.tr.data() + 3 * s.ng, s.xmol.data() + s.ng,
           s.nsymb.data() + s.ng, st, s.lstout, msgfil, nfisto);
-  if (s.nsurf > 0 || s.iopt[49] == 1) {
-    gencow(kwd, msgfil, nfisto, s.twall, s.iopt[1], st);
+  if (s.nsurf > 0 || option(pub::option::kSolid) == 1) {
+    gencow(kwd, msgfil, nfisto, s.twall, option(pub::option::kImpulse), st);
     empty_line();
     if (st == 0) return 0;
   }
@@ -200,7 +201,8 @@ int run(Storage& s) {
 
   // Complex reactions (gencre).
   pub::gencre(s.ns, m.nreac, s.npart, std::span<const std::string>(s.nsymb.data(), static_cast<std::size_t>(s.ns)),
-              nfil11, msgfil, nfisto, s.iopt[49], m.abr, m.tbr, m.ebr, m.ord, m.stobr, m.nums, mncre, m.nbrut, st);
+              nfil11, msgfil, nfisto, option(pub::option::kSolid), m.abr, m.tbr, m.ebr, m.ord, m.stobr, m.nums, mncre,
+              m.nbrut, st);
   empty_line();
   if (st == 0) return 0;
 
@@ -243,8 +245,8 @@ int run(Storage& s) {
   // The end line, then the particle section and the two-dimensional rewrite. These two steps work
   // on a scratch copy of the run file that replaces it only when both have succeeded: a run file
   // that ends with its end line comes only from a run in which every step succeeded.
-  const bool particle = s.iopt[1] == -5;
-  const bool twod = s.iopt[50] == 1;
+  const bool particle = option(pub::option::kImpulse) == -5;  // droplet run
+  const bool twod = option(pub::option::kFLA2D) == 1;
   if (!particle && !twod) {
     recio::write(nfisto, "('<   ')");
     return 1;

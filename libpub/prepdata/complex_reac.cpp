@@ -12,6 +12,7 @@
 #include "prepdata/fixed_text.hpp"
 #include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -60,7 +61,7 @@ void gencre(int ns, int nr, int /*npart*/, std::span<const std::string> names, i
 
   // 3. Capacity.
   if (nbrut > mncre) {
-    recio::write_list(6, " Too many complex reactions, NBRUT (", nbrut, ") > MNCRE (", mncre, ")");
+    recio::write_list(units::kListing, " Too many complex reactions, NBRUT (", nbrut, ") > MNCRE (", mncre, ")");
     istat = 0;
     return;
   }

@@ -9,6 +9,7 @@
 #include "prepdata/fixed_text.hpp"
 #include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -217,11 +218,11 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
       }
       if (!finite_values(nfiout, nfil11, next, relax)) return fail();
       iarrh = 4;
-      recio::write_list(6, "*###+++#### IARRH changed to four #####");
-      recio::write_list(6, "CHAR1: ", std::string(1, '@'), " -- VT4: ", aux[0], " -- VT5: ", aux[1]);
-      recio::write_list(6, "und natuerlich VT6: ", aux[2]);
-      recio::write_list(6, "IREV ist in INIMIN gesetzt auf: ", irev);
-      recio::write_list(6, "IARRH ist in INIMIN gesetzt auf: ", iarrh);
+      recio::write_list(units::kListing, "*###+++#### IARRH changed to four #####");
+      recio::write_list(units::kListing, "CHAR1: ", std::string(1, '@'), " -- VT4: ", aux[0], " -- VT5: ", aux[1]);
+      recio::write_list(units::kListing, "und natuerlich VT6: ", aux[2]);
+      recio::write_list(units::kListing, "IREV ist in INIMIN gesetzt auf: ", irev);
+      recio::write_list(units::kListing, "IARRH ist in INIMIN gesetzt auf: ", iarrh);
     }
   }
 
@@ -237,7 +238,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
         irev = 1;
         products = true;
         if (iarrh == 4) {
-          recio::write_list(6, " REVERSE REACTION NOT ALLOWED FOR IARRH=4");
+          recio::write_list(units::kListing, " REVERSE REACTION NOT ALLOWED FOR IARRH=4");
           return fail();
         }
       } else if (s == ">") {
