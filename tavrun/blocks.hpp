@@ -73,7 +73,9 @@ struct Bfsout {
 
 // Droplet surface data: 37 reals, then one integer per gas species (its liquid species).
 struct Parin {
-  static constexpr int kPvap = 5;  // total vapour pressure (Pa)
+  static constexpr int kPvap = 5;    // total vapour pressure (Pa)
+  static constexpr int kMflux = 6;   // mass flux through the surface (evaporation flux of a droplet)
+  static constexpr int kStefan = 7;  // minus the Stefan flux
   std::array<double, 37> r{};
   std::array<int, MNSPE> liq{};
   double& operator()(int i) { return r[static_cast<std::size_t>(i - 1)]; }

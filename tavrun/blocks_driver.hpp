@@ -11,18 +11,18 @@
 namespace tavrun {
 
 // Words of IPAR, the integer callback parameters.
-inline constexpr int kIparNpdei = 1;   // variables per gas point of the integrated system
-inline constexpr int kIparNgrid = 2;   // gas grid points
-inline constexpr int kIparNspec = 3;   // gas species
-inline constexpr int kIparNeqg = 4;    // length of the gas block
-inline constexpr int kIparNsi = 5;     // inner surface-species unknowns
-inline constexpr int kIparNso = 6;     // outer surface-species unknowns
-inline constexpr int kIparNeq = 7;     // length of the solution vector
-inline constexpr int kIparNsr = 9;     // reduced coordinates
-inline constexpr int kIparNeqp = 11;   // length of the droplet block
-inline constexpr int kIparNgridp = 12; // droplet grid points
-inline constexpr int kIparNpdep = 13;  // variables per droplet point
-inline constexpr int kIparNspecp = 14; // droplet species
+inline constexpr int kIparNpdei = 1;    // variables per gas point of the integrated system
+inline constexpr int kIparNgrid = 2;    // gas grid points
+inline constexpr int kIparNspec = 3;    // gas species
+inline constexpr int kIparNeqg = 4;     // length of the gas block
+inline constexpr int kIparNsi = 5;      // inner surface-species unknowns
+inline constexpr int kIparNso = 6;      // outer surface-species unknowns
+inline constexpr int kIparNeq = 7;      // length of the solution vector
+inline constexpr int kIparNsr = 9;      // reduced coordinates
+inline constexpr int kIparNeqp = 11;    // length of the droplet block
+inline constexpr int kIparNgridp = 12;  // droplet grid points
+inline constexpr int kIparNpdep = 13;   // variables per droplet point
+inline constexpr int kIparNspecp = 14;  // droplet species
 
 // Callback parameters: RPAR (multipliers of the sensitivity parameters) and IPAR.
 struct Bparm {

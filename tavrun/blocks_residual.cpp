@@ -22,9 +22,7 @@ void PointData::resize(int nspec, int npde, int nc) {
   dtdy.assign(static_cast<std::size_t>(npde), 0.0);
 }
 
-void PointData::swap(PointData& o) noexcept {
-  std::swap(*this, o);
-}
+void PointData::swap(PointData& o) noexcept { std::swap(*this, o); }
 
 void Bsave::size(int nspec_, int npde_, int nc_) {
   if (nspec_ == nspec && npde_ == npde && nc_ == nc && !entry.empty()) return;

@@ -48,11 +48,11 @@ struct Bbgg {
 };
 
 extern Bsave bsave;
-extern std::vector<double> bsred;          // full gas-block state from a reduced state, NPDD per point
+extern std::vector<double> bsred;  // full gas-block state from a reduced state, NPDD per point
 extern Bbgg bbgg;
-extern Words<double, 2 * MNPDE> bbova;     // integration state at the first (1..) and last (209..) point
-extern Words<int, 1> binfev;               // 1 while the surface eigen-analysis runs
-extern Words<int, 1> bnman;                // copy of IPAR(9)
-extern Words<double, 1> brelax;            // factor of the relaxed boundary rows
+extern Words<double, 2 * MNPDE> bbova;  // integration state at the first (1..) and last (209..) point
+extern Words<int, 1> binfev;            // 1 while the surface eigen-analysis runs
+extern Words<int, 1> bnman;             // copy of IPAR(9)
+extern Words<double, 1> brelax;         // factor of the relaxed boundary rows
 
 }  // namespace tavrun

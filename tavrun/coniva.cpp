@@ -10,10 +10,10 @@
 #include "blocks_residual.hpp"
 #include "nonlin/nlsol1.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "setpar.hpp"
 #include "tqrcal.hpp"
 #include "tqrend.hpp"
-#include "units.hpp"
 
 namespace tavrun {
 
@@ -32,7 +32,7 @@ void newton_jac(int n, int m1, const double* x, double* dfdx, double* rpar, int*
 void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar, int* ipar, int liw, int* iwork,
             int lrw, double* rwork, int& ierr) {
   if (liw < 2 * nzc || lrw < nzc) {
-    recio::write_list(kListing, " ERROR (DIMENSIONS) IN CONIVA ");
+    recio::write_list(units::kListing, " ERROR (DIMENSIONS) IN CONIVA ");
     abnormal_end();
   }
   balg.ialge.assign(static_cast<std::size_t>(neq), 0);
@@ -54,13 +54,13 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
   std::fill(iwork, iwork + kNewtonOpt, 0);
   double rtol = kNewtonTol;
   ierr = 0;
-  pub::nlsol1(nalg, algres, newton_jac, x, xscal, rtol, iopt.data(), ierr, liw, iwork, lrw - 2 * nalg,
-              rwork + 2 * nalg, rpar, ipar);
+  pub::nlsol1(nalg, algres, newton_jac, x, xscal, rtol, iopt.data(), ierr, liw, iwork, lrw - 2 * nalg, rwork + 2 * nalg,
+              rpar, ipar);
 
-  recio::write_list(kListing, " IERR from NLSOL1 in CONIVA =", ierr);
+  recio::write_list(units::kListing, " IERR from NLSOL1 in CONIVA =", ierr);
   for (int i = 0; i < nalg; ++i) {
     const int k = balg.ialgv[static_cast<std::size_t>(i)];
-    recio::write_list(kListing, k, y[k - 1], x[i]);
+    recio::write_list(units::kListing, k, y[k - 1], x[i]);
     y[k - 1] = x[i];
   }
 }
@@ -78,15 +78,15 @@ void setalg(int n, int /*mnequ*/, int& nalg, int* ialge, int* ialgv, int nzc, do
     if (col_free[static_cast<std::size_t>(i - 1)]) ialgv[nalgv++] = i;
   }
   if (nalgv < nalge) {
-    recio::write_list(kListing, " NALGE > NALGV ", nalge, nalgv);
+    recio::write_list(units::kListing, " NALGE > NALGV ", nalge, nalgv);
     recio::stop();
   }
   if (nalgv > nalge) {
-    recio::write_list(kListing, " NALGE < NALGV ", nalge, nalgv);
+    recio::write_list(units::kListing, " NALGE < NALGV ", nalge, nalgv);
     recio::stop();
   }
   nalg = nalge;
-  btest(9) = 0;
+  btest(Btest::kEcho) = 0;
 }
 
 void algres(int nalg, const double* x, double* f, double* rpar, int* ipar, int& ifail) {
@@ -114,7 +114,7 @@ void fixibo(int /*unused*/, int npdei, int ngrid, double /*t*/, int ifix, int& j
       jfix = j;
     }
   }
-  rfix = Y(locs(1), jfix);
+  rfix = Y(locs(Locs::kR), jfix);
   bbgg.vfix = Y(ifix, jfix);
 }
 

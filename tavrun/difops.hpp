@@ -25,15 +25,13 @@ inline double div1(double c1, double c2, double s1, double s2, double g1, double
 
 // 0.5*c/s0*((s+g+ - s0g0)/h+ + (s0g0 - s-g-)/h-): the point divergence from the two one-sided
 // differences.
-inline double divce(double c, double sm, double s0, double sp, double gm, double g0, double gp, double hm,
-                    double hp) {
+inline double divce(double c, double sm, double s0, double sp, double gm, double g0, double gp, double hm, double hp) {
   return 0.5 * c / s0 * ((sp * gp - s0 * g0) / hp + (s0 * g0 - sm * gm) / hm);
 }
 
 // c*((s0g0 - s-g-)*h+/h- + (s+g+ - s0g0)*h-/h+)/(s0*(h- + h+)): the point divergence from the
 // second-order central difference on the nonuniform grid.
-inline double divpa(double c, double sm, double s0, double sp, double gm, double g0, double gp, double hm,
-                    double hp) {
+inline double divpa(double c, double sm, double s0, double sp, double gm, double g0, double gp, double hm, double hp) {
   return c * ((s0 * g0 - sm * gm) * hp / hm + (sp * gp - s0 * g0) * hm / hp) / (s0 * (hm + hp));
 }
 

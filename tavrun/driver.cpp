@@ -22,6 +22,7 @@
 #include "modgri.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "runclock.hpp"
 #include "setloc.hpp"
 #include "setpar.hpp"
@@ -33,7 +34,6 @@
 #include "tqriva.hpp"
 #include "tqrout.hpp"
 #include "tqrpde.hpp"
-#include "units.hpp"
 
 namespace tavrun {
 
@@ -84,9 +84,10 @@ std::span<const int> info_span() { return std::span<const int>(pub::binfo.info);
 
 void call_output(int first, int last) {
   ClockScope scope(run_clock().output);
-  output(d.npde, d.nspec, d.ngrid, d.t, d.at(d.y, locs(12)), d.at(d.yp, locs(12)), d.nout, d.toggle,
-         d.at(d.y, locs(11)), d.at(d.yp, locs(11)), d.at(d.y, locs(13)), d.at(d.yp, locs(13)), d.npdep, d.nspecp,
-         d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(), d.maxres, d.imaxres, bint.w.data(), first, last);
+  output(d.npde, d.nspec, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)), d.nout, d.toggle,
+         d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)), d.at(d.y, locs(Locs::kOuterSurf)),
+         d.at(d.yp, locs(Locs::kOuterSurf)), d.npdep, d.nspecp, d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(),
+         d.maxres, d.imaxres, bint.w.data(), first, last);
 }
 
 void last_output() {
@@ -96,23 +97,24 @@ void last_output() {
 // The residual of the gas phase at the full state; f goes into the full time derivatives.
 void evaluate_full() {
   int ifcn = 0;
-  tqrpde(d.npde, d.npde * d.ngrid, d.nspec, d.t, d.at(d.y, locs(12)), d.at(d.yp, locs(12)), d.at(d.y, locs(11)),
-         d.at(d.yp, locs(11)), d.at(d.y, locs(13)), d.at(d.yp, locs(13)), bparm.rpar.data(), bparm.ipar.data(), ifcn,
-         d.iwres.data());
+  tqrpde(d.npde, d.npde * d.ngrid, d.nspec, d.t, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+         d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)), d.at(d.y, locs(Locs::kOuterSurf)),
+         d.at(d.yp, locs(Locs::kOuterSurf)), bparm.rpar.data(), bparm.ipar.data(), ifcn, d.iwres.data());
 }
 
 void convert(int mode) {
-  tqrchv(mode, d.ngrid, d.nspec, bnele, d.nsspec, d.nsr, d.npde, d.at(d.y, locs(12)), d.at(d.yp, locs(12)),
-         d.at(d.y, locs(11)), d.at(d.yp, locs(11)), d.at(d.y, locs(13)), d.at(d.yp, locs(13)), d.npdei,
-         d.at(d.yi, locs(12)), d.at(d.ypi, locs(12)), d.at(d.yi, locs(11)), d.at(d.ypi, locs(11)),
-         d.at(d.yi, locs(13)), d.at(d.ypi, locs(13)), bparm.rpar.data(), bparm.ipar.data());
+  tqrchv(mode, d.ngrid, d.nspec, bnele, d.nsspec, d.nsr, d.npde, d.at(d.y, locs(Locs::kGas)),
+         d.at(d.yp, locs(Locs::kGas)), d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)),
+         d.at(d.y, locs(Locs::kOuterSurf)), d.at(d.yp, locs(Locs::kOuterSurf)), d.npdei, d.at(d.yi, locs(Locs::kGas)),
+         d.at(d.ypi, locs(Locs::kGas)), d.at(d.yi, locs(Locs::kInnerSurf)), d.at(d.ypi, locs(Locs::kInnerSurf)),
+         d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)), bparm.rpar.data(), bparm.ipar.data());
 }
 
 // The equation count against the capacity, with the message of the first count beyond it.
 void check_capacity() {
   for (int n : {d.npde * d.ngrid, d.neq, d.npdei * d.ngrid}) {
     if (n > MNEQU) {
-      recio::write(kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, MNEQU);
+      recio::write(units::kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, MNEQU);
       abnormal_end();
     }
   }
@@ -122,16 +124,17 @@ void check_capacity() {
 void refuse_unavailable() {
   const auto& info = pub::binfo;
   std::string what;
-  if (info(1) == -5) what = "THE DROPLET CONFIGURATION";
-  if (info(23) > 0) what = "REDUCED CHEMISTRY";
-  if (info(15) == 2 || info(20) == 2) what = "GLOBAL SURFACE REACTIONS";
-  if (info(15) == 3 || info(20) == 3) what = "SURFACE SPECIES";
-  if (info(14) >= 4 || info(19) >= 4) what = "THE WALL ENERGY BALANCE";
-  if (info(6) < 0 && bnphot > 0) what = "PHOTOCHEMICAL REACTIONS";
-  if (info(33) != 0) what = "THE ENERGY-TERM AND EIGENVALUE ANALYSES";
+  if (info(Binfo::kFlow) == -5) what = "THE DROPLET CONFIGURATION";
+  if (info(Binfo::kReduced) > 0) what = "REDUCED CHEMISTRY";
+  if (info(Binfo::kWInner) == 2 || info(Binfo::kWOuter) == 2) what = "GLOBAL SURFACE REACTIONS";
+  if (info(Binfo::kWInner) == 3 || info(Binfo::kWOuter) == 3) what = "SURFACE SPECIES";
+  if (info(Binfo::kTInner) >= 4 || info(Binfo::kTOuter) >= 4) what = "THE WALL ENERGY BALANCE";
+  if (info(Binfo::kSource) < 0 && bnphot > 0) what = "PHOTOCHEMICAL REACTIONS";
+  if (info(Binfo::kAnalyse) != 0) what = "THE ENERGY-TERM AND EIGENVALUE ANALYSES";
   if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
-  if (info(25) < 0) fatal(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(25)) + ")");
-  const double nt = btime(3);
+  if (info(Binfo::kIntegrator) < 0)
+    fatal(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
+  const double nt = btime(Btime::kNtsteps);
   if (nt == 0.0 || nt == 1.0) {
     fatal(" NTSTEPS = " + std::to_string(static_cast<int>(nt)) + " GIVES NO OUTPUT INTERVAL");
   }
@@ -141,7 +144,7 @@ void refuse_unavailable() {
 void size_work() {
   const long long n = static_cast<long long>(d.neqp) + d.nsi + d.nso + static_cast<long long>(MNGRI) * d.npdei;
   const long long band = 2LL * d.ml + d.mu + 1;
-  const long long nsens = static_cast<long long>(bsens(2) + 1);
+  const long long nsens = static_cast<long long>(bsens(Bsens::kChosen) + 1);
   const long long lrw = (2 * band + 40) * n * nsens + 3LL * d.npdei * d.npdei * 6 + 10000;
   const long long liw = 8 * n + 1000;
   bwork.rwork.assign(static_cast<std::size_t>(lrw), 0.0);
@@ -155,7 +158,7 @@ void max_rate() {
   double best = 0.0;
   for (int i = 0; i < d.neq; ++i) {
     const double v = d.yi[static_cast<std::size_t>(i)];
-    if (std::fabs(v) > bint(3)) {
+    if (std::fabs(v) > bint(Bint::kAtol)) {
       const double r = d.ypi[static_cast<std::size_t>(i)] / v;
       if (std::fabs(r) > best) {
         best = std::fabs(r);
@@ -171,7 +174,7 @@ void integration_to_full() {
   std::copy(d.yi.begin(), d.yi.begin() + d.neqp, d.y.begin());
   std::copy(d.ypi.begin(), d.ypi.begin() + d.neqp, d.yp.begin());
   convert(-d.chv);
-  const int nsens = bsens(11);
+  const int nsens = bsens(Bsens::kNsens);
   const int from = d.ngrid * d.npdei + d.nsi + d.nso;
   for (int i = 0; i < nsens; ++i) {
     d.y[static_cast<std::size_t>(from + i)] = d.yi[static_cast<std::size_t>(from + i)];
@@ -180,12 +183,12 @@ void integration_to_full() {
 }
 
 void fix_point() {
-  fixibo(0, d.npdei, d.ngrid, d.t, bfix.ifix, bfix.jfix, bfix.rfix, kFval, d.at(d.yi, locs(12)),
-         d.at(d.ypi, locs(12)));
-  const bool fixed = pub::binfo(1) == -1 || (pub::binfo(1) == -2 && pub::binfo(11) != 0);
+  fixibo(0, d.npdei, d.ngrid, d.t, bfix.ifix, bfix.jfix, bfix.rfix, kFval, d.at(d.yi, locs(Locs::kGas)),
+         d.at(d.ypi, locs(Locs::kGas)));
+  const bool fixed = binfo(Binfo::kFlow) == -1 || (binfo(Binfo::kFlow) == -2 && binfo(Binfo::kFix) != 0);
   if (!fixed) {
     bfix.jfix = 1;
-    bfix.rfix = boco(1);
+    bfix.rfix = boco(Boco::kRi);
   }
 }
 
@@ -198,26 +201,26 @@ void consistent_values() {
 // Analysis of the stored profiles and the normal end.
 [[noreturn]] void finish() {
   const auto& info = pub::binfo;
-  if (info(39) > 1 || info(33) != 0) {
+  if (info(Binfo::kMechAn) > 1 || info(Binfo::kAnalyse) != 0) {
     int found = 0;
-    posit(-1, kRunFile, found);
+    posit(-1, units::kRunFile, found);
     if (found == 0) {
-      recio::write(kListing, "(1H ,' NO DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
+      recio::write(units::kListing, "(1H ,' NO DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
     } else {
       for (;;) {
         tqrin2(d.npde, d.nspec, d.neqg, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, found);
         if (found == 0) {
-          recio::write(kListing, "(1H ,' NO MORE DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
+          recio::write(units::kListing, "(1H ,' NO MORE DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
           break;
         }
         bparm.ip(kIparNgrid) = d.ngrid;
         bparm.ip(kIparNeqg) = d.npdei * d.ngrid;
-        pub::binfo(33) = -pub::binfo(33);
-        pub::binfo(39) = -pub::binfo(39);
+        binfo(Binfo::kAnalyse) = -binfo(Binfo::kAnalyse);
+        binfo(Binfo::kMechAn) = -binfo(Binfo::kMechAn);
         evaluate_full();
-        pub::binfo(33) = -pub::binfo(33);
-        pub::binfo(39) = -pub::binfo(39);
-        recio::write(kListing, "(1H ,' OUTPUT OF DATA FOR THE ANALYSIS OF THE REACTION ','AT TIME = ',1PE10.3)",
+        binfo(Binfo::kAnalyse) = -binfo(Binfo::kAnalyse);
+        binfo(Binfo::kMechAn) = -binfo(Binfo::kMechAn);
+        recio::write(units::kListing, "(1H ,' OUTPUT OF DATA FOR THE ANALYSIS OF THE REACTION ','AT TIME = ',1PE10.3)",
                      d.t);
       }
     }
@@ -225,10 +228,10 @@ void consistent_values() {
   call_output(0, 1);
   set_last_output(nullptr);
   run_clock().decompositions = d.iopt[9];
-  recio::write(kListing, "(1X,79('*'))");
-  recio::write(kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
-  recio::write(kListing, "(1X,79('*'))");
-  recio::write(kListing, "(1H1,5X)");
+  recio::write(units::kListing, "(1X,79('*'))");
+  recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
+  recio::write(units::kListing, "(1X,79('*'))");
+  recio::write(units::kListing, "(1H1,5X)");
   recio::stop();
 }
 
@@ -270,7 +273,7 @@ void start_up() {
   d.loopf = 1.0 - pub::dround();
 
   // 2. Banner.
-  recio::write(kListing,
+  recio::write(units::kListing,
                "(1H1,/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM TAVRUN  (VERSION OF 30/04/1997)                   ',5X,"
                "4('*'),/,1X,79('*'))");
 
@@ -283,58 +286,60 @@ void start_up() {
 
   // 4. Reduced chemistry (not available: refused above); 5. layout.
   d.nsr = 2;
-  setloc(info_span(), d.nspec, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7), locs(8), locs(9),
-         locs(10), std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
-         kListing);
-  if (info(1) == -5) {
-    setlop(info_span(), d.nspecp, locsp(1), locsp(2), locsp(3), locsp(4), locsp(5), locsp(6), locsp(7), locsp(8),
-           locsp(9), locsp(10), std::span<int>(locsp.w.data() + 10, MNPDE), d.npdep, d.nfp, d.ndifdrop,
+  setloc(info_span(), d.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+         locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
+         std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
+         units::kListing);
+  if (info(Binfo::kFlow) == -5) {
+    setlop(info_span(), d.nspecp, locsp(Locsp::kR), locsp(Locsp::kP), locsp(Locsp::kRho), locsp(Locsp::kV),
+           locsp(Locsp::kMdrop), locsp(Locsp::kRhovd), locsp(Locsp::kPeclet), locsp(Locsp::kT), locsp(Locsp::kSpecies),
+           locsp(Locsp::kNpdegp), std::span<int>(locsp.w.data() + 10, MNPDE), d.npdep, d.nfp, d.ndifdrop,
            std::span<std::string>(bpsym.names.data() + 8, 8));
   }
   d.ndifp = d.npdep > 0 ? d.nspecp + 1 : 0;
-  const int npdeg = locs(10);
+  const int npdeg = locs(Locs::kNpdeg);
 
   // 6. Option listing.
   const std::string rule(47, '=');
-  recio::write_list(kListing, rule);
-  for (int k = 1; k <= 60; ++k) recio::write_list(kListing, "INFORM( ", k, " ) = ", info(k));
-  recio::write_list(kListing, rule);
+  recio::write_list(units::kListing, rule);
+  for (int k = 1; k <= 60; ++k) recio::write_list(units::kListing, "INFORM( ", k, " ) = ", info(k));
+  recio::write_list(units::kListing, rule);
 
   // 7. Sensitivity control words.
   bsens(9) = 1;
-  bsens(3) = 0;
+  bsens(Bsens::kNmult) = 0;
   bsens(4) = 0;
   bsens(5) = 0;
-  bsens(6) = 1;
+  bsens(Bsens::kMultStart) = 1;
   bsens(7) = 1;
   bsens(8) = 0;
 
   // 8. Coordinate fixing.
-  if (info(11) < 0) {
-    bfix.ifix = locs(5);
-    recio::write_list(kListing, " Temperature used for fixing the coordinates");
-    if (info(7) > 1) {
-      recio::write_list(kListing, " H not allowed for fixing the coordinates");
+  if (info(Binfo::kFix) < 0) {
+    bfix.ifix = locs(Locs::kT);
+    recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
+    if (info(Binfo::kEnergy) > 1) {
+      recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
       recio::stop();
     }
   } else {
-    const int k = std::max(info(11), 1);
+    const int k = std::max(info(Binfo::kFix), 1);
     bfix.ifix = npdeg + k;
-    if (info(11) != 0 || info(1) == -1) {
-      recio::write_list(kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
+    if (info(Binfo::kFix) != 0 || info(Binfo::kFlow) == -1) {
+      recio::write_list(units::kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
     }
   }
 
   // 9. Integrated per-point counts.
   d.npdei = d.npde;
   d.ndifg = npdeg - d.nf + d.nspec;
-  d.nsi = bnreacs(1);
-  d.nso = bnreacs(2);
+  d.nsi = bnreacs(Bnreacs::kNsi);
+  d.nso = bnreacs(Bnreacs::kNso);
 
   // State arrays for the largest grid of this run.
-  const std::size_t nmax =
-      static_cast<std::size_t>(MNGRIP * std::max(d.npdep, 1) + d.nsi + d.nso) +
-      static_cast<std::size_t>(MNGRI) * static_cast<std::size_t>(d.npde) * static_cast<std::size_t>(bsens(2) + 1);
+  const std::size_t nmax = static_cast<std::size_t>(MNGRIP * std::max(d.npdep, 1) + d.nsi + d.nso) +
+                           static_cast<std::size_t>(MNGRI) * static_cast<std::size_t>(d.npde) *
+                               static_cast<std::size_t>(bsens(Bsens::kChosen) + 1);
   for (auto* v : {&d.y, &d.yp, &d.yi, &d.ypi}) v->assign(nmax, 0.0);
   d.atol.assign(nmax, 0.0);
   d.iwres.assign(nmax, 0);
@@ -343,49 +348,49 @@ void start_up() {
   // 10. Restart or new start.
   d.t = 0.0;
   int found = 0;
-  posit(1, kRunFile, found);
+  posit(1, units::kRunFile, found);
   int status = 0;
   if (found != 0) {
     d.ngrid = d.ngdes;
     tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
   }
   if (found != 0 && status >= 1) {
-    posit(1, kRunFile, found);
+    posit(1, units::kRunFile, found);
     d.neqp = d.npdep * d.ngridp;
-    locs(11) = d.neqp + 1;
-    locs(12) = locs(11) + d.nsi;
-    locs(13) = info(20) == 3 ? locs(12) + d.ngrid * d.npdei : locs(12);
+    locs(Locs::kInnerSurf) = d.neqp + 1;
+    locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+    locs(Locs::kOuterSurf) = info(Binfo::kWOuter) == 3 ? locs(Locs::kGas) + d.ngrid * d.npdei : locs(Locs::kGas);
     d.state_ready = true;
     set_last_output(last_output);
     call_output(1, 0);
   } else {
-    recio::write(kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
-    posit(-1, kRunFile, found);
-    locs(11) = d.neqp + 1;
-    locs(12) = locs(11) + d.nsi;
-    if (info(9) == 9) {
-      spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(12)), d.at(d.yp, locs(12)),
+    recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
+    posit(-1, units::kRunFile, found);
+    locs(Locs::kInnerSurf) = d.neqp + 1;
+    locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+    if (info(Binfo::kProfile) == 9) {
+      spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
              bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
     } else {
-      tqriva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(12)), d.at(d.yp, locs(12)),
+      tqriva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
              bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
     }
-    locs(13) = locs(12);
-    if (info(15) == 3) {
+    locs(Locs::kOuterSurf) = locs(Locs::kGas);
+    if (info(Binfo::kWInner) == 3) {
       for (int i = 0; i < d.nsspec; ++i) {
-        d.y[static_cast<std::size_t>(locs(11) - 1 + i)] = initw(3 + i);
-        d.yp[static_cast<std::size_t>(locs(11) - 1 + i)] = 0.0;
+        d.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
+        d.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
       }
     }
-    if (info(20) == 3) {
-      locs(13) = locs(12) + d.ngrid * d.npdei;
+    if (info(Binfo::kWOuter) == 3) {
+      locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
       for (int i = 0; i < d.nsspec; ++i) {
-        d.y[static_cast<std::size_t>(locs(13) - 1 + i)] = initw(3 + i);
-        d.yp[static_cast<std::size_t>(locs(13) - 1 + i)] = 0.0;
+        d.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
+        d.yp[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = 0.0;
       }
     }
-    const int nsens = (d.ngrid * d.npdei + d.nsi + d.nso) * bsens(2);
-    bsens(11) = nsens;
+    const int nsens = (d.ngrid * d.npdei + d.nsi + d.nso) * bsens(Bsens::kChosen);
+    bsens(Bsens::kNsens) = nsens;
     const int from = d.ngrid * d.npdei + d.nsi + d.nso;
     for (int i = 0; i < nsens; ++i) {
       d.yi[static_cast<std::size_t>(from + i)] = 0.0;
@@ -396,15 +401,15 @@ void start_up() {
   }
 
   // 11. Start time and sizes.
-  btime(1) = std::max(d.t, btime(1));
+  btime(Btime::kT0) = std::max(d.t, btime(Btime::kT0));
   setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
          d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
   check_capacity();
   size_work();
 
   // 12. Block-tridiagonal matrices have no room for surface unknowns.
-  if (info(25) == 2 && (d.nsi != 0 || d.nso != 0)) {
-    recio::write_list(kListing, " block tridiag. matrix not allowed here");
+  if (info(Binfo::kIntegrator) == 2 && (d.nsi != 0 || d.nso != 0)) {
+    recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
     recio::stop();
   }
 
@@ -416,31 +421,31 @@ void start_up() {
 void first_pass() {
   const auto& info = pub::binfo;
   // 14. Early ends.
-  if (info(39) == 2 || d.t >= btime(2)) finish();
+  if (info(Binfo::kMechAn) == 2 || d.t >= btime(Btime::kTend)) finish();
 
   // 15. Output interval.
-  if (btime(2) < 0.0) {
-    btime(2) = -btime(2);
+  if (btime(Btime::kTend) < 0.0) {
+    btime(Btime::kTend) = -btime(Btime::kTend);
     d.negative_tend = true;
   }
-  d.dt = btime(3) >= 0.0 ? btime(2) / (btime(3) - 1.0) : -btime(3);
+  d.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
 
   // 16. Integrator set-up.
   setdas(0, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols, d.iw50.data(),
          d.rw50.data());
-  setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(), 0, 0, 0,
-         d.h, d.hmax);
-  for (int k = 1; k <= bsens(2); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
+  setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+         d.atol.data(), 0, 0, 0, d.h, d.hmax);
+  for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
   d.mode = 0;
   bfix.jfix = 1;
-  bfix.rfix = boco(1);
+  bfix.rfix = boco(Boco::kRi);
 
   // 17. First pass at the start time.
   evaluate_full();
   d.maxres = 0.0;
   d.imaxres = 0;
   d.nout = 0;
-  d.toggle = info(35) != 0 ? -1 : 0;
+  d.toggle = info(Binfo::kStore) != 0 ? -1 : 0;
   call_output(1, 0);
   std::copy(d.y.begin(), d.y.begin() + d.neqp, d.yi.begin());
   std::copy(d.yp.begin(), d.yp.begin() + d.neqp, d.ypi.begin());
@@ -449,8 +454,8 @@ void first_pass() {
   convert(-d.chv);
   call_output(0, 0);
   for (int k = 1; k <= d.npdei; ++k) {
-    bbova(k) = d.yi[static_cast<std::size_t>(locs(12) - 2 + k)];
-    bbova(208 + k) = d.yi[static_cast<std::size_t>(locs(12) - 2 + (d.ngrid - 1) * d.npdei + k)];
+    bbova(k) = d.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + k)];
+    bbova(208 + k) = d.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + (d.ngrid - 1) * d.npdei + k)];
   }
   fix_point();
   consistent_values();
@@ -458,7 +463,7 @@ void first_pass() {
   call_output(0, 0);
   std::copy(d.iw50.begin(), d.iw50.end(), bwork.iwork.begin());
   std::copy(d.rw50.begin(), d.rw50.end(), bwork.rwork.begin());
-  d.tout = std::max(d.dt, btime(1));
+  d.tout = std::max(d.dt, btime(Btime::kT0));
   d.restart_used = false;
 }
 
@@ -467,33 +472,33 @@ void time_loop() {
   const double f = d.loopf;
   int reductions = 0;
   for (;;) {
-    double& tend = btime(2);
+    double& tend = btime(Btime::kTend);
     int idid = 0;
     if (d.t < f * tend) {
       ClockScope scope(run_clock().integrator);
-      if (info(25) == 0) {
+      if (info(Binfo::kIntegrator) == 0) {
         std::array<int, 6> isens{};
         double rtol = d.drtol, atol = d.datol;
         std::array<double, 1> swork{};
         std::array<int, 1> iswork{};
-        time_integrators().dae(tqrres, d.neq, d.t, d.yi.data(), d.ypi.data(), tend, d.dinfo.data(), isens.data(), &rtol, &atol,
-                     &d.drtols, &d.datols, idid, swork.data(), 1, iswork.data(), 1, bwork.rwork.data(), bwork.lrw(),
-                     bwork.iwork.data(), bwork.liw(), bparm.rpar.data(), bparm.ipar.data());
+        time_integrators().dae(tqrres, d.neq, d.t, d.yi.data(), d.ypi.data(), tend, d.dinfo.data(), isens.data(), &rtol,
+                               &atol, &d.drtols, &d.datols, idid, swork.data(), 1, iswork.data(), 1, bwork.rwork.data(),
+                               bwork.lrw(), bwork.iwork.data(), bwork.liw(), bparm.rpar.data(), bparm.ipar.data());
       } else {
         const double target = d.negative_tend ? d.tout : tend;
-        time_integrators().extrapolation(d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(4),
-                    d.atol.data(), 10.0 * bint(4), 10.0 * bint(3), d.hmax, d.h, d.iopt.data(), bwork.lrw(),
-                    bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(),
-                    bparm.ipar.data());
+        time_integrators().extrapolation(
+            d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(Bint::kRtol),
+            d.atol.data(), 10.0 * bint(Bint::kRtol), 10.0 * bint(Bint::kAtol), d.hmax, d.h, d.iopt.data(), bwork.lrw(),
+            bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(), bparm.ipar.data());
         // A failed evaluation inside the step: the step is repeated with a smaller size.
         if (d.iopt[6] == -12) {
           d.hmax = kHmax;
-          setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(),
-                 0, 0, 0, d.h, d.hmax);
-          recio::write_list(kListing, " ERROR CODE FROM EXINT: -12 - ", "!!! EMPIRICAL STEPSIZE REDUCTION !!!");
-          recio::write_list(kListing, " NEW STEP SIZE :", d.h);
+          setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+                 d.atol.data(), 0, 0, 0, d.h, d.hmax);
+          recio::write_list(units::kListing, " ERROR CODE FROM EXINT: -12 - ", "!!! EMPIRICAL STEPSIZE REDUCTION !!!");
+          recio::write_list(units::kListing, " NEW STEP SIZE :", d.h);
           if (++reductions > kMaxReductions) {
-            recio::write_list(kListing, " NO PROGRESS AFTER", kMaxReductions, "STEP-SIZE REDUCTIONS IN A ROW");
+            recio::write_list(units::kListing, " NO PROGRESS AFTER", kMaxReductions, "STEP-SIZE REDUCTIONS IN A ROW");
             abnormal_end();
           }
           continue;
@@ -510,30 +515,30 @@ void time_loop() {
       stopro(d.npde, d.nspec, d.nsspec, d.ngrid, d.t, d.y.data(), d.yp.data());
     }
 
-    if (info(25) > 0 && (idid == -6 || idid == -7)) {
+    if (info(Binfo::kIntegrator) > 0 && (idid == -6 || idid == -7)) {
       if (d.restart_used) {
-        recio::write(kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
-        recio::write(kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+        recio::write(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
+        recio::write(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
         abnormal_end();
       }
       d.mode = 0;
-      d.h = bint(1);
-      setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(), 0,
-             0, 0, d.h, d.hmax);
+      d.h = bint(Bint::kStep);
+      setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+             d.atol.data(), 0, 0, 0, d.h, d.hmax);
       d.restart_used = true;
       continue;
     }
     ++d.nout;
     ++run_clock().returns;
     if (idid < 0) {
-      recio::write(kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
-      recio::write(kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+      recio::write(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
+      recio::write(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
       abnormal_end();
     }
-    setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(), 0, 0,
-           0, d.h, d.hmax);
-    if (info(36) > 2 && info(25) == 0) {
-      recio::write(kListing,
+    setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+           d.atol.data(), 0, 0, 0, d.h, d.hmax);
+    if (info(Binfo::kOutput) > 2 && info(Binfo::kIntegrator) == 0) {
+      recio::write(units::kListing,
                    "(/,1H ,'TIME                                           ',1PE12.5,/,1H ,'STEP SIZE H TO BE "
                    "ATTEMPTED ON THE NEXT STEP : ',1PE12.5,/,1H ,'STEPSIZE USED ON THE LAST SUCCESSFUL STEP :    ',"
                    "1PE12.5,/,1H ,'TOTAL NUMBER OF ERROR TEST FAILURES :          ',8X,I4,/,1H ,'TOTAL NUMBER OF "
@@ -545,21 +550,21 @@ void time_loop() {
     bool output_due = false;
     if (d.ngrid > 0) {
       for (int j = 1; j <= d.ngrid; ++j) {
-        const double* p = d.at(d.y, locs(12) + (j - 1) * d.npde);
-        if (p[locs(5) - 1] >= btime(5) || p[locs(9) - 1] >= btime(6)) {
+        const double* p = d.at(d.y, locs(Locs::kGas) + (j - 1) * d.npde);
+        if (p[locs(Locs::kT) - 1] >= btime(Btime::kTsop) || p[locs(Locs::kSpecies) - 1] >= btime(Btime::kMstop)) {
           tend = kStopTime;
           output_due = true;
           break;
         }
       }
     }
-    if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(4);
+    if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(Btime::kNmax);
     if (output_due) {
       call_output(0, 0);
-      if (info(39) == 1) {
-        info(39) = -1;
+      if (info(Binfo::kMechAn) == 1) {
+        info(Binfo::kMechAn) = -1;
         evaluate_full();
-        info(39) = 1;
+        info(Binfo::kMechAn) = 1;
       }
       if (d.t >= f * tend) break;
       while (f * d.tout <= d.t) d.tout += d.dt;
@@ -572,39 +577,39 @@ void time_loop() {
     int ireg = 0;
 
     // Regrid.
-    if (info(21) != 0) {
-      const int rmode = info(21) == 2 ? 2 : 1;
-      if (btest(9) != 0) {
-        recio::write(kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
+    if (info(Binfo::kRegrid) != 0) {
+      const int rmode = info(Binfo::kRegrid) == 2 ? 2 : 1;
+      if (btest(Btest::kEcho) != 0) {
+        recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
         call_output(0, 0);
       }
       if (d.ngdes > MNGRI) {
-        recio::write_list(kListing, "NGDES > NGMAX");
+        recio::write_list(units::kListing, "NGDES > NGMAX");
         recio::stop();
       }
       // The outer surface block follows the gas block: kept aside while the grid changes.
-      std::vector<double> so(d.at(d.yi, locs(13)), d.at(d.yi, locs(13)) + d.nso);
-      std::vector<double> sop(d.at(d.ypi, locs(13)), d.at(d.ypi, locs(13)) + d.nso);
+      std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
+      std::vector<double> sop(d.at(d.ypi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)) + d.nso);
       std::vector<double> rw1(kLrw1);
       std::vector<int> iw1(kLiw1);
       ClockScope scope(run_clock().regrid);
-      modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(904), d.at(d.yi, locs(12)), d.at(d.ypi, locs(12)), ireg,
-             MNGRI, kLrw1, rw1.data(), kLiw1, iw1.data());
+      modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi + 1), d.at(d.yi, locs(Locs::kGas)),
+             d.at(d.ypi, locs(Locs::kGas)), ireg, MNGRI, kLrw1, rw1.data(), kLiw1, iw1.data());
       if (ireg != 0) {
-        if (pub::binfo(20) == 3) locs(13) = locs(12) + d.ngrid * d.npdei;
-        std::copy(so.begin(), so.end(), d.at(d.yi, locs(13)));
-        std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(13)));
-        recio::write(kListing,
+        if (binfo(Binfo::kWOuter) == 3) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+        std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
+        std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
+        recio::write(units::kListing,
                      "(1H0,1X,'RE-GRID DONE AT TIME =',1PE12.5,'  N(NEW) =',I3,',',I3,' RETURNS SINCE LAST OUTPUT')",
                      d.t, d.ngrid, d.nout);
         d.mode = 0;
         setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq,
                d.ngridin, d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
         check_capacity();
-        setdas(1, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols,
-               d.iw50.data(), d.rw50.data());
-        setlim(1, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(2), d.nsi, d.atol.data(), 0,
-               0, 0, d.h, d.hmax);
+        setdas(1, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols, d.iw50.data(),
+               d.rw50.data());
+        setlim(1, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+               d.atol.data(), 0, 0, 0, d.h, d.hmax);
         fix_point();
       }
     }

@@ -6,7 +6,7 @@
 #include "blocks.hpp"
 #include "blocks_driver.hpp"
 #include "recio/recio.hpp"
-#include "units.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
@@ -15,7 +15,7 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
             std::span<const int> info, int* ipar, int& nzc, int& nzv) {
   auto INFO = [&](int k) { return info[static_cast<std::size_t>(k - 1)]; };
   auto IPAR = [&](int k) -> int& { return ipar[k - 1]; };
-  ngridin = INFO(5) != 0 ? ngrid : ngrid - 2;
+  ngridin = INFO(Binfo::kCyclic) != 0 ? ngrid : ngrid - 2;
   neqg = npdei * ngrid;
   neqp = npdep * ngridp;
   neq = neqp + neqg + nsi + nso;
@@ -36,10 +36,10 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
   IPAR(kIparNspecp) = nspecp;
 
   nzc = (ngridp - 2) * ndifp + ngridin * ndifg;
-  if (INFO(15) == 3 || INFO(20) == 3) nzc += nsi + nso;
-  if (INFO(17) == 1) nzc += nspec;
-  if (INFO(14) == 5 || INFO(17) == 1) nzc += 1;
-  if (INFO(1) == -5) nzc += 1;
+  if (INFO(Binfo::kWInner) == 3 || INFO(Binfo::kWOuter) == 3) nzc += nsi + nso;
+  if (INFO(Binfo::kRelax) == 1) nzc += nspec;
+  if (INFO(Binfo::kTInner) == 5 || INFO(Binfo::kRelax) == 1) nzc += 1;
+  if (INFO(Binfo::kFlow) == -5) nzc += 1;
   nzv = ngridin * bflag;
 }
 
@@ -48,25 +48,25 @@ void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int 
   auto INFO = [&](int k) { return info[static_cast<std::size_t>(k - 1)]; };
   auto IOPT = [&](int k) -> int& { return iopt[k - 1]; };
   if (mode < 0 || mode > 2) {
-    recio::write_list(kListing, " wrong option for setlim");
+    recio::write_list(units::kListing, " wrong option for setlim");
     recio::stop();
   }
-  const int print = INFO(36) == 3 ? 4 : 0;
+  const int print = INFO(Binfo::kOutput) == 3 ? 4 : 0;
   if (mode == 2) {
     IOPT(7) = print;
     return;
   }
   if (mode == 0) std::fill(iopt, iopt + 20, 0);
-  if (INFO(25) == 1) {
+  if (INFO(Binfo::kIntegrator) == 1) {
     IOPT(3) = 1;
     IOPT(4) = ml;
     IOPT(5) = mu;
-  } else if (INFO(25) == 2) {
+  } else if (INFO(Binfo::kIntegrator) == 2) {
     IOPT(3) = 2;
     IOPT(4) = npdei;
     IOPT(5) = ngrid;
   }
-  if (INFO(5) != 0) {
+  if (INFO(Binfo::kCyclic) != 0) {
     IOPT(3) = 5;
     IOPT(4) = npdei;
     IOPT(5) = ngrid;
@@ -74,29 +74,30 @@ void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int 
   IOPT(7) = print;
   IOPT(20) = nsens;
 
-  atol[0] = bint(3);
-  const int ku = locs(4), kt = locs(5);
-  if (ku != 0 || INFO(7) > 1) {
+  atol[0] = bint(Bint::kAtol);
+  const int ku = locs(Locs::kU), kt = locs(Locs::kT);
+  if (ku != 0 || INFO(Binfo::kEnergy) > 1) {
     IOPT(19) = 1;
-    std::fill(atol, atol + neq, bint(3));
+    std::fill(atol, atol + neq, bint(Bint::kAtol));
     // Velocities and enthalpies of the gas block have tolerances of their own.
-    const int start = locs(12) - 1;
+    const int start = locs(Locs::kGas) - 1;
     for (int m = 0; m < ngrid; ++m) {
       const int base = start + m * npdei;
-      if (ku != 0 && base + ku <= neq) atol[base + ku - 1] = (INFO(1) == -2 || INFO(1) == -3) ? 1.0 : 0.001;
-      if (INFO(7) > 1 && base + kt <= neq) atol[base + kt - 1] = 1000.0;
+      if (ku != 0 && base + ku <= neq)
+        atol[base + ku - 1] = (INFO(Binfo::kFlow) == -2 || INFO(Binfo::kFlow) == -3) ? 1.0 : 0.001;
+      if (INFO(Binfo::kEnergy) > 1 && base + kt <= neq) atol[base + kt - 1] = 1000.0;
     }
   }
   if (mode == 0) {
-    h = bint(1);
+    h = bint(Bint::kStep);
     hmax = 1.0e10;
   }
 }
 
-void setdas(int mode, std::span<const int> /*info*/, int ml, int mu, int* dinfo, int& npars, double& atol,
-            double& rtol, double& rtols, double& atols, int* iw50, double* rw50) {
+void setdas(int mode, std::span<const int> /*info*/, int ml, int mu, int* dinfo, int& npars, double& atol, double& rtol,
+            double& rtols, double& atols, int* iw50, double* rw50) {
   if (mode < 0 || mode > 2) {
-    recio::write_list(kListing, " wrong option for setdas");
+    recio::write_list(units::kListing, " wrong option for setdas");
     recio::stop();
   }
   if (mode == 2) {
@@ -112,17 +113,17 @@ void setdas(int mode, std::span<const int> /*info*/, int ml, int mu, int* dinfo,
   dinfo[9] = 0;
   iw50[0] = ml;
   iw50[1] = mu;
-  if (bint(1) != 0.0) {
+  if (bint(Bint::kStep) != 0.0) {
     dinfo[7] = 1;
-    rw50[2] = bint(1);
+    rw50[2] = bint(Bint::kStep);
   }
-  atol = bint(3);
-  rtol = bint(4);
+  atol = bint(Bint::kAtol);
+  rtol = bint(Bint::kRtol);
   rtols = 10.0 * rtol;
   atols = 10.0 * atol;
   if (mode == 1) {
     dinfo[7] = 1;
-    bint(1) = bint(2);
+    bint(Bint::kStep) = bint(Bint::kRstep);
   }
 }
 

@@ -15,10 +15,10 @@ namespace tavrun {
 // | neqg, neqp, neq (out)     | lengths of the gas block, of the droplet block, of the whole vector |
 // | nsi, nso, nspecp          | surface unknowns of the two sides, droplet species          |
 // | ngridin (out)             | gas points whose rows carry entries of B                    |
-// | ndifg, bflag, ndifp       | constant and state-dependent B entries per interior gas point, B entries per droplet point |
-// | ml, mu (out)              | band widths                                                 |
-// | info, ipar                | option array; callback integers (words set as the table in the header of blocks_driver) |
-// | nzc, nzv (out)            | constant and state-dependent entries of B                   |
+// | ndifg, bflag, ndifp       | constant and state-dependent B entries per interior gas point, B entries per droplet
+// point | | ml, mu (out)              | band widths                                                 | | info, ipar |
+// option array; callback integers (words set as the table in the header of blocks_driver) | | nzc, nzv (out) | constant
+// and state-dependent entries of B                   |
 void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, int& neqg, int nsi, int nso, int& neqp,
             int nspecp, int& neq, int& ngridin, int ndifg, int bflag, int ndifp, int& ml, int& mu,
             std::span<const int> info, int* ipar, int& nzc, int& nzv);

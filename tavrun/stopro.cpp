@@ -11,8 +11,8 @@
 #include "blocks_layout.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrend.hpp"
-#include "units.hpp"
 
 namespace tavrun {
 
@@ -24,47 +24,47 @@ constexpr const char* kValues = "(5(1PE15.8,1X))";
 void write_name(const std::string& name) {
   std::string n = name;
   n.resize(8, ' ');
-  recio::write(kRestart, "(2A4)", n.substr(0, 4), n.substr(4, 4));
+  recio::write(units::kRestart, "(2A4)", n.substr(0, 4), n.substr(4, 4));
 }
 
 }  // namespace
 
 void stopro(int npde, int /*nspec*/, int nsspec, int ngrid, double t, const double* y, const double* yp) {
-  const std::string file = recio::unit_file(kRestart);
+  const std::string file = recio::unit_file(units::kRestart);
   const std::string aside = file + ".new";
-  if (recio::open(kRestart, aside, recio::OpenStatus::Replace) != recio::kOk) {
+  if (recio::open(units::kRestart, aside, recio::OpenStatus::Replace) != recio::kOk) {
     fatal(" THE RESTART BLOCK CANNOT BE WRITTEN: " + aside);
   }
-  recio::write(kRestart, "('>DATA',75X)");
-  recio::write(kRestart, "('> TIME (S) ',1PE10.3,4X,1PE25.18)", t, t);
-  recio::write(kRestart, "('> GRIDS:   ',I10,'> NPDE     ',I10)", ngrid, npde);
-  recio::write(kRestart, "('> PSI      ')");
-  recio::write(kRestart, "(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
-               std::span<const double>(mesh.at(904), static_cast<std::size_t>(ngrid)));
+  recio::write(units::kRestart, "('>DATA',75X)");
+  recio::write(units::kRestart, "('> TIME (S) ',1PE10.3,4X,1PE25.18)", t, t);
+  recio::write(units::kRestart, "('> GRIDS:   ',I10,'> NPDE     ',I10)", ngrid, npde);
+  recio::write(units::kRestart, "('> PSI      ')");
+  recio::write(units::kRestart, "(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
+               std::span<const double>(mesh.at(Mesh::kPsi + 1), static_cast<std::size_t>(ngrid)));
 
   auto surface = [&](int start) {
     for (int i = 0; i < nsspec; ++i) {
       write_name(pub::bnsymb(pub::Bnsymb::kSurface + i));
-      recio::write(kRestart, kValues, y[start - 1 + i], yp[start - 1 + i]);
+      recio::write(units::kRestart, kValues, y[start - 1 + i], yp[start - 1 + i]);
     }
   };
-  if (pub::binfo(15) == 3) surface(locs(11));
-  if (pub::binfo(20) == 3) surface(locs(13));
+  if (binfo(Binfo::kWInner) == 3) surface(locs(Locs::kInnerSurf));
+  if (binfo(Binfo::kWOuter) == 3) surface(locs(Locs::kOuterSurf));
 
   std::vector<double> v(static_cast<std::size_t>(ngrid)), d(v.size());
-  const int npdeg = locs(10);
+  const int npdeg = locs(Locs::kNpdeg);
   for (int k = 1; k <= npde; ++k) {
     write_name(k <= npdeg ? bpsym(k) : pub::bnsymb(k - npdeg));
     for (int j = 1; j <= ngrid; ++j) {
-      const int at = locs(12) + (j - 1) * npde + k - 2;
+      const int at = locs(Locs::kGas) + (j - 1) * npde + k - 2;
       v[static_cast<std::size_t>(j - 1)] = y[at];
       d[static_cast<std::size_t>(j - 1)] = yp[at];
     }
-    recio::write(kRestart, kValues, std::span<const double>(v));
-    recio::write(kRestart, kValues, std::span<const double>(d));
+    recio::write(units::kRestart, kValues, std::span<const double>(v));
+    recio::write(units::kRestart, kValues, std::span<const double>(d));
   }
-  recio::write(kRestart, "('<    ',75X)");
-  recio::close(kRestart);
+  recio::write(units::kRestart, "('<    ',75X)");
+  recio::close(units::kRestart);
   std::error_code ec;
   std::filesystem::rename(aside, file, ec);
   if (ec) fatal(" THE RESTART BLOCK CANNOT BE WRITTEN: " + file);

@@ -9,9 +9,8 @@
 namespace tavrun {
 
 void tqrchv(int mode, int ngrid, int /*nspec*/, int /*nele*/, int /*nsspec*/, int /*nsr*/, int npde, double* yf,
-            double* ypf, double* yfsi, double* ypfsi, double* yfso, double* ypfso,
-            int /*npdei*/, double* yi, double* ypi, double* yisi, double* ypisi, double* yiso, double* ypiso,
-            double* /*rpar*/, int* ipar) {
+            double* ypf, double* yfsi, double* ypfsi, double* yfso, double* ypfso, int /*npdei*/, double* yi,
+            double* ypi, double* yisi, double* ypisi, double* yiso, double* ypiso, double* /*rpar*/, int* ipar) {
   if (mode == 0) return;
   if (mode > 1 || mode < -1) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE");
   const int ng = ngrid * npde, nsi = ipar[kIparNsi - 1], nso = ipar[kIparNso - 1];

@@ -58,7 +58,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double /*soterm*/, const
     recio::write_list(units::kListing, " WORK ARRAY IN TQRCOE TOO SMALL ");
     recio::stop();
   }
-  if (pub::binfo(23) > 0 && npde != locs(10) + nspec) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE");
+  if (binfo(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE");
   if (phorea != 0 && bnphot > 0) fatal(" PHOTOCHEMICAL REACTIONS ARE NOT AVAILABLE");
 
   // Primitive variables.
@@ -69,7 +69,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double /*soterm*/, const
          dxdy, dtdy, istat);
   // A state without a positive temperature, or whose temperature iteration failed, cannot be
   // evaluated.
-  if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(5)) != 0 && istat != 0)) {
+  if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(Locs::kT)) != 0 && istat != 0)) {
     ifail = 9;
     return;
   }
@@ -102,7 +102,9 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double /*soterm*/, const
       recio::write(units::kMechData, "(7(E10.3,1X))",
                    std::span<const double>(rr.data(), static_cast<std::size_t>(pub::bnreac.nreacg)));
     }
-    for (int i = 0; i < nspec; ++i) wdot[i] = pub::bxmol.xmol[static_cast<std::size_t>(i)] * dc[static_cast<std::size_t>(i)];
+    for (int i = 0; i < nspec; ++i) {
+      wdot[i] = pub::bxmol.xmol[static_cast<std::size_t>(i)] * dc[static_cast<std::size_t>(i)];
+    }
   }
 
   imax = pub::idmax(nspec, w, 1);

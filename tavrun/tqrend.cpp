@@ -4,7 +4,7 @@
 #include <string>
 
 #include "recio/recio.hpp"
-#include "units.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
@@ -22,12 +22,12 @@ void abnormal_end() {
     last_output = nullptr;
     f();
   }
-  recio::write(kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
   recio::stop();
 }
 
 void fatal(std::string_view message) {
-  recio::write_list(kListing, std::string(message));
+  recio::write_list(units::kListing, std::string(message));
   abnormal_end();
 }
 

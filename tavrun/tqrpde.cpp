@@ -14,12 +14,12 @@
 #include "blocks_residual.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "runclock.hpp"
 #include "tqrcoe.hpp"
 #include "tqrend.hpp"
 #include "tqrpde_window.hpp"
 #include "tqrter.hpp"
-#include "units.hpp"
 
 namespace tavrun {
 
@@ -62,51 +62,53 @@ ResidualWork work;
 ResidualSwitches switches(int npde, int nspec) {
   const auto& info = pub::binfo;
   ResidualSwitches s;
-  s.impuls = info(1) > 0;
-  s.state = info(1) == 2;
-  s.free = info(1) == -1;
-  s.coflow = info(1) == -2 || info(1) == -3;
-  s.rotap = info(1) == -3;
-  s.pipe = info(1) == -4;
-  s.multip = info(1) == -5;
-  s.fixedp = s.free || (info(1) == -2 && bfix.jfix != 1);
-  s.cycl = info(5) != 0;
-  s.convar = info(7) > 1;
-  s.intene = info(7) == 1 || info(7) == 3;
-  s.infso = info(6);
-  s.laser = info(6) > 0;
-  s.phorea = info(6) < 0;
-  s.tfix = info(4) != 0;
-  s.redu = info(23) > 0 && npde != locs(10) + nspec;
-  s.iitem = info(14);
-  s.iispe = info(15);
-  s.iotem = info(19);
-  s.iospe = info(20);
-  s.mecout = info(39) < 0;
-  s.infeva = info(33);
-  s.iflow = s.coflow || std::fabs(boco(7)) > kNoFlow;
-  s.alpha = locs(14);
+  s.impuls = info(Binfo::kFlow) > 0;
+  s.state = info(Binfo::kFlow) == 2;
+  s.free = info(Binfo::kFlow) == -1;
+  s.coflow = info(Binfo::kFlow) == -2 || info(Binfo::kFlow) == -3;
+  s.rotap = info(Binfo::kFlow) == -3;
+  s.pipe = info(Binfo::kFlow) == -4;
+  s.multip = info(Binfo::kFlow) == -5;
+  s.fixedp = s.free || (info(Binfo::kFlow) == -2 && bfix.jfix != 1);
+  s.cycl = info(Binfo::kCyclic) != 0;
+  s.convar = info(Binfo::kEnergy) > 1;
+  s.intene = info(Binfo::kEnergy) == 1 || info(Binfo::kEnergy) == 3;
+  s.infso = info(Binfo::kSource);
+  s.laser = info(Binfo::kSource) > 0;
+  s.phorea = info(Binfo::kSource) < 0;
+  s.tfix = info(Binfo::kUniformT) != 0;
+  s.redu = info(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec;
+  s.iitem = info(Binfo::kTInner);
+  s.iispe = info(Binfo::kWInner);
+  s.iotem = info(Binfo::kTOuter);
+  s.iospe = info(Binfo::kWOuter);
+  s.mecout = info(Binfo::kMechAn) < 0;
+  s.infeva = info(Binfo::kAnalyse);
+  s.iflow = s.coflow || std::fabs(boco(Boco::kVi)) > kNoFlow;
+  s.alpha = locs(Locs::kIord);
   return s;
 }
 
 // The checks of the options that no evaluation can satisfy.
 void check_options(const ResidualSwitches& s) {
   if (s.intene && (!s.impuls || s.convar)) {
-    recio::write(kListing,
+    recio::write(units::kListing,
                  "(' internal energy formulation works only for full',' navier-stokes equation in temperature "
                  "formulation',/,' reason: term p*div(v) needed ')");
     recio::stop();
   }
-  if (boco(7) <= -kNoFlow) {
-    recio::write_list(kListing, " NOT YET AVAILABLE IFLOW ");
+  if (boco(Boco::kVi) <= -kNoFlow) {
+    recio::write_list(units::kListing, " NOT YET AVAILABLE IFLOW ");
     recio::stop();
   }
-  if (std::fabs(boco(7)) > kNoFlow && (s.impuls || (pub::binfo(3) != 0 && pub::binfo(3) != 2))) {
-    recio::write_list(kListing, " NOT YET ALLOWED ");
+  if (std::fabs(boco(Boco::kVi)) > kNoFlow &&
+      (s.impuls || (binfo(Binfo::kPressure) != 0 && binfo(Binfo::kPressure) != 2))) {
+    recio::write_list(units::kListing, " NOT YET ALLOWED ");
     recio::stop();
   }
-  if (s.tfix && bfix.ifix == locs(5)) {
-    recio::write_list(kListing, " coordinate system cannot be fixed by given", " temperature value for const. temperature");
+  if (s.tfix && bfix.ifix == locs(Locs::kT)) {
+    recio::write_list(units::kListing, " coordinate system cannot be fixed by given",
+                      " temperature value for const. temperature");
     recio::stop();
   }
   if (s.redu) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE IN THE GAS-PHASE RESIDUAL");
@@ -128,12 +130,12 @@ void evaluate(PointData& d, const double* yk, int npde, int nspec, const Residua
 // Geometry factor, mass factor and velocities of a point that has entered the window.
 void transport_velocity(PointData& d, const ResidualSwitches& s) {
   d.ril = s.alpha == 0 ? 1.0 : (s.alpha == 1 ? d.r : d.r * d.r);
-  double flo = boco(7);
+  double flo = boco(Boco::kVi);
   if (s.free || s.multip) flo = d.vx;
   if (s.coflow) flo = 0.0;
   double concon = s.alpha == 0 ? flo : (s.alpha == 1 ? flo / 6.283185306 : flo / 12.566370612);
   if (s.multip) concon = d.vx;
-  if (locs(4) == 0) {
+  if (locs(Locs::kU) == 0) {
     d.trcl = d.rho * d.ril;
     d.trtl = d.trcl > 1.0e-30 ? concon / d.trcl : 1.0e+30;
     d.cf = d.trtl;
@@ -149,16 +151,16 @@ void transport_velocity(PointData& d, const ResidualSwitches& s) {
   }
 }
 
-double psi(int k) { return mesh(903 + k); }
+double psi(int k) { return mesh.psi(k); }
 
 // Stores r, m, the transport velocity, rho and s of grid point k into the arrays of mesh.
 void store_mesh(int k, const PointData& d) {
   if (k > MNGRI) return;
   mesh(k) = d.r;
-  mesh(301 + k) = d.trcl;
-  mesh(602 + k) = d.trtl;
-  mesh(1204 + k) = d.rho;
-  mesh(1505 + k) = d.ril;
+  mesh.m(k) = d.trcl;
+  mesh(Mesh::kVel + k) = d.trtl;
+  mesh.rho(k) = d.rho;
+  mesh.s(k) = d.ril;
 }
 
 // The coordinate row at a boundary point b with neighbour 1 written from b: 1 - m_b*dV/s_b.
@@ -170,20 +172,20 @@ double boundary_coordinate(const PointData& b, const PointData& n, double h, int
 void test_print(const PointData& d, int nspec) {
   auto vec = [&](std::string label, const std::vector<double>& v) {
     label.resize(15, ' ');
-    recio::write(kListing, "(1H0,'" + label + "',/,1(3X,6(1PE9.2,2X)))",
+    recio::write(units::kListing, "(1H0,'" + label + "',/,1(3X,6(1PE9.2,2X)))",
                  std::span<const double>(v.data(), static_cast<std::size_t>(nspec)));
   };
-  recio::write(kListing, "(1H0,'TL,RHO,XMMM    ',/,1(3X,6(1PE9.2,2X)))", d.t, d.rho, d.xmmm);
-  if (locs(2) != 0) recio::write(kListing, "(1H0,'PL             ',/,3X,1PE9.2,2X)", d.p);
-  if (locs(4) != 0) recio::write(kListing, "(1H0,'UL             ',/,3X,1PE9.2,2X)", d.u);
+  recio::write(units::kListing, "(1H0,'TL,RHO,XMMM    ',/,1(3X,6(1PE9.2,2X)))", d.t, d.rho, d.xmmm);
+  if (locs(Locs::kP) != 0) recio::write(units::kListing, "(1H0,'PL             ',/,3X,1PE9.2,2X)", d.p);
+  if (locs(Locs::kU) != 0) recio::write(units::kListing, "(1H0,'UL             ',/,3X,1PE9.2,2X)", d.u);
   vec("W", d.w);
-  recio::write(kListing, "(1H0,'C  = ',3X,1PE9.2,2X)", d.ctot);
+  recio::write(units::kListing, "(1H0,'C  = ',3X,1PE9.2,2X)", d.ctot);
   vec("X", d.x);
   vec("DDF", d.ddf);
   vec("DTF", d.dtf);
   vec("RATE", d.rate);
   vec("CPI", d.cpi);
-  recio::write(kListing, "(1H0,'XLA,VISC,CP    ',/,1(3X,6(1PE9.2,2X)))", d.xla, d.vis, d.cp);
+  recio::write(units::kListing, "(1H0,'XLA,VISC,CP    ',/,1(3X,6(1PE9.2,2X)))", d.xla, d.vis, d.cp);
 }
 
 }  // namespace
@@ -197,7 +199,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   const int nodlef = ipar[4];
   const int nodrig = ipar[5];
   bnman(1) = ipar[8];
-  const int npdeg = locs(10);
+  const int npdeg = locs(Locs::kNpdeg);
   const int kirsi = 2;
   const int lasti = sw.cycl ? ngrid : ngrid - 1;
   const int npdd = nspec + npdeg;
@@ -210,13 +212,13 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   std::fill(work.fbou.begin(), work.fbou.end(), 0.0);
 
   if (sw.mecout) {
-    recio::write(kMechData, "('>DATA',75('-'))");
-    recio::write(kMechData, "(I3,5X,1PE10.3,' NUMBER OF GRIDS, CURRENT TIME')", ngrid, t);
+    recio::write(units::kMechData, "('>DATA',75('-'))");
+    recio::write(units::kMechData, "(I3,5X,1PE10.3,' NUMBER OF GRIDS, CURRENT TIME')", ngrid, t);
   }
 
   auto ycol = [&](int k) { return y + static_cast<std::ptrdiff_t>(k - 1) * npde; };
   auto fcol = [&](int k) { return f + static_cast<std::ptrdiff_t>(k - 1) * npde; };
-  const int kr = locs(1);
+  const int kr = locs(Locs::kR);
   const int shape = std::abs(sw.infso);
   double* fbou = work.fbou.data();
 
@@ -238,7 +240,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
 
     // The point entering slot +1: evaluated, or taken from the cache when it is not perturbed.
     int iper = 1;
-    if (pub::binfo(25) == 1) {
+    if (binfo(Binfo::kIntegrator) == 1) {
       iper = 0;
       const int* mk = imark + static_cast<std::ptrdiff_t>(ips - 1) * npde;
       for (int i = 0; i < npde; ++i) iper += mk[i];
@@ -265,14 +267,14 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
 
     if (sw.redu && l + 1 <= ngrid) {
       double* v = bsred.data() + static_cast<std::ptrdiff_t>(ips - 1) * npdd;
-      v[locs(1) - 1] = in->r;
-      v[locs(2) - 1] = in->p;
-      v[locs(5) - 1] = sw.convar ? in->htot : in->t;
-      if (locs(4) != 0) v[locs(4) - 1] = in->u;
-      if (locs(6) != 0) v[locs(6) - 1] = in->vx;
-      if (locs(7) != 0) v[locs(7) - 1] = in->vy;
-      if (locs(8) != 0) v[locs(8) - 1] = in->vz;
-      for (int k = 0; k < nspec; ++k) v[locs(9) - 1 + k] = in->w[static_cast<std::size_t>(k)];
+      v[locs(Locs::kR) - 1] = in->r;
+      v[locs(Locs::kP) - 1] = in->p;
+      v[locs(Locs::kT) - 1] = sw.convar ? in->htot : in->t;
+      if (locs(Locs::kU) != 0) v[locs(Locs::kU) - 1] = in->u;
+      if (locs(Locs::kRhoV) != 0) v[locs(Locs::kRhoV) - 1] = in->vx;
+      if (locs(Locs::kG) != 0) v[locs(Locs::kG) - 1] = in->vy;
+      if (locs(Locs::kVt) != 0) v[locs(Locs::kVt) - 1] = in->vz;
+      for (int k = 0; k < nspec; ++k) v[locs(Locs::kSpecies) - 1 + k] = in->w[static_cast<std::size_t>(k)];
     }
 
     // Face l+1/2.
@@ -301,18 +303,19 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
       const PointData& n = *win.pt[1];
       const double h = psi(2) - psi(1);
       if (bfix.jfix < 2) {
-        fbou[kr - 1] = b.r - (sw.multip ? boco(1) : bfix.rfix);
+        fbou[kr - 1] = b.r - (sw.multip ? boco(Boco::kRi) : bfix.rfix);
       } else {
         fbou[kr - 1] = boundary_coordinate(b, n, h, sw.alpha, b.trcl / b.ril);
       }
       double stef = 0.0;
-      tqrsbo(sw.iitem, sw.iispe, sw.multip ? 1 : 0, boco.at(21), boco.at(421), boco(3), boco(9), boco(441), nspec,
-             nodlef, npdd, t, fbou, b.iex, b.t, n.t, b.p, n.p, b.cf, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl,
-             n.trcl, b.w.data(), n.w.data(), b.x.data(), n.x.data(), b.ctot, b.c.data(), b.xla, win.face[0].q,
-             b.ddf.data(), b.dtf.data(), win.face[0].jk.data(), b.hi.data(), b.htot, n.htot, ysi, fsi, stef, b.xmmm, h,
-             boco(17), boco(18), boco(19), boco(20));
-      tqribo(npdd, t, fbou, 0, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl,
-             b.vx, n.vx, b.vy, n.vy, b.vz, n.vz, stef, win.face[0].q, b.htot, b.ctot, b.xmmm, h);
+      tqrsbo(sw.iitem, sw.iispe, sw.multip ? 1 : 0, boco.at(Boco::wi(1)), boco.at(Boco::zi(1)), boco(Boco::kTi),
+             boco(Boco::kHi), boco(Boco::kGra), nspec, nodlef, npdd, t, fbou, b.iex, b.t, n.t, b.p, n.p, b.cf, b.rho,
+             n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.w.data(), n.w.data(), b.x.data(), n.x.data(), b.ctot,
+             b.c.data(), b.xla, win.face[0].q, b.ddf.data(), b.dtf.data(), win.face[0].jk.data(), b.hi.data(), b.htot,
+             n.htot, ysi, fsi, stef, b.xmmm, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
+             boco(Boco::kFacO));
+      tqribo(npdd, t, fbou, 0, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
+             n.vx, b.vy, n.vy, b.vz, n.vz, stef, win.face[0].q, b.htot, b.ctot, b.xmmm, h);
       double* f1 = fcol(1);
       for (int i = 0; i < npde; ++i) f1[i] = fbou[i];
     }
@@ -325,11 +328,11 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
         diff[kk] = -work.dk[kk] / d.rho;
         rate[kk] = d.rate[kk] / d.rho;
       }
-      recio::write(kMechData, "('>VALUES AT GRIDP. NO.:',I3)", l);
-      recio::write(kMechData, "('>DIFF(NSPEC),RATE(NPEC)/RHO,DPSIP,R,RHO')");
-      recio::write(kMechData, "(7(E10.3,1X))", std::span<const double>(diff));
-      recio::write(kMechData, "(7(E10.3,1X))", std::span<const double>(rate));
-      recio::write(kMechData, "(7(E10.3,1X))", win.dpsip, d.r, d.rho, psi(l));
+      recio::write(units::kMechData, "('>VALUES AT GRIDP. NO.:',I3)", l);
+      recio::write(units::kMechData, "('>DIFF(NSPEC),RATE(NPEC)/RHO,DPSIP,R,RHO')");
+      recio::write(units::kMechData, "(7(E10.3,1X))", std::span<const double>(diff));
+      recio::write(units::kMechData, "(7(E10.3,1X))", std::span<const double>(rate));
+      recio::write(units::kMechData, "(7(E10.3,1X))", win.dpsip, d.r, d.rho, psi(l));
     }
 
     if (l == lasti && !sw.cycl) {
@@ -346,16 +349,17 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
       tqrobo(npdd, t, fbou, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
              n.vx, b.vy, n.vy, b.vz, n.vz, b.ctot, b.xmmm, h);
       double stef = 0.0;
-      tqrsbo(sw.iotem, sw.iospe, sw.multip ? 1 : 0, boco.at(221), boco.at(431), boco(4), boco(10), boco(441), nspec,
-             nodrig, npdd, t, fbou, b.iex, b.t, n.t, b.p, n.p, b.cf, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl,
-             n.trcl, b.w.data(), n.w.data(), b.x.data(), n.x.data(), b.ctot, b.c.data(), b.xla, win.face[1].q,
-             b.ddf.data(), b.dtf.data(), win.face[1].jk.data(), b.hi.data(), b.htot, n.htot, yso, fso, stef, b.xmmm, h,
-             boco(17), boco(18), boco(19), boco(20));
+      tqrsbo(sw.iotem, sw.iospe, sw.multip ? 1 : 0, boco.at(Boco::wo(1)), boco.at(Boco::zo(1)), boco(Boco::kTo),
+             boco(Boco::kHo), boco(Boco::kGra), nspec, nodrig, npdd, t, fbou, b.iex, b.t, n.t, b.p, n.p, b.cf, b.rho,
+             n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.w.data(), n.w.data(), b.x.data(), n.x.data(), b.ctot,
+             b.c.data(), b.xla, win.face[1].q, b.ddf.data(), b.dtf.data(), win.face[1].jk.data(), b.hi.data(), b.htot,
+             n.htot, yso, fso, stef, b.xmmm, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
+             boco(Boco::kFacO));
       double* fn = fcol(ngrid);
       for (int i = 0; i < npde; ++i) fn[i] = fbou[i];
     }
 
-    if (btest(9) != 0 && l > 1) test_print(*win.pt[1], nspec);
+    if (btest(Btest::kEcho) != 0 && l > 1) test_print(*win.pt[1], nspec);
 
     // Shift the window.
     if (l > 0) {
@@ -370,7 +374,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
 
   if (sw.cycl) {
     // Point 1 repeats point NGRID.
-    const int ks = locs(9), kp = locs(2), kt = locs(5);
+    const int ks = locs(Locs::kSpecies), kp = locs(Locs::kP), kt = locs(Locs::kT);
     double* f1 = fcol(1);
     const double* fn = fcol(ngrid);
     for (int pos = ks; pos < ks + nspec; ++pos) f1[pos - 1] = fn[pos - 1];
@@ -378,7 +382,8 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     f1[kt - 1] = fn[kt - 1];
   }
 
-  if (pub::binfo(23) == 1) fatal(" REDUCED CHEMISTRY OPTION 1 ENDS THE RUN AFTER ONE EVALUATION OF THE RESIDUAL");
+  if (binfo(Binfo::kReduced) == 1)
+    fatal(" REDUCED CHEMISTRY OPTION 1 ENDS THE RUN AFTER ONE EVALUATION OF THE RESIDUAL");
 }
 
 }  // namespace tavrun

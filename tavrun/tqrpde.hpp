@@ -60,7 +60,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* elem
             double p1, double vconv, double rhob, double rho1, double rb, double r1, double sb, double s1, double mb,
             double m1, const double* wb, const double* w1, const double* xb, const double* x1, double ctotb,
             const double* cb, double xlab, double qface, const double* rhodb, const double* dtnb, double* jd,
-            const double* hib, double hb, double h1, const double* z, double* fz, double& stef, double xmb,
-            double dpsi, double freqi, double freqo, double faci, double faco);
+            const double* hib, double hb, double h1, const double* z, double* fz, double& stef, double xmb, double dpsi,
+            double freqi, double freqo, double faci, double faco);
 
 }  // namespace tavrun

@@ -50,9 +50,11 @@ void face_fluxes(const PointData& a, const PointData& b, const double* ya, const
   const double gamma = 0.5 * (dot(npde, a.dtdy.data(), g) + dot(npde, b.dtdy.data(), g));
   mean_product(nspec, nspec, a.dm.data(), b.dm.data(), gk.data(), out.jk.data());
   for (int k = 0; k < nspec; ++k) {
-    out.jk[static_cast<std::size_t>(k)] += 0.5 * (a.dt[static_cast<std::size_t>(k)] + b.dt[static_cast<std::size_t>(k)]) * gamma;
+    out.jk[static_cast<std::size_t>(k)] +=
+        0.5 * (a.dt[static_cast<std::size_t>(k)] + b.dt[static_cast<std::size_t>(k)]) * gamma;
   }
-  out.q = 0.5 * (a.dee + b.dee) * gamma + 0.5 * (dot(nspec, a.qw.data(), gk.data()) + dot(nspec, b.qw.data(), gk.data()));
+  out.q =
+      0.5 * (a.dee + b.dee) * gamma + 0.5 * (dot(nspec, a.qw.data(), gk.data()) + dot(nspec, b.qw.data(), gk.data()));
   out.qc = -0.5 * (a.xla + b.xla) * gamma;
 }
 
@@ -70,8 +72,8 @@ void interior_rows(RowContext& ctx) {
   const int npdeg = ctx.npdeg;
   const int alpha = sw.alpha;
   auto F = [&](int pos) -> double& { return ctx.f[pos - 1]; };
-  const int kr = locs(1), kp = locs(2), kd = locs(3), ku = locs(4), kt = locs(5), kvx = locs(6), kvy = locs(7),
-            kvz = locs(8), ks = locs(9);
+  const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
+            kvx = locs(Locs::kRhoV), kvy = locs(Locs::kG), kvz = locs(Locs::kVt), ks = locs(Locs::kSpecies);
   const int jfix = bfix.jfix;
   const int ifixvar = bfix.ifix;
   const double rgas = pub::rgas;
@@ -99,9 +101,11 @@ void interior_rows(RowContext& ctx) {
   if (sw.impuls) {
     const double ua = pa.u, ub = pb.u, uc = pc.u;
     const double trlmh =
-        -0.5 * (pa.vis + pb.vis) * (2.0 * grad1(pa.trcl, mb, ua, ub, hm) - (2.0 / 3.0) * div1(pa.trcl, mb, pa.ril, sb, ua, ub, hm));
+        -0.5 * (pa.vis + pb.vis) *
+        (2.0 * grad1(pa.trcl, mb, ua, ub, hm) - (2.0 / 3.0) * div1(pa.trcl, mb, pa.ril, sb, ua, ub, hm));
     const double trlph =
-        -0.5 * (pb.vis + pc.vis) * (2.0 * grad1(mb, pc.trcl, ub, uc, hp) - (2.0 / 3.0) * div1(mb, pc.trcl, sb, pc.ril, ub, uc, hp));
+        -0.5 * (pb.vis + pc.vis) *
+        (2.0 * grad1(mb, pc.trcl, ub, uc, hp) - (2.0 / 3.0) * div1(mb, pc.trcl, sb, pc.ril, ub, uc, hp));
     const double divu = divce(mb, pa.ril, sb, pc.ril, ua, ub, uc, hm, hp);
     const double gradu = gradce(mb, ua, ub, uc, hm, hp);
     const double trl = -pb.vis * (2.0 * gradu - (2.0 / 3.0) * divu);
@@ -116,8 +120,8 @@ void interior_rows(RowContext& ctx) {
     const double qm = artificial(pa.rho, pb.rho, ub - ua);
     const double qp = artificial(pb.rho, pc.rho, uc - ub);
     const double termq = (qp - qm) * (mb / pb.rho) / hh;
-    if (l == 2) banal(1807) = qm;
-    if (l <= MNGRI) banal(1806 + l) = qp;
+    if (l == 2) banal(Banal::kViscosity + 1) = qm;
+    if (l <= MNGRI) banal(Banal::kViscosity + l) = qp;
     fu = -gradce(mb, pa.p, pb.p, pc.p, hm, hp) / pb.rho - divtr - termq;
     const double dpa = divpa(mb, pa.ril, sb, pc.ril, ua, ub, uc, hm, hp);
     pigrav = ttlir * ub + trl * gradu;
@@ -161,7 +165,8 @@ void interior_rows(RowContext& ctx) {
     endwdt *= pb.rho;
     if (sw.intene) {
       double s = 0.0;
-      for (int k = 0; k < nspec; ++k) s += wdot[static_cast<std::size_t>(k)] * pub::bxmol.rxmol[static_cast<std::size_t>(k)];
+      for (int k = 0; k < nspec; ++k)
+        s += wdot[static_cast<std::size_t>(k)] * pub::bxmol.rxmol[static_cast<std::size_t>(k)];
       endwdt -= rgas * pb.rho * pb.t * s;
     }
   }
@@ -192,7 +197,7 @@ void interior_rows(RowContext& ctx) {
     F(kt) = 0.0;
     factor = 0.0;
   }
-  if (l <= MNGRI) mesh(1806 + l) = factor;
+  if (l <= MNGRI) mesh(Mesh::kE + l) = factor;
 
   // Energy analysis: the terms of the row per point.
   if (sw.infeva != 0 && l <= MNGRI) {
@@ -200,16 +205,16 @@ void interior_rows(RowContext& ctx) {
     const double conduction = -divjc;
     const double diffusion = -divjq - conduction;
     const double dissipation = -termqe - pigrav;
-    banal(301 + l) = production;
-    banal(602 + l) = conduction;
-    banal(903 + l) = diffusion;
-    banal(1204 + l) = dissipation;
-    banal(1505 + l) = source;
-    banal(l) = production + conduction + diffusion + dissipation + source;
+    banal(Banal::kProduction + l) = production;
+    banal(Banal::kConduction + l) = conduction;
+    banal(Banal::kDiffusion + l) = diffusion;
+    banal(Banal::kDissipation + l) = dissipation;
+    banal(Banal::kSource + l) = source;
+    banal(Banal::kTotal + l) = production + conduction + diffusion + dissipation + source;
   }
 
   // Pressure, density and momentum rows.
-  const int flow = pub::binfo(1);
+  const int flow = binfo(Binfo::kFlow);
   if (flow <= 0) {
     F(kp) = pc.p - pb.p;
   } else if (flow == 1) {
@@ -223,7 +228,7 @@ void interior_rows(RowContext& ctx) {
     const double xip = 0.5 * (pb.vis + pc.vis) * grad1(mb, pc.trcl, pb.u, pc.u, hp);
     const double xim = 0.5 * (pa.vis + pb.vis) * grad1(pa.trcl, mb, pa.u, pb.u, hm);
     F(ku) = (sph * xip - smh * xim) / hh;
-    if (l <= MNGRI) mesh(1806 + l) = 1.0 / (pb.rho * pb.u);
+    if (l <= MNGRI) mesh(Mesh::kE + l) = 1.0 / (pb.rho * pb.u);
   }
 
   // Mass-flux or eigenvalue row.
@@ -254,8 +259,8 @@ void interior_rows(RowContext& ctx) {
       const double phm = -0.5 * (pa.vis + pb.vis) * grad1(pa.trcl, mb, fa, fb, hm);
       return (mb / pb.rho) * (sph * php - smh * phm) / (sb * hh);
     };
-    double fg = -pb.vx / pb.rho - viscous(pa.vy, pb.vy, pc.vy) - mb * derup(pb.cf, pa.vy, pb.vy, pc.vy, hm, hp) -
-                pb.vy * pb.vy;
+    double fg =
+        -pb.vx / pb.rho - viscous(pa.vy, pb.vy, pc.vy) - mb * derup(pb.cf, pa.vy, pb.vy, pc.vy, hm, hp) - pb.vy * pb.vy;
     if (sw.rotap) fg += pb.vz * pb.vz;
     F(kvy) = fg;
     if (kvz != 0) {

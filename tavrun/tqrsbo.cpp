@@ -9,9 +9,9 @@
 #include "difops.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrend.hpp"
 #include "tqrpde.hpp"
-#include "units.hpp"
 
 namespace tavrun {
 
@@ -36,16 +36,16 @@ int species_number(const std::string& name, int nspec) {
 
 }  // namespace
 
-void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*elem*/, double tg, double hg,
-            double gra, int nspec, int nsspec, int /*npdd*/, double t, double* fbou, int imaxb, double tb, double t1,
-            double /*pb*/, double /*p1*/, double vconv, double rhob, double /*rho1*/, double rb, double r1,
-            double /*sb*/, double /*s1*/, double mb, double m1, const double* wb, const double* w1, const double* xb,
-            const double* x1, double /*ctotb*/, const double* /*cb*/, double xlab, double /*qface*/,
-            const double* rhodb, const double* dtnb, double* jd, const double* /*hib*/, double hb, double h1,
-            const double* /*z*/, double* /*fz*/, double& stef, double /*xmb*/, double dpsi, double /*freqi*/,
-            double freqo, double /*faci*/, double faco) {
+void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*elem*/, double tg, double hg, double gra,
+            int nspec, int nsspec, int /*npdd*/, double t, double* fbou, int imaxb, double tb, double t1, double /*pb*/,
+            double /*p1*/, double vconv, double rhob, double /*rho1*/, double rb, double r1, double /*sb*/,
+            double /*s1*/, double mb, double m1, const double* wb, const double* w1, const double* xb, const double* x1,
+            double /*ctotb*/, const double* /*cb*/, double xlab, double /*qface*/, const double* rhodb,
+            const double* dtnb, double* jd, const double* /*hib*/, double hb, double h1, const double* /*z*/,
+            double* /*fz*/, double& stef, double /*xmb*/, double dpsi, double /*freqi*/, double freqo, double /*faci*/,
+            double faco) {
   const auto& info = pub::binfo;
-  const int ks = locs(9), kt = locs(5);
+  const int ks = locs(Locs::kSpecies), kt = locs(Locs::kT);
   auto row = [&](int i) -> double& { return fbou[ks + i - 2]; };  // species i, 1-based
   const double sbdir = rb > r1 ? 1.0 : -1.0;
 
@@ -66,9 +66,8 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   for (int i = 0; i < nspec; ++i) sumw += wb[i];
 
   // Species rows.
-  if (ispe == 4 && info(1) == -2) {
-    const int ich4 = species_number("CH4", nspec), io2 = species_number("O2", nspec),
-              in2 = species_number("N2", nspec);
+  if (ispe == 4 && info(Binfo::kFlow) == -2) {
+    const int ich4 = species_number("CH4", nspec), io2 = species_number("O2", nspec), in2 = species_number("N2", nspec);
     if (ich4 == 0 || io2 == 0 || in2 == 0) {
       std::string missing;
       if (ich4 == 0) missing += " CH4";
@@ -91,22 +90,22 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     double norm = 1.0;
     if (multip == 0) {
       mflux = vconv * rhob;
-    } else if (info(50) < 1) {
+    } else if (info(Binfo::kSolid) < 1) {
       // Evaporation of a liquid droplet into the saturated surface gas.
       fatal(" EVAPORATING DROPLETS ARE NOT AVAILABLE");
     }
-    parin(6) = mflux;
-    parin(7) = -stef;
+    parin(Parin::kMflux) = mflux;
+    parin(Parin::kStefan) = -stef;
     for (int i = 1; i <= nspec; ++i) {
       double r = jd[i - 1] + grate[static_cast<std::size_t>(i - 1)] - stef * wb[i - 1];
-      if (info(1) == -5) {
+      if (info(Binfo::kFlow) == -5) {
         r = (r + sbdir * mflux * (wb[i - 1] - wg[i - 1])) / norm;
-      } else if (info(1) != -4) {
+      } else if (info(Binfo::kFlow) != -4) {
         r += sbdir * mflux * (wb[i - 1] - wg[i - 1]);
       }
       row(i) = r;
     }
-    if (info(17) == 1) {
+    if (info(Binfo::kRelax) == 1) {
       for (int i = 1; i <= nspec; ++i) row(i) *= brelax(1);
     }
   }
@@ -115,7 +114,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   if (multip == 0) row(imaxb) = 1.0 - sumw;
 
   // Temperature (enthalpy) row.
-  const bool enthalpy = info(7) > 1;
+  const bool enthalpy = info(Binfo::kEnergy) > 1;
   double& ft = fbou[kt - 1];
   ft = enthalpy ? hb - h1 : tb - t1;
   if (item == 1) {
@@ -123,14 +122,14 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   } else if (item == 2) {
     ft = gra * t + tg - tb;
   } else if (item == 3) {
-    ft = xlab * mb * (tb - t1) / dpsi + balpha(1) * (tb - tg);
+    ft = xlab * mb * (tb - t1) / dpsi + balpha(Balpha::kAlpha) * (tb - tg);
   } else if (item >= 4) {
     fatal(" THE WALL ENERGY BALANCE IS NOT AVAILABLE");
   }
-  if (info(17) == 1 && info(14) <= 4) ft *= brelax(1);
+  if (info(Binfo::kRelax) == 1 && info(Binfo::kTInner) <= 4) ft *= brelax(1);
 
   // Surface flux tables of an analysis pass.
-  if (info(39) < 0) {
+  if (info(Binfo::kMechAn) < 0) {
     const double mbar = 0.5 * (mb + m1);
     std::vector<double> dif(static_cast<std::size_t>(nspec)), thd(dif.size());
     for (int i = 0; i < nspec; ++i) {
@@ -138,9 +137,9 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
       thd[static_cast<std::size_t>(i)] = -dtnb[i] * gra1(mbar, t1, tb, dpsi);
     }
     const std::span<const double> gs(grate);
-    recio::write(kMechData, "('>SURFACE REACTION FLUXES         ',/,7(E10.3,1X))", gs);
-    recio::write(kMechData, "('>SURFACE DIFFUSION FLUXES        ',/,7(E10.3,1X))", std::span<const double>(dif));
-    recio::write(kMechData, "('>SURFACE THERMAL DIFFUSION FLUXES',/,7(E10.3,1X))", std::span<const double>(thd));
+    recio::write(units::kMechData, "('>SURFACE REACTION FLUXES         ',/,7(E10.3,1X))", gs);
+    recio::write(units::kMechData, "('>SURFACE DIFFUSION FLUXES        ',/,7(E10.3,1X))", std::span<const double>(dif));
+    recio::write(units::kMechData, "('>SURFACE THERMAL DIFFUSION FLUXES',/,7(E10.3,1X))", std::span<const double>(thd));
   }
 }
 

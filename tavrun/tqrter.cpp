@@ -91,8 +91,8 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
 }
 
 double source(int ishape, double t, double r) {
-  if (ishape == 0 || t > laser(3)) return 0.0;
-  const double qmax = laser(4), rs = laser(2), r0 = laser(5);
+  if (ishape == 0 || t > laser(Laser::kTime)) return 0.0;
+  const double qmax = laser(Laser::kQmax), rs = laser(Laser::kWidth), r0 = laser(Laser::kR0);
   switch (ishape) {
     case 1: {
       if (rs == 0.0) return 0.0;
@@ -115,7 +115,7 @@ double source(int ishape, double t, double r) {
       return qmax;
     case 9: {
       const double x = (r - r0) / rs;
-      const double yy = (laser(6) - r) / rs;
+      const double yy = (laser(Laser::kR1) - r) / rs;
       const double e2 = x <= 2.0 ? std::exp(-std::pow(x, 8)) : 0.0;
       const double e1 = yy <= 2.0 ? std::exp(-std::pow(yy, 8)) : 0.0;
       return qmax * (e1 + e2);
