@@ -244,6 +244,43 @@ TEST_F(Output, PipeHeader) {
   EXPECT_EQ(l[4], "USED CPU- TIME:   0.00 SEC");
 }
 
+// Surface section: species of each boundary, the wall point and its neighbour, the fluxes.
+TEST_F(Output, SurfaceSection) {
+  struct Row {
+    int nsi, nso;
+    const char* temperatures;
+    const char* first_species;
+  };
+  for (const Row r : {Row{3, 0, "  T         300.00000        500.00000", "  H2        0.800000E+00     0.704731E+00    -0.100000E-02"},
+                      Row{0, 2, "  T        1100.00000        900.00000", "  H2        0.000000E+00     0.360902E+00    -0.100000E-02"}}) {
+    SCOPED_TRACE("NSI = " + std::to_string(r.nsi));
+    Case c = setup(-1, 0, r.nsi, r.nso);
+    recio::open(6, "surface.txt", recio::OpenStatus::Replace);
+    int nout = 0, toggle = 0;
+    call_output(c, 0.25, nout, toggle, 0);
+    recio::close(6);
+    auto l = trimmed_lines("surface.txt");
+    std::vector<std::string> expect = {
+        r.nsi > 0 ? "  PT(S)   : 0.100E+00     H(S)    : 0.200E+00     O(S)    : 0.300E+00"
+                  : "  PT(S)   : 0.200E+00     H(S)    : 0.400E+00",
+        "            wall point       2nd gridpoint     RATL(kg/m**2/s)",
+        r.temperatures,
+        "            mol. fract.       mol. fract.",
+        r.first_species,
+    };
+    ASSERT_GE(l.size(), 5u + expect.size());
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.begin() + 4 + static_cast<std::ptrdiff_t>(expect.size())), expect);
+    const std::vector<std::string> fluxes = {
+        " Energy flux at surface:",
+        "     CON          CHE          CHW          WAL",
+        "  0.2000E+03   0.4000E+03   0.6000E+03   0.1000E+03",
+        "        RAD          FNT(K/S)",
+        "  0.5000E+03   0.8000E+03",
+    };
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 11, l.begin() + 16), fluxes);
+  }
+}
+
 // A configuration with a velocity shows it in the last column of the global table.
 TEST_F(Output, VelocityColumnOfTheCounterflow) {
   Case c = setup(-2);
