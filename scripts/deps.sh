@@ -2,7 +2,7 @@
 # Installs the Debian packages the suite needs, when any is missing (idempotent; needs root).
 set -euo pipefail
 PKGS=(build-essential cmake libgtest-dev libblas-dev liblapack-dev
-      qtbase5-dev qtbase5-dev-tools)
+      qtbase5-dev qtbase5-dev-tools libqt5svg5-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -113,14 +113,20 @@ void Graph2d::getMinMax(const QVector<float>* v, float& min, float& max) {
     qWarning() << "Graph2d::getMinMax(). Empty data vector";
     return;
   }
-  min = max = v->at(0);
-  for (int i = 1; i < v->size(); ++i) {
-    const float a = v->at(i);
-    if (a < min)
+  // Non-finite values never enter a range; a vector without a finite value counts as 0.
+  bool found = false;
+  for (const float a : *v) {
+    if (!std::isfinite(a)) continue;
+    if (!found) {
+      min = max = a;
+      found = true;
+    } else if (a < min) {
       min = a;
-    else if (a > max)
+    } else if (a > max) {
       max = a;
+    }
   }
+  if (!found) min = max = 0.0f;
 }
 
 bool Graph2d::exportTo(QImage& image) {
@@ -430,27 +436,35 @@ void Graph2d::_drawGraph(QPainter& p, QRect& plot, G2dAxis& xa, G2dAxis& ya,
   if (scaleX == 0.0f || scaleY == 0.0f || x.isEmpty() || y.isEmpty()) return;
   const float x1 = static_cast<float>(plot.left());
   const float y1 = static_cast<float>(plot.top());
-  // Pixels far outside (and NaN) are held at a distance that still clips cleanly.
+  // Pixels far outside are held at a distance that still clips cleanly.
   auto toInt = [](float v) {
     const float far = 1.0e6f;
     if (!(v > -far)) return -static_cast<int>(far);
     if (v > far) return static_cast<int>(far);
     return static_cast<int>(std::roundf(v));
   };
-  auto pixel = [&](int i) {
-    return QPoint(toInt(x1 + (x[i] * scaleX - xa.start) * kx),
-                  toInt(y1 + (y[i] * scaleY - ya.start) * ky));
-  };
-  QPoint prev = pixel(0);
-
   const bool hadClip = p.hasClipping();
   const QRegion oldClip = p.clipRegion();
   p.setClipRect(plot, Qt::ReplaceClip);
 
-  // y must hold as many values as x; a shorter y ends the series.
+  // y must hold as many values as x; a shorter y ends the series. A point with a non-finite
+  // value is skipped and breaks the line.
   const int n = std::min(x.size(), y.size());
-  for (int i = 1; i < n; ++i) {
-    const QPoint cur = pixel(i);
+  bool started = false;
+  QPoint prev;
+  for (int i = 0; i < n; ++i) {
+    const float sx = x[i] * scaleX;
+    const float sy = y[i] * scaleY;
+    if (!std::isfinite(sx) || !std::isfinite(sy)) {
+      started = false;
+      continue;
+    }
+    const QPoint cur(toInt(x1 + (sx - xa.start) * kx), toInt(y1 + (sy - ya.start) * ky));
+    if (!started) {
+      prev = cur;
+      started = true;
+      continue;
+    }
     if (cur == prev) continue;
     if (cornerRect(prev, cur).intersects(plot)) p.drawLine(prev, cur);
     prev = cur;
@@ -738,11 +752,19 @@ void Graph2d::_visSetRange() {
   layout->addLayout(buttons);
 
   if (dialog->exec() == QDialog::Accepted) {
-    userRange.xMin = static_cast<float>(minX->text().toDouble());
-    userRange.xMax = static_cast<float>(maxX->text().toDouble());
-    userRange.yMin = static_cast<float>(minY->text().toDouble());
-    userRange.yMax = static_cast<float>(maxY->text().toDouble());
-    update();
+    G2dRange r;
+    r.xMin = static_cast<float>(minX->text().toDouble());
+    r.xMax = static_cast<float>(maxX->text().toDouble());
+    r.yMin = static_cast<float>(minY->text().toDouble());
+    r.yMax = static_cast<float>(maxY->text().toDouble());
+    // A range must be finite in single precision; otherwise the view stays as it is.
+    if (std::isfinite(r.xMin) && std::isfinite(r.xMax) && std::isfinite(r.yMin) &&
+        std::isfinite(r.yMax)) {
+      userRange = r;
+      update();
+    } else {
+      qWarning() << "Graph2d::_visSetRange(). The range is not finite; it is not taken.";
+    }
   }
   delete dialog;
 }

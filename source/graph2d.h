@@ -75,7 +75,8 @@ class Graph2d : public QWidget {
   bool drawGraph(QPainter& p, int w, int h, bool onScreen);
   // Draws over the image's content at the image's size; false when nothing was drawn.
   bool exportTo(QImage& image);
-  // Smallest and largest value; both 0 (and a warning) for an empty or missing vector.
+  // Smallest and largest finite value; both 0 without one (and a warning for an empty or
+  // missing vector).
   void getMinMax(const QVector<float>* v, float& min, float& max);
 
   QString info;

@@ -769,19 +769,23 @@ bool Project::_readOutFile(bool final) {
 void Project::_readOutData(QIODevice& device, QString* text, bool final) {
   Q_UNUSED(text);
   if (!device.seek(readOffset)) return;
+  // What was added since the last read, taken in one piece and cut into lines here.
+  const QByteArray data = device.readAll();
   int n = outData.size();
-  qint64 next = readOffset;
-  while (!device.atEnd()) {
-    const qint64 p = device.pos();
-    const QByteArray line = device.readLine();
+  int skipped = 0;
+  int at = 0;  // where the next line begins in data
+  while (at < data.size()) {
+    const int lf = data.indexOf('\n', at);
+    const int end = lf < 0 ? data.size() : lf + 1;  // one past the line and its line end
     // During a run the last line may still be written: it waits for the next read.
-    if (device.atEnd() && !final) break;
-    next = device.pos();
-    if (p == 0) {
+    if (end == data.size() && !final) break;
+    const int begin = at;
+    at = end;
+    if (readOffset + begin == 0) {
       outData.clear();
-      n = fieldSize > 0 ? line.size() / fieldSize : 0;
+      n = fieldSize > 0 ? (end - begin) / fieldSize : 0;
       for (int i = 0; i < n; ++i) {
-        QByteArray cell = line.mid(i * fieldSize, fieldSize);
+        QByteArray cell = data.mid(begin + i * fieldSize, fieldSize);
         const int nul = cell.indexOf('\0');
         if (nul >= 0) cell.truncate(nul);
         OutData column;
@@ -791,6 +795,21 @@ void Project::_readOutData(QIODevice& device, QString* text, bool final) {
       continue;
     }
     if (n <= 0) continue;
+    // Rows hold every column. A line that does not reach the last column is no row, unless it is
+    // the last line of a final read cut off without its line end (a run that ended while writing
+    // it): so the table never holds more values than the file has cells.
+    int length = end - begin;
+    while (length > 0 && (data.at(begin + length - 1) == '\n' || data.at(begin + length - 1) == '\r'))
+      --length;
+    bool blank = true;
+    for (int i = begin; i < begin + length && blank; ++i)
+      blank = data.at(i) == ' ' || data.at(i) == '\t';
+    const bool cut = lf < 0;
+    if (blank || (length <= qint64(n - 1) * fieldSize && !cut)) {
+      if (!blank) ++skipped;
+      continue;
+    }
+    const QByteArray line = data.mid(begin, end - begin);
     // With fewer than two columns there is no coordinate: the rows form one step.
     OutData& coordinate = outData[n >= 2 ? 1 : 0];
     bool newStep = coordinate.steps.isEmpty() || coordinate.steps.last()->isEmpty();
@@ -800,7 +819,10 @@ void Project::_readOutData(QIODevice& device, QString* text, bool final) {
     }
     for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, i, fieldSize));
   }
-  readOffset = next;
+  readOffset += at;
+  if (skipped > 0)
+    qWarning() << "Project::_readOutData(). Skipped" << skipped
+               << "lines of the result table that are no complete row.";
 }
 
 void Project::_updateSimTime() {
@@ -948,13 +970,18 @@ bool Project::_addOutputFile(QString id, QString fileName) {
   if (fileName.isEmpty()) return false;
   QFile in(QDir(path).filePath(fileName));
   if (!in.open(QIODevice::ReadOnly)) return false;
-  QString text;
-  while (!in.atEnd()) {
-    QByteArray line = in.readLine();
-    const int nul = line.indexOf('\0');
-    if (nul >= 0) line.truncate(nul);
-    text += QString::fromUtf8(line);
+  // Every line up to its first NUL byte (which drops the rest of the line with its line end).
+  const QByteArray data = in.readAll();
+  QByteArray kept;
+  kept.reserve(data.size());
+  for (int i = 0; i < data.size(); ++i) {
+    if (data.at(i) != '\0') {
+      kept.append(data.at(i));
+      continue;
+    }
+    while (i < data.size() && data.at(i) != '\n') ++i;
   }
+  const QString text = QString::fromUtf8(kept);
   if (hasExtra(id))
     setExtra(id, text);
   else

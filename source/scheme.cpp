@@ -300,8 +300,9 @@ void Scheme::_copyNodes(QVector<SchemeNode*>& source, QVector<SchemeNode*>& targ
                         SchemeNode* targetParent) {
   target.clear();
   for (SchemeNode* from : source) {
-    OOption* option = from->option;
-    if (!from->isGroup) option = from->option ? getOption(from->option->name) : nullptr;
+    // Every node is bound to this scheme's option of the same name, a group as well: the source's
+    // own options (species options) are deleted with the source.
+    OOption* option = from->option ? getOption(from->option->name) : nullptr;
     if (!from->isGroup && !option) {
       qDebug() << "Scheme::_copyNodes(). Cannot copy node" << from->id << from->name
                << "because it referes to a non-existing option.";
@@ -791,6 +792,13 @@ bool Scheme::_loadAllpecies(QDataStream& in, Scheme* scheme, quint32 count) {
 }
 
 bool Scheme::_loadNodes(QDataStream& in, Scheme* scheme, quint32 count) {
+  // Parents are looked up by id; the index lives while the records are read.
+  scheme->loadIndex.clear();
+  const auto depth = [](const SchemeNode* node) {
+    int d = 0;
+    for (; node && d <= maxDepth; node = node->parent) ++d;
+    return d;
+  };
   for (quint32 i = 0; i < count; ++i) {
     qint32 id = 0, parentId = 0, sum = 0;
     QString name, option, value;
@@ -817,12 +825,21 @@ bool Scheme::_loadNodes(QDataStream& in, Scheme* scheme, quint32 count) {
       delete node;
       continue;
     }
+    // No scheme nests that deep; a deeper tree from a file is cut there, so that every walk over
+    // the tree stays shallow.
+    if (parentId != 0 && parentId != id && depth(scheme->loadIndex.value(parentId)) >= maxDepth) {
+      qWarning() << "Scheme::_loadNodes(). Cannot load Node #" << id << "," << name
+                 << ". It is nested deeper than" << maxDepth << "levels. Skipped.";
+      delete node;
+      continue;
+    }
     if (!scheme->_addNode(node, parentId)) {
       qWarning() << "Scheme::_loadNodes(). Cannot load Node #" << id << "," << name
                  << ". It refers to non-existing parent #" << quint32(parentId) << ". Skipped.";
       delete node;
     }
   }
+  scheme->loadIndex.clear();
   return true;
 }
 
@@ -831,12 +848,16 @@ bool Scheme::_addNode(SchemeNode* node, int parentId) {
   if (parentId == 0 || parentId == node->id) {
     node->parent = nullptr;
     nodes.append(node);
-    return true;
+  } else {
+    // The first node read with that id, as a search of the tree in reading order finds it.
+    SchemeNode* parent = loadIndex.value(parentId);
+    if (!parent) return false;
+    node->parent = parent;
+    parent->children.append(node);
   }
-  SchemeNode* parent = getNode(parentId);
-  if (!parent) return false;
-  node->parent = parent;
-  parent->children.append(node);
+  // Nodes a search of the tree reaches: below groups only.
+  const bool reachable = !node->parent || node->parent->isGroup;
+  if (reachable && !loadIndex.contains(node->id)) loadIndex.insert(node->id, node);
   return true;
 }
 

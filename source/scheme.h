@@ -4,6 +4,7 @@
 #ifndef SCHEME_H
 #define SCHEME_H
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,9 @@ class Scheme : public QObject {
   bool saved = false;
   QVector<OOption*> ownOptions;  // owned
 
+  // Deepest nesting of nodes that the schemes file reader accepts.
+  static constexpr int maxDepth = 100;
+
  public slots:
   void setUnsaved();
 
@@ -131,6 +135,8 @@ class Scheme : public QObject {
   static bool _loadNodes(QDataStream& in, Scheme* scheme, quint32 count);
   static bool _loadExtras(QDataStream& in, Scheme* scheme, quint32 count, quint32 version);
   bool _addNode(SchemeNode* node, int parentId);
+
+  QHash<int, SchemeNode*> loadIndex;  // nodes by id while the file is read
 };
 
 #endif  // SCHEME_H

@@ -5,6 +5,7 @@
 
 #include "linalg/vecutil.hpp"
 #include "linalg/views.hpp"
+#include "prepdata/input_check.hpp"
 #include "prepdata/options.hpp"
 #include "prepdata/thermo.hpp"
 #include "recio/recio.hpp"
@@ -79,23 +80,36 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
     if (rec.compare(0, 4, "****") == 0) continue;
     std::string n1, n2;
     double val = 0.0, unused = 0.0;
-    io = recio::parse_records("(2A4,1X,E10.2,14X,E10.2)", std::span<const std::string>(&rec, 1),
-                              recio::InList(n1, n2, val, unused));
+    const recio::InList targets(n1, n2, val, unused);
+    io = recio::parse_records("(2A4,1X,E10.2,14X,E10.2)", std::span<const std::string>(&rec, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil10, io, rec);
+      fail();
+      return;
+    }
+    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
       fail();
       return;
     }
     n1.resize(4, ' ');
     n2.resize(4, ' ');
     const std::string name = n1 + n2;
+    // A state needs a positive pressure and temperature.
+    const auto not_positive = [&](const char* what) {
+      if (val > 0.0) return false;
+      pub::badval(msgfil, nfil10, recio::record_number(nfil10), what, val, rec);
+      fail();
+      return true;
+    };
     if (n1 == "RHO ") {
       st.rho = val;
       given_rho = true;
     } else if (n1 == "P   ") {
+      if (not_positive("Pressure P not above 0:")) return;
       st.p = val * 1.0e5;
       given_p = true;
     } else if (n1 == "T   ") {
+      if (not_positive("Temperature T not above 0:")) return;
       st.t = val;
       given_t = true;
     } else if (n1 == "H(T0") {

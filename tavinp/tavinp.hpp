@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "prepdata/options.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavinp {
 
@@ -20,15 +21,21 @@ inline constexpr int mncre = 10;      // complex reactions
 inline constexpr int nrimax = 36000;  // species-reaction pointers of a mechanism block
 inline constexpr int ntbmax = 27;     // third-body names kept after the species names
 
+// Capacities of the solver that the input is held to.
+inline constexpr int mngri = 301;  // gas grid points
+inline constexpr int mngrip = 50;  // grid points of the particle interior
+
 // Units.
-inline constexpr int nfimol = 1;   // MOLNEW
-inline constexpr int nficon = 2;   // INP
-inline constexpr int nfisto = 3;   // fort.3, the run file
-inline constexpr int nfimec = 4;   // MEC
-inline constexpr int msgfil = 6;   // listing
-inline constexpr int nfithe = 9;   // THERMO
-inline constexpr int nfil10 = 10;  // comment-free copy of INP
-inline constexpr int nfil11 = 11;  // comment-free copy of MEC
+inline constexpr int nfimol = 1;                // MOLNEW
+inline constexpr int nficon = 2;                // INP
+inline constexpr int nfisto = units::kRunFile;  // fort.3, the run file
+inline constexpr int nfimec = 4;                // MEC
+inline constexpr int msgfil = units::kListing;  // listing
+inline constexpr int nfithe = 9;                // THERMO
+inline constexpr int nfil10 = 10;               // comment-free copy of INP
+inline constexpr int nfil11 = 11;               // comment-free copy of MEC
+inline constexpr int nfiscr = 12;               // scratch copy of the run file for the steps after its section
+inline constexpr int nfipar = 55;               // THERMLIQ, the liquid data base
 
 // One resolved boundary state.
 struct BoundaryState {
@@ -71,7 +78,7 @@ struct MechanismTables {
 };
 
 struct Storage {
-  std::array<int, numopt> iopt{};  // option vector
+  std::array<int, numopt> iopt{};  // option vector, words named in pub::option (physchem/runfile.hpp)
 
   // Species: gas phase (ng), then surface (nsurf), then particle species (npart); ns = ng + nsurf.
   // The name list has room for the third-body names that the mechanism step appends.

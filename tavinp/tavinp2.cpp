@@ -7,8 +7,10 @@
 #include <string>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/input_check.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
+#include "tavinp.hpp"
 
 namespace tavinp {
 
@@ -16,15 +18,18 @@ namespace {
 
 constexpr double eps = static_cast<double>(1.0e-5f);
 constexpr double big = 1.0e30;
+constexpr int maxfield = 99999;  // the largest count an I5 field holds
 
-constexpr std::array<const char*, 30> keys = {"GE  ", "NG  ", "RI  ", "RO  ", "TSTA", "TE  ", "NT  ", "Nmax",
-                                              "SE  ", "SW  ", "ST  ", "SOGR", "STEP", "ATOL", "RTOL", "RS  ",
-                                              "AMPL", "SIGM", "RMAX", "ALPH", "TSTO", "MSTO", "ART ", "RB  ",
-                                              "WFr ", "WFp ", "WFu ", "WFT ", "VPLU", "NGK "};
-constexpr std::array<double, 30> defaults = {0, 0, 0, 0, 0, 0,   0,   big, 0,   0, 0, 0, 0, 1.0e-10, 1.0e-3,
-                                             0, 0, 1, 0, 0, big, big, 3.0, big, 0, 0, 0, 0, 0,       0};
-// Positions (0-based) of the required conditions GE, NG, RI, RO, TE, NT.
-constexpr std::array<int, 6> required = {0, 1, 2, 3, 5, 6};
+// Keywords and defaults of the conditions, in the order of namespace condition.
+constexpr std::array<const char*, condition::count> keys = {
+    "GE  ", "NG  ", "RI  ", "RO  ", "TSTA", "TE  ", "NT  ", "Nmax", "SE  ", "SW  ",
+    "ST  ", "SOGR", "STEP", "ATOL", "RTOL", "RS  ", "AMPL", "SIGM", "RMAX", "ALPH",
+    "TSTO", "MSTO", "ART ", "RB  ", "WFr ", "WFp ", "WFu ", "WFT ", "VPLU", "NGK "};
+constexpr std::array<double, condition::count> defaults = {
+    0, 0, 0, 0, 0, 0, 0, big, 0, 0, 0, 0, 0, 1.0e-10, 1.0e-3, 0, 0, 1, 0, 0, big, big, 3.0, big, 0, 0, 0, 0, 0, 0};
+// The conditions that the block must give.
+constexpr std::array<int, 6> required = {condition::kGE, condition::kNG, condition::kRI,
+                                         condition::kRO, condition::kTE, condition::kNT};
 
 int saturate(double v) {
   if (std::isnan(v)) return 0;
@@ -39,8 +44,8 @@ int whole(double v) { return saturate(std::trunc(v + eps)); }
 
 void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, int& ierr) {
   ierr = 1;
-  std::array<bool, 30> given{};
-  for (int i = 0; i < 30; ++i) cond[i] = defaults[i];
+  std::array<bool, condition::count> given{};
+  for (int i = 0; i < condition::count; ++i) cond[i] = defaults[static_cast<std::size_t>(i)];
 
   recio::rewind(nfil10);
   std::string rec, last;
@@ -60,6 +65,9 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     return;
   }
 
+  // The record of every condition given, for the messages of the checks.
+  std::array<long, 30> nrec{};
+  std::array<std::string, 30> text;
   for (;;) {
     int io = recio::read_record(nfil10, rec);
     if (io != recio::kOk) {
@@ -71,55 +79,75 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     if (pub::equsym(4, rec, "END ")) break;
     std::string key;
     double val = 0.0;
-    io = recio::parse_records("(A4,1X,E10.3)", std::span<const std::string>(&rec, 1), recio::InList(key, val));
+    const recio::InList targets(key, val);
+    io = recio::parse_records("(A4,1X,E10.3)", std::span<const std::string>(&rec, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil10, io, rec);
       ierr = 0;
       return;
     }
+    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
+      ierr = 0;
+      return;
+    }
     key.resize(4, ' ');
     int i = 0;
-    while (i < 30 && !pub::equsym(4, key, keys[i])) ++i;
-    if (i == 30) {
+    while (i < condition::count && !pub::equsym(4, key, keys[static_cast<std::size_t>(i)])) ++i;
+    if (i == condition::count) {
       recio::write(msgfil, "(/,5X,'ERROR IN INPUT OF CONDITIONS : ',A4)", key);
       ierr = 0;
       return;
     }
     cond[i] = val;
     given[i] = true;
+    nrec[i] = recio::record_number(nfil10);
+    text[i] = rec;
   }
 
-  for (int i : required) {
-    if (given[i]) continue;
+  for (int k : required) {
+    if (given[static_cast<std::size_t>(k - 1)]) continue;
     recio::write(msgfil, "(/,5X,'DATA ON FLAME CONDITIONS INCOMPLETE')");
     ierr = 0;
     return;
   }
 
-  double& ge = cond[0];
-  double& ng = cond[1];
-  double& ri = cond[2];
-  double& ro = cond[3];
-  double& tsta = cond[4];
-  double& te = cond[5];
-  double& nt = cond[6];
-  double& nmax = cond[7];
-  double& step = cond[12];
-  double& atol = cond[13];
-  double& rtol = cond[14];
-  double& rs = cond[15];
+  auto c = [cond](int k) -> double& { return cond[k - 1]; };
+  double& ge = c(condition::kGE);
+  double& ng = c(condition::kNG);
+  double& ri = c(condition::kRI);
+  double& ro = c(condition::kRO);
+  double& tsta = c(condition::kTSTA);
+  double& te = c(condition::kTE);
+  double& nt = c(condition::kNT);
+  double& nmax = c(condition::kNmax);
+  double& step = c(condition::kSTEP);
+  double& atol = c(condition::kATOL);
+  double& rtol = c(condition::kRTOL);
+  double& rs = c(condition::kRS);
 
   const int igeo = ge < 0.0 ? saturate(std::trunc(ge - eps)) : whole(ge);
-  recio::write(nfisto, "(I5,' GRIDP.  ',I5)", whole(ng), whole(cond[29]));
+
+  // Values the solver cannot run with are refused here, with the line that gave them.
+  const auto refuse = [&](int i, const std::string& what) {
+    pub::badval(msgfil, nfil10, nrec[i], what, cond[i], text[i]);
+    ierr = 0;
+  };
+  if (igeo < 0 || igeo > 2) return refuse(condition::kGE - 1, "Geometry GE not 0, 1 or 2:");
+  if (whole(ng) < 1) return refuse(condition::kNG - 1, "Number of grid points NG not above 0:");
+  if (whole(ng) > mngri) return refuse(condition::kNG - 1, "More grid points than the solver holds (" + std::to_string(mngri) + "):");
+  if (whole(c(condition::kNGK)) < 0 || whole(c(condition::kNGK)) > maxfield) return refuse(condition::kNGK - 1, "Grid count NGK outside 0..99999:");
+  if (ro < ri) return refuse(condition::kRO - 1, "Outer radius RO below the inner radius RI:");
+
+  recio::write(nfisto, "(I5,' GRIDP.  ',I5)", whole(ng), whole(c(condition::kNGK)));
   recio::write(nfisto, "(I5,' GEOMETRY')", igeo);
-  recio::write(nfisto, "('INNER AND OUTER RADIUS ',4(1PE11.4,1X))", ri, ro, 0.0, cond[28]);
+  recio::write(nfisto, "('INNER AND OUTER RADIUS ',4(1PE11.4,1X))", ri, ro, 0.0, c(condition::kVPLU));
   recio::write(nfisto, "('T0,TEND,NTSTEPS, NMAX  ',4(1PE11.4,1X))", tsta, te, nt, nmax);
-  recio::write(nfisto, "('SOURCE ENE,WIDTH,T,GRA ',4(1PE11.4,1X))", std::span<const double>(cond + 8, 4));
+  recio::write(nfisto, "('SOURCE ENE,WIDTH,T,GRA ',4(1PE11.4,1X))", std::span<const double>(&c(condition::kSE), 4));
   if (rs == 0.0) rs = step;
   recio::write(nfisto, "('STEP,ATOL,RTOL,RSTEP   ',4(1PE11.4,1X))", step, atol, rtol, rs);
-  recio::write(nfisto, "('AM,SIG,RM,ALPHA        ',4(1PE11.4,1X))", std::span<const double>(cond + 16, 4));
-  recio::write(nfisto, "('TSOP,MSTOP,ART,RB      ',4(1PE11.4,1X))", std::span<const double>(cond + 20, 4));
-  recio::write(nfisto, "('WFR,WFP,WFU,WFT        ',4(1PE11.4,1X))", std::span<const double>(cond + 24, 4));
+  recio::write(nfisto, "('AM,SIG,RM,ALPHA        ',4(1PE11.4,1X))", std::span<const double>(&c(condition::kAMPL), 4));
+  recio::write(nfisto, "('TSOP,MSTOP,ART,RB      ',4(1PE11.4,1X))", std::span<const double>(&c(condition::kTSTO), 4));
+  recio::write(nfisto, "('WFR,WFP,WFU,WFT        ',4(1PE11.4,1X))", std::span<const double>(&c(condition::kWFr), 4));
 
   static const std::array<const char*, 3> geometry = {"slab    ", "cylinder", "sphere  "};
   if (igeo >= 0 && igeo <= 2)
@@ -131,24 +159,32 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
                "(1X,'step=',1PE9.2,' s  ',2X,'rst =',1PE9.2,' s  ',2X,'aTol=',1PE9.2,'    ',2X,'rTol=',1PE9.2,"
                "'    ')",
                step, rs, atol, rtol);
-  recio::write(msgfil, "(1X,'SE  =',1PE9.2,' J,m',2X,'SW  =',3PF9.3,' mm ',2X,'ST  =',3PE9.2,' ms ')", cond[8], cond[9],
-               cond[10]);
-  if (iopt[7] == 1) {
-    if (iopt[9] == 1)
+  recio::write(msgfil, "(1X,'SE  =',1PE9.2,' J,m',2X,'SW  =',3PF9.3,' mm ',2X,'ST  =',3PE9.2,' ms ')",
+               c(condition::kSE), c(condition::kSW), c(condition::kST));
+  const pub::OptionWords option(iopt);
+  if (option(pub::option::kProfiles) == 1) {
+    if (option(pub::option::kReduced) == 1)
       recio::write(msgfil,
                    "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',2PE9.2,' m  ',2X,'alph=',1PE9.2,"
                    "'   ')",
-                   cond[16], cond[17], cond[18], cond[19]);
+                   c(condition::kAMPL), c(condition::kSIGM), c(condition::kRMAX), c(condition::kALPH));
     else
-      recio::write(msgfil, "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',2PE9.2,' m  ')", cond[16],
-                   cond[17], cond[18]);
-  } else if (iopt[9] == 1) {
-    recio::write(msgfil, "(1X,'alph=',1PE9.2,' J,m,K')", cond[19]);
+      recio::write(msgfil, "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',2PE9.2,' m  ')",
+                   c(condition::kAMPL), c(condition::kSIGM), c(condition::kRMAX));
+  } else if (option(pub::option::kReduced) == 1) {
+    recio::write(msgfil, "(1X,'alph=',1PE9.2,' J,m,K')", c(condition::kALPH));
   }
   const char* pairs = "(1X,3(A4,'=',1PE9.2,6X),A4,'=',1PE9.2)";
-  if (given[24] || given[25] || given[26] || given[27])
-    recio::write(msgfil, pairs, "WFr ", cond[24], "WFp ", cond[25], "WFu ", cond[26], "WFT ", cond[27]);
-  if (given[22] || given[23]) recio::write(msgfil, pairs, "ART ", cond[22], "RB  ", cond[23]);
+  auto given_any = [&given](std::initializer_list<int> ks) {
+    for (int k : ks)
+      if (given[static_cast<std::size_t>(k - 1)]) return true;
+    return false;
+  };
+  if (given_any({condition::kWFr, condition::kWFp, condition::kWFu, condition::kWFT}))
+    recio::write(msgfil, pairs, "WFr ", c(condition::kWFr), "WFp ", c(condition::kWFp), "WFu ", c(condition::kWFu),
+                 "WFT ", c(condition::kWFT));
+  if (given_any({condition::kART, condition::kRB}))
+    recio::write(msgfil, pairs, "ART ", c(condition::kART), "RB  ", c(condition::kRB));
 }
 
 }  // namespace tavinp
@@ -176,6 +212,12 @@ void inipho(int ns, const std::string* names, int nfil11, int msgfil, int nfisto
     if (io == recio::kOk) io = recio::read_str(line, "(I3)", nphot);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil11, io, line);
+      nphot = 0;
+      ierr = 0;
+      return;
+    }
+    if (nphot < 0) {
+      pub::badval(msgfil, nfil11, recio::record_number(nfil11), "Negative number of photo reactions:", nphot, line);
       nphot = 0;
       ierr = 0;
       return;
@@ -210,13 +252,23 @@ void inipho(int ns, const std::string* names, int nfil11, int msgfil, int nfisto
     std::string line;
     std::string educt, sep1, p1, sep2, p2, sep3, p3;
     double rate = 0.0;
+    const recio::InList targets(recio::Chars{educt, 8}, recio::Chars{sep1, 1}, recio::Chars{p1, 8},
+                                recio::Chars{sep2, 1}, recio::Chars{p2, 8}, recio::Chars{sep3, 1},
+                                recio::Chars{p3, 8}, rate);
     int io = recio::read_record(nfil11, line);
     if (io == recio::kOk)
-      io = recio::read_str(line, "(A8,3(A1,A8),E10.3)", recio::Chars{educt, 8}, recio::Chars{sep1, 1},
-                           recio::Chars{p1, 8}, recio::Chars{sep2, 1}, recio::Chars{p2, 8}, recio::Chars{sep3, 1},
-                           recio::Chars{p3, 8}, rate);
+      io = recio::parse_records("(A8,3(A1,A8),E10.3)", std::span<const std::string>(&line, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil11, io, line);
+      ierr = 0;
+      return;
+    }
+    if (!pub::finite_values(msgfil, nfil11, line, targets)) {
+      ierr = 0;
+      return;
+    }
+    if (rate < 0.0) {
+      pub::badval(msgfil, nfil11, recio::record_number(nfil11), "Negative rate of a photo reaction:", rate, line);
       ierr = 0;
       return;
     }

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/input_check.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
+#include "tavinp.hpp"
 #include "tavinp2.hpp"
 
 namespace tavinp {
 
 namespace {
-
-constexpr int nfipar = 55;  // THERMLIQ
 
 // The next record whose first four characters are `mark` (exact); false at the end of the file.
 bool find_marker(int unit, const char* mark) {
@@ -36,13 +36,20 @@ bool section(int nfil10, int msgfil, int nfisto, int nsmax, int npart, bool liqu
   if (!find_marker(nfil10, "PART")) return false;
   int nrgp = 0;
   for (;;) {
-    std::string key;
+    std::string rec, key;
     int n = 0;
-    if (recio::read_stat(nfil10, "(A4,1X,I6)", recio::Chars{key, 4}, n) != recio::kOk) return false;
-    if (key == "NRGP") {
-      nrgp = n;
-      break;
+    if (recio::read_record(nfil10, rec) != recio::kOk) return false;
+    if (recio::read_str(rec, "(A4,1X,I6)", recio::Chars{key, 4}, n) != recio::kOk) return false;
+    if (key != "NRGP") continue;
+    // The solver holds mngrip points in the particle.
+    if (n < 1 || n > mngrip) {
+      pub::badval(msgfil, nfil10, recio::record_number(nfil10),
+                  "Particle grid points NRGP outside 1.." + std::to_string(mngrip) + ":", n, rec);
+      ierr = 0;
+      return true;
     }
+    nrgp = n;
+    break;
   }
 
   // The species list.
@@ -83,9 +90,14 @@ bool section(int nfil10, int msgfil, int nfisto, int nsmax, int npart, bool liqu
     if (pub::equsym(3, rec, "END")) break;
     std::string name;
     double v = 0.0;
-    io = recio::read_str(rec, "(A8,1X,E10.2)", recio::Chars{name, 8}, v);
+    const recio::InList targets(recio::Chars{name, 8}, v);
+    io = recio::parse_records("(A8,1X,E10.2)", std::span<const std::string>(&rec, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil10, io, rec);
+      ierr = 0;
+      return true;
+    }
+    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
       ierr = 0;
       return true;
     }
@@ -138,6 +150,10 @@ bool section(int nfil10, int msgfil, int nfisto, int nsmax, int npart, bool liqu
     recio::write(nfisto, "(A8)", name);
     std::array<double, 24> p{};
     if (recio::read_stat(nfipar, "(6(1PE11.4,1X))", std::span<double>(p)) != recio::kOk) return false;
+    if (!pub::finite_values(msgfil, nfipar, "", p)) {
+      ierr = 0;
+      return true;
+    }
     for (int l = 0; l < 6; ++l) recio::write(nfisto, labels[l], std::span<const double>(p.data() + 4 * l, 4));
   }
 

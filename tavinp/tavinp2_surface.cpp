@@ -4,6 +4,7 @@
 #include <string>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/input_check.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
 #include "tavinp2.hpp"
@@ -84,9 +85,14 @@ void gencow(int nfil10, int msgfil, int nfisto, double& twall, int impulse, int&
     if (pub::equsym(4, rec, "END ")) break;
     std::string key;
     double v = 0.0;
-    io = recio::read_str(rec, "(A8,1X,E11.4)", recio::Chars{key, 8}, v);
+    const recio::InList targets(recio::Chars{key, 8}, v);
+    io = recio::parse_records("(A8,1X,E11.4)", std::span<const std::string>(&rec, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil10, io, rec);
+      ierr = 0;
+      return;
+    }
+    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
       ierr = 0;
       return;
     }
@@ -94,6 +100,11 @@ void gencow(int nfil10, int msgfil, int nfisto, double& twall, int impulse, int&
     while (i < nkeys && !pub::equsym(4, key, keys[i])) ++i;
     if (i == nkeys) {
       recio::write(msgfil, "(1X,5X,'WRONG SYMBOL IN SURF. CONDITIONS : ',A8)", key);
+      ierr = 0;
+      return;
+    }
+    if (i == 0 && !(v > 0.0)) {
+      pub::badval(msgfil, nfil10, recio::record_number(nfil10), "Wall temperature TW not above 0:", v, rec);
       ierr = 0;
       return;
     }

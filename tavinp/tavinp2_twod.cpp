@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
 #include "tavinp2.hpp"
 
@@ -124,17 +125,26 @@ void g2opt(int numopt, int nfil10, int msgfil, int nfisto, int& ierr) {
       return;
     }
     if (rec.compare(0, 4, "****") == 0) continue;
+    if (pub::equsym(4, rec, "END ")) break;
     std::string key = rec.substr(0, std::min<std::size_t>(rec.size(), 4));
     key.resize(4, ' ');
     int i = 0;
     while (i < 16 && !pub::equsym(4, key, parkeys[i])) ++i;
-    if (i == 16) break;
+    // As in the conditions block, a keyword that is none of the parameters is an error.
     std::string k4;
-    if (recio::read_str(rec, "(A4,1X,E10.3)", recio::Chars{k4, 4}, par[i]) != recio::kOk) {
+    double v = 0.0;
+    const recio::InList targets(recio::Chars{k4, 4}, v);
+    if (i == 16 ||
+        recio::parse_records("(A4,1X,E10.3)", std::span<const std::string>(&rec, 1), targets) != recio::kOk) {
       recio::write(msgfil, "(/,5X,'ERROR IN INPUT OF 2D-CONDITIONS : ',A4)", key);
       ierr = 0;
       return;
     }
+    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
+      ierr = 0;
+      return;
+    }
+    par[i] = v;
   }
 
   // The run file, rewritten with the new option lines and the parameter lines.

@@ -61,8 +61,16 @@ void mechanism(Storage& s, int isurf, int ns, int nsurf, std::span<std::string> 
               isurf == 0 ? &gas : nullptr, nullptr);
 }
 
+// Replaces the records of unit `to` by those of unit `from`.
+void copy_records(int from, int to) {
+  recio::rewind(from);
+  recio::rewind(to);
+  for (std::string rec; recio::read_record(from, rec) == recio::kOk;) recio::write_record(to, rec);
+  recio::endfile(to);
+}
+
 void close_all() {
-  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec})
+  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec, nfiscr})
     if (recio::is_open(u)) recio::close(u);
   recio::flush(msgfil);
 }
@@ -97,8 +105,9 @@ int run(Storage& s) {
   pub::genopt(numopt, kwd, msgfil, nfisto, pub::ntopt(), s.iopt.data(), st);
   empty_line();
   if (st == 0) return 0;
-  s.lstout = s.iopt[15] == 4;
-  s.lrev = s.iopt[33] != 0;
+  const pub::OptionWords option(s.iopt);
+  s.lstout = option(pub::option::kOutput) == 4;
+  s.lrev = option(pub::option::kRevSim) != 0;
 
   // Gas-phase species, their thermodynamic data and element composition.
   int lst = 0;
@@ -155,8 +164,8 @@ int run(Storage& s) {
   if (s.nsurf > 0)
     prthd(s.nsurf, s.hcpl.data() + 7 * s.ng, s.hcph.data() + 7 * s.ng, s.tr.data() + 3 * s.ng, s.xmol.data() + s.ng,
           s.nsymb.data() + s.ng, st, s.lstout, msgfil, nfisto);
-  if (s.nsurf > 0 || s.iopt[49] == 1) {
-    gencow(kwd, msgfil, nfisto, s.twall, s.iopt[1], st);
+  if (s.nsurf > 0 || option(pub::option::kSolid) == 1) {
+    gencow(kwd, msgfil, nfisto, s.twall, option(pub::option::kImpulse), st);
     empty_line();
     if (st == 0) return 0;
   }
@@ -192,7 +201,8 @@ int run(Storage& s) {
 
   // Complex reactions (gencre).
   pub::gencre(s.ns, m.nreac, s.npart, std::span<const std::string>(s.nsymb.data(), static_cast<std::size_t>(s.ns)),
-              nfil11, msgfil, nfisto, s.iopt[49], m.abr, m.tbr, m.ebr, m.ord, m.stobr, m.nums, mncre, m.nbrut, st);
+              nfil11, msgfil, nfisto, option(pub::option::kSolid), m.abr, m.tbr, m.ebr, m.ord, m.stobr, m.nums, mncre,
+              m.nbrut, st);
   empty_line();
   if (st == 0) return 0;
 
@@ -225,23 +235,35 @@ int run(Storage& s) {
   empty_line();
   if (st == 0) return 0;
 
-  // Species flags, twenty to a line, and the end of the section.
+  // Species flags, twenty to a line.
   const char* flags = "(' Spec. Flags',3X,20I3)";
   if (s.ns == 0) recio::write(nfisto, flags);
   for (int k = 0; k < s.ns; k += 20)
     recio::write(nfisto, flags,
                  std::span<const int>(s.ispflg.data() + k, static_cast<std::size_t>(std::min(20, s.ns - k))));
-  recio::write(nfisto, "('<   ')");
 
-  // Particle section and the two-dimensional rewrite.
-  if (s.iopt[1] == -5) {
-    genpart(kwd, msgfil, nfisto, nsmax, s.ng, s.npart, st);
+  // The end line, then the particle section and the two-dimensional rewrite. These two steps work
+  // on a scratch copy of the run file that replaces it only when both have succeeded: a run file
+  // that ends with its end line comes only from a run in which every step succeeded.
+  const bool particle = option(pub::option::kImpulse) == -5;  // droplet run
+  const bool twod = option(pub::option::kFLA2D) == 1;
+  if (!particle && !twod) {
+    recio::write(nfisto, "('<   ')");
+    return 1;
+  }
+  recio::open(nfiscr, "", recio::OpenStatus::Scratch);
+  copy_records(nfisto, nfiscr);
+  recio::write(nfiscr, "('<   ')");
+  if (particle) {
+    genpart(kwd, msgfil, nfiscr, nsmax, s.ng, s.npart, st);
     if (st == 0) return 0;
   }
-  if (s.iopt[50] == 1) {
-    g2opt(numopt, kwd, msgfil, nfisto, st);
+  if (twod) {
+    g2opt(numopt, kwd, msgfil, nfiscr, st);
     if (st == 0) return 0;
   }
+  copy_records(nfiscr, nfisto);
+  recio::close(nfiscr);
   return 1;
 }
 

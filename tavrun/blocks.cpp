@@ -1,38 +1,50 @@
-// The one instance of each solver data block.
+// The one instance of each solver data block, and their reset.
 #include "blocks.hpp"
+
+#include <memory>
+
+#include "blocks_grid.hpp"
+#include "blocks_layout.hpp"
+#include "integrators/bdfdae.hpp"
+#include "integrators/exint.hpp"
+#include "linalg/linsol.hpp"
+#include "modgri.hpp"
+#include "nonlin/monitor.hpp"
+#include "nonlin/nlsol1.hpp"
+#include "nonlin/pcont.hpp"
 
 namespace tavrun {
 
-Words<double, 6> btime;
-Words<double, 4> bint;
+Btime btime;
+Bint bint;
 Bfix bfix;
-Words<int, 10> btest;
+Btest btest;
 Words<int, 1> bmsgf;
-Words<int, 11> bsens;
-Words<double, 5> bgrid;
+Bsens bsens;
+Bgrid bgrid;
 Words<double, 1> bart;
-Words<double, 6> laser;
-Words<double, 3> btprof;
-Words<int, 16> locs;
-Words<int, 512> locsp;
-Words<double, 7 * MNGRI> mesh;
-Words<double, 4 * MNGRIP> meshp;
+Laser laser;
+Btprof btprof;
+Locs locs;
+Locsp locsp;
+Mesh mesh;
+Meshp meshp;
 int bnele = 0;
 Words<double, 200> bxmolw;
 Words<double, MNSPEP> bxmolp;
 Bsspec bsspec;
 Bfsout bfsout;
-Words<double, 441> boco;
-Words<double, 7 + MNSPE> init1;
-Words<double, 7 + MNSPE> init2;
-Words<double, 2 + MNSSPE> initw;
-Words<int, 2> bnreacs;
+Boco boco;
+Init init1;
+Init init2;
+Initw initw;
+Bnreacs bnreacs;
 Words<double, 9> parrad;
-Words<double, 4> catgeo;
-Words<double, 2> balpha;
-Words<double, 7 + MNSPE> bfuel;
-Words<double, 7 + MNSPE> bair;
-Words<double, 22 + MNSPEP> bocop;
+Catgeo catgeo;
+Balpha balpha;
+Stream bfuel;
+Stream bair;
+Bocop bocop;
 Parin parin;
 int bnphot = 0;
 Table<int, MNPHO, 4> bnumph;
@@ -44,5 +56,32 @@ Table<double, MNCRE, 6> bord;
 Words<double, MNCRE> babru;
 Words<double, MNCRE> btbru;
 Words<double, MNCRE> bebru;
+
+namespace {
+
+// Builds each object anew in its place (some blocks are too large for a temporary).
+template <class... T>
+void renew(T&... objects) {
+  auto one = [](auto& object) {
+    std::destroy_at(&object);
+    std::construct_at(&object);
+  };
+  (one(objects), ...);
+}
+
+}  // namespace
+
+void reset_blocks() {
+  // Run control, layout, grid and boundary data.
+  renew(btime, bint, bfix, btest, bmsgf, bsens, bgrid, bart, laser, btprof, locs, locsp, mesh, meshp, bpsym, vardef,
+        banal, bindrg, boco, init1, init2, initw, bnreacs, parrad, catgeo, balpha, bfuel, bair, bocop, parin);
+  // Species, mechanism, photochemical and complex reactions.
+  renew(pub::binfo, pub::bnsymb, pub::bxmol, pub::brspec, pub::bsspv, pub::bireac, pub::brreac, pub::bnreac,
+        pub::bireas, pub::brreas, pub::liqdata, bnele, bxmolw, bxmolp, bsspec, bfsout, bnphot, bnumph, bapho, bnbrut,
+        bstobr, bnums, bord, babru, btbru, bebru);
+  // States kept between calls.
+  renew(modgri_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(), pub::iterative_state(),
+        pub::root_state(), pub::time_monitor());
+}
 
 }  // namespace tavrun

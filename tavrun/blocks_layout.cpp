@@ -5,6 +5,6 @@ namespace tavrun {
 
 Bpsym bpsym;
 Words<int, MNPDE> vardef;
-Words<double, 7 * MNGRI> banal;
+Banal banal;
 
 }  // namespace tavrun

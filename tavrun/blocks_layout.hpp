@@ -18,8 +18,15 @@ struct Bpsym {
   std::string* at(int first) { return names.data() + (first - 1); }
 };
 
+// Energy analysis: six arrays of MNGRI values, one per grid point k (word offset + k), then the
+// face values of the artificial viscosity.
+struct Banal : Words<double, 7 * MNGRI> {
+  static constexpr int kTotal = 0, kProduction = 301, kConduction = 602, kDiffusion = 903, kDissipation = 1204,
+                       kSource = 1505, kViscosity = 1806;
+};
+
 extern Bpsym bpsym;
-extern Words<int, MNPDE> vardef;         // INFVAR: kind flag of each gas grid-point variable
-extern Words<double, 7 * MNGRI> banal;   // energy analysis per point; face viscosity from 1807
+extern Words<int, MNPDE> vardef;  // INFVAR: kind flag of each gas grid-point variable
+extern Banal banal;
 
 }  // namespace tavrun

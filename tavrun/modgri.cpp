@@ -9,28 +9,32 @@
 #include "linalg/views.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
-ModgriState modgri_state;
+ModgriState& modgri_state() {
+  static ModgriState state;
+  return state;
+}
 
 namespace {
 
 constexpr double kDtmax = 20.0;  // temperature step that keeps the first interval
 constexpr double kRmins = 0.2;   // fraction of the source width bounding the end intervals
 
-bool verbose() { return btest(9) != 0; }
+bool verbose() { return btest(Btest::kEcho) != 0; }
 
 [[noreturn]] void modgri_error() {
-  recio::write(6, "(3(/,1X,'++++++      ERROR IN -TQRMGR-      ++++++'))");
+  recio::write(units::kListing, "(3(/,1X,'++++++      ERROR IN -TQRMGR-      ++++++'))");
   recio::stop();
 }
 
 [[noreturn]] void storage_error(const char* frame, int nnew, int ngmax) {
-  recio::write(6, "(1H1,5X,'INSUFFICIENT STORAGE PROVIDED FOR NEW MESH',/,'NNEW =',I3,'  >  NGMAX =',I3)", nnew,
-               ngmax);
+  recio::write(units::kListing, "(1H1,5X,'INSUFFICIENT STORAGE PROVIDED FOR NEW MESH',/,'NNEW =',I3,'  >  NGMAX =',I3)",
+               nnew, ngmax);
   if (frame == nullptr) modgri_error();
-  for (int i = 0; i < 3; ++i) recio::write(6, frame);
+  for (int i = 0; i < 3; ++i) recio::write(units::kListing, frame);
   recio::stop();
 }
 
@@ -56,41 +60,42 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   const int nold = ngrid;
   bool short_space = false;
   if (lrw1 < 7 * n + 2) {
-    recio::write(6, "(1H ,' SPACE NEEDED FOR REAL WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", 7 * n + 2,
+    recio::write(units::kListing,
+                 "(1H ,' SPACE NEEDED FOR REAL WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", 7 * n + 2,
                  lrw1);
     short_space = true;
   }
   if (liw1 < n) {
-    recio::write(6, "(1H ,' SPACE NEEDED FOR INTEGER WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", n,
-                 liw1);
+    recio::write(units::kListing,
+                 "(1H ,' SPACE NEEDED FOR INTEGER WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", n, liw1);
     short_space = true;
   }
   if (short_space) modgri_error();
   ichang = 1;
 
-  int* icont = modgri_state.icont;
+  int* icont = modgri_state().icont;
   if (nold > 50) icont[1] = 4;
   if (nold > 70) icont[1] = 5;
   if (nold > 85) icont[1] = 6;
 
   if (nold <= 2) {
-    recio::write(6, "(1H1,5X,'NOLD =',I3,'  <  5  IN -TQRMGR-')", nold);
+    recio::write(units::kListing, "(1H1,5X,'NOLD =',I3,'  <  5  IN -TQRMGR-')", nold);
     modgri_error();
   }
   if (nold > ngmax) {
-    recio::write(6, "(1H1,5X,'NOLD =',I3,'  > ',I3,' IN -TQRMGR-')", nold, ngmax);
+    recio::write(units::kListing, "(1H1,5X,'NOLD =',I3,'  > ',I3,' IN -TQRMGR-')", nold, ngmax);
     modgri_error();
   }
 
   pub::Mat1<double> ym(y, npde);
-  const int ir = locs(1);
-  const int it = locs(5);
-  const double dx = (ym(ir, nold) - ym(ir, 1)) * bgrid(5);
+  const int ir = locs(Locs::kR);
+  const int it = locs(Locs::kT);
+  const double dx = (ym(ir, nold) - ym(ir, 1)) * bgrid(Bgrid::kRb);
   double dxend1 = dx;
   double dxend2 = dx;
-  if (t <= laser(3)) {
-    dxend1 = std::min(dx, kRmins * laser(2));
-    if (pub::binfo(22) < 0) dxend2 = dxend1;
+  if (t <= laser(Laser::kTime)) {
+    dxend1 = std::min(dx, kRmins * laser(Laser::kWidth));
+    if (binfo(Binfo::kStartGrid) < 0) dxend2 = dxend1;
   }
 
   double* xnew = rw1;
@@ -122,7 +127,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
     if (std::fabs(ym(ir, 2) - ym(ir, 1)) > dxend1) iadd(1) = std::max(iadd(1), 0);
     if (std::fabs(ym(ir, nold) - ym(ir, nold - 1)) > dxend2) iadd(nold - 1) = std::max(iadd(nold - 1), 0);
     iadd(nold - 1) = std::min(iadd(nold - 1), 1);
-    if (pub::binfo(1) == -4) {
+    if (binfo(Binfo::kFlow) == pub::flow::kPipe) {
       iadd(nold - 1) = std::max(iadd(nold - 1), 0);
       iadd(1) = std::max(iadd(1), 0);
     }
@@ -133,8 +138,9 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
       if (iadd(i) < 0) igesn -= iadd(i);
     }
     if (verbose()) {
-      recio::write(6, "(1H ,' MAX IADD ',I2,'  IGESP ',I3,'  IGESN ',I3)", maxiadd, igesp, igesn);
-      recio::write(6, "(1H ,'IADD',/,20(1X,I2))", std::span<const int>(iw1, static_cast<std::size_t>(nold - 1)));
+      recio::write(units::kListing, "(1H ,' MAX IADD ',I2,'  IGESP ',I3,'  IGESN ',I3)", maxiadd, igesp, igesn);
+      recio::write(units::kListing, "(1H ,'IADD',/,20(1X,I2))",
+                   std::span<const int>(iw1, static_cast<std::size_t>(nold - 1)));
     }
     if (maxiadd < icont[0] && igesp < icont[1] && igesn < icont[2]) {
       ichang = 0;
@@ -144,7 +150,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
       const int m = rebuilt_size(nold, iw1);
       if (m > ngmax) storage_error(nullptr, m, ngmax);
       idegri(nold, nnew, iw1, x, xnew);
-      if (pub::binfo(5) != 0) {
+      if (binfo(Binfo::kCyclic) != 0) {
         int ierr = 0;
         cidgri(ngmax, nnew, xnew, ierr);
         if (ierr > 0) storage_error(nullptr, nnew, ngmax);
@@ -156,7 +162,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
     intgri(mode == 1 ? 1 : 0, ngmax, ngrid, x, der1, nnew, xnew, yv, npde, y, yp, der2, wk, lwk, dxend1, dxend2);
   }
   if (verbose()) {
-    for (int k = 1; k <= npde; ++k) recio::write(6, "(2(3X,1PE9.2))", ym(k, ngrid - 1), ym(k, ngrid));
+    for (int k = 1; k <= npde; ++k) recio::write(units::kListing, "(2(3X,1PE9.2))", ym(k, ngrid - 1), ym(k, ngrid));
   }
 }
 
@@ -181,7 +187,8 @@ void disgri(int& nnew, double* xnew, int ngmax, int& iflag) {
     }
   }
   if (verbose()) {
-    recio::write(6, "(//' UP   O.K.:  '/(7(2X,1PE9.2)))", std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
+    recio::write(units::kListing, "(//' UP   O.K.:  '/(7(2X,1PE9.2)))",
+                 std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
   }
   for (int k = nnew - 1; k >= 2;) {
     if ((xn(k) - xn(k - 1)) / (xn(k + 1) - xn(k)) >= ratio) {
@@ -192,7 +199,8 @@ void disgri(int& nnew, double* xnew, int ngmax, int& iflag) {
     }
   }
   if (verbose()) {
-    recio::write(6, "(//' DOWN O.K.:  '/(7(2X,1PE9.2)))", std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
+    recio::write(units::kListing, "(//' DOWN O.K.:  '/(7(2X,1PE9.2)))",
+                 std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
   }
 }
 
@@ -214,7 +222,7 @@ void comgri(int nold, int nnew, const double* xold, const double* xnew, int* iad
     }
     ia(i) = count;
   }
-  if (verbose()) recio::write(6, "(1H ,' NADD = ',20(1X,I2))", list);
+  if (verbose()) recio::write(units::kListing, "(1H ,' NADD = ',20(1X,I2))", list);
   for (int i = 1; i <= nold - 2; ++i) {
     if (ia(i) * ia(i + 1) < 0) {
       const int s = ia(i) + ia(i + 1);
@@ -227,7 +235,7 @@ void comgri(int nold, int nnew, const double* xold, const double* xnew, int* iad
       }
     }
   }
-  if (verbose()) recio::write(6, "(1H ,' NADD = ',20(1X,I2))", list);
+  if (verbose()) recio::write(units::kListing, "(1H ,' NADD = ',20(1X,I2))", list);
 }
 
 void idegri(int nold, int& nnew, const int* iadd, const double* xold, double* xnew) {
@@ -248,12 +256,12 @@ void idegri(int nold, int& nnew, const int* iadd, const double* xold, double* xn
   }
   nnew = m;
   if (verbose()) {
-    recio::write(6, "(1H ,' OUTPUT FROM SUBROUTINE IDEGRI ')");
+    recio::write(units::kListing, "(1H ,' OUTPUT FROM SUBROUTINE IDEGRI ')");
     recio::OutList old, fresh;
     for (int i = 1; i <= nold; ++i) old.add(i).add(xo(i));
     for (int i = 1; i <= nnew; ++i) fresh.add(i).add(xn(i));
-    recio::write_items(6, "(3(2X,'XOLD(',I3,')= ',1PE9.2))", old);
-    recio::write_items(6, "(3(2X,'XNEW(',I3,')= ',1PE9.2))", fresh);
+    recio::write_items(units::kListing, "(3(2X,'XOLD(',I3,')= ',1PE9.2))", old);
+    recio::write_items(units::kListing, "(3(2X,'XNEW(',I3,')= ',1PE9.2))", fresh);
   }
 }
 

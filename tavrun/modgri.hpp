@@ -9,7 +9,8 @@ namespace tavrun {
 struct ModgriState {
   int icont[3] = {2, 4, 8};
 };
-extern ModgriState modgri_state;
+// The single state of modgri.
+ModgriState& modgri_state();
 
 // Adapts the grid X(1..NGRID) with solution Y and derivatives YP (NPDE x NGRID) to MODE
 // (0 uniform, 1 refine/thin the old grid, 2 equidistributed NGDES points); ichang = 1 when

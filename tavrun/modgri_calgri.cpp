@@ -10,6 +10,7 @@
 #include "modgri.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
@@ -24,12 +25,12 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
     dm(k) = 0.0;
     f(1, k) = 0.0;
   }
-  const int npdeg = locs(10);
-  const double wft = bgrid(4);
-  const bool enthalpy = pub::binfo(7) >= 2;
-  if (pub::binfo(1) <= 0) {
+  const int npdeg = locs(Locs::kNpdeg);
+  const double wft = bgrid(Bgrid::kWft);
+  const bool enthalpy = binfo(Binfo::kEnergy) >= 2;
+  if (binfo(Binfo::kFlow) <= 0) {
     nvar = 3;
-    iv(1) = enthalpy ? npdeg + bindrg(1) : locs(5);
+    iv(1) = enthalpy ? npdeg + bindrg(1) : locs(Locs::kT);
     dm(1) = enthalpy ? dmis : dmit;
     f(1, 1) = wft;
     f(2, 1) = 0.2 * wft;
@@ -43,35 +44,35 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
     f(2, 3) = 0.2;
   } else {
     nvar = 4;
-    const double wfp = bgrid(2), wfu = bgrid(3);
-    iv(1) = locs(5);
+    const double wfp = bgrid(Bgrid::kWfp), wfu = bgrid(Bgrid::kWfu);
+    iv(1) = locs(Locs::kT);
     dm(1) = enthalpy ? 1e10 : dmit;
     f(1, 1) = f(2, 1) = wft;
-    iv(2) = locs(2);
+    iv(2) = locs(Locs::kP);
     dm(2) = dmip;
     f(1, 2) = f(2, 2) = wfp;
-    iv(3) = locs(4);
+    iv(3) = locs(Locs::kU);
     dm(3) = dmiu;
     f(1, 3) = f(2, 3) = wfu;
     iv(4) = npdeg + bindrg(1);
     dm(4) = dmis;
     f(1, 4) = f(2, 4) = wft;
   }
-  wfr = bgrid(1);
+  wfr = bgrid(Bgrid::kWfr);
 }
 
 namespace {
 
 [[noreturn]] void interpolation_error(int ierr) {
-  recio::write(6, "(1H ,' ERROR IN DPCHIC IERR =',I2,' CALLED BY CALGRI')", ierr);
-  if (ierr == -3) recio::write(6, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
-  if (ierr == -7) recio::write(6, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
-  for (int i = 0; i < 3; ++i) recio::write(6, "(1H ,'++++++      ERROR IN -TQRMGR-      ++++++')");
+  recio::write(units::kListing, "(1H ,' ERROR IN DPCHIC IERR =',I2,' CALLED BY CALGRI')", ierr);
+  if (ierr == -3) recio::write(units::kListing, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
+  if (ierr == -7) recio::write(units::kListing, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
+  for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H ,'++++++      ERROR IN -TQRMGR-      ++++++')");
   recio::stop();
 }
 
 void write_differences(int nold, const double* der1, const double* der2, const double* xmesh) {
-  for (int j = 0; j < nold; ++j) recio::write(6, "(1(1H ,3(2X,1PE9.2)))", der1[j], der2[j], xmesh[j]);
+  for (int j = 0; j < nold; ++j) recio::write(units::kListing, "(1(1H ,3(2X,1PE9.2)))", der1[j], der2[j], xmesh[j]);
 }
 
 }  // namespace
@@ -80,9 +81,9 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
             int& ichang, double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk) {
   constexpr int maxv = MNPDE;
   constexpr double half = 0.5, vsmall = 1e-20, small = 1e-12;
-  const bool verbose = btest(9) != 0;
+  const bool verbose = btest(Btest::kEcho) != 0;
   ichang = 1;
-  const int ic[2] = {pub::binfo(2) == 0 ? -1 : 0, 0};
+  const int ic[2] = {binfo(Binfo::kInnerBound) == 0 ? -1 : 0, 0};
   const double vc[2] = {0.0, 0.0};
 
   int nvar = 0;
@@ -105,7 +106,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     const double ymin = *std::min_element(yv, yv + nold);
     const double scale = std::max({std::fabs(ymax), std::fabs(ymin), 0.001});
     if ((ymax - ymin) / scale < dmin[k - 1]) continue;
-    recio::write_list(6, " variable", iv, " considered");
+    recio::write_list(units::kListing, " variable", iv, " considered");
 
     auto h = [&](int j) { return xo(j + 1) - xo(j); };
     auto s = [&](int j) { return (v(j + 1) - v(j)) / h(j); };
@@ -117,7 +118,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     }
     d2(1) = 0.0;
     d2(nold) = 0.0;
-    if (pub::binfo(5) != 0) {
+    if (binfo(Binfo::kCyclic) != 0) {
       d1(1) = (s(1) + s(nold - 1)) * half;
       d2(1) = (s(1) - s(nold - 1)) / (h(nold - 1) + h(1));
       d1(nold) = d1(1);
@@ -142,7 +143,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     if (verbose) write_differences(nold, der1, der2, xmesh);
   }
 
-  const int ir = locs(1);
+  const int ir = locs(Locs::kR);
   const double r1 = ym(ir, 1), rn = ym(ir, nold);
   for (int j = 1; j <= nold; ++j) xm(j) += wfr * (ym(ir, j) - r1) / (rn - r1);
   if (wfr <= small) {
@@ -150,7 +151,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     for (int j = 1; j <= nold - 1; ++j) xm(j + 1) = std::max(xm(j + 1), xm(j) + d);
   }
   if (verbose) {
-    recio::write(6, "(1H ,'  DER1     ','   DER2    ','  INTEGR.  ')");
+    recio::write(units::kListing, "(1H ,'  DER1     ','   DER2    ','  INTEGR.  ')");
     write_differences(nold, der1, der2, xmesh);
   }
 
@@ -165,11 +166,13 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
   xn(ngdes) = xo(nold);
 
   if (verbose) {
-    recio::write(6, "(1H ,' GRIDP. ','   XOLD     ','   XMESH    ')");
-    for (int j = 1; j <= nold; ++j) recio::write(6, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", j, xo(j), xm(j));
-    recio::write(6, "(1H ,' GRIDP. ','   IMF      ','   XNEW     ')");
-    for (int i = 1; i <= ngdes; ++i) recio::write(6, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", i, v(i), xn(i));
-    recio::write(6, "(1H ,7(2X,1PE9.2))", std::span<const double>(xnew, static_cast<std::size_t>(ngdes)));
+    recio::write(units::kListing, "(1H ,' GRIDP. ','   XOLD     ','   XMESH    ')");
+    for (int j = 1; j <= nold; ++j)
+      recio::write(units::kListing, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", j, xo(j), xm(j));
+    recio::write(units::kListing, "(1H ,' GRIDP. ','   IMF      ','   XNEW     ')");
+    for (int i = 1; i <= ngdes; ++i)
+      recio::write(units::kListing, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", i, v(i), xn(i));
+    recio::write(units::kListing, "(1H ,7(2X,1PE9.2))", std::span<const double>(xnew, static_cast<std::size_t>(ngdes)));
   }
 }
 

@@ -7,16 +7,17 @@
 #include "modgri.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
 namespace {
 
 [[noreturn]] void interpolation_error(int ierr) {
-  recio::write(6, "(1H ,' ERROR IN DPCHIC IERR =',I2,'   CALLED BY MODGRI')", ierr);
-  if (ierr == -3) recio::write(6, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
-  if (ierr == -7) recio::write(6, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
-  recio::write(6, "(3(/,1X,'++++++      ERROR IN -INTGRI-      ++++++'))");
+  recio::write(units::kListing, "(1H ,' ERROR IN DPCHIC IERR =',I2,'   CALLED BY MODGRI')", ierr);
+  if (ierr == -3) recio::write(units::kListing, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
+  if (ierr == -7) recio::write(units::kListing, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
+  recio::write(units::kListing, "(3(/,1X,'++++++      ERROR IN -INTGRI-      ++++++'))");
   recio::stop();
 }
 
@@ -37,7 +38,7 @@ void cubic(int nold, const double* x, const double* fold, double* d, double* wk,
 
 void intgri(int isw, int ngmax, int& ngrid, double* x, double* cold, int& nnew, double* xnew, double* cnew, int npde,
             double* y, double* yp, double* d, double* wk, int lwk, double dxend1, double dxend2) {
-  const int ir = locs(1);
+  const int ir = locs(Locs::kR);
   const int nold = ngrid;
   pub::Mat1<double> ym(y, npde), ypm(yp, npde);
   pub::Vec1<double> co(cold), cn(cnew), xo(x), xn(xnew);
@@ -45,7 +46,7 @@ void intgri(int isw, int ngmax, int& ngrid, double* x, double* cold, int& nnew, 
   const double r1 = ym(ir, 1), rn = ym(ir, nold);
   for (int j = 1; j <= nold; ++j) co(j) = ym(ir, j);
   int nins = 0;
-  radgri(ngmax, nold, x, cold, nnew, xnew, cnew, locs(14) + 1, dxend1, dxend2, isw > 0 ? 3 : 0, nins);
+  radgri(ngmax, nold, x, cold, nnew, xnew, cnew, locs(Locs::kIord) + 1, dxend1, dxend2, isw > 0 ? 3 : 0, nins);
   for (int i = 1; i <= nnew; ++i) ym(ir, i) = cn(i);
   ym(ir, 1) = r1;
   ym(ir, nnew) = rn;
@@ -70,8 +71,8 @@ void intgri(int isw, int ngmax, int& ngrid, double* x, double* cold, int& nnew, 
     cubic(nold, x, cold, d, wk, lwk, nnew, xnew, cnew);
     for (int i = 1; i <= nnew; ++i) ypm(k, i) = cn(i);
   }
-  if (pub::binfo(1) == 1) {
-    for (int i = 1; i <= nnew; ++i) ypm(ir, i) = ym(locs(4), i);
+  if (binfo(Binfo::kFlow) == pub::flow::kShock) {
+    for (int i = 1; i <= nnew; ++i) ypm(ir, i) = ym(locs(Locs::kU), i);
   }
 
   ngrid = nnew;
@@ -84,8 +85,8 @@ void radgri(int ngmax, int nold, const double* xold, double* rold, int& nnew, do
   pub::Vec1<double> xn(xnew), rn(rnew);
   auto make_room = [&]() {
     if (nnew + 1 > ngmax) {
-      recio::write(6, "(1H ,' NOT ENOUGH STORAGE FOR ADDITIONAL GRIDPOINT -',' IERR = ',I2)", 0);
-      for (int i = 0; i < 3; ++i) recio::write(6, "(1H ,'++++++      ERROR IN -RADGRI-      ++++++')");
+      recio::write(units::kListing, "(1H ,' NOT ENOUGH STORAGE FOR ADDITIONAL GRIDPOINT -',' IERR = ',I2)", 0);
+      for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H ,'++++++      ERROR IN -RADGRI-      ++++++')");
       recio::stop();
     }
   };

@@ -7,6 +7,7 @@
 #include "blocks.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrinp.hpp"
 
 namespace tavrun {
@@ -22,7 +23,8 @@ void first_block(int nunit, int& ifound) {
   for (;;) {
     if (recio::read_stat(nunit, "(A4)", rec) != recio::kOk) {
       ifound = 0;
-      if (btest(9) != 0) recio::write(bmsgf(1), "(1H ,' STRING \">DAT\" NOT FOUND, POSITIONED TO THE END ')");
+      if (btest(Btest::kEcho) != 0)
+        recio::write(bmsgf(1), "(1H ,' STRING \">DAT\" NOT FOUND, POSITIONED TO THE END ')");
       recio::backspace(nunit);
       return;
     }
@@ -57,7 +59,7 @@ void posit(int mode, int nunit, int& ifound) {
   for (;;) {
     if (recio::read_stat(nunit, "(A4)", rec) != recio::kOk) {
       ifound = 0;
-      if (btest(9) != 0)
+      if (btest(Btest::kEcho) != 0)
         recio::write(msg, "(1H ,' END OF FILE ENCOUNTERED DURING SEARCH FOR \">DAT\",',' POSITION : END OF FILE ')");
       recio::backspace(nunit);
       return;
@@ -66,7 +68,7 @@ void posit(int mode, int nunit, int& ifound) {
   }
   for (;;) {
     if (recio::read_stat(nunit, "(A4)", rec) != recio::kOk) {
-      if (btest(9) != 0) recio::write(msg, "(1H ,' END OF FILE ENCOUNTERED DURING SEARCH FOR \"<   \"')");
+      if (btest(Btest::kEcho) != 0) recio::write(msg, "(1H ,' END OF FILE ENCOUNTERED DURING SEARCH FOR \"<   \"')");
       ifound = 0;
       first_block(nunit, ifound);
       ifound = 0;
@@ -83,7 +85,7 @@ void posit(int mode, int nunit, int& ifound) {
 
 void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time, int npdep, int& ngridp,
             std::span<double> y, std::span<double> yp, int& ifound) {
-  constexpr int u = 3;
+  constexpr int u = units::kRunFile;
   std::string rec;
   bool eof = false;
   // A read of the block; the end of the file ends the read of the block.
@@ -99,7 +101,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     return !eof;
   };
   auto too_large = [](const char* what, int n, int cap) {
-    recio::write(6, "(1H ,' STORED PROFILE: ',A,' (',I10,') > CAPACITY (',I10,')')", what, n, cap);
+    recio::write(units::kListing, "(1H ,' STORED PROFILE: ',A,' (',I10,') > CAPACITY (',I10,')')", what, n, cap);
     recio::stop();
   };
 
@@ -115,7 +117,8 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       if (static_cast<long long>(npdep) * ngridp > static_cast<long long>(y.size()))
         too_large("NEQP", npdep * ngridp, static_cast<int>(y.size()));
       skip();
-      get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", std::span<double>(meshp.at(151), static_cast<std::size_t>(ngridp)));
+      get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
+          std::span<double>(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp)));
       std::vector<double> v(static_cast<std::size_t>(ngridp)), d(v.size());
       for (int k = 1; k <= npdep && !eof; ++k) {
         skip();
@@ -127,9 +130,10 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
           yp[static_cast<std::size_t>((i - 1) * npdep + k - 1)] = d[static_cast<std::size_t>(i - 1)];
         }
       }
-      const int kr = locsp(3);
+      const int kr = locsp(Locsp::kRho);
       if (!eof && kr >= 1 && kr <= npdep)
-        for (int i = 1; i <= ngridp; ++i) meshp(50 + i) = y[static_cast<std::size_t>((i - 1) * npdep + kr - 1)];
+        for (int i = 1; i <= ngridp; ++i)
+          meshp(Meshp::kRho + i) = y[static_cast<std::size_t>((i - 1) * npdep + kr - 1)];
     }
   }
 
@@ -137,18 +141,19 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   if (!eof) get("(A4,7X,I10)", rec, ng);
   if (!eof) {
     const int neqp = npdep >= 1 ? npdep * ngridp : 0;
-    const int nsi = bnreacs(1), nso = bnreacs(2);
+    const int nsi = bnreacs(Bnreacs::kNsi), nso = bnreacs(Bnreacs::kNso);
     if (ng < 1 || ng > MNGRI) too_large("NGRID", ng, MNGRI);
     const long long need = static_cast<long long>(neqp) + nsi + static_cast<long long>(npde) * ng + nso;
     if (need > static_cast<long long>(y.size()) || need > static_cast<long long>(yp.size()))
       too_large("NEQ", static_cast<int>(need), static_cast<int>(y.size()));
     ngrid = ng;
-    locs(11) = neqp + 1;
-    locs(12) = locs(11) + nsi;
-    locs(13) = locs(12) + npde * ngrid;
-    const int l1 = locs(11), lg = locs(12), lo = locs(13);
+    locs(Locs::kInnerSurf) = neqp + 1;
+    locs(Locs::kGas) = locs(Locs::kInnerSurf) + nsi;
+    locs(Locs::kOuterSurf) = locs(Locs::kGas) + npde * ngrid;
+    const int l1 = locs(Locs::kInnerSurf), lg = locs(Locs::kGas), lo = locs(Locs::kOuterSurf);
     skip();
-    get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", std::span<double>(mesh.at(904), static_cast<std::size_t>(ngrid)));
+    get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
+        std::span<double>(mesh.at(Mesh::kPsi + 1), static_cast<std::size_t>(ngrid)));
     auto surface = [&](int start, int n) {
       for (int j = 0; j < n && !eof; ++j) {
         skip();
@@ -159,7 +164,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
         }
       }
     };
-    if (pub::binfo(15) == 3) surface(l1, nsi);
+    if (binfo(Binfo::kWInner) == 3) surface(l1, nsi);
     std::vector<double> v(static_cast<std::size_t>(ngrid)), d(v.size());
     for (int k = 1; k <= npde && !eof; ++k) {
       skip();
@@ -171,16 +176,16 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
         yp[static_cast<std::size_t>(lg + (i - 1) * npde + k - 2)] = d[static_cast<std::size_t>(i - 1)];
       }
     }
-    if (pub::binfo(20) == 3) surface(lo, nso);
+    if (binfo(Binfo::kWOuter) == 3) surface(lo, nso);
     skip();
   }
   if (eof) {
     ifound = 0;
-    recio::write(6, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
+    recio::write(units::kListing, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
     return;
   }
-  if (pub::binfo(4) != 0 && std::abs(boco(3) - boco(4)) / boco(4) > 1e-6) {
-    recio::write(6, "(' TIB .NE. TOB for homogeneous temperature')");
+  if (binfo(Binfo::kUniformT) != 0 && std::abs(boco(Boco::kTi) - boco(Boco::kTo)) / boco(Boco::kTo) > 1e-6) {
+    recio::write(units::kListing, "(' TIB .NE. TOB for homogeneous temperature')");
     recio::stop();
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "blocks.hpp"
 #include "recio/recio.hpp"
 
 namespace tavrun {
@@ -39,29 +40,30 @@ void flags(std::span<int> infvar, int n, int ith, bool enthalpy) {
 void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int& iu, int& it, int& irv, int& ig,
             int& ivt, int& ispe, int& npdeg, std::span<int> infvar, int& npde, int& nf, int& ndif, int& bflag,
             std::span<std::string> psym, int nout) {
-  const int flow = info[0];
-  const int energy = info[6];
-  const bool fixed = info[10] != 0;
+  auto slot = [&info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
+  const int flow = slot(Binfo::kFlow);
+  const int energy = slot(Binfo::kEnergy);
+  const bool fixed = slot(Binfo::kFix) != 0;
   ir = 1;
   ip = id = iu = it = irv = ig = ivt = 0;
   npdeg = 1;
   psym[0] = " Error  ";
   place(ir, 1, kR, psym);
   switch (flow) {
-    case 0:
+    case pub::flow::kNoMomentum:
       place(ip, 2, kP, psym);
       place(it, 3, kT, psym);
       npdeg = 3;
       nf = 2;
       break;
-    case 1:
+    case pub::flow::kShock:
       place(ip, 2, kP, psym);
       place(iu, 3, kU, psym);
       place(it, 4, kT, psym);
       npdeg = 4;
       nf = 1;
       break;
-    case 2:
+    case pub::flow::kCompressible:
       place(ip, 2, kP, psym);
       place(id, 3, kD, psym);
       place(iu, 4, kU, psym);
@@ -69,22 +71,22 @@ void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int
       npdeg = 5;
       nf = 2;
       break;
-    case -1:
-    case -5:
+    case pub::flow::kFlatFlame:
+    case pub::flow::kDroplet:
       place(ip, 2, kP, psym);
       place(irv, 3, kRhoV, psym);
       place(it, 4, kT, psym);
       npdeg = 4;
       nf = 3;
       break;
-    case -4:
+    case pub::flow::kPipe:
       place(ip, 2, kP, psym);
       place(iu, 3, kV, psym);
       place(it, 4, kT, psym);
       npdeg = 4;
       nf = 2;
       break;
-    case -2:
+    case pub::flow::kCounterflow:
       place(irv, 2, kJ, psym);
       place(ig, 3, kG, psym);
       place(iu, 4, kV, psym);
@@ -93,7 +95,7 @@ void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int
       npdeg = 6;
       nf = fixed ? 5 : 4;
       break;
-    case -3:
+    case pub::flow::kRotatingPlate:
       place(irv, 2, kJ, psym);
       place(ig, 3, kG, psym);
       place(iu, 4, kV, psym);
@@ -118,7 +120,7 @@ void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int
 void setlop(std::span<const int> info, int nspecp, int& ir, int& ip, int& irho, int& iv, int& imd, int& irhovd,
             int& ipec, int& it, int& ispe, int& npdegp, std::span<int> infvarp, int& npdep, int& nfp, int& ndifp,
             std::span<std::string> psym) {
-  const int energy = info[6];
+  const int energy = info[static_cast<std::size_t>(Binfo::kEnergy - 1)];
   place(ir, 1, kR, psym);
   place(iv, 2, kV, psym);
   place(ip, 3, kP, psym);

@@ -10,6 +10,7 @@
 #include "physchem/rates.hpp"
 #include "physchem/transport.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "zqksub.hpp"
 
 namespace tavrun {
@@ -30,15 +31,15 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
   auto dv = [&rv](int k) { return &rv.rreac[static_cast<std::size_t>(k - 1)]; };
   const double* sp = pub::bsspv.spdat.data();
   // Rate multipliers of the sensitivity analysis: count, reaction numbers, values.
-  const int nmult = bsens(3);
-  const int k = bsens(6);
+  const int nmult = bsens(Bsens::kNmult);
+  const int k = bsens(Bsens::kMultStart);
   const int* imult = nmult > 0 ? bsens.at(8 + k) : nullptr;
   const double* fmult = nmult > 0 ? rpar + (k - 1) : nullptr;
   int ierr = 0;
   pub::calmec(nspec, pub::bnreac.nreacg, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), dv(rv.ka),
               dv(rv.kb), dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6), iv(ir.ktype), dv(rv.keff), ctot, c, t, dc,
-              nmult, imult, fmult, pub::MNREA, rr, 6, ierr, dv(rv.kai), dv(rv.kbi),
-              dv(rv.kei), dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
+              nmult, imult, fmult, pub::MNREA, rr, units::kListing, ierr, dv(rv.kai), dv(rv.kbi), dv(rv.kei),
+              dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
             double* /*svec*/, double* dm, double* dt, double* v1, double* qw, double& dee, double& dep,
             double* dxdy, double* dtdy, const double* rpar, const int* /*ipar*/, int& ifail) {
   if (lenw < nspec * nspec) {
-    recio::write_list(6, " WORK ARRAY IN TQRCOE TOO SMALL ");
+    recio::write_list(units::kListing, " WORK ARRAY IN TQRCOE TOO SMALL ");
     recio::stop();
   }
 
@@ -70,8 +71,8 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
   std::array<double, kLwork> work{};
   int ierr = 0;
   const auto& rs = pub::brspec;
-  pub::difma(pub::binfo(8), nspec, p, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep, kLwork,
-             work.data(), ierr, pub::bxmol.xmol.data(), rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif);
+  pub::difma(binfo(Binfo::kTransport), nspec, p, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep,
+             kLwork, work.data(), ierr, pub::bxmol.xmol.data(), rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif);
   for (int i = 0; i < nspec; ++i) {
     rhod[i] = rho * work[static_cast<std::size_t>(i)];
     dtn[i] = -dt[i];
@@ -82,11 +83,12 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
     std::array<double, MNSPE> dc{};
     std::array<double, pub::MNREA> rr{};
     mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data());
-    if (pub::binfo(39) < 0) {
-      recio::write(10, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");
-      recio::write(10, "(7(E10.3,1X))", std::span<const double>(dc.data(), static_cast<std::size_t>(nspec)));
-      recio::write(10, "('>MOLAR RATES (SI) RATE(I),I=1,NGREAC')");
-      recio::write(10, "(7(E10.3,1X))",
+    if (binfo(Binfo::kMechAn) < 0) {
+      recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");
+      recio::write(units::kMechData, "(7(E10.3,1X))",
+                   std::span<const double>(dc.data(), static_cast<std::size_t>(nspec)));
+      recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NGREAC')");
+      recio::write(units::kMechData, "(7(E10.3,1X))",
                    std::span<const double>(rr.data(), static_cast<std::size_t>(pub::bnreac.nreacg)));
     }
     for (int i = 0; i < nspec; ++i) wdot[i] = pub::bxmol.xmol[static_cast<std::size_t>(i)] * dc[static_cast<std::size_t>(i)];

@@ -3,16 +3,29 @@
 
 namespace tavrun {
 
-// Evaluates one grid point from its variables y (npde values, laid out by locs and vardef):
-// the primitive variables of getpri; transport (lambda, mu, rhod = rho * scaled diffusion
-// coefficients, dtn = -dt, and dm, dt, v1, qw, dee, dep of difma, transport model INFO(8));
-// with produ != 0 the mass production rates wdot (rate tables on unit 10 when INFO(39) < 0);
-// imax the species of the largest mass fraction. c needs room for nspec + NM + 1 values.
-// lenw, the caller's work space, must be at least nspec**2, else the program stops.
-// ifail = 9 when the temperature is not positive (then only the primitive variables are set);
-// otherwise ifail is left as it was. rpar holds the values of the rate multipliers.
-// Arguments nred .. svec carry the data of the reduced-chemistry state; phorea and soterm
-// belong to the photochemical reactions; unused31 and ipar are not read.
+// Evaluates one grid point from its variables: its primitive variables, transport properties
+// and (produ != 0) mass production rates. SI units throughout; species arrays hold nspec values.
+//   npde, nspec    variables of a gas point, gas species
+//   produ          != 0: evaluate the chemistry (wdot); phorea, soterm: photochemical reactions
+//   y              the npde variables of the point, laid out by locs and vardef
+//   p, t, u, rho   pressure (Pa), temperature (K), velocity (m/s, 0 without one), density (kg/m^3)
+//   vx, vy, vz     the variables at locs words 6 to 8 (rho*v or J, G, vt) when the layout has them
+//   w, x           mass and mole fractions; imax the species of the largest mass fraction
+//   xmol, ctot, c  mean molar mass (kg/mol), total concentration and concentrations (mol/m^3);
+//                  c needs room for nspec + NM + 1 values (the third bodies follow)
+//   rhod, dtn      rho times the scaled diffusion coefficients (kg/(m s)) and -dt
+//   lambda, mu     conductivity (W/(m K)) and viscosity (kg/(m s)), transport model
+//                  INFO(Binfo::kTransport)
+//   h, hi, cp, cpi mixture and species enthalpies (J/kg), heat capacities (J/(kg K))
+//   wdot           mass production rates (kg/(m^3 s)); the molar rate tables go to unit 10 when
+//                  INFO(Binfo::kMechAn) < 0
+//   lenw           the caller's work space; below nspec**2 the program stops
+//   nred .. svec   data of the reduced-chemistry state; unused31 and ipar are not read
+//   dm, dt, v1, qw, dee, dep   the outputs of difma (diffusion matrix, thermal diffusion, fluxes)
+//   dxdy, dtdy     derivatives of x (nspec rows) and t with respect to the point's variables
+//   rpar           values of the rate multipliers (bsens)
+//   ifail          9 when the temperature is not positive (only the primitive variables are
+//                  set then); otherwise left as it was
 void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const double* y, double& p, double& t,
             double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,
             double& xmol, double& ctot, double* c, double* rhod, double* dtn, double& lambda, double& mu, double& h,

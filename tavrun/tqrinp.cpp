@@ -11,34 +11,35 @@
 #include "linalg/blas.hpp"
 #include "linalg/vecutil.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "physchem/liquid.hpp"
 #include "physchem/mechanism.hpp"
+#include "physchem/runfile.hpp"
 #include "physchem/species.hpp"
 #include "physchem/surface.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrter.hpp"
 
 namespace tavrun {
 
 namespace {
 
-constexpr int kRun = 3;   // run file
-constexpr int kList = 6;  // listing
-constexpr int kMec = 10;  // mechanism data block
+namespace option = pub::option;
+
 constexpr double kSmall = 1e-20;
-constexpr double kRgas = 8.3143;
 
 constexpr const char* kEchoReal = "(1H ,11X,5(1PE11.4,1X)/(12X,5(1PE11.4,1X)))";
 constexpr const char* kCount = "(I5,9X,I5)";
 constexpr const char* kCount3 = "(I5,9X,I5,17X,I5)";
 constexpr const char* kHeader = "(1X,79('*'),/,1X,'****     ',A60,'      ****',/,1X,79('*'))";
 
-bool echo() { return btest(9) != 0; }
+bool echo() { return btest(Btest::kEcho) != 0; }
 
 // The input error exit: the framed message, then the end of the program.
 [[noreturn]] void input_error(int& iflag) {
   iflag = 0;
-  recio::write(kList,
+  recio::write(units::kListing,
                "(1H0,'   ERROR IN INPUT OF DATA FROM TAVINP    ',/,"
                "3('++++++      ERROR IN -TQRINP-      ++++++',/))");
   recio::stop();
@@ -47,19 +48,19 @@ bool echo() { return btest(9) != 0; }
 // A count outside 0..cap ends the input with a message naming both numbers.
 void check_count(const char* name, int n, int cap, int& iflag) {
   if (n >= 0 && n <= cap) return;
-  recio::write(kList, "('    ',A,' (',I6,') OUTSIDE 0 ..',I6)", name, n, cap);
+  recio::write(units::kListing, "('    ',A,' (',I6,') OUTSIDE 0 ..',I6)", name, n, cap);
   input_error(iflag);
 }
 
 // Reads a count record and echoes it with its own format.
 void read_count(const char* format, int& n) {
-  recio::read(kRun, format, n);
-  if (echo()) recio::write(kList, format, n);
+  recio::read(units::kRunFile, format, n);
+  if (echo()) recio::write(units::kListing, format, n);
 }
 
 void read_reals(const char* format, std::span<double> v) {
-  recio::read(kRun, format, v);
-  if (echo() && !v.empty()) recio::write(kList, kEchoReal, std::span<const double>(v));
+  recio::read(units::kRunFile, format, v);
+  if (echo() && !v.empty()) recio::write(units::kListing, kEchoReal, std::span<const double>(v));
 }
 
 // Mole fractions x(1..ns) to mass fractions w with the molar masses of bxmol.
@@ -79,39 +80,38 @@ void element_fractions(int ns, int nele, const double* w, double* z) {
 }
 
 // The framed listing header with a 60-character title.
-void header(const char* title) { recio::write(kList, kHeader, title); }
+void header(const char* title) { recio::write(units::kListing, kHeader, title); }
 
 // A fixed stream of the two-stream start profile: the given mole fractions, then the state.
-void stream(Words<double, 7 + MNSPE>& s, int ns, std::span<const std::pair<int, double>> x, double t, double v,
-            float width, float r) {
-  std::fill(s.at(8), s.at(8) + ns, 0.0);
+void stream(Stream& s, int ns, std::span<const std::pair<int, double>> x, double t, double v, float width, float r) {
+  std::fill(s.at(Stream::mass(1)), s.at(Stream::mass(1)) + ns, 0.0);
   for (auto [i, xi] : x)
-    if (i <= ns) s(7 + i) = xi;
+    if (i <= ns) s(Stream::mass(i)) = xi;
   double mbar = 0.0;
   for (auto [i, xi] : x)
     if (i <= ns) mbar += xi * pub::bxmol.xmol[static_cast<std::size_t>(i - 1)];
   if (mbar > 0.0)
     for (auto [i, xi] : x)
-    if (i <= ns) s(7 + i) = xi * pub::bxmol.xmol[static_cast<std::size_t>(i - 1)] / mbar;
-  s(3) = 100000.0;
-  s(4) = t;
-  s(5) = mbar * s(3) / (kRgas * s(4));
-  s(6) = 0.0;
+      if (i <= ns) s(Stream::mass(i)) = xi * pub::bxmol.xmol[static_cast<std::size_t>(i - 1)] / mbar;
+  s(Stream::kP) = 100000.0;
+  s(Stream::kT) = t;
+  s(Stream::kRho) = mbar * s(Stream::kP) / (pub::rgas * s(Stream::kT));
+  s(Stream::kV) = 0.0;
   s(7) = v;
   s(2) = static_cast<double>(width);
-  s(1) = static_cast<double>(r);
+  s(Stream::kR) = static_cast<double>(r);
 }
 
 // Scans the pairing codes for reactions marked for sensitivity analysis.
 void sensitivity_marks() {
-  bsens(2) = 0;
+  bsens(Bsens::kChosen) = 0;
   auto mark = [](int j) {
-    if (bsens(2) == 0) {
-      bsens(2) = 1;
-      bsens(10) = j;
+    if (bsens(Bsens::kChosen) == 0) {
+      bsens(Bsens::kChosen) = 1;
+      bsens(Bsens::kReaction) = j;
       return;
     }
-    recio::write(kList,
+    recio::write(units::kListing,
                  "('    TO MANY REACTIONS FOR SENSITIVITY ANALYSIS ARE        CHOSEN                            "
                  "                                ONLYi ',I4,'ARE ALLOWED AND ARE CONSIDERED')",
                  1);
@@ -126,26 +126,25 @@ void sensitivity_marks() {
 
 // The particle section behind the preprocessor section (droplet runs).
 void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
-  recio::rewind(kRun);
+  recio::rewind(units::kRunFile);
   std::string rec;
   for (;;) {
-    if (recio::read_stat(kRun, "(A5)", rec) != recio::kOk) {
-      recio::write(kList, "('*!*  BEGINNING OF PARTICLE DATA NOT FOUND')");
+    if (recio::read_stat(units::kRunFile, "(A5)", rec) != recio::kOk) {
+      recio::write(units::kListing, "('*!*  BEGINNING OF PARTICLE DATA NOT FOUND')");
       input_error(iflag);
     }
     if (rec.compare(0, 5, ">PART") == 0) break;
   }
   auto species_error = [&]() {
-    recio::write(kList, "('*!* ERROR WHILE READING PARTICLE SPECIES DATA')");
+    recio::write(units::kListing, "('*!* ERROR WHILE READING PARTICLE SPECIES DATA')");
     input_error(iflag);
   };
-  if (recio::read_stat(kRun, "(I5)", ngridp) != recio::kOk) species_error();
-  if (recio::read_stat(kRun, "((I5)/)", nspecp) != recio::kOk) species_error();
+  if (recio::read_stat(units::kRunFile, "(I5)", ngridp) != recio::kOk) species_error();
+  if (recio::read_stat(units::kRunFile, "((I5)/)", nspecp) != recio::kOk) species_error();
   check_count("NSPECP", nspecp, MNSPEP, iflag);
   std::string* pnames = pub::bnsymb.at(pub::Bnsymb::kDroplet);
-  if (nspecp > 0 &&
-      recio::read_stat(kRun, "(5(A8,2X),6X)", std::span<std::string>(pnames, static_cast<std::size_t>(nspecp))) !=
-          recio::kOk)
+  if (nspecp > 0 && recio::read_stat(units::kRunFile, "(5(A8,2X),6X)",
+                                     std::span<std::string>(pnames, static_cast<std::size_t>(nspecp))) != recio::kOk)
     species_error();
   for (int j = 0; j < nspecp; ++j) pnames[j].resize(8, ' ');
 
@@ -161,47 +160,48 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
       }
     }
     if (!known) {
-      recio::write(kList, "('*!* ERROR: UNKNOWN FUEL: ',A8)", pnames[j - 1]);
+      recio::write(units::kListing, "('*!* ERROR: UNKNOWN FUEL: ',A8)", pnames[j - 1]);
       input_error(iflag);
     }
   }
   for (;;) {
-    if (recio::read_stat(kRun, "(A5)", rec) != recio::kOk) species_error();
+    if (recio::read_stat(units::kRunFile, "(A5)", rec) != recio::kOk) species_error();
     if (rec.compare(0, 5, "PARDA") == 0) break;
   }
   for (int j = 1; j <= nspecp; ++j) {
-    if (recio::read_stat(kRun, "((1X),/,5((23X,4(1PE11.4,1X)),/),(23X,4(1PE11.4,1X)))",
+    if (recio::read_stat(units::kRunFile, "((1X),/,5((23X,4(1PE11.4,1X)),/),(23X,4(1PE11.4,1X)))",
                          std::span<double>(pub::liqdata.record(j), pub::kLiqrec)) != recio::kOk)
       species_error();
   }
   std::vector<double> phi(static_cast<std::size_t>(std::max(nspecp, 1)), 0.0);
-  if (nspecp > 0 && recio::read_stat(kRun, "(12X,5(E11.4,1X))", std::span<double>(phi.data(), nspecp)) != recio::kOk)
+  if (nspecp > 0 &&
+      recio::read_stat(units::kRunFile, "(12X,5(E11.4,1X))", std::span<double>(phi.data(), nspecp)) != recio::kOk)
     species_error();
 
-  recio::write(kList,
+  recio::write(units::kListing,
                "(' *******************************************************','************************',/"
                "' ****          INITIAL PARTICLE DATA                    ','                   ****',/"
                "' *******************************************************','***********************')");
-  for (int j = 1; j <= nspecp; ++j) recio::write(kList, "(5X,A8,':',1PE9.2)", pnames[j - 1], phi[j - 1]);
+  for (int j = 1; j <= nspecp; ++j) recio::write(units::kListing, "(5X,A8,':',1PE9.2)", pnames[j - 1], phi[j - 1]);
 
-  bocop(1) = 0.0;
-  bocop(2) = boco(1);
+  bocop(1) = 0.0;  // word 1 is always 0
+  bocop(Bocop::kRadius) = boco(Boco::kRi);
   for (int j = 1; j <= nspecp; ++j) {
     bxmolp(j) = 0.0;
     for (int i = 1; i <= ns; ++i)
       if (parin.species(i) == j) bxmolp(j) = pub::bxmol.xmol[static_cast<std::size_t>(i - 1)];
   }
-  bocop(11) = 0.0;
-  bocop(12) = 0.0;
-  for (int j = 1; j <= nspecp; ++j) bocop(22 + j) = 0.0;
+  bocop(Bocop::kV) = 0.0;
+  bocop(Bocop::kV + 1) = 0.0;
+  for (int j = 1; j <= nspecp; ++j) bocop(Bocop::mass2(j)) = 0.0;
 
   double rhop = 0.0;
   std::vector<double> rho(phi.size(), 0.0);
-  const double ti = boco(3), pi = boco(5);
-  if (pub::binfo(50) == 1) {
-    bocop(23) = 1.0;
+  const double ti = boco(Boco::kTi), pi = boco(Boco::kPi);
+  if (binfo(Binfo::kSolid) == 1) {
+    bocop(Bocop::mass2(1)) = 1.0;
     rhop = pub::liqdata.record(1)[1];
-    parin(5) = 0.0;
+    parin(Parin::kPvap) = 0.0;
   } else {
     std::vector<double> w(phi.size(), 0.0), pv(phi.size(), 0.0);
     w[0] = 1.0;
@@ -209,31 +209,32 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
     pub::wpvp(nspecp, w.data(), bxmolp.at(1), ti, pub::liqdata.liq.data(), pv.data(), pvmix);
     pub::deltho(nspecp, bxmolp.at(1), ti, w.data(), pv.data(), pi, pub::liqdata.liq.data(), rho.data(), rhomix);
     for (int j = 0; j < nspecp; ++j) rhop += phi[j] * rho[j];
-    for (int j = 0; j < nspecp; ++j) bocop(23 + j) = rho[j] * phi[j] / rhop;
-    pub::wpvp(nspecp, bocop.at(23), bxmolp.at(1), ti, pub::liqdata.liq.data(), pv.data(), pvmix);
-    parin(5) = pvmix;
+    for (int j = 1; j <= nspecp; ++j) bocop(Bocop::mass2(j)) = rho[j - 1] * phi[j - 1] / rhop;
+    pub::wpvp(nspecp, bocop.at(Bocop::mass2(1)), bxmolp.at(1), ti, pub::liqdata.liq.data(), pv.data(), pvmix);
+    parin(Parin::kPvap) = pvmix;
   }
-  for (int j = 0; j < nspecp; ++j) bocop(13 + j) = bocop(23 + j);
+  for (int j = 1; j <= nspecp; ++j) bocop(Bocop::mass(j)) = bocop(Bocop::mass2(j));
 
-  recio::OutList list(rhop, parin(5));
-  for (int j = 0; j < nspecp; ++j) list.add(j + 1).add(bocop(23 + j)).add(phi[j]).add(rho[j]);
-  recio::write_items(kList,
+  recio::OutList list(rhop, parin(Parin::kPvap));
+  for (int j = 1; j <= nspecp; ++j) list.add(j).add(bocop(Bocop::mass2(j))).add(phi[j - 1]).add(rho[j - 1]);
+  recio::write_items(units::kListing,
                      "(2X,70('*'),/,2X,'  DROPLET INITIAL DATA:    ',/,2X,'RHOP: ',1PE12.3,2X,'PVAP: ',1PE12.3,/,"
                      "2X,'  I  ',2X,'  WIBP      ',2X,'  VOBP      ',2X,'  RHOI      ',2X,/,"
                      "30(2X,I5,2X,3(1PE12.3),/),2X,70('*'))",
                      list);
 
   // The hydrogen note: nothing supplies standard input to the solver, so it does not wait.
-  if (nspecp > 0 && pub::liqdata.record(1)[0] == 0.0) recio::write_list(kList, "LIQUID FUEL: HYDROGEN - RETURN");
+  if (nspecp > 0 && pub::liqdata.record(1)[0] == 0.0)
+    recio::write_list(units::kListing, "LIQUID FUEL: HYDROGEN - RETURN");
 
-  bocop(9) = rhop;
-  bocop(10) = rhop;
-  bocop(3) = ti;
-  bocop(4) = ti;
-  bocop(5) = pi;
-  bocop(6) = pi;
-  bocop(7) = boco(9);
-  bocop(8) = boco(9);
+  bocop(Bocop::kRho) = rhop;
+  bocop(Bocop::kRho + 1) = rhop;
+  bocop(Bocop::kT) = ti;
+  bocop(Bocop::kT + 1) = ti;
+  bocop(Bocop::kP) = pi;
+  bocop(Bocop::kP + 1) = pi;
+  bocop(Bocop::kH) = boco(Boco::kHi);
+  bocop(Bocop::kH + 1) = boco(Boco::kHi);
 }
 
 }  // namespace
@@ -246,26 +247,27 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   pub::brreas.lrreas = pub::kLrreas;
   pub::brreac.lrreac = pub::kLrreac;
   pub::bireac.lireac = pub::kLireac;
-  boco(11) = 0.0;
-  boco(12) = 0.0;
-  btest(9) = 0;
+  boco(Boco::kOmegI) = 0.0;
+  boco(Boco::kOmegO) = 0.0;
+  btest(Btest::kEcho) = 0;
   iflag = 1;
 
   // 2. The section.
-  recio::rewind(kRun);
+  recio::rewind(units::kRunFile);
   std::string rec;
   for (;;) {
-    if (recio::read_stat(kRun, "(A4)", rec) != recio::kOk) {
-      recio::write(kList, "('    NO INPUT DATA RECEIVED FOR CALCULATION ')");
+    if (recio::read_stat(units::kRunFile, "(A4)", rec) != recio::kOk) {
+      recio::write(units::kListing, "('    NO INPUT DATA RECEIVED FOR CALCULATION ')");
       input_error(iflag);
     }
     if (rec.compare(0, 4, ">INP") == 0) break;
   }
 
   // 3. Option vector.
-  std::array<int, 60> raw{};
-  recio::read(kRun, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<int>(raw));
-  if (raw[15] == 4) btest(9) = 1;
+  std::array<int, pub::numopt> raw_vector{};
+  recio::read(units::kRunFile, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<int>(raw_vector));
+  const pub::OptionWords raw(raw_vector);
+  if (raw(option::kOutput) == 4) btest(Btest::kEcho) = 1;
 
   // 4. Gas species.
   int ns = 0, nele = 0;
@@ -276,12 +278,12 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   bnele = nele;
   int ierr = 0;
   auto& rs = pub::brspec;
-  pub::inpspe(ns, nele, kRun, kList, ierr, std::span<std::string>(pub::bnsymb.names.data(), MNSPE), bxmol.xmol,
-              std::span<std::string>(pub::bnsymb.at(pub::Bnsymb::kElements), pub::NEMAX), bxmol.emol, bxmol.xe,
-              rs.lrspec, rs.rspec.data(), rs.iepsk, rs.isigma, rs.itherm, rs.itemp, rs.ieta, rs.ixlam, rs.ixlmo,
-              rs.idi, rs.idif);
+  pub::inpspe(ns, nele, units::kRunFile, units::kListing, ierr, std::span<std::string>(pub::bnsymb.names.data(), MNSPE),
+              bxmol.xmol, std::span<std::string>(pub::bnsymb.at(pub::Bnsymb::kElements), pub::NEMAX), bxmol.emol,
+              bxmol.xe, rs.lrspec, rs.rspec.data(), rs.iepsk, rs.isigma, rs.itherm, rs.itemp, rs.ieta, rs.ixlam,
+              rs.ixlmo, rs.idi, rs.idif);
   if (ierr > 0) {
-    recio::write(kList, "('    ERROR DURING INPUT OF SPECIES DATA')");
+    recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
     input_error(iflag);
   }
 
@@ -292,26 +294,26 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   check_count("NSSPEC", nsspec, MNSSPE, iflag);
   check_count("NELES", neles, pub::NEMAX, iflag);
   if (ns + nsspec > 199) {
-    recio::write(kList, "('    NSPEC+NSSPEC (',I6,') > NSMAX (',I6,')')", ns + nsspec, 199);
+    recio::write(units::kListing, "('    NSPEC+NSSPEC (',I6,') > NSMAX (',I6,')')", ns + nsspec, 199);
     input_error(iflag);
   }
   if (nsspec > 0) {
     ierr = 0;
-    inpssp(nsspec, neles, kRun, kList, 0, ierr, pub::bnsymb.at(pub::Bnsymb::kSurface), bxmolw.at(1),
-           bsspec.lsspec, bsspec.ihl, bsspec.ihsw, bsspec.rsspec.data());
+    inpssp(nsspec, neles, units::kRunFile, units::kListing, 0, ierr, pub::bnsymb.at(pub::Bnsymb::kSurface),
+           bxmolw.at(1), bsspec.lsspec, bsspec.ihl, bsspec.ihsw, bsspec.rsspec.data());
     if (ierr > 0) {
-      recio::write(kList, "('    ERROR DURING INPUT OF SPECIES DATA')");
+      recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
       input_error(iflag);
     }
   }
 
   // 6. Surface conditions.
-  if (nsspec != 0 || raw[49] == 1) {
-    recio::read(kRun, "(9X,E11.4)", initw(1));
-    recio::read(kRun, "(9X,E11.4)", initw(2));
-    for (int k = 1; k <= 9; ++k) recio::read(kRun, "(9X,E11.4)", parrad(k));
-    if (raw[1] == -2)
-      for (int k = 1; k <= 3; ++k) recio::read(kRun, "(9X,E11.4)", catgeo(k));
+  if (nsspec != 0 || raw(option::kSolid) == 1) {
+    recio::read(units::kRunFile, "(9X,E11.4)", initw(Initw::kTw));
+    recio::read(units::kRunFile, "(9X,E11.4)", initw(Initw::kSite));
+    for (int k = 1; k <= 9; ++k) recio::read(units::kRunFile, "(9X,E11.4)", parrad(k));  // EPSW .. CWIR
+    if (raw(option::kImpulse) == pub::flow::kCounterflow)
+      for (int k = Catgeo::kCatd; k <= Catgeo::kCatl; ++k) recio::read(units::kRunFile, "(9X,E11.4)", catgeo(k));
   }
 
   // 7, 8. Mechanisms.
@@ -321,10 +323,10 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   auto& rr = pub::brreac;
   // The third-body names follow the gas species; with surface species they must stay clear of them.
   const std::size_t name_room = nsspec > 0 ? pub::Bnsymb::kSurface - 1 : pub::kNameRoom;
-  pub::inpmec(ns, std::span<std::string>(pub::bnsymb.names.data(), name_room), kRun, kList, 0, ierr,
-              bnreac.nreacg, bnreac.ntb, bnreac.nrp, bnreac.mnr, bnreac.ninert, ir.lireac, ir.ireac.data(), ir.krev,
-              ir.ktype, ir.kspe, ir.kpro, ir.kptr, rr.lrreac, rr.rreac.data(), rr.ka, rr.kb, rr.ke, rr.kp4, rr.kp5,
-              rr.kp6, rr.keff, rr.ktab, rr.kai, rr.kbi, rr.kei, rr.kt3, rr.kt1, rr.kt2, rr.kalf, rr.kfc);
+  pub::inpmec(ns, std::span<std::string>(pub::bnsymb.names.data(), name_room), units::kRunFile, units::kListing, 0,
+              ierr, bnreac.nreacg, bnreac.ntb, bnreac.nrp, bnreac.mnr, bnreac.ninert, ir.lireac, ir.ireac.data(),
+              ir.krev, ir.ktype, ir.kspe, ir.kpro, ir.kptr, rr.lrreac, rr.rreac.data(), rr.ka, rr.kb, rr.ke, rr.kp4,
+              rr.kp5, rr.kp6, rr.keff, rr.ktab, rr.kai, rr.kbi, rr.kei, rr.kt3, rr.kt1, rr.kt2, rr.kalf, rr.kfc);
   bnreac.nreacs = 0;
   bnreac.nrps = 0;
   if (ierr == 0 && nsspec > 0) {
@@ -332,17 +334,17 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     auto& rq = pub::brreas;
     is.lireas = pub::kLireas;
     int scratch = 0;
-    pub::gensme(kRun, kList, 0, ierr, bnreac.nreacs, bnreac.nrps, scratch, is.kscov, is.ksspe, is.kspro, rq.ksa,
-                rq.ksb, rq.kse, rq.ksp4, rq.ksord, rq.ksecv, is.ksstk, is.kscsp, is.ksrev, is.ksptr, pub::kLireas,
-                is.ireas.data(), rq.lrreas, rq.rreas.data());
+    pub::gensme(units::kRunFile, units::kListing, 0, ierr, bnreac.nreacs, bnreac.nrps, scratch, is.kscov, is.ksspe,
+                is.kspro, rq.ksa, rq.ksb, rq.kse, rq.ksp4, rq.ksord, rq.ksecv, is.ksstk, is.kscsp, is.ksrev, is.ksptr,
+                pub::kLireas, is.ireas.data(), rq.lrreas, rq.rreas.data());
   }
   bnreac.nreac = bnreac.nreacg + bnreac.nreacs;
   if (ierr > 0) {
-    recio::write(kList, "('    ERROR DURING INPUT OF ELEMENTARY REACTION MECHANISM')");
+    recio::write(units::kListing, "('    ERROR DURING INPUT OF ELEMENTARY REACTION MECHANISM')");
     input_error(iflag);
   }
   if (bnreac.nreac > pub::MNREA) {
-    recio::write(kList, "('    NREAC (',I6,') > MNREA (',I6,')')", bnreac.nreac, pub::MNREA);
+    recio::write(units::kListing, "('    NREAC (',I6,') > MNREA (',I6,')')", bnreac.nreac, pub::MNREA);
     input_error(iflag);
   }
 
@@ -352,12 +354,12 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   for (int j = 1; j <= bnbrut; ++j) {
     std::array<double, 6> sto{}, ord{}, arr{};
     std::array<int, 6> num{};
-    recio::read(kRun, "(12X,8(F6.3,1X))", std::span<double>(sto));
-    if (echo()) recio::write(kList, "(12X,8(F6.3,1X))", std::span<const double>(sto));
-    recio::read(kRun, "(12X,8(2X,I2,3X))", std::span<int>(num));
-    if (echo()) recio::write(kList, "(12X,8(2X,I2,3X))", std::span<const int>(num));
-    recio::read(kRun, "(12X,8(F6.3,1X))", std::span<double>(ord));
-    if (echo()) recio::write(kList, "(12X,8(F6.3,1X))", std::span<const double>(ord));
+    recio::read(units::kRunFile, "(12X,8(F6.3,1X))", std::span<double>(sto));
+    if (echo()) recio::write(units::kListing, "(12X,8(F6.3,1X))", std::span<const double>(sto));
+    recio::read(units::kRunFile, "(12X,8(2X,I2,3X))", std::span<int>(num));
+    if (echo()) recio::write(units::kListing, "(12X,8(2X,I2,3X))", std::span<const int>(num));
+    recio::read(units::kRunFile, "(12X,8(F6.3,1X))", std::span<double>(ord));
+    if (echo()) recio::write(units::kListing, "(12X,8(F6.3,1X))", std::span<const double>(ord));
     read_reals("(12X,5(E11.4,1X))", std::span<double>(arr.data(), 3));
     for (int k = 1; k <= 6; ++k) {
       bstobr(j, k) = sto[k - 1];
@@ -374,8 +376,8 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   check_count("NPHOT", bnphot, MNPHO, iflag);
   for (int j = 1; j <= bnphot; ++j) {
     constexpr const char* kPho = "(7X,I3,1X,3(I3,1X),2X,1PE11.4)";
-    recio::read(kRun, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
-    if (echo()) recio::write(kList, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
+    recio::read(units::kRunFile, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
+    if (echo()) recio::write(units::kListing, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
   }
 
   // 11. Molar thermodynamic data.
@@ -394,121 +396,137 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   for (int i = 0; i < ns; ++i) bxmol.rxmol[static_cast<std::size_t>(i)] = 1.0 / bxmol.xmol[static_cast<std::size_t>(i)];
 
   // 13. Boundary states: T, H, P, X(1..NS+NSSPEC), PHI, G, v, FREQ, FAC, OMEG.
-  const int nval = 9 + ns + nsspec;
-  std::vector<double> left(static_cast<std::size_t>(nval)), right(static_cast<std::size_t>(nval));
-  read_reals("(12X,5(E11.4,1X))", left);
-  read_reals("(12X,5(E11.4,1X))", right);
-  auto state = [&](const std::vector<double>& v, Words<double, 7 + MNSPE>& init, int side) {
-    const double* tail = v.data() + 3 + ns + nsspec;
-    init(1) = v[2];
-    init(2) = v[0];
-    init(3) = tail[0];
-    init(4) = tail[1];
-    init(5) = tail[2];
-    init(6) = tail[3];
-    init(7) = tail[4];
-    for (int i = 0; i < ns; ++i) init(8 + i) = v[static_cast<std::size_t>(3 + i)];
-    if (side == 0) {
-      boco(5) = v[2];
-      boco(3) = v[0];
-      boco(15) = tail[1];
-      boco(7) = tail[2];
-      boco(17) = tail[3];
-      boco(19) = tail[4];
-      boco(9) = v[1];
-      boco(11) = tail[5];
-    } else {
-      boco(6) = v[2];
-      boco(4) = v[0];
-      boco(8) = tail[0];
-      boco(16) = tail[1];
-      boco(14) = tail[2];
-      boco(18) = tail[3];
-      boco(20) = tail[4];
-      boco(10) = v[1];
-      boco(12) = tail[5];
-    }
+  const int nx = ns + nsspec;
+  std::vector<double> left_values(static_cast<std::size_t>(pub::StateRecord::size(nx)));
+  std::vector<double> right_values(left_values.size());
+  read_reals("(12X,5(E11.4,1X))", left_values);
+  read_reals("(12X,5(E11.4,1X))", right_values);
+  const pub::StateRecord left(left_values, nx), right(right_values, nx);
+  auto state = [&](const pub::StateRecord& r, Init& init) {
+    init(Init::kP) = r.p();
+    init(Init::kT) = r.t();
+    init(Init::kPhi) = r.phi();
+    init(Init::kG) = r.g();
+    init(Init::kV) = r.v();
+    init(Init::kFreq) = r.freq();
+    init(Init::kFac) = r.fac();
+    for (int i = 1; i <= ns; ++i) init(Init::x(i)) = r.x(i);
   };
-  state(left, init1, 0);
-  state(right, init2, 1);
+  state(left, init1);
+  state(right, init2);
+  boco(Boco::kPi) = left.p();
+  boco(Boco::kTi) = left.t();
+  boco(Boco::kGi) = left.g();
+  boco(Boco::kVi) = left.v();
+  boco(Boco::kFreqI) = left.freq();
+  boco(Boco::kFacI) = left.fac();
+  boco(Boco::kHi) = left.h();
+  boco(Boco::kOmegI) = left.omeg();
+  boco(Boco::kPo) = right.p();
+  boco(Boco::kTo) = right.t();
+  boco(Boco::kPhiO) = right.phi();
+  boco(Boco::kGo) = right.g();
+  boco(Boco::kVo) = right.v();
+  boco(Boco::kFreqO) = right.freq();
+  boco(Boco::kFacO) = right.fac();
+  boco(Boco::kHo) = right.h();
+  boco(Boco::kOmegO) = right.omeg();
 
-  // 14. Surface unknowns.
-  bnreacs(1) = 0;
-  bnreacs(2) = 0;
-  const double* sl = left.data() + 3 + ns;
-  const double* sr = right.data() + 3 + ns;
+  // 14. Surface unknowns: the surface values of a state whose sum is positive.
+  bnreacs(Bnreacs::kNsi) = 0;
+  bnreacs(Bnreacs::kNso) = 0;
+  const double* sl = left.xs() + ns;
+  const double* sr = right.xs() + ns;
   if (nsspec > 0 && pub::dsum(nsspec, sl, 1) > 0.0) {
-    std::copy(sl, sl + nsspec, initw.at(3));
-    bnreacs(1) = nsspec;
+    std::copy(sl, sl + nsspec, initw.at(Initw::value(1)));
+    bnreacs(Bnreacs::kNsi) = nsspec;
   }
   if (nsspec > 0 && pub::dsum(nsspec, sr, 1) > 0.0) {
-    std::copy(sr, sr + nsspec, initw.at(3));
-    bnreacs(2) = nsspec;
+    std::copy(sr, sr + nsspec, initw.at(Initw::value(1)));
+    bnreacs(Bnreacs::kNso) = nsspec;
   }
 
   // 15. Grid, geometry and conditions.
   read_count(kCount, ngrid);
   int iord = 0;
   read_count(kCount, iord);
-  locs(14) = iord;
-  std::array<std::array<double, 4>, 7> c{};
-  for (auto& r : c) read_reals("(23X,4(E11.4,1X))", r);
-  boco(1) = c[0][0];
-  boco(2) = c[0][1];
-  balpha(2) = c[0][3];
-  for (int k = 1; k <= 4; ++k) btime(k) = c[1][static_cast<std::size_t>(k - 1)];
-  for (int k = 1; k <= 3; ++k) laser(k) = c[2][static_cast<std::size_t>(k - 1)];
-  boco(441) = c[2][3];
-  bint(1) = c[3][0];
-  bint(3) = c[3][1];
-  bint(4) = c[3][2];
-  bint(2) = c[3][3];
-  for (int k = 1; k <= 3; ++k) btprof(k) = c[4][static_cast<std::size_t>(k - 1)];
-  balpha(1) = c[4][3];
-  btime(5) = c[5][0];
-  btime(6) = c[5][1];
-  bart(1) = c[5][2];
-  bgrid(5) = c[5][3];
-  for (int k = 1; k <= 4; ++k) bgrid(k) = c[6][static_cast<std::size_t>(k - 1)];
+  locs(Locs::kIord) = iord;
+  pub::ConditionRecords c;
+  for (auto* r : {&c.radii, &c.times, &c.source, &c.integration, &c.profile, &c.stop, &c.weights})
+    read_reals("(23X,4(E11.4,1X))", *r);
+  boco(Boco::kRi) = c.radii[0];
+  boco(Boco::kRo) = c.radii[1];
+  balpha(Balpha::kPampl) = c.radii[3];
+  btime(Btime::kT0) = c.times[0];
+  btime(Btime::kTend) = c.times[1];
+  btime(Btime::kNtsteps) = c.times[2];
+  btime(Btime::kNmax) = c.times[3];
+  laser(Laser::kEne) = c.source[0];
+  laser(Laser::kWidth) = c.source[1];
+  laser(Laser::kTime) = c.source[2];
+  boco(Boco::kGra) = c.source[3];
+  bint(Bint::kStep) = c.integration[0];
+  bint(Bint::kAtol) = c.integration[1];
+  bint(Bint::kRtol) = c.integration[2];
+  bint(Bint::kRstep) = c.integration[3];
+  btprof(Btprof::kAm) = c.profile[0];
+  btprof(Btprof::kSig) = c.profile[1];
+  btprof(Btprof::kRm) = c.profile[2];
+  balpha(Balpha::kAlpha) = c.profile[3];
+  btime(Btime::kTsop) = c.stop[0];
+  btime(Btime::kMstop) = c.stop[1];
+  bart(1) = c.stop[2];
+  bgrid(Bgrid::kRb) = c.stop[3];
+  bgrid(Bgrid::kWfr) = c.weights[0];
+  bgrid(Bgrid::kWfp) = c.weights[1];
+  bgrid(Bgrid::kWfu) = c.weights[2];
+  bgrid(Bgrid::kWft) = c.weights[3];
 
   // 16. Species flags.
   if (ns + nsspec > 0) {
-    recio::read(kRun, "(15X,20I3)", std::span<int>(bfsout.flags.data(), static_cast<std::size_t>(ns + nsspec)));
-  } else if (recio::read_record(kRun, rec) != recio::kOk) {
-    recio::read_failed(kRun, recio::kEnd);
+    recio::read(units::kRunFile, "(15X,20I3)",
+                std::span<int>(bfsout.flags.data(), static_cast<std::size_t>(ns + nsspec)));
+  } else if (recio::read_record(units::kRunFile, rec) != recio::kOk) {
+    recio::read_failed(units::kRunFile, recio::kEnd);
   }
 
   // 17. Catalytic geometry.
-  catgeo(4) = (nsspec >= 1 && raw[1] == -2 && catgeo(3) != 0.0) ? catgeo(3) / catgeo(1) / catgeo(2) : 0.0;
+  catgeo(Catgeo::kRatio) =
+      (nsspec >= 1 && raw(option::kImpulse) == pub::flow::kCounterflow && catgeo(Catgeo::kCatl) != 0.0)
+          ? catgeo(Catgeo::kCatl) / catgeo(Catgeo::kCatd) / catgeo(Catgeo::kCatb)
+          : 0.0;
 
   // 18. Mass and element fractions of the boundary states.
-  mass_fractions(ns, init1.at(8), boco.at(21));
-  mass_fractions(ns, init2.at(8), boco.at(221));
-  element_fractions(ns, nele, boco.at(21), boco.at(421));
-  element_fractions(ns, nele, boco.at(221), boco.at(431));
-  if (boco(6) < kSmall) {
-    const int to[] = {4, 6, 8, 10, 12, 14, 16, 18, 20};
-    const int from[] = {3, 5, 7, 9, 11, 7, 15, 17, 19};
+  mass_fractions(ns, init1.at(Init::x(1)), boco.at(Boco::wi(1)));
+  mass_fractions(ns, init2.at(Init::x(1)), boco.at(Boco::wo(1)));
+  element_fractions(ns, nele, boco.at(Boco::wi(1)), boco.at(Boco::zi(1)));
+  element_fractions(ns, nele, boco.at(Boco::wo(1)), boco.at(Boco::zo(1)));
+  if (boco(Boco::kPo) < kSmall) {
+    // No outer state: the inner one stands for it (both v words then hold the inner v).
+    const int to[] = {Boco::kTo, Boco::kPo, Boco::kPhiO,  Boco::kHo,  Boco::kOmegO,
+                      Boco::kVo, Boco::kGo, Boco::kFreqO, Boco::kFacO};
+    const int from[] = {Boco::kTi, Boco::kPi, Boco::kVi,    Boco::kHi,  Boco::kOmegI,
+                        Boco::kVi, Boco::kGi, Boco::kFreqI, Boco::kFacI};
     for (int k = 0; k < 9; ++k) boco(to[k]) = boco(from[k]);
-    std::copy(boco.at(21), boco.at(21) + ns, boco.at(221));
-    std::copy(boco.at(421), boco.at(421) + nele, boco.at(431));
+    std::copy(boco.at(Boco::wi(1)), boco.at(Boco::wi(1)) + ns, boco.at(Boco::wo(1)));
+    std::copy(boco.at(Boco::zi(1)), boco.at(Boco::zi(1)) + nele, boco.at(Boco::zo(1)));
   }
 
   // 19. Ranges of the mass fractions.
   for (int i = 1; i <= ns; ++i) {
-    const double a = boco(20 + i), b = boco(220 + i);
+    const double a = boco(Boco::wi(i)), b = boco(Boco::wo(i));
     if (std::abs(a - b) <= kSmall) {
-      bfsout(i) = 1.0;
-      bfsout(200 + i) = 0.0;
+      bfsout(Bfsout::larger(i)) = 1.0;
+      bfsout(Bfsout::smaller(i)) = 0.0;
     } else {
-      bfsout(i) = std::max(a, b);
-      bfsout(200 + i) = std::min(a, b);
+      bfsout(Bfsout::larger(i)) = std::max(a, b);
+      bfsout(Bfsout::smaller(i)) = std::min(a, b);
     }
   }
 
   // 20. Boundary listing.
   header("                     Boundary values                        ");
-  recio::write(kList,
+  recio::write(units::kListing,
                "('      ','Inner boundary       ','Outer boundary      ',/,"
                "'      ','r_i     :',1PE9.2,3X,'r_o     :',1PE9.2,3X,/,"
                "'      ','T_i     :',1PE9.2,3X,'T_o     :',1PE9.2,3X,/,"
@@ -516,27 +534,27 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
                "'      ','h_i     :',1PE9.2,3X,'h_o     :',1PE9.2,3X,/,"
                "'      ','u_i     :',1PE9.2,3X,'u_o     :',1PE9.2,3X,/,"
                "'      ','G_i     :',1PE9.2,3X,'G_o     :',1PE9.2,3X)",
-               boco(1), boco(2), boco(3), boco(4), boco(5), boco(6), boco(9), boco(10), boco(7), boco(14), boco(15),
-               boco(16));
+               boco(Boco::kRi), boco(Boco::kRo), boco(Boco::kTi), boco(Boco::kTo), boco(Boco::kPi), boco(Boco::kPo),
+               boco(Boco::kHi), boco(Boco::kHo), boco(Boco::kVi), boco(Boco::kVo), boco(Boco::kGi), boco(Boco::kGo));
   constexpr const char* kRow = "(1('      ',A8,':',1PE9.2,3X,A8,':',1PE9.2,3X))";
   for (int i = 1; i <= ns; ++i)
-    recio::write(kList, kRow, pub::bnsymb(i), boco(20 + i), pub::bnsymb(i), boco(220 + i));
+    recio::write(units::kListing, kRow, pub::bnsymb(i), boco(Boco::wi(i)), pub::bnsymb(i), boco(Boco::wo(i)));
   for (int j = 0; j < nsspec; ++j) {
     const std::string& n = pub::bnsymb(pub::Bnsymb::kSurface + j);
-    recio::write(kList, kRow, n, sl[j], n, sr[j]);
+    recio::write(units::kListing, kRow, n, sl[j], n, sr[j]);
   }
 
   // 21. Geometry and the option array.
-  tqropt(raw, iord, boco(1), bnbrut, bnreac.nreacg, left[0], right[0]);
+  tqropt(raw_vector, iord, boco(Boco::kRi), bnbrut, bnreac.nreacg, left.t(), right.t());
 
   // 22. Sensitivity analysis.
-  bsens(2) = 0;
-  if (raw[31] != 0) sensitivity_marks();
+  bsens(Bsens::kChosen) = 0;
+  if (raw(option::kVSens) != 0) sensitivity_marks();
 
   // 23. Artificial source.
   header("                 ARTIFICIAL ENERGY SOURCE                   ");
-  int shape = std::abs(pub::binfo(6));
-  tqrsou(shape, 0.0, 0, boco(1), boco(2), iord);
+  int shape = std::abs(binfo(Binfo::kSource));
+  tqrsou(shape, 0.0, 0, boco(Boco::kRi), boco(Boco::kRo), iord);
 
   // 24. Fixed fuel and air streams.
   const std::pair<int, double> fuel[] = {{1, 1.0}};
@@ -545,20 +563,20 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   stream(bair, ns, air, 2000.0, 1297.0, 4.24e-4f, 0.0105f);
 
   // 25. Last option check.
-  if (pub::binfo(5) != 0 && pub::binfo(1) != 0) {
-    recio::write_list(kList, "  SOMETHING NEW IS WRONG -1-");
+  if (binfo(Binfo::kCyclic) != 0 && binfo(Binfo::kFlow) != pub::flow::kNoMomentum) {
+    recio::write_list(units::kListing, "  SOMETHING NEW IS WRONG -1-");
     recio::stop();
   }
 
   // 26. Mechanism data block.
-  if (pub::binfo(39) != 0) tqrmdb(ns, nsspec, iord);
+  if (binfo(Binfo::kMechAn) != 0) tqrmdb(ns, nsspec, iord);
 
   nspec = ns;
   nspecp = 0;
   ngridp = 0;
   // 27, 28. Particle section.
-  if (pub::binfo(1) == -5) particle_section(ns, nspecp, ngridp, iflag);
-  locsp(219) = iord;
+  if (binfo(Binfo::kFlow) == pub::flow::kDroplet) particle_section(ns, nspecp, ngridp, iflag);
+  locsp(Locsp::kIord) = iord;
 }
 
 }  // namespace tavrun

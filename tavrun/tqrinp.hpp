@@ -10,7 +10,8 @@ namespace tavrun {
 
 // Reads the preprocessor section of the run file (unit 3) into the data blocks and builds
 // INFO. Returns the gas, droplet and surface species counts and the gas and droplet grid
-// point counts; iflag is 1 (an input error ends the program after its framed message).
+// point counts; iflag is 1 (an input error ends the program after its framed message). Which
+// record lands in which block: docs/run-file.md.
 void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag);
 
 // Translates the raw option vector into INFO (block binfo) and checks it; iord, ri, nbrut,
@@ -18,6 +19,13 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
 void tqropt(const std::array<int, 60>& raw, int iord, double ri, int nbrut, int nr, double tleft, double tright);
 
 // Reads the surface species block and the surface thermodynamic records from unit nin.
+//   nsspec, neles  surface species and surface elements (the element data is read past)
+//   nout, ipri     echo unit, echoed when ipri > 1
+//   ierr           0 (a record that cannot be read ends the program)
+//   symb, xmol     names and molar masses (kg/mol) of the surface species
+//   lsspec         capacity of rsspec (not checked here: at most 30 species fit)
+//   ihl, ihsw      start of the coefficients (7 low-range per species, then 7 high-range per
+//                  species, per unit mass) and of the temperature triples in rsspec
 void inpssp(int nsspec, int neles, int nin, int nout, int ipri, int& ierr, std::string* symb, double* xmol,
             int lsspec, int& ihl, int& ihsw, double* rsspec);
 
@@ -28,8 +36,15 @@ void tqrmdb(int ns, int nsspec, int iord);
 // block; ifound = 0 when there is none.
 void posit(int mode, int nunit, int& ifound);
 
-// Reads the next profile block of unit 3 into the state y and its time derivative yp;
-// ngrid, ngridp and time are replaced by the stored ones. ifound = 0 when the block ends early.
+// Reads the next profile block of unit 3 into the state y and its time derivative yp.
+//   npde, npdep    variables of a gas and of a droplet point (npdep 0: no droplet block)
+//   ngrid, ngridp  replaced by the stored gas and droplet point counts; a count beyond the
+//                  capacities or beyond y stops the program with a message
+//   time           the stored time (s), from columns 26 to 50 of its line
+//   y, yp          the solution vector laid out as locs words kInnerSurf, kGas, kOuterSurf say
+//                  (they are set from the stored counts); mesh psi and meshp are filled too
+//   ifound         0 when the block ends early (message on the listing), else as it was
+//   unused1, unused2  not read
 void tqrin2(int npde, int unused1, int unused2, int& ngrid, double& time, int npdep, int& ngridp,
             std::span<double> y, std::span<double> yp, int& ifound);
 

@@ -8,28 +8,28 @@
 #include "blocks.hpp"
 #include "blocks_layout.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
 namespace {
 
-constexpr int kList = 6;
-constexpr double kRgas = 8.3143;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFourPi = 12.566370614359172;
 constexpr double kFval = 0.6;  // fraction of the range that marks the fixing point
 
 // Mesh arrays, one value per grid point k.
-double& rr(int k) { return mesh(k); }
-double& mm(int k) { return mesh(301 + k); }
-double& psi(int k) { return mesh(903 + k); }
-double& rho(int k) { return mesh(1204 + k); }
-double& ss(int k) { return mesh(1505 + k); }
+double& rr(int k) { return mesh.r(k); }
+double& mm(int k) { return mesh.m(k); }
+double& psi(int k) { return mesh.psi(k); }
+double& rho(int k) { return mesh.rho(k); }
+double& ss(int k) { return mesh.s(k); }
 
 [[noreturn]] void fail() {
-  for (int i = 0; i < 3; ++i) recio::write(kList, "(1H0,'++++++      ERROR IN -TQRINI-      ++++++')");
+  for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H0,'++++++      ERROR IN -TQRINI-      ++++++')");
   recio::stop();
 }
 
@@ -86,24 +86,24 @@ bool window_grid(int n, double ri, double ro, double sig, double rm) {
 // Weight of the outer state at r; rm0 is the profile position at entry.
 double weight(double r, double ri, double ro, double rm0) {
   const auto& info = pub::binfo;
-  const double sig = btprof(2);
+  const double sig = btprof(Btprof::kSig);
   double f0 = 0.0;
-  if (info(9) != 0) {
+  if (info(Binfo::kProfile) != 0) {
     if (sig <= 0.0) {
       f0 = (1.0 - std::cos(kTwoPi * (r - ri) / (ro - ri))) / 2.0;
     } else {
       f0 = r < rm0 ? std::exp(-std::pow((r - rm0) / sig, 8)) : 1.0;
     }
   }
-  const bool droplet = info(1) == -5;
-  if (droplet && info(3) != -3 && balpha(2) < -1e-15) return r < rm0 ? f0 : 1.0;
+  const bool droplet = info(Binfo::kFlow) == pub::flow::kDroplet;
+  if (droplet && info(Binfo::kPressure) != -3 && balpha(Balpha::kPampl) < -1e-15) return r < rm0 ? f0 : 1.0;
   // z = 0 at r_i; guarded so that r_i = 0 gives f = 0 there instead of 0/0.
   auto zeta = [&](double rm) {
     const double a = 1.0 - (rm - r) / (rm - ri);
     return a == 0.0 ? 0.0 : a / ((ri / rm) * sig);
   };
   if (rm0 < 0.0) {
-    btprof(3) = -rm0;
+    btprof(Btprof::kRm) = -rm0;
     return 1.0 - std::exp(-std::pow(zeta(rm0), 8));
   }
   if (droplet) return 1.0 - std::exp(-zeta(rm0));
@@ -115,41 +115,41 @@ double weight(double r, double ri, double ro, double rm0) {
 void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, double* /*yp*/, double* /*rwork*/,
             double* /*rpar*/, int* /*ipar*/) {
   const auto& info = pub::binfo;
-  const double ri = boco(1);
-  const double ro = boco(2);
+  const double ri = boco(Boco::kRi);
+  const double ro = boco(Boco::kRo);
   if (nspec > MNSPE) {
-    recio::write(kList, "(1H ,' NSPEC(',I3,')  >  MNSPE(',I3,')')", nspec, MNSPE);
+    recio::write(units::kListing, "(1H ,' NSPEC(',I3,')  >  MNSPE(',I3,')')", nspec, MNSPE);
     fail();
   }
   if (ngrin > MNGRI) {
-    recio::write(kList, "(1H ,' NGRID(',I3,')  >  MNGRI(',I3,')')", ngrin, MNGRI);
+    recio::write(units::kListing, "(1H ,' NGRID(',I3,')  >  MNGRI(',I3,')')", ngrin, MNGRI);
     fail();
   }
   if (ngrin < 2) {
-    recio::write(kList, "(1H ,' NGRID < 2  ')");
+    recio::write(units::kListing, "(1H ,' NGRID < 2  ')");
     fail();
   }
   if (ro == ri) {
-    recio::write(kList, "(1H ,' ROB = RIB  ')");
+    recio::write(units::kListing, "(1H ,' ROB = RIB  ')");
     fail();
   }
 
   // Grid.
   const int n = ngrin;
   ngrid = n;
-  const int flow = info(1);
-  const double ene = laser(1);
-  const double width = laser(2);
-  const double sig = btprof(2);
-  const double rm = btprof(3);
+  const int flow = info(Binfo::kFlow);
+  const double ene = laser(Laser::kEne);
+  const double width = laser(Laser::kWidth);
+  const double sig = btprof(Btprof::kSig);
+  const double rm = btprof(Btprof::kRm);
   if (n >= 16 && ene > 1e-15 && 8.0 / n > width / ro) {
-    source_grid(n, ri, ro, width, info(22) == -1);
-  } else if (flow == -4) {
+    source_grid(n, ri, ro, width, info(Binfo::kStartGrid) == -1);
+  } else if (flow == pub::flow::kPipe) {
     for (int k = 1; k <= n; ++k)
       rr(k) = ro - (ro - ri) * static_cast<double>(n - k + 1) * (n - k) / (static_cast<double>(n) * (n - 1));
-  } else if (info(52) > 0 && 2.0 * sig < rm && 2.0 * sig < ro - ri && n >= 4) {
+  } else if (info(Binfo::kRefiGrid) > 0 && 2.0 * sig < rm && 2.0 * sig < ro - ri && n >= 4) {
     if (!window_grid(n, ri, ro, sig, rm)) uniform(n, ri, ro);
-  } else if (flow == -5) {
+  } else if (flow == pub::flow::kDroplet) {
     for (int k = 1; k <= n; ++k) {
       const double q = static_cast<double>(k - 1) / (n - 1);
       rr(k) = ri + q * q * (ro - ri);
@@ -157,23 +157,23 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   } else {
     uniform(n, ri, ro);
   }
-  const int iord = locs(14);
+  const int iord = locs(Locs::kIord);
   if (iord < 0 || iord > 2) {
-    recio::write(kList, "(1H ,' value of IORD (',I3,' not allowed')", iord);
+    recio::write(units::kListing, "(1H ,' value of IORD (',I3,' not allowed')", iord);
     fail();
   }
   for (int k = 1; k <= n; ++k) ss(k) = iord == 0 ? 1.0 : (iord == 1 ? rr(k) : rr(k) * rr(k));
-  for (int k = 1; k <= n; ++k) banal(1505 + k) = 0.0;
+  for (int k = 1; k <= n; ++k) banal(Banal::kSource + k) = 0.0;
 
   // Profiles.
-  const int kr = locs(1), kp = locs(2), kd = locs(3), ku = locs(4), kt = locs(5), krv = locs(6), kg = locs(7),
-            kvt = locs(8), ks = locs(9);
-  const bool counterflow = flow == -2 || flow == -3;
-  const bool enthalpy = info(7) > 1;
-  const bool vset = info(41) == 1 || info(42) == 1;
-  const bool gset = info(43) == 1 || info(44) == 1;
-  const double* wi = boco.at(21);
-  const double* wo = boco.at(221);
+  const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
+            krv = locs(Locs::kRhoV), kg = locs(Locs::kG), kvt = locs(Locs::kVt), ks = locs(Locs::kSpecies);
+  const bool counterflow = flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate;
+  const bool enthalpy = info(Binfo::kEnergy) > 1;
+  const bool vset = info(Binfo::kVInner) == 1 || info(Binfo::kVOuter) == 1;
+  const bool gset = info(Binfo::kGInner) == 1 || info(Binfo::kGOuter) == 1;
+  const double* wi = boco.at(Boco::wi(1));
+  const double* wo = boco.at(Boco::wo(1));
   const double* xmol = pub::bxmol.xmol.data();
   const auto& rs = pub::brspec;
   const double* thcoef = rs.rspec.data() + (rs.itherm - 1);
@@ -189,20 +189,20 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
       w[static_cast<std::size_t>(i)] = g * wi[i] + f * wo[i];
       sw += w[static_cast<std::size_t>(i)] / xmol[i];
     }
-    const double p = g * boco(5) + f * boco(6);
+    const double p = g * boco(Boco::kPi) + f * boco(Boco::kPo);
     double t = 0.0;
     if (!enthalpy) {
-      t = g * boco(3) + f * boco(4);
-      if (flow == -4 && k == n) t = boco(4);
+      t = g * boco(Boco::kTi) + f * boco(Boco::kTo);
+      if (flow == pub::flow::kPipe && k == n) t = boco(Boco::kTo);
       yv(kt, k) = t;
     } else {
-      const double h = g * boco(9) + f * boco(10);
+      const double h = g * boco(Boco::kHi) + f * boco(Boco::kHo);
       yv(kt, k) = h;
       double cp = 0.0;
       int ierr = 0;
-      pub::calt(nspec, h, w.data(), thcoef, thtemp, hi.data(), cpi.data(), cp, t, kList, ierr);
+      pub::calt(nspec, h, w.data(), thcoef, thtemp, hi.data(), cpi.data(), cp, t, units::kListing, ierr);
     }
-    rho(k) = p / (kRgas * t * sw);
+    rho(k) = p / (pub::rgas * t * sw);
     yv(kp, k) = p;
     yv(kr, k) = r;
     if (ku > 0) yv(ku, k) = 0.0;
@@ -210,12 +210,13 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
     if (kd > 0) yv(kd, k) = rho(k);
     if (counterflow) {
       const double area = iord == 0 ? 1.0 : (iord == 1 ? kTwoPi * r : kFourPi * r * r);
-      yv(ku, k) = vset ? (g * boco(7) + f * boco(14)) / rho(k) : boco(7) / (rho(k) * area);
+      yv(ku, k) = vset ? (g * boco(Boco::kVi) + f * boco(Boco::kVo)) / rho(k) : boco(Boco::kVi) / (rho(k) * area);
     }
-    if (flow == -4) yv(ku, k) = k == n ? 0.0 : 1.0;
-    if (kvt > 0) yv(kvt, k) = boco(11) + (boco(12) - boco(11)) * (r - rr(1)) / (rr(n) - rr(1));
-    if (krv > 0) yv(krv, k) = counterflow ? boco(8) : boco(7);
-    if (kg > 0) yv(kg, k) = gset ? g * boco(15) + f * boco(16) : std::sqrt(-boco(8) / rho(k));
+    if (flow == pub::flow::kPipe) yv(ku, k) = k == n ? 0.0 : 1.0;
+    if (kvt > 0)
+      yv(kvt, k) = boco(Boco::kOmegI) + (boco(Boco::kOmegO) - boco(Boco::kOmegI)) * (r - rr(1)) / (rr(n) - rr(1));
+    if (krv > 0) yv(krv, k) = counterflow ? boco(Boco::kPhiO) : boco(Boco::kVi);
+    if (kg > 0) yv(kg, k) = gset ? g * boco(Boco::kGi) + f * boco(Boco::kGo) : std::sqrt(-boco(Boco::kPhiO) / rho(k));
   }
 
   // Element mass fractions of both boundary states.
@@ -226,12 +227,12 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
       zi += xe[i + nspec * e] * wi[i];
       zo += xe[i + nspec * e] * wo[i];
     }
-    boco(421 + e) = zi;
-    boco(431 + e) = zo;
+    boco(Boco::zi(e + 1)) = zi;
+    boco(Boco::zo(e + 1)) = zo;
   }
 
   // Fixing point: for the flat flame where the fixing variable passes kFval of its range.
-  if (flow == -1) {
+  if (flow == pub::flow::kFlatFlame) {
     const int ifix = bfix.ifix;
     const double target = yv(ifix, 1) + kFval * (yv(ifix, n) - yv(ifix, 1));
     double best = 1.0e30;
@@ -259,7 +260,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
     psi(j - 1) = psi(j) - (rr(j) * ss(j) - rr(j - 1) * ss(j - 1)) * (mm(j - 1) / ss(j - 1)) / a1;
   for (int j = jf; j <= n - 1; ++j) {
     const double dv = rr(j + 1) * ss(j + 1) - rr(j) * ss(j);
-    if (flow == -4) {
+    if (flow == pub::flow::kPipe) {
       psi(j + 1) = psi(j) + dv * 0.5 * (mm(j) * yv(ku, j) + mm(j + 1) * yv(ku, j + 1)) / a1;
     } else {
       psi(j + 1) = psi(j) + dv * (mm(j + 1) / ss(j + 1)) / a1;

@@ -3,11 +3,14 @@
 
 namespace tavrun {
 
-// Builds the start grid of ngrin points between r_i and r_o (block mesh: r, m, psi, rho, s) and
-// the state y(npde, ngrid) blended from the inner and outer boundary states; sets ngrid, the
-// fixing point in bfix (its variable, bfix.ifix, must be set for the flat flame) and the element
-// fractions of both boundary states in boco. yp, rwork, rpar and ipar are not used. Input beyond
-// the capacities stops the program with a framed message.
+// Builds the start grid and the start profile of a new calculation.
+//   ngrin          grid points asked for (2 .. MNGRI)
+//   nspec, nele    gas species and elements; npde variables of a gas point
+//   ngrid          set to ngrin
+//   y              the state y(npde, ngrid) blended from the inner and outer boundary states (boco)
+// Fills the block mesh (r, m, psi, rho, s), the fixing point in bfix (its variable, bfix.ifix,
+// must be set for the flat flame) and the element fractions Boco::zi, Boco::zo. yp, rwork, rpar
+// and ipar are not used. Input beyond the capacities stops the program with a framed message.
 void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, double* yp, double* rwork, double* rpar,
             int* ipar);
 

@@ -4,12 +4,13 @@
 #include "blocks.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrinp.hpp"
 
 namespace tavrun {
 
 void tqrmdb(int ns, int nsspec, int iord) {
-  constexpr int u = 10;
+  constexpr int u = units::kMechData;
   const auto& nb = pub::bnreac;
   const auto& ir = pub::bireac;
   const int nr = nb.nreacg;

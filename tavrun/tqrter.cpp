@@ -6,13 +6,14 @@
 
 #include "blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
 namespace {
 
 [[noreturn]] void source_error() {
-  recio::write(6, "(3(' ++++++      ERROR IN -TQRSOU-      ++++++',/))");
+  recio::write(units::kListing, "(3(' ++++++      ERROR IN -TQRSOU-      ++++++',/))");
   recio::stop();
 }
 
@@ -21,17 +22,17 @@ namespace {
 void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double ro, int iord) {
   constexpr double pi = 3.141592653;
   constexpr double f43 = 1.3333333333333333;
-  laser(5) = ri;
-  laser(6) = ro;
-  const double ene = laser(1), rs = laser(2), ts = laser(3);
+  laser(Laser::kR0) = ri;
+  laser(Laser::kR1) = ro;
+  const double ene = laser(Laser::kEne), rs = laser(Laser::kWidth), ts = laser(Laser::kTime);
   if (ene == 0.0 || ishape == 0) {
     if (ene == 0.0) ishape = 0;
-    laser(4) = 0.0;
-    recio::write(6, "(5X,'NO ARTIFICIAL SOURCE IS IN EFFECT')");
+    laser(Laser::kQmax) = 0.0;
+    recio::write(units::kListing, "(5X,'NO ARTIFICIAL SOURCE IS IN EFFECT')");
     return;
   }
   if (ishape == 9 && iord != 0) {
-    recio::write(6, "('    TWO IGNITIONS FOR CYLINDER OR SPHERE NOT AVAILABLE ')");
+    recio::write(units::kListing, "('    TWO IGNITIONS FOR CYLINDER OR SPHERE NOT AVAILABLE ')");
     source_error();
   }
   const double d = ro - ri;
@@ -45,11 +46,11 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
     case 6: v = iord == 0 ? d : iord == 1 ? pi * d * d : f43 * pi * d * d * d; break;
     case 9: v = 0.94174 * rs; break;
     default:
-      recio::write(6, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
+      recio::write(units::kListing, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
       source_error();
   }
-  laser(4) = ene / (v * ts);
-  const double q = laser(4);
+  laser(Laser::kQmax) = ene / (v * ts);
+  const double q = laser(Laser::kQmax);
   const char* gauss =
       "(5X,'ARTIFICIAL SOURCE AT R =   ',3PF6.2,' MM',/,5X,'SOURCE WIDTH (RS) =        ',3PF6.2,' MM',/,"
       "5X,'MAXIMUM POWER DENSITY = ',1PE9.2,' J/(S*M**3)',/,5X,'SHAPE OF SOURCE IS EXP(-(R/RS)**%)')";
@@ -59,28 +60,28 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
     case 3: {
       std::string f(gauss);
       f.replace(f.find('%'), 1, ishape == 1 ? "8" : ishape == 2 ? "4" : "2");
-      recio::write(6, f, ri, rs, q);
+      recio::write(units::kListing, f, ri, rs, q);
       break;
     }
     case 4:
-      recio::write(6,
+      recio::write(units::kListing,
                    "(5X,'ARTIFICIAL SOURCE AT R =   ',3PF6.2,' MM',/,5X,'SOURCE RANGE (RS) =        ',3PF6.2,' MM',/,"
                    "5X,'MAXIMUM POWER DENSITY = ',1PE9.2,' J/(S*M**3)',/,5X,'SHAPE OF SOURCE IS LINEAR ( 1-(R/RS) )')",
                    ri, rs, q);
       break;
     case 5:
-      recio::write(6,
+      recio::write(units::kListing,
                    "(5X,'ARTIFICIAL SOURCE AT R =   ',3PF6.2,' MM',/,5X,'SOURCE RANGE (RS) =        ',3PF6.2,' MM',/,"
                    "5X,'MAXIMUM POWER DENSITY = ',1PE9.2,' J/(S*M**3)',/,"
                    "5X,'SHAPE OF SOURCE IS EXPONENTIAL: EXP(-(R/RS) )')",
                    ri, rs, q);
       break;
     case 6:
-      recio::write(6, "(5X,'ARTIFICIAL SOURCE IS UNIFORM IN SPACE   ',/,5X,'POWER DENSITY = ',1PE9.2,' J/(S*M**3)')",
-                   q);
+      recio::write(units::kListing,
+                   "(5X,'ARTIFICIAL SOURCE IS UNIFORM IN SPACE   ',/,5X,'POWER DENSITY = ',1PE9.2,' J/(S*M**3)')", q);
       break;
     default:
-      recio::write(6,
+      recio::write(units::kListing,
                    "(5X,'ONE ARTIFICIAL SOURCE AT R =   ',3PF6.2,' MM',/,5X,'ONE ARTIFICIAL SOURCE AT R =   ',3PF6.2,"
                    "' MM',/,5X,'SOURCE WIDTHS (RS) =           ',3PF6.2,' MM',/,5X,'MAXIMUM POWER DENSITY =    ',"
                    "1PE9.2,' J/(S*M**3)',/,5X,'SHAPE OF SOURCES IS EXP(-(R/RS)**8)')",

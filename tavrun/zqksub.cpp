@@ -7,6 +7,7 @@
 #include "physchem/blocks.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
@@ -15,25 +16,25 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
             double& ctot, double* c, double& cp, double* cpi, double& h, double* hi, int inftm, double* dxdy,
             double* dtdy, int& istat) {
   if (inftm != 1) {
-    recio::write_list(6, "inftm = ", inftm);
+    recio::write_list(units::kListing, "inftm = ", inftm);
     recio::stop();
   }
   istat = 0;
 
-  const int ir = locs(1), ip = locs(2), id = locs(3), iu = locs(4), it = locs(5), iv = locs(6), ig = locs(7),
-            ivt = locs(8), iw = locs(9);
+  const int ir = locs(Locs::kR), ip = locs(Locs::kP), id = locs(Locs::kD), iu = locs(Locs::kU), it = locs(Locs::kT),
+            iv = locs(Locs::kRhoV), ig = locs(Locs::kG), ivt = locs(Locs::kVt), iw = locs(Locs::kSpecies);
   const int kindw = vardef(iw), kindt = vardef(it);
   if (kindw != 0 && kindw != 1) {
-    recio::write_list(6, " INFVAR(NW) not valid: ", kindw);
+    recio::write_list(units::kListing, " INFVAR(NW) not valid: ", kindw);
     recio::stop();
   }
   if (kindt < 0 || kindt > 2) {
-    recio::write_list(6, " INFVAR(NT) not valid: ", kindt);
+    recio::write_list(units::kListing, " INFVAR(NT) not valid: ", kindt);
     recio::stop();
   }
   const bool partial = kindw == 1;
   if (kindt == 2 && !partial && id == 0) {
-    recio::write_list(6, " do not know where to get D from in GETPRI");
+    recio::write_list(units::kListing, " do not know where to get D from in GETPRI");
     recio::stop();
   }
 
@@ -76,7 +77,7 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
     if (partial || id != 0) {
       p = rho * rgt / xmbar;
     } else {
-      p = init1(1);
+      p = init1(Init::kP);
       rho = p * xmbar / rgt;
     }
   } else {

@@ -6,13 +6,14 @@
 
 #include "integrators/bdfdae.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
 namespace {
 
 constexpr int kMesflg = 1;  // messages on
-constexpr int kLunit = 6;   // listing unit
+constexpr int kLunit = units::kListing;
 constexpr int kNcpw = 1;    // characters per message field
 constexpr char kIdigit[] = "0123456789";
 

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -54,7 +55,7 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
             double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int mode, double* rpar, int* ipar) {
   ExintState& st = exint_state();
   auto io = [iopt](int k) -> int& { return iopt[k - 1]; };
-  st.unit = 6;
+  st.unit = units::kListing;
   st.epmach = 1.0e-15;
   st.small = 1.0e-35;
   st.nstmax = 4000;

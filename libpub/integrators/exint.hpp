@@ -3,7 +3,7 @@
 // B is given in coordinate form: NZC constant entries from LEFT (once per integration) and NZV
 // variable entries returned by RIGHT with f at every evaluation. Each call of xexint takes at
 // most one accepted step; the caller calls again with mode 2 until t reaches tend. All printing
-// goes to the unit held in the state (6, the listing). One integration at a time: the state
+// goes to the unit held in the state (the listing). One integration at a time: the state
 // between calls lives in iopt(8..16), in the work arrays and in the single ExintState.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "integrators/exint_kernels.hpp"
 #include "integrators/exint_matrix.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -21,7 +22,7 @@ inline constexpr int kExintOptLen = 20;
 // Saved state of the integrator between calls.
 struct ExintState {
   // Print unit, machine constants and limits (set by every call of xexint).
-  int unit = 6;
+  int unit = units::kListing;
   double epmach = 1.0e-15;
   double small = 1.0e-35;
   int nstmax = 4000;

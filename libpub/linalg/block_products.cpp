@@ -8,6 +8,7 @@
 
 #include "linalg/blas.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -122,7 +123,7 @@ void dgqmeq(int n, const double* a, double* b) {
 
 void qmatpo(int n, double* a, int lda) {
   if (lda < n) {
-    recio::write_list(6, "QMATPO: LEADING DIMENSION", lda, "LESS THAN ORDER", n);
+    recio::write_list(units::kListing, "QMATPO: LEADING DIMENSION", lda, "LESS THAN ORDER", n);
     recio::stop();
   }
   for (int j = 0; j < n; ++j) {

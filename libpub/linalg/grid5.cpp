@@ -9,10 +9,14 @@
 #include "linalg/block_products.hpp"
 #include "linalg/block_tridiag.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
 namespace {
+
+// Unit of the matrix rows written when the line iteration fails ("fort.80").
+constexpr int kDumpUnit = 80;
 
 std::size_t sz(int v) { return v > 0 ? static_cast<std::size_t>(v) : 0; }
 
@@ -40,8 +44,8 @@ bool factorise_lines(int nb, int l, int m, double* d, std::size_t tri) {
 
 // The progress line of the nine-point line iteration.
 void progress(double dmax, int i, int k, int m, double rms) {
-  recio::write(6, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)", dmax, i, k, m,
-               rms);
+  recio::write(units::kListing, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)",
+               dmax, i, k, m, rms);
 }
 
 // One label line and row i of block k, all three layers, of line `line` of a coupling or line
@@ -50,12 +54,12 @@ void dump_rows(const char* name, const double* arr, int nb, int l, int lines, in
   static const char* const kLayer[3] = {",1,", ",2,", ",3,"};
   const std::size_t nb2 = sz(nb) * sz(nb);
   for (int t = 1; t <= 3; ++t) {
-    recio::write_list(80, name, i, ",J,", k, kLayer[t - 1], line, ")");
+    recio::write_list(kDumpUnit, name, i, ",J,", k, kLayer[t - 1], line, ")");
     if (line < 1 || line > lines) continue;
     const double* blk = arr + nb2 * (sz(k - 1) + sz(l) * (sz(t - 1) + 3 * sz(line - 1)));
     std::vector<double> row(sz(nb));
     for (int j = 1; j <= nb; ++j) row[sz(j - 1)] = blk[sz(i - 1) + sz(nb) * sz(j - 1)];
-    recio::write(80, "(13(1PE9.2))", row);
+    recio::write(kDumpUnit, "(13(1PE9.2))", row);
   }
 }
 

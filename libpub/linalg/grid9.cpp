@@ -9,6 +9,7 @@
 #include "linalg/block_products.hpp"
 #include "linalg/linpac.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -190,7 +191,7 @@ void nlusl(int n, int nb, int nx, int np, double* a, double* b, double* x, doubl
   for (;;) {
     ++iter;
     if (iter > maxit) {
-      recio::write(6, "('NLUSL: NITER = ',I4,' > MAXIT = ',I4)", iter, maxit);
+      recio::write(units::kListing, "('NLUSL: NITER = ',I4,' > MAXIT = ',I4)", iter, maxit);
       ifail = 2;
       return;
     }
@@ -233,8 +234,8 @@ void nlusl(int n, int nb, int nx, int np, double* a, double* b, double* x, doubl
       }
     }
     const double rms = std::sqrt(ss / (static_cast<double>(nb) * np));
-    recio::write(6, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)", dmax, pi, pk,
-                 pm, rms);
+    recio::write(units::kListing, "(1X,' MAX. ERR.: ',1PE9.2,1X,'(',I2,',',I2,',',I2,')',4X,1X,' EUK. ERR.: ',1PE9.2)",
+                 dmax, pi, pk, pm, rms);
     if (iter == 1) {
       dmax1 = dmax;
       rms1 = rms;

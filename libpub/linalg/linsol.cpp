@@ -20,8 +20,14 @@
 #include "linalg/precond.hpp"
 #include "linalg/views.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
+
+IterativeState& iterative_state() {
+  static IterativeState state;
+  return state;
+}
 
 namespace {
 
@@ -36,21 +42,6 @@ int unknown_type(int type) {
 constexpr int kBadSizes = 9;
 // Status of the preconditioned iteration asked for an unknown preconditioner kind.
 constexpr int kUnknownPreconditioner = 8;
-
-// Values handed to the preconditioned iteration, kept between calls (it writes into the
-// option vector and the integer-space word).
-struct IterativeState {
-  double wgt = 1.0;
-  int iopt[20] = {6, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  int liw = 1;
-  int liwmin[7] = {1, 0, 0, 0, 0, 0, 0};
-  int iw = 0;
-};
-
-IterativeState& iterative_state() {
-  static IterativeState state;
-  return state;
-}
 
 long long words(int nb) { return static_cast<long long>(nb) * nb; }
 
@@ -109,7 +100,7 @@ void preconditioned(bool factorise, int type, int* matdes, int n, double srtol, 
     } else {
       dtprei(kprec, nb, nd1, n, static_cast<int>(3 * words(nb) * nd1), a, lrw, start, rw, ipvt, ifail);
     }
-    if (ifail != 0) recio::write_list(6, " PPP IFAIL", ifail);
+    if (ifail != 0) recio::write_list(units::kListing, " PPP IFAIL", ifail);
     matdes[9] = start;
   } else {
     start = matdes[9];

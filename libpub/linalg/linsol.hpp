@@ -9,6 +9,8 @@
 // iteration-matrix array, 9 iterative switch, 10 position of a stored preconditioner.
 #pragma once
 
+#include "recio/unit_numbers.hpp"
+
 namespace pub {
 
 // Number of words of the descriptor.
@@ -24,6 +26,19 @@ inline constexpr int kMatdesLen = 10;
 // preconditioner and the iteration's work space, ipvt its pivots.
 void linsol(int mode, int* matdes, int n, double satol, double srtol, int& maxit, double* x, double* w, int lrw,
             double* rw, int leniw, int* iwork, int* ipvt, int& la, double* a, double* b, int& ifail);
+
+// Values that linsol hands to the preconditioned iteration and keeps between calls (the
+// iteration writes into its option vector and integer-space word).
+struct IterativeState {
+  double wgt = 1.0;
+  int iopt[20] = {units::kListing, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // words of iterate
+  int liw = 1;
+  int liwmin[7] = {1, 0, 0, 0, 0, 0, 0};
+  int iw = 0;
+};
+
+// The single state of linsol's iteration.
+IterativeState& iterative_state();
 
 // Norm of the Jacobian stored as matdes says (types 0..2; type 1 in the narrow band J(ML+MU+1,N)):
 // kind 2 largest |a(i,j)|, kind 3 largest row sum of |a(i,j)|, otherwise Frobenius.

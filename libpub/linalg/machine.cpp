@@ -3,6 +3,7 @@
 #include <array>
 
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -84,7 +85,7 @@ void date(std::string& string) {
   addstr(kLsmax, ipos, string, 4, cyear);
   addstr(kLsmax, ipos, string, 3, "");
 
-  recio::write_list(6, std::string_view(string).substr(0, kLsmax));
+  recio::write_list(units::kListing, std::string_view(string).substr(0, kLsmax));
 }
 
 }  // namespace pub

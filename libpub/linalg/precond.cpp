@@ -13,6 +13,7 @@
 #include "linalg/grid9.hpp"
 #include "linalg/linpac.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -169,7 +170,7 @@ void tpreco(int n, const double* r, double* z, int la, const double* a, const in
   (void)np;
   int ierr = 0;
   dtprec(matdes[8], matdes[2], matdes[3], n, matdes[7], a, lp, prw, ipvt, r, z, ierr);
-  if (ierr != 0) recio::write_list(6, " PREC IFAIL", ierr);
+  if (ierr != 0) recio::write_list(units::kListing, " PREC IFAIL", ierr);
 }
 
 void npreco(int n, const double* r, double* z, int la, const double* a, const int* matdes, int& ifl, int lp,
@@ -179,7 +180,7 @@ void npreco(int n, const double* r, double* z, int la, const double* a, const in
   (void)np;
   int ierr = 0;
   dnprec(matdes[8], matdes[2], matdes[3], matdes[3] * matdes[4], n, matdes[7], a, lp, prw, ipvt, r, z, ierr);
-  if (ierr != 0) recio::write_list(6, " PREC IFAIL", ierr);
+  if (ierr != 0) recio::write_list(units::kListing, " PREC IFAIL", ierr);
 }
 
 void cmulti(int n, const double* v, double* y, int la, const double* a, const int* matdes, int& ifl) {
@@ -261,11 +262,11 @@ void dginsl(int n, int nb, int nx, int np, double* f, const double* r, double* z
   const std::size_t len = sz(nb) * sz(np);
   std::copy(r, r + len, z);
   if (nx < 2) {
-    recio::write_list(6, " ERROR 1 ");
+    recio::write_list(units::kListing, " ERROR 1 ");
     return;
   }
   if (np < nx + 1) {
-    recio::write_list(6, " ERROR 2 ");
+    recio::write_list(units::kListing, " ERROR 2 ");
     return;
   }
   const Grid9 g(nb, nx, np);

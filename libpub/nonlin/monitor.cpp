@@ -5,40 +5,18 @@
 #include <string>
 
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
-namespace {
-
-constexpr int kMaxInd = 20;
-
-// Persistent state of the time monitor (one for the whole program).
-struct TimeMonitor {
-  int moni = 6;
-  std::string text = std::string(20, ' ');
-  std::string name0 = std::string(15, ' ');
-  std::array<std::string, kMaxInd + 1> name;  // 1-based
-  std::array<float, kMaxInd + 1> sec{};
-  std::array<float, kMaxInd + 1> asec{};
-  std::array<int, kMaxInd + 1> count{};
-  std::array<bool, kMaxInd + 1> qon{};
-  // 1-based stack of running indices; an index runs at most once, so it never holds more than 20.
-  std::array<int, kMaxInd + 1> indact{};
-  int ioncnt = 0;
-  int maxind = 0;
-  float sec0 = 0.0f;
-  float time0 = 0.0f;
-  float time1 = 0.0f;
-  std::array<float, kMaxInd + 1> pc1{};
-  std::array<float, kMaxInd + 1> pc2{};
-
-  TimeMonitor() { name.fill(std::string(15, ' ')); }
-};
-
-TimeMonitor& mon() {
+TimeMonitor& time_monitor() {
   static TimeMonitor m;
   return m;
 }
+
+namespace {
+
+constexpr int kMaxInd = TimeMonitor::kMaxInd;
 
 // First len characters of s, blank-padded.
 std::string fixed(std::string_view s, std::size_t len) {
@@ -54,7 +32,7 @@ float clock_now() {
 }
 
 void check_range(int i) {
-  TimeMonitor& m = mon();
+  TimeMonitor& m = time_monitor();
   if (i > m.maxind || i < 1) {
     recio::write(m.moni, "(/,' error in subroutine monon or monoff',/,'   indx out of range    indx=',I4)", i);
     recio::stop();
@@ -64,7 +42,7 @@ void check_range(int i) {
 }  // namespace
 
 void monini(std::string_view cident, int iounit) {
-  TimeMonitor& m = mon();
+  TimeMonitor& m = time_monitor();
   m.moni = iounit;
   m.maxind = 0;
   m.text = fixed(cident, 20);
@@ -78,7 +56,7 @@ void monini(std::string_view cident, int iounit) {
 }
 
 void mondef(int i, std::string_view text) {
-  TimeMonitor& m = mon();
+  TimeMonitor& m = time_monitor();
   if (i > kMaxInd || i < 0) {
     recio::write(m.moni, "(/,' error in subroutine mondef',/,'   indx gt ',I4,/,'   indx=',I4)", kMaxInd, i);
     recio::stop();
@@ -95,10 +73,10 @@ void mondef(int i, std::string_view text) {
   m.name[i] = fixed(text, 15);
 }
 
-void monsrt() { mon().time1 = clock_now(); }
+void monsrt() { time_monitor().time1 = clock_now(); }
 
 void monon(int i) {
-  TimeMonitor& m = mon();
+  TimeMonitor& m = time_monitor();
   check_range(i);
   if (m.qon[i]) {
     recio::write(m.moni, "(/,' error in subroutine monon',/,'   measurement is already running for ','   indx=',I4)",
@@ -118,7 +96,7 @@ void monon(int i) {
 }
 
 void monoff(int i) {
-  TimeMonitor& m = mon();
+  TimeMonitor& m = time_monitor();
   check_range(i);
   if (!m.qon[i]) {
     recio::write(m.moni,
@@ -139,7 +117,7 @@ void monoff(int i) {
 }
 
 void monend() {
-  TimeMonitor& m = mon();
+  TimeMonitor& m = time_monitor();
   m.time0 = clock_now();
   m.sec0 += m.time0 - m.time1;
   float sum = 1.0e-10f;
@@ -198,7 +176,7 @@ double machine_constant(int i) {
 
 double x1mach(int i) {
   if (i < 1 || i > 6) {
-    recio::write_list(6, "I out of bounds in X1mach!");
+    recio::write_list(units::kListing, "I out of bounds in X1mach!");
     recio::stop();
   }
   return machine_constant(i);
@@ -206,7 +184,7 @@ double x1mach(int i) {
 
 double y1mach(int i) {
   if (i < 1 || i > 6) {
-    recio::write_list(6, "I out of range in Y1mach!");
+    recio::write_list(units::kListing, "I out of range in Y1mach!");
     recio::stop();
   }
   return machine_constant(i);

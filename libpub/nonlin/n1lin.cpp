@@ -9,6 +9,7 @@
 #include "linalg/views.hpp"
 #include "nonlin/monitor.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -176,7 +177,7 @@ void n1fact(int n, int lda, int ml, int mu, double* a, const int* iopt, int& ifa
     dgefa(a, lda, n, iwk, info);
   } else {
     dgbfa(a, lda, n, ml, mu, iwk, info);
-    recio::write_list(6, "gggggggggggggggg", info);
+    recio::write_list(units::kListing, "gggggggggggggggg", info);
   }
   ifail = info != 0 ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "linalg/linsol.hpp"
 #include "linalg/vecutil.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -214,7 +215,7 @@ void newit1(int n, int ljac, int litm, ExintRight fcn, ExintJac jac, double t, d
       reslim(n, 0, 1, t, yt, fv, rt, bv, irv, icv, yp, fcn, rpar, ipar, ifcn, iwn);
       if (ifcn > 8) {
         ifcn = 0;
-        recio::write_list(6, " ggggggg");
+        recio::write_list(units::kListing, " ggggggg");
         continue;
       }
       ifcn = 0;

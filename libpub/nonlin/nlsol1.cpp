@@ -6,6 +6,7 @@
 #include "linalg/views.hpp"
 #include "nonlin/monitor.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -36,7 +37,7 @@ void n1pchk(int n, const double* x, double* xscal, double& rtol, int* iopt, int&
   const int mprerr = io(11);
   int luerr = io(12);
   if (luerr <= 0 || luerr > 99) {
-    luerr = 6;
+    luerr = units::kListing;
     io(12) = luerr;
   }
 

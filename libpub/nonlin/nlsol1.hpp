@@ -17,20 +17,6 @@ using Nl1Jac = void (*)(int n, int m1, const double* x, double* dfdx, double* rp
 void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rtol, int* iopt, int& ierr, int liwk,
             int* iwk, int lrwk, double* rwk, double* rpar, int* ipar);
 
-// Input check of nlsol1: dimension, tolerance, scaling values and option words.
-void n1pchk(int n, const double* x, double* xscal, double& rtol, int* iopt, int& ierr, int liwk, int* iwk, int lrwk,
-            double* rwk);
-
-// The Newton iteration of nlsol1 (workspace partitioned by the caller).
-void n1int(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double rtol, int nitmax, int nonlin, int* iopt,
-           int& ierr, int lrwk, double* rwk, int& nrwkfr, int liwk, int* iwk, int& niwkfr, int m1, int m2, int nbroy,
-           double* a, double* upd, double* dx, double* dxs, double* xold, double* scalj, double* f, double* fold,
-           double* eta, double* scal, double* rows, double* dxsp, double* w1, double* w2, double* w3, double& fc,
-           double& fcmin, double& sigma, double& sigma2, double& fca, double& fckeep, double& fcpri, double& dmycor,
-           double& conv, double& sumx, double& dlevf, int mstor, int mprerr, int mprmon, int mprsol, int luerr,
-           int lumon, int lusol, int& niter, int& ncorr, int& nfcn, int& njac, int& nfcnj, int& nrejr1, int& nupd,
-           bool qbdamp, double* rpar, int* ipar);
-
 // State of the damped Newton method kept between calls (one solve at a time).
 struct Nlsol1State {
   // Upper bounds of option words 6 and 7 from the last check.
@@ -51,7 +37,21 @@ struct Nlsol1State {
   double dlevfn = 0.0;  // level of F at the last trial point
 };
 
-// The single state instance.
+// The single state of nlsol1.
 Nlsol1State& nlsol1_state();
+
+// Input check of nlsol1: dimension, tolerance, scaling values and option words.
+void n1pchk(int n, const double* x, double* xscal, double& rtol, int* iopt, int& ierr, int liwk, int* iwk, int lrwk,
+            double* rwk);
+
+// The Newton iteration of nlsol1 (workspace partitioned by the caller).
+void n1int(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double rtol, int nitmax, int nonlin, int* iopt,
+           int& ierr, int lrwk, double* rwk, int& nrwkfr, int liwk, int* iwk, int& niwkfr, int m1, int m2, int nbroy,
+           double* a, double* upd, double* dx, double* dxs, double* xold, double* scalj, double* f, double* fold,
+           double* eta, double* scal, double* rows, double* dxsp, double* w1, double* w2, double* w3, double& fc,
+           double& fcmin, double& sigma, double& sigma2, double& fca, double& fckeep, double& fcpri, double& dmycor,
+           double& conv, double& sumx, double& dlevf, int mstor, int mprerr, int mprmon, int mprsol, int luerr,
+           int lumon, int lusol, int& niter, int& ncorr, int& nfcn, int& njac, int& nfcnj, int& nrejr1, int& nupd,
+           bool qbdamp, double* rpar, int* ipar);
 
 }  // namespace pub

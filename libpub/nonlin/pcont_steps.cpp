@@ -7,6 +7,7 @@
 #include "linalg/views.hpp"
 #include "nonlin/pcont.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -191,33 +192,33 @@ void setstp(double& htan, int* iwork, int /*liw*/, int /*lrw*/, double* rwork) {
   double curvn = curv;
   if (rw(22) != zero) curvn = curv + (curv - curvo) * rw(21) / (rw(21) + rw(22));
   htan = rw(20) * rw(21);
-  recio::write_list(6, htan, "htan1");
+  recio::write_list(units::kListing, htan, "htan1");
   if (rw(15) != zero) {
-    recio::write_list(6, rw(23), rw(15), rw(21));
+    recio::write_list(units::kListing, rw(23), rw(15), rw(21));
     double temp = std::max(hundth * rw(21), rw(23) * rw(15));
-    recio::write_list(6, temp, "temp");
+    recio::write_list(units::kListing, temp, "temp");
     temp = std::min(temp, rw(21));
-    recio::write_list(6, temp, "temp");
+    recio::write_list(units::kListing, temp, "temp");
     const double c = std::max({hundth / rw(21), thouth, curvn});
     htan = std::sqrt(two * temp / c);
-    recio::write_list(6, htan, "htan2");
+    recio::write_list(units::kListing, htan, "htan2");
   }
   if (iw(18) > 0) {
     htan = std::min(htan, half * (rw(20) - one) * rw(21));
-    recio::write_list(6, htan, "htan3");
+    recio::write_list(units::kListing, htan, "htan3");
   }
   if (iw(3) != 1) {
     htan = htan * (one + half * htan * (one - rw(25) / rw(24)) / rw(21));
-    recio::write_list(6, htan, "htan4");
+    recio::write_list(units::kListing, htan, "htan4");
   }
   htan = std::max(htan, rw(21) / rw(20));
-  recio::write_list(6, htan, "htan5");
+  recio::write_list(units::kListing, htan, "htan5");
   htan = std::min(htan, rw(21) * rw(20));
-  recio::write_list(6, htan, "htan6");
+  recio::write_list(units::kListing, htan, "htan6");
   htan = std::max(htan, rw(3));
-  recio::write_list(6, htan, "htan7");
+  recio::write_list(units::kListing, htan, "htan7");
   htan = std::min(htan, rw(4));
-  recio::write_list(6, htan, "htan7");
+  recio::write_list(units::kListing, htan, "htan7");
 }
 
 void coqual(double stepx, int* iwork, int /*liw*/, double* rwork, int /*lrw*/) {

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "physchem/rates.hpp"
-#include "physchem/thermo.hpp"
 #include "physchem/reader_errors.hpp"
+#include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -161,7 +162,7 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
     }
   }
   const long long needir = rev + n - 1;
-  recio::write_list(6, "LLLLLL", needir, lireac);
+  recio::write_list(units::kListing, "LLLLLL", needir, lireac);
   if (needir > lireac) return fail_ireac(necho, needir, lireac, ierr);
   recio::read_required(nin, kIrever, recio::InList(std::span<int>(&iv(krev), n)));
   if (level >= 2) recio::write(necho, kIrever, std::span<const int>(&iv(krev), n));

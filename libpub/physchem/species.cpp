@@ -7,6 +7,7 @@
 
 #include "physchem/reader_errors.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -60,11 +61,11 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
   idi = clip(off[7]);
   idif = clip(off[8]);
 
-  recio::write_list(6, "TEST MEMORY POINTERS:");
-  recio::write_list(6, "LRSPEC MUST BE GREATER THAN NNEXT!");
-  recio::write_list(6, "ADJUST NUMBER OF SPECIES IN TAVDIM.");
-  recio::write_list(6, "NNEXT: ", nnext);
-  recio::write_list(6, "LRSPEC: ", lrspec);
+  recio::write_list(units::kListing, "TEST MEMORY POINTERS:");
+  recio::write_list(units::kListing, "LRSPEC MUST BE GREATER THAN NNEXT!");
+  recio::write_list(units::kListing, "ADJUST NUMBER OF SPECIES IN TAVDIM.");
+  recio::write_list(units::kListing, "NNEXT: ", nnext);
+  recio::write_list(units::kListing, "LRSPEC: ", lrspec);
   if (lrspec < nnext) {
     ierr = 1;
     framed(necho, kFrame);
@@ -118,9 +119,9 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
   // Conductivity fits, with the trace of the positions they go to.
   for (int i = 1; i <= nspec; ++i) {
     const int p = ixlam + 4 * (i - 1);
-    recio::write_list(6, "SPECIES: ", i, nspec);
-    recio::write_list(6, "INDEX: ", p, p + 1, p + 2, p + 3);
-    recio::write_list(6, "SPECIES DATA: ", std::span<const double>(&r(p), 4));
+    recio::write_list(units::kListing, "SPECIES: ", i, nspec);
+    recio::write_list(units::kListing, "INDEX: ", p, p + 1, p + 2, p + 3);
+    recio::write_list(units::kListing, "SPECIES DATA: ", std::span<const double>(&r(p), 4));
     recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(p), 4)));
     echo(necho, &r(p), 4);
   }

@@ -6,9 +6,10 @@
 #include <span>
 #include <string_view>
 
-#include "physchem/thermo.hpp"
 #include "physchem/reader_errors.hpp"
+#include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -153,8 +154,9 @@ void calsme(int nsr, int ngs, const double* xmol, int nss, double t, double site
   for (int q = 0; q < nss; ++q) outs[q] = rates[ngs + q] / site;
 
   if (iprint < 0) {
-    recio::write(10, "('>SURFACE REACTION CONSTANT ',/,7(E10.3,1X))", std::span<const double>(k, nsr));
-    recio::write(10, "('>SURFACE REACTION RATE (MOL/M**2/S) ',/,7(E10.3,1X))", std::span<const double>(rates, ns));
+    recio::write(units::kMechData, "('>SURFACE REACTION CONSTANT ',/,7(E10.3,1X))", std::span<const double>(k, nsr));
+    recio::write(units::kMechData, "('>SURFACE REACTION RATE (MOL/M**2/S) ',/,7(E10.3,1X))",
+                 std::span<const double>(rates, ns));
   }
 }
 

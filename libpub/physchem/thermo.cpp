@@ -5,6 +5,7 @@
 #include <span>
 
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -13,7 +14,6 @@ namespace {
 constexpr double kTguess = 1700.0;
 constexpr int kItmax = 60;
 constexpr double kRtol = 1.0e-7;
-constexpr int kNfile6 = 6;
 
 }  // namespace
 
@@ -114,9 +114,9 @@ void xcihpw(int job, int nspec, double& t, double& ctot, double* c, double& rho,
     if (hgiven) {
       const double hm = h * xm;
       int ie = 0;
-      calt(nspec, hm, c, thcoef, thtemp, hi, cpi, cp, t, kNfile6, ie);
+      calt(nspec, hm, c, thcoef, thtemp, hi, cpi, cp, t, units::kListing, ie);
       if (ie != 0) {
-        calt(nspec, hm, c, thcoef, thtemp, hi, cpi, cp, t, kNfile6, ie);
+        calt(nspec, hm, c, thcoef, thtemp, hi, cpi, cp, t, units::kListing, ie);
         if (ie != 0) {
           t = 0.1;
           failed = true;

@@ -6,10 +6,9 @@
 // molar ones J/mol and J/(mol K).
 #pragma once
 
-namespace pub {
+#include "physchem/constants.hpp"
 
-// Gas constant of thermochemistry, kinetics and transport, J/(mol K).
-inline constexpr double rgas = 8.3143;
+namespace pub {
 
 // Mean molar mass xmbar = 1 / sum w(i)/xmol(i).
 void calxmo(int nspec, const double* w, const double* xmol, double& xmbar);

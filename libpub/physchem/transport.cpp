@@ -7,6 +7,7 @@
 #include "linalg/blas.hpp"
 #include "linalg/vecutil.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -112,8 +113,9 @@ void difma(int model, int nspec, double p, double t, double rho, const double* y
            const double* rspec, int iepsk, int ieta, int ixlam, int idif) {
   const int n = nspec;
   if (lrw < 3 * n) {
-    recio::write(6, "(' supplied work array (LRW=',I4,') smaller than needed',' array (',I4,')')", lrw, 3 * n);
-    recio::write_list(6, "Error in DIFMA");
+    recio::write(units::kListing, "(' supplied work array (LRW=',I4,') smaller than needed',' array (',I4,')')", lrw,
+                 3 * n);
+    recio::write_list(units::kListing, "Error in DIFMA");
     recio::stop();
   }
   ierr = 0;
@@ -133,8 +135,8 @@ void difma(int model, int nspec, double p, double t, double rho, const double* y
     case 4:
       break;
     default:
-      recio::write_list(6, "INFO=", model, " not yet available in DIFMAT");
-      recio::write_list(6, "Error in DIFMA");
+      recio::write_list(units::kListing, "INFO=", model, " not yet available in DIFMAT");
+      recio::write_list(units::kListing, "Error in DIFMA");
       recio::stop();
   }
   auto r = [rspec](int k) { return rspec + (k - 1); };  // &RSPEC(k)

@@ -10,7 +10,9 @@
 #include "linalg/vecutil.hpp"
 #include "linalg/views.hpp"
 #include "prepdata/fixed_text.hpp"
+#include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -59,7 +61,7 @@ void gencre(int ns, int nr, int /*npart*/, std::span<const std::string> names, i
 
   // 3. Capacity.
   if (nbrut > mncre) {
-    recio::write_list(6, " Too many complex reactions, NBRUT (", nbrut, ") > MNCRE (", mncre, ")");
+    recio::write_list(units::kListing, " Too many complex reactions, NBRUT (", nbrut, ") > MNCRE (", mncre, ")");
     istat = 0;
     return;
   }
@@ -89,6 +91,17 @@ void gencre(int ns, int nr, int /*npart*/, std::span<const std::string> names, i
         recio::parse_records("(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)", std::span<const std::string>(&products, 1),
                              in2) != recio::kOk) {
       return wrong_entry(i);
+    }
+    // Numbers of the two lines must be finite, and A must not be negative.
+    const long second = recio::record_number(nfil11);
+    if (!finite_values(nfiout, nfil11, educts, in1, second - 1) || !finite_values(nfiout, nfil11, products, in2)) {
+      istat = 0;
+      return;
+    }
+    if (a < 0.0) {
+      badval(nfiout, nfil11, second - 1, "Negative rate constant A:", a, educts);
+      istat = 0;
+      return;
     }
     for (auto& s : sg) s = padded(s, 1);
     for (auto& s : nm) s = padded(s, 8);

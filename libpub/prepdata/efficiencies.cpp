@@ -10,6 +10,7 @@
 #include "linalg/views.hpp"
 #include "prepdata/mechanism.hpp"
 #include "prepdata/fixed_text.hpp"
+#include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -95,6 +96,16 @@ void gencef(int nr, int nrmax, int ns, int ntb, std::span<const std::string> nam
     if (recio::read_record(unit, values) != recio::kOk ||
         recio::read_str(values, "(9X,15(F8.3,1X))", std::span<double>(v)) != recio::kOk) {
       recio::write(nfiout, "('1',5X,'ERROR: wrong efficiencies of third body : ',A8)", f[0]);
+      istat = 0;
+      return;
+    }
+    if (!finite_values(nfiout, unit, values, v)) {
+      istat = 0;
+      return;
+    }
+    for (int j = 0; j < 15; ++j) {
+      if (is_blank(f[j + 1]) || v[j] >= 0.0) continue;
+      badval(nfiout, unit, recio::record_number(unit), "Negative collision efficiency:", v[j], values);
       istat = 0;
       return;
     }

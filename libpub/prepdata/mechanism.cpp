@@ -1,7 +1,9 @@
 #include "prepdata/mechanism.hpp"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -163,12 +165,14 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
     recio::write(nfiout, "('1',5X,'ERROR: REACTION',I5,' EXCEEDS THE CAPACITY OF',I5,' REACTIONS')", r, nrmax);
     istat = 0;
   };
+  // A reaction equal to an earlier one is reported once, against the first of them.
+  std::map<std::array<int, 12>, int> first_of;
   auto duplicates = [&](int r) {
-    for (int j = 1; j < r; ++j) {
-      bool same = true;
-      for (int p = 1; p <= 2 * nside && same; ++p) same = slot(p, r) == slot(p, j);
-      if (same) recio::write(nfiout, "('0',7X,'WARNING:    REACTION ',I5,' IS EQUAL TO REACTION ',I5)", r, j);
-    }
+    std::array<int, 12> key{};
+    for (int p = 1; p <= 2 * nside; ++p) key[p - 1] = slot(p, r);
+    const auto [at, inserted] = first_of.emplace(key, r);
+    if (!inserted)
+      recio::write(nfiout, "('0',7X,'WARNING:    REACTION ',I5,' IS EQUAL TO REACTION ',I5)", r, at->second);
   };
   auto list = [&](std::span<const int, 12> card, int r) {
     mximan(cnames, card, nfiout, r, a[r - 1], b[r - 1], e[r - 1], std::span<const double, 3>(auxm.ptr(1, r), 3),

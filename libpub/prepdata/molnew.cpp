@@ -1,9 +1,13 @@
 // Molecular data base reader: one (A8,I2,6F10.3) record per species.
 #include "prepdata/molnew.hpp"
 
+#include <algorithm>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/input_check.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
 
@@ -15,19 +19,29 @@ void genspe(int ns, int nfimol, int lunit, const std::string* names, int* igeo, 
   recio::rewind(nfimol);
   for (int k = 0; k < ns; ++k) found[k] = false;
 
+  // The record each species took, for the messages of the checks.
+  std::vector<long> from(static_cast<std::size_t>(std::max(ns, 0)), 0);
+  std::vector<std::string> text(static_cast<std::size_t>(std::max(ns, 0)));
   std::string rec;
   while (recio::read_record(nfimol, rec) == recio::kOk) {
     std::string name;
     int ig = 0;
     double v[6] = {};
-    if (recio::read_str(rec, "(A8,I2,6F10.3)", recio::Chars{name, 8}, ig, std::span<double>(v, 6)) != recio::kOk) {
+    const recio::InList targets(recio::Chars{name, 8}, ig, std::span<double>(v, 6));
+    if (recio::parse_records("(A8,I2,6F10.3)", std::span<const std::string>(&rec, 1), targets) != recio::kOk) {
       // A record that cannot be converted ends the reading: the data base is unusable.
       inperr(lunit, nfimol, recio::kError, rec);
       status = 0;
       break;
     }
+    if (!finite_values(lunit, nfimol, rec, targets)) {
+      status = 0;
+      break;
+    }
     for (int k = 0; k < ns; ++k) {
       if (!equsym(8, name, names[k])) continue;
+      from[k] = recio::record_number(nfimol);
+      text[k] = rec;
       igeo[k] = ig;
       xmolb[k] = v[0];
       eps[k] = v[1];
@@ -56,6 +70,15 @@ void genspe(int ns, int nfimol, int lunit, const std::string* names, int* igeo, 
     for (const char* f : fault) {
       if (f == nullptr) continue;
       recio::write(lunit, "(1H ,5X,'ERROR - Species ',A8,' has ',A,' in species database')", names[k], f);
+      status = 0;
+    }
+    // Values that no molecule has.
+    if (dip[k] < 0.0) {
+      badval(lunit, nfimol, from[k], "Negative dipole moment:", dip[k], text[k]);
+      status = 0;
+    }
+    if (zrot[k] < 0.0) {
+      badval(lunit, nfimol, from[k], "Negative rotational relaxation number:", zrot[k], text[k]);
       status = 0;
     }
   }

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "physchem/runfile.hpp"
+
 namespace pub {
 
-// Entries of the option vector.
-inline constexpr int numopt = 60;
-
-// Option names in the order of the option vector, 8 characters each.
+// Option names in the order of the option vector, 8 characters each (word j of the vector,
+// named option::k..., is entry j - 1).
 const std::array<std::string, numopt>& ntopt();
 
 // Reads the COMM cards and the OPTI block of the keyword unit into iopt(1..numopt) and writes the

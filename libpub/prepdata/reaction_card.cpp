@@ -7,7 +7,9 @@
 
 #include "linalg/vecutil.hpp"
 #include "prepdata/fixed_text.hpp"
+#include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -93,6 +95,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
   };
 
   std::string rec;
+  std::string values;  // the record that holds A, b and E
   for (;;) {
     std::fill(aux.begin(), aux.end(), 0.0);
     std::fill(fall.begin(), fall.end(), 0.0);
@@ -106,6 +109,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
       recio::write(nfiout, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
       return fail();
     }
+    values = rec;
     const std::string_view head = std::string_view(card.fld[0]).substr(0, 4);
     if (head == "000 ") {
       recio::OutList out;
@@ -134,8 +138,16 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
         recio::write(nfiout, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
         return fail();
       }
+      values = two[1];
     }
     break;
+  }
+  // Numbers the rate cannot be computed from.
+  const std::array<double, 3> abe = {card.a, card.b, card.e};
+  if (!finite_values(nfiout, nfil11, values, abe)) return fail();
+  if (card.a < 0.0) {
+    badval(nfiout, nfil11, recio::record_number(nfil11), "Negative rate constant A:", card.a, values);
+    return fail();
   }
   a = card.a;
   b = card.b;
@@ -150,7 +162,9 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
     if (c1 == '$') {
       std::string mark, name;
       double v1 = 0.0, v2 = 0.0, v3 = 0.0;
-      int st = recio::read_str(next, "(A1,A8,36X,E10.3,F7.1,F10.1)", mark, name, v1, v2, v3);
+      const recio::InList targets(mark, name, v1, v2, v3);
+      int st = recio::parse_records("(A1,A8,36X,E10.3,F7.1,F10.1)", std::span<const std::string>(&next, 1), targets);
+      if (st == recio::kOk && !finite_values(nfiout, nfil11, next, targets)) return fail();
       name = padded(name, 8);
       int found = 0;
       if (st == recio::kOk && !is_blank(name)) {
@@ -172,13 +186,21 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
       iarrh = 1;
     } else if (c1 == '#') {
       std::string mark;
-      int st = recio::read_str(next, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", mark, fall[0], fall[1], fall[2]);
+      const recio::InList low(mark, fall[0], fall[1], fall[2]);
+      int st = recio::parse_records("(A1,5X,E10.3,2X,F6.2,2X,F10.2)", std::span<const std::string>(&next, 1), low);
+      if (st == recio::kOk && !finite_values(nfiout, nfil11, next, low)) return fail();
+      if (st == recio::kOk && fall[0] < 0.0) {
+        badval(nfiout, nfil11, recio::record_number(nfil11), "Negative low-pressure rate constant A0:", fall[0], next);
+        return fail();
+      }
       std::string second;
       bool ok = st == recio::kOk && recio::read_record(nfil11, second) == recio::kOk && !second.empty() &&
                 second[0] == '#';
+      const recio::InList troe(mark, fall[3], fall[4], fall[5], fall[6], fall[7]);
       if (ok) {
-        ok = recio::read_str(second, "(A1,5X,4(E10.3,2X),F6.2)", mark, fall[3], fall[4], fall[5], fall[6],
-                             fall[7]) == recio::kOk;
+        ok = recio::parse_records("(A1,5X,4(E10.3,2X),F6.2)", std::span<const std::string>(&second, 1), troe) ==
+             recio::kOk;
+        if (ok && !finite_values(nfiout, nfil11, second, troe)) return fail();
       }
       if (!ok) {
         recio::write(nfiout, "('1',5X,'Error in input of falloff rate coefficients')");
@@ -188,16 +210,19 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
       iarrh = 2;
     } else if (c1 == '@') {
       std::string mark;
-      if (recio::read_str(next, "(A1,5X,E10.3,2X,F6.2,2X,F10.2)", mark, aux[0], aux[1], aux[2]) != recio::kOk) {
+      const recio::InList relax(mark, aux[0], aux[1], aux[2]);
+      if (recio::parse_records("(A1,5X,E10.3,2X,F6.2,2X,F10.2)", std::span<const std::string>(&next, 1), relax) !=
+          recio::kOk) {
         recio::write(nfiout, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
         return fail();
       }
+      if (!finite_values(nfiout, nfil11, next, relax)) return fail();
       iarrh = 4;
-      recio::write_list(6, "*###+++#### IARRH changed to four #####");
-      recio::write_list(6, "CHAR1: ", std::string(1, '@'), " -- VT4: ", aux[0], " -- VT5: ", aux[1]);
-      recio::write_list(6, "und natuerlich VT6: ", aux[2]);
-      recio::write_list(6, "IREV ist in INIMIN gesetzt auf: ", irev);
-      recio::write_list(6, "IARRH ist in INIMIN gesetzt auf: ", iarrh);
+      recio::write_list(units::kListing, "*###+++#### IARRH changed to four #####");
+      recio::write_list(units::kListing, "CHAR1: ", std::string(1, '@'), " -- VT4: ", aux[0], " -- VT5: ", aux[1]);
+      recio::write_list(units::kListing, "und natuerlich VT6: ", aux[2]);
+      recio::write_list(units::kListing, "IREV ist in INIMIN gesetzt auf: ", irev);
+      recio::write_list(units::kListing, "IARRH ist in INIMIN gesetzt auf: ", iarrh);
     }
   }
 
@@ -213,7 +238,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
         irev = 1;
         products = true;
         if (iarrh == 4) {
-          recio::write_list(6, " REVERSE REACTION NOT ALLOWED FOR IARRH=4");
+          recio::write_list(units::kListing, " REVERSE REACTION NOT ALLOWED FOR IARRH=4");
           return fail();
         }
       } else if (s == ">") {

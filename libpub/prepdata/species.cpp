@@ -42,8 +42,17 @@ void gensym(std::string_view head, int nfil10, int msgfil, int& ns, int nsmax, s
       break;
     }
   }
+  const long heading = recio::record_number(nfil10);
+  const std::string heading_text = rec;
   while (found) {
-    if (recio::read_record(nfil10, rec) != recio::kOk) break;
+    if (recio::read_record(nfil10, rec) != recio::kOk) {
+      // A list that was begun must be ended: its names are not dropped silently.
+      recio::write(msgfil, "(1H0,5X,'ERROR - Species list of record',I6,' on unit',I3,' (',A,') has no end line')",
+                   heading, nfil10, recio::unit_file(nfil10));
+      recio::write(msgfil, "(6X,A)", heading_text.substr(0, heading_text.find_last_not_of(' ') + 1));
+      ierr = 3;
+      return;
+    }
     std::array<std::string, 7> name, flag;
     recio::InList targets;
     for (int f = 0; f < 7; ++f) targets.add(name[f]).add(flag[f]);

@@ -1,11 +1,15 @@
 #include "prepdata/thermo.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "linalg/vecutil.hpp"
 #include "linalg/views.hpp"
+#include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -47,6 +51,9 @@ void genthe(int ns, int nfithe, int msgfil, const std::string* nsymb, bool lstou
   ierr = 1;
   recio::rewind(nfithe);
   for (int k = 0; k < ns; ++k) found[k] = false;
+  // The first record number and the name line of the record each species took.
+  std::vector<long> from(static_cast<std::size_t>(std::max(ns, 0)), 0);
+  std::vector<std::string> head_line(static_cast<std::size_t>(std::max(ns, 0)));
 
   for (;;) {
     std::array<std::string, 4> lines;
@@ -72,9 +79,26 @@ void genthe(int ns, int nfithe, int msgfil, const std::string* nsymb, bool lstou
                    head);
       break;
     }
+    // Every number of the record must be finite: the first one that is not is refused with its line.
+    const long first = recio::record_number(nfithe) - 3;
+    int bad = -1;  // line of the value refused
+    double badv = 0.0;
+    for (int i = 0; i < 17 && bad < 0; ++i) {
+      const double v = i == 0 ? tlow : i == 1 ? thigh : i == 2 ? tmid : a[i - 3];
+      if (std::isfinite(v)) continue;
+      bad = i < 3 ? 0 : 1 + (i - 3) / 5;
+      badv = v;
+    }
+    if (bad >= 0) {
+      badval(msgfil, nfithe, first + bad, "Value not a finite number:", badv, lines[bad]);
+      ierr = 0;
+      break;
+    }
     name.resize(8, ' ');
     for (int k = 1; k <= ns; ++k) {
       if (!equsym(8, name, nsymb[k - 1])) continue;
+      from[k - 1] = first;
+      head_line[k - 1] = lines[0];
       for (int i = 1; i <= 5; ++i) hi(i, k) = rgas * a[i - 1];
       hi(6, k) = rgas * a[5];
       hi(7, k) = rgas * a[6];
@@ -96,6 +120,14 @@ void genthe(int ns, int nfithe, int msgfil, const std::string* nsymb, bool lstou
   for (int k = 0; k < ns; ++k) {
     if (found[k]) continue;
     recio::write(msgfil, "(1H1,5X,'ERROR - Species ',A8,' not found in ','thermochemical database')", nsymb[k]);
+    ierr = 0;
+  }
+
+  // The range of a fit must not be empty.
+  for (int k = 1; k <= ns; ++k) {
+    if (!found[k - 1] || t3(1, k) + 20.0 <= t3(3, k)) continue;
+    badval(msgfil, nfithe, from[k - 1], "Lower temperature limit above the upper one:", t3(1, k) + 20.0,
+           head_line[k - 1]);
     ierr = 0;
   }
 

@@ -8,10 +8,9 @@
 
 #include <string>
 
-namespace pub {
+#include "physchem/constants.hpp"
 
-// Gas constant in J/(mol K).
-inline constexpr double rgas = 8.3143;
+namespace pub {
 
 // Reads the records of the ns species nsymb(1..ns) from the data base unit; ierr = 1 when every
 // species was found, 0 otherwise. With lstout the fits are listed.

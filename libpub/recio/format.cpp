@@ -518,69 +518,28 @@ void put_g(std::string& out, double v, int w, int d, int e, int scale) {
 
 namespace {
 
-// Output state of one write statement.
+// Output state of one write statement: the visitor of the format walk that builds records.
 class Writer {
  public:
   Writer(const Format& f, const OutList& v, const std::function<void(std::string&&)>& emit)
       : f_(f), items_(v.items()), emit_(emit) {}
 
   void run() {
-    if (!items_.empty() && !f_.has_data) throw std::invalid_argument("format has no data edit descriptor for the values");
-    std::size_t pos = 0;
-    struct Level {
-      int open;
-      int left;
-    };
-    std::vector<Level> stack;
-    const auto& toks = f_.toks;
-    while (true) {
-      if (pos >= toks.size()) {
-        if (next_ >= items_.size()) break;
-        if (next_ == at_revert_) throw std::invalid_argument("format reverts to a part without data edit descriptors");
-        at_revert_ = next_;
-        end_record();
-        pos = static_cast<std::size_t>(f_.revert);
-        stack.clear();
-        continue;
-      }
-      const Token& t = toks[pos];
-      switch (t.type) {
-        case T::Lit: put_text(t.text); ++pos; break;
-        case T::X: col_ += t.w; ++pos; break;
-        case T::Slash:
-          for (int r = 0; r < t.rep; ++r) end_record();
-          ++pos;
-          break;
-        case T::Colon:
-          if (next_ >= items_.size()) {
-            finish();
-            return;
-          }
-          ++pos;
-          break;
-        case T::Scale: scale_ = t.k; ++pos; break;
-        case T::Open: stack.push_back({static_cast<int>(pos), t.rep}); ++pos; break;
-        case T::Close:
-          if (--stack.back().left > 0) {
-            pos = static_cast<std::size_t>(stack.back().open) + 1;
-          } else {
-            stack.pop_back();
-            ++pos;
-          }
-          break;
-        default:
-          for (int r = 0; r < t.rep; ++r) {
-            if (next_ >= items_.size()) {
-              finish();
-              return;
-            }
-            field(t, items_[next_++]);
-          }
-          ++pos;
-          break;
-      }
-    }
-    finish();
+    walk(f_, items_.size(), *this);
+    end_record();
+  }
+
+  // Steps of the walk.
+  void text(std::string_view s) { put_text(s); }
+  void skip(int w) { col_ += w; }
+  bool next_record() {
+    end_record();
+    return true;
+  }
+  int item(const Token& t, std::size_t i, int scale) {
+    scale_ = scale;
+    field(t, items_[i]);
+    return kOk;
   }
 
  private:
@@ -598,8 +557,6 @@ class Writer {
     rec_.clear();
     col_ = 0;
   }
-  void finish() { end_record(); }
-
   void field(const Token& t, const OutItem& it) {
     pad_to_col();
     std::size_t before = rec_.size();
@@ -646,8 +603,6 @@ class Writer {
   const Format& f_;
   const std::vector<OutItem>& items_;
   const std::function<void(std::string&&)>& emit_;
-  std::size_t next_ = 0;
-  std::size_t at_revert_ = static_cast<std::size_t>(-1);
   std::string rec_;
   int col_ = 0;
   int scale_ = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,74 @@ struct Format {
 
 // The cached parse of a format text (throws std::invalid_argument when malformed).
 const Format& parsed(std::string_view text);
+
+// The one walk through a format, shared by writing and reading: it follows the format for a
+// list of n items and hands each step to the visitor v:
+//   v.text(s)             a literal (written on output, skipped on input)
+//   v.skip(w)             nX
+//   v.next_record()       a slash, or the reversion to the last top-level group when the list
+//                         outlasts the format; false when there is no next record (end of file)
+//   v.item(t, i, scale)   data edit descriptor t for list item i under the scale factor in force;
+//                         returns kOk, or the status that ends the walk
+// The walk ends with kOk at the first data edit descriptor or colon met after the last item, or
+// at the end of the format when no item remains; with kEnd when next_record fails. A list that
+// a format cannot take (values without data edit descriptors, a reversion that would take no
+// item) is std::invalid_argument.
+template <class V>
+int walk(const Format& f, std::size_t n, V& v) {
+  using T = Token::Type;
+  if (n > 0 && !f.has_data) throw std::invalid_argument("format has no data edit descriptor for the values");
+  struct Level {
+    std::size_t open;
+    int left;
+  };
+  std::vector<Level> stack;
+  std::size_t pos = 0, next = 0;
+  std::size_t at_revert = static_cast<std::size_t>(-1);
+  int scale = 0;
+  const std::vector<Token>& toks = f.toks;
+  while (true) {
+    if (pos >= toks.size()) {
+      if (next >= n) return kOk;
+      if (next == at_revert) throw std::invalid_argument("format reverts to a part without data edit descriptors");
+      at_revert = next;
+      if (!v.next_record()) return kEnd;
+      pos = static_cast<std::size_t>(f.revert);
+      stack.clear();
+      continue;
+    }
+    const Token& t = toks[pos];
+    switch (t.type) {
+      case T::Lit: v.text(t.text); break;
+      case T::X: v.skip(t.w); break;
+      case T::Slash:
+        for (int r = 0; r < t.rep; ++r)
+          if (!v.next_record()) return kEnd;
+        break;
+      case T::Colon:
+        if (next >= n) return kOk;
+        break;
+      case T::Scale: scale = t.k; break;
+      case T::Open: stack.push_back({pos, t.rep}); break;
+      case T::Close:
+        if (--stack.back().left > 0) {
+          pos = stack.back().open + 1;
+          continue;
+        }
+        stack.pop_back();
+        break;
+      default:
+        for (int r = 0; r < t.rep; ++r) {
+          if (next >= n) return kOk;
+          const int st = v.item(t, next, scale);
+          if (st != kOk) return st;
+          ++next;
+        }
+        break;
+    }
+    ++pos;
+  }
+}
 
 // Writes the values by the format; each finished record is handed to `emit`.
 void write_format(const Format& f, const OutList& values, const std::function<void(std::string&&)>& emit);

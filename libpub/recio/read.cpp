@@ -192,6 +192,7 @@ bool parse_real(std::string_view field, int d, int scale, R& out) {
   return true;
 }
 
+// Input state of one read statement: the visitor of the format walk that takes fields from records.
 class Reader {
  public:
   Reader(const Format& f, const InList& t, const std::function<bool(std::string&)>& next, std::string* msg)
@@ -199,57 +200,16 @@ class Reader {
 
   int run() {
     if (!fetch()) return kEnd;
-    std::size_t pos = 0;
-    struct Level {
-      int open;
-      int left;
-    };
-    std::vector<Level> stack;
-    const auto& toks = f_.toks;
-    std::size_t at_revert = static_cast<std::size_t>(-1);
-    while (true) {
-      if (pos >= toks.size()) {
-        if (next_ >= items_.size()) return kOk;
-        if (!f_.has_data || at_revert == next_) throw std::invalid_argument("format reverts to a part without data edit descriptors");
-        at_revert = next_;
-        if (!fetch()) return kEnd;
-        pos = static_cast<std::size_t>(f_.revert);
-        stack.clear();
-        continue;
-      }
-      const Token& t = toks[pos];
-      switch (t.type) {
-        case T::Lit: col_ += t.text.size(); ++pos; break;
-        case T::X: col_ += static_cast<std::size_t>(t.w); ++pos; break;
-        case T::Slash:
-          for (int r = 0; r < t.rep; ++r)
-            if (!fetch()) return kEnd;
-          ++pos;
-          break;
-        case T::Colon:
-          if (next_ >= items_.size()) return kOk;
-          ++pos;
-          break;
-        case T::Scale: scale_ = t.k; ++pos; break;
-        case T::Open: stack.push_back({static_cast<int>(pos), t.rep}); ++pos; break;
-        case T::Close:
-          if (--stack.back().left > 0) {
-            pos = static_cast<std::size_t>(stack.back().open) + 1;
-          } else {
-            stack.pop_back();
-            ++pos;
-          }
-          break;
-        default:
-          for (int r = 0; r < t.rep; ++r) {
-            if (next_ >= items_.size()) return kOk;
-            if (!field(t, items_[next_])) return kError;
-            ++next_;
-          }
-          ++pos;
-          break;
-      }
-    }
+    return walk(f_, items_.size(), *this);
+  }
+
+  // Steps of the walk.
+  void text(std::string_view s) { col_ += s.size(); }
+  void skip(int w) { col_ += static_cast<std::size_t>(w); }
+  bool next_record() { return fetch(); }
+  int item(const Token& t, std::size_t i, int scale) {
+    scale_ = scale;
+    return field(t, items_[i]) ? kOk : kError;
   }
 
  private:
@@ -313,7 +273,6 @@ class Reader {
   const std::function<bool(std::string&)>& next_rec_;
   std::string* msg_;
   std::string rec_;
-  std::size_t next_ = 0;
   std::size_t col_ = 0;  // 64 bits: repeated skips cannot overflow
   int scale_ = 0;
 };

@@ -357,17 +357,22 @@ TEST(Graph2dDraw, EmptySeriesCountsAsZeroAndWarns) {
 }
 
 TEST(Graph2dDraw, UnusableDataOrNoRoomEndsTheDrawingInsteadOfHanging) {
+  // Non-finite values are passed over, so only a range that overflows once scaled is unusable.
   const struct {
     QVector<float> y;
+    float scaleY;
     bool drawn;
   } cases[] = {
-      {{NAN, 1, 2}, false},
-      {{0, INFINITY, 1}, false},
-      {{0, NAN, 1}, true},
-      {{0, 0.5f, 1e30f}, true},
+      {{NAN, 1, 2}, 1, true},
+      {{0, INFINITY, 1}, 1, true},
+      {{0, NAN, 1}, 1, true},
+      {{NAN, NAN, -INFINITY}, 1, true},
+      {{0, 0.5f, 1e30f}, 1, true},
+      {{0, 0.5f, 3e38f}, 10, false},
   };
   for (const auto& c : cases) {
     Fixture f(320, 240, line(3, 0, 2), c.y);
+    f.g.pairs[0].scaleY = c.scaleY;
     QImage img(320, 240, QImage::Format_RGB32);
     img.fill(Qt::white);
     EXPECT_EQ(f.g.exportTo(img), c.drawn) << c.y[0] << " " << c.y[1] << " " << c.y[2];
@@ -387,6 +392,36 @@ TEST(Graph2dDraw, MinMaxPassesOverLaterNaN) {
   g.getMinMax(&v, lo, hi);
   EXPECT_EQ(lo, -1.0f);
   EXPECT_EQ(hi, 7.0f);
+}
+
+TEST(Graph2dDraw, NonFiniteValuesStayOutOfTheRangeAndBreakTheLine) {
+  Probe g;
+  const QVector<float> v{NAN, INFINITY, 2, -INFINITY, -1, NAN};
+  float lo = 5, hi = 5;
+  g.getMinMax(&v, lo, hi);
+  EXPECT_EQ(lo, -1.0f);
+  EXPECT_EQ(hi, 2.0f);
+  const QVector<float> none{NAN, INFINITY};
+  g.getMinMax(&none, lo, hi);
+  EXPECT_EQ(lo, 0.0f);
+  EXPECT_EQ(hi, 0.0f);
+
+  // 0..10 over 0..10 with the middle point undefined: the automatic range is that of the
+  // finite points, and no segment reaches the gap.
+  Fixture f(320, 240, line(11, 0, 10), line(11, 0, 10));
+  f.y[5] = NAN;
+  const QImage img = f.screen();
+  expectRange(f.g.viewRange, 0, 10, -2, 12);
+  const QRect& r = f.g.plotRect;
+  const float kx = static_cast<float>(r.width()) / 10.0f;
+  const float ky = static_cast<float>(r.height()) / 14.0f;
+  auto at = [&](float x, float y) {
+    return QPoint(r.left() + static_cast<int>(std::lround(x * kx)),
+                  240 - (r.top() + static_cast<int>(std::lround((y + 2) * ky))));
+  };
+  EXPECT_TRUE(near(img, at(2.5f, 2.5f).x(), at(2.5f, 2.5f).y(), 2, isRed));
+  EXPECT_TRUE(near(img, at(7.5f, 7.5f).x(), at(7.5f, 7.5f).y(), 2, isRed));
+  EXPECT_FALSE(near(img, at(5, 5).x(), at(5, 5).y(), 3, isRed));
 }
 
 TEST(Graph2dDraw, LegendTakesItsWidthFromTitleOrInfo) {
@@ -675,4 +710,24 @@ TEST(Graph2dNav, RangeDialogShowsTheDrawnEndsAndTakesWhatIsTyped) {
   EXPECT_EQ(shown, QStringList({"0", "150", "-0.2", "1.2"}));
   // A maximum below its minimum is taken as typed.
   expectRange(f.g.userRange, 5, 1, 0, 2, 0);
+}
+
+TEST(Graph2dNav, RangeDialogRefusesARangeBeyondSinglePrecision) {
+  Fixture f(320, 240, line(151, 0, 150), line(151, 0, 1));
+  f.g.userRange = range(1, 2, 3, 4);
+  f.screen();
+  for (const char* big : {"1e39", "-1e300"}) {
+    QTimer::singleShot(0, [big] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+      if (edits.size() == 4) edits[1]->setText(QString(big));
+      dialog->accept();
+    });
+    MessageCapture log;
+    f.g.actRange->trigger();
+    expectRange(f.g.userRange, 1, 2, 3, 4, 0);
+    EXPECT_TRUE(log.warnings().contains(
+        "Graph2d::_visSetRange(). The range is not finite; it is not taken."));
+  }
 }

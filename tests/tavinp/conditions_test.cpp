@@ -129,10 +129,9 @@ TEST_F(IniconTest, ImpliedDecimalsGeometryAndIntegerFields) {
   };
   const std::vector<Case> cases = {
       {"101.", "0.", "", "  101 GRIDP.      0", "    0 GEOMETRY", "geometry: slab\n", "1.0000E-06"},
-      {"101", "1.", "", "    0 GRIDP.      0", "    1 GEOMETRY", "geometry: cylinder\n", "1.0000E-06"},
+      {"11.", "1.", "", "   11 GRIDP.      0", "    1 GEOMETRY", "geometry: cylinder\n", "1.0000E-06"},
       {"9.9999999", "2.", "-2.0E-6", "   10 GRIDP.      0", "    2 GEOMETRY", "geometry: sphere\n", "-2.0000E-06"},
-      {"1.0E+12", "3.", "", "***** GRIDP.      0", "    3 GEOMETRY", nullptr, "1.0000E-06"},
-      {"11.", "-1.", "", "   11 GRIDP.      0", "   -1 GEOMETRY", nullptr, "1.0000E-06"},
+      {"301.", "2.5", "", "  301 GRIDP.      0", "    2 GEOMETRY", "geometry: sphere\n", "1.0000E-06"},
   };
   for (const auto& c : cases) {
     std::string inp = "COND\n" + line("GE", c.ge) + line("NG", c.ng) + line("RI", "0.") + line("RO", "1.") +
@@ -148,6 +147,54 @@ TEST_F(IniconTest, ImpliedDecimalsGeometryAndIntegerFields) {
       EXPECT_NE(listing.find(c.listing_part), std::string::npos) << listing;
     else
       EXPECT_EQ(listing.find("geometry"), std::string::npos) << listing;
+  }
+}
+
+// What the solver cannot run with is refused: the message names the value and its record, and
+// nothing is written. (NG written as 101 without a point reads as 0.101 and gives no grid point;
+// a grid count of 100,000 would not fit its field.)
+TEST_F(IniconTest, RefusedValuesTable) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* what;  // the message up to the value
+    int record;
+  };
+  const std::vector<Case> cases = {
+      {"NG", "101", "Number of grid points NG not above 0: 1.0100E-01", 3},
+      {"NG", "0.", "Number of grid points NG not above 0: 0.0000E+00", 3},
+      {"NG", "302.", "More grid points than the solver holds (301): 3.0200E+02", 3},
+      {"NG", "1.0E+5", "More grid points than the solver holds (301): 1.0000E+05", 3},
+      {"GE", "3.", "Geometry GE not 0, 1 or 2: 3.0000E+00", 2},
+      {"GE", "-1.", "Geometry GE not 0, 1 or 2: -1.0000E+00", 2},
+      {"RO", "0.01", "Outer radius RO below the inner radius RI: 1.0000E-02", 5},
+      {"NGK", "1.0E+5", "Grid count NGK outside 0..99999: 1.0000E+05", 8},
+      {"NGK", "-5.", "Grid count NGK outside 0..99999: -5.0000E+00", 8},
+      {"TE", "NaN", "Value not a finite number: NaN", 6},
+      {"RO", "1.0E+999", "Value not a finite number: Infinity", 5},
+      {"SE", "-Inf", "Value not a finite number: -Infinity", 8},
+  };
+  for (const auto& c : cases) {
+    // The required conditions, the value of the case in place of its own line or after them.
+    const std::vector<std::pair<std::string, std::string>> base = {
+        {"GE", "0."}, {"NG", "101."}, {"RI", "0.02"}, {"RO", "0.03"}, {"TE", "1.0E-3"}, {"NT", "5."}};
+    std::string inp = "COND\n";
+    bool placed = false;
+    for (const auto& [k, v] : base) {
+      placed = placed || k == c.key;
+      inp += line(k, k == c.key ? c.value : v);
+    }
+    if (!placed) inp += line(c.key, c.value);
+    run(inp + "END\n");
+    std::string rec = std::to_string(c.record);
+    rec.insert(0, 6 - rec.size(), ' ');
+    std::string echo = line(c.key, c.value);
+    echo.pop_back();
+    EXPECT_EQ(ierr, 0) << c.key << " " << c.value;
+    EXPECT_EQ(listing, "0     ERROR - " + std::string(c.what) + " in record" + rec + " of unit 10 (fort.10)\n      " +
+                           echo + "\n")
+        << c.key << " " << c.value;
+    EXPECT_EQ(runfile, "") << c.key << " " << c.value;
   }
 }
 

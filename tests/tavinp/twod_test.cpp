@@ -255,7 +255,8 @@ TEST_F(TwoDRun, MissingBlocks) {
   ASSERT_EQ(result, 1) << listing;
   EXPECT_NE(listing.find("*!* WARNING: NO 2D-OPTIONS-FOUND -- REALLY 2D-Problem?\n"), std::string::npos);
   EXPECT_EQ(lines.back(), "<   ");
-  // Without 2DIN: the run ends abnormally and the file stays one-dimensional.
+  // Without 2DIN: the run ends abnormally; the file stays one-dimensional and, as the run failed,
+  // has no end line.
   inp = preptest::inert_inp("FLA2D   1 ", "2DOP\n" + card({{"STORE", "1"}}) + "END\n");
   run();
   EXPECT_EQ(result, 0);
@@ -263,7 +264,24 @@ TEST_F(TwoDRun, MissingBlocks) {
   EXPECT_NE(at, std::string::npos) << listing;
   EXPECT_NE(listing.find(kAbnormal, at), std::string::npos);
   EXPECT_EQ(lines[1].substr(0, 20), " OPTIONS :    0  0  ");
-  EXPECT_EQ(lines.back(), "<   ");
+  EXPECT_EQ(lines.back(), " Spec. Flags     0  0  0");
+}
+
+// An unknown keyword in the parameter block is an error, as in the conditions block; before, it
+// ended the block and the parameters after it were lost.
+TEST_F(TwoD, UnknownParameterKeyword) {
+  run("2DOP\nEND\n2DIN\n" + par("TMAX", "1.") + par("TMIN", "2.") + par("HMAX", "3.") + "END\n");
+  EXPECT_EQ(ierr, 0);
+  EXPECT_NE(listing.find("\n     ERROR IN INPUT OF 2D-CONDITIONS : TMIN\n"), std::string::npos) << listing;
+  EXPECT_EQ(runfile, joined(kRunFile));
+  // A value that is no finite number is refused with its record.
+  run("2DOP\nEND\n2DIN\n" + par("TMAX", "1.") + par("HMAX", "Inf") + "END\n");
+  EXPECT_EQ(ierr, 0);
+  EXPECT_NE(listing.find("0     ERROR - Value not a finite number: Infinity in record     5 of unit 10 (kwd.txt)\n"
+                         "      HMAX        Inf\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(runfile, joined(kRunFile));
 }
 
 }  // namespace

@@ -128,7 +128,6 @@ class PointProperties : public testsupport::InTempDir {
     pub::binfo(8) = 0;
     pub::binfo(23) = 0;
     pub::binfo(39) = 0;
-    bsens = {};
     bsens(6) = 1;
     init1(1) = 1.0e5;
   }

@@ -71,10 +71,7 @@ class Profiles : public testsupport::InTempDir {
  protected:
   void SetUp() override {
     InTempDir::SetUp();
-    pub::binfo.info.fill(0);
-    bnreacs(1) = 0;
-    bnreacs(2) = 0;
-    btest(9) = 0;
+    reset_blocks();
     y.assign(2 * MNEQU, 0.0);
     yp.assign(2 * MNEQU, 0.0);
     // The preprocessor section.

@@ -89,9 +89,8 @@ class Regrid : public testsupport::InTempDir {
  protected:
   void SetUp() override {
     InTempDir::SetUp();
-    pub::binfo.info.fill(0);
+    reset_blocks();
     pub::binfo(1) = -1;
-    locs.w.fill(0);
     locs(1) = kR;
     locs(2) = kP;
     locs(4) = kV;
@@ -104,10 +103,7 @@ class Regrid : public testsupport::InTempDir {
     bgrid(3) = 1.0;
     bgrid(4) = 1.0;  // WFT
     bgrid(5) = 1.0;  // RB: no end limits
-    laser.w.fill(0.0);
     laser(3) = -1.0;  // the source has ended
-    btest.w.fill(0);
-    modgri_state = ModgriState{};
     rw.assign(kLrw, 0.0);
     iw.assign(kNgmax, 0);
   }
@@ -369,7 +365,7 @@ TEST_F(Regrid, RegridLimitGrowsWithTheGrid) {
     Field f = smooth(n);
     int ichang = 0;
     run(2, n, f, ichang);
-    EXPECT_EQ(modgri_state.icont[1], limit) << n;
+    EXPECT_EQ(modgri_state().icont[1], limit) << n;
   }
 }
 
@@ -397,7 +393,7 @@ TEST_F(Regrid, RegridDecision) {
   };
   btest(9) = 1;
   for (const auto& c : cases) {
-    if (c.fresh) modgri_state = ModgriState{};
+    if (c.fresh) modgri_state() = ModgriState{};
     bgrid(1) = c.wfr;
     Field f = c.width > 0.0 ? temperature_front(c.n, c.centre, c.width) : smooth(c.n);
     int ichang = -1;

@@ -80,9 +80,11 @@ inline void driver_capacities() {
   tavrun::bsspec.lsspec = tavrun::kLsspec;
 }
 
-// Runs the reader on fort.3 of the current folder with the listing in "listing.txt".
+// Runs the reader on fort.3 of the current folder with the listing in "listing.txt", from fresh
+// blocks as a run does.
 inline Counts read_runfile() {
   Counts c;
+  tavrun::reset_blocks();
   driver_capacities();
   recio::open(6, "listing.txt");
   tavrun::tqrinp(c.nspec, c.nspecp, c.nsspec, c.ngrid, c.ngridp, c.iflag);

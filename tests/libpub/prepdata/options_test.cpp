@@ -48,6 +48,34 @@ TEST(Ntopt, TableNamesAndPlaceholders) {
   for (const auto& n : t) EXPECT_EQ(n.size(), 8u);
 }
 
+// Every named word of the option vector is the entry of the table that carries its option name.
+TEST(Ntopt, NamedWordsMatchTheTable) {
+  namespace option = pub::option;
+  const std::vector<std::pair<int, const char*>> words = {
+      {option::kPConst, "PConst. "},  {option::kImpulse, "Impulse "},  {option::kEnergy, "Energy  "},
+      {option::kTUni, "T_uni   "},    {option::kInnerBou, "InnerBou"}, {option::kMechAn, "Mech.An."},
+      {option::kPhotoC, "Photo C."},  {option::kProfiles, "Profiles"}, {option::kSource, "Source  "},
+      {option::kReduced, "Reduced "}, {option::kInfinte, "Infinte "},  {option::kFuSoret, "FuSoret "},
+      {option::kReGrid, "ReGrid  "},  {option::kEqui, "Equi    "},     {option::kStore, "Store   "},
+      {option::kOutput, "Output  "},  {option::kTSO, "TSO     "},      {option::kPlot, "Plot    "},
+      {option::kVectori, "Vectori."}, {option::kExtrap, "Extrap. "},   {option::kPInner, "p_inner "},
+      {option::kPOuter, "p_outer "},  {option::kTInner, "T_inner "},   {option::kTOuter, "T_outer "},
+      {option::kWInner, "w_inner "},  {option::kWOuter, "w_outer "},   {option::kFix, "Fix     "},
+      {option::kKalei, "Kalei   "},   {option::kCyclic, "Cyclic  "},   {option::kOutSen, "OutSen  "},
+      {option::kVSens, "VSens   "},   {option::kTecNO, "TecNO   "},    {option::kRevSim, "RevSim  "},
+      {option::kRelax, "Relax   "},   {option::kBLAA, "BLAA    "},     {option::kTecplot, "Tecplot "},
+      {option::kAnalyse, "Analyse "}, {option::kOldRes, "OldRes  "},   {option::kVInner, "v_inner "},
+      {option::kVOuter, "v_outer "},  {option::kGInner, "G_inner "},   {option::kGOuter, "G_outer "},
+      {option::kJInner, "J_inner "},  {option::kJOuter, "J_outer "},   {option::kSolid, "Solid   "},
+      {option::kFLA2D, "FLA2D   "},   {option::kREFIGRID, "REFIGRID"}};
+  const auto& t = pub::ntopt();
+  for (auto [word, name] : words) EXPECT_EQ(t[static_cast<std::size_t>(word - 1)], name) << word;
+  // The view reads the vector by these numbers.
+  std::array<int, 60> v{};
+  v[15] = 4;
+  EXPECT_EQ(pub::OptionWords(v)(option::kOutput), 4);
+}
+
 struct CardCase {
   const char* what;
   std::vector<std::string> cards;           // between the heading and the end card

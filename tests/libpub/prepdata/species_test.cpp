@@ -113,7 +113,6 @@ TEST_F(GensymTest, CapacityLimits) {
 TEST_F(GensymTest, NoListTable) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"GASPHASE SPECIES\nH2\nEND\n", "heading without the blank"},
-      {"GAS PHASE SPECIES\n" + field("H2") + "\n", "no end line"},
       {"", "empty file"},
   };
   for (const auto& [inp, what] : cases) {
@@ -122,6 +121,30 @@ TEST_F(GensymTest, NoListTable) {
     EXPECT_EQ(listing, "1     ERROR - In species input: No heading, no end card, or missing data\n") << what;
   }
   EXPECT_EQ(ns, 0);
+}
+
+// A list that was begun but not ended is an error, not the absence of a list: its names are not
+// dropped as if there were none.
+TEST_F(GensymTest, HeadingWithoutItsEndLine) {
+  const struct {
+    std::string inp;
+    const char* head;
+    const char* message;
+  } cases[] = {
+      {"GAS PHASE SPECIES\n" + field("H2") + "\n", "Gas Phas",
+       "0     ERROR - Species list of record     1 on unit 10 (fort.10) has no end line\n"
+       "      GAS PHASE SPECIES\n"},
+      {"OPTIONS\nEND\nSurface species\n" + field("PT(S)") + field("O(S)") + "\n", "Surface ",
+       "0     ERROR - Species list of record     3 on unit 10 (fort.10) has no end line\n"
+       "      Surface species\n"},
+      {"PASPECIES\n", "PASPECIES",
+       "0     ERROR - Species list of record     1 on unit 10 (fort.10) has no end line\n      PASPECIES\n"},
+  };
+  for (const auto& c : cases) {
+    run(c.inp, c.head, 9);
+    EXPECT_EQ(ierr, 3) << c.head;
+    EXPECT_EQ(listing, c.message) << c.head;
+  }
 }
 
 TEST_F(GensymTest, FirstMatchingHeadingAnywhereInTheFile) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
 #include "testdir.hpp"
 
@@ -205,5 +206,9 @@ TEST_F(GentheTest, WarningAboveTheUpperLimit) {
       " for fit of thermodynamic properties of species no.  1\n";
   EXPECT_EQ(slurp("listing.txt"), warning + warning);
 }
+
+// The preprocessor's and the solver's thermodynamics share one gas constant (both headers in one
+// source file).
+TEST(GasConstant, OneValueForBothPrograms) { EXPECT_EQ(pub::rgas, 8.3143); }
 
 }  // namespace

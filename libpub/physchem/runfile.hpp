@@ -1,0 +1,120 @@
+// The run file "fort.3" as both programs see it: the words of the option vector that tavinp
+// writes and tavrun reads back, and the value order of the boundary-state and condition records.
+// The layout of the whole file, section by section, is mapped in docs/run-file.md.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+namespace pub {
+
+// Entries of the option vector.
+inline constexpr int numopt = 60;
+
+// Words of the option vector (1-based), in the order of the option table ntopt: word j holds the
+// value of the option named by entry j (0 when the option is not named in "INP"). Words 30, 38,
+// 47 to 49 and 53 to 60 are placeholders. The solver maps the vector into its own option array
+// INFO (block binfo, slot names in physchem/blocks.hpp); tavinp tests the words named in its
+// comments below.
+namespace option {
+inline constexpr int kPConst = 1;
+inline constexpr int kImpulse = 2;  // tavinp: -5 appends the particle section, -2 adds CATD, CATB, CATL
+inline constexpr int kEnergy = 3;
+inline constexpr int kTUni = 4;
+inline constexpr int kInnerBou = 5;
+inline constexpr int kMechAn = 6;
+inline constexpr int kPhotoC = 7;
+inline constexpr int kProfiles = 8;  // tavinp: 1 lists AMPL, SIGM, RMAX with the conditions
+inline constexpr int kSource = 9;
+inline constexpr int kReduced = 10;  // tavinp: 1 lists ALPH with the conditions
+inline constexpr int kInfinte = 11;
+inline constexpr int kFuSoret = 12;
+inline constexpr int kReGrid = 13;
+inline constexpr int kEqui = 14;
+inline constexpr int kStore = 15;
+inline constexpr int kOutput = 16;  // 4: extended listings (tavinp) and the echo of the run file (tavrun)
+inline constexpr int kTSO = 17;
+inline constexpr int kPlot = 18;
+inline constexpr int kVectori = 19;
+inline constexpr int kExtrap = 20;
+inline constexpr int kPInner = 21;
+inline constexpr int kPOuter = 22;
+inline constexpr int kTInner = 23;
+inline constexpr int kTOuter = 24;
+inline constexpr int kWInner = 25;
+inline constexpr int kWOuter = 26;
+inline constexpr int kFix = 27;
+inline constexpr int kKalei = 28;
+inline constexpr int kCyclic = 29;
+inline constexpr int kOutSen = 31;
+inline constexpr int kVSens = 32;
+inline constexpr int kTecNO = 33;
+inline constexpr int kRevSim = 34;  // tavinp: non-zero leaves the reverse rates to the solver
+inline constexpr int kRelax = 35;
+inline constexpr int kBLAA = 36;
+inline constexpr int kTecplot = 37;
+inline constexpr int kAnalyse = 39;
+inline constexpr int kOldRes = 40;
+inline constexpr int kVInner = 41;
+inline constexpr int kVOuter = 42;
+inline constexpr int kGInner = 43;
+inline constexpr int kGOuter = 44;
+inline constexpr int kJInner = 45;
+inline constexpr int kJOuter = 46;
+inline constexpr int kSolid = 50;  // tavinp: 1 reads the surface conditions also without surface species
+inline constexpr int kFLA2D = 51;  // tavinp: 1 rewrites the run file for two dimensions
+inline constexpr int kREFIGRID = 52;
+}  // namespace option
+
+// The option vector as stored (60 integers), read by word number: raw(option::kOutput).
+class OptionWords {
+ public:
+  explicit OptionWords(std::span<const int, numopt> v) : v_(v) {}
+  explicit OptionWords(const int* v) : v_(v, numopt) {}
+  int operator()(int word) const { return v_[static_cast<std::size_t>(word - 1)]; }
+
+ private:
+  std::span<const int, numopt> v_;
+};
+
+// The values of one boundary-state record " T ,P ,X " in file order: T (K), H (J/kg), P (Pa),
+// the nx = NS + NSSPEC species values (mole fractions of the gas species, then the surface
+// values), PHI, G, v, FREQ, FAC, OMEG. 9 + nx values in all.
+class StateRecord {
+ public:
+  static constexpr int size(int nx) { return 9 + nx; }
+  StateRecord(std::span<const double> v, int nx) : v_(v), nx_(nx) {}
+  double t() const { return v_[0]; }
+  double h() const { return v_[1]; }
+  double p() const { return v_[2]; }
+  // Species value i, 1-based.
+  double x(int i) const { return v_[static_cast<std::size_t>(2 + i)]; }
+  const double* xs() const { return v_.data() + 3; }
+  double phi() const { return tail(0); }
+  double g() const { return tail(1); }
+  double v() const { return tail(2); }
+  double freq() const { return tail(3); }
+  double fac() const { return tail(4); }
+  double omeg() const { return tail(5); }
+
+ private:
+  double tail(int k) const { return v_[static_cast<std::size_t>(3 + nx_ + k)]; }
+  std::span<const double> v_;
+  int nx_;
+};
+
+// The seven four-value condition records that follow the grid-size and geometry records, in file
+// order; each line is a 23-character label and four values. The keywords of "INP" that tavinp
+// writes into them are named after each record.
+struct ConditionRecords {
+  std::array<double, 4> radii{};        // "INNER AND OUTER RADIUS ": RI, RO, 0, VPLU
+  std::array<double, 4> times{};        // "T0,TEND,NTSTEPS, NMAX  ": TSTA, TE, NT, Nmax
+  std::array<double, 4> source{};       // "SOURCE ENE,WIDTH,T,GRA ": SE, SW, ST, SOGR
+  std::array<double, 4> integration{};  // "STEP,ATOL,RTOL,RSTEP   ": STEP, ATOL, RTOL, RS
+  std::array<double, 4> profile{};      // "AM,SIG,RM,ALPHA        ": AMPL, SIGM, RMAX, ALPH
+  std::array<double, 4> stop{};         // "TSOP,MSTOP,ART,RB      ": TSTO, MSTO, ART, RB
+  std::array<double, 4> weights{};      // "WFR,WFP,WFU,WFT        ": WFr, WFp, WFu, WFT
+};
+
+}  // namespace pub

@@ -1,0 +1,25 @@
+// Unit numbers of the programs' files, shared by every program that uses them. A unit that is
+// not opened by name is the file "fort.N" in the current folder (see recio.hpp); the
+// preprocessor's own input units are named in tavinp/tavinp.hpp.
+#pragma once
+
+namespace units {
+
+// Preconnected units.
+inline constexpr int kStderr = 0;   // standard error
+inline constexpr int kStdin = 5;    // standard input
+inline constexpr int kListing = 6;  // standard output: the listing of tavinp and tavrun
+
+// The run file "fort.3": written by tavinp, read (and extended by profile blocks) by tavrun.
+inline constexpr int kRunFile = 3;
+
+// Files of the solver.
+inline constexpr int kMechData = 10;     // mechanism data block, then the analysis records
+inline constexpr int kProfiles1 = 11;    // profile store, first of the alternating pair ("Store" 2)
+inline constexpr int kProfiles2 = 12;    // profile store, second of the pair
+inline constexpr int kRestart = 29;      // restart block, rewritten after every integrator step
+inline constexpr int kAnalysis = 77;     // tables of the energy-term analysis
+inline constexpr int kResultTable = 87;  // result table "fort.87", read by the front end
+inline constexpr int kManifold = 94;     // manifold table of reduced chemistry
+
+}  // namespace units

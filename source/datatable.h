@@ -1,0 +1,55 @@
+// A table view over named columns of float values that it does not own.
+#ifndef DATATABLE_H
+#define DATATABLE_H
+
+#include <QString>
+#include <QTableView>
+#include <QVector>
+
+class QStandardItemModel;
+
+// One column: its title and its values, one per row; the values belong to their owner.
+struct TableData {
+  QString name;
+  QVector<float>* data = nullptr;
+};
+
+class DataTable : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit DataTable(QWidget* parent);
+
+  // Adds a column, or replaces the values of the column of exactly that name; its index, or -1
+  // for a null vector or a blank name.
+  int addData(QString name, QVector<float>* data);
+  void removeData(QString name);
+  void removeData(int index);
+  // Removes all columns.
+  void clear();
+
+  QVector<TableData> columns;
+  QStandardItemModel* model = nullptr;
+
+  // While one lives, the model is rebuilt once at its end instead of at every change.
+  class Batch {
+   public:
+    explicit Batch(DataTable* table);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    DataTable* table;
+  };
+
+ public slots:
+  // Rebuilds the model from the columns.
+  void updateData();
+
+ private:
+  int held = 0;
+  bool pending = false;
+};
+
+#endif  // DATATABLE_H

@@ -1,0 +1,58 @@
+// The result table page.
+#include "results.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "datatable.h"
+#include "profile.h"
+#include "project.h"
+#include "timetoolbar.h"
+
+Results::Results(Project* p, QWidget* parent) : QWidget(parent) {
+  if (!p) qFatal("Results::Results. Pointer to Project is not provided.");
+  project = p;
+  table = new DataTable(this);
+  createToolBar();
+  toolBar->setMaximumHeight(32);
+  auto* box = new QVBoxLayout(this);
+  box->addWidget(toolBar);
+  box->addWidget(table);
+  connect(project, &Project::outDataUpdated, this, &Results::onDataUpdated);
+}
+
+void Results::createToolBar() {
+  toolBar = new TimeToolBar(project, this);
+  connect(toolBar, &TimeToolBar::valueChanged, this, &Results::updateTable);
+  connect(toolBar, &TimeToolBar::profileSelected, this, &Results::profileSelected);
+}
+
+void Results::onDataUpdated() {}
+
+void Results::updateTable(int step) {
+  QVector<OutData>& data = project->outData;
+  if (data.isEmpty() || data.first().steps.isEmpty()) return;
+  const int s = std::clamp(step, 0, static_cast<int>(data.first().steps.size()) - 1);
+  {
+    const DataTable::Batch batch(table);
+    table->clear();
+    for (OutData& column : data) {
+      if (s < column.steps.size()) table->addData(column.name, column.steps.at(s));
+    }
+  }
+  // Every refill builds the columns anew; numbers are shown whole, not elided.
+  table->resizeColumnsToContents();
+}
+
+void Results::profileSelected(int val) {
+  if (val < 0 || val >= project->profileList().size()) return;
+  {
+    const DataTable::Batch batch(table);
+    table->clear();
+    if (Profile* p = project->getProfile(val)) {
+      for (const ProfData& field : std::as_const(p->fields)) table->addData(field.name, field.values);
+    }
+  }
+  table->resizeColumnsToContents();
+}

@@ -1,0 +1,32 @@
+// The page "Results": the result table at one output step, or one stored profile, chosen with
+// the time-step toolbar above it.
+#ifndef RESULTS_H
+#define RESULTS_H
+
+#include <QWidget>
+
+class DataTable;
+class Project;
+class TimeToolBar;
+
+class Results : public QWidget {
+  Q_OBJECT
+
+ public:
+  Results(Project* project, QWidget* parent);
+
+  void createToolBar();
+
+  Project* project = nullptr;
+  DataTable* table = nullptr;
+  TimeToolBar* toolBar = nullptr;
+
+ private slots:
+  void onDataUpdated();
+  // Shows output step `step`, limited to the steps there are.
+  void updateTable(int step);
+  // Shows stored profile `val`.
+  void profileSelected(int val);
+};
+
+#endif  // RESULTS_H

@@ -1,0 +1,258 @@
+// Input the preprocessor cannot process is refused: a message that names the value and its
+// record, the three ABNORMAL END lines, and a run file without its end line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "prep_run.hpp"
+
+namespace {
+
+using preptest::pad;
+using preptest::right;
+
+// A boundary entry: name in columns 1-8, value in columns 10-19.
+std::string entry(const std::string& name, const std::string& value) {
+  return pad(name, 8) + ' ' + right(value, 10) + '\n';
+}
+
+// A condition line: keyword in columns 1-4, value in columns 6-15.
+std::string cond(const std::string& key, const std::string& value) {
+  return pad(key, 4) + ' ' + right(value, 10) + '\n';
+}
+
+// A one-line reaction card of two educts and two products with A, b and E.
+std::string card(const std::string& e1, const std::string& e2, const std::string& p1, const std::string& p2,
+                 const std::string& a) {
+  return pad(e1, 8) + '+' + pad(e2, 8) + '>' + pad(p1, 8) + '+' + pad(p2, 8) + std::string(10, ' ') + right(a, 10) +
+         right("0.0", 7) + right("0.0", 10) + '\n';
+}
+
+// A MOLNEW record of argon with the dipole moment and the rotational relaxation number given.
+std::string argon_molnew(const std::string& dip, const std::string& zrot, const std::string& eps = "136.500") {
+  return "AR       0" + right("39.948", 10) + right(eps, 10) + right("3.330", 10) + right(dip, 10) +
+         right("0.000", 10) + right(zrot, 10) + '\n';
+}
+
+// A THERMO record of argon with the limits and the first coefficient given.
+std::string argon_thermo(const std::string& tlow, const std::string& thigh, const std::string& a1) {
+  return pad("AR", 24) + pad("AR  1", 22) + right(tlow, 10) + right(thigh, 10) + " 1000.00      1\n" + right(a1, 15) +
+         " 0.00000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00    2\n"
+         "-7.45375000E+02 4.36600000E+00 2.50000000E+00 0.00000000E+00 0.00000000E+00    3\n"
+         " 0.00000000E+00 0.00000000E+00-7.45375000E+02 4.36600000E+00                   4\n";
+}
+
+const std::string kThermliq =
+    "H2O(L)\n"
+    " 1.8015E-02  1.0000E-03  5.6000E-01  3.4000E-01  2.2064E+07  6.4710E+02\n"
+    " 3.7315E+02 -7.7645E+00  1.4584E+00 -2.7758E+00 -1.2330E+00  2.7637E+05\n"
+    "-2.0901E+03  8.1250E+00 -1.4116E-02  2.5000E-05  1.1000E+00  2.2000E+00\n"
+    " 3.3000E+00  2.0000E+01  2.1000E+01  2.2000E+01  2.3000E+01  2.4000E+01\n";
+
+class Refusal : public preptest::PrepRun {
+ public:
+  bool has_end_line() const { return find_line("<   ") < lines.size(); }
+};
+
+// Each case changes the inert run of O2, N2 and AR minimally. The keyword copy fort.10 holds INP
+// line by line: options 1-3, species 4-6, "Left" 7-12 (P 8, T 9, O2 10), "Right" 13-17 (P 14),
+// conditions 18-25 (GE 19, NG 20, RI 21, RO 22); blocks added after them begin at 26.
+TEST_F(Refusal, WholeRunsTable) {
+  struct Case {
+    const char* what;
+    std::function<void(Refusal&)> change;
+    std::string message;
+  };
+  auto replace = [](std::string& s, const std::string& from, const std::string& to) {
+    const std::size_t p = s.find(from);
+    ASSERT_NE(p, std::string::npos) << from;
+    s.replace(p, from.size(), to);
+  };
+  const std::vector<Case> cases = {
+      // Numbers that are none.
+      {"NaN boundary fraction", [&](Refusal& t) { replace(t.inp, entry("O2", "0.21"), entry("O2", "NaN")); },
+       "0     ERROR - Value not a finite number: NaN in record    10 of unit 10 (fort.10)\n"
+       "      O2              NaN\n      ERROR - Wrong operation of CHICON\n"},
+      {"overflowing condition", [&](Refusal& t) { replace(t.inp, cond("RO", "1.0E-2"), cond("RO", "1.0E+999")); },
+       "0     ERROR - Value not a finite number: Infinity in record    22 of unit 10 (fort.10)\n"
+       "      RO     1.0E+999\n"},
+      {"infinite rate constant",
+       [&](Refusal& t) { t.mec = "MECHANISM\n" + card("O2", "AR", "O2", "AR", "-Inf") + "END\nCOLL\nEND\n"; },
+       "0     ERROR - Value not a finite number: -Infinity in record     2 of unit 11 (fort.11)\n"},
+      {"NaN in THERMO",
+       [&](Refusal& t) { t.thermo.insert(t.thermo.rfind(" END"), argon_thermo("300.000", "5000.000", "NaN")); },
+       "0     ERROR - Value not a finite number: NaN in record   214 of unit  9 (THERMO)\n"},
+      // Physically impossible values.
+      {"temperature 0 or below", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "-300.")); },
+       "0     ERROR - Temperature T not above 0: -3.0000E+02 in record     9 of unit 10 (fort.10)\n"
+       "      T             -300.\n      ERROR - Wrong operation of CHICON\n"},
+      {"pressure 0 or below",
+       [&](Refusal& t) {
+         replace(t.inp, "Right boundary\n" + entry("P", "1.0"), "Right boundary\n" + entry("P", "0."));
+       },
+       "0     ERROR - Pressure P not above 0: 0.0000E+00 in record    14 of unit 10 (fort.10)\n"},
+      {"no grid point (implied decimals)", [&](Refusal& t) { replace(t.inp, cond("NG", "11."), cond("NG", "101")); },
+       "0     ERROR - Number of grid points NG not above 0: 1.0100E-01 in record    20 of unit 10 (fort.10)\n"},
+      {"RO below RI", [&](Refusal& t) { replace(t.inp, cond("RI", "0."), cond("RI", "0.5")); },
+       "0     ERROR - Outer radius RO below the inner radius RI: 1.0000E-02 in record    22 of unit 10 (fort.10)\n"},
+      {"geometry outside 0..2", [&](Refusal& t) { replace(t.inp, cond("GE", "0."), cond("GE", "3.")); },
+       "0     ERROR - Geometry GE not 0, 1 or 2: 3.0000E+00 in record    19 of unit 10 (fort.10)\n"},
+      {"negative rate constant",
+       [&](Refusal& t) { t.mec = "MECHANISM\n" + card("O2", "AR", "O2", "AR", "-1.0E+13") + "END\nCOLL\nEND\n"; },
+       "0     ERROR - Negative rate constant A: -1.0000E+13 in record     2 of unit 11 (fort.11)\n"},
+      {"negative low-pressure rate constant",
+       [&](Refusal& t) {
+         t.mec = "MECHANISM\n" + card("O2", "AR", "O2", "AR", "1.0E+13") + "#     " + right("-1.0E+16", 10) + "  " +
+                 right("0.0", 6) + "  " + right("0.0", 10) + "\n#\nEND\nCOLL\nEND\n";
+       },
+       "0     ERROR - Negative low-pressure rate constant A0: -1.0000E+16 in record     3 of unit 11 (fort.11)\n"},
+      {"negative rate of a complex reaction",
+       [&](Refusal& t) {
+         const std::string group = " 1.0 " + pad("O2", 8) + " 1.0 ";
+         t.mec += "COMP\n   1\n" + group + std::string(38, ' ') + right("-1.0E+10", 10) + "\n" + group +
+                  std::string(38, ' ') + "  0.0  0.0\n";
+       },
+       "0     ERROR - Negative rate constant A: -1.0000E+10 in record     7 of unit 11 (fort.11)\n"},
+      {"negative rate of a photo reaction",
+       [&](Refusal& t) {
+         t.mec += "PHOT\n  1\n" + pad("O2", 8) + '>' + pad("O2", 8) + std::string(18, ' ') + right("-1.0", 10) + "\n";
+       },
+       "0     ERROR - Negative rate of a photo reaction: -1.0000E+00 in record     7 of unit 11 (fort.11)\n"},
+      {"negative efficiency",
+       [&](Refusal& t) {
+         t.mec = "MECHANISM\n" + card("O2", "M'", "O2", "M'", "1.0E+13") + "END\nCOLL\n" + pad("M'", 9) + pad("AR", 8) +
+                 "\n" + std::string(9, ' ') + right("-1.0", 8) + "\nEND\n";
+       },
+       "0     ERROR - Negative collision efficiency: -1.0000E+00 in record     6 of unit 11 (fort.11)\n"},
+      {"THERMO lower limit above the upper one",
+       [&](Refusal& t) { t.thermo.insert(t.thermo.rfind(" END"), argon_thermo("6000.000", "5000.000", "2.5")); },
+       "0     ERROR - Lower temperature limit above the upper one: 6.0000E+03 in record   213 of unit  9 (THERMO)\n"},
+      {"wall temperature 0",
+       [&](Refusal& t) {
+         t.inp = preptest::inert_inp(
+             "Solid   1 ", "Surface species\nEND\nSURFACE COND\n" + pad("TW", 9) + right("0.", 11) + "\nEND\n");
+       },
+       "0     ERROR - Wall temperature TW not above 0: 0.0000E+00 in record    29 of unit 10 (fort.10)\n"},
+      // Counts.
+      {"100,000 grid points", [&](Refusal& t) { replace(t.inp, cond("NG", "11."), cond("NG", "1.0E+5")); },
+       "0     ERROR - More grid points than the solver holds (301): 1.0000E+05 in record    20 of unit 10 (fort.10)\n"},
+      {"photochemical count -1", [&](Refusal& t) { t.mec += "PHOT\n -1\n"; },
+       "0     ERROR - Negative number of photo reactions: -1 in record     6 of unit 11 (fort.11)\n"},
+      {"particle grid beyond the solver's 50",
+       [&](Refusal& t) {
+         t.inp = preptest::inert_inp("Impuls -5 ", "PART\nNRGP    100\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n");
+         testsupport::spit("THERMLIQ", kThermliq);
+       },
+       "0     ERROR - Particle grid points NRGP outside 1..50: 100 in record    27 of unit 10 (fort.10)\n"},
+      // Blocks.
+      {"surface species list without END", [&](Refusal& t) { t.inp += "Surface species\n" + pad("PT(S)", 9) + "\n"; },
+       "0     ERROR - Species list of record    26 on unit 10 (fort.10) has no end line\n      Surface species\n"},
+      {"unknown keyword in the 2-D parameters",
+       [&](Refusal& t) {
+         t.inp = preptest::inert_inp("FLA2D   1 ", "2DOP\nEND\n2DIN\n" + cond("TMIN", "1.") + "END\n");
+       },
+       "     ERROR IN INPUT OF 2D-CONDITIONS : TMIN\n"},
+      // Later steps that fail: the section has no end line.
+      {"particle step fails",
+       [&](Refusal& t) {
+         t.inp = preptest::inert_inp("Impuls -5 ", "PART\nNRGP     10\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n");
+         testsupport::spit("THERMLIQ", "");
+       },
+       "*!* ERROR WHILE PROCESSING PARTICLE SPECIES DATA\n"},
+      {"2-D step fails", [&](Refusal& t) { t.inp = preptest::inert_inp("FLA2D   1 ", "2DOP\nEND\n"); },
+       "*!* ERROR WHILE SCANNING FOR HEADING OF 2D-OPTIONS!\n"},
+  };
+  const std::string reference_inp = preptest::inert_inp("");
+  int n = 0;
+  for (const auto& c : cases) {
+    // Each case in a folder of its own.
+    const std::filesystem::path sub = dir() / ("case" + std::to_string(++n));
+    std::filesystem::create_directory(sub);
+    std::filesystem::current_path(sub);
+    inp = reference_inp;
+    mec = "MECHANISM\nEND\nCOLL\nEND\n";
+    thermo = testsupport::slurp(RF_DATA_DIR "/THERMO");
+    molnew = testsupport::slurp(RF_DATA_DIR "/MOLNEW");
+    c.change(*this);
+    run();
+    EXPECT_EQ(result, 0) << c.what;
+    const std::size_t at = listing.find(c.message);
+    EXPECT_NE(at, std::string::npos) << c.what << "\n" << listing;
+    EXPECT_NE(listing.find(preptest::kAbnormal, at), std::string::npos) << c.what;
+    EXPECT_FALSE(has_end_line()) << c.what << "\n" << runfile;
+    std::filesystem::current_path(dir());
+  }
+}
+
+// The molecular data base is read inside the transport fitting, which ends the program itself
+// after its own banner: the program is run as a separate process here.
+TEST_F(Refusal, MolecularDataBaseTable) {
+  const std::string exe = RF_BIN_DIR "/tavinp/tavinp";
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "program not built: " << exe;
+  const struct {
+    const char* what;
+    std::string record;
+    std::string message;
+  } cases[] = {
+      {"NaN", argon_molnew("0.000", "0.000", "NaN"),
+       "0     ERROR - Value not a finite number: NaN in record    68 of unit  1 (MOLNEW)\n"},
+      {"negative rotational relaxation number", argon_molnew("0.000", "-1.0"),
+       "0     ERROR - Negative rotational relaxation number: -1.0000E+00 in record    68 of unit  1 (MOLNEW)\n"},
+      {"negative dipole moment", argon_molnew("-0.5", "0.000"),
+       "0     ERROR - Negative dipole moment: -5.0000E-01 in record    68 of unit  1 (MOLNEW)\n"},
+  };
+  for (const auto& c : cases) {
+    testsupport::spit("INP", preptest::inert_inp(""));
+    testsupport::spit("MEC", mec);
+    testsupport::spit("THERMO", thermo);
+    testsupport::spit("MOLNEW", molnew + c.record);
+    ASSERT_EQ(std::system((exe + " > out.txt 2> err.txt").c_str()), 0) << c.what;
+    const std::string out = testsupport::trimmed(testsupport::slurp("out.txt"));
+    const std::size_t at = out.find(c.message);
+    EXPECT_NE(at, std::string::npos) << c.what << "\n" << out;
+    EXPECT_NE(out.find("ABNORMAL END IN GENSPD", at), std::string::npos) << c.what;
+    runfile = testsupport::slurp("fort.3");
+    lines = preptest::lines_of(runfile);
+    EXPECT_FALSE(has_end_line()) << c.what;
+  }
+}
+
+// The same inputs corrected run to the end: the refusals above come from the values alone.
+TEST_F(Refusal, LimitsThemselvesAreAccepted) {
+  inp = preptest::inert_inp("");
+  inp.replace(inp.find(cond("NG", "11.")), 16, cond("NG", "301."));
+  inp.replace(inp.find(cond("RI", "0.")), 16, cond("RI", "1.0E-2"));  // RO equal to RI
+  molnew += argon_molnew("0.000", "0.000");
+  thermo.insert(thermo.rfind(" END"), argon_thermo("5000.000", "5000.000", "2.5"));
+  mec = "MECHANISM\n" + card("O2", "AR", "O2", "AR", "0.0") + "END\nCOLL\nEND\nPHOT\n  0\n";
+  run();
+  ASSERT_EQ(result, 1) << listing;
+  EXPECT_EQ(lines.back(), "<   ");
+  EXPECT_NE(find_line("  301 GRIDP.      0"), lines.size());
+}
+
+// 2,900 identical cards: one warning per card, against the first of them (before, one per pair:
+// about four million lines).
+TEST_F(Refusal, IdenticalCardsWarnOncePerCard) {
+  inp = preptest::inert_inp("");
+  mec = "MECHANISM\n";
+  const int n = 2900;
+  for (int i = 0; i < n; ++i) mec += card("O2", "AR", "O2", "AR", "1.0E+13");
+  mec += "END\nCOLL\nEND\n";
+  run();
+  ASSERT_EQ(result, 1) << listing.substr(0, 2000);
+  std::size_t warnings = 0, against_first = 0;
+  for (std::size_t p = 0; (p = listing.find("WARNING:    REACTION", p)) != std::string::npos; ++p) {
+    ++warnings;
+    const std::size_t eol = listing.find('\n', p);
+    if (listing.compare(eol - 26, 26, "IS EQUAL TO REACTION     1") == 0) ++against_first;
+  }
+  EXPECT_EQ(warnings, static_cast<std::size_t>(n - 1));
+  EXPECT_EQ(against_first, static_cast<std::size_t>(n - 1));
+}
+
+}  // namespace
