@@ -73,7 +73,11 @@ struct Bfsout {
 
 // Droplet surface data: 37 reals, then one integer per gas species (its liquid species).
 struct Parin {
+  static constexpr int kQs = 1;    // conductive heat flux of the liquid at the surface ("Q_DROP")
+  static constexpr int kQgas = 2;  // minus the gas-side conduction flux ("Q_GAS")
   static constexpr int kPvap = 5;  // total vapour pressure (Pa)
+  // The "E_" value of droplet species j.
+  static constexpr int e(int j) { return 6 + j; }
   std::array<double, 37> r{};
   std::array<int, MNSPE> liq{};
   double& operator()(int i) { return r[static_cast<std::size_t>(i - 1)]; }

@@ -3,7 +3,7 @@
 
 namespace tavrun {
 
-Words<int, 1> bnumo;
-Words<double, 8 + MNSPE> outw1;
+Bnumo bnumo;
+Outw1 outw1;
 
 }  // namespace tavrun

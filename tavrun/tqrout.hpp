@@ -15,7 +15,8 @@ struct OutputState {
   int icount = 0;   // calls of the chart driver from the listing
   int outputs = 0;  // outputs since the last first call (steps of the Tecplot records)
 };
-extern OutputState output_state;
+// The single state of the output routines.
+OutputState& output_state();
 
 // One output: banner, listing and table rows, the MAX RES.: line, a profile block as the store
 // option asks, and the Tecplot files while the plot option is >= 0.
@@ -50,9 +51,8 @@ void tqrou1(int npde, int nspec, int ngrid);
 //   ypg, npdep, nspecp           not read
 // A row of "fort.87" of more than 168 values (2860 characters) ends the run with a message
 // and the abnormal-end lines; so do two gas species assigned to droplet species.
-void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* ypg,
-            const double* ysi, const double* yso, int npdep, int nspecp, int ngridp, int ldp, const double* y,
-            int first);
+void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* ypg, const double* ysi,
+            const double* yso, int npdep, int nspecp, int ngridp, int ldp, const double* y, int first);
 
 // Writes one profile block on unit iunit where it stands.
 //   npde, ngrid, t        variables per gas point, gas points, time
@@ -61,9 +61,9 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
 //   npdep, ngridp, ldp    droplet part: written when npdep * ngridp > 0
 //   y, yp                 the whole state and derivatives (the droplet part first)
 //   nspec                 not read
-void tqrous(int npde, int nspec, int ngrid, double t, int iunit, const double* yg, const double* ypg,
-            const double* ysi, const double* ypsi, const double* yso, const double* ypso, int npdep, int ngridp,
-            int ldp, const double* y, const double* yp);
+void tqrous(int npde, int nspec, int ngrid, double t, int iunit, const double* yg, const double* ypg, const double* ysi,
+            const double* ypsi, const double* yso, const double* ypso, int npdep, int ngridp, int ldp, const double* y,
+            const double* yp);
 
 // Writes the Tecplot files (units 89, 80, 86, 40 onwards, 77 and 35).
 //   npde, nspec, ngrid, t  as for output
@@ -74,7 +74,6 @@ void tqrous(int npde, int nspec, int ngrid, double t, int iunit, const double* y
 //   first, last            headings at the first call; profiles at the last call in any case
 // Clears the verbose test flag.
 void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double* yg, const double* ysi,
-            const double* yso, int ngridp, std::span<const double> sens, int ldp, const double* y, int first,
-            int last);
+            const double* yso, int ngridp, std::span<const double> sens, int ldp, const double* y, int first, int last);
 
 }  // namespace tavrun

@@ -1,4 +1,6 @@
 // Per-point quantities and the headings of the result tables.
+#include "tqrout_table.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,7 +12,7 @@
 #include "physchem/blocks.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
-#include "tqrout_table.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrout_text.hpp"
 
 namespace tavrun::outtab {
@@ -41,25 +43,25 @@ void Point::compute(const double* v) {
   const double* thcoef = rs.rspec.data() + (rs.itherm - 1);
   const double* thtemp = rs.rspec.data() + (rs.itemp - 1);
   const double* xmol = pub::bxmol.xmol.data();
-  const int npdeg = locs(10);
+  const int npdeg = locs(Locs::kNpdeg);
   for (int i = 0; i < nspec; ++i) w[static_cast<std::size_t>(i)] = v[npdeg + i];
-  p = v[locs(2) - 1];
+  p = v[locs(Locs::kP) - 1];
   double cp = 0.0;
-  if (pub::binfo(7) < 2) {
-    t = v[locs(5) - 1];
+  if (pub::binfo(pub::Binfo::kEnergy) < 2) {
+    t = v[locs(Locs::kT) - 1];
     int nout = 0;
     pub::calhcp(nspec, w.data(), t, thcoef, thtemp, cpi.data(), cp, hi.data(), nout);
     h = 0.0;
     for (int i = 0; i < nspec; ++i) h += w[static_cast<std::size_t>(i)] * hi[static_cast<std::size_t>(i)];
   } else {
-    h = v[locs(5) - 1];
+    h = v[locs(Locs::kT) - 1];
     int ierr = 0;
     pub::calt(nspec, h, w.data(), thcoef, thtemp, hi.data(), cpi.data(), cp, t, 6, ierr);
     if (ierr != 0) t = std::numeric_limits<double>::quiet_NaN();
   }
   pub::calxmo(nspec, w.data(), xmol, xm);
   rho = p * xm / (pub::rgas * t);
-  if (pub::binfo(1) == -1) {
+  if (pub::binfo(pub::Binfo::kFlow) == pub::flow::kFlatFlame) {
     double s = 0.0;
     for (int i = 0; i < nspec; ++i) s += w[static_cast<std::size_t>(i)] / xmol[i];
     for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] / xmol[i] / s;
@@ -67,7 +69,7 @@ void Point::compute(const double* v) {
     for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] * xm / xmol[i];
   }
   element_fractions(nspec, nelem, w.data(), z.data());
-  theta = pub::binfo(7) < 2 ? h : t;
+  theta = pub::binfo(pub::Binfo::kEnergy) < 2 ? h : t;
 }
 
 int result_cells(int npdeg, int nspec, int nelem, bool counterflow) {
@@ -82,7 +84,7 @@ void refuse_wide(const char* table, int cells) {
 }
 
 void result_heading(int nspec, int nelem, bool counterflow) {
-  const int npdeg = locs(10);
+  const int npdeg = locs(Locs::kNpdeg);
   std::vector<std::string> cells;
   cells.emplace_back("  Time (s)  ");
   for (int i = 1; i <= npdeg; ++i) cells.push_back(adjustl(name8(bpsym(i))));
@@ -98,7 +100,7 @@ void result_heading(int nspec, int nelem, bool counterflow) {
   // Each cell is one write of its own that does not end the record.
   std::string rec;
   for (const std::string& c : cells) rec += recio::fmt("(' ',1X,A12,2X,' ')", rjust(c, 12));
-  recio::write_record(kResultUnit, rec);
+  recio::write_record(units::kResultTable, rec);
 }
 
 void profile_heading(int nspec, int nelem, bool flat) {
@@ -114,7 +116,7 @@ void profile_heading(int nspec, int nelem, bool flat) {
   // One write per cell; the last one ends the record.
   std::string rec;
   for (const std::string& c : cells) rec += recio::fmt("(2X,A8,3X)", rjust(c, 8));
-  recio::write_record(kProfileUnit, rec);
+  recio::write_record(units::kProfileTable, rec);
 }
 
 }  // namespace tavrun::outtab

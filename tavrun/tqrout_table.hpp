@@ -7,11 +7,8 @@
 
 namespace tavrun::outtab {
 
-inline constexpr int kResultUnit = 87;
-inline constexpr int kProfileUnit = 200;
-inline constexpr int kDropletUnit = 500;
-inline constexpr int kRecordLength = 2860;  // characters of a table record
-inline constexpr int kCell = 17;            // characters of one row value
+inline constexpr int kRecordLength = 2860;               // characters of a table record
+inline constexpr int kCell = 17;                         // characters of one row value
 inline constexpr int kMaxCells = kRecordLength / kCell;  // 168
 
 // One row value takes 17 characters; the colon ends the record after the last value.
@@ -39,8 +36,9 @@ int result_cells(int npdeg, int nspec, int nelem, bool counterflow);
 // fit the record of `table`.
 void refuse_wide(const char* table, int cells);
 
-// Headings of "fort.87" and of the profile table.
+// Writes the heading of "fort.87" (cells of 17 characters).
 void result_heading(int nspec, int nelem, bool counterflow);
+// Writes the heading of the profile table (cells of 13 characters).
 void profile_heading(int nspec, int nelem, bool flat);
 
 }  // namespace tavrun::outtab

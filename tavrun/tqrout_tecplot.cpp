@@ -11,6 +11,7 @@
 #include "blocks_output.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tqrout.hpp"
 #include "tqrout_table.hpp"
 #include "tqrout_text.hpp"
@@ -19,15 +20,16 @@ namespace tavrun {
 
 namespace {
 
+using B = pub::Binfo;
 using outtext::name8;
 using outtext::rjust;
 
-constexpr int kProfiles = 89;
-constexpr int kHistory = 80;
-constexpr int kSurface = 86;   // nfisur
-constexpr int kSens = 40;      // nsenfi
-constexpr int kDroplet = 77;
-constexpr int kMaxima = 35;
+constexpr int kProfiles = units::kTecplotProfiles;  // nfiplo
+constexpr int kHistory = units::kTecplotHistory;
+constexpr int kSurface = units::kTecplotSurface;  // nfisur
+constexpr int kSens = units::kTecplotSens;        // nsenfi
+constexpr int kDroplet = units::kDropletHistory;
+constexpr int kMaxima = units::kTecplotMaxima;
 constexpr double kFourPi = 12.5663708;
 constexpr double kTiny = 9.9999e-99;  // smallest magnitude of a specific mole fraction
 
@@ -57,7 +59,7 @@ bool due(int k, int n) {
 void assigned(int nspec, const double* v, std::vector<double>& wd) {
   for (int i = 1; i <= nspec; ++i) {
     const int s = parin.species(i);
-    wd[static_cast<std::size_t>(i - 1)] = s != 0 ? v[locsp(9) + s - 2] : 0.0;
+    wd[static_cast<std::size_t>(i - 1)] = s != 0 ? v[locsp(Locsp::kSpecies) + s - 2] : 0.0;
   }
 }
 
@@ -67,25 +69,25 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
             const double* yso, int ngridp, std::span<const double> sens, int ldp, const double* y, int first,
             int last) {
   nfiplo = kProfiles;
-  btest(9) = 0;
+  btest(Btest::kEcho) = 0;
   const auto& info = pub::binfo;
-  const int npdeg = locs(10);
+  const int npdeg = locs(Locs::kNpdeg);
   const int nelem = bnele;
-  const int kth = locs(5);
-  const bool droplet = info(1) == -5;
-  const int nspecp = droplet ? ldp - locsp(10) : 0;
-  const int nfiles = info(29);
-  const int npar = std::clamp(bsens(2), 0, bsens.size() - 9);
+  const int kth = locs(Locs::kT);
+  const bool droplet = info(B::kFlow) == pub::flow::kDroplet;
+  const int nspecp = droplet ? ldp - locsp(Locsp::kNpdegp) : 0;
+  const int nfiles = info(B::kVSens);
+  const int npar = std::clamp(bsens(Bsens::kChosen), 0, bsens.size() + 1 - Bsens::kReaction);
 
   // The surface record describes the boundary that carries the surface species.
   int nsurf = 0, wall = 1;
   const double* ysurf = ysi;
-  if (info(20) == 3) {
-    nsurf = bnreacs(2);
+  if (info(B::kWOuter) == 3) {
+    nsurf = bnreacs(Bnreacs::kNso);
     wall = ngrid;
     ysurf = yso;
-  } else if (info(15) == 3) {
-    nsurf = bnreacs(1);
+  } else if (info(B::kWInner) == 3) {
+    nsurf = bnreacs(Bnreacs::kNsi);
   }
 
   std::vector<std::string> elements;
@@ -93,18 +95,19 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
     elements.push_back(recio::fmt("(A3,A5)", "WE_", name8(pub::bnsymb(pub::Bnsymb::kElements - 1 + e))));
 
   if (first != 0) {
-    output_state.outputs = 0;
-    if ((info(15) == 3 || info(20) == 3) && info(31) > 0) {
+    output_state().outputs = 0;
+    if ((info(B::kWInner) == 3 || info(B::kWOuter) == 3) && info(B::kTecplot) > 0) {
       std::vector<std::string> names = {" TIME", " TEMP  ", " TW  "};
       for (int j = 1; j <= nsurf; ++j) names.push_back(name8(pub::bnsymb(pub::Bnsymb::kSurface - 1 + j)));
-      if (info(14) != 1)
+      if (info(B::kTInner) != 1)
         for (const char* q : {" QWAL ", " QCON ", " QDIF ", " QCHE ", " QRAD ", " QCHW ", " QPOW ", " QT "})
           names.emplace_back(q);
       variables(kSurface, names);
       recio::write(kSurface, kZone, 1, 1);
     }
     for (int j = 0; j < nfiles; ++j)
-      recio::write(kSens + j, "(A5,19(1X,I3))", " TIME", std::span<const int>(bsens.at(10), static_cast<std::size_t>(npar)));
+      recio::write(kSens + j, "(A5,19(1X,I3))", " TIME",
+                   std::span<const int>(bsens.at(Bsens::kReaction), static_cast<std::size_t>(npar)));
     if (droplet) {
       recio::rewind(kDroplet);
       std::vector<std::string> names;
@@ -119,9 +122,9 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
                          l);
     }
     recio::rewind(kProfiles);
-    if (info(31) == 2) title(kProfiles, "Output from TAVLEN - mass fractions");
-    if (info(31) == 4) title(kProfiles, "Output from TAVLEN - mole fractions");
-    if (info(31) == 5) title(kProfiles, "Output from TAVLEN - specific mole fraction");
+    if (info(B::kTecplot) == 2) title(kProfiles, "Output from TAVLEN - mass fractions");
+    if (info(B::kTecplot) == 4) title(kProfiles, "Output from TAVLEN - mole fractions");
+    if (info(B::kTecplot) == 5) title(kProfiles, "Output from TAVLEN - specific mole fraction");
     {
       std::vector<std::string> names = {"Time (s)"};
       for (int i = 1; i <= npdeg; ++i) names.push_back(name8(bpsym(i)));
@@ -137,7 +140,7 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
       std::vector<std::string> chosen = {name8(bpsym(kth))};
       for (int i = 1; i <= nspec; ++i)
         if (bfsout.flag(i) != 0) chosen.push_back(species_name(i));
-      const std::string r = name8(bpsym(locs(1)));
+      const std::string r = name8(bpsym(locs(Locs::kR)));
       recio::OutList l;
       for (const std::string& c : chosen) l.add(r).add(c).add(c);
       recio::write_items(kMaxima, "(3('\"',A8,A8,'\",\"',A8,'\"',:,','))", l);
@@ -152,17 +155,17 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
       recio::write(kHistory, kZone, 1, 1);
     }
   }
-  const int n = output_state.outputs++;
+  const int n = output_state().outputs++;
 
-  if (due(info(32), n)) {
+  if (due(info(B::kKalei), n)) {
     recio::OutList l;
-    l.add(t).add(yg[static_cast<std::ptrdiff_t>(wall - 1) * npde + kth - 1]).add(initw(1));
+    l.add(t).add(yg[static_cast<std::ptrdiff_t>(wall - 1) * npde + kth - 1]).add(initw(Initw::kTw));
     l.add(std::span<const double>(ysurf, static_cast<std::size_t>(std::max(nsurf, 0))));
-    if (info(14) != 1) l.add(std::span<const double>(outw1.at(1), 8));
+    if (info(B::kTInner) != 1) l.add(std::span<const double>(outw1.at(Outw1::kQwal), Outw1::kQt));
     recio::write_items(kSurface, "(4(6(1PE12.5,1X)))", l);
   }
 
-  if (nfiles != 0 && due(5 * info(28), n)) {
+  if (nfiles != 0 && due(5 * info(B::kOutSen), n)) {
     const std::size_t neq = npar > 0 ? sens.size() / static_cast<std::size_t>(npar) : 0;
     for (int j = 0; j < nfiles; ++j) {
       recio::OutList l;
@@ -173,8 +176,8 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
     }
   }
 
-  const int mode = info(31);
-  if ((due(info(30), n) || last != 0) && (mode == 2 || mode == 4 || mode == 5)) {
+  const int mode = info(B::kTecplot);
+  if ((due(info(B::kTecNO), n) || last != 0) && (mode == 2 || mode == 4 || mode == 5)) {
     const double* rxmol = pub::bxmol.rxmol.data();
     std::vector<double> wd(static_cast<std::size_t>(nspec)), zd(static_cast<std::size_t>(nelem));
     auto gas = [&](int k) { return yg + static_cast<std::ptrdiff_t>(k - 1) * npde; };
@@ -189,11 +192,16 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
         if (mode == 4) {
           double s = 0.0;
           for (int i = 0; i < nspec; ++i) s += wd[static_cast<std::size_t>(i)] * rxmol[i];
-          for (int i = 0; i < nspec; ++i) vals[static_cast<std::size_t>(i)] = wd[static_cast<std::size_t>(i)] * rxmol[i] / s;
+          for (int i = 0; i < nspec; ++i)
+            vals[static_cast<std::size_t>(i)] = wd[static_cast<std::size_t>(i)] * rxmol[i] / s;
         }
         recio::OutList l;
-        l.add(t).add(v[locsp(1) - 1]).add(v[locsp(2) - 1]).add(v[locsp(5) - 1]).add(v[locsp(8) - 1]);
-        l.add(vals).add(zd).add(v[locsp(3) - 1]);
+        l.add(t)
+            .add(v[locsp(Locsp::kR) - 1])
+            .add(v[locsp(Locsp::kP) - 1])
+            .add(v[locsp(Locsp::kMdrop) - 1])
+            .add(v[locsp(Locsp::kT) - 1]);
+        l.add(vals).add(zd).add(v[locsp(Locsp::kRho) - 1]);
         recio::write_items(kProfiles, kRecord, l);
       }
     };
@@ -206,7 +214,7 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
       for (int k = 1; k <= ngrid; ++k) {
         outtab::element_fractions(nspec, nelem, gas(k) + npdeg, zd.data());
         recio::OutList l;
-        l.add(t).add(std::span<const double>(gas(k), static_cast<std::size_t>(npde))).add(zd).add(mesh(1204 + k));
+        l.add(t).add(std::span<const double>(gas(k), static_cast<std::size_t>(npde))).add(zd).add(mesh.rho(k));
         recio::write_items(kProfiles, kRecord, l);
       }
     } else if (mode == 5) {
@@ -236,22 +244,28 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
         recio::OutList l;
         l.add(t).add(std::span<const double>(v, static_cast<std::size_t>(npdeg))).add(x);
         if (k == 1) recio::write_items(kHistory, kRecord, l);
-        l.add(zd).add(mesh(1204 + k));
+        l.add(zd).add(mesh.rho(k));
         recio::write_items(kProfiles, kRecord, l);
       }
     }
-    bnumo(1) += 1;
+    bnumo(Bnumo::kCount) += 1;
   }
 
   if (droplet && ngridp > 0) {
     const double* v1 = y;
     const double* vn = y + static_cast<std::ptrdiff_t>(ngridp - 1) * ldp;
     recio::OutList l;
-    l.add(t).add(vn[locsp(1) - 1]).add(kFourPi * vn[locsp(5) - 1]).add(kFourPi * vn[locsp(6) - 1]);
-    l.add(v1[locsp(8) - 1]).add(vn[locsp(8) - 1]).add(vn[locsp(3) - 1]).add(vn[locsp(2) - 1]);
-    l.add(std::span<const double>(vn + locsp(9) - 1, static_cast<std::size_t>(std::max(nspecp, 0))));
-    l.add(std::span<const double>(parin.r.data() + 6, static_cast<std::size_t>(std::max(nspecp, 0))));
-    l.add(parin(1)).add(parin(2));
+    l.add(t)
+        .add(vn[locsp(Locsp::kR) - 1])
+        .add(kFourPi * vn[locsp(Locsp::kMdrop) - 1])
+        .add(kFourPi * vn[locsp(Locsp::kRhovd) - 1]);
+    l.add(v1[locsp(Locsp::kT) - 1])
+        .add(vn[locsp(Locsp::kT) - 1])
+        .add(vn[locsp(Locsp::kRho) - 1])
+        .add(vn[locsp(Locsp::kP) - 1]);
+    l.add(std::span<const double>(vn + locsp(Locsp::kSpecies) - 1, static_cast<std::size_t>(std::max(nspecp, 0))));
+    l.add(std::span<const double>(&parin(Parin::e(1)), static_cast<std::size_t>(std::max(nspecp, 0))));
+    l.add(parin(Parin::kQs)).add(parin(Parin::kQgas));
     recio::write_items(kDroplet, "(50(1PE12.5,1X))", l);
   }
 }

@@ -19,8 +19,8 @@ namespace pub {
 //   isame                   not 0: both curves in one panel, the second marked '+'
 //   istack                  not 0: separate panels one below the other (else side by side)
 void tqrpl3(int nc, int npts, int incx, const double* x, double xmin, double xmax, int incy1, const double* y1,
-            double y1min, double y1max, std::string_view lab1, int incy2, const double* y2, double y2min,
-            double y2max, std::string_view lab2, int iunit, int isame, int istack);
+            double y1min, double y1max, std::string_view lab1, int incy2, const double* y2, double y2min, double y2max,
+            std::string_view lab2, int iunit, int isame, int istack);
 
 // Chart driver: raises icount and, for iunit > 0, draws the curves |ipl(1..npl)| of y two at a
 // time with pltsim.
@@ -28,9 +28,9 @@ void tqrpl3(int nc, int npts, int incx, const double* x, double xmin, double xma
 //   copt, unused1..3        not read (an option letter, a title and its length)
 //   n .. yfac               as for pltsim
 void plotou(int& icount, int unused1, int npl, const int* ipl, int iunit, int ilog, int istack, std::string_view copt,
-            std::string_view unused2, int unused3, int n, const double* x, int ldx, int iox, double& xmin,
-            double& xmax, std::string_view xlab, double xfac, int ny, const double* y, int ldy, int ioy, int iscale,
-            double* ymin, double* ymax, const std::string* ylab, double yfac);
+            std::string_view unused2, int unused3, int n, const double* x, int ldx, int iox, double& xmin, double& xmax,
+            std::string_view xlab, double xfac, int ny, const double* y, int ldy, int ioy, int iscale, double* ymin,
+            double* ymax, const std::string* ylab, double yfac);
 
 // Draws curves |i1| and |i2| of y on unit iunit (a negative number: logarithmic axis).
 //   nc                      |nc| curves; nc >= 2 side by side, else one below the other

@@ -48,8 +48,8 @@ double ylabel(const Curve& c, int l) {
 }  // namespace
 
 void pltsim(int nc, int i1, int i2, int iunit, int /*unused*/, int n, const double* x, int ldx, int iox, double& xmin,
-            double& xmax, std::string_view xlab, double xfac, int /*ny*/, const double* y, int ldy, int ioy,
-            int iscale, double* ymin, double* ymax, const std::string* ylab, double yfac) {
+            double& xmax, std::string_view xlab, double xfac, int /*ny*/, const double* y, int ldy, int ioy, int iscale,
+            double* ymin, double* ymax, const std::string* ylab, double yfac) {
   if (iox != 1 && iox != 2) wrong("  wrong IOX in HORPL2");
   if (ioy != 1 && ioy != 2) wrong("  wrong IOY in HORPL2");
   const int ncur = std::abs(nc);
@@ -102,7 +102,8 @@ void pltsim(int nc, int i1, int i2, int iunit, int /*unused*/, int n, const doub
   }
 
   std::array<double, 6> xl{};
-  for (int m = 1; m <= 6; ++m) xl[static_cast<std::size_t>(m - 1)] = (xmin + 10.0 * (m - 1) * (xmax - xmin) / 50.0) * xfac;
+  for (int m = 1; m <= 6; ++m)
+    xl[static_cast<std::size_t>(m - 1)] = (xmin + 10.0 * (m - 1) * (xmax - xmin) / 50.0) * xfac;
 
   if (nc >= 2) {  // side by side
     const Curve& a = cur[0];

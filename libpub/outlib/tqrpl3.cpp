@@ -23,9 +23,7 @@ struct Range {
 };
 
 // The plotted range of a curve: the maximum at least slightly above the minimum.
-Range curve_range(double ymin, double ymax) {
-  return {ymin, std::max(ymax, ymin + 0.001 * std::fabs(ymin) + 1e-30)};
-}
+Range curve_range(double ymin, double ymax) { return {ymin, std::max(ymax, ymin + 0.001 * std::fabs(ymin) + 1e-30)}; }
 
 // Fills the line of y = 0 with '-' when it lies strictly inside the panel.
 void zero_line(Panel& p, Range r) {
@@ -69,8 +67,8 @@ void single(int iunit, const Panel& p, Range r, const std::array<double, 6>& xl)
 }  // namespace
 
 void tqrpl3(int nc, int npts, int incx, const double* x, double xmin, double xmax, int incy1, const double* y1,
-            double y1min, double y1max, std::string_view lab1, int incy2, const double* y2, double y2min,
-            double y2max, std::string_view lab2, int iunit, int isame, int istack) {
+            double y1min, double y1max, std::string_view lab1, int incy2, const double* y2, double y2min, double y2max,
+            std::string_view lab2, int iunit, int isame, int istack) {
   const Range r1 = curve_range(y1min, y1max);
   const Range r2 = nc == 2 ? curve_range(y2min, y2max) : r1;
   const auto xl = xlabels(xmin, xmax);

@@ -59,7 +59,7 @@ TEST_F(ProfileBlock, RecordsOfTheFlatFlame) {
 
 // Surface species: inner pairs after the gas grid, outer pairs before the end record.
 TEST_F(ProfileBlock, SurfaceRecordsAndLongExponents) {
-  Case c = setup(-1, 0, 2, 3);
+  Case c = setup(pub::flow::kFlatFlame, 0, 2, 3);
   c.gas(5, 2) = 1.0e-120;
   c.gas(6, 2) = -2.5e150;
   write_block(c, 0.25, 3);
@@ -90,7 +90,7 @@ TEST_F(ProfileBlock, RecordsPerList) {
     SCOPED_TRACE("NGRID = " + std::to_string(r.ngrid));
     Case c = setup();
     std::vector<double> v(static_cast<std::size_t>(c.npde * 7), 0.5), d(v.size(), -0.5);
-    for (int k = 6; k <= 7; ++k) mesh(903 + k) = 0.25 * (k - 1);
+    for (int k = 6; k <= 7; ++k) mesh.psi(k) = 0.25 * (k - 1);
     std::filesystem::remove("fort.3");
     tqrous(c.npde, kNspec, r.ngrid, 1.0, 3, v.data(), d.data(), v.data(), d.data(), v.data(), d.data(), 0, 0, 1,
            v.data(), d.data());
@@ -122,9 +122,9 @@ class RoundTrip : public InCase {
   void round_trip(const Case& c, std::vector<double>& y, std::vector<double>& yp, int& ngrid, int& ngridp, double& t) {
     write_block(c, 1.0e-3, 3);
     write_block(c, 2.5e-3, 3);
-    for (int k = 1; k <= kNgrid; ++k) mesh(903 + k) = 0.0;
-    for (int k = 1; k <= c.ngridp; ++k) meshp(150 + k) = 0.0;
-    locs(11) = locs(12) = locs(13) = 0;
+    for (int k = 1; k <= kNgrid; ++k) mesh.psi(k) = 0.0;
+    for (int k = 1; k <= c.ngridp; ++k) meshp(Meshp::kPsi + k) = 0.0;
+    locs(Locs::kInnerSurf) = locs(Locs::kGas) = locs(Locs::kOuterSurf) = 0;
     recio::rewind(3);
     int found = -1;
     posit(1, 3, found);
@@ -143,8 +143,9 @@ TEST_F(RoundTrip, LayoutsBitForBit) {
     const char* name;
     int flow, nsi, nso, ngridp;
   };
-  for (const Row r : {Row{"gas", -1, 0, 0, 0}, Row{"surfaces", -1, 3, 3, 0}, Row{"droplet", -5, 0, 0, 4},
-                      Row{"droplet and surfaces", -5, 2, 3, 4}}) {
+  for (const Row r :
+       {Row{"gas", pub::flow::kFlatFlame, 0, 0, 0}, Row{"surfaces", pub::flow::kFlatFlame, 3, 3, 0},
+        Row{"droplet", pub::flow::kDroplet, 0, 0, 4}, Row{"droplet and surfaces", pub::flow::kDroplet, 2, 3, 4}}) {
     SCOPED_TRACE(r.name);
     std::filesystem::remove("fort.3");
     Case c = setup(r.flow, 0, r.nsi, r.nso, r.ngridp);
@@ -155,11 +156,11 @@ TEST_F(RoundTrip, LayoutsBitForBit) {
     }
     snap(c.y);
     snap(c.yp);
-    for (int k = 1; k <= kNgrid; ++k) mesh(903 + k) = std::sqrt(static_cast<double>(k)) / 7.0;
-    for (int k = 1; k <= c.ngridp; ++k) meshp(150 + k) = std::cbrt(static_cast<double>(k)) / 3.0;
-    const std::vector<double> psi(mesh.at(904), mesh.at(904) + kNgrid);
-    const std::vector<double> psip(meshp.at(151), meshp.at(151) + c.ngridp);
-    const std::array<int, 3> starts = {locs(11), locs(12), locs(13)};
+    for (int k = 1; k <= kNgrid; ++k) mesh.psi(k) = std::sqrt(static_cast<double>(k)) / 7.0;
+    for (int k = 1; k <= c.ngridp; ++k) meshp(Meshp::kPsi + k) = std::cbrt(static_cast<double>(k)) / 3.0;
+    const std::vector<double> psi(mesh.at(Mesh::kPsi + 1), mesh.at(Mesh::kPsi + 1) + kNgrid);
+    const std::vector<double> psip(meshp.at(Meshp::kPsi + 1), meshp.at(Meshp::kPsi + 1) + c.ngridp);
+    const std::array<int, 3> starts = {locs(Locs::kInnerSurf), locs(Locs::kGas), locs(Locs::kOuterSurf)};
     std::vector<double> y, yp;
     int ngrid = 0, ngridp = 0;
     double t = 0.0;
@@ -167,17 +168,17 @@ TEST_F(RoundTrip, LayoutsBitForBit) {
     EXPECT_EQ(t, 2.5e-3);
     EXPECT_EQ(ngrid, kNgrid);
     EXPECT_EQ(ngridp, c.ngridp);
-    EXPECT_EQ(locs(11), starts[0]);
-    EXPECT_EQ(locs(12), starts[1]);
+    EXPECT_EQ(locs(Locs::kInnerSurf), starts[0]);
+    EXPECT_EQ(locs(Locs::kGas), starts[1]);
     if (r.nso > 0) {  // the reader sets the outer start in any case
-      EXPECT_EQ(locs(13), starts[2]);
+      EXPECT_EQ(locs(Locs::kOuterSurf), starts[2]);
     }
     for (std::size_t n = 0; n < c.y.size(); ++n) {
       EXPECT_EQ(y[n], c.y[n]) << n;
       EXPECT_EQ(yp[n], c.yp[n]) << n;
     }
-    for (int k = 1; k <= kNgrid; ++k) EXPECT_EQ(mesh(903 + k), psi[static_cast<std::size_t>(k - 1)]);
-    for (int k = 1; k <= c.ngridp; ++k) EXPECT_EQ(meshp(150 + k), psip[static_cast<std::size_t>(k - 1)]);
+    for (int k = 1; k <= kNgrid; ++k) EXPECT_EQ(mesh.psi(k), psi[static_cast<std::size_t>(k - 1)]);
+    for (int k = 1; k <= c.ngridp; ++k) EXPECT_EQ(meshp(Meshp::kPsi + k), psip[static_cast<std::size_t>(k - 1)]);
     recio::close(3);
   }
 }

@@ -32,16 +32,16 @@ using Tecplot = InCase;
 
 // Default options with mass fractions and inner surface species: every file at every output.
 TEST_F(Tecplot, MassFractionFilesOfTheFirstOutput) {
-  Case c = setup(-1, 0, 3, 0);
-  pub::binfo(31) = 2;
-  pub::binfo(38) = 0;
-  pub::binfo(29) = 1;
+  Case c = setup(pub::flow::kFlatFlame, 0, 3, 0);
+  pub::binfo(pub::Binfo::kTecplot) = 2;
+  pub::binfo(pub::Binfo::kPlot) = 0;
+  pub::binfo(pub::Binfo::kVSens) = 1;
   bfsout.flag(2) = 1;
-  btest(9) = 1;
+  btest(Btest::kEcho) = 1;
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
-  EXPECT_EQ(btest(9), 0);
-  EXPECT_EQ(bnumo(1), 1);
+  EXPECT_EQ(btest(Btest::kEcho), 0);
+  EXPECT_EQ(bnumo(Bnumo::kCount), 1);
   flush();
   const std::vector<std::string> f89 = {
       "TITLE= \"Output from TAVLEN - mass fractions\"",
@@ -62,20 +62,19 @@ TEST_F(Tecplot, MassFractionFilesOfTheFirstOutput) {
                 "TITLE= \"Output from TAVLEN - mass fractions\"", "VARIABLES =",
                 "\"    TIME\",\"  r(m)  \",\"  p(Pa) \",\" rho*v  \",\"  T(K)  \",\"H2      \",\"O2      \",",
                 "\"H2O     \"", "ZONE I=   1, J=   1, F=POINT",
-                "    2.500E-01  1.000E-03  1.000E+05  2.500E-01  5.000E+02  1.500E-01  6.500E-01",
-                "    2.000E-01"}));
-  EXPECT_EQ(trimmed("fort.86"),
-            (std::vector<std::string>{
-                "VARIABLES =",
-                "\"    TIME\",\"  TEMP  \",\"    TW  \",\"PT(S)   \",\"H(S)    \",\"O(S)    \",\"   QWAL \",",
-                "\"   QCON \",\"   QDIF \",\"   QCHE \",\"   QRAD \",\"   QCHW \",\"   QPOW \",\"     QT \"",
-                "ZONE I=   1, J=   1, F=POINT",
-                " 2.50000E-01  3.00000E+02  6.00000E+02  1.00000E-01  2.00000E-01  3.00000E-01  1.00000E+02  2.00000E+02 "
-                " 3.00000E+02  4.00000E+02  5.00000E+02  6.00000E+02  7.00000E+02  8.00000E+02"}));
-  EXPECT_EQ(trimmed("fort.35"),
-            (std::vector<std::string>{"TITLE= \"Output of TAVLEN - max values of chosen species\"",
-                                      "VARIABLES =\"TIME (S)\"",
-                                      "\"  r(m)    T(K)  \",\"  T(K)  \",\"  r(m)  O2      \",\"O2      \"", "ZONE"}));
+                "    2.500E-01  1.000E-03  1.000E+05  2.500E-01  5.000E+02  1.500E-01  6.500E-01", "    2.000E-01"}));
+  EXPECT_EQ(
+      trimmed("fort.86"),
+      (std::vector<std::string>{
+          "VARIABLES =", "\"    TIME\",\"  TEMP  \",\"    TW  \",\"PT(S)   \",\"H(S)    \",\"O(S)    \",\"   QWAL \",",
+          "\"   QCON \",\"   QDIF \",\"   QCHE \",\"   QRAD \",\"   QCHW \",\"   QPOW \",\"     QT \"",
+          "ZONE I=   1, J=   1, F=POINT",
+          " 2.50000E-01  3.00000E+02  6.00000E+02  1.00000E-01  2.00000E-01  3.00000E-01  1.00000E+02  2.00000E+02 "
+          " 3.00000E+02  4.00000E+02  5.00000E+02  6.00000E+02  7.00000E+02  8.00000E+02"}));
+  EXPECT_EQ(
+      trimmed("fort.35"),
+      (std::vector<std::string>{"TITLE= \"Output of TAVLEN - max values of chosen species\"", "VARIABLES =\"TIME (S)\"",
+                                "\"  r(m)    T(K)  \",\"  T(K)  \",\"  r(m)  O2      \",\"O2      \"", "ZONE"}));
   EXPECT_EQ(trimmed("fort.40"), (std::vector<std::string>{" TIME", " 2.500E-01"}));
 }
 
@@ -83,8 +82,8 @@ TEST_F(Tecplot, MassFractionFilesOfTheFirstOutput) {
 // carry neither element fractions nor density.
 TEST_F(Tecplot, SpecificMoleFractions) {
   Case c = setup();
-  pub::binfo(31) = 5;
-  pub::binfo(38) = 0;
+  pub::binfo(pub::Binfo::kTecplot) = 5;
+  pub::binfo(pub::Binfo::kPlot) = 0;
   c.gas(5, 2) = -1.0e-120;
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
@@ -105,9 +104,9 @@ TEST_F(Tecplot, SpecificMoleFractions) {
 
 // Mole fractions with the droplet rows first; the droplet history on unit 77.
 TEST_F(Tecplot, MoleFractionsAndTheDroplet) {
-  Case c = setup(-5, 0, 0, 0, 3);
-  pub::binfo(31) = 4;
-  pub::binfo(38) = 0;
+  Case c = setup(pub::flow::kDroplet, 0, 0, 0, 3);
+  pub::binfo(pub::Binfo::kTecplot) = 4;
+  pub::binfo(pub::Binfo::kPlot) = 0;
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
   flush();
@@ -141,15 +140,15 @@ TEST_F(Tecplot, ContentAndPlotOption) {
     SCOPED_TRACE("INFO(31) = " + std::to_string(r.content) + ", INFO(38) = " + std::to_string(r.plot));
     for (const char* f : {"fort.89", "fort.80", "fort.86", "fort.35"}) std::filesystem::remove(f);
     Case c = setup();
-    pub::binfo(31) = r.content;
-    pub::binfo(38) = r.plot;
+    pub::binfo(pub::Binfo::kTecplot) = r.content;
+    pub::binfo(pub::Binfo::kPlot) = r.plot;
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 1);
     call_output(c, 0.5, nout, toggle, 0, 1);
     for (int u : {35, 80, 86, 89}) recio::close(u);
     EXPECT_EQ(std::filesystem::exists("fort.89"), r.files);
     EXPECT_EQ(std::filesystem::exists("fort.35"), r.files);
-    EXPECT_EQ(bnumo(1), 0);
+    EXPECT_EQ(bnumo(Bnumo::kCount), 0);
     if (!r.files) continue;
     auto l = trimmed("fort.89");
     EXPECT_EQ(l[0], "VARIABLES =");
@@ -162,15 +161,15 @@ TEST_F(Tecplot, ContentAndPlotOption) {
 
 // Steps of the records: every K-th output since the first call, the profiles also at the last.
 TEST_F(Tecplot, OutputSteps) {
-  Case c = setup(-1, 0, 3, 0);
-  pub::binfo(31) = 2;
-  pub::binfo(38) = 0;
-  pub::binfo(30) = 2;
-  pub::binfo(32) = 3;
-  pub::binfo(28) = 1;  // every fifth output
-  pub::binfo(29) = 2;
-  bsens(2) = 1;
-  bsens(10) = 7;
+  Case c = setup(pub::flow::kFlatFlame, 0, 3, 0);
+  pub::binfo(pub::Binfo::kTecplot) = 2;
+  pub::binfo(pub::Binfo::kPlot) = 0;
+  pub::binfo(pub::Binfo::kTecNO) = 2;
+  pub::binfo(pub::Binfo::kKalei) = 3;
+  pub::binfo(pub::Binfo::kOutSen) = 1;  // every fifth output
+  pub::binfo(pub::Binfo::kVSens) = 2;
+  bsens(Bsens::kChosen) = 1;
+  bsens(Bsens::kReaction) = 7;
   // The sensitivity entries follow the state.
   const std::size_t neq = c.y.size();
   for (std::size_t n = 0; n < neq; ++n) c.y.push_back(1000.0 + static_cast<double>(n));
@@ -178,18 +177,20 @@ TEST_F(Tecplot, OutputSteps) {
   for (int n = 0; n < 6; ++n) call_output(c, static_cast<double>(n), nout, toggle, n == 0, n == 5);
   flush();
   EXPECT_EQ(count(trimmed("fort.89"), "ZONE"), 4u);  // outputs 0, 2, 4 and the last
-  EXPECT_EQ(bnumo(1), 4);
-  EXPECT_EQ(trimmed("fort.86").size(), 4u + 2u);     // outputs 0 and 3
-  EXPECT_EQ(trimmed("fort.40"), (std::vector<std::string>{" TIME   7", " 0.000E+00  1.000E+03", " 5.000E+00  1.000E+03"}));
-  EXPECT_EQ(trimmed("fort.41"), (std::vector<std::string>{" TIME   7", " 0.000E+00  1.001E+03", " 5.000E+00  1.001E+03"}));
+  EXPECT_EQ(bnumo(Bnumo::kCount), 4);
+  EXPECT_EQ(trimmed("fort.86").size(), 4u + 2u);  // outputs 0 and 3
+  EXPECT_EQ(trimmed("fort.40"),
+            (std::vector<std::string>{" TIME   7", " 0.000E+00  1.000E+03", " 5.000E+00  1.000E+03"}));
+  EXPECT_EQ(trimmed("fort.41"),
+            (std::vector<std::string>{" TIME   7", " 0.000E+00  1.001E+03", " 5.000E+00  1.001E+03"}));
 }
 
 // A second first call (restart) rewinds the profile, maxima and droplet files, and writes
 // the headings of the history and surface files once more after their records.
 TEST_F(Tecplot, SecondFirstCall) {
-  Case c = setup(-1, 0, 3, 0);
-  pub::binfo(31) = 2;
-  pub::binfo(38) = 0;
+  Case c = setup(pub::flow::kFlatFlame, 0, 3, 0);
+  pub::binfo(pub::Binfo::kTecplot) = 2;
+  pub::binfo(pub::Binfo::kPlot) = 0;
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
   call_output(c, 0.25, nout, toggle, 1);

@@ -72,10 +72,11 @@ const std::vector<std::string> kRows200 = {
     "2.00000000E-001  8.00000000E-001  0.00000000E+000  1.23287671E-001  8.76712329E-001",
 };
 
-const std::vector<std::string> kElementRows = {
-    "     1    2.000E-01   8.000E-01   5.600E+04   3.207E-01", "     2    1.750E-01   8.250E-01  -1.720E+06   2.260E-01",
-    "     3    1.500E-01   8.500E-01  -3.670E+06   1.956E-01", "     4    1.250E-01   8.750E-01  -5.794E+06   1.929E-01",
-    "     5    1.000E-01   9.000E-01  -8.092E+06   2.157E-01"};
+const std::vector<std::string> kElementRows = {"     1    2.000E-01   8.000E-01   5.600E+04   3.207E-01",
+                                               "     2    1.750E-01   8.250E-01  -1.720E+06   2.260E-01",
+                                               "     3    1.500E-01   8.500E-01  -3.670E+06   1.956E-01",
+                                               "     4    1.250E-01   8.750E-01  -5.794E+06   1.929E-01",
+                                               "     5    1.000E-01   9.000E-01  -8.092E+06   2.157E-01"};
 
 using Output = InCase;
 
@@ -88,7 +89,8 @@ TEST_F(Output, ResultTablesOfTheFlatFlame) {
   ASSERT_EQ(t87.size(), 1u + kNgrid);
   EXPECT_EQ(t87[0], kHead87);
   EXPECT_EQ(t87[0].size(), 16u * 17u);
-  for (int k = 1; k <= kNgrid; ++k) EXPECT_EQ(t87[static_cast<std::size_t>(k)], kRows87[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= kNgrid; ++k)
+    EXPECT_EQ(t87[static_cast<std::size_t>(k)], kRows87[static_cast<std::size_t>(k - 1)]);
   auto t200 = lines("fort.200");
   ASSERT_EQ(t200.size(), 1u + kNgrid);
   EXPECT_EQ(t200[0], kHead200);
@@ -151,8 +153,8 @@ TEST_F(Output, ListingOfTheFirstCall) {
   EXPECT_EQ(got[1], " ");
   EXPECT_EQ(got[7], "0" + std::string(79, ' '));
   // The source term keeps the values of the inner neighbours at the ends.
-  EXPECT_EQ(banal(1506), 20.0);
-  EXPECT_EQ(banal(1510), 40.0);
+  EXPECT_EQ(banal(Banal::kSource + 1), 20.0);
+  EXPECT_EQ(banal(Banal::kSource + kNgrid), 40.0);
 }
 
 // Later calls append rows; a new first call starts the result table anew; the profile table
@@ -185,14 +187,14 @@ TEST_F(Output, RowsAccumulateUntilTheNextFirstCall) {
 TEST_F(Output, ListingByOutputLevel) {
   struct Row {
     int level, wide;
-    int zeros;           // "0" records
-    bool global_table;   // the global-variable table is printed
+    int zeros;          // "0" records
+    bool global_table;  // the global-variable table is printed
   };
   for (const Row r : {Row{0, 1, 1, false}, Row{1, 1, 2, false}, Row{2, 1, 3, true}, Row{2, 0, 3, true}}) {
     SCOPED_TRACE("INFO(36) = " + std::to_string(r.level) + ", INFO(37) = " + std::to_string(r.wide));
     Case c = setup();
-    pub::binfo(36) = r.level;
-    pub::binfo(37) = r.wide;
+    pub::binfo(pub::Binfo::kOutput) = r.level;
+    pub::binfo(pub::Binfo::kTso) = r.wide;
     recio::open(6, "level.txt", recio::OpenStatus::Replace);
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 0);
@@ -215,12 +217,13 @@ TEST_F(Output, MaxResLine) {
     int position;
     const char* line;
   };
-  for (const Row r : {Row{1.5e-3, 42, "MAX RES.:   0.150E-02     Variable No.:   42"},
-                      Row{-2.0, 9999, "MAX RES.:  -0.200E+01     Variable No.: 9999"},
-                      Row{1.0e120, 10000, "MAX RES.:   0.100+121     Variable No.: ****"},
-                      Row{std::numeric_limits<double>::quiet_NaN(), 1, "MAX RES.:         NaN     Variable No.:    1"}}) {
+  for (const Row r :
+       {Row{1.5e-3, 42, "MAX RES.:   0.150E-02     Variable No.:   42"},
+        Row{-2.0, 9999, "MAX RES.:  -0.200E+01     Variable No.: 9999"},
+        Row{1.0e120, 10000, "MAX RES.:   0.100+121     Variable No.: ****"},
+        Row{std::numeric_limits<double>::quiet_NaN(), 1, "MAX RES.:         NaN     Variable No.:    1"}}) {
     Case c = setup();
-    pub::binfo(36) = 0;
+    pub::binfo(pub::Binfo::kOutput) = 0;
     recio::open(6, "max.txt", recio::OpenStatus::Replace);
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 0, 0, r.value, r.position);
@@ -230,8 +233,8 @@ TEST_F(Output, MaxResLine) {
 }
 
 TEST_F(Output, PipeHeader) {
-  Case c = setup(-4);
-  pub::binfo(36) = 0;
+  Case c = setup(pub::flow::kPipe);
+  pub::binfo(pub::Binfo::kOutput) = 0;
   int nout = 12, toggle = 0;
   call_output(c, 1.25, nout, toggle, 0);
   flush();
@@ -251,10 +254,12 @@ TEST_F(Output, SurfaceSection) {
     const char* temperatures;
     const char* first_species;
   };
-  for (const Row r : {Row{3, 0, "  T         300.00000        500.00000", "  H2        0.800000E+00     0.704731E+00    -0.100000E-02"},
-                      Row{0, 2, "  T        1100.00000        900.00000", "  H2        0.000000E+00     0.360902E+00    -0.100000E-02"}}) {
+  for (const Row r : {Row{3, 0, "  T         300.00000        500.00000",
+                          "  H2        0.800000E+00     0.704731E+00    -0.100000E-02"},
+                      Row{0, 2, "  T        1100.00000        900.00000",
+                          "  H2        0.000000E+00     0.360902E+00    -0.100000E-02"}}) {
     SCOPED_TRACE("NSI = " + std::to_string(r.nsi));
-    Case c = setup(-1, 0, r.nsi, r.nso);
+    Case c = setup(pub::flow::kFlatFlame, 0, r.nsi, r.nso);
     recio::open(6, "surface.txt", recio::OpenStatus::Replace);
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 0);
@@ -269,7 +274,8 @@ TEST_F(Output, SurfaceSection) {
         r.first_species,
     };
     ASSERT_GE(l.size(), 5u + expect.size());
-    EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.begin() + 4 + static_cast<std::ptrdiff_t>(expect.size())), expect);
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.begin() + 4 + static_cast<std::ptrdiff_t>(expect.size())),
+              expect);
     const std::vector<std::string> fluxes = {
         " Energy flux at surface:",
         "     CON          CHE          CHW          WAL",
@@ -283,7 +289,7 @@ TEST_F(Output, SurfaceSection) {
 
 // A configuration with a velocity shows it in the last column of the global table.
 TEST_F(Output, VelocityColumnOfTheCounterflow) {
-  Case c = setup(-2);
+  Case c = setup(pub::flow::kCounterflow);
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 0);
   flush();
@@ -296,7 +302,7 @@ TEST_F(Output, VelocityColumnOfTheCounterflow) {
 // Element mixture fractions of the counterflow: 1 at the first point, 0 at the last; equal
 // boundary fractions give the record layer's non-finite text.
 TEST_F(Output, ElementMixtureFractions) {
-  Case c = setup(-2);
+  Case c = setup(pub::flow::kCounterflow);
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
   recio::close(87);
@@ -304,7 +310,9 @@ TEST_F(Output, ElementMixtureFractions) {
   const int cells = 1 + 6 + 3 + 2 * kNspec + 2 * kNelem;
   ASSERT_EQ(t87[0].size(), static_cast<std::size_t>(17 * cells));
   EXPECT_EQ(rt(t87[0].substr(17 * (cells - 2), 17)), "   xi_H");
-  auto cell = [&](int k, int j) { return t87[static_cast<std::size_t>(k)].substr(static_cast<std::size_t>(17 * j), 17); };
+  auto cell = [&](int k, int j) {
+    return t87[static_cast<std::size_t>(k)].substr(static_cast<std::size_t>(17 * j), 17);
+  };
   EXPECT_EQ(cell(1, cells - 2), "  1.00000000E+000");
   EXPECT_EQ(cell(1, cells - 1), "  1.00000000E+000");
   EXPECT_EQ(cell(3, cells - 2), "  5.00000000E-001");
@@ -333,8 +341,9 @@ TEST_F(Output, ValuesThatCannotBeFormed) {
   EXPECT_EQ(t87[2], kRows87[1]);
 
   // The state holds enthalpy and the temperature service fails: T is not a number.
-  c = setup(-1, 2);
-  for (int i = 0; i < kNspec; ++i) pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itemp - 1 + 3 * i + 2)] = 1500.0;
+  c = setup(pub::flow::kFlatFlame, 2);
+  for (int i = 0; i < kNspec; ++i)
+    pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itemp - 1 + 3 * i + 2)] = 1500.0;
   recio::open(6, "enthalpy.txt", recio::OpenStatus::Replace);
   call_output(c, 0.25, nout, toggle, 1);
   flush();
@@ -351,7 +360,7 @@ TEST_F(Output, ValuesThatCannotBeFormed) {
 // With the enthalpy in the state the temperature comes from it: the rows match the flame
 // given by its temperatures, but H and T trade places in the profile table.
 TEST_F(Output, EnthalpyForm) {
-  Case c = setup(-1, 2);
+  Case c = setup(pub::flow::kFlatFlame, 2);
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
   flush();
@@ -370,7 +379,7 @@ TEST_F(Output, EnthalpyForm) {
 // Droplet configuration: droplet rows first (count 1, 2, ...), the profile table's count
 // going on after them, and the droplet table growing at every output.
 TEST_F(Output, DropletRows) {
-  Case c = setup(-5, 0, 0, 0, 3);
+  Case c = setup(pub::flow::kDroplet, 0, 0, 0, 3);
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
   call_output(c, 0.5, nout, toggle, 0);
@@ -382,10 +391,10 @@ TEST_F(Output, DropletRows) {
   const std::string& d2 = t87[2];
   ASSERT_EQ(d2.size(), 17u * (6 + kNelem + 2 + 2 * kNspec));
   EXPECT_EQ(cell(d2, 1), "  2.00000000E+000");
-  EXPECT_EQ(cell(d2, 2), "  1.10000000E+001");   // r at position 1
-  EXPECT_EQ(cell(d2, 3), "  3.10000000E+001");   // p at position 3
-  EXPECT_EQ(cell(d2, 4), "  8.10000000E+001");   // T at position 8
-  EXPECT_EQ(cell(d2, 5), "  5.00000000E-001");   // droplet grid coordinate
+  EXPECT_EQ(cell(d2, 2), "  1.10000000E+001");  // r at position 1
+  EXPECT_EQ(cell(d2, 3), "  3.10000000E+001");  // p at position 3
+  EXPECT_EQ(cell(d2, 4), "  8.10000000E+001");  // T at position 8
+  EXPECT_EQ(cell(d2, 5), "  5.00000000E-001");  // droplet grid coordinate
   EXPECT_EQ(cell(d2, 6), "  0.00000000E+000");
   EXPECT_EQ(cell(d2, 8), "  6.10000000E+001");   // rhovd at position 6
   EXPECT_EQ(cell(d2, 9), "  4.10000000E+001");   // rho at position 4
@@ -396,9 +405,10 @@ TEST_F(Output, DropletRows) {
   auto t200 = lines("fort.200");
   ASSERT_EQ(t200.size(), 1u + kNgrid);
   EXPECT_EQ(cell(t200[1], 1), "  4.00000000E+000");
-  EXPECT_EQ(lines("fort.500"), (std::vector<std::string>{"       1   1.050E+01   8.050E+01", "       2   1.100E+01   8.100E+01",
-                                                         "       3   1.150E+01   8.150E+01", "       1   1.050E+01   8.050E+01",
-                                                         "       2   1.100E+01   8.100E+01", "       3   1.150E+01   8.150E+01"}));
+  EXPECT_EQ(lines("fort.500"),
+            (std::vector<std::string>{"       1   1.050E+01   8.050E+01", "       2   1.100E+01   8.100E+01",
+                                      "       3   1.150E+01   8.150E+01", "       1   1.050E+01   8.050E+01",
+                                      "       2   1.100E+01   8.100E+01", "       3   1.150E+01   8.150E+01"}));
   auto l = trimmed_lines("listing.txt");
   auto at = std::find(l.begin(), l.end(), "  **********    PARTCILE DATA    **********");
   ASSERT_NE(at, l.end());
@@ -408,13 +418,16 @@ TEST_F(Output, DropletRows) {
 
 TEST_F(Output, DropletRowsNeedASingleDropletSpecies) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  Case c = setup(-5, 0, 0, 0, 3);
+  Case c = setup(pub::flow::kDroplet, 0, 0, 0, 3);
   parin.species(3) = 1;
   int nout = 0, toggle = 0;
   EXPECT_EXIT(call_output(c, 0.25, nout, toggle, 1), ::testing::ExitedWithCode(0), "");
   auto l = lines("listing.txt");
-  const std::vector<std::string> tail = {"", " " + std::string(62, '*'), " OUTPUT ERROR:",
-                                         " Gnuplot outp for droplet only works for single droplet species", "",
+  const std::vector<std::string> tail = {"",
+                                         " " + std::string(62, '*'),
+                                         " OUTPUT ERROR:",
+                                         " Gnuplot outp for droplet only works for single droplet species",
+                                         "",
                                          " " + std::string(62, '*')};
   ASSERT_GE(l.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(l.end() - static_cast<std::ptrdiff_t>(tail.size()), l.end()), tail);
@@ -428,12 +441,8 @@ TEST_F(Output, ProfileBlockUnits) {
     int toggle_after;
   };
   const std::vector<Row> rows = {
-      {0, 0, 2, {}, {}, {}, 0},
-      {1, -1, 2, {1.0, 2.0}, {}, {}, -1},
-      {2, -1, 1, {}, {1.0}, {}, 1},
-      {2, -1, 2, {}, {1.0}, {2.0}, -1},
-      {2, -1, 4, {}, {3.0}, {4.0}, -1},
-      {2, 0, 3, {}, {}, {}, 0},
+      {0, 0, 2, {}, {}, {}, 0},         {1, -1, 2, {1.0, 2.0}, {}, {}, -1}, {2, -1, 1, {}, {1.0}, {}, 1},
+      {2, -1, 2, {}, {1.0}, {2.0}, -1}, {2, -1, 4, {}, {3.0}, {4.0}, -1},   {2, 0, 3, {}, {}, {}, 0},
       {2, 2, 2, {}, {}, {}, 2},
   };
   for (const Row& r : rows) {
@@ -441,8 +450,8 @@ TEST_F(Output, ProfileBlockUnits) {
                  std::to_string(r.calls));
     for (const char* f : {"fort.3", "fort.11", "fort.12"}) std::filesystem::remove(f);
     Case c = setup();
-    pub::binfo(35) = r.store;
-    pub::binfo(36) = 0;
+    pub::binfo(pub::Binfo::kStore) = r.store;
+    pub::binfo(pub::Binfo::kOutput) = 0;
     int nout = 0, toggle = r.toggle;
     for (int n = 1; n <= r.calls; ++n) call_output(c, static_cast<double>(n), nout, toggle, n == 1);
     EXPECT_EQ(toggle, r.toggle_after);
@@ -469,11 +478,12 @@ class WideTable : public InCase {
     std::array<int, 10> w{};
     std::array<int, MNPDE> infvar{};
     int nf = 0, ndif = 0, bflag = 0;
-    setloc(pub::binfo.info, n, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], infvar, npde, nf, ndif, bflag,
-           bpsym.names, 6);
+    setloc(pub::binfo.info, n, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], infvar, npde, nf, ndif,
+           bflag, bpsym.names, 6);
     for (int i = 0; i < 10; ++i) locs(i + 1) = w[static_cast<std::size_t>(i)];
     bnele = 4;
-    for (int e = 1; e <= 4; ++e) pub::bnsymb(405 + e) = std::string(1, "HONC"[e - 1]) + "       ";
+    for (int e = 1; e <= 4; ++e)
+      pub::bnsymb(pub::Bnsymb::kElements - 1 + e) = std::string(1, "HONC"[e - 1]) + "       ";
     auto& rs = pub::brspec;
     rs.rspec.fill(0.0);
     rs.itemp = 1 + 14 * n;
@@ -536,8 +546,8 @@ TEST_F(WideTable, WiderTableIsRefused) {
 TEST_F(WideTable, SpeciesBlocksAndElementHeading) {
   int npde = 0;
   auto g = wide(23, npde);
-  pub::binfo(36) = 2;
-  pub::binfo(37) = 1;
+  pub::binfo(pub::Binfo::kOutput) = 2;
+  pub::binfo(pub::Binfo::kTso) = 1;
   tqroul(npde, 23, kNgrid, 0.5, 0, g.data(), g.data(), g.data(), g.data(), 0, 0, 0, 1, g.data(), 0);
   flush();
   auto l = trimmed_lines("listing.txt");

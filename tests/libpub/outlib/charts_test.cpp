@@ -1,4 +1,6 @@
 // Line-printer charts: panels, zero line, marks, labels, the chart driver and number labels.
+#include "outlib/charts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "outlib/charts.hpp"
 #include "recio/recio.hpp"
 #include "testdir.hpp"
 
@@ -98,7 +99,8 @@ TEST_F(Charts, SideBySide) {
   EXPECT_EQ(l[0], std::string(14, ' ') + "PROFILE OF A       " + std::string(19 + 31, ' ') + "PROFILE OF B       " +
                       std::string(19, ' '));
   EXPECT_EQ(l[2], kAxis + std::string(15, ' ') + " I+---------+---------+---------+---------+---------+");
-  EXPECT_EQ(l[3], panel_line(" 1.00E+00", std::string(50, ' ') + "*") + "       2.00E+00 I" + std::string(50, ' ') + "*");
+  EXPECT_EQ(l[3],
+            panel_line(" 1.00E+00", std::string(50, ' ') + "*") + "       2.00E+00 I" + std::string(50, ' ') + "*");
   EXPECT_EQ(l[3 + 10], panel_line(" 5.00E-01", std::string(51, ' ')) + "       0.00E+00 I" + std::string(51, '-'));
   EXPECT_EQ(l[25],
             "           0.00      0.80      1.60      2.40      3.20      4.00    Z(MM)     0.00      0.80      1.60"
@@ -119,8 +121,8 @@ TEST_F(Charts, Driver) {
   EXPECT_EQ(icount, 5);
   EXPECT_FALSE(std::filesystem::exists("fort.21"));
 
-  pub::plotou(icount, 0, 3, ipl, kUnit, 0, 0, "O", "", 0, n, y, ny, 2, xmin, xmax, names[0], 1.0, ny, y, ny, 2, 1,
-              ymin, ymax, names, 1.0);
+  pub::plotou(icount, 0, 3, ipl, kUnit, 0, 0, "O", "", 0, n, y, ny, 2, xmin, xmax, names[0], 1.0, ny, y, ny, 2, 1, ymin,
+              ymax, names, 1.0);
   EXPECT_EQ(icount, 6);
   auto l = chart_lines();
   // "1", then the pair side by side (26 lines), the last curve alone (27 lines), the closing line.
@@ -140,11 +142,13 @@ TEST_F(Charts, WrongStorageStops) {
   double lo[] = {1.0}, hi[] = {2.0}, xmin = 0.0, xmax = 1.0;
   const std::string names[] = {"Y       "};
   recio::open(6, "listing.txt");
-  EXPECT_EXIT(pub::pltsim(1, 1, 1, kUnit, 0, 2, y, 1, 3, xmin, xmax, "X       ", 1.0, 1, y, 1, 1, 1, lo, hi, names, 1.0),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      pub::pltsim(1, 1, 1, kUnit, 0, 2, y, 1, 3, xmin, xmax, "X       ", 1.0, 1, y, 1, 1, 1, lo, hi, names, 1.0),
+      ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(testsupport::slurp("listing.txt"), "   wrong IOX in HORPL2\n");
-  EXPECT_EXIT(pub::pltsim(1, 1, 1, kUnit, 0, 2, y, 1, 1, xmin, xmax, "X       ", 1.0, 1, y, 1, 0, 1, lo, hi, names, 1.0),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      pub::pltsim(1, 1, 1, kUnit, 0, 2, y, 1, 1, xmin, xmax, "X       ", 1.0, 1, y, 1, 0, 1, lo, hi, names, 1.0),
+      ::testing::ExitedWithCode(0), "");
   EXPECT_NE(testsupport::slurp("listing.txt").find("   wrong IOY in HORPL2\n"), std::string::npos);
   recio::close(6);
 }
