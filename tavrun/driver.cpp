@@ -88,6 +88,9 @@ void call_output(int first, int last) {
          d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)), d.at(d.y, locs(Locs::kOuterSurf)),
          d.at(d.yp, locs(Locs::kOuterSurf)), d.npdep, d.nspecp, d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(),
          d.maxres, d.imaxres, bint.w.data(), first, last);
+  // The front end follows the listing and the result table while the run goes on, and a
+  // restart needs the profile blocks on disk.
+  for (int unit : {units::kListing, units::kResultTable, units::kRunFile}) recio::flush(unit);
 }
 
 void last_output() {
@@ -349,13 +352,15 @@ void start_up() {
   d.t = 0.0;
   int found = 0;
   posit(1, units::kRunFile, found);
-  int status = 0;
+  int status = found;  // tqrin2 clears it when the block ends early
   if (found != 0) {
     d.ngrid = d.ngdes;
     tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
   }
   if (found != 0 && status >= 1) {
-    posit(1, units::kRunFile, found);
+    // The result table starts anew at the first output of this run, so its profile blocks start
+    // anew too, where the first block stood: block n of the run file stays output step n.
+    posit(-1, units::kRunFile, found);
     d.neqp = d.npdep * d.ngridp;
     locs(Locs::kInnerSurf) = d.neqp + 1;
     locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
@@ -363,6 +368,8 @@ void start_up() {
     d.state_ready = true;
     set_last_output(last_output);
     call_output(1, 0);
+    // The first pass starts the result table again: its first block replaces this one.
+    posit(-1, units::kRunFile, found);
   } else {
     recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
     posit(-1, units::kRunFile, found);
@@ -420,8 +427,8 @@ void start_up() {
 
 void first_pass() {
   const auto& info = pub::binfo;
-  // 14. Early ends.
-  if (info(Binfo::kMechAn) == 2 || d.t >= btime(Btime::kTend)) finish();
+  // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
+  if (info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend))) finish();
 
   // 15. Output interval.
   if (btime(Btime::kTend) < 0.0) {
@@ -568,6 +575,8 @@ void time_loop() {
       }
       if (d.t >= f * tend) break;
       while (f * d.tout <= d.t) d.tout += d.dt;
+      // Stopped at an output time, the integrator left the last short step as its bound.
+      if (d.negative_tend) d.hmax = kHmax;
     }
 
     const double tnext = std::min(tend, d.tout);

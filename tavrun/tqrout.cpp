@@ -9,6 +9,8 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "rewrite.hpp"
+#include "tqrend.hpp"
 
 namespace tavrun {
 
@@ -57,14 +59,16 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
   recio::write(kList, "('MAX RES.: ',E11.3,5X,'Variable No.: ',I4)", maxres, imaxres);
   nout = 0;
 
-  int unit = 0;
   if (info(B::kStore) == 1) {
-    unit = units::kRunFile;
+    tqrous(npde, nspec, ngrid, t, units::kRunFile, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
   } else if (info(B::kStore) == 2 && (toggle == -1 || toggle == 1)) {
-    unit = toggle == -1 ? units::kProfiles1 : units::kProfiles2;
-    recio::rewind(unit);
+    // The block replaces the file's content; it is written aside and renamed when complete.
+    const int unit = toggle == -1 ? units::kProfiles1 : units::kProfiles2;
+    const bool written = rewrite_unit(unit, [&] {
+      tqrous(npde, nspec, ngrid, t, unit, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
+    });
+    if (!written) fatal(" THE PROFILE FILE CANNOT BE WRITTEN: " + recio::unit_file(unit));
   }
-  if (unit != 0) tqrous(npde, nspec, ngrid, t, unit, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
   toggle = -toggle;
 
   if (info(B::kPlot) >= 0) {
