@@ -113,6 +113,37 @@ TEST(Genlam, ViscosityOfNitrogen) {
   EXPECT_LT(fitted(&s.xlmo[0], 300.0), lam);
 }
 
+// First-order Chapman-Enskog viscosity of a non-polar species in kg/(m s).
+double chapman_enskog_eta(const Species& sp, double t) {
+  return 2.669e-6 * std::sqrt(sp.mkg * 1000.0 * t) / (sp.sig * sp.sig * omega(2, t / sp.eps, 0.0));
+}
+
+class GenlamListing : public InTempDir {};
+
+// Thermodynamic data from 300 K (lower limit 280 K) leave the 200 K grid point below them:
+// only the heat capacity is taken at 280 K, viscosity and self-diffusion stay at 200 K.
+TEST_F(GenlamListing, GridPointBelowTheThermodynamicData) {
+  Set s({kN2, kAr});
+  for (int k = 0; k < 2; ++k) s.tr[3 * k] = 280.0;
+  const std::vector<double> tr = s.tr;
+  bool lsw = false;
+  recio::open(6, "listing.txt");
+  EXPECT_EQ(genlam(s, lsw), 1);
+  recio::close(6);
+  EXPECT_EQ(s.tr, tr);
+  // No fit is worse than the 2 % warning limit.
+  const std::string listing = slurp("listing.txt");
+  EXPECT_EQ(listing.find("WARNING"), std::string::npos) << listing;
+  for (int k = 0; k < 2; ++k) {
+    for (double t : {200.0, 300.0, 500.0}) {
+      const double hand = chapman_enskog_eta(s.sp[k], t);
+      EXPECT_NEAR(fitted(&s.eta[4 * k], t) / hand, 1.0, 0.01) << s.sp[k].name << " " << t;
+    }
+  }
+  // Argon keeps the Eucken ratio at the lowest grid point as well.
+  EXPECT_NEAR(fitted(&s.xlam[4], 200.0) / fitted(&s.eta[4], 200.0), 3.75 * R / 0.039948, 1e-7);
+}
+
 TEST(Genlam, MonatomicGasHasTheEuckenConductivity) {
   Set s({kAr});
   bool lsw = false;
