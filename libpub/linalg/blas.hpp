@@ -18,7 +18,6 @@ double dasum_(const int* n, const double* x, const int* incx);
 double dnrm2_(const int* n, const double* x, const int* incx);
 void drotg_(double* a, double* b, double* c, double* s);
 void drot_(const int* n, double* x, const int* incx, double* y, const int* incy, const double* c, const double* s);
-int lsame_(const char* ca, const char* cb, std::size_t la, std::size_t lb);
 
 // BLAS level 2
 void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a, const int* lda,

@@ -53,6 +53,10 @@ void fill(int n, T s, T* x, int incx) {
 const auto greater = [](auto a, auto b) { return a > b; };
 const auto less = [](auto a, auto b) { return a < b; };
 
+// The capital of an ASCII lower-case letter; every other character unchanged. Independent of
+// the locale and of the BLAS library's own letter comparison.
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 }  // namespace
 
 int indmax(int n, const double* x, int incx) { return extreme_pos(n, x, incx, greater); }
@@ -169,7 +173,7 @@ bool equsym(int n, std::string_view a, std::string_view b) {
   for (int i = 0; i < n; ++i) {
     const char ca = static_cast<std::size_t>(i) < a.size() ? a[i] : ' ';
     const char cb = static_cast<std::size_t>(i) < b.size() ? b[i] : ' ';
-    if (!lsame_(&ca, &cb, 1, 1)) return false;
+    if (ascii_upper(ca) != ascii_upper(cb)) return false;
   }
   return true;
 }

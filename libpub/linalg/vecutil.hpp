@@ -70,7 +70,8 @@ double dround();
 // Rounding unit of single precision, 2^-23.
 double sround();
 
-// True when the first n characters of a and b agree with letter case ignored (true for n <= 0).
+// True when the first n characters of a and b agree with the case of the ASCII letters ignored;
+// every other character must be identical (true for n <= 0).
 // Positions past the end of a view count as blanks.
 bool equsym(int n, std::string_view a, std::string_view b);
 // True when the first characters are equal or a's code minus 32 equals b's (one direction only).

@@ -75,9 +75,11 @@ void genlam(int ns, int iu, int ib, const double* hcpl, const double* hcph, cons
       mxipar(tgrid, e, f);
       double zr = zrot[k - 1] * f;
       if (zr < 1.0e-20) zr = 1.0e20;
-      double t = tgrid;
+      // Below the lower limit of the data calcpi raises its temperature: only cp sees that
+      // copy, the kinetic-theory values belong to the grid temperature.
+      double tcp = tgrid;
       double cp = 0.0;
-      calcpi(k, t, hcpl, hcph, tr, cp, lunit);  // may raise t to the lower limit of the data
+      calcpi(k, tcp, hcpl, hcph, tr, cp, lunit);
 
       int st = 1;
       const double om22 = mxiome(2, tstar, dstar, lunit, st);
@@ -85,7 +87,7 @@ void genlam(int ns, int iu, int ib, const double* hcpl, const double* hcph, cons
         status = 0;
         return;
       }
-      const double visc = 2.669e-5 * std::sqrt(m * t) / (s * s * om22);  // g/(cm s)
+      const double visc = 2.669e-5 * std::sqrt(m * tgrid) / (s * s * om22);  // g/(cm s)
       const double om11 = mxiome(1, tstar, dstar, lunit, st);
       if (st == 0) {
         status = 0;
@@ -94,11 +96,11 @@ void genlam(int ns, int iu, int ib, const double* hcpl, const double* hcph, cons
       const double ctr = 1.5 * rgas;
       const double crot = frot * rgas;
       const double cvib = cp - rgas - crot - ctr;
-      double dself = 0.002662 * std::pow(t, 1.5) / (std::sqrt(m) * s * s * om11);  // cm^2/s at 1 bar
+      double dself = 0.002662 * std::pow(tgrid, 1.5) / (std::sqrt(m) * s * s * om11);  // cm^2/s at 1 bar
       if (name8(names[k - 1]) == "H2O     ") {
-        dself = dself / (1.0 + 2.37e6 * rgas / ((crot + cvib) * t * t * s * s * om11));
+        dself = dself / (1.0 + 2.37e6 * rgas / ((crot + cvib) * tgrid * tgrid * s * s * om11));
       }
-      const double r = sp(0.01203f) * m * dself / (t * visc);
+      const double r = sp(0.01203f) * m * dself / (tgrid * visc);
       const double aa = 2.5 - r;
       const double bb = zr + sp(0.63662f) * (sp(1.6667f) * crot / rgas + r);
       const double ftr = 2.5 * (1.0 - sp(0.63662f) * crot * aa / (ctr * bb));

@@ -306,6 +306,32 @@ TEST(MonotoneHermite, StrideIncfd) {
   EXPECT_EQ(fe2, fe1);
 }
 
+// Three-point end derivatives and the weighted harmonic mean inside, on unequal spacing, by
+// hand: x = 0, 1, 3 and f = 0, 1, 4 have H = (1, 2), SLOPE = (1, 3/2), so
+// D(1) = (4/3)*1 - (1/3)*(3/2) = 5/6, D(3) = (5/3)*(3/2) - (2/3)*1 = 11/6 and
+// D(2) = 1/((4/9)*(1/(3/2)) + 5/9) = 27/23; the mirrored data swap the two ends.
+TEST(MonotoneHermite, DefaultDerivativesOnUnequalSpacing) {
+  struct Case {
+    Vec x, f, d;
+  };
+  const std::vector<Case> cases = {
+      {{0, 1, 3}, {0, 1, 4}, {5.0 / 6.0, 27.0 / 23.0, 11.0 / 6.0}},
+      {{0, 2, 3}, {0, 3, 4}, {11.0 / 6.0, 27.0 / 23.0, 5.0 / 6.0}},
+  };
+  for (const auto& c : cases) {
+    Vec d;
+    ASSERT_EQ(derivs(c.x, c.f, d), 0);
+    Vec dm(3);
+    int ierr = 99;
+    pub::dpchim(3, c.x.data(), c.f.data(), dm.data(), 1, ierr);
+    EXPECT_EQ(ierr, 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(d[i], c.d[i], 1e-15) << c.x[1] << " " << i;
+      EXPECT_NEAR(dm[i], c.d[i], 1e-15) << c.x[1] << " " << i;
+    }
+  }
+}
+
 TEST(MonotoneHermite, DpchimMatchesAndCountsSwitches) {
   struct Case {
     Vec x, f;

@@ -215,6 +215,11 @@ TEST(VecUtil, Equsym) {
       {2, "1a", "1A", true},
       {1, "[", "{", false},           // not letters: must be identical
       {1, "@", "`", false},
+      {1, "]", "}", false},           // codes 32 apart that are no letters
+      {1, "^", "~", false},
+      {1, "_", "\x7f", false},
+      {1, "\xe4", "\xc4", false},     // Latin-1 bytes are compared as they are
+      {2, "zA", "Za", true},
       {4, "END ", "end ", true},
       {4, "ENDX", "END ", false},
   };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "prepdata/collision.hpp"
+#include "prepdata/logfit.hpp"
 #include "recio/recio.hpp"
 #include "testdir.hpp"
 
@@ -111,6 +112,37 @@ TEST(Genlam, ViscosityOfNitrogen) {
   const double lam = fitted(&s.xlam[0], 300.0);
   EXPECT_NEAR(lam, 0.026, 0.1 * 0.026);
   EXPECT_LT(fitted(&s.xlmo[0], 300.0), lam);
+}
+
+// First-order Chapman-Enskog viscosity of a non-polar species in kg/(m s).
+double chapman_enskog_eta(const Species& sp, double t) {
+  return 2.669e-6 * std::sqrt(sp.mkg * 1000.0 * t) / (sp.sig * sp.sig * omega(2, t / sp.eps, 0.0));
+}
+
+class GenlamListing : public InTempDir {};
+
+// Thermodynamic data from 300 K (lower limit 280 K) leave the 200 K grid point below them:
+// only the heat capacity is taken at 280 K, viscosity and self-diffusion stay at 200 K.
+TEST_F(GenlamListing, GridPointBelowTheThermodynamicData) {
+  Set s({kN2, kAr});
+  for (int k = 0; k < 2; ++k) s.tr[3 * k] = 280.0;
+  const std::vector<double> tr = s.tr;
+  bool lsw = false;
+  recio::open(6, "listing.txt");
+  EXPECT_EQ(genlam(s, lsw), 1);
+  recio::close(6);
+  EXPECT_EQ(s.tr, tr);
+  // No fit is worse than the 2 % warning limit.
+  const std::string listing = slurp("listing.txt");
+  EXPECT_EQ(listing.find("WARNING"), std::string::npos) << listing;
+  for (int k = 0; k < 2; ++k) {
+    for (double t : {200.0, 300.0, 500.0}) {
+      const double hand = chapman_enskog_eta(s.sp[k], t);
+      EXPECT_NEAR(fitted(&s.eta[4 * k], t) / hand, 1.0, 0.01) << s.sp[k].name << " " << t;
+    }
+  }
+  // Argon keeps the Eucken ratio at the lowest grid point as well.
+  EXPECT_NEAR(fitted(&s.xlam[4], 200.0) / fitted(&s.eta[4], 200.0), 3.75 * R / 0.039948, 1e-7);
 }
 
 TEST(Genlam, MonatomicGasHasTheEuckenConductivity) {
@@ -310,6 +342,112 @@ TEST_F(Genspd, RecordsForSevenSpecies) {
   const auto listing = lines("listing.txt");  // two "(2X)" lines, no warning
   ASSERT_EQ(listing.size(), 2u);
   for (const std::string& x : listing) EXPECT_EQ(x.find_first_not_of(' '), std::string::npos) << x;
+}
+
+// The kinetic-theory values of the viscosity and conductivity fits at T (K), computed afresh
+// from first-order Chapman-Enskog theory with rotational relaxation; cp in J/(mol K) belongs to
+// T raised to the lower limit of the thermodynamic data. SI units.
+struct Kinetic {
+  double lam, lmono, eta;
+};
+Kinetic kinetic_theory(const Species& sp, double t, double cp) {
+  const double m = sp.mkg * 1000.0, s = sp.sig, e = sp.eps;
+  auto parker = [](double x) { return 1.0 + 2.7842 * std::sqrt(x) + 4.4674 * x + 5.5683 * x * std::sqrt(x); };
+  double zrot = sp.zrot * parker(e / 298.0) / parker(e / t);
+  if (zrot < 1e-20) zrot = 1e20;
+  const double dstar = 3621.6 * sp.dip * sp.dip / (e * s * s * s);
+  const double om22 = omega(2, t / e, dstar), om11 = omega(1, t / e, dstar);
+  const double eta = 2.669e-5 * std::sqrt(m * t) / (s * s * om22);  // g/(cm s)
+  const double ctr = 1.5 * R;
+  const double crot = (sp.igeo == 0 ? 0.0 : sp.igeo == 1 ? 1.0 : 1.5) * R;  // atom, linear, non-linear
+  const double cvib = cp - R - crot - ctr;
+  double dself = 0.002662 * std::pow(t, 1.5) / (std::sqrt(m) * s * s * om11);
+  if (sp.name == "H2O") dself /= 1.0 + 2.37e6 * R / ((crot + cvib) * t * t * s * s * om11);
+  const double r = 0.01203 * m * dself / (t * eta);
+  const double a = 2.5 - r, b = zrot + 0.63662 * (1.6667 * crot / R + r);
+  const double ftr = 2.5 * (1.0 - 0.63662 * crot * a / (ctr * b));
+  const double frot = r * (1.0 + 0.63662 * a / b);
+  const double lam = eta * (ftr * ctr + frot * crot + r * cvib) / m;
+  return {100.0 * lam, 100.0 * eta * ftr * ctr / m, 0.1 * eta};
+}
+
+// The "XLAM", "XLMO" and "ETA" records against a fresh kinetic-theory computation at the 25 fit
+// temperatures, fitted by the same least squares: atoms, linear and non-linear molecules (the
+// rotational heat capacity R or 1.5 R), the polar H2O with its self-diffusion correction, and
+// heat capacities that rise with T, two of them with data from 300 K only.
+TEST_F(Genspd, ConductivityRecordsMatchKineticTheory) {
+  const std::vector<Species> species = {
+      kN2,
+      {"CO2", 0.0440095, 1, 244.0, 3.763, 0.0, 2.65, 2.1, 4.0},
+      {"CH4", 0.0160425, 2, 141.4, 3.746, 0.0, 2.6, 13.0, 4.5},
+      kH2O,
+      kAr,
+  };
+  const double slope[] = {0.5, 1.2, 3.0, 1.5, 0.0};  // d(cp/R)/dT per 1000 K
+  const double tlow[] = {280.0, 180.0, 280.0, 180.0, 180.0};
+  Set s(species);
+  const int ns = s.ns();
+  for (int k = 0; k < ns; ++k) {
+    for (double* h : {&s.hcpl[7 * k], &s.hcph[7 * k]}) h[1] = slope[k] * R / 1000.0;
+    s.tr[3 * k] = tlow[k];
+  }
+  ASSERT_EQ(run(s), 1);
+  const auto l = lines("fort.3");
+  auto numbers = [&](const std::string& label, int count) {
+    std::vector<double> v;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (l[i].rfind(label, 0) != 0) continue;
+      std::istringstream in(l[i].substr(12) + (i + 1 < l.size() ? " " + l[i + 1] : ""));
+      for (double x; static_cast<int>(v.size()) < count && in >> x;) v.push_back(x);
+    }
+    EXPECT_EQ(static_cast<int>(v.size()), count) << label;
+    return v;
+  };
+  // The molecular data read from "MOLNEW" are those of the table above.
+  const auto epsk = numbers(" EPS/K", ns), sigma = numbers(" SIGMA", ns), dip = numbers(" DI1", ns);
+  const auto zrot = numbers(" DI3", ns);
+  for (int k = 0; k < ns; ++k) {
+    EXPECT_DOUBLE_EQ(epsk[k], species[k].eps) << species[k].name;
+    EXPECT_DOUBLE_EQ(sigma[k], species[k].sig) << species[k].name;
+    EXPECT_DOUBLE_EQ(dip[k], species[k].dip) << species[k].name;
+    EXPECT_DOUBLE_EQ(zrot[k], species[k].zrot) << species[k].name;
+  }
+
+  constexpr int np = 25;
+  std::vector<double> t(np);
+  for (int i = 0; i < np; ++i) t[i] = 200.0 + 100.0 * i;
+  for (int k = 0; k < ns; ++k) {
+    const Species& sp = species[k];
+    std::array<std::vector<double>, 3> fresh;
+    for (double ti : t) {
+      const double cp = R * (sp.cpr + slope[k] * std::max(ti, tlow[k]) / 1000.0);
+      const Kinetic v = kinetic_theory(sp, ti, cp);
+      fresh[0].push_back(v.lam);
+      fresh[1].push_back(v.lmono);
+      fresh[2].push_back(v.eta);
+    }
+    const char* labels[3] = {" XLAM(", " XLMO(", " ETA ("};
+    for (int q = 0; q < 3; ++q) {
+      char label[16];
+      std::snprintf(label, sizeof label, "%s%4d)", labels[q], k + 1);
+      const auto rec = numbers(label, 4);
+      std::vector<double> yf(np), c(4), a(4 * np), w1(np), w2(np);
+      double errmax = 0.0;
+      int imax = 0, st = 0;
+      pub::logfit(np, 4, t.data(), fresh[q].data(), yf.data(), c.data(), errmax, imax, 6, a.data(), w1.data(),
+                  w2.data(), st);
+      ASSERT_EQ(st, 1);
+      EXPECT_LT(errmax, 0.02) << label;
+      // The records round each coefficient to five digits: ln q may move by at most half a
+      // unit in the last digit of every term.
+      for (int i = 0; i < np; ++i) {
+        const double x = std::log(t[i]);
+        const double rounding = 5e-5 * (std::fabs(c[0]) + std::fabs(c[1] * x) + std::fabs(c[2] * x * x) +
+                                        std::fabs(c[3] * x * x * x));
+        EXPECT_LT(std::fabs(std::log(fitted(rec.data(), t[i]) / yf[i])), rounding) << label << " " << t[i];
+      }
+    }
+  }
 }
 
 // A run that fails ends in the step's banner with status 0; fort.3 and the listing remain.
