@@ -158,7 +158,9 @@ TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos);
   EXPECT_EQ(listing.find("NO INITIAL PROFILE AVAILABLE"), std::string::npos);
   const Table t = read_table("fort.87");
-  EXPECT_NEAR(t.velocity(t.steps.back()), whole, 1e-3 * whole);
+  // The continued run adapts its grid anew from the stored state; at 41 points the burning
+  // velocity moves with the grid by a few tenths of a percent.
+  EXPECT_NEAR(t.velocity(t.steps.back()), whole, 5e-3 * whole);
   const std::vector<double> times = block_times("fort.3");
   ASSERT_EQ(times.size(), t.steps.size());
   EXPECT_GT(times.front(), 0.0);  // the continued run starts at the time of the block it read
