@@ -19,6 +19,15 @@ if grep -q "ABNORMAL END" "$WORK/tavinp.out" || ! grep -q "^<   " "$WORK/fort.3"
 fi
 grep -E "SPECIES|ELEMENTARY REACTIONS|THIRD BODIES" "$WORK/fort.3" | head -3
 if [ -x "$BUILD/tavrun/tavrun" ]; then
+  START=$(date +%s.%N)
   ( cd "$WORK" && "$BUILD/tavrun/tavrun" > tavrun.out )
+  END=$(date +%s.%N)
   echo "tavrun listing: $WORK/tavrun.out, result table: $WORK/fort.87"
+  if ! grep -q "CONGRATULATIONS: NORMAL END" "$WORK/tavrun.out"; then
+    echo "tavrun failed:"
+    tail -20 "$WORK/tavrun.out"
+    exit 1
+  fi
+  awk -f scripts/flame-summary.awk "$WORK/fort.87"
+  awk -v s="$START" -v e="$END" 'BEGIN { printf "run time of tavrun %.2f s\n", e - s }'
 fi

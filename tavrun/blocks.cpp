@@ -5,12 +5,14 @@
 
 #include "blocks_grid.hpp"
 #include "blocks_layout.hpp"
+#include "blocks_output.hpp"
 #include "integrators/bdfdae.hpp"
 #include "integrators/exint.hpp"
 #include "linalg/linsol.hpp"
 #include "modgri.hpp"
 #include "nonlin/monitor.hpp"
 #include "nonlin/nlsol1.hpp"
+#include "tqrout.hpp"
 #include "nonlin/pcont.hpp"
 
 namespace tavrun {
@@ -74,14 +76,15 @@ void renew(T&... objects) {
 void reset_blocks() {
   // Run control, layout, grid and boundary data.
   renew(btime, bint, bfix, btest, bmsgf, bsens, bgrid, bart, laser, btprof, locs, locsp, mesh, meshp, bpsym, vardef,
-        banal, bindrg, boco, init1, init2, initw, bnreacs, parrad, catgeo, balpha, bfuel, bair, bocop, parin);
+        banal, bindrg, boco, init1, init2, initw, bnreacs, parrad, catgeo, balpha, bfuel, bair, bocop, parin, bnumo,
+        outw1);
   // Species, mechanism, photochemical and complex reactions.
   renew(pub::binfo, pub::bnsymb, pub::bxmol, pub::brspec, pub::bsspv, pub::bireac, pub::brreac, pub::bnreac,
         pub::bireas, pub::brreas, pub::liqdata, bnele, bxmolw, bxmolp, bsspec, bfsout, bnphot, bnumph, bapho, bnbrut,
         bstobr, bnums, bord, babru, btbru, bebru);
   // States kept between calls.
-  renew(modgri_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(), pub::iterative_state(),
-        pub::root_state(), pub::time_monitor());
+  renew(modgri_state(), output_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(),
+        pub::iterative_state(), pub::root_state(), pub::time_monitor());
 }
 
 }  // namespace tavrun

@@ -73,7 +73,13 @@ struct Bfsout {
 
 // Droplet surface data: 37 reals, then one integer per gas species (its liquid species).
 struct Parin {
-  static constexpr int kPvap = 5;  // total vapour pressure (Pa)
+  static constexpr int kQs = 1;      // conductive heat flux of the liquid at the surface ("Q_DROP")
+  static constexpr int kQgas = 2;    // minus the gas-side conduction flux ("Q_GAS")
+  static constexpr int kPvap = 5;    // total vapour pressure (Pa)
+  static constexpr int kMflux = 6;   // mass flux through the surface (evaporation flux of a droplet)
+  static constexpr int kStefan = 7;  // minus the Stefan flux
+  // The "E_" value of droplet species j (the output's reading of the words from 7 on).
+  static constexpr int e(int j) { return 6 + j; }
   std::array<double, 37> r{};
   std::array<int, MNSPE> liq{};
   double& operator()(int i) { return r[static_cast<std::size_t>(i - 1)]; }

@@ -2,15 +2,18 @@
 #include "tqrcoe.hpp"
 
 #include <array>
+#include <cmath>
 #include <span>
 
 #include "blocks.hpp"
+#include "blocks_layout.hpp"
 #include "linalg/vecutil.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/rates.hpp"
 #include "physchem/transport.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "tqrend.hpp"
 #include "zqksub.hpp"
 
 namespace tavrun {
@@ -44,7 +47,7 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
 
 }  // namespace
 
-void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, const double* y, double& p,
+void tqrcoe(int npde, int nspec, int produ, int phorea, double /*soterm*/, const double* y, double& p,
             double& t, double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,
             double& xmol, double& ctot, double* c, double* rhod, double* dtn, double& lambda, double& mu, double& h,
             double* hi, double& cp, double* cpi, double* wdot, int lenw, int /*nred*/, int /*unused31*/,
@@ -55,6 +58,8 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
     recio::write_list(units::kListing, " WORK ARRAY IN TQRCOE TOO SMALL ");
     recio::stop();
   }
+  if (binfo(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE");
+  if (phorea != 0 && bnphot > 0) fatal(" PHOTOCHEMICAL REACTIONS ARE NOT AVAILABLE");
 
   // Primitive variables.
   std::array<double, MNSPE> rhoi{};
@@ -62,7 +67,9 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
   int istat = 0;
   getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
          dxdy, dtdy, istat);
-  if (t <= 0.0) {
+  // A state without a positive temperature, or whose temperature iteration failed, cannot be
+  // evaluated.
+  if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(Locs::kT)) != 0 && istat != 0)) {
     ifail = 9;
     return;
   }
@@ -73,6 +80,10 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
   const auto& rs = pub::brspec;
   pub::difma(binfo(Binfo::kTransport), nspec, p, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep,
              kLwork, work.data(), ierr, pub::bxmol.xmol.data(), rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif);
+  if (ierr != 0 || !std::isfinite(lambda) || !std::isfinite(mu)) {
+    ifail = 9;
+    return;
+  }
   for (int i = 0; i < nspec; ++i) {
     rhod[i] = rho * work[static_cast<std::size_t>(i)];
     dtn[i] = -dt[i];
@@ -91,7 +102,9 @@ void tqrcoe(int npde, int nspec, int produ, int /*phorea*/, double /*soterm*/, c
       recio::write(units::kMechData, "(7(E10.3,1X))",
                    std::span<const double>(rr.data(), static_cast<std::size_t>(pub::bnreac.nreacg)));
     }
-    for (int i = 0; i < nspec; ++i) wdot[i] = pub::bxmol.xmol[static_cast<std::size_t>(i)] * dc[static_cast<std::size_t>(i)];
+    for (int i = 0; i < nspec; ++i) {
+      wdot[i] = pub::bxmol.xmol[static_cast<std::size_t>(i)] * dc[static_cast<std::size_t>(i)];
+    }
   }
 
   imax = pub::idmax(nspec, w, 1);

@@ -554,6 +554,19 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   // 23. Artificial source.
   header("                 ARTIFICIAL ENERGY SOURCE                   ");
   int shape = std::abs(binfo(Binfo::kSource));
+  // A source without duration or width would have an infinite power density.
+  if (laser(Laser::kEne) != 0.0 && shape != 0) {
+    if (!(laser(Laser::kTime) > 0.0)) {
+      recio::write(units::kListing, "('    DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =',1PE10.3)",
+                   laser(Laser::kTime));
+      input_error(iflag);
+    }
+    if (shape != 6 && !(laser(Laser::kWidth) > 0.0)) {
+      recio::write(units::kListing, "('    WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH =',1PE10.3)",
+                   laser(Laser::kWidth));
+      input_error(iflag);
+    }
+  }
   tqrsou(shape, 0.0, 0, boco(Boco::kRi), boco(Boco::kRo), iord);
 
   // 24. Fixed fuel and air streams.

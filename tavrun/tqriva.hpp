@@ -14,4 +14,10 @@ namespace tavrun {
 void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, double* yp, double* rwork, double* rpar,
             int* ipar);
 
+// Two-stream start: NGRIN/2 points of the fuel stream (bfuel) up to its end radius, the rest of
+// the air stream (bair) from its start radius; the boundary states take the streams, yp the
+// negated residual at the start state (0 for the coordinate). The other arguments as tqriva.
+void spliva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, double* yp, double* rwork, double* rpar,
+            int* ipar);
+
 }  // namespace tavrun

@@ -10,4 +10,8 @@ namespace tavrun {
 // program after a framed message. unused1 and unused2 are not read.
 void tqrsou(int& ishape, double unused1, int unused2, double ri, double ro, int iord);
 
+// Power density q(r, t) of the source of shape ishape (J/(s m^3)): a rectangular pulse in time,
+// on up to and including its duration. An unknown shape stops the program with its message.
+double source(int ishape, double t, double r);
+
 }  // namespace tavrun

@@ -20,6 +20,15 @@ inline constexpr int kProfiles2 = 12;    // profile store, second of the pair
 inline constexpr int kRestart = 29;      // restart block, rewritten after every integrator step
 inline constexpr int kAnalysis = 77;     // tables of the energy-term analysis
 inline constexpr int kResultTable = 87;  // result table "fort.87", read by the front end
+inline constexpr int kProfileTable = 200;  // profile table of the latest output
+inline constexpr int kDropletTable = 500;  // droplet points at every output
+// Tecplot files of the solver.
+inline constexpr int kTecplotMaxima = 35;    // heading of the maxima of chosen variables
+inline constexpr int kTecplotSens = 40;      // sensitivities, one file per tracked variable from here
+inline constexpr int kDropletHistory = 77;   // droplet history (the unit of kAnalysis)
+inline constexpr int kTecplotHistory = 80;   // history at one grid point
+inline constexpr int kTecplotSurface = 86;   // surface state
+inline constexpr int kTecplotProfiles = 89;  // profiles, one zone per output
 inline constexpr int kManifold = 94;     // manifold table of reduced chemistry
 
 }  // namespace units

@@ -98,8 +98,11 @@ void flush_unit(Unit& u) {
   if (!u.rewrite && u.flushed == end) return;
   std::FILE* f = nullptr;
   std::size_t from;
+  // A rewritten file goes to a file aside that replaces it when complete, so the old or the new
+  // content stands whole whenever the program is stopped.
+  const std::string aside = u.path + ".new";
   if (u.rewrite) {
-    f = std::fopen(u.path.c_str(), "wb");
+    f = std::fopen(aside.c_str(), "wb");
     from = u.dropped;  // a rewrite always happens with everything in memory
   } else {
     f = std::fopen(u.path.c_str(), "ab");
@@ -112,6 +115,10 @@ void flush_unit(Unit& u) {
     std::fputc('\n', f);
   }
   std::fclose(f);
+  if (u.rewrite) {
+    std::error_code ec;
+    fs::rename(aside, u.path, ec);
+  }
   u.rewrite = false;
   u.open_line = false;
   u.flushed = end;

@@ -379,10 +379,12 @@ TEST_F(Chain, RealPreprocessorOnTheHydrogenAirExample) {
   EXPECT_TRUE(run.startsWith(">INPUT DATA FROM PROGRAM TAVINP\n")) << run.left(200).toStdString();
   EXPECT_EQ(readAll("INP"), project->getExtra("CUSTOM_INP")->text.toLocal8Bit());
 
-  // The same option vector as the example's own keyword file gives.
+  // The same option vector as the keyword file that these options come from gives (the
+  // example's first one).
   ASSERT_TRUE(QDir().mkpath("direct"));
-  for (const char* f : {"INP", "MEC", "MOLNEW", "THERMO"})
+  for (const char* f : {"MEC", "MOLNEW", "THERMO"})
     ASSERT_TRUE(QFile::copy(example.filePath(f), QString("direct/") + f));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TAVLEN_FIRST_INP), "direct/INP"));
   QProcess direct;
   direct.setWorkingDirectory("direct");
   direct.start(tavinp, QStringList());

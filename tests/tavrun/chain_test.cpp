@@ -30,8 +30,11 @@ class Chain : public testsupport::InTempDir {
 };
 
 TEST_F(Chain, FreshRunFileOfTheExampleGivesTheFixtureBlocks) {
+  // The fixture's keyword file is the example's first one (61 points on 2 cm); the data bases
+  // and the mechanism are the example's.
   const fs::path example = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
-  for (const char* f : {"INP", "MEC", "MOLNEW", "THERMO"}) fs::copy_file(example / f, f);
+  for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(example / f, f);
+  fs::copy_file(runtest::fixture().parent_path() / "h2-air-flame.INP", "INP");
   recio::open(units::kListing, "tavinp.txt");
   const int ok = tavinp::tavinp();
   recio::close(units::kListing);

@@ -393,4 +393,45 @@ TEST_F(Variant, BrokenRunFilesEndTheInput) {
   }
 }
 
+// A source without duration, or without width unless it is uniform in space, would have an
+// infinite power density: the reader refuses it. Without energy there is no source at all.
+TEST_F(Variant, ArtificialSourceNeedsDurationAndWidth) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* what;
+    int shape;
+    double ene, width, duration;
+    std::string message;  // empty: accepted with the maximum power density qmax
+    double qmax;
+  };
+  const Case cases[] = {
+      {"no duration", 1, 1e-3, 2e-3, 0.0, "    DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00\n", 0.0},
+      {"negative duration", 3, 1e-3, 2e-3, -1e-4, "    DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =-1.000E-04\n",
+       0.0},
+      {"no width", 2, 1e-3, 0.0, 1e-4, "    WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH = 0.000E+00\n", 0.0},
+      {"uniform source without width", 6, 1e-3, 0.0, 1e-4, "", 1e-3 / (0.02 * 1e-4)},
+      {"heat sink", 1, -1e-3, 2e-3, 1e-4, "", -1e-3 / (0.94174 * 2e-3 * 1e-4)},
+      {"no energy", 4, 0.0, 0.0, 0.0, "", 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    lines = runtest::base_lines();
+    raw = runtest::base_options();
+    option(9, c.shape);
+    lines[find("SOURCE ENE")] =
+        recio::fmt("(A22,1X,4(1PE11.4,1X))", std::string("SOURCE ENE,WIDTH,T,GRA"), c.ene, c.width, c.duration, 0.0);
+    if (c.message.empty()) {
+      read();
+      EXPECT_EQ(counts.iflag, 1);
+      EXPECT_NEAR(laser(4), c.qmax, 1e-12 * std::fabs(c.qmax));
+      EXPECT_EQ(listing.find("NOT POSITIVE"), std::string::npos);
+    } else {
+      std::remove("listing.txt");
+      EXPECT_EXIT(read(), ::testing::ExitedWithCode(0), "");
+      EXPECT_NE(testsupport::slurp("listing.txt").find(c.message + runtest::kFramed), std::string::npos)
+          << testsupport::slurp("listing.txt");
+    }
+  }
+}
+
 }  // namespace

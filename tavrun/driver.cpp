@@ -1,0 +1,633 @@
+// The solver program: start-up, first pass, time loop, analysis of stored profiles and end.
+#include "driver.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "blocks.hpp"
+#include "blocks_driver.hpp"
+#include "blocks_grid.hpp"
+#include "blocks_layout.hpp"
+#include "blocks_residual.hpp"
+#include "coniva.hpp"
+#include "integrators/bdfdae.hpp"
+#include "integrators/exint.hpp"
+#include "linalg/machine.hpp"
+#include "linalg/vecutil.hpp"
+#include "modgri.hpp"
+#include "physchem/blocks.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "runclock.hpp"
+#include "setloc.hpp"
+#include "setpar.hpp"
+#include "stopro.hpp"
+#include "tqrcal.hpp"
+#include "tqrchv.hpp"
+#include "tqrend.hpp"
+#include "tqrinp.hpp"
+#include "tqriva.hpp"
+#include "tqrout.hpp"
+#include "tqrpde.hpp"
+
+namespace tavrun {
+
+namespace {
+
+// Fraction of its range at which the fixing variable marks the fixing point.
+constexpr double kFval = 0.75;
+// Largest step size of the extrapolation integrator.
+constexpr double kHmax = 1.0e10;
+// Largest number of empirical step-size reductions in a row before the run is given up.
+constexpr int kMaxReductions = 10;
+// End time that the stop test sets.
+constexpr double kStopTime = 1.0e-20;
+// Work arrays of the regridding.
+constexpr int kLrw1 = 2709;
+constexpr int kLiw1 = MNGRI;
+
+// The driver's state: counts, the full and the integration state, time control and the
+// integrators' controls.
+struct Driver {
+  int nspec = 0, nspecp = 0, nsspec = 0, ngdes = 0, ngridp_in = 0, ngrid = 0, ngridp = 0;
+  int npde = 0, nf = 0, ndifgas = 0, bflag = 0, npdep = 0, nfp = 0, ndifdrop = 0, ndifp = 0;
+  int npdei = 0, nsr = 2, nsi = 0, nso = 0, ndifg = 0;
+  int neqp = 0, neqg = 0, neq = 0, ngridin = 0, ml = 0, mu = 0, nzc = 0, nzv = 0, nout = 0;
+  std::vector<double> y, yp, yi, ypi, atol, flux;
+  std::vector<int> iwres;
+  double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
+  bool negative_tend = false, restart_used = false, state_ready = false;
+  std::array<int, 20> iopt{};
+  std::array<int, 15> dinfo{};
+  std::array<int, 50> iw50{};
+  std::array<double, 50> rw50{};
+  int npars = 0;
+  double datol = 0.0, drtol = 0.0, drtols = 0.0, datols = 0.0;
+  int mode = 0;  // call mode of the extrapolation integrator
+  double h = 0.0, hmax = kHmax;
+  int toggle = 0;
+  double maxres = 0.0;
+  int imaxres = 0;
+  int chv = 1;  // conversion mode between the full and the integration state
+
+  double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
+};
+
+Driver d;
+
+std::span<const int> info_span() { return std::span<const int>(pub::binfo.info); }
+
+void call_output(int first, int last) {
+  ClockScope scope(run_clock().output);
+  output(d.npde, d.nspec, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)), d.nout, d.toggle,
+         d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)), d.at(d.y, locs(Locs::kOuterSurf)),
+         d.at(d.yp, locs(Locs::kOuterSurf)), d.npdep, d.nspecp, d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(),
+         d.maxres, d.imaxres, bint.w.data(), first, last);
+  // The front end follows the listing and the result table while the run goes on, and a
+  // restart needs the profile blocks on disk.
+  for (int unit : {units::kListing, units::kResultTable, units::kRunFile}) recio::flush(unit);
+}
+
+void last_output() {
+  if (d.state_ready) call_output(0, 0);
+}
+
+// The residual of the gas phase at the full state; f goes into the full time derivatives.
+void evaluate_full() {
+  int ifcn = 0;
+  tqrpde(d.npde, d.npde * d.ngrid, d.nspec, d.t, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+         d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)), d.at(d.y, locs(Locs::kOuterSurf)),
+         d.at(d.yp, locs(Locs::kOuterSurf)), bparm.rpar.data(), bparm.ipar.data(), ifcn, d.iwres.data());
+}
+
+void convert(int mode) {
+  tqrchv(mode, d.ngrid, d.nspec, bnele, d.nsspec, d.nsr, d.npde, d.at(d.y, locs(Locs::kGas)),
+         d.at(d.yp, locs(Locs::kGas)), d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)),
+         d.at(d.y, locs(Locs::kOuterSurf)), d.at(d.yp, locs(Locs::kOuterSurf)), d.npdei, d.at(d.yi, locs(Locs::kGas)),
+         d.at(d.ypi, locs(Locs::kGas)), d.at(d.yi, locs(Locs::kInnerSurf)), d.at(d.ypi, locs(Locs::kInnerSurf)),
+         d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)), bparm.rpar.data(), bparm.ipar.data());
+}
+
+// The equation count against the capacity, with the message of the first count beyond it.
+void check_capacity() {
+  for (int n : {d.npde * d.ngrid, d.neq, d.npdei * d.ngrid}) {
+    if (n > MNEQU) {
+      recio::write(units::kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, MNEQU);
+      abnormal_end();
+    }
+  }
+}
+
+// Options whose equations this solver does not provide end the run before anything is done.
+void refuse_unavailable() {
+  const auto& info = pub::binfo;
+  std::string what;
+  if (info(Binfo::kFlow) == -5) what = "THE DROPLET CONFIGURATION";
+  if (info(Binfo::kReduced) > 0) what = "REDUCED CHEMISTRY";
+  if (info(Binfo::kWInner) == 2 || info(Binfo::kWOuter) == 2) what = "GLOBAL SURFACE REACTIONS";
+  if (info(Binfo::kWInner) == 3 || info(Binfo::kWOuter) == 3) what = "SURFACE SPECIES";
+  if (info(Binfo::kTInner) >= 4 || info(Binfo::kTOuter) >= 4) what = "THE WALL ENERGY BALANCE";
+  if (info(Binfo::kSource) < 0 && bnphot > 0) what = "PHOTOCHEMICAL REACTIONS";
+  if (info(Binfo::kAnalyse) != 0) what = "THE ENERGY-TERM AND EIGENVALUE ANALYSES";
+  if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
+  if (info(Binfo::kIntegrator) < 0)
+    fatal(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
+  const double nt = btime(Btime::kNtsteps);
+  if (nt == 0.0 || nt == 1.0) {
+    fatal(" NTSTEPS = " + std::to_string(static_cast<int>(nt)) + " GIVES NO OUTPUT INTERVAL");
+  }
+}
+
+// Work space of the integrators and of the Newton solver for the largest grid of this run.
+void size_work() {
+  const long long n = static_cast<long long>(d.neqp) + d.nsi + d.nso + static_cast<long long>(MNGRI) * d.npdei;
+  const long long band = 2LL * d.ml + d.mu + 1;
+  const long long nsens = static_cast<long long>(bsens(Bsens::kChosen) + 1);
+  const long long lrw = (2 * band + 40) * n * nsens + 3LL * d.npdei * d.npdei * 6 + 10000;
+  const long long liw = 8 * n + 1000;
+  bwork.rwork.assign(static_cast<std::size_t>(lrw), 0.0);
+  bwork.iwork.assign(static_cast<std::size_t>(liw), 0);
+}
+
+// The largest |y'/y| over the components with |y| above the absolute tolerance.
+void max_rate() {
+  d.maxres = 0.0;
+  d.imaxres = 0;
+  double best = 0.0;
+  for (int i = 0; i < d.neq; ++i) {
+    const double v = d.yi[static_cast<std::size_t>(i)];
+    if (std::fabs(v) > bint(Bint::kAtol)) {
+      const double r = d.ypi[static_cast<std::size_t>(i)] / v;
+      if (std::fabs(r) > best) {
+        best = std::fabs(r);
+        d.maxres = r;
+        d.imaxres = i + 1;
+      }
+    }
+  }
+}
+
+// Copies the droplet block and the sensitivity entries of the integration state into the full state.
+void integration_to_full() {
+  std::copy(d.yi.begin(), d.yi.begin() + d.neqp, d.y.begin());
+  std::copy(d.ypi.begin(), d.ypi.begin() + d.neqp, d.yp.begin());
+  convert(-d.chv);
+  const int nsens = bsens(Bsens::kNsens);
+  const int from = d.ngrid * d.npdei + d.nsi + d.nso;
+  for (int i = 0; i < nsens; ++i) {
+    d.y[static_cast<std::size_t>(from + i)] = d.yi[static_cast<std::size_t>(from + i)];
+    d.yp[static_cast<std::size_t>(from + i)] = d.ypi[static_cast<std::size_t>(from + i)];
+  }
+}
+
+void fix_point() {
+  fixibo(0, d.npdei, d.ngrid, d.t, bfix.ifix, bfix.jfix, bfix.rfix, kFval, d.at(d.yi, locs(Locs::kGas)),
+         d.at(d.ypi, locs(Locs::kGas)));
+  const bool fixed = binfo(Binfo::kFlow) == -1 || (binfo(Binfo::kFlow) == -2 && binfo(Binfo::kFix) != 0);
+  if (!fixed) {
+    bfix.jfix = 1;
+    bfix.rfix = boco(Boco::kRi);
+  }
+}
+
+void consistent_values() {
+  int nalg = 0, ierr = 0;
+  coniva(d.neq, d.yi.data(), d.nzc, nalg, d.ml, d.mu, bparm.rpar.data(), bparm.ipar.data(), bwork.liw(),
+         bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr);
+}
+
+// Analysis of the stored profiles and the normal end.
+[[noreturn]] void finish() {
+  const auto& info = pub::binfo;
+  if (info(Binfo::kMechAn) > 1 || info(Binfo::kAnalyse) != 0) {
+    int found = 0;
+    posit(-1, units::kRunFile, found);
+    if (found == 0) {
+      recio::write(units::kListing, "(1H ,' NO DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
+    } else {
+      for (;;) {
+        tqrin2(d.npde, d.nspec, d.neqg, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, found);
+        if (found == 0) {
+          recio::write(units::kListing, "(1H ,' NO MORE DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
+          break;
+        }
+        bparm.ip(kIparNgrid) = d.ngrid;
+        bparm.ip(kIparNeqg) = d.npdei * d.ngrid;
+        binfo(Binfo::kAnalyse) = -binfo(Binfo::kAnalyse);
+        binfo(Binfo::kMechAn) = -binfo(Binfo::kMechAn);
+        evaluate_full();
+        binfo(Binfo::kAnalyse) = -binfo(Binfo::kAnalyse);
+        binfo(Binfo::kMechAn) = -binfo(Binfo::kMechAn);
+        recio::write(units::kListing, "(1H ,' OUTPUT OF DATA FOR THE ANALYSIS OF THE REACTION ','AT TIME = ',1PE10.3)",
+                     d.t);
+      }
+    }
+  }
+  call_output(0, 1);
+  set_last_output(nullptr);
+  run_clock().decompositions = d.iopt[9];
+  recio::write(units::kListing, "(1X,79('*'))");
+  recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
+  recio::write(units::kListing, "(1X,79('*'))");
+  recio::write(units::kListing, "(1H1,5X)");
+  recio::stop();
+}
+
+void start_up();
+void first_pass();
+void time_loop();
+
+}  // namespace
+
+TimeIntegrators& time_integrators() {
+  static TimeIntegrators integrators;
+  return integrators;
+}
+
+void set_capacities() {
+  brelax(1) = 1.0e15;
+  pub::bireac.lireac = pub::kLireac;
+  pub::brreac.lrreac = pub::kLrreac;
+  pub::bnreac.mnr = pub::kMnr;
+  pub::brspec.lrspec = pub::kLrspec;
+  bsspec.lsspec = kLsspec;
+  bbgg.impose = 0;
+  for (int w = 1807; w <= 2107; ++w) banal(w) = 0.0;
+}
+
+void run() {
+  start_up();
+  first_pass();
+  time_loop();
+  finish();
+}
+
+namespace {
+
+void start_up() {
+  // 1. Capacities and clearing.
+  set_capacities();
+  pub::nouflo();
+  d.loopf = 1.0 - pub::dround();
+
+  // 2. Banner.
+  recio::write(units::kListing,
+               "(1H1,/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM TAVRUN  (VERSION OF 30/04/1997)                   ',5X,"
+               "4('*'),/,1X,79('*'))");
+
+  // 3. Input.
+  int iflag = 0;
+  tqrinp(d.nspec, d.nspecp, d.nsspec, d.ngdes, d.ngridp_in, iflag);
+  if (iflag != 1) abnormal_end();
+  refuse_unavailable();
+  auto& info = pub::binfo;
+
+  // 4. Reduced chemistry (not available: refused above); 5. layout.
+  d.nsr = 2;
+  setloc(info_span(), d.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+         locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
+         std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
+         units::kListing);
+  if (info(Binfo::kFlow) == -5) {
+    setlop(info_span(), d.nspecp, locsp(Locsp::kR), locsp(Locsp::kP), locsp(Locsp::kRho), locsp(Locsp::kV),
+           locsp(Locsp::kMdrop), locsp(Locsp::kRhovd), locsp(Locsp::kPeclet), locsp(Locsp::kT), locsp(Locsp::kSpecies),
+           locsp(Locsp::kNpdegp), std::span<int>(locsp.w.data() + 10, MNPDE), d.npdep, d.nfp, d.ndifdrop,
+           std::span<std::string>(bpsym.names.data() + 8, 8));
+  }
+  d.ndifp = d.npdep > 0 ? d.nspecp + 1 : 0;
+  const int npdeg = locs(Locs::kNpdeg);
+
+  // 6. Option listing.
+  const std::string rule(47, '=');
+  recio::write_list(units::kListing, rule);
+  for (int k = 1; k <= 60; ++k) recio::write_list(units::kListing, "INFORM( ", k, " ) = ", info(k));
+  recio::write_list(units::kListing, rule);
+
+  // 7. Sensitivity control words.
+  bsens(9) = 1;
+  bsens(Bsens::kNmult) = 0;
+  bsens(4) = 0;
+  bsens(5) = 0;
+  bsens(Bsens::kMultStart) = 1;
+  bsens(7) = 1;
+  bsens(8) = 0;
+
+  // 8. Coordinate fixing.
+  if (info(Binfo::kFix) < 0) {
+    bfix.ifix = locs(Locs::kT);
+    recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
+    if (info(Binfo::kEnergy) > 1) {
+      recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
+      recio::stop();
+    }
+  } else {
+    const int k = std::max(info(Binfo::kFix), 1);
+    bfix.ifix = npdeg + k;
+    if (info(Binfo::kFix) != 0 || info(Binfo::kFlow) == -1) {
+      recio::write_list(units::kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
+    }
+  }
+
+  // 9. Integrated per-point counts.
+  d.npdei = d.npde;
+  d.ndifg = npdeg - d.nf + d.nspec;
+  d.nsi = bnreacs(Bnreacs::kNsi);
+  d.nso = bnreacs(Bnreacs::kNso);
+
+  // State arrays for the largest grid of this run.
+  const std::size_t nmax = static_cast<std::size_t>(MNGRIP * std::max(d.npdep, 1) + d.nsi + d.nso) +
+                           static_cast<std::size_t>(MNGRI) * static_cast<std::size_t>(d.npde) *
+                               static_cast<std::size_t>(bsens(Bsens::kChosen) + 1);
+  for (auto* v : {&d.y, &d.yp, &d.yi, &d.ypi}) v->assign(nmax, 0.0);
+  d.atol.assign(nmax, 0.0);
+  d.iwres.assign(nmax, 0);
+  d.flux.assign(static_cast<std::size_t>(MNSPE) * MNGRI, 0.0);
+
+  // 10. Restart or new start.
+  d.t = 0.0;
+  int found = 0;
+  posit(1, units::kRunFile, found);
+  int status = found;  // tqrin2 clears it when the block ends early
+  if (found != 0) {
+    d.ngrid = d.ngdes;
+    tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+  }
+  if (found != 0 && status >= 1) {
+    // The result table starts anew at the first output of this run, so its profile blocks start
+    // anew too, where the first block stood: block n of the run file stays output step n.
+    posit(-1, units::kRunFile, found);
+    d.neqp = d.npdep * d.ngridp;
+    locs(Locs::kInnerSurf) = d.neqp + 1;
+    locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+    locs(Locs::kOuterSurf) = info(Binfo::kWOuter) == 3 ? locs(Locs::kGas) + d.ngrid * d.npdei : locs(Locs::kGas);
+    d.state_ready = true;
+    set_last_output(last_output);
+    call_output(1, 0);
+    // The first pass starts the result table again: its first block replaces this one.
+    posit(-1, units::kRunFile, found);
+  } else {
+    recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
+    posit(-1, units::kRunFile, found);
+    locs(Locs::kInnerSurf) = d.neqp + 1;
+    locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+    if (info(Binfo::kProfile) == 9) {
+      spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+             bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+    } else {
+      tqriva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+             bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+    }
+    locs(Locs::kOuterSurf) = locs(Locs::kGas);
+    if (info(Binfo::kWInner) == 3) {
+      for (int i = 0; i < d.nsspec; ++i) {
+        d.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
+        d.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
+      }
+    }
+    if (info(Binfo::kWOuter) == 3) {
+      locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+      for (int i = 0; i < d.nsspec; ++i) {
+        d.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
+        d.yp[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = 0.0;
+      }
+    }
+    const int nsens = (d.ngrid * d.npdei + d.nsi + d.nso) * bsens(Bsens::kChosen);
+    bsens(Bsens::kNsens) = nsens;
+    const int from = d.ngrid * d.npdei + d.nsi + d.nso;
+    for (int i = 0; i < nsens; ++i) {
+      d.yi[static_cast<std::size_t>(from + i)] = 0.0;
+      d.ypi[static_cast<std::size_t>(from + i)] = 0.0;
+    }
+    d.state_ready = true;
+    set_last_output(last_output);
+  }
+
+  // 11. Start time and sizes.
+  btime(Btime::kT0) = std::max(d.t, btime(Btime::kT0));
+  setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
+         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  check_capacity();
+  size_work();
+
+  // 12. Block-tridiagonal matrices have no room for surface unknowns.
+  if (info(Binfo::kIntegrator) == 2 && (d.nsi != 0 || d.nso != 0)) {
+    recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
+    recio::stop();
+  }
+
+  // 13. Regrid control.
+  bindrg(1) = 1;
+  bindrg(2) = d.nsr > 1 ? 2 : 0;
+}
+
+void first_pass() {
+  const auto& info = pub::binfo;
+  // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
+  if (info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend))) finish();
+
+  // 15. Output interval.
+  if (btime(Btime::kTend) < 0.0) {
+    btime(Btime::kTend) = -btime(Btime::kTend);
+    d.negative_tend = true;
+  }
+  d.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
+
+  // 16. Integrator set-up.
+  setdas(0, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols, d.iw50.data(),
+         d.rw50.data());
+  setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+         d.atol.data(), 0, 0, 0, d.h, d.hmax);
+  for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
+  d.mode = 0;
+  bfix.jfix = 1;
+  bfix.rfix = boco(Boco::kRi);
+
+  // 17. First pass at the start time.
+  evaluate_full();
+  d.maxres = 0.0;
+  d.imaxres = 0;
+  d.nout = 0;
+  d.toggle = info(Binfo::kStore) != 0 ? -1 : 0;
+  call_output(1, 0);
+  std::copy(d.y.begin(), d.y.begin() + d.neqp, d.yi.begin());
+  std::copy(d.yp.begin(), d.yp.begin() + d.neqp, d.ypi.begin());
+  d.chv = 1;
+  convert(d.chv);
+  convert(-d.chv);
+  call_output(0, 0);
+  for (int k = 1; k <= d.npdei; ++k) {
+    bbova(k) = d.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + k)];
+    bbova(208 + k) = d.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + (d.ngrid - 1) * d.npdei + k)];
+  }
+  fix_point();
+  consistent_values();
+  convert(-d.chv);
+  call_output(0, 0);
+  std::copy(d.iw50.begin(), d.iw50.end(), bwork.iwork.begin());
+  std::copy(d.rw50.begin(), d.rw50.end(), bwork.rwork.begin());
+  d.tout = std::max(d.dt, btime(Btime::kT0));
+  d.restart_used = false;
+}
+
+void time_loop() {
+  auto& info = pub::binfo;
+  const double f = d.loopf;
+  int reductions = 0;
+  for (;;) {
+    double& tend = btime(Btime::kTend);
+    int idid = 0;
+    if (d.t < f * tend) {
+      ClockScope scope(run_clock().integrator);
+      if (info(Binfo::kIntegrator) == 0) {
+        std::array<int, 6> isens{};
+        double rtol = d.drtol, atol = d.datol;
+        std::array<double, 1> swork{};
+        std::array<int, 1> iswork{};
+        time_integrators().dae(tqrres, d.neq, d.t, d.yi.data(), d.ypi.data(), tend, d.dinfo.data(), isens.data(), &rtol,
+                               &atol, &d.drtols, &d.datols, idid, swork.data(), 1, iswork.data(), 1, bwork.rwork.data(),
+                               bwork.lrw(), bwork.iwork.data(), bwork.liw(), bparm.rpar.data(), bparm.ipar.data());
+      } else {
+        const double target = d.negative_tend ? d.tout : tend;
+        time_integrators().extrapolation(
+            d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(Bint::kRtol),
+            d.atol.data(), 10.0 * bint(Bint::kRtol), 10.0 * bint(Bint::kAtol), d.hmax, d.h, d.iopt.data(), bwork.lrw(),
+            bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(), bparm.ipar.data());
+        // A failed evaluation inside the step: the step is repeated with a smaller size.
+        if (d.iopt[6] == -12) {
+          d.hmax = kHmax;
+          setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+                 d.atol.data(), 0, 0, 0, d.h, d.hmax);
+          recio::write_list(units::kListing, " ERROR CODE FROM EXINT: -12 - ", "!!! EMPIRICAL STEPSIZE REDUCTION !!!");
+          recio::write_list(units::kListing, " NEW STEP SIZE :", d.h);
+          if (++reductions > kMaxReductions) {
+            recio::write_list(units::kListing, " NO PROGRESS AFTER", kMaxReductions, "STEP-SIZE REDUCTIONS IN A ROW");
+            abnormal_end();
+          }
+          continue;
+        }
+        reductions = 0;
+        idid = d.iopt[6];
+      }
+    }
+
+    max_rate();
+    integration_to_full();
+    {
+      ClockScope scope(run_clock().restart);
+      stopro(d.npde, d.nspec, d.nsspec, d.ngrid, d.t, d.y.data(), d.yp.data());
+    }
+
+    if (info(Binfo::kIntegrator) > 0 && (idid == -6 || idid == -7)) {
+      if (d.restart_used) {
+        recio::write(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
+        recio::write(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+        abnormal_end();
+      }
+      d.mode = 0;
+      d.h = bint(Bint::kStep);
+      setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+             d.atol.data(), 0, 0, 0, d.h, d.hmax);
+      d.restart_used = true;
+      continue;
+    }
+    ++d.nout;
+    ++run_clock().returns;
+    if (idid < 0) {
+      recio::write(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
+      recio::write(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+      abnormal_end();
+    }
+    setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+           d.atol.data(), 0, 0, 0, d.h, d.hmax);
+    if (info(Binfo::kOutput) > 2 && info(Binfo::kIntegrator) == 0) {
+      recio::write(units::kListing,
+                   "(/,1H ,'TIME                                           ',1PE12.5,/,1H ,'STEP SIZE H TO BE "
+                   "ATTEMPTED ON THE NEXT STEP : ',1PE12.5,/,1H ,'STEPSIZE USED ON THE LAST SUCCESSFUL STEP :    ',"
+                   "1PE12.5,/,1H ,'TOTAL NUMBER OF ERROR TEST FAILURES :          ',8X,I4,/,1H ,'TOTAL NUMBER OF "
+                   "CONVERGENCE TEST FAILURES :    ',8X,I4)",
+                   d.t, bwork.rwork[2], bwork.rwork[6], bwork.iwork[13], bwork.iwork[14]);
+    }
+
+    // Stop test.
+    bool output_due = false;
+    if (d.ngrid > 0) {
+      for (int j = 1; j <= d.ngrid; ++j) {
+        const double* p = d.at(d.y, locs(Locs::kGas) + (j - 1) * d.npde);
+        if (p[locs(Locs::kT) - 1] >= btime(Btime::kTsop) || p[locs(Locs::kSpecies) - 1] >= btime(Btime::kMstop)) {
+          tend = kStopTime;
+          output_due = true;
+          break;
+        }
+      }
+    }
+    if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(Btime::kNmax);
+    if (output_due) {
+      call_output(0, 0);
+      if (info(Binfo::kMechAn) == 1) {
+        info(Binfo::kMechAn) = -1;
+        evaluate_full();
+        info(Binfo::kMechAn) = 1;
+      }
+      if (d.t >= f * tend) break;
+      while (f * d.tout <= d.t) d.tout += d.dt;
+      // Stopped at an output time, the integrator left the last short step as its bound.
+      if (d.negative_tend) d.hmax = kHmax;
+    }
+
+    const double tnext = std::min(tend, d.tout);
+    if (d.t >= f * tend) break;
+    d.dinfo[0] = 1;
+    d.mode = 2;
+    int ireg = 0;
+
+    // Regrid.
+    if (info(Binfo::kRegrid) != 0) {
+      const int rmode = info(Binfo::kRegrid) == 2 ? 2 : 1;
+      if (btest(Btest::kEcho) != 0) {
+        recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
+        call_output(0, 0);
+      }
+      if (d.ngdes > MNGRI) {
+        recio::write_list(units::kListing, "NGDES > NGMAX");
+        recio::stop();
+      }
+      // The outer surface block follows the gas block: kept aside while the grid changes.
+      std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
+      std::vector<double> sop(d.at(d.ypi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)) + d.nso);
+      std::vector<double> rw1(kLrw1);
+      std::vector<int> iw1(kLiw1);
+      ClockScope scope(run_clock().regrid);
+      modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi + 1), d.at(d.yi, locs(Locs::kGas)),
+             d.at(d.ypi, locs(Locs::kGas)), ireg, MNGRI, kLrw1, rw1.data(), kLiw1, iw1.data());
+      if (ireg != 0) {
+        if (binfo(Binfo::kWOuter) == 3) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+        std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
+        std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
+        recio::write(units::kListing,
+                     "(1H0,1X,'RE-GRID DONE AT TIME =',1PE12.5,'  N(NEW) =',I3,',',I3,' RETURNS SINCE LAST OUTPUT')",
+                     d.t, d.ngrid, d.nout);
+        d.mode = 0;
+        setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq,
+               d.ngridin, d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+        check_capacity();
+        setdas(1, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols, d.iw50.data(),
+               d.rw50.data());
+        setlim(1, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+               d.atol.data(), 0, 0, 0, d.h, d.hmax);
+        fix_point();
+      }
+    }
+
+    d.tout = tnext;
+    d.restart_used = false;
+  }
+}
+
+}  // namespace
+
+}  // namespace tavrun

@@ -1,0 +1,23 @@
+// The solver program: start-up, first pass, time loop, analysis of stored profiles and end.
+#pragma once
+
+#include "integrators/bdfdae.hpp"
+#include "integrators/exint.hpp"
+
+namespace tavrun {
+
+// The integrators the time loop calls; a test may put stand-ins in their place.
+struct TimeIntegrators {
+  decltype(&pub::xexint) extrapolation = pub::xexint;
+  decltype(&pub::ubdfdae) dae = pub::ubdfdae;
+};
+TimeIntegrators& time_integrators();
+
+// Stores the capacity words of the shared blocks that the readers check (before any input).
+void set_capacities();
+
+// Runs the solver in the current folder: reads "fort.3", integrates to the end time and ends
+// the program with "CONGRATULATIONS: NORMAL END" or an abnormal end (exit status 0).
+[[noreturn]] void run();
+
+}  // namespace tavrun

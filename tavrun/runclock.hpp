@@ -1,0 +1,35 @@
+// Wall-clock split of a solver run, kept for the benchmarks (the program never prints it).
+#pragma once
+
+#include <chrono>
+
+namespace tavrun {
+
+// Seconds spent, and counts, since the start of the run.
+struct RunClock {
+  double properties = 0.0;  // point properties (tqrcoe), inside the evaluations below
+  double residual = 0.0;    // ordinary evaluations of f
+  double jacobian = 0.0;    // evaluations of f for difference-quotient Jacobians
+  double integrator = 0.0;  // inside the integrator calls (the evaluations included)
+  double output = 0.0;      // outputs
+  double restart = 0.0;     // restart-block writes
+  double regrid = 0.0;      // grid adaptation
+  long evaluations = 0, jacobian_evaluations = 0, returns = 0, decompositions = 0;
+};
+
+RunClock& run_clock();
+
+// Adds the time between its construction and its end to one field of the clock.
+class ClockScope {
+ public:
+  explicit ClockScope(double& field) : field_(field), start_(std::chrono::steady_clock::now()) {}
+  ~ClockScope() { field_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  ClockScope(const ClockScope&) = delete;
+  ClockScope& operator=(const ClockScope&) = delete;
+
+ private:
+  double& field_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace tavrun

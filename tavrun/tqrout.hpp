@@ -1,0 +1,79 @@
+// Output of one solver state: the listing (banner, printed results, "MAX RES.:" line), the
+// result tables ("fort.87", units 200 and 500), the profile block and the Tecplot files.
+//
+// Array arguments point at the start of a part of the solution vector (droplet part, inner
+// surface part, gas part with NPDE values per point, outer surface part) or of its time
+// derivatives; the counts give their lengths.
+#pragma once
+
+#include <span>
+
+namespace tavrun {
+
+// What the output routines keep between calls.
+struct OutputState {
+  int icount = 0;   // calls of the chart driver from the listing
+  int outputs = 0;  // outputs since the last first call (steps of the Tecplot records)
+};
+// The single state of the output routines.
+OutputState& output_state();
+
+// One output: banner, listing and table rows, the MAX RES.: line, a profile block as the store
+// option asks, and the Tecplot files while the plot option is >= 0.
+//   npde, nspec, ngrid    variables per gas point, gas species, gas points
+//   t                     time (s), or the axial position (m) in the pipe configuration
+//   yg, ypg               gas part of the state and of its derivatives
+//   nout                  integrator returns since the last output: printed, then set to 0
+//   toggle                store-option-2 toggle (-1 unit 11, +1 unit 12, else no block); negated
+//   ysi, ypsi, yso, ypso  inner and outer surface parts of the state and of its derivatives
+//   npdep, nspecp, ngridp variables per droplet point, droplet species, droplet points
+//   ldp                   leading dimension of the droplet part, max(npdep, 1)
+//   y, yp                 the whole state and derivatives; with sensitivities the entries of
+//                         each parameter (NEQ values) follow the state in y
+//   maxres, imaxres       the largest relative rate and its position, for the MAX RES.: line
+//   bint                  the integrator settings (not read)
+//   first, last           non-zero on the first call of a run (banner, tables started anew)
+//                         and on the final call (Tecplot profiles written in any case)
+// A result table wider than its record ends the run (tqroul).
+void output(int npde, int nspec, int ngrid, double t, const double* yg, const double* ypg, int& nout, int& toggle,
+            const double* ysi, const double* ypsi, const double* yso, const double* ypso, int npdep, int nspecp,
+            int ngridp, int ldp, const double* y, const double* yp, double maxres, int imaxres, const double* bint,
+            int first, int last);
+
+// Writes the banner of the listing.
+void tqrou1(int npde, int nspec, int ngrid);
+
+// Prints the results in the listing and writes the rows of the result tables.
+//   npde, nspec, ngrid, t, nout  as for output (nout is printed)
+//   yg, ysi, yso                 gas, inner and outer surface parts of the state
+//   ngridp, ldp, y               droplet points, leading dimension, the whole state
+//   first                        non-zero: "fort.87" starts anew with its heading
+//   ypg, npdep, nspecp           not read
+// A row of "fort.87" of more than 168 values (2860 characters) ends the run with a message
+// and the abnormal-end lines; so do two gas species assigned to droplet species.
+void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* ypg, const double* ysi,
+            const double* yso, int npdep, int nspecp, int ngridp, int ldp, const double* y, int first);
+
+// Writes one profile block on unit iunit where it stands.
+//   npde, ngrid, t        variables per gas point, gas points, time
+//   yg, ypg               gas part of the state and of its derivatives
+//   ysi, ypsi, yso, ypso  surface parts (written when the inner/outer species option is 3)
+//   npdep, ngridp, ldp    droplet part: written when npdep * ngridp > 0
+//   y, yp                 the whole state and derivatives (the droplet part first)
+//   nspec                 not read
+void tqrous(int npde, int nspec, int ngrid, double t, int iunit, const double* yg, const double* ypg, const double* ysi,
+            const double* ypsi, const double* yso, const double* ypso, int npdep, int ngridp, int ldp, const double* y,
+            const double* yp);
+
+// Writes the Tecplot files (units 89, 80, 86, 40 onwards, 77 and 35).
+//   npde, nspec, ngrid, t  as for output
+//   nfiplo                 set to 89, the unit of the profiles
+//   yg, ysi, yso           gas, inner and outer surface parts of the state
+//   ngridp, ldp, y         droplet points, leading dimension, the whole state
+//   sens                   the sensitivity entries, NEQ values per parameter
+//   first, last            headings at the first call; profiles at the last call in any case
+// Clears the verbose test flag.
+void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double* yg, const double* ysi,
+            const double* yso, int ngridp, std::span<const double> sens, int ldp, const double* y, int first, int last);
+
+}  // namespace tavrun

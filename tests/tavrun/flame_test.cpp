@@ -1,0 +1,170 @@
+// The programs end to end on the hydrogen/air example at a coarse grid: the flame, the pairing
+// of profile blocks with output steps, and a run killed midway that is started again.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testdir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
+const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
+const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+
+// One output step of the result table: its rows of values.
+using Step = std::vector<std::vector<double>>;
+
+struct Table {
+  std::vector<std::string> names;
+  std::vector<Step> steps;
+  int column(const std::string& name) const {
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k] == name) return static_cast<int>(k);
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+  }
+  // Inlet mass flux over the unburnt density at the first point of a step.
+  double velocity(const Step& s) const {
+    return s[0][static_cast<std::size_t>(column("rho*v"))] / s[0][static_cast<std::size_t>(column("rho (kg/m3)"))];
+  }
+  double tmax(const Step& s) const {
+    double t = 0.0;
+    for (const auto& row : s) t = std::max(t, row[static_cast<std::size_t>(column("T(K)"))]);
+    return t;
+  }
+};
+
+// Splits "fort.87" into its steps: a new step starts where the coordinate drops.
+Table read_table(const fs::path& p) {
+  Table t;
+  std::istringstream in(testsupport::slurp(p));
+  std::string line;
+  std::getline(in, line);
+  for (std::size_t k = 0; k < line.size(); k += 17) {
+    std::string c = line.substr(k, 17);
+    c.erase(0, c.find_first_not_of(' '));
+    c.erase(c.find_last_not_of(' ') + 1);
+    t.names.push_back(c);
+  }
+  double last = 0.0;
+  while (std::getline(in, line)) {
+    std::vector<double> v;
+    for (std::size_t k = 0; k + 17 <= line.size(); k += 17) v.push_back(std::strtod(line.substr(k, 17).c_str(), nullptr));
+    if (v.size() < 2) continue;
+    if (t.steps.empty() || v[1] < last) t.steps.emplace_back();
+    last = v[1];
+    t.steps.back().push_back(v);
+  }
+  return t;
+}
+
+// The times of the profile blocks of the run file.
+std::vector<double> block_times(const fs::path& p) {
+  std::vector<double> times;
+  std::istringstream in(testsupport::slurp(p));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("> TIME (S)", 0) == 0) times.push_back(std::strtod(line.substr(25, 25).c_str(), nullptr));
+  return times;
+}
+
+int blocks_in(const fs::path& p) {
+  const std::string text = testsupport::slurp(p);
+  int n = 0;
+  for (std::size_t k = text.find("\n<    "); k != std::string::npos; k = text.find("\n<    ", k + 1)) ++n;
+  return n;
+}
+
+class Flame : public testsupport::InTempDir {
+ protected:
+  // The example with a coarse grid and a short end time (negative: the integrator stops at the
+  // output times).
+  void prepare(const std::string& points = "41.", const std::string& end = "-2.0E-3") {
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
+    std::string inp = testsupport::slurp(kExample / "INP");
+    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
+    inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE" + std::string(13 - end.size(), ' ') + end);
+    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          9.");
+    testsupport::spit(dir() / "INP", inp);
+    ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+  }
+  std::string solve(const char* listing = "tavrun.out") {
+    EXPECT_EQ(std::system((kTavrun + " > " + listing).c_str()), 0);
+    return testsupport::slurp(dir() / listing);
+  }
+};
+
+TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
+  prepare();
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  const Table t = read_table("fort.87");
+  ASSERT_GE(t.steps.size(), 5u);
+  const Step& last = t.steps.back();
+  const double s = t.velocity(last);
+  // Coarse grid: within the range of published values with some room for the grid.
+  EXPECT_GT(s, 2.0);
+  EXPECT_LT(s, 2.5);
+  // Steady over the last quarter of the run.
+  for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 5e-3 * s);
+  // Burnt gas near its adiabatic temperature (2386.6 K for this mixture).
+  EXPECT_NEAR(t.tmax(last), 2386.6, 100.0);
+  // Profile block n belongs to output step n.
+  const std::vector<double> times = block_times("fort.3");
+  ASSERT_EQ(times.size(), t.steps.size());
+  for (std::size_t k = 0; k < times.size(); ++k) EXPECT_EQ(times[k], t.steps[k][0][0]) << k;
+}
+
+TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
+  prepare();
+  solve("whole.out");
+  const double whole = read_table("fort.87").velocity(read_table("fort.87").steps.back());
+
+  // Again from the preprocessor's run file, killed once a few blocks are stored.
+  ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::FILE* out = std::freopen("first.out", "w", stdout);
+    if (out == nullptr) _exit(126);
+    execl(kTavrun.c_str(), "tavrun", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (blocks_in("fort.3") < 6 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the first run ended before it was stopped";
+  const int stored = blocks_in("fort.3");
+  ASSERT_GE(stored, 6);
+
+  const std::string listing = solve("second.out");
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+  EXPECT_EQ(listing.find("NO INITIAL PROFILE AVAILABLE"), std::string::npos);
+  const Table t = read_table("fort.87");
+  // The continued run adapts its grid anew from the stored state; at 41 points the burning
+  // velocity moves with the grid by a few tenths of a percent.
+  EXPECT_NEAR(t.velocity(t.steps.back()), whole, 5e-3 * whole);
+  const std::vector<double> times = block_times("fort.3");
+  ASSERT_EQ(times.size(), t.steps.size());
+  EXPECT_GT(times.front(), 0.0);  // the continued run starts at the time of the block it read
+  for (std::size_t k = 0; k < times.size(); ++k) EXPECT_EQ(times[k], t.steps[k][0][0]) << k;
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The time loop of the solver with a stand-in integrator: the failure codes, the restart of
+// the extrapolation integrator, the output count and the stop test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "driver.hpp"
+#include "recio/recio.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Return codes the stand-in hands back call after call (0 once the script runs out); each
+// successful call advances the time by `step`.
+struct Script {
+  std::vector<int> codes;
+  std::size_t call = 0;
+  double step = 1.0e-4;
+};
+Script script;
+
+void standin(int, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, double& t, double*, double*, double tend,
+             double, const double*, double, double, double&, double&, int* iopt, int, double*, int, int*, int, double*,
+             int*) {
+  const int code = script.call < script.codes.size() ? script.codes[script.call] : 0;
+  ++script.call;
+  if (code >= 0) t = std::min(t + script.step, tend);
+  iopt[6] = code;
+}
+
+// The hydrogen/air example on a small grid, with `conditions` added to its conditions block.
+std::string example_inp(const std::string& conditions, const std::string& nt) {
+  const fs::path ex = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
+  std::string inp = testsupport::slurp(ex / "INP");
+  auto set = [&](const std::string& key, const std::string& value) {
+    inp = std::regex_replace(inp, std::regex("\n" + key + " [^\n]*"), "\n" + key + value);
+  };
+  set("NG  ", "        21.");
+  set("TE  ", "     1.0E-3");
+  set("NT  ", "        " + nt);
+  inp = std::regex_replace(inp, std::regex("\nEND\\s*$"), "\n" + conditions + "END\n");
+  return inp;
+}
+
+class TimeLoop : public testsupport::InTempDir {
+ protected:
+  // Writes the input files, runs the preprocessor and then the solver with the stand-in
+  // integrator in a child process; returns the listing.
+  std::string run(const std::vector<int>& codes, const std::string& conditions = "", const std::string& nt = "11.") {
+    const fs::path ex = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(ex / f, dir() / f, fs::copy_options::overwrite_existing);
+    testsupport::spit(dir() / "INP", example_inp(conditions, nt));
+    const std::string prep = std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out";
+    EXPECT_EQ(std::system(prep.c_str()), 0);
+    script = Script{codes, 0, 1.0e-4};
+    EXPECT_EXIT(
+        {
+          tavrun::time_integrators().extrapolation = standin;
+          recio::open(6, "listing.txt");
+          tavrun::run();
+        },
+        ::testing::ExitedWithCode(0), "");
+    return testsupport::slurp(dir() / "listing.txt");
+  }
+
+  static int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  }
+};
+
+const std::string kNormal = "CONGRATULATIONS: NORMAL END";
+const std::string kAbnormal = " ABNORMAL END ";
+
+TEST_F(TimeLoop, StepSizeReductionRepeatsThePass) {
+  const std::string l = run({-12, -12, 0});
+  EXPECT_EQ(count(l, "ERROR CODE FROM EXINT: -12 -  !!! EMPIRICAL STEPSIZE REDUCTION !!!"), 2);
+  EXPECT_EQ(count(l, "NEW STEP SIZE :"), 2);
+  EXPECT_EQ(count(l, kNormal), 1);
+}
+
+TEST_F(TimeLoop, EndlessStepSizeReductionsEndTheRun) {
+  const std::string l = run(std::vector<int>(11, -12));
+  EXPECT_EQ(count(l, "NEW STEP SIZE :"), 11);
+  EXPECT_EQ(count(l, "NO PROGRESS AFTER"), 1);
+  EXPECT_EQ(count(l, kAbnormal), 3);
+  EXPECT_EQ(count(l, kNormal), 0);
+}
+
+TEST_F(TimeLoop, OneRestartPerPass) {
+  // -6 twice in a row: the second one in the same pass ends the run.
+  std::string l = run({-6, -7});
+  EXPECT_NE(l.find("IDID =  -7 RETURN CODE OF -BDFDAE-/-EXINT-"), std::string::npos);
+  EXPECT_EQ(count(l, kAbnormal), 3);
+  // -6, a completed pass, -6 again: two restarts and a normal end.
+  l = run({-6, 0, -6, 0});
+  EXPECT_EQ(count(l, kNormal), 1);
+}
+
+TEST_F(TimeLoop, OtherFailureCodesEndTheRun) {
+  const std::string l = run({0, 0, -3});
+  EXPECT_NE(l.find("IDID =  -3 RETURN CODE OF -BDFDAE-/-EXINT-"), std::string::npos);
+  EXPECT_NE(l.find("NOUT =   1"), std::string::npos);
+  EXPECT_EQ(count(l, kAbnormal), 3);
+}
+
+TEST_F(TimeLoop, OutputsEveryNmaxReturns) {
+  // Ten returns of 1e-4 s reach the end time 1e-3 s; outputs are due every 5e-4 s (NT = 3).
+  // Three outputs of the first pass, those of the loop, and the last one.
+  const std::string base = run({}, "", "3.");
+  EXPECT_EQ(count(base, "MAX RES.:"), 3 + 2 + 1);
+  // NMAX = 3: after returns 3, 5 (the output time), 8 and 10.
+  const std::string every = run({}, "Nmax         3.\n", "3.");
+  EXPECT_EQ(count(every, "MAX RES.:"), 3 + 4 + 1);
+}
+
+TEST_F(TimeLoop, StopTemperatureEndsAfterOneReturn) {
+  const std::string l = run({}, "TSTO      1000.\n");
+  EXPECT_EQ(count(l, "MAX RES.:"), 3 + 1 + 1);
+  EXPECT_EQ(count(l, kNormal), 1);
+}
+
+}  // namespace
