@@ -1,6 +1,7 @@
 // The result table page.
 #include "results.h"
 
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,7 +29,14 @@ void Results::createToolBar() {
   connect(toolBar, &TimeToolBar::profileSelected, this, &Results::profileSelected);
 }
 
-void Results::onDataUpdated() {}
+// New results are shown at the chosen step at once; otherwise the page would keep an empty table,
+// or the numbers of an earlier run, until the step is changed.
+void Results::onDataUpdated() {
+  if (toolBar->currentProfile >= 0) return;
+  const QVector<OutData>& data = project->outData;
+  if (data.isEmpty() || data.first().steps.isEmpty()) return;
+  updateTable(toolBar->slider->value());
+}
 
 void Results::updateTable(int step) {
   QVector<OutData>& data = project->outData;
