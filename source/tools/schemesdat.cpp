@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMap>
+#include <QVector>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -173,6 +174,11 @@ bool buildScheme(Options& options, Scheme& scheme, const QString& inp) {
   return true;
 }
 
+// The schemes file written in one piece.
+struct SchemesFile : Scheme {
+  using Scheme::_write;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,20 +195,26 @@ int main(int argc, char** argv) {
   Options options;
   if (!options.loadOptions(QStringLiteral(":/optstruct.xml"))) return 1;
 
-  const QString out = args.at(1);
-  QFile::remove(out);
-  for (int i = 2; i + 3 < args.size(); i += 4) {
+  QVector<Scheme*> schemes;
+  bool ok = true;
+  for (int i = 2; ok && i + 3 < args.size(); i += 4) {
     QString inp, mec;
-    if (!readText(args.at(i + 2), inp) || !readText(args.at(i + 3), mec)) return 1;
-    Scheme scheme(&options);
-    scheme.setName(args.at(i), args.at(i + 1));
-    if (!buildScheme(options, scheme, inp)) {
-      std::fprintf(stderr, "schemesdat: %s cannot be turned into a scheme\n", qPrintable(args.at(i + 2)));
-      return 1;
+    if (!readText(args.at(i + 2), inp) || !readText(args.at(i + 3), mec)) {
+      ok = false;
+      break;
     }
-    scheme.setExtra(QStringLiteral("CUSTOM_INP"), inp);
-    scheme.setExtra(QStringLiteral("MECHANISM"), mec);
-    if (!scheme.save(out)) return 1;
+    auto* scheme = new Scheme(&options);
+    schemes.append(scheme);
+    scheme->setName(args.at(i), args.at(i + 1));
+    if (!buildScheme(options, *scheme, inp)) {
+      std::fprintf(stderr, "schemesdat: %s cannot be turned into a scheme\n", qPrintable(args.at(i + 2)));
+      ok = false;
+      break;
+    }
+    scheme->setExtra(QStringLiteral("CUSTOM_INP"), inp);
+    scheme->setExtra(QStringLiteral("MECHANISM"), mec);
   }
-  return 0;
+  if (ok) ok = SchemesFile::_write(args.at(1), schemes);
+  qDeleteAll(schemes);
+  return ok ? 0 : 1;
 }
