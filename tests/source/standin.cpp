@@ -105,7 +105,7 @@ void flame() {
   const double burnt[] = {0.0012, 0.0074, 0.2408, 0.0001, 0.0004, 0.0051, 0, 0, 0, 0.7451};
   for (int s = 0; s < outputs; ++s) {
     const double t = 1.0e-3 * (s + 1);
-    const double front = 0.006 + 0.0009 * s;
+    const double front = 0.014 - 0.0009 * s;  // the front runs into the fresh gas on the left
     std::FILE* run = std::fopen("fort.3", "a");
     if (run) std::fprintf(run, ">DATA%75s\n> TIME (S) %10.3E    %25.18E\n", "", t, t);
     for (int i = 0; i < points; ++i) {
