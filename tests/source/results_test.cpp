@@ -126,6 +126,10 @@ TEST_F(ResultsPage, NewResultsAreShownAtOnce) {
   DataTable* t = page.table;
   ASSERT_EQ(t->columns.size(), 7);
   EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(0)));
+  // A report that leaves the shown step as it is does not refill the table.
+  t->model->setProperty("mark", 1);
+  emit project->outDataUpdated();
+  EXPECT_EQ(t->model->property("mark").toInt(), 1);
   page.toolBar->slider->setValue(2);
   emit page.toolBar->valueChanged(2);
   flameRun(4, 6);  // a new run: the step its toolbar shows, of the new table
