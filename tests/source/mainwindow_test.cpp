@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "appsupport.h"
+#include "apppictures.h"
 #include "listdelegate.h"
 #include "mainwindow.h"
 #include "project.h"
@@ -166,12 +167,24 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
   newFromScheme();
   Answerer answers;
   QStringList titles;
-  bool barShown = false;
-  QObject::connect(window->project, &Project::outDataUpdated, window, [&] {
+  bool barShown = false, rowAdded = false, drawnWhileRunning = false;
+  Project* project = window->project;
+  auto* panel = qobject_cast<CtrlGraph2d*>(window->graphSplitter->widget(1));
+  ASSERT_NE(panel, nullptr);
+  QObject::connect(project, &Project::outDataUpdated, window, [&] {
     titles << window->windowTitle();
     barShown = barShown || window->progress->isVisible();
+    if (project->status != Project::Running || project->outData.isEmpty()) return;
+    // The user draws the temperature as soon as the table has its columns.
+    if (!rowAdded) {
+      rowAdded = true;
+      apppictures::addRows(panel, project, {{"T", "r(m)", "T(K)", 1.0, 1}});
+    }
+    if (!window->graph->pairs.isEmpty() && window->graph->pairs.first().x->size() == 61)
+      drawnWhileRunning = true;
   });
   runAndWait(answers);
+  EXPECT_TRUE(drawnWhileRunning) << "the result table fills the graph while the solver runs";
   EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
   EXPECT_TRUE(barShown);
   EXPECT_TRUE(titles.filter(QRegExp("^Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0) << titles.join('|').toStdString();
