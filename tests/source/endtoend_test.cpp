@@ -92,6 +92,7 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
       << project->executors.value(1).output.right(2000).toStdString();
   EXPECT_TRUE(project->executors.at(1).output.contains("CONGRATULATIONS: NORMAL END"));
   EXPECT_TRUE(drawnWhileRunning) << "the result table fills the graph while the solver runs";
+  ASSERT_FALSE(project->outData.isEmpty()) << "no result table was read";
   const int steps = project->outData.first().steps.size();
   ASSERT_GE(steps, 2);
 
