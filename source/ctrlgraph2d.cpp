@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSlider>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolBar>
@@ -349,6 +350,8 @@ void CtrlGraph2d::loadPairs() {
   if (project->hasSetting(kPrefix + "LegendOn"))
     actLegend->setChecked(project->getSetting(kPrefix + "LegendOn").toBool());
   timeStep = 0;
+  // The toolbar shows the step the graph shows.
+  if (timeBar && timeBar->slider->value() != 0) timeBar->slider->setValue(0);
   updateTable();
   updateGraphs();
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <climits>
 #include <cmath>
@@ -125,6 +126,16 @@ int lastMarker(const QString& text, const QString& marker, int from) {
   return last;
 }
 
+// The process of the run's programs: a program ends when the front end's process ends, whatever
+// way it ends, so no program of a run outlives the application.
+class ChildProcess : public QProcess {
+ public:
+  using QProcess::QProcess;
+
+ protected:
+  void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -135,7 +146,7 @@ Project::Project(Options* options, QObject* parent) : Scheme(options, parent) {
   qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
   qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
   // The process belongs to the project's parent; without one the project keeps it.
-  process = new QProcess(parent ? parent : static_cast<QObject*>(this));
+  process = new ChildProcess(parent ? parent : static_cast<QObject*>(this));
   status = Empty;
   current = -1;
   readOffset = 0;
@@ -1089,7 +1100,8 @@ bool Project::save(QString file) {
   }
   _saveProfiles();
   emit aboutToSave();
-  const bool ok = Scheme::save(f);
+  // A project file holds one project: saving onto another project's file replaces it.
+  const bool ok = Scheme::_save(f, true);
   if (ok) dataFile = f;
   return ok;
 }

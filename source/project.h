@@ -88,6 +88,8 @@ class Project : public Scheme {
   float simTime = 0.0f;
   QVector<OutData> outData;
   QVector<Profile*> profiles;
+  int selectedProfile = -1;  // the stored profile the next run starts from, -1: none
+  QString path;              // the working folder that setPath last accepted
 
  public slots:
   void generateFiles();
@@ -149,7 +151,6 @@ class Project : public Scheme {
 
   QProcess* process = nullptr;  // owned by the parent object handed to the constructor
   bool stoppedByUser = false;
-  QString path;
   QString resultFile;
   QString compuFile;
   int fieldSize = 0;
@@ -158,7 +159,6 @@ class Project : public Scheme {
   qint64 readOffset = 0;
   QString timeField;
   QTimer* pollTimer = nullptr;
-  int selectedProfile = -1;
 };
 
 #endif  // PROJECT_H

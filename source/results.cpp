@@ -1,6 +1,8 @@
 // The result table page.
 #include "results.h"
 
+#include <QSlider>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +22,7 @@ Results::Results(Project* p, QWidget* parent) : QWidget(parent) {
   box->addWidget(toolBar);
   box->addWidget(table);
   connect(project, &Project::outDataUpdated, this, &Results::onDataUpdated);
+  connect(project, &Project::dataUpdated, this, [this] { stale = true; });
 }
 
 void Results::createToolBar() {
@@ -28,7 +31,23 @@ void Results::createToolBar() {
   connect(toolBar, &TimeToolBar::profileSelected, this, &Results::profileSelected);
 }
 
-void Results::onDataUpdated() {}
+// New results are shown at the chosen step at once; otherwise the page would keep an empty table,
+// or the numbers of an earlier run, until the step is changed. While a run goes on most reports
+// leave the shown step as it is: the table is then not refilled (which would also scroll it back).
+void Results::onDataUpdated() {
+  const QVector<OutData>& data = project->outData;
+  if (data.isEmpty() || data.first().steps.isEmpty()) {
+    stale = true;
+    return;
+  }
+  if (toolBar->currentProfile >= 0) return;
+  const int s = std::clamp(toolBar->slider->value(), 0, static_cast<int>(data.first().steps.size()) - 1);
+  const QVector<float>* shown = data.first().steps.at(s);
+  if (!stale && table->columns.size() == data.size() && table->columns.first().data == shown &&
+      table->model->rowCount() == shown->size())
+    return;
+  updateTable(s);
+}
 
 void Results::updateTable(int step) {
   QVector<OutData>& data = project->outData;
@@ -43,6 +62,7 @@ void Results::updateTable(int step) {
   }
   // Every refill builds the columns anew; numbers are shown whole, not elided.
   table->resizeColumnsToContents();
+  stale = false;
 }
 
 void Results::profileSelected(int val) {

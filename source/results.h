@@ -27,6 +27,9 @@ class Results : public QWidget {
   void updateTable(int step);
   // Shows stored profile `val`.
   void profileSelected(int val);
+
+ private:
+  bool stale = true;  // the table shows no step of the present results
 };
 
 #endif  // RESULTS_H

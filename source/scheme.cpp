@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
+#include <QSaveFile>
 
 #include "translation.h"
 
@@ -648,7 +649,9 @@ void Scheme::_saveExtras(QDataStream& out) {
   }
 }
 
-bool Scheme::save(QString file) {
+bool Scheme::save(QString file) { return _save(file, false); }
+
+bool Scheme::_save(QString file, bool alone) {
   if (name.trimmed().isEmpty()) {
     qCritical() << "Scheme::save(). Scheme name is not specified.";
     return false;
@@ -658,7 +661,7 @@ bool Scheme::save(QString file) {
     qCritical() << "Scheme::save(). Scheme" << name << ": Data File is not specified";
     return false;
   }
-  const QVector<Scheme*> loaded = loadAll(f, options);
+  const QVector<Scheme*> loaded = alone ? QVector<Scheme*>() : loadAll(f, options);
   QVector<Scheme*> list = loaded;
   bool matched = false;
   for (Scheme* s : std::as_const(list)) {
@@ -668,17 +671,27 @@ bool Scheme::save(QString file) {
     matched = true;
   }
   if (!matched) list.append(this);
+  const bool ok = _write(f, list);
+  qDeleteAll(loaded);
+  if (ok) {
+    saved = true;
+    emit changed();
+  }
+  return ok;
+}
 
-  QFile out(f);
+// The file is written beside the old one and takes its place only when complete, so a failed
+// save leaves the old file as it was.
+bool Scheme::_write(const QString& f, const QVector<Scheme*>& list) {
+  QSaveFile out(f);
   if (!out.open(QIODevice::WriteOnly)) {
     qCritical() << "Scheme::save(). Cannot create file" << f;
-    qDeleteAll(loaded);
     return false;
   }
   QDataStream stream(&out);
   setUpStream(stream);
   stream << QString::fromLatin1(kMagic) << kVersion << qint32(list.size());
-  for (Scheme* s : std::as_const(list)) {
+  for (Scheme* s : list) {
     const qint32 ns = static_cast<qint32>(s->species.size());
     const qint32 nn = s->_nodesCount(s->nodes);
     const qint32 nt = static_cast<qint32>(s->extras.size());
@@ -689,19 +702,12 @@ bool Scheme::save(QString file) {
     s->_saveNodes(stream, s->nodes);
     s->_saveExtras(stream);
   }
-  const bool ok = stream.status() == QDataStream::Ok && out.flush() && out.error() == QFile::NoError;
-  bool result = false;
-  if (ok) {
-    qDebug() << "Scheme Data File" << f << "has been successfuly written.";
-    saved = true;
-    emit changed();
-    result = true;
-  } else {
+  if (stream.status() != QDataStream::Ok || out.error() != QFileDevice::NoError || !out.commit()) {
     qWarning() << "Scheme Data File" << f << "cannot be written. Reason:" << out.errorString();
+    return false;
   }
-  qDeleteAll(loaded);
-  out.close();
-  return result;
+  qDebug() << "Scheme Data File" << f << "has been successfuly written.";
+  return true;
 }
 
 QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
@@ -950,12 +956,11 @@ bool Scheme::deleteFromFile(QString file) {
     qDeleteAll(list);
     return true;
   }
-  QFile::remove(f);
-  int written = 0;
-  for (Scheme* s : std::as_const(list)) {
-    if (s->save(f)) ++written;
-  }
-  if (written < list.size()) qWarning() << "Could not save all schemes to" << f;
+  // The remaining schemes replace the file in one piece; none left: the file goes.
+  if (list.isEmpty())
+    QFile::remove(f);
+  else if (!_write(f, list))
+    qWarning() << "Could not save all schemes to" << f;
   qDeleteAll(list);
   return true;
 }

@@ -120,6 +120,11 @@ class Scheme : public QObject {
   void nodeRemoved();
 
  protected:
+  // Saves into `file` (the data file when empty); alone: the file holds this scheme only,
+  // otherwise the scheme of the same name is replaced or the scheme appended.
+  bool _save(QString file, bool alone);
+  // Writes the schemes file in one piece; the old file stays when anything fails.
+  static bool _write(const QString& file, const QVector<Scheme*>& list);
   void _insertNode(SchemeNode* node, SchemeNode* parent, SchemeNode* sibling, bool after);
   int _getNewId(QVector<SchemeNode*>* list = nullptr);
   bool _hasOption(OOption* option, QVector<SchemeNode*>& list);

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSlider>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -250,6 +251,7 @@ TEST_F(GraphPanel, RowsSurviveSavingAndLoadingTheProject) {
   twin.sets.clear();
   panel.actGrid->setChecked(true);
   panel.timeStep = 3;
+  panel.timeBar->slider->setValue(3);
   ASSERT_TRUE(project->load("flame.tavlen"));
   ASSERT_EQ(panel.sets.size(), 3);
   ASSERT_EQ(twin.sets.size(), 3);
@@ -274,6 +276,7 @@ TEST_F(GraphPanel, RowsSurviveSavingAndLoadingTheProject) {
   EXPECT_TRUE(twin.actLegend->isChecked());
   EXPECT_TRUE(twin.actGrid->isChecked());
   EXPECT_EQ(panel.timeStep, 0);
+  EXPECT_EQ(panel.timeBar->slider->value(), 0) << "the toolbar shows the step that is drawn";
   // The loaded results are drawn: two rows are on in each panel.
   EXPECT_EQ(graph.pairs.size(), 2);
   EXPECT_EQ(graphR.pairs.size(), 2);

@@ -59,10 +59,12 @@ std::string gained(const std::string& before) {
 TEST(StartUp, FreshLogFileBesideTheExecutable) {
   const std::string log = readLog(besideExecutable());
   ASSERT_EQ(log.substr(0, separator.size()), separator);
-  // The table is loaded after the handler is in place, so its report is the first line.
+  // The version line comes first; the table is loaded after the handler is in place, so its
+  // report is the next line.
   const QStringList lines = records(log.substr(separator.size()));
-  ASSERT_FALSE(lines.isEmpty());
-  EXPECT_EQ(lines[0], "INF\tTranslation::load(). Loaded 89 translations");
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
+  EXPECT_EQ(lines[1], "INF\tTranslation::load(). Loaded 89 translations");
 }
 
 TEST(MessageHandler, ScriptedSequence) {

@@ -77,7 +77,9 @@ TEST_F(ProjectFile, AStoredResultTableIsParsedOnLoading) {
   EXPECT_EQ(sig.count("statusChanged"), 1);
 }
 
-TEST_F(ProjectFile, SavingAppendsOrReplacesByName) {
+// A project file holds one project: saving onto another project's file replaces that project
+// (appending a second record would leave the saved project hidden behind the first on reload).
+TEST_F(ProjectFile, SavingReplacesTheProjectInTheFile) {
   writeSchemes("other.tavlen", {"Other"});
   writeSchemes("mine.tavlen", {"Mine"});
   MessageCapture quiet;
@@ -91,9 +93,9 @@ TEST_F(ProjectFile, SavingAppendsOrReplacesByName) {
   project->setName("Renamed");
   ASSERT_TRUE(project->save("other.tavlen"));
   EXPECT_EQ(project->dataFile, "other.tavlen");
-  EXPECT_EQ(fileSchemes("other.tavlen"), QStringList({"Other", "Renamed"}));
+  EXPECT_EQ(fileSchemes("other.tavlen"), QStringList({"Renamed"}));
   ASSERT_TRUE(project->load("other.tavlen"));
-  EXPECT_EQ(project->name, "Other");
+  EXPECT_EQ(project->name, "Renamed");
 
   // A failed write keeps the data file.
   EXPECT_FALSE(project->save("no/such/folder/x.tavlen"));

@@ -1,6 +1,8 @@
 // The result table page: which step or profile it shows, and the table's columns.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QSlider>
 #include <QStandardItemModel>
 
 #include "datatable.h"
@@ -114,4 +116,31 @@ TEST_F(ResultsPage, StepsAndProfiles) {
   project->importRaw();
   EXPECT_EQ(t->model->rowCount(), 5);
   EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(2)));
+}
+
+// New results appear without a move of the step: after a run or a load the page shows the chosen
+// step of the new table, not an empty table or the numbers of an earlier run.
+TEST_F(ResultsPage, NewResultsAreShownAtOnce) {
+  Results page(project, nullptr);
+  flameRun(4, 5);
+  DataTable* t = page.table;
+  ASSERT_EQ(t->columns.size(), 7);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(0)));
+  // A report that leaves the shown step as it is does not refill the table.
+  t->model->setProperty("mark", 1);
+  emit project->outDataUpdated();
+  EXPECT_EQ(t->model->property("mark").toInt(), 1);
+  page.toolBar->slider->setValue(2);
+  emit page.toolBar->valueChanged(2);
+  flameRun(4, 6);  // a new run: the step its toolbar shows, of the new table
+  const int shown = page.toolBar->slider->value();
+  EXPECT_EQ(t->model->rowCount(), 6);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(shown)));
+  EXPECT_EQ(t->columns.at(2).data, project->outData.at(2).steps.at(shown));
+  // A profile that is shown stays.
+  ASSERT_EQ(project->addProfile("p", 1), 0);
+  page.toolBar->profileActions.first()->trigger();
+  ASSERT_EQ(page.toolBar->currentProfile, 0);
+  emit project->outDataUpdated();
+  EXPECT_EQ(t->columns.at(2).data, project->getProfile(0)->fields.at(2).values);
 }

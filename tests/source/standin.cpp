@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,77 @@ void solve() {
   say(kSuccess);
 }
 
+// A hydrogen/air flat flame as the solver would report it: the result table with the columns of a
+// free flame (coordinate, pressure, mass flux, temperature, mixture properties, mass and mole
+// fractions, element fractions) at ten outputs of 61 grid points, a profile block appended to the
+// run file at each output, a listing line per output; the outputs come 150 ms apart, so a reader
+// sees the table grow.
+void flame() {
+  static const char* const species[] = {"H2", "O2", "H2O", "H", "O", "OH", "HO2", "H2O2", "AR", "N2"};
+  static const double molar[] = {2.016e-3, 31.999e-3, 18.015e-3, 1.008e-3, 15.999e-3,
+                                 17.007e-3, 33.007e-3, 34.015e-3, 39.948e-3, 28.013e-3};
+  const int ns = 10, points = 61, outputs = 10;
+  if (exists("fort.3")) std::ofstream("solver-saw.fort3", std::ios::binary) << slurp("fort.3");
+  std::FILE* table = std::fopen("fort.87", "w");
+  if (!table) {
+    say("ABNORMAL END\n");
+    return;
+  }
+  const auto cell = [table](const std::string& name) {
+    std::fprintf(table, "  %12s   ", name.c_str());
+  };
+  cell("Time (s)");
+  for (const char* n : {"r(m)", "p(Pa)", "rho*v", "T(K)", "rho (kg/m3)", "H (J/kg)", "M (kg/mol)"}) cell(n);
+  for (const char* n : species) cell(std::string("w_") + n);
+  for (const char* n : species) cell(std::string("x_") + n);
+  for (const char* n : {"H", "O", "AR", "N"}) cell(std::string("z_") + n);
+  std::fputs("\n", table);
+  std::fflush(table);
+  // Unburnt (stoichiometric H2/air) and burnt mass fractions.
+  const double unburnt[] = {0.0285, 0.2264, 0, 0, 0, 0, 0, 0, 0, 0.7451};
+  const double burnt[] = {0.0012, 0.0074, 0.2408, 0.0001, 0.0004, 0.0051, 0, 0, 0, 0.7451};
+  for (int s = 0; s < outputs; ++s) {
+    const double t = 1.0e-3 * (s + 1);
+    const double front = 0.014 - 0.0009 * s;  // the front runs into the fresh gas on the left
+    std::FILE* run = std::fopen("fort.3", "a");
+    if (run) std::fprintf(run, ">DATA%75s\n> TIME (S) %10.3E    %25.18E\n", "", t, t);
+    for (int i = 0; i < points; ++i) {
+      const double r = 0.02 * i / (points - 1);
+      const double b = 0.5 * (1.0 + std::tanh((r - front) / 0.0006));
+      const double radical = std::exp(-std::pow((r - front - 0.0004) / 0.0007, 2));
+      const double temp = 298.0 + (2386.6 - 298.0) * b;
+      double w[10], x[10], sum = 0.0;
+      for (int k = 0; k < ns; ++k) {
+        w[k] = unburnt[k] + (burnt[k] - unburnt[k]) * b;
+        if (k == 3) w[k] += 4.0e-4 * radical;
+        if (k == 5) w[k] += 6.0e-3 * radical;
+        if (k == 6) w[k] += 3.0e-4 * std::exp(-std::pow((r - front + 0.0006) / 0.0005, 2));
+        sum += w[k] / molar[k];
+      }
+      const double m = 1.0 / sum;
+      for (int k = 0; k < ns; ++k) x[k] = w[k] / molar[k] * m;
+      const double rho = 1.0e5 * m / (8.314 * temp);
+      std::fprintf(table, " %16.9E %16.9E %16.9E %16.9E %16.9E %16.9E %16.9E %16.9E", t, r, 1.0e5, 0.58,
+                   temp, rho, -1.0e3 * b, m);
+      for (double v : w) std::fprintf(table, " %16.9E", v);
+      for (double v : x) std::fprintf(table, " %16.9E", v);
+      const double zh = w[0] + w[2] * 2.016 / 18.015 + w[3] + w[5] * 1.008 / 17.007;
+      std::fprintf(table, " %16.9E %16.9E %16.9E %16.9E\n", zh, 1.0 - zh - w[9], 0.0, w[9]);
+      if (run) std::fprintf(run, " %12.5E %12.5E\n", r, temp);
+    }
+    std::fflush(table);
+    if (run) {
+      std::fprintf(run, "<%75s\n", "");
+      std::fclose(run);
+    }
+    std::printf(" OUTPUT %2d AT TIME (S) %10.3E  MAX. TEMPERATURE (K) %8.1f\n", s + 1, t, 2386.6);
+    std::fflush(stdout);
+    pause(150);
+  }
+  std::fclose(table);
+  say(kSuccess);
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -128,6 +200,8 @@ int main(int, char** argv) {
     std::ofstream("fort.3", std::ios::binary) << ">INPUT DATA FROM PROGRAM TAVINP\n OPTIONS :\n<   \n";
   } else if (mode == "solve") {
     solve();
+  } else if (mode == "flame") {
+    flame();
   } else {
     say(" unknown stand-in mode\n ABNORMAL END\n");
   }

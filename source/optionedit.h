@@ -1,0 +1,124 @@
+// Widgets that show and edit option values: a tree that owns the editors in its cells and shares
+// its width among its columns by ratios, the header button of a group row, a menu and a number
+// field bound to a value text, and a view of the whole catalogue.
+#ifndef OPTIONEDIT_H
+#define OPTIONEDIT_H
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVector>
+
+class Options;
+struct OOption;
+
+class OptionTree : public QTreeWidget {
+  Q_OBJECT
+
+ public:
+  explicit OptionTree(QWidget* parent = nullptr);
+  ~OptionTree() override;
+
+  // Sets the column count; new columns without a share get the share 1.
+  void setColumnCount(int n);
+  // Sets the share of one column in the width (0 allowed).
+  void setColumnRatio(int column, int ratio);
+  // Places a widget in a cell; the tree owns it from then on.
+  void setItemWidget(QTreeWidgetItem* item, int column, QWidget* widget);
+  // Repaints every placed widget.
+  void updateWidgets();
+  // Deletes the widget of a cell (when the tree owns it) and empties the cell.
+  void removeItemWidget(QTreeWidgetItem* item, int column);
+  // Deletes an item with its children and the widgets of their cells.
+  void removeTreeWidgetItem(QTreeWidgetItem* item);
+  // Moves an item below a new parent (the top level for null); its cells lose their widgets.
+  bool moveTreeWidgetItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent);
+
+  QVector<QWidget*> widgets;  // owned
+  QVector<int> ratios;
+
+ public slots:
+  void clear();
+  void updateSizes();
+
+ signals:
+  void accepted();
+  void rejected();
+
+ protected:
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+};
+
+class OptButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit OptButton(QWidget* parent = nullptr);
+
+  QTreeWidgetItem* item = nullptr;  // the row it expands and collapses; not owned
+
+ protected:
+  bool event(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+class OptionCombo : public QComboBox {
+  Q_OBJECT
+
+ public:
+  OptionCombo(OOption* option, QString* rec, QWidget* parent = nullptr);
+
+  OOption* option = nullptr;  // not owned
+  QString* rec = nullptr;     // the value text written on a choice; not owned, null: none
+
+ private slots:
+  void onChange();
+};
+
+class OptionField : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  // A field that stores what is typed into the value text.
+  OptionField(OOption* option, QString* rec, QWidget* parent = nullptr);
+  // A field that shows the option's own value and stores nothing.
+  OptionField(OOption* option, QWidget* parent = nullptr);
+
+  OOption* option = nullptr;  // not owned
+  QString* rec = nullptr;     // not owned, null: none
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private slots:
+  void onChange();
+};
+
+class OptViewer : public QTreeWidget {
+  Q_OBJECT
+
+ public:
+  OptViewer(Options* options, QWidget* parent = nullptr);
+  ~OptViewer() override;
+
+  // Rebuilds the tree from the catalogue.
+  virtual void updateView();
+  // Gives the first column the width that is left, at least 500 pixels.
+  void updateSizes();
+
+  Options* options = nullptr;  // not owned
+  QVector<QWidget*> widgets;   // owned
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+};
+
+#endif  // OPTIONEDIT_H

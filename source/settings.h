@@ -1,0 +1,48 @@
+// The page "Options": the project's option tree with a menu or a number field per option; every
+// edit marks the project unsaved and regenerates its keyword text. A project without option nodes
+// shows the whole catalogue and its file texts instead.
+#ifndef SETTINGS_H
+#define SETTINGS_H
+
+#include <QVector>
+#include <QWidget>
+
+class OptionFiles;
+class OptionTree;
+class OptViewer;
+class Project;
+class QSplitter;
+class QTreeWidgetItem;
+struct SchemeNode;
+
+class Settings : public QWidget {
+  Q_OBJECT
+
+ public:
+  Settings(Project* project, QWidget* parent);
+  ~Settings() override;
+
+  // Rebuilds the tree from the project's nodes.
+  void updateScheme(SchemeNode* current);
+  void updateSchemeNode(QVector<SchemeNode*>& nodes, QTreeWidgetItem*& parent, SchemeNode* current);
+  // A new row for a node below `parent` (at `index`, or appended when negative).
+  QTreeWidgetItem* newWidgetItem(SchemeNode* node, QTreeWidgetItem* parent, int index);
+
+  Project* project = nullptr;  // not owned
+  OptionTree* tree = nullptr;
+  OptionFiles* files = nullptr;
+  OptViewer* viewer = nullptr;
+  QSplitter* splitter = nullptr;
+
+ public slots:
+  void updateData();
+
+ signals:
+  void dataChanged();
+
+ private:
+  // Cuts the editors of the tree off the values they point into, before the tree is emptied.
+  void _releaseEditors();
+};
+
+#endif  // SETTINGS_H

@@ -1,0 +1,48 @@
+// The page "Terminal": starts and stops a run, chooses the stored profile it starts from, and
+// shows the progress, the simulated time reached and what each program prints.
+#ifndef SIMULATOR_H
+#define SIMULATOR_H
+
+#include <QElapsedTimer>
+#include <QVector>
+#include <QWidget>
+
+class Project;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+
+class Simulator : public QWidget {
+  Q_OBJECT
+
+ public:
+  Simulator(Project* project, QWidget* parent);
+  ~Simulator() override;
+
+  Project* project = nullptr;  // not owned
+  QPushButton* startBtn = nullptr;
+  QPushButton* stopBtn = nullptr;
+  QComboBox* cbPrf = nullptr;
+  QLabel* timeLabel = nullptr;
+  QProgressBar* progress = nullptr;
+  QVector<QTextEdit*> logs;             // one console per program of the run
+  QVector<QElapsedTimer> logTimes;      // last throttled refresh per console; invalid: none yet
+  QTimer* timer = nullptr;
+
+ private slots:
+  void onPrjStatusChange();
+  void updateLogs(int idx);
+  void onProgUpdated(int idx);
+  void onProjUpdated();
+  void onDataUpdated();
+  void onFinished();
+  void onFailed();
+  void onCbPrfChange(int idx);
+  void updateCbPrf();
+  void updProgs();
+};
+
+#endif  // SIMULATOR_H

@@ -1,0 +1,72 @@
+// Start-up of the application, run as a program of its own (a copy of a probe that starts like
+// TavlenGUI and closes what comes up): the log of the run beside the executable, the check of the
+// schemes file beside the executable, the exit status.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSettings>
+
+#include "appsupport.h"
+
+namespace {
+
+class StartUp : public testsupport::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    ASSERT_TRUE(QDir().mkdir("app"));
+    ASSERT_TRUE(QFile::copy(PROBE_PATH, "app/TavlenGUI"));
+  }
+  // Runs the copy with the current folder as its working folder; its exit status.
+  int run(const QString& end = QString()) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!end.isEmpty()) env.insert("PROBE_END", end);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QDir::currentPath());
+    p.start(QDir::current().absoluteFilePath("app/TavlenGUI"), QStringList());
+    EXPECT_TRUE(p.waitForFinished(appsupport::kWaitMs));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().constData();
+    return p.exitCode();
+  }
+  // The lines of the log: the time stamp dropped, "KIND\ttext".
+  QStringList log() {
+    QStringList lines = QString::fromUtf8(readAll("app/log.txt")).split("\r\n", Qt::SkipEmptyParts);
+    for (int i = 1; i < lines.size(); ++i) lines[i] = lines[i].mid(16);
+    return lines;
+  }
+};
+
+TEST_F(StartUp, WithoutSchemesFileSaysSoAndEnds) {
+  ASSERT_TRUE(writeAll("app/log.txt", "a log of an earlier run\r\n"));
+  ASSERT_TRUE(QFile::copy(SCHEMES_DAT, "schemes.dat"));  // in the current folder: does not count
+  EXPECT_EQ(run(), 0);
+  const QStringList lines = log();
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines.at(0), QString(100, '-'));
+  EXPECT_EQ(lines.at(1), "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
+  EXPECT_EQ(lines.last(), "INF\tschemes.dat cannot be found. Terminated.");
+  EXPECT_FALSE(lines.join('\n').contains("earlier run"));
+  EXPECT_FALSE(QFile::exists("app/settings.ini")) << "no main window was made";
+}
+
+TEST_F(StartUp, WithSchemesFileShowsTheWindowAndEndsNormally) {
+  ASSERT_TRUE(QFile::copy(SCHEMES_DAT, "app/schemes.dat"));
+  EXPECT_EQ(run(), 0);
+  const QStringList lines = log();
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines.at(1), "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
+  EXPECT_EQ(lines.filter("Absolute temporary project path:").size(), 1);
+  EXPECT_EQ(lines.last(), "INF\tTavlen GUI terminated normally.");
+  QSettings store("app/settings.ini", QSettings::IniFormat);
+  EXPECT_TRUE(store.contains("MainWindow/Geometry"));
+}
+
+TEST_F(StartUp, LoopValueIsTheExitStatus) {
+  ASSERT_TRUE(QFile::copy(SCHEMES_DAT, "app/schemes.dat"));
+  EXPECT_EQ(run("exit3"), 3);
+  EXPECT_FALSE(log().join('\n').contains("terminated normally"));
+}
+
+}  // namespace
