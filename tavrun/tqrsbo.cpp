@@ -84,7 +84,8 @@ void check_surface_options(int nspec) {
     fatal(" SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE");
   // The wall energy balance divides by the radius of the wall.
   if (info(Binfo::kFlow) != -5) {
-    const std::pair<int, double> sides[] = {{info(Binfo::kTInner), boco(Boco::kRi)}, {info(Binfo::kTOuter), boco(Boco::kRo)}};
+    const std::pair<int, double> sides[] = {{info(Binfo::kTInner), boco(Boco::kRi)},
+                                            {info(Binfo::kTOuter), boco(Boco::kRo)}};
     for (int k = 0; k < 2; ++k) {
       const auto [item, r] = sides[k];
       if (item >= 4 && !(r > 0.0)) {
@@ -94,8 +95,8 @@ void check_surface_options(int nspec) {
     }
   }
   if (info(Binfo::kFlow) == -2 && (info(Binfo::kWInner) == 4 || info(Binfo::kWOuter) == 4)) {
-    for (const char* name : {"CH4", "O2", "N2"})
-      if (species_number(name, nspec) == 0) refuse_methane_inflow(nspec);
+    if (species_number("CH4", nspec) == 0 || species_number("O2", nspec) == 0 || species_number("N2", nspec) == 0)
+      refuse_methane_inflow(nspec);
   }
 }
 
@@ -222,10 +223,6 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   }
 }
 
-}  // namespace tavrun
-
-namespace tavrun {
-
 void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*initw*/, double tb, double t1,
             double /*tg*/, double /*sumw*/, const double* hib, double xlab, double hb, const double* z,
             const double* srate, double stef, double mb, double /*vconv*/, double qface, const double* grate,
@@ -233,7 +230,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
   const auto& info = pub::binfo;
   const bool droplet = info(Binfo::kFlow) == -5;
   const double epsw = parrad(1), epsa = parrad(2), epsb = parrad(3), trad = parrad(4), cwir = parrad(9);
-  double& pow = parrad(5);
+  double& power = parrad(5);
 
   // Enthalpy carried to the surface by diffusion and the Stefan flux, and conduction.
   double qdif = 0.0, qcon = qface;
@@ -268,16 +265,16 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
   }
 
   // Heating power and losses.
-  if (droplet) pow = 0.0;
+  if (droplet) power = 0.0;
   const double qwal = droplet ? -parin(Parin::kQs) : -balpha(Balpha::kAlpha) * (tb - kAmbient);
 
   // The heat of the surface reactions reaches the wall through the enthalpy of the species that
   // diffuse to it (the species rows make qdif equal to qche); it is listed, not added again.
-  const double f = pow + qwal + qsurf + qrad + qcon + qdif;
+  const double f = power + qwal + qsurf + qrad + qcon + qdif;
   if (!droplet) {
     ft = f / cwir / rb * 0.5;
   } else {
-    const double hs = parin(4);
+    const double hs = parin(Parin::kHs);
     ft = hb * stef + hs * parin(Parin::kStefan) + (hb - hs) * parin(Parin::kMflux) + (qwal + qcon - qrad);
     parin(Parin::kQgas) = -(t1 - tb) * xlab * mb / dpsi;
   }
@@ -288,7 +285,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
   outw1(Outw1::kQche) = qche;
   outw1(Outw1::kQrad) = qrad;
   outw1(Outw1::kQchw) = qsurf;
-  outw1(Outw1::kQpow) = pow;
+  outw1(Outw1::kQpow) = power;
   outw1(Outw1::kQt) = ft;
 }
 

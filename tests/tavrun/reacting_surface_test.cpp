@@ -228,26 +228,25 @@ TEST_F(ReactingSurface, ElementsLeavingTheGasAreProducedOnTheSurface) {
     ASSERT_GT(fzscale, 0.0);
     EXPECT_NEAR(fzsum, 0.0, 1e-12 * fzscale);
 
+    // Atoms leaving the gas and atoms made on the surface (mol/(m^2 s)).
     double stef = 0.0;
     std::array<double, 4> gas{}, surface{};
-    for (int i = 0; i < nspec; ++i) {
-      const double g = outw1(Outw1::rate(i + 1));
+    for (std::size_t i = 0; i < m->gas.size(); ++i) {
+      const double g = outw1(Outw1::rate(static_cast<int>(i) + 1));
       stef += g;
-      const auto& atoms = kAtoms.at(m->gas[static_cast<std::size_t>(i)]);
-      for (int e = 0; e < 4; ++e) gas[static_cast<std::size_t>(e)] -= g / pub::bxmol.xmol[static_cast<std::size_t>(i)] * atoms[static_cast<std::size_t>(e)];
+      const auto& atoms = kAtoms.at(m->gas[i]);
+      for (std::size_t e = 0; e < 4; ++e) gas[e] -= g / pub::bxmol.xmol[i] * atoms[e];
     }
-    EXPECT_NEAR(s.stef, stef, 1e-14 * std::fabs(stef) + 1e-300);
-    for (int k = 0; k < nsspec; ++k) {
-      const double rate = s.fz[static_cast<std::size_t>(k)] * initw(Initw::kSite);
-      const auto& atoms = kAtoms.at(m->surf[static_cast<std::size_t>(k)]);
-      for (int e = 0; e < 4; ++e) surface[static_cast<std::size_t>(e)] += rate * atoms[static_cast<std::size_t>(e)];
+    EXPECT_NEAR(s.stef, stef, 1e-14 * std::fabs(stef));
+    for (std::size_t k = 0; k < m->surf.size(); ++k) {
+      const double rate = s.fz[k] * initw(Initw::kSite);
+      const auto& atoms = kAtoms.at(m->surf[k]);
+      for (std::size_t e = 0; e < 4; ++e) surface[e] += rate * atoms[e];
     }
     double scale = 0.0;
     for (double v : gas) scale = std::max(scale, std::fabs(v));
     ASSERT_GT(scale, 0.0);
-    for (int e = 0; e < 4; ++e)
-      EXPECT_NEAR(gas[static_cast<std::size_t>(e)], surface[static_cast<std::size_t>(e)], 1e-10 * scale)
-          << "element " << e;
+    for (std::size_t e = 0; e < 4; ++e) EXPECT_NEAR(gas[e], surface[e], 1e-10 * scale) << "element " << e;
   }
 }
 
@@ -400,7 +399,7 @@ TEST_F(ReactingSurface, WallEnergyBalanceByHand) {
     bxmolw(1) = 0.2;
     bxmolw(2) = 0.1;
     parin(Parin::kQs) = 150.0;
-    parin(4) = -2.0e6;
+    parin(Parin::kHs) = -2.0e6;
     parin(Parin::kStefan) = -0.003;
     parin(Parin::kMflux) = 0.05;
 
