@@ -13,6 +13,7 @@
 #include "nonlin/monitor.hpp"
 #include "nonlin/nlsol1.hpp"
 #include "tqrout.hpp"
+#include "tqrpde.hpp"
 #include "nonlin/pcont.hpp"
 
 namespace tavrun {
@@ -83,7 +84,7 @@ void reset_blocks() {
         pub::bireas, pub::brreas, pub::liqdata, bnele, bxmolw, bxmolp, bsspec, bfsout, bnphot, bnumph, bapho, bnbrut,
         bstobr, bnums, bord, babru, btbru, bebru);
   // States kept between calls.
-  renew(modgri_state(), output_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(),
+  renew(modgri_state(), output_state(), surface_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(),
         pub::iterative_state(), pub::root_state(), pub::time_monitor());
 }
 

@@ -75,6 +75,7 @@ struct Bfsout {
 struct Parin {
   static constexpr int kQs = 1;      // conductive heat flux of the liquid at the surface ("Q_DROP")
   static constexpr int kQgas = 2;    // minus the gas-side conduction flux ("Q_GAS")
+  static constexpr int kHs = 4;      // enthalpy at the droplet surface (its energy balance)
   static constexpr int kPvap = 5;    // total vapour pressure (Pa)
   static constexpr int kMflux = 6;   // mass flux through the surface (evaporation flux of a droplet)
   static constexpr int kStefan = 7;  // minus the Stefan flux

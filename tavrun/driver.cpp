@@ -129,10 +129,6 @@ void refuse_unavailable() {
   std::string what;
   if (info(Binfo::kFlow) == -5) what = "THE DROPLET CONFIGURATION";
   if (info(Binfo::kReduced) > 0) what = "REDUCED CHEMISTRY";
-  if (info(Binfo::kWInner) == 2 || info(Binfo::kWOuter) == 2) what = "GLOBAL SURFACE REACTIONS";
-  if (info(Binfo::kWInner) == 3 || info(Binfo::kWOuter) == 3) what = "SURFACE SPECIES";
-  if (info(Binfo::kTInner) >= 4 || info(Binfo::kTOuter) >= 4) what = "THE WALL ENERGY BALANCE";
-  if (info(Binfo::kSource) < 0 && bnphot > 0) what = "PHOTOCHEMICAL REACTIONS";
   if (info(Binfo::kAnalyse) != 0) what = "THE ENERGY-TERM AND EIGENVALUE ANALYSES";
   if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
   if (info(Binfo::kIntegrator) < 0)
@@ -285,6 +281,7 @@ void start_up() {
   tqrinp(d.nspec, d.nspecp, d.nsspec, d.ngdes, d.ngridp_in, iflag);
   if (iflag != 1) abnormal_end();
   refuse_unavailable();
+  check_surface_options(d.nspec);
   auto& info = pub::binfo;
 
   // 4. Reduced chemistry (not available: refused above); 5. layout.

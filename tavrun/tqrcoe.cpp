@@ -14,6 +14,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "tqrend.hpp"
+#include "tqrter.hpp"
 #include "zqksub.hpp"
 
 namespace tavrun {
@@ -47,7 +48,7 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
 
 }  // namespace
 
-void tqrcoe(int npde, int nspec, int produ, int phorea, double /*soterm*/, const double* y, double& p,
+void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const double* y, double& p,
             double& t, double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,
             double& xmol, double& ctot, double* c, double* rhod, double* dtn, double& lambda, double& mu, double& h,
             double* hi, double& cp, double* cpi, double* wdot, int lenw, int /*nred*/, int /*unused31*/,
@@ -59,7 +60,6 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double /*soterm*/, const
     recio::stop();
   }
   if (binfo(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE");
-  if (phorea != 0 && bnphot > 0) fatal(" PHOTOCHEMICAL REACTIONS ARE NOT AVAILABLE");
 
   // Primitive variables.
   std::array<double, MNSPE> rhoi{};
@@ -104,6 +104,13 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double /*soterm*/, const
     }
     for (int i = 0; i < nspec; ++i) {
       wdot[i] = pub::bxmol.xmol[static_cast<std::size_t>(i)] * dc[static_cast<std::size_t>(i)];
+    }
+    // Photochemical reactions driven by the source intensity.
+    if (phorea != 0 && bnphot > 0) {
+      std::array<double, MNSPE> wp{};
+      int iflag = 0;
+      tqrpho(nspec, ctot, c, soterm, wp.data(), iflag);
+      for (int i = 0; i < nspec; ++i) wdot[i] += wp[static_cast<std::size_t>(i)];
     }
   }
 

@@ -38,9 +38,25 @@ void tqribo(int npdd, double t, double* fbou, int flag, double tb, double t1, do
             double vxb, double vx1, double vyb, double vy1, double vzb, double vz1, double stef, double qface,
             double hb, double ctotb, double xmb, double dpsim);
 
+// Refuses at start the surface options that the run cannot evaluate: surface-species unknowns
+// on a side without start values, a wall energy balance at a wall radius of 0 or less, and an
+// oscillating methane inflow without CH4, O2 or N2 among the nspec gas species; each ends the
+// run with a message naming what is missing.
+void check_surface_options(int nspec);
+
+// What the surface boundary keeps between calls: whether the inner (0) and the outer (1) side
+// has reported a wall temperature that differs from its boundary temperature.
+struct SurfaceState {
+  bool warned[2] = {false, false};
+};
+// The single state of the surface boundary.
+SurfaceState& surface_state();
+
 // Temperature (enthalpy) and species rows of one boundary point b with neighbour 1, the side
 // acting as a surface of temperature kind item and species kind ispe; writes fbou, the
 // surface-species residual fz (ispe = 3), the Stefan flux stef, parin words 6 and 7 and outw1.
+// ispe 2 takes the global reactions (tqrcre), 3 the surface mechanism (calsme) with the
+// coverages z; item >= 4 the wall energy balance (tqrcrt).
 //
 // | args        | content                                                              |
 // |-------------|----------------------------------------------------------------------|
@@ -62,5 +78,27 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* elem
             const double* cb, double xlab, double qface, const double* rhodb, const double* dtnb, double* jd,
             const double* hib, double hb, double h1, const double* z, double* fz, double& stef, double xmb, double dpsi,
             double freqi, double freqo, double faci, double faco);
+
+// Energy balance of a reacting wall at the boundary point b with neighbour 1: the temperature
+// row ft, the heating rate of the wall (F / CWIR / r_b / 2) or, for a droplet, the balance of
+// the droplet surface (parin word 2 written). Writes outw1 words 1..8 (loss, conduction,
+// diffusion, reaction heat (listed only), radiation, surface species, POW, ft); for a droplet
+// POW becomes 0.
+//
+// | args        | content                                                              |
+// |-------------|----------------------------------------------------------------------|
+// | 1-2         | nspec, nsspec (surface species of this side)                         |
+// | 3-5         | r_b, r_1 and the block initw (not read)                              |
+// | 6-9         | T_b, T_1, T_g and the sum of W_b (the last two not read)             |
+// | 10-12       | species enthalpies HI_b (J/kg), conductivity of b, mixture enthalpy H_b |
+// | 13-14       | coverages z, molar rates srate(nspec + nsspec) of all species (mol/(m^2 s)) |
+// | 15-16       | Stefan flux stef (kg/(m^2 s)), m_b                                   |
+// | 17-18       | convecting velocity (not read), heat flux of the boundary face        |
+// | 19-20       | gas mass rates grate, diffusion fluxes jd towards the surface (kg/(m^2 s)) |
+// | 21-22       | dpsi between b and 1, the row ft (out)                               |
+void tqrcrt(int nspec, int nsspec, double rb, double r1, const double* initw, double tb, double t1, double tg,
+            double sumw, const double* hib, double xlab, double hb, const double* z, const double* srate,
+            double stef, double mb, double vconv, double qface, const double* grate, const double* jd, double dpsi,
+            double& ft);
 
 }  // namespace tavrun

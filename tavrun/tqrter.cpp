@@ -1,11 +1,15 @@
-// Artificial ignition source: placement and maximum power density.
+// Artificial ignition source; photochemical and global (complex) reaction rates.
 #include "tqrter.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
 #include <string>
 
 #include "blocks.hpp"
+#include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -125,6 +129,94 @@ double source(int ishape, double t, double r) {
       recio::write(6, "(3(' ++++++      ERROR IN -SOURCE-      ++++++'))");
       recio::stop();
   }
+}
+
+}  // namespace tavrun
+
+namespace tavrun {
+
+namespace {
+
+// Rows of the photochemical and complex reaction tables.
+constexpr int kNcmax = 10;
+
+// The message of a table beyond its capacity, then the end of the program.
+[[noreturn]] void rate_table_error(const char* count, int value, const char* limit, int cap, const char* banner) {
+  recio::write(units::kListing, std::string("(1H1,5X,'") + count + " =',I3,'  >  " + limit + " =',I3,'  IN -TQRCRE-')",
+               value, cap);
+  for (int k = 0; k < 3; ++k) recio::write(units::kListing, banner);
+  recio::stop();
+}
+
+}  // namespace
+
+void tqrpho(int nspec, double /*ctot*/, const double* c, double soterm, double* wp, int& iflag) {
+  iflag = 1;
+  if (bnphot == 0) return;
+  constexpr const char* kBanner = "(1H ,'++++++      ERROR IN -TQRCRE-      ++++++')";
+  if (bnphot > kNcmax) {
+    iflag = 0;
+    rate_table_error("NPHOT", bnphot, "NCMAX", kNcmax, kBanner);
+  }
+  if (nspec > MNSPE) {
+    iflag = 0;
+    rate_table_error("NSPEC", nspec, "MNSPE", MNSPE, kBanner);
+  }
+  std::fill(wp, wp + nspec, 0.0);
+  for (int j = 1; j <= bnphot; ++j) {
+    const int s = bnumph(j, 1);
+    const double r = soterm * bapho(j) * c[s - 1];
+    wp[s - 1] -= r;
+    for (int k = 2; k <= 4; ++k)
+      if (bnumph(j, k) != 0) wp[bnumph(j, k) - 1] += r;
+  }
+  for (int i = 0; i < nspec; ++i) wp[i] *= pub::bxmol.xmol[static_cast<std::size_t>(i)];
+  if (btest(Btest::kEcho) != 0)
+    recio::write(units::kListing, "(1H ,5(2X,1PE9.2))", std::span<const double>(wp, static_cast<std::size_t>(nspec)));
+}
+
+void tqrcre(int nspec, double /*ctot*/, const double* c, double t, double /*p*/, double* wr, int& iflag) {
+  iflag = 1;
+  if (bnbrut == 0) return;
+  constexpr const char* kBanner = "(1X,'++++++      ERROR IN -TQRCRE-      ++++++')";
+  if (bnbrut > kNcmax) {
+    iflag = 0;
+    rate_table_error("NBRUT", bnbrut, "NCMAX", kNcmax, kBanner);
+  }
+  if (nspec > MNSPE) {
+    iflag = 0;
+    rate_table_error("NSPEC", nspec, "MNSPE", MNSPE, kBanner);
+  }
+  constexpr double pi = 3.141592653;
+  const bool verbose = btest(Btest::kEcho) != 0;
+  std::fill(wr, wr + nspec, 0.0);
+  for (int j = 1; j <= bnbrut; ++j) {
+    const double arrhenius = std::exp(-bebru(j) / (pub::rgas * t));
+    double k = 0.0;
+    if (pub::binfo(Binfo::kSolid) > 0) {
+      k = babru(j) * std::pow(t, btbru(j)) * arrhenius;
+    } else {
+      // Collision form: the reaction probability times a quarter of the mean molecular speed of
+      // the first reactant.
+      const double m1 = pub::bxmol.xmol[static_cast<std::size_t>(bnums(j, 1) - 1)];
+      k = babru(j) * 0.25 * std::sqrt(8.0 * pub::rgas / (pi * m1)) * std::pow(t, btbru(j) + 0.5) * arrhenius;
+      if (verbose) recio::write(units::kListing, "(1X,' K= ',1PE9.2)", k);
+    }
+    double r = k;
+    for (int m = 1; m <= 3; ++m) {
+      const int s = bnums(j, m);
+      const double o = bord(j, m);
+      if (s != 0 && std::fabs(o) > std::numeric_limits<double>::min()) r *= std::pow(c[s - 1], o);
+    }
+    if (verbose) recio::write(units::kListing, "(1X,' K= ',1PE9.2)", r);
+    for (int m = 1; m <= 3; ++m)
+      if (bnums(j, m) != 0) wr[bnums(j, m) - 1] -= r * bstobr(j, m);
+    for (int m = 4; m <= 6; ++m)
+      if (bnums(j, m) != 0) wr[bnums(j, m) - 1] += r * bstobr(j, m);
+  }
+  for (int i = 0; i < nspec; ++i) wr[i] *= pub::bxmol.xmol[static_cast<std::size_t>(i)];
+  if (verbose)
+    recio::write(units::kListing, "(1X,5(2X,1PE9.2))", std::span<const double>(wr, static_cast<std::size_t>(nspec)));
 }
 
 }  // namespace tavrun

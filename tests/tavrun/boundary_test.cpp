@@ -366,16 +366,13 @@ TEST_F(Boundary, AnalysisPassWritesTheSurfaceFluxTables) {
   EXPECT_EQ(testsupport::slurp("fort.10"), want);
 }
 
-TEST_F(Boundary, UnavailableSurfaceKindsAreRefused) {
+TEST_F(Boundary, MethaneInflowWithoutMethaneIsRefused) {
   GTEST_FLAG_SET(death_test_style, "fast");
   struct Case {
     int flow, item, ispe;
     std::string text;
   };
   const Case cases[] = {
-      {0, 0, 2, " GLOBAL SURFACE REACTIONS ARE NOT AVAILABLE"},
-      {0, 0, 3, " SURFACE SPECIES ARE NOT AVAILABLE"},
-      {0, 4, 5, " THE WALL ENERGY BALANCE IS NOT AVAILABLE"},
       {-2, 1, 4, " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4"},
   };
   pub::bnsymb(1) = "O2";
