@@ -62,7 +62,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   if (binfo(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE");
 
   // Primitive variables.
-  std::array<double, MNSPE> rhoi{};
+  // Scratch of one evaluation; every value used is written before it is read.
+  static std::array<double, MNSPE> rhoi;
   double pp = 0.0;
   int istat = 0;
   getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
@@ -75,7 +76,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   }
 
   // Transport.
-  std::array<double, kLwork> work{};
+  static std::array<double, kLwork> work;
   int ierr = 0;
   const auto& rs = pub::brspec;
   pub::difma(binfo(Binfo::kTransport), nspec, p, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep,
@@ -91,8 +92,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
 
   // Chemistry.
   if (produ != 0) {
-    std::array<double, MNSPE> dc{};
-    std::array<double, pub::MNREA> rr{};
+    static std::array<double, MNSPE> dc;
+    static std::array<double, pub::MNREA> rr;
     mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data());
     if (binfo(Binfo::kMechAn) < 0) {
       recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");

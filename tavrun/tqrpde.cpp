@@ -2,6 +2,7 @@
 // cache and the boundary points.
 #include "tqrpde.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -35,8 +36,13 @@ constexpr double kNoFlow = 1.0e-20;
 struct ResidualWork {
   std::array<PointData, 3> scratch;
   Window win;
-  std::vector<double> gk, fbou, dk, ck, wdot, fsave;
+  std::vector<double> gk, fbou, dk, ck, wdot;
   int nspec = -1, npde = -1, nc = -1;
+  // The last ordinary evaluation: the residual of the gas block and of the surface blocks and the
+  // energy factors, for the points that a difference quotient leaves unperturbed.
+  std::vector<double> fbase, fsibase, fsobase, ebase;
+  int base_ngrid = -1, base_npde = -1;
+  std::vector<char> need;  // per grid point: its rows depend on a perturbed point
 
   void size(int nspec_, int npde_, int nc_) {
     if (nspec_ == nspec && npde_ == npde && nc_ == nc) return;
@@ -49,7 +55,7 @@ struct ResidualWork {
       fc.jk.assign(static_cast<std::size_t>(nspec), 0.0);
     }
     const auto ns = static_cast<std::size_t>(nspec);
-    gk.assign(ns, 0.0);
+    gk.assign(3 * ns, 0.0);
     fbou.assign(static_cast<std::size_t>(npde), 0.0);
     dk.assign(ns, 0.0);
     ck.assign(ns, 0.0);
@@ -233,6 +239,32 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   rows.ck = &work.ck;
   rows.wdot = &work.wdot;
 
+  // A difference quotient of the banded integrator perturbs a few points at a time: the rows of a
+  // point whose window holds none of them are those of the last ordinary evaluation.
+  // The band and block-tridiagonal integrators mark the perturbed components of their difference
+  // quotients.
+  const bool marked = binfo(Binfo::kIntegrator) == 1 || (binfo(Binfo::kIntegrator) == 2 && !sw.cycl);
+  const bool partial = ifcn != 0 && marked && !sw.cycl && !sw.mecout && sw.infeva == 0 &&
+                       btest(Btest::kEcho) == 0 && work.base_ngrid == ngrid && work.base_npde == npde;
+  if (partial) {
+    std::vector<char>& need = work.need;
+    need.assign(static_cast<std::size_t>(ngrid + 2), 0);
+    for (int k = 1; k <= ngrid; ++k) {
+      const int* mk = imark + static_cast<std::ptrdiff_t>(k - 1) * npde;
+      bool perturbed = false;
+      for (int i = 0; i < npde && !perturbed; ++i) perturbed = mk[i] != 0;
+      if (!perturbed) continue;
+      for (int j = std::max(1, k - 1); j <= std::min(ngrid, k + 1); ++j) need[static_cast<std::size_t>(j)] = 1;
+    }
+  }
+  auto needs = [&](int k) { return !partial || work.need[static_cast<std::size_t>(k)] != 0; };
+  auto from_base = [&](int k) {
+    const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(npde);
+    std::copy(work.fbase.begin() + static_cast<std::ptrdiff_t>(at),
+              work.fbase.begin() + static_cast<std::ptrdiff_t>(at) + npde, fcol(k));
+    if (k <= MNGRI) mesh(Mesh::kE + k) = work.ebase[static_cast<std::size_t>(k - 1)];
+  };
+
   for (int l = 0; l <= lasti; ++l) {
     int ips = l + 1;
     if (ips == ngrid + 1) ips = 2;
@@ -240,7 +272,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
 
     // The point entering slot +1: evaluated, or taken from the cache when it is not perturbed.
     int iper = 1;
-    if (binfo(Binfo::kIntegrator) == 1) {
+    if (marked) {
       iper = 0;
       const int* mk = imark + static_cast<std::ptrdiff_t>(ips - 1) * npde;
       for (int i = 0; i < npde; ++i) iper += mk[i];
@@ -280,7 +312,9 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     // Face l+1/2.
     if (l > 0) {
       win.dpsip = (l + 1 == ngrid + 1) ? psi(2) - psi(1) : psi(l + 1) - psi(l);
-      face_fluxes(*win.pt[1], *win.pt[2], win.y[1], win.y[2], win.dpsip, npde, nspec, win.face[1], work.gk);
+      if (needs(l) || needs(std::min(l + 1, ngrid))) {
+        face_fluxes(*win.pt[1], *win.pt[2], win.y[1], win.y[2], win.dpsip, npde, nspec, win.face[1], work.gk, !sw.redu);
+      }
     }
 
     if (l > 1) {
@@ -293,11 +327,18 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
       if (l + 1 <= ngrid) store_mesh(l + 1, *win.pt[2]);
       rows.l = l;
       rows.f = fcol(l);
-      interior_rows(rows);
+      if (needs(l)) {
+        interior_rows(rows);
+      } else {
+        from_base(l);
+      }
       if (sw.cycl) fcol(1)[kr - 1] = win.pt[2]->r - bfix.rfix;
     }
 
-    if (l == kirsi && !sw.cycl) {
+    if (l == kirsi && !sw.cycl && !needs(1)) {
+      from_base(1);
+      std::copy(work.fsibase.begin(), work.fsibase.end(), fsi);
+    } else if (l == kirsi && !sw.cycl) {
       // Inner boundary: window slots 0, 1, 2 are the points 1, 2, 3.
       const PointData& b = *win.pt[0];
       const PointData& n = *win.pt[1];
@@ -335,7 +376,10 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
       recio::write(units::kMechData, "(7(E10.3,1X))", win.dpsip, d.r, d.rho, psi(l));
     }
 
-    if (l == lasti && !sw.cycl) {
+    if (l == lasti && !sw.cycl && !needs(ngrid)) {
+      from_base(ngrid);
+      std::copy(work.fsobase.begin(), work.fsobase.end(), fso);
+    } else if (l == lasti && !sw.cycl) {
       // Outer boundary: window slots 0, 1, 2 are the points NGRID-2, NGRID-1, NGRID.
       const PointData& b = *win.pt[2];
       const PointData& n = *win.pt[1];
@@ -380,6 +424,19 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     for (int pos = ks; pos < ks + nspec; ++pos) f1[pos - 1] = fn[pos - 1];
     f1[kp - 1] = ycol(1)[kp - 1] - ycol(ngrid)[kp - 1];
     f1[kt - 1] = fn[kt - 1];
+  }
+
+  // Keep the ordinary evaluation for the difference quotients that follow it.
+  if (ifcn == 0 && marked && !sw.cycl) {
+    work.fbase.assign(f, f + static_cast<std::ptrdiff_t>(npde) * ngrid);
+    work.fsibase.assign(fsi, fsi + nodlef);
+    work.fsobase.assign(fso, fso + nodrig);
+    work.ebase.resize(static_cast<std::size_t>(ngrid));
+    for (int k = 1; k <= std::min(ngrid, MNGRI); ++k) work.ebase[static_cast<std::size_t>(k - 1)] = mesh(Mesh::kE + k);
+    work.base_ngrid = ngrid;
+    work.base_npde = npde;
+  } else if (ifcn == 9) {
+    work.base_ngrid = -1;
   }
 
   if (binfo(Binfo::kReduced) == 1)

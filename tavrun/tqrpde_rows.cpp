@@ -42,19 +42,60 @@ double volume_difference(const PointData& a, const PointData& b, double h, int a
 }  // namespace
 
 void face_fluxes(const PointData& a, const PointData& b, const double* ya, const double* yb, double h, int npde,
-                 int nspec, FaceData& out, std::vector<double>& gk) {
+                 int nspec, FaceData& out, std::vector<double>& gk, bool structured) {
   double* g = out.g.data();
   for (int i = 0; i < npde; ++i) g[i] = grad1(a.trcl, b.trcl, ya[i], yb[i], h);
-  // Mole-fraction and temperature gradients at the face, each point's sensitivities averaged.
-  mean_product(nspec, npde, a.dxdy.data(), b.dxdy.data(), g, gk.data());
   const double gamma = 0.5 * (dot(npde, a.dtdy.data(), g) + dot(npde, b.dtdy.data(), g));
-  mean_product(nspec, nspec, a.dm.data(), b.dm.data(), gk.data(), out.jk.data());
-  for (int k = 0; k < nspec; ++k) {
-    out.jk[static_cast<std::size_t>(k)] +=
-        0.5 * (a.dt[static_cast<std::size_t>(k)] + b.dt[static_cast<std::size_t>(k)]) * gamma;
+  if (!structured) {
+    // Mole-fraction and temperature gradients at the face, each point's sensitivities averaged.
+    mean_product(nspec, npde, a.dxdy.data(), b.dxdy.data(), g, gk.data());
+    mean_product(nspec, nspec, a.dm.data(), b.dm.data(), gk.data(), out.jk.data());
+    for (int k = 0; k < nspec; ++k) {
+      const auto kk = static_cast<std::size_t>(k);
+      out.jk[kk] += 0.5 * (a.dt[kk] + b.dt[kk]) * gamma;
+    }
+    out.q = 0.5 * (a.dee + b.dee) * gamma + 0.5 * (dot(nspec, a.qw.data(), gk.data()) + dot(nspec, b.qw.data(), gk.data()));
+    out.qc = -0.5 * (a.xla + b.xla) * gamma;
+    return;
   }
-  out.q =
-      0.5 * (a.dee + b.dee) * gamma + 0.5 * (dot(nspec, a.qw.data(), gk.data()) + dot(nspec, b.qw.data(), gk.data()));
+  // The same products through the closed forms of the point data: dX_i/dw_l = k*(delta_il - X_i)/M_l
+  // (k = s/c: M for mass fractions, 1/c for partial densities) and DM = -rho*(diag(D') - W*D'^T)
+  // with rho*D' in ddf; Qw.G = HI.(DM*G).
+  const int ks = locs(Locs::kSpecies);
+  const double* gw = g + (ks - 1);
+  const double* rm = pub::bxmol.rxmol.data();
+  const bool partial = vardef(ks) == 1;
+  auto point_gradient = [&](const PointData& p, double* out_g) {
+    double sum = 0.0;
+    for (int l = 0; l < nspec; ++l) sum += gw[l] * rm[l];
+    const double k = (partial ? 1.0 : p.rho) / p.ctot;
+    for (int i = 0; i < nspec; ++i) out_g[i] = k * (gw[i] * rm[i] - p.x[static_cast<std::size_t>(i)] * sum);
+  };
+  double* gm = gk.data();
+  double* ga = gm + nspec;
+  double* gb = ga + nspec;
+  point_gradient(a, ga);
+  point_gradient(b, gb);
+  for (int i = 0; i < nspec; ++i) gm[i] = 0.5 * (ga[i] + gb[i]);
+  // DM*G of one point into jd; returns HI.(DM*G).
+  auto diffusion = [&](const PointData& p, double* jd) {
+    double dg = 0.0;
+    for (int j = 0; j < nspec; ++j) dg += p.ddf[static_cast<std::size_t>(j)] * gm[j];
+    double hq = 0.0;
+    for (int i = 0; i < nspec; ++i) {
+      const auto ii = static_cast<std::size_t>(i);
+      jd[i] = -p.ddf[ii] * gm[i] + p.w[ii] * dg;
+      hq += p.hi[ii] * jd[i];
+    }
+    return hq;
+  };
+  const double hqa = diffusion(a, ga);
+  const double hqb = diffusion(b, gb);
+  for (int k = 0; k < nspec; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    out.jk[kk] = 0.5 * (ga[k] + gb[k]) + 0.5 * (a.dt[kk] + b.dt[kk]) * gamma;
+  }
+  out.q = 0.5 * (a.dee + b.dee) * gamma + 0.5 * (hqa + hqb);
   out.qc = -0.5 * (a.xla + b.xla) * gamma;
 }
 

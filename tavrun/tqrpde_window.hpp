@@ -46,9 +46,10 @@ struct RowContext {
 };
 
 // Face l+1/2 between window slots 1 and 2 with spacing h: gradients and fluxes into `out`.
-// gk is scratch of NSPEC values.
+// gk is scratch of 3*NSPEC values. structured: the point data are those of detailed chemistry,
+// whose sensitivity and diffusion matrices have closed forms that the products use.
 void face_fluxes(const PointData& a, const PointData& b, const double* ya, const double* yb, double h, int npde,
-                 int nspec, FaceData& out, std::vector<double>& gk);
+                 int nspec, FaceData& out, std::vector<double>& gk, bool structured);
 
 // The rows of interior point ctx.l in the order the later rows rely on.
 void interior_rows(RowContext& ctx);

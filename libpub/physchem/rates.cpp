@@ -24,8 +24,23 @@ std::string field39(std::string_view s) {
 }
 
 // A * T^b * exp(max(-E/(R T), -170)).
+// t^b; the exponents that are whole numbers of small size are the exact products, as pow gives them.
+inline double tpow(double t, double b) {
+  if (b == 0.0) return 1.0;
+  if (b == 1.0) return t;
+  return std::pow(t, b);
+}
+
 inline double arrhenius(double a, double b, double e, double t) {
-  return a * std::pow(t, b) * std::exp(std::max(-e / (rgas * t), kClip));
+  return a * tpow(t, b) * std::exp(std::max(-e / (rgas * t), kClip));
+}
+
+// x^n for the change n of the mole number of a reaction (pow's values: x^0 = 1, x^1 = x, x^-1 = 1/x).
+inline double mole_power(double x, int n) {
+  if (n == 0) return 1.0;
+  if (n == 1) return x;
+  if (n == -1) return 1.0 / x;
+  return std::pow(x, n);
 }
 
 // Fall-off rate factors at one (t, m).
@@ -103,6 +118,53 @@ void falloff(int ider, double a, double b, double e, double ai, double bi, doubl
   dfacm = (f2 - fac) / dm;
 }
 
+namespace {
+
+// Species enthalpies and entropies of one temperature, filled as the reverse reactions need them.
+struct SpeciesThermo {
+  std::vector<double> h, s;
+  std::vector<char> valid;
+};
+
+SpeciesThermo& species_thermo() {
+  static SpeciesThermo table;
+  return table;
+}
+
+// The equilibrium constant of revrea, from the species values of `table` (computed on first use
+// with calhsi, so the value is the same as revrea's).
+void equilibrium_constant(int nspec, int nout, const double* thcoef, const double* thtemp, const int* idx, double t,
+                          SpeciesThermo& table, double& kc) {
+  if (table.h.size() < static_cast<std::size_t>(nspec)) {
+    table.h.resize(static_cast<std::size_t>(nspec));
+    table.s.resize(static_cast<std::size_t>(nspec));
+  }
+  double dh = 0.0, ds = 0.0;
+  int dnu = 0;
+  for (int m = 0; m < 6; ++m) {
+    const int s = idx[m];
+    if (s < 1 || s > nspec) continue;
+    const auto k = static_cast<std::size_t>(s - 1);
+    if (!table.valid[k]) {
+      calhsi(nspec, s, t, thcoef, thtemp, table.h[k], table.s[k]);
+      table.valid[k] = 1;
+    }
+    const int sign = m < 3 ? -1 : 1;
+    dh += sign * table.h[k];
+    ds += sign * table.s[k];
+    dnu += sign;
+  }
+  kc = std::exp(-(dh - t * ds) / (rgas * t)) / mole_power(t * rbarm, dnu);
+  if (kc == 0.0) {
+    recio::write(nout,
+                 "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
+                 "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
+    kc = static_cast<double>(1.0e-35f);
+  }
+}
+
+}  // namespace
+
 void revrea(int nspec, int nout, const double* thcoef, const double* thtemp, const int* idx, double t, double& kc,
             double& dkcdt) {
   double dh = 0.0, ds = 0.0;
@@ -117,7 +179,7 @@ void revrea(int nspec, int nout, const double* thcoef, const double* thtemp, con
     ds += sign * en;
     dnu += sign;
   }
-  kc = std::exp(-(dh - t * ds) / (rgas * t)) / std::pow(t * rbarm, dnu);
+  kc = std::exp(-(dh - t * ds) / (rgas * t)) / mole_power(t * rbarm, dnu);
   if (kc == 0.0) {
     recio::write(nout,
                  "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
@@ -144,6 +206,9 @@ void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
     recio::stop();
   }
   third_bodies(nspec, ntb, eff, cm, c);
+  // Enthalpy and entropy of every species at t, each evaluated once for all reverse reactions.
+  SpeciesThermo& species = species_thermo();
+  species.valid.assign(static_cast<std::size_t>(nspec), 0);
   const int nb = nspec + ntb + 1;
   auto cc = [c](int s) { return c[s - 1]; };  // C(s)
   int i = 0;                 // 0-based reaction index
@@ -172,7 +237,7 @@ void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
       const int* rr = react + 3 * (i + 1);
       const int idx[6] = {r[0], r[1], r[2], rr[0], rr[1], rr[2]};
       double kc = 1.0, dkcdt = 0.0;
-      revrea(nspec, nout, thcoef, thtemp, idx, t, kc, dkcdt);
+      equilibrium_constant(nspec, nout, thcoef, thtemp, idx, t, species, kc);
       const double krev = ty == 2 ? (kinf / kc) * fac : k / kc;
       w[i + 1] = krev * cc(rr[0]) * cc(rr[1]) * cc(rr[2]);
       i += 2;
@@ -203,6 +268,9 @@ void mechja(int nspec, int nreac, int ntb, int nrp, int mnr, const int* react, c
     recio::stop();
   }
   third_bodies(nspec, ntb, eff, cm, c);
+  // Enthalpy and entropy of every species at t, each evaluated once for all reverse reactions.
+  SpeciesThermo& species = species_thermo();
+  species.valid.assign(static_cast<std::size_t>(nspec), 0);
   const int nb = nspec + ntb + 1;
   auto cc = [c](int s) { return c[s - 1]; };
   // Per reaction: rate coefficient, its derivatives in t and in the third-body concentration,

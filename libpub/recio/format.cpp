@@ -343,6 +343,13 @@ class Digits {
     n_ = 1;
   }
   char* print(double a, int prec, char conv) {
+    // The exact decimal expansion, rounded to nearest as printf does, without its multiprecision path.
+    const auto fmt = conv == 'e' ? std::chars_format::scientific : std::chars_format::fixed;
+    const auto r = std::to_chars(buf_, buf_ + sizeof buf_ - 1, a, fmt, prec);
+    if (r.ec == std::errc()) {
+      *r.ptr = '\0';
+      return buf_;
+    }
     int len = conv == 'e' ? std::snprintf(buf_, sizeof buf_, "%.*e", prec, a)
                           : std::snprintf(buf_, sizeof buf_, "%.*f", prec, a);
     if (len < static_cast<int>(sizeof buf_)) return buf_;

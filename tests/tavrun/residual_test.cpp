@@ -182,6 +182,12 @@ PointData window_point(const Props& pt, double m) {
   PointData d;
   d.resize(kNs, static_cast<int>(pt.dtdy.size()), static_cast<int>(pt.c.size()));
   d.trcl = m;
+  d.rho = pt.rho;
+  d.ctot = pt.ctot;
+  d.w = pt.w;
+  d.x = pt.x;
+  d.ddf = pt.rhod;
+  d.hi = pt.hi;
   d.xla = pt.lambda;
   d.dee = pt.dee;
   d.dxdy = pt.dxdy;
@@ -206,11 +212,22 @@ TEST_F(Residual, FaceFluxesSumToZero) {
       set_point(2, 0.011, 1.0e5, 900.0, wb);
       const Props pa = props(1), pb = props(2);
       const PointData a = window_point(pa, pa.rho), b = window_point(pb, pb.rho);
-      FaceData face;
-      face.g.assign(static_cast<std::size_t>(npde), 0.0);
-      face.jk.assign(kNs, 0.0);
-      std::vector<double> gk(kNs);
-      face_fluxes(a, b, column(1), column(2), 2.0e-5, npde, kNs, face, gk);
+      FaceData face, products;
+      for (FaceData* fd : {&face, &products}) {
+        fd->g.assign(static_cast<std::size_t>(npde), 0.0);
+        fd->jk.assign(kNs, 0.0);
+      }
+      std::vector<double> gk(3 * kNs);
+      face_fluxes(a, b, column(1), column(2), 2.0e-5, npde, kNs, face, gk, true);
+      // The closed forms give the matrix products of the point data.
+      face_fluxes(a, b, column(1), column(2), 2.0e-5, npde, kNs, products, gk, false);
+      double flux_scale = 0.0;
+      for (double v : products.jk) flux_scale += std::fabs(v);
+      for (int k = 0; k < kNs; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        EXPECT_NEAR(face.jk[kk], products.jk[kk], 1e-13 * flux_scale) << k;
+      }
+      EXPECT_NEAR(face.q, products.q, 1e-12 * std::fabs(products.q));
       double sum = 0.0, scale = 0.0;
       for (double v : face.jk) {
         sum += v;
