@@ -28,6 +28,8 @@ std::string field39(std::string_view s) {
 inline double tpow(double t, double b) {
   if (b == 0.0) return 1.0;
   if (b == 1.0) return t;
+  if (b == 2.0) return t * t;
+  if (b == -1.0) return 1.0 / t;
   return std::pow(t, b);
 }
 
