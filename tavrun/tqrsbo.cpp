@@ -12,6 +12,7 @@
 #include "recio/unit_numbers.hpp"
 #include "tqrend.hpp"
 #include "tqrpde.hpp"
+#include "tqrpdp.hpp"
 
 namespace tavrun {
 
@@ -37,10 +38,10 @@ int species_number(const std::string& name, int nspec) {
 }  // namespace
 
 void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*elem*/, double tg, double hg, double gra,
-            int nspec, int nsspec, int /*npdd*/, double t, double* fbou, int imaxb, double tb, double t1, double /*pb*/,
+            int nspec, int nsspec, int /*npdd*/, double t, double* fbou, int imaxb, double tb, double t1, double pb,
             double /*p1*/, double vconv, double rhob, double /*rho1*/, double rb, double r1, double /*sb*/,
             double /*s1*/, double mb, double m1, const double* wb, const double* w1, const double* xb, const double* x1,
-            double /*ctotb*/, const double* /*cb*/, double xlab, double /*qface*/, const double* rhodb,
+            double /*ctotb*/, const double* /*cb*/, double xlab, double qface, const double* rhodb,
             const double* dtnb, double* jd, const double* /*hib*/, double hb, double h1, const double* /*z*/,
             double* /*fz*/, double& stef, double /*xmb*/, double dpsi, double /*freqi*/, double freqo, double /*faci*/,
             double faco) {
@@ -92,7 +93,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
       mflux = vconv * rhob;
     } else if (info(Binfo::kSolid) < 1) {
       // Evaporation of a liquid droplet into the saturated surface gas.
-      fatal(" EVAPORATING DROPLETS ARE NOT AVAILABLE");
+      mflux = evaporation_flux(nspec, sbdir, pb, xb, wb, jd, grate.data(), stef, norm);
     }
     parin(Parin::kMflux) = mflux;
     parin(Parin::kStefan) = -stef;
@@ -124,7 +125,8 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   } else if (item == 3) {
     ft = xlab * mb * (tb - t1) / dpsi + balpha(Balpha::kAlpha) * (tb - tg);
   } else if (item >= 4) {
-    fatal(" THE WALL ENERGY BALANCE IS NOT AVAILABLE");
+    if (multip == 0) fatal(" THE WALL ENERGY BALANCE IS NOT AVAILABLE");
+    ft = tqrcrt_droplet(tb, t1, xlab, hb, stef, mb, qface, dpsi);
   }
   if (info(Binfo::kRelax) == 1 && info(Binfo::kTInner) <= 4) ft *= brelax(1);
 
