@@ -16,10 +16,11 @@ NR == 1 {
   if (NR == 2 || r < last) { points = 0; tmax = 0; time = cell($0, col["Time (s)"]) }
   last = r
   points++
-  if (points == 1) { flux = cell($0, col["rho*v"]); rho = cell($0, col["rho (kg/m3)"]) }
+  if (points == 1 && ("rho*v" in col)) { flux = cell($0, col["rho*v"]); rho = cell($0, col["rho (kg/m3)"]) }
   t = cell($0, col["T(K)"])
   if (t > tmax) tmax = t
 }
 END {
   if (rho > 0) printf "burning velocity %.4f m/s, peak temperature %.1f K, %d grid points (time %.4g s)\n", flux / rho, tmax, points, time
+  else if (points > 0) printf "peak temperature %.1f K, %d grid points (time %.4g s)\n", tmax, points, time
 }

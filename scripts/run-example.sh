@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the programs that exist on the hydrogen/air flame example in a scratch folder.
+# Runs the programs that exist on an example in a scratch folder: the hydrogen/air flame, or
+# the one named second (bash scripts/run-example.sh build methanol-droplet).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
-EX=examples/h2-air-flame
+EX=examples/${2:-h2-air-flame}
 if [ ! -d "$EX" ] || [ ! -x "$BUILD/tavinp/tavinp" ]; then
   echo "example: nothing to run yet (no tavinp built or no $EX)"
   exit 0
@@ -28,6 +29,10 @@ if [ -x "$BUILD/tavrun/tavrun" ]; then
     tail -20 "$WORK/tavrun.out"
     exit 1
   fi
-  awk -f scripts/flame-summary.awk "$WORK/fort.87"
+  if [ -f "$WORK/fort.77" ] && [ -f "$EX/THERMLIQ" ]; then
+    awk -f scripts/droplet-summary.awk "$WORK/fort.77" "$WORK/fort.87"
+  else
+    awk -f scripts/flame-summary.awk "$WORK/fort.87"
+  fi
   awk -v s="$START" -v e="$END" 'BEGIN { printf "run time of tavrun %.2f s\n", e - s }'
 fi

@@ -75,10 +75,16 @@ struct Bfsout {
 struct Parin {
   static constexpr int kQs = 1;      // conductive heat flux of the liquid at the surface ("Q_DROP")
   static constexpr int kQgas = 2;    // minus the gas-side conduction flux ("Q_GAS")
-  static constexpr int kHs = 4;      // enthalpy at the droplet surface (its energy balance)
+  static constexpr int kRhos = 3;    // density at the droplet surface point
+  static constexpr int kHs = 4;      // liquid mixture enthalpy at the droplet surface point
   static constexpr int kPvap = 5;    // total vapour pressure (Pa)
   static constexpr int kMflux = 6;   // mass flux through the surface (evaporation flux of a droplet)
   static constexpr int kStefan = 7;  // minus the Stefan flux
+  // Mass fraction of liquid species j in the vapour leaving the surface, its mole fraction in
+  // the surface liquid, and its pure vapour pressure (Pa).
+  static constexpr int yv(int j) { return 7 + j; }
+  static constexpr int xliq(int j) { return 17 + j; }
+  static constexpr int psat(int j) { return 27 + j; }
   // The "E_" value of droplet species j (the output's reading of the words from 7 on).
   static constexpr int e(int j) { return 6 + j; }
   std::array<double, 37> r{};

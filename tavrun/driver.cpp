@@ -20,6 +20,7 @@
 #include "linalg/machine.hpp"
 #include "linalg/vecutil.hpp"
 #include "modgri.hpp"
+#include "pariva.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -34,6 +35,7 @@
 #include "tqriva.hpp"
 #include "tqrout.hpp"
 #include "tqrpde.hpp"
+#include "tqrpdp.hpp"
 
 namespace tavrun {
 
@@ -127,10 +129,13 @@ void check_capacity() {
 void refuse_unavailable() {
   const auto& info = pub::binfo;
   std::string what;
-  if (info(Binfo::kFlow) == -5) what = "THE DROPLET CONFIGURATION";
   if (info(Binfo::kReduced) > 0) what = "REDUCED CHEMISTRY";
   if (info(Binfo::kAnalyse) != 0) what = "THE ENERGY-TERM AND EIGENVALUE ANALYSES";
   if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
+  // Other inner temperature options leave the droplet temperature rows without a heat balance.
+  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != 4)
+    fatal(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner " + std::to_string(info(Binfo::kTInner)) +
+          " GIVEN)");
   if (info(Binfo::kIntegrator) < 0)
     fatal(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
   const double nt = btime(Btime::kNtsteps);
@@ -237,6 +242,53 @@ void consistent_values() {
 void start_up();
 void first_pass();
 void time_loop();
+
+// Switch-off of the droplet interior: the run goes on as one without droplet (configuration 0)
+// on the same gas grid; every count and control of the driver is set for the new layout.
+void paroff() {
+  auto& info = pub::binfo;
+  // The full state as the integrator (and a regrid of this pass) left it.
+  convert(-d.chv);
+  // 1. The gas state (r, p, T|H, species) from position 1; droplet and inner surface blocks go.
+  paroff_state(d.ngrid, d.nspec, d.npde, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)), d.y.data(),
+               d.yp.data());
+  // 2. Options and counts without droplet.
+  info(Binfo::kFlow) = 0;
+  info(Binfo::kTInner) = 0;
+  info(Binfo::kWInner) = 0;
+  boco(Boco::kVi) = 0.0;
+  d.ngridp = 0;
+  d.npdep = 0;
+  d.neqp = 0;
+  d.ndifp = 0;
+  // 3. Layout.
+  setloc(info_span(), d.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+         locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
+         std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
+         units::kListing);
+  d.npdei -= 1;
+  d.ndifg = d.nspec + locs(Locs::kNpdeg) - d.nf;
+  locs(Locs::kInnerSurf) = 1;
+  locs(Locs::kGas) = 1;
+  locs(Locs::kOuterSurf) = 1;
+  // The fixing variable keeps its meaning at its position in the new layout.
+  bfix.ifix = info(Binfo::kFix) < 0 ? locs(Locs::kT) : locs(Locs::kNpdeg) + std::max(info(Binfo::kFix), 1);
+  // 4. Sizes and the extrapolation integrator's controls anew.
+  setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, 0, d.neq, d.ngridin, d.ndifg,
+         d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+         d.atol.data(), 0, 0, 0, d.h, d.hmax);
+  d.mode = 0;
+  // 5. The integration state.
+  convert(d.chv);
+  convert(-d.chv);
+  // 6. Listing; 7. the Tecplot heading of the profiles that follow; 8. output.
+  recio::write(units::kListing, "(55('*'))");
+  recio::write(units::kListing, "(10('*'),'   DROPLET COMPLETELY VAPORIZED    ',10('*'))");
+  recio::write(units::kListing, "(55('*'))");
+  paroff_tecplot_heading(d.nspec);
+  call_output(0, 0);
+}
 
 }  // namespace
 
@@ -370,6 +422,10 @@ void start_up() {
   } else {
     recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
     posit(-1, units::kRunFile, found);
+    if (d.npdep != 0) {
+      pariva(d.ngridp_in, d.nspecp, d.npdep, d.ngridp, d.y.data(), d.yp.data());
+      d.neqp = d.npdep * d.ngridp;
+    }
     locs(Locs::kInnerSurf) = d.neqp + 1;
     locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
     if (info(Binfo::kProfile) == 9) {
@@ -444,7 +500,13 @@ void first_pass() {
   bfix.jfix = 1;
   bfix.rfix = boco(Boco::kRi);
 
-  // 17. First pass at the start time.
+  // 17. First pass at the start time; the droplet surface state exists before the gas phase.
+  if (d.neqp > 0) {
+    std::fill(d.flux.begin(), d.flux.end(), 0.0);
+    int ifcn = 0;
+    tqrpdp(0, d.npdep, d.neqp, d.t, d.flux.data(), d.y.data(), d.yp.data(), d.at(d.y, locs(Locs::kGas)),
+           bparm.rpar.data(), bparm.ipar.data(), d.nspecp, d.ngridp, d.nspec, ifcn, d.iwres.data(), 0);
+  }
   evaluate_full();
   d.maxres = 0.0;
   d.imaxres = 0;
@@ -618,6 +680,14 @@ void time_loop() {
                d.atol.data(), 0, 0, 0, d.h, d.hmax);
         fix_point();
       }
+    }
+
+    // Droplet switch-off.
+    if (info(Binfo::kFlow) == pub::flow::kDroplet && boco(Boco::kRi) <= 0.1 * bocop(Bocop::kRadius)) {
+      paroff();
+      fix_point();
+      consistent_values();
+      convert(-d.chv);
     }
 
     d.tout = tnext;

@@ -26,6 +26,9 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
     IPAR(kIparNso) = nso;
     ml = npdei - 1 + std::max({2 * npdep, npdei, nsi});
     mu = npdei - 1 + std::max({2 * npdep, npdei, nso});
+    // The surface rows of a droplet take the evaporation flux, which the face between the first
+    // two gas points gives: the band reaches to the end of the second gas point.
+    if (npdep > 0) mu = std::max(mu, npdep - 1 + nsi + 2 * npdei);
   }
   IPAR(kIparNgrid) = ngrid;
   IPAR(kIparNeqg) = neqg;

@@ -10,8 +10,8 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "runclock.hpp"
-#include "tqrend.hpp"
 #include "tqrpde.hpp"
+#include "tqrpdp.hpp"
 
 namespace tavrun {
 
@@ -31,6 +31,9 @@ void gas_residual(double t, const double* y, double* f, double* rpar, int* ipar,
 }
 
 std::vector<int> zero_marks;
+
+// Liquid species fluxes of the droplet intervals, from mode 0 to mode 1 of one evaluation.
+std::vector<double> droplet_flux;
 
 const int* no_marks(int n) {
   if (static_cast<int>(zero_marks.size()) < n) zero_marks.assign(static_cast<std::size_t>(n), 0);
@@ -124,13 +127,28 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
 void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv, int* irv, int* icv, double* rpar,
             int* ipar, int& ifcn, int* iwork) {
   const auto& info = pub::binfo;
-  if (ipar[kIparNeqp - 1] > 0) fatal(" THE DROPLET INTERIOR IS NOT AVAILABLE");
   {
     RunClock& clock = run_clock();
     const bool jacobian = ifcn != 0;
     ClockScope scope(jacobian ? clock.jacobian : clock.residual);
     ++(jacobian ? clock.jacobian_evaluations : clock.evaluations);
+    // The droplet interior publishes its surface state before the gas phase and takes the
+    // evaporation flux after it.
+    const int neqp = ipar[kIparNeqp - 1];
+    const int npdep = ipar[kIparNpdep - 1], ngridp = ipar[kIparNgridp - 1], nspecp = ipar[kIparNspecp - 1];
+    const int nspec = ipar[kIparNspec - 1];
+    const double* ygas = y + (locs(Locs::kGas) - 1);
+    // The gas phase sees the caller's flag (its property cache depends on it).
+    int idrop = ifcn;
+    if (neqp > 0) {
+      droplet_flux.resize(std::max(droplet_flux.size(), static_cast<std::size_t>(nspecp * ngridp)));
+      tqrpdp(0, npdep, neqp, t, droplet_flux.data(), y, f, ygas, rpar, ipar, nspecp, ngridp, nspec, idrop, iwork, 0);
+    }
     gas_residual(t, y, f, rpar, ipar, ifcn, iwork);
+    if (neqp > 0) {
+      tqrpdp(1, npdep, neqp, t, droplet_flux.data(), y, f, ygas, rpar, ipar, nspecp, ngridp, nspec, idrop, iwork, 0);
+      if (idrop == 9) ifcn = 9;
+    }
   }
   if (info(Binfo::kEnergy) == 1 || info(Binfo::kEnergy) == 3) return;
   const int npdei = ipar[kIparNpdei - 1];

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <vector>
 
 namespace tavrun {
 
@@ -14,6 +16,9 @@ namespace tavrun {
 struct OutputState {
   int icount = 0;   // calls of the chart driver from the listing
   int outputs = 0;  // outputs since the last first call (steps of the Tecplot records)
+  // Names of the global variables in the heading of "fort.87": the gas rows keep these columns
+  // when the layout changes during the run (droplet switch-off).
+  std::vector<std::string> columns;
 };
 // The single state of the output routines.
 OutputState& output_state();

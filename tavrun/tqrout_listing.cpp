@@ -168,8 +168,10 @@ void profile_chart(int npde, int nspec, int ngrid, double t, const double* yg) {
               ymin[kx], ymax[kx], names[kx], 1.0, npde, yg, npde, 2, 1, ymin.data(), ymax.data(), names.data(), 1.0);
 }
 
-// Droplet rows of "fort.87": the droplet point in the column order of the profile table.
-void droplet_rows(int nspec, int ngridp, int ldp, const double* y, double t, double& c) {
+// Droplet rows of "fort.87": the droplet point in the column order of the profile table. The
+// second cell holds the radius of the point (at most that of the first gas point), so that the
+// droplet and gas rows of one output rise in it and form one step of the front end's reading.
+void droplet_rows(int nspec, int ngridp, int ldp, const double* y, double rgas, double t, double& c) {
   const int nelem = bnele;
   std::vector<double> wd(static_cast<std::size_t>(nspec));
   for (int k = 1; k <= ngridp; ++k) {
@@ -191,7 +193,7 @@ void droplet_rows(int nspec, int ngridp, int ldp, const double* y, double t, dou
     c += 1.0;
     recio::OutList l;
     l.add(t)
-        .add(c)
+        .add(std::min(v[locsp(Locsp::kR) - 1], rgas))
         .add(v[locsp(Locsp::kR) - 1])
         .add(v[locsp(Locsp::kP) - 1])
         .add(v[locsp(Locsp::kT) - 1])
@@ -273,12 +275,23 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
     recio::open(units::kResultTable, "fort.87");
     recio::rewind(units::kResultTable);
     result_heading(nspec, nelem, counterflow);
+    output_state().columns.assign(bpsym.names.begin(), bpsym.names.begin() + npdeg);
   }
+  // Position in the current layout of each global variable of the heading (0 when gone).
+  std::vector<int> column_of;
+  for (const std::string& name : output_state().columns) {
+    int pos = 0;
+    for (int i = 1; i <= npdeg && pos == 0; ++i)
+      if (bpsym(i) == name) pos = i;
+    column_of.push_back(pos);
+  }
+  if (output_state().columns.empty())
+    for (int i = 1; i <= npdeg; ++i) column_of.push_back(i);
   recio::rewind(units::kProfileTable);
   profile_heading(nspec, nelem, flat);
 
   double c = 0.0;  // running row count
-  if (info(B::kFlow) == pub::flow::kDroplet) droplet_rows(nspec, ngridp, ldp, y, t, c);
+  if (info(B::kFlow) == pub::flow::kDroplet) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
 
   Point pt(nspec, nelem);
   std::vector<double> z1(static_cast<std::size_t>(nelem)), zn(z1.size()), xi(z1.size());
@@ -292,7 +305,8 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
     recio::OutList row;
-    row.add(t).add(std::span<const double>(v, static_cast<std::size_t>(npdeg)));
+    row.add(t);
+    for (int pos : column_of) row.add(pos != 0 ? v[pos - 1] : 0.0);
     row.add(pt.rho).add(pt.h).add(pt.xm).add(pt.w).add(pt.x).add(pt.z);
     if (counterflow) {
       for (std::size_t e = 0; e < xi.size(); ++e) xi[e] = (pt.z[e] - zn[e]) / (z1[e] - zn[e]);

@@ -21,6 +21,7 @@
 #include "tqrend.hpp"
 #include "tqrpde.hpp"
 #include "tqrter.hpp"
+#include "tqrpdp.hpp"
 
 namespace tavrun {
 
@@ -163,7 +164,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
       mflux = vconv * rhob;
     } else if (info(Binfo::kSolid) < 1) {
       // Evaporation of a liquid droplet into the saturated surface gas.
-      fatal(" EVAPORATING DROPLETS ARE NOT AVAILABLE");
+      mflux = evaporation_flux(nspec, sbdir, pb, xb, wb, jd, grate.data(), stef, norm);
     }
     parin(Parin::kMflux) = mflux;
     parin(Parin::kStefan) = -stef;

@@ -73,6 +73,25 @@ TEST(IntegratorSetup, BandWidthsAndEntriesOfB) {
   EXPECT_EQ(s.ngridin, 10);
 }
 
+// A droplet of one liquid (NPDEP = 9) on 10 points before gas points of 24 variables: the lower
+// band reaches from the first gas point back over the last two droplet points; the surface rows
+// of the droplet (from m_drop, position 5 of the last droplet point on) take the evaporation
+// flux, which needs the end of the second gas point.
+TEST(IntegratorSetup, DropletBandReachesTheSecondGasPoint) {
+  auto droplet = info_with({{1, -5}, {14, 4}, {25, 1}});
+  Sizes s;
+  const int npdep = 9, ngridp = 10, npdei = 24;
+  setpar(0, npdei, npdep, 30, ngridp, 20, s.neqg, 0, 0, s.neqp, 1, s.neq, s.ngridin, 21, 1, 2, s.ml, s.mu, droplet,
+         s.ipar.data(), s.nzc, s.nzv);
+  EXPECT_EQ(s.neqp, 90);
+  EXPECT_EQ(s.ml, 47);
+  const int mdrop_row = (ngridp - 1) * npdep + 5, second_gas_point_end = s.neqp + 2 * npdei;
+  EXPECT_EQ(s.mu, second_gas_point_end - mdrop_row + 4);
+  EXPECT_GE(s.mu, second_gas_point_end - mdrop_row);
+  EXPECT_EQ(s.nzc, (ngridp - 2) * 2 + 28 * 21 + 1);
+  EXPECT_EQ(s.ipar[kIparNeqp - 1], 90);
+}
+
 TEST(IntegratorSetup, OptionWordsAndTolerances) {
   bint(1) = 1.0e-7;
   bint(2) = 2.0e-7;

@@ -376,10 +376,13 @@ TEST_F(Output, EnthalpyForm) {
   EXPECT_NE(t87[0].find("H(J/kg)"), std::string::npos);
 }
 
-// Droplet configuration: droplet rows first (count 1, 2, ...), the profile table's count
-// going on after them, and the droplet table growing at every output.
+// Droplet configuration: droplet rows first (their radius, at most the first gas radius, in the
+// second cell), the profile table's count going on after them, and the droplet table growing
+// at every output.
 TEST_F(Output, DropletRows) {
   Case c = setup(pub::flow::kDroplet, 0, 0, 0, 3);
+  // The gas grid begins at 11.25, inside the last droplet interval (droplet radii 10.5 .. 11.5).
+  for (int k = 1; k <= kNgrid; ++k) c.gas(locs(Locs::kR), k) = 11.25 + kR[static_cast<std::size_t>(k - 1)];
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
   call_output(c, 0.5, nout, toggle, 0);
@@ -387,10 +390,12 @@ TEST_F(Output, DropletRows) {
   auto t87 = lines("fort.87");
   ASSERT_EQ(t87.size(), 1u + 2u * (3u + kNgrid));
   auto cell = [](const std::string& row, int j) { return row.substr(static_cast<std::size_t>(17 * j), 17); };
-  // Droplet point 2: T, c, r, p, T|H, psi, zeros, rhovd, rho, the assigned values twice.
+  // Droplet point 2: T, its radius, r, p, T|H, psi, zeros, rhovd, rho, the assigned values twice.
   const std::string& d2 = t87[2];
   ASSERT_EQ(d2.size(), 17u * (6 + kNelem + 2 + 2 * kNspec));
-  EXPECT_EQ(cell(d2, 1), "  2.00000000E+000");
+  EXPECT_EQ(cell(d2, 1), "  1.10000000E+001");
+  EXPECT_EQ(cell(t87[3], 1), "  1.12500000E+001");  // point 3 (11.5) held at the first gas radius
+  EXPECT_EQ(cell(t87[3], 2), "  1.15000000E+001");
   EXPECT_EQ(cell(d2, 2), "  1.10000000E+001");  // r at position 1
   EXPECT_EQ(cell(d2, 3), "  3.10000000E+001");  // p at position 3
   EXPECT_EQ(cell(d2, 4), "  8.10000000E+001");  // T at position 8
@@ -401,7 +406,16 @@ TEST_F(Output, DropletRows) {
   EXPECT_EQ(cell(d2, 10), "  0.00000000E+000");  // H2: no droplet species
   EXPECT_EQ(cell(d2, 11), "  9.10000000E+001");  // O2: droplet species 1 at position 9
   EXPECT_EQ(cell(d2, 14), "  9.10000000E+001");
-  EXPECT_EQ(cell(t87[4], 1), "  0.00000000E+000");  // first gas row: the radius
+  EXPECT_EQ(cell(t87[4], 1), "  1.12500000E+001");  // first gas row: the radius
+  // The front end starts a step where the second cell drops: one step per output.
+  int steps = 0;
+  double last = 0.0;
+  for (std::size_t k = 1; k < t87.size(); ++k) {
+    const double v = std::stod(cell(t87[k], 1));
+    if (k == 1 || v < last) ++steps;
+    last = v;
+  }
+  EXPECT_EQ(steps, 2);
   auto t200 = lines("fort.200");
   ASSERT_EQ(t200.size(), 1u + kNgrid);
   EXPECT_EQ(cell(t200[1], 1), "  4.00000000E+000");

@@ -1,0 +1,238 @@
+// Droplet runs of the methanol example: the switch-off of the droplet interior with a stand-in
+// integrator, a short run with the smallest interior grid, and the refused temperature option.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "blocks.hpp"
+#include "driver.hpp"
+#include "recio/recio.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "methanol-droplet";
+
+// The example's keyword file with its option cards and conditions changed.
+std::string example_inp(const std::string& options, const std::map<std::string, std::string>& conditions,
+                        const std::string& nrgp = "10") {
+  std::string inp = testsupport::slurp(kExample / "INP");
+  inp = std::regex_replace(inp, std::regex("OPTIONS\n[\\s\\S]*?\nEND\n"), "OPTIONS\n" + options + "\nEND\n");
+  for (const auto& [key, value] : conditions) {
+    std::string field = key;
+    field.resize(5, ' ');
+    inp = std::regex_replace(inp, std::regex("\n" + key + " +[^\n]*"),
+                             "\n" + field + std::string(10 - value.size(), ' ') + value);
+  }
+  inp = std::regex_replace(inp, std::regex("NRGP +[0-9]+"), "NRGP " + std::string(6 - nrgp.size(), ' ') + nrgp);
+  return inp;
+}
+
+// The example's options without regridding (seven fields to a card).
+const std::string kOptions = "Impuls -5 Inner   1 T_in    4 T_out   1 w_out   1 PCon    1 Extr    1 \nStore   1 ";
+
+// The rows of "fort.87" split as the front end splits them: a new step where the second cell
+// drops.
+struct Table {
+  std::size_t heading = 0;
+  std::vector<std::vector<std::vector<double>>> steps;
+  std::vector<std::size_t> lengths;
+};
+
+Table read_table(const fs::path& p) {
+  Table t;
+  std::istringstream in(testsupport::slurp(p));
+  std::string line;
+  std::getline(in, line);
+  t.heading = line.size();
+  double last = 0.0;
+  while (std::getline(in, line)) {
+    t.lengths.push_back(line.size());
+    std::vector<double> v;
+    for (std::size_t k = 0; k + 17 <= line.size(); k += 17)
+      v.push_back(std::strtod(line.substr(k, 17).c_str(), nullptr));
+    if (v.size() < 2) continue;
+    if (t.steps.empty() || static_cast<float>(v[1]) < static_cast<float>(last)) t.steps.emplace_back();
+    last = v[1];
+    t.steps.back().push_back(v);
+  }
+  return t;
+}
+
+// The profile blocks of the run file: per block the NPDE of each grid head and, for the gas
+// part, each variable's value lines by name.
+struct Block {
+  std::vector<int> npde;
+  std::map<std::string, std::vector<std::string>> gas;
+};
+
+std::vector<Block> blocks(const fs::path& p) {
+  std::vector<Block> out;
+  std::istringstream in(testsupport::slurp(p));
+  std::string line, name;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind(">DATA", 0) == 0) {
+      out.emplace_back();
+      inside = true;
+      name.clear();
+      continue;
+    }
+    if (!inside) continue;
+    if (line.rfind("<", 0) == 0) {
+      inside = false;
+      continue;
+    }
+    if (line.rfind("> GRIDS:", 0) == 0) {
+      out.back().npde.push_back(std::stoi(line.substr(32, 10)));
+      out.back().gas.clear();
+      name.clear();
+      continue;
+    }
+    if (line.rfind(">", 0) == 0) continue;
+    if (line.size() <= 8) {
+      name = line;
+      continue;
+    }
+    if (!name.empty()) out.back().gas[name].push_back(line);
+  }
+  return out;
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+class DropletRun : public testsupport::InTempDir {
+ protected:
+  void prepare(const std::string& inp) {
+    for (const char* f : {"MEC", "MOLNEW", "THERMO", "THERMLIQ"})
+      fs::copy_file(kExample / f, dir() / f, fs::copy_options::overwrite_existing);
+    testsupport::spit(dir() / "INP", inp);
+    const std::string prep = std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out";
+    ASSERT_EQ(std::system(prep.c_str()), 0);
+  }
+  std::string run_program() {
+    const std::string cmd = std::string(RF_BIN_DIR) + "/tavrun/tavrun > listing.txt";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return testsupport::slurp(dir() / "listing.txt");
+  }
+};
+
+// Each return of the stand-in advances the time by 1e-4 s and shrinks the droplet by 0.6, as
+// long as there is one; the gas is left as it is.
+void shrinking(int, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, double& t, double* y, double*,
+               double tend, double, const double*, double, double, double&, double&, int* iopt, int, double*, int, int*,
+               int, double*, int* ipar) {
+  t = std::min(t + 1.0e-4, tend);
+  iopt[6] = 0;
+  if (pub::binfo(pub::Binfo::kFlow) != pub::flow::kDroplet) return;
+  const int npdep = ipar[12], ngridp = ipar[11];
+  for (int k = 1; k <= ngridp; ++k) y[(k - 1) * npdep + tavrun::locsp(tavrun::Locsp::kR) - 1] *= 0.6;
+  tavrun::boco(tavrun::Boco::kRi) = y[(ngridp - 1) * npdep + tavrun::locsp(tavrun::Locsp::kR) - 1];
+}
+
+// The droplet shrinks below 0.1 of its radius after five returns: the run goes on as a gas-phase
+// run on the same grid, and every output stays one step of the result table with its block.
+TEST_F(DropletRun, SwitchOffGoesOnWithTheGasPhase) {
+  prepare(example_inp(kOptions, {{"TE", "1.0E-3"}, {"NT", "11."}}, "4"));
+  EXPECT_EXIT(
+      {
+        tavrun::time_integrators().extrapolation = shrinking;
+        recio::open(6, "listing.txt");
+        tavrun::run();
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string l = testsupport::slurp(dir() / "listing.txt");
+  EXPECT_EQ(count(l, "**********   DROPLET COMPLETELY VAPORIZED    **********"), 1);
+  EXPECT_EQ(count(l, "CONGRATULATIONS: NORMAL END"), 1);
+  const int outputs = count(l, "RESULTS AT TIME =");
+
+  // Rows complete after the switch-off too; one step per output, paired with its block.
+  const Table t = read_table(dir() / "fort.87");
+  for (std::size_t n : t.lengths) EXPECT_EQ(n, t.heading);
+  const std::vector<Block> b = blocks(dir() / "fort.3");
+  EXPECT_EQ(static_cast<int>(t.steps.size()), outputs);
+  EXPECT_EQ(t.steps.size(), b.size());
+
+  // Blocks with the droplet (9 variables per droplet point, 24 per gas point), then without.
+  auto it = std::find_if(b.begin(), b.end(), [](const Block& x) { return x.npde.size() == 1; });
+  ASSERT_NE(it, b.end());
+  ASSERT_NE(it, b.begin());
+  EXPECT_EQ((it - 1)->npde, (std::vector<int>{9, 24}));
+  EXPECT_EQ(it->npde, std::vector<int>{23});
+  EXPECT_EQ(b.back().npde, std::vector<int>{23});
+  // The droplet rows of a step precede its gas rows, from the centre outwards.
+  const auto& before = t.steps[static_cast<std::size_t>(it - b.begin() - 1)];
+  const auto& after = t.steps[static_cast<std::size_t>(it - b.begin())];
+  EXPECT_EQ(before.size(), after.size() + 4);
+  EXPECT_LT(std::fabs(before[0][1]), 1.0e-12);
+  // The gas state goes on unchanged where it is integrated (interior temperatures and species);
+  // the flux column of the heading holds 0 after the switch-off.
+  const auto& g0 = (it - 1)->gas;
+  const auto& g1 = it->gas;
+  EXPECT_EQ(g1.count(" rho*v  "), 0u);
+  for (const std::string name : {"  T(K)  ", "CH3OH   ", "O2      ", "CO2     "}) {
+    ASSERT_TRUE(g0.count(name) && g1.count(name)) << name;
+    ASSERT_EQ(g0.at(name).size(), g1.at(name).size());
+    // Points 2 to 4 of the first value line (interior points).
+    EXPECT_EQ(g0.at(name)[0].substr(16, 48), g1.at(name)[0].substr(16, 48)) << name;
+  }
+  EXPECT_EQ(after[0][3], 0.0);
+
+  // The Tecplot profiles get the heading of the new layout.
+  const std::string tec = testsupport::slurp(dir() / "fort.89");
+  EXPECT_EQ(count(tec, "VARIABLES ="), 2);
+  EXPECT_NE(tec.find("\"Time (s)\",\"  r(m)  \",\"  p(Pa) \",\"  T(K)  \",", tec.rfind("VARIABLES =")),
+            std::string::npos)
+      << tec;
+}
+
+// The smallest interior grid (centre and surface) with the integrator for a tenth of a
+// millisecond: the droplet evaporates, and every output is one step of two droplet rows.
+TEST_F(DropletRun, SmallestInteriorGridRuns) {
+  prepare(example_inp(kOptions, {{"TE", "1.0E-4"}, {"NT", "3."}}, "2"));
+  const std::string l = run_program();
+  ASSERT_EQ(count(l, "CONGRATULATIONS: NORMAL END"), 1) << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+  const Table t = read_table(dir() / "fort.87");
+  EXPECT_EQ(static_cast<int>(t.steps.size()), count(l, "RESULTS AT TIME ="));
+  for (const auto& s : t.steps) {
+    // Two droplet rows (a radius in the third cell), then the gas rows (the pressure there).
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_LT(std::fabs(s[0][1]), 1.0e-12);
+    EXPECT_LT(s[1][2], 1.0);
+    EXPECT_GT(s[2][2], 1.0e4);
+    EXPECT_LE(s[1][1], s[2][1]);
+  }
+  // The droplet loses mass.
+  std::istringstream h(testsupport::slurp(dir() / "fort.77"));
+  std::string line;
+  std::vector<double> mass;
+  std::getline(h, line);
+  while (std::getline(h, line)) mass.push_back(std::stod(line.substr(26, 12)));
+  ASSERT_GE(mass.size(), 2u);
+  EXPECT_LT(mass.back(), mass.front());
+}
+
+TEST_F(DropletRun, OtherInnerTemperatureOptionsAreRefused) {
+  std::string options = kOptions;
+  options.replace(options.find("T_in    4"), 9, "T_in    1");
+  prepare(example_inp(options, {{"TE", "1.0E-4"}}));
+  const std::string l = run_program();
+  EXPECT_NE(l.find(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner 1 GIVEN)\n"), std::string::npos) << l;
+  EXPECT_EQ(count(l, " ABNORMAL END "), 3);
+}
+
+}  // namespace
