@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "blocks.hpp"
+#include "blocks_driver.hpp"
 #include "blocks_layout.hpp"
 #include "blocks_residual.hpp"
 #include "physchem/blocks.hpp"
@@ -242,9 +243,10 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   // A difference quotient of the banded integrator perturbs a few points at a time: the rows of a
   // point whose window holds none of them are those of the last ordinary evaluation.
   // The band and block-tridiagonal integrators mark the perturbed components of their difference
-  // quotients.
+  // quotients. Surface and droplet unknowns carry no gas marks, so with them every row is evaluated.
   const bool marked = binfo(Binfo::kIntegrator) == 1 || (binfo(Binfo::kIntegrator) == 2 && !sw.cycl);
-  const bool partial = ifcn != 0 && marked && !sw.cycl && !sw.mecout && sw.infeva == 0 &&
+  const bool gas_only = nodlef == 0 && nodrig == 0 && ipar[kIparNeqp - 1] == 0;
+  const bool partial = ifcn != 0 && marked && gas_only && !sw.cycl && !sw.mecout && sw.infeva == 0 &&
                        btest(Btest::kEcho) == 0 && work.base_ngrid == ngrid && work.base_npde == npde;
   if (partial) {
     std::vector<char>& need = work.need;

@@ -16,6 +16,7 @@
 #include "setloc.hpp"
 #include "testdir.hpp"
 #include "tqrcop.hpp"
+#include "tqrpde.hpp"
 #include "tqrpdp.hpp"
 
 namespace {
