@@ -19,6 +19,19 @@ using appsupport::kWaitMs;
 
 const int kRunMs = 30 * 60 * 1000;  // a limit for a flame run, not a measured time
 
+// The grid and the values of a gas-phase profile block, without its time line and the time
+// derivatives (the time is reset in a stored profile, the derivatives are recomputed at a start).
+QStringList stateLines(const QString& block) {
+  const QStringList lines = block.split('\n');
+  if (lines.size() < 4 || !lines[2].startsWith("> GRIDS:")) return {};
+  const int n = lines[2].mid(11, 10).trimmed().toInt();
+  const int psiLines = (n + 2) / 3, valueLines = (n + 4) / 5;
+  QStringList state = lines.mid(2, 2 + psiLines);
+  for (int i = 4 + psiLines; i < lines.size() && !lines[i].startsWith('<'); i += 1 + 2 * valueLines)
+    state << lines.mid(i, 1 + valueLines);
+  return state;
+}
+
 class EndToEnd : public testsupport::InTempDir {
  protected:
   void SetUp() override {
@@ -105,7 +118,14 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
   EXPECT_EQ(answers.texts.last(), "Simulation Successful!")
       << project->executors.value(1).output.right(2000).toStdString();
-  EXPECT_TRUE(project->getExtra("COMPUT_DATA")->text.contains(block)) << "the solver started from the profile";
+  // The solver's first block after the restart holds the grid and every value of the profile.
+  const QString& comput = project->getExtra("COMPUT_DATA")->text;
+  const qsizetype first = comput.indexOf(">DATA");
+  ASSERT_GE(first, 0);
+  const QStringList restored = stateLines(comput.mid(first, comput.indexOf("\n<", first) - first));
+  EXPECT_GT(restored.size(), 100);
+  EXPECT_EQ(restored, stateLines(block)) << "the solver started from the profile";
+  EXPECT_FALSE(project->executors.at(1).output.contains("NO INITIAL PROFILE AVAILABLE"));
 
   apppictures::addFlameRows(window);
   apppictures::takePictures(window, "flame");
