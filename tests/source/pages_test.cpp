@@ -193,8 +193,8 @@ TEST_F(FromScheme, SchemePageShowsTheOptionTree) {
     groups << root->child(i)->text(0);
     EXPECT_FALSE(root->child(i)->isExpanded());
   }
-  EXPECT_EQ(groups, QStringList({"Grid and Flow", "Other options", "Output parameters", "Initial profile",
-                                 "Integration control", "Left boundary conditions",
+  EXPECT_EQ(groups, QStringList({"Grid and Flow", "Other options", "Output parameters",
+                                 "Grid point control", "Initial profile", "Integration control", "Left boundary conditions",
                                  "Right boundary conditions"}));
   EXPECT_NE(editorOf<OptionCombo>(page, "IMPULS"), nullptr);
   EXPECT_NE(editorOf<OptionField>(page, "TE"), nullptr);
