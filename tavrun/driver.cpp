@@ -30,6 +30,7 @@
 #include "tqrcal.hpp"
 #include "tqrchv.hpp"
 #include "tqrend.hpp"
+#include "tqrana.hpp"
 #include "tqrinp.hpp"
 #include "tqriva.hpp"
 #include "tqrout.hpp"
@@ -133,7 +134,6 @@ void refuse_unavailable() {
   if (info(Binfo::kWInner) == 3 || info(Binfo::kWOuter) == 3) what = "SURFACE SPECIES";
   if (info(Binfo::kTInner) >= 4 || info(Binfo::kTOuter) >= 4) what = "THE WALL ENERGY BALANCE";
   if (info(Binfo::kSource) < 0 && bnphot > 0) what = "PHOTOCHEMICAL REACTIONS";
-  if (info(Binfo::kAnalyse) != 0) what = "THE ENERGY-TERM AND EIGENVALUE ANALYSES";
   if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
   if (info(Binfo::kIntegrator) < 0)
     fatal(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
@@ -572,6 +572,9 @@ void time_loop() {
         info(Binfo::kMechAn) = -1;
         evaluate_full();
         info(Binfo::kMechAn) = 1;
+        if (info(Binfo::kAnalyse) != 0) {
+          tqrana(d.npde, d.nspec, d.ngrid, d.t, d.nout, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)));
+        }
       }
       if (d.t >= f * tend) break;
       while (f * d.tout <= d.t) d.tout += d.dt;
