@@ -110,8 +110,8 @@ void orbas(int n, int k, int lds, const double* s, int ldq, double* q, int lwork
   for (int c = 1; c <= n; ++c) {
     for (int i = 1; i <= n; ++i) qm(i, c) = 0.0;
     qm(c, c) = 1.0;
-    pub::dqrsl(work, std::max(n, 1), n, k, qraux, qm.ptr(1, c), qm.ptr(1, c), nullptr, nullptr, nullptr, nullptr,
-               10000, info);
+    pub::dqrsl(work, std::max(n, 1), n, k, qraux, qm.ptr(1, c), qm.ptr(1, c), nullptr, nullptr, nullptr, nullptr, 10000,
+               info);
   }
   if (info != 0) {
     ierr = 1;
@@ -208,13 +208,12 @@ void mander(int n, int ns, int ldvl, const double* vl, int ldvr, const double* v
   }
   Matrix p = zeros(nf, n);
   gemm('N', 'N', nf, n, nf, m0.data(), nf, vlf.data(), nf, p.data(), nf);
-  std::vector<double> z(static_cast<std::size_t>(std::max(nf, 1))), fp(static_cast<std::size_t>(n)),
-      pz(z.size());
+  std::vector<double> z(static_cast<std::size_t>(std::max(nf, 1))), fp(static_cast<std::size_t>(n)), pz(z.size());
   gemv(nf, n, p.data(), nf, f0, z.data());
 
   // 4. Forward-difference derivative g of the fast components, the fast right basis held fixed.
-  Matrix g = zeros(nf, n), jac = zeros(n, n), s1 = zeros(n, n), s2 = zeros(n, n), vr2 = zeros(n, n),
-         vl2 = zeros(n, n), vs2 = zeros(n, n);
+  Matrix g = zeros(nf, n), jac = zeros(n, n), s1 = zeros(n, n), s2 = zeros(n, n), vr2 = zeros(n, n), vl2 = zeros(n, n),
+         vs2 = zeros(n, n);
   std::vector<double> wr(static_cast<std::size_t>(n)), wi(wr.size()), fs(wr.size());
   for (int i = 0; i < n; ++i) {
     const double yi = y[i];
@@ -254,7 +253,8 @@ void mander(int n, int ns, int ldvl, const double* vl, int ldvr, const double* v
   if (st != 0) stop_after(" ERROR IN ORBAS CALLED BY MANDER ", " IERRO = ", st);
   Matrix vt = zeros(n, ns);
   for (int j = 1; j <= ns; ++j)
-    for (int i = 1; i <= n; ++i) vt[static_cast<std::size_t>((i - 1) + n * (j - 1))] = qt[static_cast<std::size_t>((nf + j - 1) + n * (i - 1))];
+    for (int i = 1; i <= n; ++i)
+      vt[static_cast<std::size_t>((i - 1) + n * (j - 1))] = qt[static_cast<std::size_t>((nf + j - 1) + n * (i - 1))];
 
   // 7-8. Orthogonal projectors onto the tangent space and its complement.
   Matrix c = zeros(ns, ns);

@@ -26,7 +26,9 @@ constexpr double kRtol = 1.0e-4;
 constexpr double kScaleFloor = 0.1;
 constexpr double kThr = -200000.0;
 
-std::vector<double> zeros(int m, int n) { return std::vector<double>(static_cast<std::size_t>(std::max(m * n, 1)), 0.0); }
+std::vector<double> zeros(int m, int n) {
+  return std::vector<double>(static_cast<std::size_t>(std::max(m * n, 1)), 0.0);
+}
 
 [[noreturn]] void stop_after(const char* what, const char* code, int value) {
   recio::write_list(units::kListing, what);
@@ -167,7 +169,8 @@ void mande2(int n, int ns, int ldvl, const double* vl, int /*ldvr*/, const doubl
     if (st != 0) stop_after(" ERROR IN EGVROU CALLED BY MANDE2 ", "INFO = ", st);
     gemv(nf, n, vl2.data() + ns, n, fp.data(), pz.data());
     for (int k = 0; k < nf; ++k)
-      g[k + static_cast<std::ptrdiff_t>(nf) * i] = (pz[static_cast<std::size_t>(k)] - z[static_cast<std::size_t>(k)]) / h;
+      g[k + static_cast<std::ptrdiff_t>(nf) * i] =
+          (pz[static_cast<std::size_t>(k)] - z[static_cast<std::size_t>(k)]) / h;
     y[i] = yi;
   }
   int st = 0;

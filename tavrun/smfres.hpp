@@ -3,8 +3,8 @@
 
 namespace tavrun {
 
-// Homogeneous chemistry at one point, in the right-hand-side convention of the manifold
-// routines (pub::ChemRhs). binfev word 1 chooses the problem:
+// Local chemical source dpsi/dt of the gas or of the surface species at one point.
+// Homogeneous chemistry in the convention of the manifold routines (pub::ChemRhs). binfev word 1 chooses the problem:
 //   0 (gas): psi = (h J/kg, p Pa, phi_i = w_i/M_i mol/kg), n = NSPEC + 2; f(1) = f(2) = 0 and
 //     f(2+i) = omega_i/rho. ifail 1 (f untouched) when the state cannot be converted, else the
 //     status of the rate routine.

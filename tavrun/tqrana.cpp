@@ -63,24 +63,32 @@ void term_extrema(const double* c_, int inc, int n, double cmax, double cmin, in
   for (int j = 1; j <= n; ++j) {
     if (maxima) {
       bool is = false;
-      if (j == 1) is = c(2) <= c(1) && c(1) > kShare * cmax;
-      else if (j == n) is = c(n - 1) <= c(n) && c(n) > kShare * cmax;
-      else is = c(j - 1) < kBelow * c(j) && c(j + 1) < kBelow * c(j) && kBelow * c(j) >= kShare * cmax;
+      if (j == 1)
+        is = c(2) <= c(1) && c(1) > kShare * cmax;
+      else if (j == n)
+        is = c(n - 1) <= c(n) && c(n) > kShare * cmax;
+      else
+        is = c(j - 1) < kBelow * c(j) && c(j + 1) < kBelow * c(j) && kBelow * c(j) >= kShare * cmax;
       if (is) enter(nmax, imax, j, iover, 1);
     }
     if (minima) {
       bool is = false;
-      if (j == 1) is = c(1) <= c(2) && c(1) < kShare * cmin;
-      else if (j == n) is = c(n) <= c(n - 1) && c(n) < kShare * cmin;
-      else is = kAbove * c(j) < c(j - 1) && kAbove * c(j) < c(j + 1) && kAbove * c(j) <= kShare * cmin;
+      if (j == 1)
+        is = c(1) <= c(2) && c(1) < kShare * cmin;
+      else if (j == n)
+        is = c(n) <= c(n - 1) && c(n) < kShare * cmin;
+      else
+        is = kAbove * c(j) < c(j - 1) && kAbove * c(j) < c(j + 1) && kAbove * c(j) <= kShare * cmin;
       if (is) enter(nmin, imin, j, iover, 10);
     }
   }
 }
 
-constexpr const char* kProdHead = "('   LOCAL ',A7,' OF HEAT PRODUCTION:',20(1PE9.2,'    AT  R = ',3PF7.3,' MM ',/,36X))";
+constexpr const char* kProdHead =
+    "('   LOCAL ',A7,' OF HEAT PRODUCTION:',20(1PE9.2,'    AT  R = ',3PF7.3,' MM ',/,36X))";
 constexpr const char* kProdNone = "('      NO LOCAL ',A7,' OF HEAT PRODUCTION')";
-constexpr const char* kConHead = "('   LOCAL ',A7,' OF HEAT CONDUCTION:',20(1PE9.2,'    AT  R = ',3PF7.3,' MM ',/,36X))";
+constexpr const char* kConHead =
+    "('   LOCAL ',A7,' OF HEAT CONDUCTION:',20(1PE9.2,'    AT  R = ',3PF7.3,' MM ',/,36X))";
 constexpr const char* kConNone = "('      NO LOCAL ',A7,' OF HEAT CONDUCTION')";
 
 }  // namespace
@@ -166,7 +174,8 @@ void tqrana(int npde, int /*nspec*/, int ngrid, double /*t*/, int /*nout*/, cons
 
   // 1. Radii; the heating at the ends is that of their neighbours.
   std::vector<double> r(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) r[static_cast<std::size_t>(j)] = y[static_cast<std::ptrdiff_t>(j) * npde + locs(Locs::kR) - 1];
+  for (int j = 0; j < n; ++j)
+    r[static_cast<std::size_t>(j)] = y[static_cast<std::ptrdiff_t>(j) * npde + locs(Locs::kR) - 1];
   const double r1 = std::fabs(r[0]) <= kZeroRadius ? 0.0 : r[0];
   const double rn = r[static_cast<std::size_t>(n - 1)];
   extheat[0] = extheat[1];
@@ -212,8 +221,8 @@ void tqrana(int npde, int /*nspec*/, int ngrid, double /*t*/, int /*nout*/, cons
     e.vmin = a[e.kmin - 1];
     return e;
   };
-  const Extremes ep = extremes(production), ec = extremes(conduction), ed = extremes(diffusion),
-                 es = extremes(extheat), ei = extremes(dissipation), et = extremes(total);
+  const Extremes ep = extremes(production), ec = extremes(conduction), ed = extremes(diffusion), es = extremes(extheat),
+                 ei = extremes(dissipation), et = extremes(total);
 
   // 7. Production and conduction extrema (positions relative to point 2).
   std::array<int, kList> pmax{}, pmin{}, pzero{}, cmax{}, cmin{}, czero{};
@@ -222,8 +231,8 @@ void tqrana(int npde, int /*nspec*/, int ngrid, double /*t*/, int /*nout*/, cons
   curpro(1, r.data() + 1, 1, production + 1, n - 2, ep.vmax, ep.vmin, kList, npmax, pmax.data(), kList, npmin,
          pmin.data(), kList, npzero, pzero.data(), prz.data(), 0, out, iop);
   double cvmax = 0.0, cvmin = 0.0;
-  curcon(1, r.data() + 1, 1, conduction + 1, n - 2, cvmax, cvmin, kList, ncmax, cmax.data(), kList, ncmin,
-         cmin.data(), kList, nczero, czero.data(), crz.data(), 0, out, ioc);
+  curcon(1, r.data() + 1, 1, conduction + 1, n - 2, cvmax, cvmin, kList, ncmax, cmax.data(), kList, ncmin, cmin.data(),
+         kList, nczero, czero.data(), crz.data(), 0, out, ioc);
 
   // 8. Characteristics of a single front.
   const int layout = binfo(Binfo::kTso) == 0 ? 1 : 0;
@@ -235,17 +244,18 @@ void tqrana(int npde, int /*nspec*/, int ngrid, double /*t*/, int /*nout*/, cons
     const int lo = std::min(icp, icm), hi = std::max(icp, icm);
     const int kmax = ec.kmax, kmin = ec.kmin;
     if (lo < ip && ip < hi) {
-      recio::write(out,
-                   "(4X,'*------------------------------------------------------*',/,4X,'| ------ FLAME PROPAGATION "
-                   "CHARCTERISTICS -------------|',/,4X,'*------------------------------------------------------*',/,"
-                   "4X,'|                                                      |',/,4X,'| MAXIMUM HEAT DECREASE BY "
-                   "CONDUCTION AT R = ',3PF6.3,' MM |',/,4X,'| MAXIMUM HEAT INCREASE BY PRODUCTION AT R = ',3PF6.3,' MM "
-                   "|',/,4X,'| MAXIMUM HEAT INCREASE BY CONDUCTION AT R = ',3PF6.3,' MM |',/,4X,'| FLAME THICKNESS "
-                   "(CONDUCTION CRITERION) D = ',3PF6.3,' MM |',/,4X,'| ZERO PASS OF CONDUCTION TERM AT        R = ',"
-                   "3PF6.3,' MM |',/,4X,'| FLAME IS PROPAGATING IN ',A8,' DIRECTION           |',/,4X,'|             "
-                   "                                         |',/,4X,'*---------------------------------------------"
-                   "---------*'/)",
-                   rr(icm), rr(ip), rr(icp), std::fabs(rr(icm) - rr(icp)), rz, direction);
+      recio::write(
+          out,
+          "(4X,'*------------------------------------------------------*',/,4X,'| ------ FLAME PROPAGATION "
+          "CHARCTERISTICS -------------|',/,4X,'*------------------------------------------------------*',/,"
+          "4X,'|                                                      |',/,4X,'| MAXIMUM HEAT DECREASE BY "
+          "CONDUCTION AT R = ',3PF6.3,' MM |',/,4X,'| MAXIMUM HEAT INCREASE BY PRODUCTION AT R = ',3PF6.3,' MM "
+          "|',/,4X,'| MAXIMUM HEAT INCREASE BY CONDUCTION AT R = ',3PF6.3,' MM |',/,4X,'| FLAME THICKNESS "
+          "(CONDUCTION CRITERION) D = ',3PF6.3,' MM |',/,4X,'| ZERO PASS OF CONDUCTION TERM AT        R = ',"
+          "3PF6.3,' MM |',/,4X,'| FLAME IS PROPAGATING IN ',A8,' DIRECTION           |',/,4X,'|             "
+          "                                         |',/,4X,'*---------------------------------------------"
+          "---------*'/)",
+          rr(icm), rr(ip), rr(icp), std::fabs(rr(icm) - rr(icp)), rz, direction);
       // Zoomed chart around the conduction extrema.
       const int h = std::abs(kmin - kmax) / 2;
       const int a = std::max(2, std::min(kmax, kmin) - h - 1);
@@ -253,17 +263,18 @@ void tqrana(int npde, int /*nspec*/, int ngrid, double /*t*/, int /*nout*/, cons
       pub::tqrpl3(2, b - a + 1, 1, &r[static_cast<std::size_t>(a - 1)], rr(a), rr(b), 1, production + (a - 1), ep.vmin,
                   ep.vmax, "PRODUCT.", 1, conduction + (a - 1), ec.vmin, ec.vmax, "CONDUCT.", out, 1, layout);
     } else {
-      recio::write(out,
-                   "(4X,'*------------------------------------------------------*',/,4X,'| ------       REACTION  "
-                   "CHARACTERISTICS        -------|',/,4X,'*------------------------------------------------------*',"
-                   "/,4X,'|                                                      |',/,4X,'| MAXIMUM HEAT DECREASE BY "
-                   "CONDUCTION AT R = ',3PF6.3,' MM |',/,4X,'| MAXIMUM HEAT INCREASE BY CONDUCTION AT R = ',3PF6.3,' MM "
-                   "|',/,4X,'| THICKNESS OF CONDUCTION ZONE           D = ',3PF6.3,' MM |',/,4X,'| ZERO PASS OF "
-                   "CONDUCTION TERM AT        R = ',3PF6.3,' MM |',/,4X,'| MAXIMUM HEAT INCREASE BY PRODUCTION AT R = ',"
-                   "3PF6.3,' MM |',/,4X,'| REACTION MAXIMUM IS OUTSIDE THE CONDUCTION ZONE      |',/,4X,'|           "
-                   "                                           |',/,4X,'*-------------------------------------------"
-                   "-----------*'/)",
-                   rr(icm), rr(icp), std::fabs(rr(kmin) - rr(kmax)), rz, rr(ip));
+      recio::write(
+          out,
+          "(4X,'*------------------------------------------------------*',/,4X,'| ------       REACTION  "
+          "CHARACTERISTICS        -------|',/,4X,'*------------------------------------------------------*',"
+          "/,4X,'|                                                      |',/,4X,'| MAXIMUM HEAT DECREASE BY "
+          "CONDUCTION AT R = ',3PF6.3,' MM |',/,4X,'| MAXIMUM HEAT INCREASE BY CONDUCTION AT R = ',3PF6.3,' MM "
+          "|',/,4X,'| THICKNESS OF CONDUCTION ZONE           D = ',3PF6.3,' MM |',/,4X,'| ZERO PASS OF "
+          "CONDUCTION TERM AT        R = ',3PF6.3,' MM |',/,4X,'| MAXIMUM HEAT INCREASE BY PRODUCTION AT R = ',"
+          "3PF6.3,' MM |',/,4X,'| REACTION MAXIMUM IS OUTSIDE THE CONDUCTION ZONE      |',/,4X,'|           "
+          "                                           |',/,4X,'*-------------------------------------------"
+          "-----------*'/)",
+          rr(icm), rr(icp), std::fabs(rr(kmin) - rr(kmax)), rz, rr(ip));
     }
   }
 
@@ -272,7 +283,8 @@ void tqrana(int npde, int /*nspec*/, int ngrid, double /*t*/, int /*nout*/, cons
                "(5X,/,'EXTREME VALUES OF THE TERMS IN THE ENERGY CONSERVATION EQUATION',/,'     TERM           ','|  "
                "      MINIMUM          ','|        MAXIMUM          ',/,1X,79('-'))");
   recio::OutList ext;
-  for (const Extremes* e : {&ep, &ec, &ed, &es, &ei, &et}) ext.add(e->vmin).add(rr(e->kmin)).add(e->vmax).add(rr(e->kmax));
+  for (const Extremes* e : {&ep, &ec, &ed, &es, &ei, &et})
+    ext.add(e->vmin).add(rr(e->kmin)).add(e->vmax).add(rr(e->kmax));
   recio::write_items(out,
                      "(3X,'PRODUCTION       | ',2(1PE10.3,' AT ',3PF6.3,' MM | '),/,3X,'HEAT CONDUCTION  | ',2(1PE10.3,"
                      "' AT ',3PF6.3,' MM | '),/,3X,'DIFFUSION        | ',2(1PE10.3,' AT ',3PF6.3,' MM | '),/,3X,'"
@@ -284,8 +296,8 @@ void tqrana(int npde, int /*nspec*/, int ngrid, double /*t*/, int /*nout*/, cons
   recio::write(out, "(1H0,2X)");
   const double* ri = r.data() + 1;
   const int m = n - 2;
-  pub::tqrpl3(2, m, 1, ri, r1, rn, 1, production + 1, ep.vmin, ep.vmax, "PRODUCT.", 1, conduction + 1, ec.vmin,
-              ec.vmax, "CONDUCT.", out, 0, layout);
+  pub::tqrpl3(2, m, 1, ri, r1, rn, 1, production + 1, ep.vmin, ep.vmax, "PRODUCT.", 1, conduction + 1, ec.vmin, ec.vmax,
+              "CONDUCT.", out, 0, layout);
   pub::tqrpl3(2, m, 1, ri, r1, rn, 1, diffusion + 1, ed.vmin, ed.vmax, "DIFFUS. ", 1, extheat + 1, es.vmin, es.vmax,
               "SOURCE  ", out, 0, layout);
   pub::tqrpl3(locs(Locs::kU) == 0 ? 1 : 2, m, 1, ri, r1, rn, 1, total + 1, et.vmin, et.vmax, "SUM.    ", 1,

@@ -66,8 +66,8 @@ void surface_source(const double* psi, double* f, const double* rpar, const int*
   const auto& rs = pub::brreas;
   pub::calsme(nsr, nspec, pub::bxmol.xmol.data(), nss, bevas(Bevas::kT), initw(Initw::kSite), psi,
               bevas.at(Bevas::c(1)), rates.data(), cc.data(), k.data(), outg.data(), f, rv + rs.ksa, rv + rs.ksb,
-              rv + rs.kse, rv + rs.ksord, rv + rs.ksecv, pub::bnreac.nrps, iv + is.ksptr, iv + is.ksspe,
-              iv + is.ksstk, iv + is.kscov, iv + is.kscsp, bsens(Bsens::kChosen), bsens.at(Bsens::kReaction), rpar,
+              rv + rs.kse, rv + rs.ksord, rv + rs.ksecv, pub::bnreac.nrps, iv + is.ksptr, iv + is.ksspe, iv + is.ksstk,
+              iv + is.kscov, iv + is.kscsp, bsens(Bsens::kChosen), bsens.at(Bsens::kReaction), rpar,
               binfo(Binfo::kMechAn));
 }
 

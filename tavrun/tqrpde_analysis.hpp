@@ -7,14 +7,16 @@
 
 namespace tavrun {
 
-// Appends one record (title, variable list, a zone of one point) to the Tecplot file of unit
-// base - 2 (fort.97 for base 99, fort.93 for base 95): the time t, then names/values 1 and
-// 3..ncol (column 2 is left out), names as 16 characters.
+// Appends one record of a local analysis to its Tecplot file.
+// Title, variable list and a zone of one point on unit base - 2 (fort.97 for base 99, fort.93 for
+// base 95): the time t, then names/values 1 and 3..ncol (column 2 is left out), names as 16
+// characters.
 void tqrtpo(int base, int ncol, const std::string* names, const double* values, double t);
 
-// Eigenvalues of the chemical Jacobian at one grid point (analysis option 5 and above): prints
-// them, appends the point's record to fort.97 (9 N + NEL + 5 columns, N = NSPEC + 2) and a line
-// of phi of the first species and the scalar dissipation to fort.211.
+// Eigenvalue analysis of the chemistry at one grid point of a stored profile.
+// Analysis option 5 and above: prints the eigenvalues, appends the point's record to fort.97
+// (8 N + NEL + 5 columns, N = NSPEC + 2) and a line of phi of the first species and the scalar
+// dissipation to fort.211.
 //
 // | args          | the point's quantities from the residual                                  |
 // |---------------|---------------------------------------------------------------------------|
@@ -34,7 +36,8 @@ void tqrang(int nspec, double r, double psi, double p, double t, double rho, dou
             const double* rhod, double lambda, double cp, const double* rate, const double* dk, const double* ck,
             const double* gl, const double* gr, double time, int lrw, double* rw, const double* rpar, const int* ipar);
 
-// Time scales and projections at one grid point (analysis options 1 to 4, mode = -option):
+// Time-scale and projection analysis at one grid point of a stored profile.
+// Analysis options 1 to 4, mode = -option:
 // -1 eigenvalues and the slow projector, -2 back-iteration onto a slow manifold of dimension 7,
 // -3 relaxation search of decreasing dimension, -4 the slow-manifold point analysis. Leaves the
 // diffusion and convection parts of dpsi/dt in difka and appends the point's record to fort.97
@@ -44,7 +47,8 @@ void tqreva(int mode, int nspec, double r, double psi, double p, double t, doubl
             const double* rate, const double* dk, const double* ck, double time, int lrw, double* rw,
             const double* rpar, const int* ipar);
 
-// Relaxation of the inner surface species of a profile (mode = -option): time scales of the
+// Relaxation analysis of the inner surface species of a stored profile.
+// mode = -option: time scales of the
 // surface chemistry at the frozen gas state of point 1 (t1, c1) and the number of coverages
 // that relax fast; appends the record to fort.93. theta, thetadot: coverages and their time
 // derivatives; time, lrw, rw, rpar, ipar as for tqrang.

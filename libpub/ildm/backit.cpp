@@ -48,9 +48,9 @@ void backit(int mode, int n, int& nslow, double thr, ChemRhs fcn, const double* 
                  "(' Iteration monitor ',/,'    No. | Dim. |    ||f(y)||    |    ||y_n-y||   ','|    ||y_n-y||_s',/,"
                  "'------------------------------------------------------------')");
   }
-  double* coord = work;           // coordinates of the correction, slow part zero
-  double* fast = work + n;        // fast components of the source, then the correction
-  double* t22 = work + 2 * n;     // inverse of the fast block of the Schur form
+  double* coord = work;        // coordinates of the correction, slow part zero
+  double* fast = work + n;     // fast components of the source, then the correction
+  double* t22 = work + 2 * n;  // inverse of the fast block of the Schur form
   for (int iter = 1;; ++iter) {
     nslow = nslow0;
     if (iter > kMaxit) {
@@ -115,8 +115,8 @@ void backit(int mode, int n, int& nslow, double thr, ChemRhs fcn, const double* 
     }
     ds = std::sqrt(ds);
     if (iprint > 0) {
-      recio::write(luout, "(I7,' |',I5,' |',2X,1PE12.5,2X,'|',2X,1PE12.5,2X,'|',2X,1PE12.5)", iter, nslow, fnorm,
-                   dnorm, ds);
+      recio::write(luout, "(I7,' |',I5,' |',2X,1PE12.5,2X,'|',2X,1PE12.5,2X,'|',2X,1PE12.5)", iter, nslow, fnorm, dnorm,
+                   ds);
     }
     if (dnorm < kAtol) break;
   }

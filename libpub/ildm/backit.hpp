@@ -6,9 +6,9 @@
 
 namespace pub {
 
-// Newton iteration y := y - vr_f * T22^-1 * vl_f * f(y) until the correction is below 1e-5,
-// with Jacobian, ordering and basis formed anew at every iterate; at the end the eigen-analysis
-// of the last iterate.
+// Back-iteration of a state onto the slow manifold, with the eigen-analysis of the last iterate.
+// Newton iteration y := y - vr_f * T22^-1 * vl_f * f(y) until the correction is below 1e-5, with
+// Jacobian, ordering and basis formed anew at every iterate.
 //
 // | arg                 | meaning                                                             |
 // |---------------------|---------------------------------------------------------------------|

@@ -7,8 +7,7 @@
 
 namespace pub {
 
-// Ordered real Schur form of a(n,n) with Schur vectors vs and, by job, eigenvectors or the
-// decoupling basis.
+// Ordered real Schur form with Schur vectors and, by job, eigenvectors or the decoupling basis.
 //   job 0: Schur vectors only; -1: also left (rows of vl) and right eigenvectors; 1: also the
 //     decoupling basis vr and vl = vr^-1
 //   sdim, thr: leading (slow) dimension, 0 = decided by the threshold
@@ -25,7 +24,8 @@ void homevc(int job, int n, double* a, int lda, int& sdim, double thr, char dir,
             int lwork, int* iwork, int liwork, Logical* bwork, int lbwork, const void* udata1, const void* udata2,
             int luout, int& info);
 
-// Slow/fast decomposition of the Jacobian a(n,n): a becomes its ordered Schur form (zero
+// Slow/fast decomposition of a Jacobian: ordered Schur form, slow dimension, bases and projector.
+// a(n,n) becomes its ordered Schur form (zero
 // eigenvalues first, then decreasing real part), nslow the slow dimension (given, or the count
 // of real parts >= the threshold; lowered by one not to cut a complex pair), vr the decoupling
 // basis (slow columns first), vl = vr^-1, vs the slow projector vr(.,1..nslow)*vl(1..nslow,.)
@@ -35,8 +35,8 @@ void egvrou(int n, int& nslow, double thr, double* a, int lda, double* vr, int l
             int ldvs, double* wr, double* wi, int lwork, double* work, int liwork, int* iwork, int lbwork,
             Logical* bwork, int& info);
 
-// Self-test of homevc on a stored 5 x 5 matrix: prints the eigenvalues and the projected basis
-// vectors, then stops the run.
+// Self-test of homevc on a stored 5 x 5 matrix; stops the run.
+// Prints the eigenvalues and the projected basis vectors.
 [[noreturn]] void testev();
 
 // Basis update: mode 0 r = s^-1 (ierr 2 when singular), mode 1 r = s^T, else ierr 1.

@@ -17,8 +17,8 @@ using Logical = int;
 using EigenSelect = void (*)(int& nsel, int isort, int& sdim, double thr, const double* wr, const double* wi, int n,
                              const double* vs, int ldvs, int* irank, const void* udata1, const void* udata2);
 
-// Eigenvalues, real Schur form, eigenvectors and condition numbers of a(n,n), with the Schur form
-// reordered eigenvalue by eigenvalue as `select` ranks them.
+// Eigen/Schur driver: eigenvalues, reordered Schur form, eigenvectors and the decoupling basis.
+// The Schur form of a(n,n) is reordered eigenvalue by eigenvalue as `select` ranks them.
 //
 // | arg                  | meaning                                                            |
 // |----------------------|--------------------------------------------------------------------|
@@ -47,7 +47,8 @@ void ugeevs(char balanc, char jobvl, char jobvr, char jobvs, char sense, int iso
             double* rconde, double* rcondv, double* work, int lwork, int* iwork, int liwork, Logical* bwork,
             const void* udata1, const void* udata2, int& info);
 
-// The ordering function of the system: ranks by isort (0 none; +-1 zero or non-zero eigenvalues
+// Ordering function of ugeevs: ranks of the eigenvalues and the slow dimension from the threshold.
+// Ranks by isort (0 none; +-1 zero or non-zero eigenvalues
 // only; 2 decreasing, -2 increasing real part; +-3 the same after the zero eigenvalues; +-4 the
 // non-zero eigenvalues only) and sets sdim from the threshold. An isort outside -4..4 stops.
 void xelect(int& nsel, int isort, int& sdim, double thr, const double* wr, const double* wi, int n, const double* vs,

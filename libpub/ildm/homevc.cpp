@@ -106,8 +106,8 @@ void egvrou(int n, int& nslow, double thr, double* a, int lda, double* vr, int l
 void testev() {
   constexpr int n = 5;
   // The test matrix, row by row.
-  const std::array<double, n * n> rows = {-5.0, -1.0, 1.0, 0.0, 1.0, 2.0, 0.5, -2.0, 1.0, 1.0, 3.0, 2.0, 1.0,
-                                          1.0,  1.0,  -1.0, 0.0, -1.0, 0.0, 0.3, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const std::array<double, n* n> rows = {-5.0, -1.0, 1.0,  0.0, 1.0,  2.0, 0.5, -2.0, 1.0, 1.0, 3.0, 2.0, 1.0,
+                                         1.0,  1.0,  -1.0, 0.0, -1.0, 0.0, 0.3, 0.0,  0.0, 0.0, 0.0, 0.0};
   std::array<double, n * n> a{}, vl{}, vr{}, vs{}, c{};
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) a[static_cast<std::size_t>(i + n * j)] = rows[static_cast<std::size_t>(n * i + j)];
@@ -128,7 +128,8 @@ void testev() {
     std::array<double, n> v{};
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
-        v[static_cast<std::size_t>(i)] += c[static_cast<std::size_t>(i + n * j)] * vr[static_cast<std::size_t>(j + n * k)];
+        v[static_cast<std::size_t>(i)] +=
+            c[static_cast<std::size_t>(i + n * j)] * vr[static_cast<std::size_t>(j + n * k)];
     recio::write_list(units::kListing, std::span<const double>(v));
   }
   recio::stop();

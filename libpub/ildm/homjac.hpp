@@ -7,8 +7,8 @@ namespace pub {
 // ifail 0 on success, >= 1 when the state cannot be evaluated.
 using ChemRhs = void (*)(int n, double t, const double* y, double* f, const double* rpar, const int* ipar, int& ifail);
 // Jacobian routine: f := f(y) and dfdy (n x n, leading dimension n) := df/dy; ierr 0 on success.
-using ChemJac = void (*)(int n, double t, const double* y, double* f, double* dfdy, const double* rpar,
-                         const int* ipar, int& ierr);
+using ChemJac = void (*)(int n, double t, const double* y, double* f, double* dfdy, const double* rpar, const int* ipar,
+                         int& ierr);
 
 // Forward-difference Jacobian dfdy (n x n) of fcn at y, one column per evaluation.
 //   mode 0: f0 = f(y), dfdy = df/dy; mode 1: the source tl*f(tr*y) and its Jacobian

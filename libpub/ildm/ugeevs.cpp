@@ -314,8 +314,8 @@ void ugeevs(char balanc, char jobvl, char jobvr, char jobvs, char sense, int iso
       const bool vectors_there = wantvl && wantvr;
       if (!wntsnn && !wantvi && (wntsnv || vectors_there)) {
         int m = 0;
-        dtrsna_(&sen, "A", bwork, &n, a, &lda, vl, &ldvl, vr, &ldvr, rconde, rcondv, &n, &m, work, &n, iwork, &icond,
-                1, 1);
+        dtrsna_(&sen, "A", bwork, &n, a, &lda, vl, &ldvl, vr, &ldvr, rconde, rcondv, &n, &m, work, &n, iwork, &icond, 1,
+                1);
       }
     }
   }

@@ -1,4 +1,6 @@
 // Back-iteration: a linear source loses its fast part in one correction; the failure codes.
+#include "ildm/backit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ildm/backit.hpp"
 #include "ildm_fixtures.hpp"
 
 namespace {
@@ -20,7 +21,7 @@ struct Outcome {
 };
 
 Outcome backit(int mode, int n, pub::ChemRhs fcn, const std::vector<double>& y0, const std::vector<double>& rpar,
-           int nslow = 0, double thr = -1.0e3, int print = 1, int lwork = -1, int luout = 31) {
+               int nslow = 0, double thr = -1.0e3, int print = 1, int lwork = -1, int luout = 31) {
   Outcome r;
   r.ierr = print;
   r.nslow = nslow;
@@ -50,7 +51,8 @@ struct Linear {
   std::vector<double> coordinates(const std::vector<double>& y) const {
     std::vector<double> c(n, 0.0);
     for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= n; ++j) c[static_cast<std::size_t>(i - 1)] += at(sinv, n, i, j) * y[static_cast<std::size_t>(j - 1)];
+      for (int j = 1; j <= n; ++j)
+        c[static_cast<std::size_t>(i - 1)] += at(sinv, n, i, j) * y[static_cast<std::size_t>(j - 1)];
     return c;
   }
 };
@@ -63,7 +65,8 @@ TEST_F(Backit, LinearSourceLosesItsFastPartInOneCorrection) {
   // Slow coordinates 1 and 0.5, fast ones 0.3 and -0.2.
   const std::vector<double> c0 = {1.0, 0.5, 0.3, -0.2};
   for (int i = 1; i <= 4; ++i)
-    for (int j = 1; j <= 4; ++j) y0[static_cast<std::size_t>(i - 1)] += at(lin.s, 4, i, j) * c0[static_cast<std::size_t>(j - 1)];
+    for (int j = 1; j <= 4; ++j)
+      y0[static_cast<std::size_t>(i - 1)] += at(lin.s, 4, i, j) * c0[static_cast<std::size_t>(j - 1)];
   const Outcome r = backit(2, 4, linear_source, y0, lin.a);
   recio::close(31);
   EXPECT_EQ(r.ierr, 1);
@@ -142,7 +145,7 @@ TEST_F(Backit, FailureCodes) {
     calls = 0;
     fail_call = c.fail_call;
     const Outcome r = c.n == 4 ? backit(2, 4, counted_linear, y0, lin.a, c.nslow, -1.0e3, 1, c.lwork)
-                           : backit(2, 3, counted_linear, {1.0, 1.0, 1.0}, zeros, c.nslow, -1.0e3, 1, c.lwork);
+                               : backit(2, 3, counted_linear, {1.0, 1.0, 1.0}, zeros, c.nslow, -1.0e3, 1, c.lwork);
     EXPECT_EQ(r.ierr, c.want) << c.what;
     if (c.want == -1) {
       EXPECT_EQ(calls, 0);

@@ -1,10 +1,11 @@
 // Ordered bases of a Jacobian: slow dimension from the threshold, the slow projector, fixed
 // dimensions and the basis update.
+#include "ildm/bases.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "ildm/bases.hpp"
 #include "ildm_fixtures.hpp"
 
 namespace {

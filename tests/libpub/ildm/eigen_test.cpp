@@ -1,12 +1,13 @@
 // The eigen/Schur driver with its ordering function: orders and thresholds, complex pairs, a
 // split that would cut a pair, eigenvectors and the decoupling basis of random matrices.
+#include "ildm/eigen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <complex>
 #include <vector>
 
 #include "ildm/bases.hpp"
-#include "ildm/eigen.hpp"
 #include "ildm_fixtures.hpp"
 
 namespace {
@@ -35,10 +36,9 @@ Result drive(int n, Mat a, char jobvl, char jobvr, char jobvs, int isort, double
   double abnrm = 0.0, s = 0.0, sep = 0.0;
   const int ld = std::max(n, 1);
   r.sdim = sdim;
-  pub::ugeevs('P', jobvl, jobvr, jobvs, 'N', isort, pub::xelect, r.sdim, thr, n, a.data(), ld, r.wr.data(),
-              r.wi.data(), r.vl.data(), ld, r.vr.data(), ld, r.vs.data(), ld, ilo, ihi, scale.data(), abnrm, s, sep,
-              rce.data(), rcv.data(), w.work.data(), w.lwork(), w.iwork.data(), 2000, w.bwork.data(), nullptr, nullptr,
-              r.info);
+  pub::ugeevs('P', jobvl, jobvr, jobvs, 'N', isort, pub::xelect, r.sdim, thr, n, a.data(), ld, r.wr.data(), r.wi.data(),
+              r.vl.data(), ld, r.vr.data(), ld, r.vs.data(), ld, ilo, ihi, scale.data(), abnrm, s, sep, rce.data(),
+              rcv.data(), w.work.data(), w.lwork(), w.iwork.data(), 2000, w.bwork.data(), nullptr, nullptr, r.info);
   r.t = a;
   return r;
 }
@@ -134,8 +134,8 @@ void counting_select(int& nsel, int isort, int& sdim, double thr, const double* 
 }
 
 TEST(Ugeevs, EmptyMatrixReturnsAtOnce) {
-  double a = 0.0, wr = 0.0, wi = 0.0, vl = 0.0, vr = 0.0, vs = 0.0, sc = 0.0, rce = 0.0, rcv = 0.0, abn = 0.0,
-         s = 0.0, sep = 0.0;
+  double a = 0.0, wr = 0.0, wi = 0.0, vl = 0.0, vr = 0.0, vs = 0.0, sc = 0.0, rce = 0.0, rcv = 0.0, abn = 0.0, s = 0.0,
+         sep = 0.0;
   std::vector<double> work(10);
   int iwork = 0, ilo = 0, ihi = 0, sdim = 0, info = -5;
   pub::Logical bwork = 0;
@@ -153,9 +153,12 @@ std::vector<cplx> right(const Result& r, int n, int k) {
   std::vector<cplx> v(static_cast<std::size_t>(n));
   const double wi = r.wi[static_cast<std::size_t>(k - 1)];
   for (int i = 1; i <= n; ++i) {
-    if (wi == 0.0) v[static_cast<std::size_t>(i - 1)] = at(r.vr, n, i, k);
-    else if (wi > 0.0) v[static_cast<std::size_t>(i - 1)] = cplx(at(r.vr, n, i, k), at(r.vr, n, i, k + 1));
-    else v[static_cast<std::size_t>(i - 1)] = cplx(at(r.vr, n, i, k - 1), -at(r.vr, n, i, k));
+    if (wi == 0.0)
+      v[static_cast<std::size_t>(i - 1)] = at(r.vr, n, i, k);
+    else if (wi > 0.0)
+      v[static_cast<std::size_t>(i - 1)] = cplx(at(r.vr, n, i, k), at(r.vr, n, i, k + 1));
+    else
+      v[static_cast<std::size_t>(i - 1)] = cplx(at(r.vr, n, i, k - 1), -at(r.vr, n, i, k));
   }
   return v;
 }
@@ -163,9 +166,12 @@ std::vector<cplx> left(const Result& r, int n, int k) {
   std::vector<cplx> u(static_cast<std::size_t>(n));
   const double wi = r.wi[static_cast<std::size_t>(k - 1)];
   for (int j = 1; j <= n; ++j) {
-    if (wi == 0.0) u[static_cast<std::size_t>(j - 1)] = at(r.vl, n, k, j);
-    else if (wi > 0.0) u[static_cast<std::size_t>(j - 1)] = cplx(at(r.vl, n, k, j), at(r.vl, n, k + 1, j));
-    else u[static_cast<std::size_t>(j - 1)] = cplx(at(r.vl, n, k - 1, j), -at(r.vl, n, k, j));
+    if (wi == 0.0)
+      u[static_cast<std::size_t>(j - 1)] = at(r.vl, n, k, j);
+    else if (wi > 0.0)
+      u[static_cast<std::size_t>(j - 1)] = cplx(at(r.vl, n, k, j), at(r.vl, n, k + 1, j));
+    else
+      u[static_cast<std::size_t>(j - 1)] = cplx(at(r.vl, n, k - 1, j), -at(r.vl, n, k, j));
   }
   return u;
 }
@@ -199,8 +205,10 @@ TEST(Ugeevs, RandomMatricesGiveBiorthogonalUnitEigenvectors) {
         const auto w = right(r, n, m);
         cplx d = 0.0;
         for (int i = 0; i < n; ++i) d += std::conj(u[static_cast<std::size_t>(i)]) * w[static_cast<std::size_t>(i)];
-        if (m == k) EXPECT_GT(std::abs(d), 1e-3) << seed;
-        else EXPECT_LT(std::abs(d), 1e-11) << seed << " " << k << " " << m;
+        if (m == k)
+          EXPECT_GT(std::abs(d), 1e-3) << seed;
+        else
+          EXPECT_LT(std::abs(d), 1e-11) << seed << " " << k << " " << m;
       }
     }
   }
@@ -284,9 +292,8 @@ TEST(HomevcDeath, IllegalOptionsStopTheRun) {
   Work w(2);
   auto call = [&](int job, char dir, char zev) {
     int sdim = 0, info = 0;
-    pub::homevc(job, 2, a.data(), 2, sdim, -1.0, dir, zev, wr.data(), wi.data(), vl.data(), 2, vr.data(), 2,
-                vs.data(), 2, s, sep, w.work.data(), w.lwork(), w.iwork.data(), 10, w.bwork.data(), 2, nullptr,
-                nullptr, 6, info);
+    pub::homevc(job, 2, a.data(), 2, sdim, -1.0, dir, zev, wr.data(), wi.data(), vl.data(), 2, vr.data(), 2, vs.data(),
+                2, s, sep, w.work.data(), w.lwork(), w.iwork.data(), 10, w.bwork.data(), 2, nullptr, nullptr, 6, info);
   };
   EXPECT_EXIT(call(2, 'D', 'T'), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(call(1, 'X', 'T'), ::testing::ExitedWithCode(0), "");

@@ -1,12 +1,13 @@
 // Difference Jacobian: a linear source in both modes, the restored state, the increments and
 // the failures.
+#include "ildm/homjac.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "ildm/homjac.hpp"
 #include "ildm_fixtures.hpp"
 
 namespace {
@@ -41,7 +42,9 @@ TEST(Homjac, LinearSourceGivesItsMatrixInBothModesAndTheStateBackBitForBit) {
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(std::memcmp(y.data(), y0.data(), 3 * sizeof(double)), 0);
   const Mat want = multiply(3, multiply(3, tl, kA), tr);
-  for (int k = 0; k < 9; ++k) EXPECT_NEAR(d1[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)], 1e-6 * std::fabs(want[static_cast<std::size_t>(k)]) + 1e-7);
+  for (int k = 0; k < 9; ++k)
+    EXPECT_NEAR(d1[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)],
+                1e-6 * std::fabs(want[static_cast<std::size_t>(k)]) + 1e-7);
 }
 
 std::vector<std::vector<double>> seen;
@@ -72,8 +75,8 @@ TEST_F(HomjacFiles, RefusedModesAndAFailingEvaluation) {
   fail_at = 0;
   for (int mode : {-1, 2}) {
     seen.clear();
-    pub::homjac(mode, recording_source, 3, 0.0, y.data(), f0.data(), dfdy.data(), nullptr, nullptr, nullptr, nullptr,
-                6, ierr);
+    pub::homjac(mode, recording_source, 3, 0.0, y.data(), f0.data(), dfdy.data(), nullptr, nullptr, nullptr, nullptr, 6,
+                ierr);
     EXPECT_EQ(ierr, 1);
     EXPECT_TRUE(seen.empty());
   }

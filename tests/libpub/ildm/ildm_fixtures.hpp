@@ -100,7 +100,8 @@ struct Work {
   std::vector<double> work;
   std::vector<int> iwork;
   std::vector<pub::Logical> bwork;
-  explicit Work(int n) : work(static_cast<std::size_t>(20 * n * n + 100)), iwork(2000), bwork(static_cast<std::size_t>(n + 1)) {}
+  explicit Work(int n)
+      : work(static_cast<std::size_t>(20 * n * n + 100)), iwork(2000), bwork(static_cast<std::size_t>(n + 1)) {}
   int lwork() const { return static_cast<int>(work.size()); }
 };
 
