@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "blocks_analysis.hpp"
 #include "blocks_grid.hpp"
 #include "blocks_layout.hpp"
 #include "blocks_output.hpp"
@@ -78,7 +79,7 @@ void reset_blocks() {
   // Run control, layout, grid and boundary data.
   renew(btime, bint, bfix, btest, bmsgf, bsens, bgrid, bart, laser, btprof, locs, locsp, mesh, meshp, bpsym, vardef,
         banal, bindrg, boco, init1, init2, initw, bnreacs, parrad, catgeo, balpha, bfuel, bair, bocop, parin, bnumo,
-        outw1);
+        outw1, difka, bevas, bane, kasta);
   // Species, mechanism, photochemical and complex reactions.
   renew(pub::binfo, pub::bnsymb, pub::bxmol, pub::brspec, pub::bsspv, pub::bireac, pub::brreac, pub::bnreac,
         pub::bireas, pub::brreas, pub::liqdata, bnele, bxmolw, bxmolp, bsspec, bfsout, bnphot, bnumph, bapho, bnbrut,

@@ -31,6 +31,7 @@
 #include "tqrcal.hpp"
 #include "tqrchv.hpp"
 #include "tqrend.hpp"
+#include "tqrana.hpp"
 #include "tqrinp.hpp"
 #include "tqriva.hpp"
 #include "tqrout.hpp"
@@ -130,7 +131,6 @@ void refuse_unavailable() {
   const auto& info = pub::binfo;
   std::string what;
   if (info(Binfo::kReduced) > 0) what = "REDUCED CHEMISTRY";
-  if (info(Binfo::kAnalyse) != 0) what = "THE ENERGY-TERM AND EIGENVALUE ANALYSES";
   if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
   // Other inner temperature options leave the droplet temperature rows without a heat balance.
   if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != 4)
@@ -408,8 +408,11 @@ void start_up() {
   }
   if (found != 0 && status >= 1) {
     // The result table starts anew at the first output of this run, so its profile blocks start
-    // anew too, where the first block stood: block n of the run file stays output step n.
-    posit(-1, units::kRunFile, found);
+    // anew too, where the first block stood: block n of the run file stays output step n. A run
+    // that ends at once keeps its stored blocks for their analysis: its first block replaces only
+    // the one just read.
+    const bool ends_at_once = info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend));
+    posit(ends_at_once ? 1 : -1, units::kRunFile, found);
     d.neqp = d.npdep * d.ngridp;
     locs(Locs::kInnerSurf) = d.neqp + 1;
     locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
@@ -418,7 +421,7 @@ void start_up() {
     set_last_output(last_output);
     call_output(1, 0);
     // The first pass starts the result table again: its first block replaces this one.
-    posit(-1, units::kRunFile, found);
+    if (!ends_at_once) posit(-1, units::kRunFile, found);
   } else {
     recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
     posit(-1, units::kRunFile, found);
@@ -631,6 +634,9 @@ void time_loop() {
         info(Binfo::kMechAn) = -1;
         evaluate_full();
         info(Binfo::kMechAn) = 1;
+        if (info(Binfo::kAnalyse) != 0) {
+          tqrana(d.npde, d.nspec, d.ngrid, d.t, d.nout, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)));
+        }
       }
       if (d.t >= f * tend) break;
       while (f * d.tout <= d.t) d.tout += d.dt;

@@ -20,6 +20,7 @@
 #include "runclock.hpp"
 #include "tqrcoe.hpp"
 #include "tqrend.hpp"
+#include "tqrpde_analysis.hpp"
 #include "tqrpde_window.hpp"
 #include "tqrter.hpp"
 
@@ -38,6 +39,7 @@ struct ResidualWork {
   std::array<PointData, 3> scratch;
   Window win;
   std::vector<double> gk, fbou, dk, ck, wdot;
+  std::vector<double> analysis;  // work of the local analyses, sized when a pass needs it
   int nspec = -1, npde = -1, nc = -1;
   // The last ordinary evaluation: the residual of the gas block and of the surface blocks and the
   // energy factors, for the points that a difference quotient leaves unperturbed.
@@ -119,7 +121,6 @@ void check_options(const ResidualSwitches& s) {
     recio::stop();
   }
   if (s.redu) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE IN THE GAS-PHASE RESIDUAL");
-  if (s.infeva < 0) fatal(" LOCAL EIGENVALUE ANALYSES ARE NOT AVAILABLE");
 }
 
 // Point properties of the grid point whose state is yk into d; ifcn becomes 9 on failure.
@@ -403,6 +404,32 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
              boco(Boco::kFacO));
       double* fn = fcol(ngrid);
       for (int i = 0; i < npde; ++i) fn[i] = fbou[i];
+    }
+
+    if (sw.infeva < 0) {
+      // Local analyses of a stored profile: the inner surface once, then every interior point.
+      const int n = nspec + 2;
+      const auto lenw = static_cast<std::size_t>(std::max(kLenw, n * n + 6 * n));
+      if (work.analysis.size() < lenw) work.analysis.assign(lenw, 0.0);
+      const int lrw = static_cast<int>(work.analysis.size());
+      double* rw = work.analysis.data();
+      if (l == kirsi && !sw.cycl && sw.iispe == 3) {
+        binfev(1) = 1;
+        tqrevs(sw.infeva, t, win.pt[0]->t, win.pt[0]->c.data(), ysi, fsi, lrw, rw, rpar, ipar);
+        binfev(1) = 0;
+      }
+      if (l > 1) {
+        const PointData& d = *win.pt[1];
+        const int ks = locs(Locs::kSpecies) - 1;
+        if (sw.infeva < -4) {
+          tqrang(nspec, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.xmmm, d.ddf.data(), d.xla, d.cp,
+                 d.rate.data(), work.dk.data(), work.ck.data(), win.face[0].g.data() + ks, win.face[1].g.data() + ks, t,
+                 lrw, rw, rpar, ipar);
+        } else {
+          tqreva(sw.infeva, nspec, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.rate.data(), work.dk.data(),
+                 work.ck.data(), t, lrw, rw, rpar, ipar);
+        }
+      }
     }
 
     if (btest(Btest::kEcho) != 0 && l > 1) test_print(*win.pt[1], nspec);

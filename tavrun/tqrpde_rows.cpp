@@ -240,12 +240,14 @@ void interior_rows(RowContext& ctx) {
   }
   if (l <= MNGRI) mesh(Mesh::kE + l) = factor;
 
-  // Energy analysis: the terms of the row per point.
+  // Energy analysis: the heating terms per point; production is the heat released by the
+  // reactions, conduction the divergence of lambda*grad(T), diffusion the rest of -div q.
   if (sw.infeva != 0 && l <= MNGRI) {
-    const double production = -endwdt;
+    double production = 0.0;
+    for (int k = 0; k < nspec; ++k) production -= pb.hi[static_cast<std::size_t>(k)] * pb.rate[static_cast<std::size_t>(k)];
     const double conduction = -divjc;
     const double diffusion = -divjq - conduction;
-    const double dissipation = -termqe - pigrav;
+    const double dissipation = 0.0 - termqe - pigrav;
     banal(Banal::kProduction + l) = production;
     banal(Banal::kConduction + l) = conduction;
     banal(Banal::kDiffusion + l) = diffusion;
