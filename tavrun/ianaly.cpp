@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blocks_analysis.hpp"
+#include "ianaly_work.hpp"
 #include "ildm/bases.hpp"
 #include "linalg/blas.hpp"
 #include "linalg/linpac.hpp"
@@ -20,6 +21,11 @@ namespace tavrun {
 
 namespace {
 
+using manifold::gemm;
+using manifold::gemv;
+using manifold::stop_after;
+using manifold::zeros;
+using Matrix = std::vector<double>;
 using pub::Mat1;
 
 // Floor of the increment's scale and the relative increment of the derivative of the fast
@@ -27,25 +33,6 @@ using pub::Mat1;
 constexpr double kAtol = 4.0e-5;
 constexpr double kEtad = 1.0e-4;
 
-using Matrix = std::vector<double>;
-
-Matrix zeros(int m, int n) { return Matrix(static_cast<std::size_t>(std::max(m * n, 1)), 0.0); }
-
-// c(m,n) := op(a)*op(b), k the inner dimension.
-void gemm(char ta, char tb, int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c,
-          int ldc) {
-  if (m == 0 || n == 0) return;
-  const double one = 1.0, zero = 0.0;
-  dgemm_(&ta, &tb, &m, &n, &k, &one, a, &lda, b, &ldb, &zero, c, &ldc, 1, 1);
-}
-
-// y(m) := a(m,n)*x.
-void gemv(int m, int n, const double* a, int lda, const double* x, double* y) {
-  if (m == 0) return;
-  const int one = 1;
-  const double alpha = 1.0, beta = 0.0;
-  dgemv_("N", &m, &n, &alpha, a, &lda, x, &one, &beta, y, &one, 1);
-}
 
 // Rows r0+1..r0+rows of a (leading dimension lda, n columns) as a matrix of their own.
 Matrix rows_of(const double* a, int lda, int r0, int rows, int n) {
@@ -71,11 +58,6 @@ double norm(int n, const double* x) {
   return std::sqrt(s);
 }
 
-[[noreturn]] void stop_after(const char* what, const char* code, int value) {
-  recio::write_list(units::kListing, what);
-  recio::write_list(units::kListing, code, value);
-  recio::stop();
-}
 
 // The singular-system exit of mander: its lines, then the status.
 void singular(const char* first, int st, int& ierr) {
@@ -193,8 +175,6 @@ void mander(int n, int ns, int ldvl, const double* vl, int ldvr, const double* v
   const int nf = n - ns;
   std::vector<double> rwk(static_cast<std::size_t>(std::max(lrwk, 1)));
   std::vector<int> iwk(static_cast<std::size_t>(std::max(liwk, 1)));
-  std::vector<pub::Logical> bwk(static_cast<std::size_t>(std::max(lbwk, 1)));
-
   // 1-3. Normalised fast left basis p = (vl_f*vr_f)^-1 * vl_f and the fast components z = p*f0.
   Mat1<const double> vrm(vr, ldvr);
   const double* vrf = vrm.ptr(1, ns + 1);
@@ -208,28 +188,18 @@ void mander(int n, int ns, int ldvl, const double* vl, int ldvr, const double* v
   }
   Matrix p = zeros(nf, n);
   gemm('N', 'N', nf, n, nf, m0.data(), nf, vlf.data(), nf, p.data(), nf);
-  std::vector<double> z(static_cast<std::size_t>(std::max(nf, 1))), fp(static_cast<std::size_t>(n)), pz(z.size());
+  std::vector<double> z(static_cast<std::size_t>(std::max(nf, 1))), pz(z.size());
   gemv(nf, n, p.data(), nf, f0, z.data());
 
   // 4. Forward-difference derivative g of the fast components, the fast right basis held fixed.
-  Matrix g = zeros(nf, n), jac = zeros(n, n), s1 = zeros(n, n), s2 = zeros(n, n), vr2 = zeros(n, n), vl2 = zeros(n, n),
-         vs2 = zeros(n, n);
-  std::vector<double> wr(static_cast<std::size_t>(n)), wi(wr.size()), fs(wr.size());
+  Matrix g = zeros(nf, n);
+  manifold::RaisedBases raised(n, lrwk, liwk, lbwk);
+  const std::vector<double>& fp = raised.fp;
   for (int i = 0; i < n; ++i) {
     const double yi = y[i];
     const double h = kEtad * std::max(std::fabs(yi), kAtol);
-    y[i] = yi + h;
-    int st = 0;
-    pub::homjac(0, smfres, n, 0.0, y, fs.data(), jac.data(), s1.data(), s2.data(), rpar, ipar, units::kListing, st);
-    if (st != 0) stop_after(" ERROR IN HOMJAC CALLED BY MANDER ", " IERR = ", st);
-    smfres(n, 0.0, y, fp.data(), rpar, ipar, st);
-    if (st != 0) stop_after(" ERROR IN SMFRES CALLED BY MANDER ", " IERR = ", st);
-    int nslow = ns;
-    st = 0;
-    pub::egvrou(n, nslow, thr, jac.data(), n, vr2.data(), n, vl2.data(), n, vs2.data(), n, wr.data(), wi.data(), lrwk,
-                rwk.data(), liwk, iwk.data(), lbwk, bwk.data(), st);
-    if (st != 0) stop_after(" ERROR IN EGVROU CALLED BY MANDER ", "INFO = ", st);
-    const Matrix vlf2 = rows_of(vl2.data(), n, ns, nf, n);
+    manifold::raise_and_split(ns, thr, y, i, h, "MANDER", rpar, ipar, raised);
+    const Matrix vlf2 = rows_of(raised.vl.data(), n, ns, nf, n);
     Matrix m2 = zeros(nf, nf);
     gemm('N', 'N', nf, nf, n, vlf2.data(), nf, vrf, ldvr, m2.data(), nf);
     if (const int inv = invert(nf, m2.data()); inv != 0) {

@@ -6,6 +6,7 @@
 
 #include "blocks_analysis.hpp"
 #include "ianaly.hpp"
+#include "ianaly_work.hpp"
 #include "ildm/bases.hpp"
 #include "linalg/blas.hpp"
 #include "nonlin/newton.hpp"
@@ -26,23 +27,9 @@ constexpr double kRtol = 1.0e-4;
 constexpr double kScaleFloor = 0.1;
 constexpr double kThr = -200000.0;
 
-std::vector<double> zeros(int m, int n) {
-  return std::vector<double>(static_cast<std::size_t>(std::max(m * n, 1)), 0.0);
-}
-
-[[noreturn]] void stop_after(const char* what, const char* code, int value) {
-  recio::write_list(units::kListing, what);
-  recio::write_list(units::kListing, code, value);
-  recio::stop();
-}
-
-// y(m) := a(m,n)*x.
-void gemv(int m, int n, const double* a, int lda, const double* x, double* y) {
-  if (m == 0) return;
-  const int one = 1;
-  const double alpha = 1.0, beta = 0.0;
-  dgemv_("N", &m, &n, &alpha, a, &lda, x, &one, &beta, y, &one, 1);
-}
+using manifold::gemv;
+using manifold::stop_after;
+using manifold::zeros;
 
 }  // namespace
 
@@ -146,28 +133,15 @@ void mande2(int n, int ns, int ldvl, const double* vl, int /*ldvr*/, const doubl
   const int nf = n - ns;
   std::vector<double> rwk(static_cast<std::size_t>(std::max(lrwk, 1)));
   std::vector<int> iwk(static_cast<std::size_t>(std::max(liwk, 1)));
-  std::vector<pub::Logical> bwk(static_cast<std::size_t>(std::max(lbwk, 1)));
   // Fast components of the source at y with the unnormalised fast left basis.
-  std::vector<double> z(static_cast<std::size_t>(std::max(nf, 1))), pz(z.size()), fp(static_cast<std::size_t>(n)),
-      fs(fp.size()), wr(fp.size()), wi(fp.size());
+  std::vector<double> z(static_cast<std::size_t>(std::max(nf, 1))), pz(z.size());
   gemv(nf, n, vl + ns, ldvl, f0, z.data());
-  std::vector<double> jac = zeros(n, n), s1 = zeros(n, n), s2 = zeros(n, n), vr2 = zeros(n, n), vl2 = zeros(n, n),
-                      vs2 = zeros(n, n);
+  manifold::RaisedBases raised(n, lrwk, liwk, lbwk);
   for (int i = 0; i < n; ++i) {
     const double yi = y[i];
     const double h = kEtad * std::max(std::fabs(yi), kAtol);
-    y[i] = yi + h;
-    int st = 0;
-    pub::homjac(0, smfres, n, 0.0, y, fs.data(), jac.data(), s1.data(), s2.data(), rpar, ipar, units::kListing, st);
-    if (st != 0) stop_after(" ERROR IN HOMJAC CALLED BY MANDE2 ", " IERR = ", st);
-    smfres(n, 0.0, y, fp.data(), rpar, ipar, st);
-    if (st != 0) stop_after(" ERROR IN SMFRES CALLED BY MANDE2 ", " IERR = ", st);
-    int nslow = ns;
-    st = 0;
-    pub::egvrou(n, nslow, thr, jac.data(), n, vr2.data(), n, vl2.data(), n, vs2.data(), n, wr.data(), wi.data(), lrwk,
-                rwk.data(), liwk, iwk.data(), lbwk, bwk.data(), st);
-    if (st != 0) stop_after(" ERROR IN EGVROU CALLED BY MANDE2 ", "INFO = ", st);
-    gemv(nf, n, vl2.data() + ns, n, fp.data(), pz.data());
+    manifold::raise_and_split(ns, thr, y, i, h, "MANDE2", rpar, ipar, raised);
+    gemv(nf, n, raised.vl.data() + ns, n, raised.fp.data(), pz.data());
     for (int k = 0; k < nf; ++k)
       g[k + static_cast<std::ptrdiff_t>(nf) * i] =
           (pz[static_cast<std::size_t>(k)] - z[static_cast<std::size_t>(k)]) / h;
