@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,96 @@ const char* const kBanner =
     "************************************************";
 
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
+
+// Catalogue options whose preprocessor keyword has another name.
+struct KeywordName {
+  const char* option;
+  const char* keyword;
+};
+const KeywordName kKeywordNames[] = {
+    {"STOM", "Mech.An."},  // mechanism analysis
+    {"XSTO", "MSTO"},      // species stop criterion
+};
+
+// Menu entries whose option-vector value differs from the catalogue value; an empty value
+// switches the option on.
+struct VectorValue {
+  const char* option;
+  const char* value;
+  const char* written;
+};
+const VectorValue kVectorValues[] = {
+    {"EQUI", "0", ""},        // "enabled"
+    {"INFINITE", "-1", "1"},  // "enabled": the solver tests for 1
+};
+
+// Settings the programs do not take: an option with any value (no value given) or with one value.
+struct Refused {
+  const char* option;
+  const char* value;
+  const char* why;
+};
+const Refused kRefused[] = {
+    {"TPRO", nullptr, "no temperature profile input"},
+    {"RTOS", nullptr, "no sensitivity equations"},
+    {"ATOS", nullptr, "no sensitivity equations"},
+    {"STOM", "2", "the solver only analyses stored profiles then"},
+    {"REDUCED", "1", "reduced chemistry is not available"},
+    {"REDUCED", "2", "reduced chemistry is not available"},
+};
+
+// Conditions the catalogue starts at 0 where the programs' own default is "no limit": a value
+// of 0 leaves them out, and the sensitivity tolerances are never written.
+const char* const kZeroMeansUnset[] = {"TSTO", "XSTO", "RB", "CWIR", "RTOS", "ATOS"};
+const char* const kNeverWritten[] = {"RTOS", "ATOS"};
+
+bool isZero(const QString& value) {
+  QString v = value.trimmed();
+  v.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('E'));
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  return ok && d == 0.0;
+}
+
+// Whether the condition `name` with `value` stays out of the keyword text.
+bool conditionLeftOut(const QString& name, const QString& value) {
+  for (const char* n : kNeverWritten)
+    if (name == QLatin1String(n)) return true;
+  for (const char* n : kZeroMeansUnset)
+    if (name == QLatin1String(n) && isZero(value)) return true;
+  return false;
+}
+
+const char* const kSurfaceGroup = "SCOND";
+const char* const kSurfaceTitle = "SURFACE COND";
+const char* const kSurfaceList = "SURFACE SPECIES";
+
+QString keywordOf(const QString& name) {
+  for (const KeywordName& k : kKeywordNames)
+    if (name == QLatin1String(k.option)) return QString::fromLatin1(k.keyword);
+  return name;
+}
+
+// The option's value in the option vector: null when the option is not to be named (a named
+// option is never 0 in the vector, and an option not named is 0 there), empty to switch it on.
+QString vectorValue(const QString& name, const QString& value) {
+  const QString v = value.trimmed();
+  for (const VectorValue& m : kVectorValues)
+    if (name == QLatin1String(m.option) && v == QLatin1String(m.value)) return QString::fromLatin1(m.written);
+  if (v.isEmpty() || v == QLatin1String("0")) return QString();
+  return v;
+}
+
+// Whether the catalogue puts the option into its group `group`.
+bool inGroup(const Options* options, const OOption* option, const char* group) {
+  if (!options || !option) return false;
+  for (const OGroup& g : options->groups) {
+    if (g.name != QLatin1String(group)) continue;
+    for (const OOption& o : g.options)
+      if (&o == option) return true;
+  }
+  return false;
+}
 
 QString withName(const char* tag, const QString& name) {
   return tr_(tag).replace(QLatin1String("%NAME"), name, Qt::CaseSensitive);
@@ -294,6 +385,29 @@ bool Project::isReadyForCalculation(bool quiet) {
   return true;
 }
 
+QStringList Project::refusedSettings() {
+  QStringList refused;
+  const QString off = tr_("OFF");
+  std::function<void(const QVector<SchemeNode*>&)> visit = [&](const QVector<SchemeNode*>& list) {
+    for (const SchemeNode* node : list) {
+      if (!node->children.isEmpty()) {
+        visit(node->children);
+        continue;
+      }
+      if (!node->option || node->value == off) continue;
+      for (const Refused& r : kRefused) {
+        if (node->option->name != QLatin1String(r.option)) continue;
+        if (r.value && node->value.trimmed() != QLatin1String(r.value)) continue;
+        if (node->option->configType == OOption::Condition && isZero(node->value)) continue;
+        refused << QStringLiteral("%1 = %2 (%3)")
+                       .arg(node->option->name, node->value.trimmed(), QString::fromLatin1(r.why));
+      }
+    }
+  };
+  visit(nodes);
+  return refused;
+}
+
 bool Project::wasSimulationSuccessful() {
   for (const PrjProg& prog : std::as_const(executors)) {
     if (!prog.ok) return false;
@@ -338,6 +452,15 @@ void Project::calculate() {
   if (status == Running) return;
   if (!isReadyForCalculation(false)) {
     _setStatus(Empty);
+    return;
+  }
+  const QStringList refused = refusedSettings();
+  if (!refused.isEmpty()) {
+    // Shown with the preprocessor's output, to which the failure report points.
+    const QString message = withName("PRJ_REFUSED", refused.join(QStringLiteral("; ")));
+    qWarning() << message;
+    if (!executors.isEmpty()) executors[0].output = message + QLatin1Char('\n');
+    emit simulationFailure();
     return;
   }
   for (int i = 0; i < extras.size(); ++i) {
@@ -643,6 +766,51 @@ void Project::generateFiles() {
     place(QString::fromLatin1(b.title));
   }
   text->insert(0, unplaced);
+  _placeSurfaceConditions(*text);
+}
+
+// The surface conditions of the tree as the preprocessor reads them, "(A8,1X,E11.4)", in a block
+// that stands where it stood or else at the end of the text. The preprocessor takes the first line
+// beginning with "SURF" for the surface species list, so an empty list goes before the block when
+// no list stands there.
+void Project::_placeSurfaceConditions(QString& text) {
+  QStringList list;
+  _scanSurfaceConditions(nodes, list);
+  if (list.isEmpty()) return;
+  QString block;
+  const QString title = QString::fromLatin1(kSurfaceTitle);
+  _appedExtr(&block, list, title, 1);
+  const int at = _removeStdBlock(text, title, QStringLiteral("END"));
+  if (at >= 0) {
+    text.insert(at, block);
+  } else {
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+    text += block;
+  }
+  for (int i = 0; i >= 0 && i < text.size();) {
+    if (text.midRef(i, 4).compare(QLatin1String("SURF"), Qt::CaseInsensitive) == 0) {
+      if (text.midRef(i).startsWith(title, Qt::CaseInsensitive))
+        text.insert(i, QString::fromLatin1(kSurfaceList) + QStringLiteral("\nEND\n"));
+      break;
+    }
+    const int lf = text.indexOf(QLatin1Char('\n'), i);
+    i = lf < 0 ? -1 : lf + 1;
+  }
+}
+
+void Project::_scanSurfaceConditions(QVector<SchemeNode*>& nodes, QStringList& list) {
+  for (SchemeNode* node : nodes) {
+    if (!node->children.isEmpty()) {
+      _scanSurfaceConditions(node->children, list);
+      continue;
+    }
+    const OOption* option = node->option;
+    if (!option || option->configType != OOption::Condition || !inGroup(options, option, kSurfaceGroup))
+      continue;
+    if (conditionLeftOut(option->name, node->value)) continue;
+    list << option->name.leftJustified(8, QLatin1Char(' '), true) + QLatin1Char(' ') +
+                realField(node->value, 11).rightJustified(11, QLatin1Char(' '));
+  }
 }
 
 void Project::_scanFor(OOption::ConfigType type, QVector<SchemeNode*>& nodes, QStringList& list) {
@@ -656,17 +824,21 @@ void Project::_scanFor(OOption::ConfigType type, QVector<SchemeNode*>& nodes, QS
     }
     const OOption* option = node->option;
     if (!option || option->configType != type || node->value == off) continue;
+    // Surface conditions go to a block of their own.
+    if (type == OOption::Condition && inGroup(options, option, kSurfaceGroup)) continue;
+    if (type == OOption::Condition && conditionLeftOut(option->name, node->value)) continue;
     const bool isOn = node->value == on;
     QString entry;
     switch (type) {
-      case OOption::Option:
-        entry = option->name.leftJustified(6, QLatin1Char(' '), true) + QLatin1Char(' ') +
-                (isOn ? QStringLiteral("  ")
-                      : node->value.trimmed().left(2).rightJustified(2, QLatin1Char(' '))) +
-                QLatin1Char('/');
+      case OOption::Option: {
+        const QString value = isOn ? QString(QLatin1String("")) : vectorValue(option->name, node->value);
+        if (value.isNull()) continue;
+        entry = keywordOf(option->name).leftJustified(6, QLatin1Char(' '), true) + QLatin1Char(' ') +
+                value.left(2).rightJustified(2, QLatin1Char(' ')) + QLatin1Char('/');
         break;
+      }
       case OOption::Condition:
-        entry = option->name.leftJustified(4, QLatin1Char(' '), true) + QLatin1Char('=') +
+        entry = keywordOf(option->name).leftJustified(4, QLatin1Char(' '), true) + QLatin1Char('=') +
                 (isOn ? QString(10, QLatin1Char(' '))
                       : realField(node->value, 10).rightJustified(10, QLatin1Char(' '))) +
                 QLatin1Char(' ');
