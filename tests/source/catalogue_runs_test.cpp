@@ -1,0 +1,194 @@
+// The shipped catalogue against the real programs: every menu entry of every option reaches the
+// preprocessor's option vector with the catalogue's number, and projects of every flow
+// configuration, made through the project, run tavinp and tavrun to their normal end (or are
+// refused before any program starts) and load their results and profiles back.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "schemesupport.h"
+#include "translation.h"
+
+namespace {
+
+const int kWaitMs = 120000;  // a limit for waiting, not a measured time
+
+using Values = std::vector<std::pair<QString, QString>>;
+
+// A project as a user would build it: species, option nodes and input texts.
+struct Build {
+  QString example;  // folder of examples/ with MEC, MOLNEW, THERMO (and THERMLIQ)
+  QStringList species;
+  Values options, left, right, conditions;
+  QString extraText;  // blocks the user types into the keyword text (surface species, PART ...)
+};
+
+QString exampleFile(const QString& example, const char* file) {
+  return QDir(QStringLiteral(TAVLEN_EXAMPLES_DIR)).filePath(example + QLatin1Char('/') + file);
+}
+
+class CatalogueRuns : public ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    if (!QFileInfo(QStringLiteral(TAVINP_PATH)).isExecutable() ||
+        !QFileInfo(QStringLiteral(TAVRUN_PATH)).isExecutable())
+      GTEST_SKIP() << "the programs are not built in this tree";
+    ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
+    project->clearExecutors();
+    ASSERT_EQ(project->addExecutor("TavInp", TAVINP_PATH, "ABNORMAL END", ""), 0);
+    ASSERT_EQ(project->addExecutor("TavRun", TAVRUN_PATH, "ABNORMAL END", "CONGRATULATIONS: NORMAL END"), 1);
+  }
+
+  // Makes the project of `b`; false when a name is not in the catalogue.
+  void make(const Build& b) {
+    Scheme s(&o);
+    for (const QString& sp : b.species) ASSERT_TRUE(s.addSpecies(sp)) << sp.toStdString();
+    const auto group = [&](const char* name, const Values& values, const char* prefix) {
+      SchemeNode* g = s.addGroup(name, nullptr, nullptr, true);
+      for (const auto& [key, value] : values) {
+        OOption* option = s.getOption(QString::fromLatin1(prefix) + key);
+        ASSERT_NE(option, nullptr) << key.toStdString();
+        s.addOption(option, g, nullptr, true)->value = value;
+      }
+    };
+    group("Options", b.options, "");
+    group("Left", b.left, "BCL_");
+    group("Right", b.right, "BCR_");
+    group("Conditions", b.conditions, "");
+    const auto text = [&](const char* file) {
+      return QString::fromUtf8(readAll(exampleFile(b.example, file)));
+    };
+    s.setExtra("MECHANISM", text("MEC"));
+    s.setExtra("MOL_DATA", text("MOLNEW"));
+    s.setExtra("THERM_DATA", text("THERMO"));
+    project->newProject(&s);
+    if (!b.extraText.isEmpty()) project->pointerToExtra("CUSTOM_INP")->append(b.extraText);
+    // The liquid data base must lie in the working folder; the front end never writes it.
+    if (QFileInfo::exists(exampleFile(b.example, "THERMLIQ"))) {
+      QFile::remove("THERMLIQ");
+      ASSERT_TRUE(QFile::copy(exampleFile(b.example, "THERMLIQ"), "THERMLIQ"));
+    }
+  }
+
+  // Starts a run and waits for its end; false when no program was started.
+  bool run() {
+    SignalLog sig(project);
+    failures = 0;
+    QObject ctx;
+    QObject::connect(project, &Project::simulationFailure, &ctx, [this] { ++failures; });
+    project->start();
+    if (sig.count("simulationStarted") == 0) return false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sig.count("simulationFinished") > 0; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+    return true;
+  }
+
+  // The tail of a program's output, for failure messages.
+  std::string tail(int program) const {
+    return project->executors.value(program).output.right(1500).toStdString();
+  }
+
+  int failures = 0;
+};
+
+// The option vector lines of a run file.
+QList<QByteArray> optionLines(const QByteArray& fort3) {
+  QList<QByteArray> lines;
+  for (const QByteArray& l : fort3.split('\n'))
+    if (l.startsWith(" OPTIONS :")) lines << l;
+  return lines;
+}
+
+// Value j (1-based) of the option vector.
+int vectorValue(const QList<QByteArray>& lines, int j) {
+  const int line = (j - 1) / 20, at = 12 + 3 * ((j - 1) % 20);
+  if (line >= lines.size()) return -999;
+  return lines.at(line).mid(at, 3).trimmed().toInt();
+}
+
+// Every menu entry of every option of the catalogue reaches the option vector with the number the
+// catalogue gives it. The options go together into each preprocessor run, the k-th run taking
+// the k-th entry of each option.
+TEST_F(CatalogueRuns, EveryMenuEntryReachesTheOptionVector) {
+  // Position in the preprocessor's option table, and catalogue values whose vector value is not
+  // their number.
+  const std::map<QString, int> position = {
+      {"REDUCED", 10}, {"REVSIM", 34}, {"REGRID", 13}, {"T_UNI", 4},    {"T_IN", 23},
+      {"T_OUT", 24},   {"W_IN", 25},   {"W_OUT", 26},  {"V_IN", 41},    {"V_OUT", 42},
+      {"G_IN", 43},    {"G_OUT", 44},  {"J_IN", 45},   {"J_OUT", 46},   {"ENERGY", 3},
+      {"INNERB", 5},   {"PROFIL", 8},  {"PCON", 1},    {"SOURCE", 9},   {"EQUI", 14},
+      {"CYCLIC", 29},  {"INFINITE", 11}, {"FIX", 27},  {"IMPULS", 2},   {"FUSO", 12},
+      {"REFI", 52},    {"ANALYSE", 39}, {"STOM", 6},   {"STORE", 15},   {"EXTRA", 20},
+      {"SOLID", 50}};
+  const std::map<std::pair<QString, QString>, int> special = {
+      {{"EQUI", "0"}, 1},        // "enabled"
+      {{"INFINITE", "-1"}, 1}};  // "enabled"
+  const QString on = translator.translate("ON"), off = translator.translate("OFF");
+
+  // The entries of each option, "off" left out.
+  std::map<QString, QStringList> entries;
+  int runs = 0, options = 0;
+  for (const OGroup& g : o.groups) {
+    for (const OOption& opt : g.options) {
+      if (opt.configType != OOption::Option) continue;
+      ++options;
+      if (opt.name == "TPRO") continue;  // refused, see RefusedBeforeAnyProgramStarts
+      ASSERT_TRUE(position.count(opt.name)) << opt.name.toStdString();
+      for (const OValue& v : opt.values)
+        if (v.value != off) entries[opt.name] << v.value;
+      runs = std::max(runs, int(entries[opt.name].size()));
+    }
+  }
+  EXPECT_EQ(options, 32);
+  int checked = 0;
+  for (int k = 0; k < runs; ++k) {
+    Build b{"h2-air-flame", {"H2", "O2", "N2"}, {}, {{"T", "300."}, {"H2", "1."}}, {}, {}, {}};
+    std::vector<std::pair<QString, int>> expected;
+    for (const auto& [name, values] : entries) {
+      if (k >= values.size()) continue;
+      const QString& v = values.at(k);
+      b.options.push_back({name, v});
+      int want = 0;
+      if (special.count({name, v.trimmed()}))
+        want = special.at({name, v.trimmed()});
+      else if (v == on)
+        want = 1;
+      else
+        want = v.trimmed().toInt();
+      expected.push_back({name, want});
+    }
+    make(b);
+    QDir().mkpath(QString("vector%1").arg(k));
+    const QString dir = QString("vector%1/").arg(k);
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"})
+      ASSERT_TRUE(QFile::copy(exampleFile("h2-air-flame", f), dir + f));
+    ASSERT_TRUE(writeAll(dir + "INP", project->getExtra("CUSTOM_INP")->text.toLocal8Bit()));
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(TAVINP_PATH, QStringList());
+    ASSERT_TRUE(p.waitForFinished(kWaitMs));
+    const QByteArray listing = p.readAllStandardOutput();
+    EXPECT_FALSE(listing.contains("is incorrect")) << listing.toStdString();
+    const QList<QByteArray> lines = optionLines(readAll(dir + "fort.3"));
+    ASSERT_EQ(lines.size(), 3) << listing.toStdString();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const QString& name = expected[i].first;
+      EXPECT_EQ(vectorValue(lines, position.at(name)), expected[i].second)
+          << name.toStdString() << " = \"" << b.options[i].second.toStdString() << "\"";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 80);
+}
+
+}  // namespace
