@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <signal.h>
@@ -386,7 +388,8 @@ bool Project::isReadyForCalculation(bool quiet) {
 }
 
 QStringList Project::refusedSettings() {
-  QStringList refused;
+  // The values of the tree's options that are not off, by option name.
+  QMap<QString, QString> set;
   const QString off = tr_("OFF");
   std::function<void(const QVector<SchemeNode*>&)> visit = [&](const QVector<SchemeNode*>& list) {
     for (const SchemeNode* node : list) {
@@ -395,16 +398,41 @@ QStringList Project::refusedSettings() {
         continue;
       }
       if (!node->option || node->value == off) continue;
-      for (const Refused& r : kRefused) {
-        if (node->option->name != QLatin1String(r.option)) continue;
-        if (r.value && node->value.trimmed() != QLatin1String(r.value)) continue;
-        if (node->option->configType == OOption::Condition && isZero(node->value)) continue;
-        refused << QStringLiteral("%1 = %2 (%3)")
-                       .arg(node->option->name, node->value.trimmed(), QString::fromLatin1(r.why));
-      }
+      if (node->option->configType == OOption::Condition && isZero(node->value)) continue;
+      set.insert(node->option->name, node->value.trimmed());
     }
   };
   visit(nodes);
+
+  QStringList refused;
+  const auto refuse = [&](const QString& name, const char* why) {
+    refused << QStringLiteral("%1 = %2 (%3)").arg(name, set.value(name), QString::fromLatin1(why));
+  };
+  for (const Refused& r : kRefused) {
+    const QString name = QString::fromLatin1(r.option);
+    if (set.contains(name) && (!r.value || set.value(name) == QLatin1String(r.value))) refuse(name, r.why);
+  }
+  // The solver has no boundary equations for a pipe open at its end or with a fixed inner boundary.
+  if (set.value(QStringLiteral("IMPULS")) == QLatin1String("-4")) {
+    for (const char* name : {"PCON", "INFINITE", "INNERB"}) {
+      const QString v = set.value(QString::fromLatin1(name));
+      if (!v.isEmpty() && v != QLatin1String("0"))
+        refuse(QString::fromLatin1(name), "a pipe flow needs a closed end and a symmetric inner boundary");
+    }
+  }
+  // The boundary states hold gas species only, and surface species need their coverages there.
+  for (const char* name : {"W_IN", "W_OUT"})
+    if (set.value(QString::fromLatin1(name)) == QLatin1String("3"))
+      refuse(QString::fromLatin1(name), "the boundary states cannot give the surface coverages");
+  // Solid particles need surface conditions.
+  if (set.value(QStringLiteral("SOLID")) == QLatin1String("1")) {
+    const SchemeExtra* inp = getExtra(QStringLiteral("CUSTOM_INP"));
+    if (!inp || !QRegularExpression(QStringLiteral("(^|\\n)SURFACE COND"),
+                                    QRegularExpression::CaseInsensitiveOption)
+                     .match(inp->text)
+                     .hasMatch())
+      refuse(QStringLiteral("SOLID"), "no surface conditions");
+  }
   return refused;
 }
 

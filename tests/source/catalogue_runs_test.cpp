@@ -191,4 +191,67 @@ TEST_F(CatalogueRuns, EveryMenuEntryReachesTheOptionVector) {
   EXPECT_GT(checked, 80);
 }
 
+// The hydrogen/air example's species and states.
+const QStringList kH2Species = {"H2", "O2", "H2O", "H", "O", "OH", "HO2", "H2O2", "AR", "N2"};
+const Values kUnburnt = {{"P", "1.0"}, {"T", "298.0"}, {"H2", "2.0"}, {"O2", "1.0"}, {"N2", "3.76"}};
+const Values kBurnt = {{"P", "1.0"},       {"T", "2386.6"},     {"H2", "0.014514"}, {"O2", "0.005591"},
+                       {"H2O", "0.324459"}, {"H", "0.001799"},   {"O", "0.000603"},  {"OH", "0.007254"},
+                       {"N2", "0.645780"}};
+const Values kAir = {{"P", "1.0"}, {"T", "300.0"}, {"O2", "0.21"}, {"N2", "0.79"}};
+
+Values with(Values a, const Values& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct RunCase {
+  const char* name;
+  Build build;
+};
+
+// The number of profile blocks in a run file text.
+int blockCount(const QString& text) { return text.count(QStringLiteral(">DATA")); }
+
+// Each flow configuration and boundary choice of the catalogue, made through the project, runs a
+// short case to the solver's normal end; its result table and profiles load into the project, and
+// block n of the run file is output step n, also after a restart from a stored profile.
+TEST_F(CatalogueRuns, EveryConfigurationRunsToItsNormalEnd) {
+  const Values flameConditions = {{"GE", "0."},     {"NG", "21"},       {"RI", "0"},      {"RO", "4.0E-2"},
+                                  {"TE", "2.0E-6"}, {"NT", "2"},        {"STEP", "1.0E-8"}, {"AMPL", "0."},
+                                  {"SIGM", "2.0E-3"}, {"RMAX", "1.0E-2"}, {"WFT", "1."},    {"WFR", "0.3"}};
+  const RunCase cases[] = {
+      {"free flame",
+       {"h2-air-flame", kH2Species,
+        {{"IMPULS", "-1"}, {"PROFIL", "1"}, {"FIX", "-1"}, {"REGRID", "1"}, {"PCON", "1"}, {"EXTRA", "1"},
+         {"T_IN", "1"}, {"STORE", "1"}},
+        with(kUnburnt, {{"v", "1.9"}}), kBurnt, flameConditions, {}}},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    make(c.build);
+    ASSERT_TRUE(run());
+    const QString& listing = project->executors.at(1).output;
+    EXPECT_TRUE(listing.contains("CONGRATULATIONS: NORMAL END")) << tail(0) << "\n" << tail(1);
+    EXPECT_TRUE(project->wasSimulationSuccessful());
+    ASSERT_FALSE(project->outData.isEmpty());
+    const int steps = project->outData.first().steps.size();
+    EXPECT_GE(steps, 2);
+    EXPECT_GE(project->getTimeFieldIdx(), 0);
+    EXPECT_GE(project->getRFieldIdx(), 0);
+    const QString comput = project->getExtra("COMPUT_DATA")->text;
+    EXPECT_EQ(blockCount(comput), steps);
+    // The last output as a stored profile starts a second run, whose blocks again pair with its
+    // steps.
+    ASSERT_EQ(project->addProfile("last", steps - 1), 0);
+    EXPECT_FALSE(project->getProfile(0)->block.isEmpty());
+    ASSERT_TRUE(project->selectProfile(0));
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(project->executors.at(1).output.contains("CONGRATULATIONS: NORMAL END")) << tail(1);
+    EXPECT_FALSE(project->executors.at(1).output.contains("NO INITIAL PROFILE AVAILABLE"));
+    ASSERT_FALSE(project->outData.isEmpty());
+    EXPECT_EQ(blockCount(project->getExtra("COMPUT_DATA")->text), project->outData.first().steps.size());
+    project->removeProfile(0);
+  }
+}
+
 }  // namespace

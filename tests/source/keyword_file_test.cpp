@@ -1,6 +1,9 @@
 // Generation of the keyword file "INP" from the option tree.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "schemesupport.h"
 
 namespace {
@@ -23,6 +26,7 @@ class KeywordFile : public ProjectTest {
     const SchemeExtra* e = project->getExtra("CUSTOM_INP");
     return e ? e->text : QStringLiteral("<none>");
   }
+  using Values = QVector<QPair<QString, QString>>;
   // A project built from a scheme holding only `nodes` (name, value) in one group, plus species.
   void buildFlat(const QVector<QPair<QString, QString>>& nodes, const QStringList& species = {}) {
     Scheme s(&o);
@@ -332,7 +336,9 @@ TEST_F(KeywordFile, RefusedSettings) {
       {"TPRO", "on", true},     {"TPRO", "off", false},  {"RTOS", "1e-3", true},
       {"RTOS", "0", false},     {"ATOS", "1e-9", true},  {"STOM", "2", true},
       {"STOM", "1", false},     {"REDUCED", "1", true},  {"REDUCED", "2", true},
-      {"REDUCED", "0", false},  {"PCON", "0", false},
+      {"REDUCED", "0", false},  {"PCON", "0", false},    {"W_IN", "3", true},
+      {"W_OUT", "3", true},     {"W_IN", "1", false},    {"SOLID", "1", true},
+      {"SOLID", "0", false},
   };
   for (const Case& c : cases) {
     buildFlat({{c.name, c.value}, {"BCL_H2", "1.0"}}, {"H2"});
@@ -342,6 +348,54 @@ TEST_F(KeywordFile, RefusedSettings) {
       EXPECT_TRUE(refused.first().startsWith(QString("%1 = %2 (").arg(c.name, c.value)))
           << refused.first().toStdString();
   }
+}
+
+// Combinations the solver has no equations for, and what they need instead.
+TEST_F(KeywordFile, RefusedCombinations) {
+  struct Case {
+    Values nodes;
+    int refused;
+  } cases[] = {
+      {{{"IMPULS", "-4"}}, 0},
+      {{{"IMPULS", "-4"}, {"PCON", "1"}}, 1},
+      {{{"IMPULS", "-4"}, {"PCON", "0"}}, 0},
+      {{{"IMPULS", "-4"}, {"INFINITE", "-1"}, {"INNERB", "on"}}, 2},
+      {{{"IMPULS", "-1"}, {"PCON", "1"}, {"INNERB", "on"}}, 0},
+      {{{"SOLID", "1"}, {"TW", "300"}}, 0},
+      {{{"SOLID", "1"}, {"TSTO", "3000"}, {"RTOS", "0"}}, 1},
+  };
+  for (const Case& c : cases) {
+    Values nodes = c.nodes;
+    nodes.append(QPair<QString, QString>("BCL_H2", "1.0"));
+    buildFlat(nodes, {"H2"});
+    EXPECT_EQ(project->refusedSettings().size(), c.refused) << project->refusedSettings().join("; ").toStdString();
+  }
+  // A surface conditions block of the user's own serves as well.
+  buildFlat({{"SOLID", "1"}, {"BCL_H2", "1.0"}}, {"H2"});
+  project->pointerToExtra("CUSTOM_INP")->append("SURFACE SPECIES\nEND\nSURFACE COND\nTW         300.\nEND\n");
+  EXPECT_TRUE(project->refusedSettings().isEmpty());
+}
+
+// A refused project starts no program; the reason goes with the preprocessor's output.
+TEST_F(KeywordFile, RefusedRunStartsNoProgram) {
+  buildFlat({{"REDUCED", "2"}, {"BCL_H2", "1.0"}}, {"H2"});
+  ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
+  project->clearExecutors();
+  {
+    MessageCapture quiet;
+    ASSERT_EQ(project->addExecutor("TavInp", "/bin/true", "ABNORMAL END", ""), 0);
+  }
+  SignalLog sig(project);
+  MessageCapture log;
+  project->start();
+  EXPECT_EQ(sig.count("simulationStarted"), 0);
+  EXPECT_EQ(sig.count("simulationFailure"), 1);
+  EXPECT_FALSE(QFile::exists("INP"));
+  const QString why =
+      "The run was not started: the calculating programmes do not take REDUCED = 2 (reduced chemistry is "
+      "not available). Remove the option or choose another value.";
+  EXPECT_TRUE(log.warnings().contains("\"" + why + "\"")) << log.warnings().join("\n").toStdString();
+  EXPECT_EQ(project->executors.at(0).output, why + "\n");
 }
 
 }  // namespace
