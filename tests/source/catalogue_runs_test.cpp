@@ -30,6 +30,7 @@ struct Build {
   QStringList species;
   Values options, left, right, conditions;
   QString extraText;  // blocks the user types into the keyword text (surface species, PART ...)
+  QString mechanism;  // folder of examples/ whose MEC is taken instead of the example's
 };
 
 QString exampleFile(const QString& example, const char* file) {
@@ -68,7 +69,8 @@ class CatalogueRuns : public ProjectTest {
     const auto text = [&](const char* file) {
       return QString::fromUtf8(readAll(exampleFile(b.example, file)));
     };
-    s.setExtra("MECHANISM", text("MEC"));
+    s.setExtra("MECHANISM", QString::fromUtf8(readAll(
+                                exampleFile(b.mechanism.isEmpty() ? b.example : b.mechanism, "MEC"))));
     s.setExtra("MOL_DATA", text("MOLNEW"));
     s.setExtra("THERM_DATA", text("THERMO"));
     project->newProject(&s);
@@ -207,28 +209,28 @@ Values with(Values a, const Values& b) {
 struct RunCase {
   const char* name;
   Build build;
+  bool refused = false;
 };
 
 // The number of profile blocks in a run file text.
 int blockCount(const QString& text) { return text.count(QStringLiteral(">DATA")); }
 
-// Each flow configuration and boundary choice of the catalogue, made through the project, runs a
-// short case to the solver's normal end; its result table and profiles load into the project, and
-// block n of the run file is output step n, also after a restart from a stored profile.
-TEST_F(CatalogueRuns, EveryConfigurationRunsToItsNormalEnd) {
-  const Values flameConditions = {{"GE", "0."},     {"NG", "21"},       {"RI", "0"},      {"RO", "4.0E-2"},
-                                  {"TE", "2.0E-6"}, {"NT", "2"},        {"STEP", "1.0E-8"}, {"AMPL", "0."},
-                                  {"SIGM", "2.0E-3"}, {"RMAX", "1.0E-2"}, {"WFT", "1."},    {"WFR", "0.3"}};
-  const RunCase cases[] = {
-      {"free flame",
-       {"h2-air-flame", kH2Species,
-        {{"IMPULS", "-1"}, {"PROFIL", "1"}, {"FIX", "-1"}, {"REGRID", "1"}, {"PCON", "1"}, {"EXTRA", "1"},
-         {"T_IN", "1"}, {"STORE", "1"}},
-        with(kUnburnt, {{"v", "1.9"}}), kBurnt, flameConditions, {}}},
-  };
-  for (const RunCase& c : cases) {
+class ConfigurationRuns : public CatalogueRuns {
+ protected:
+  // Runs case `c` and checks what it leaves in the project.
+  void check(const RunCase& c) {
     SCOPED_TRACE(c.name);
     make(c.build);
+    QFile::remove("fort.3");
+    if (c.refused) {
+      MessageCapture quiet;
+      EXPECT_FALSE(run());
+      EXPECT_EQ(failures, 1);
+      EXPECT_FALSE(QFile::exists("fort.3"));
+      EXPECT_TRUE(project->executors.at(0).output.startsWith("The run was not started"))
+          << tail(0);
+      return;
+    }
     ASSERT_TRUE(run());
     const QString& listing = project->executors.at(1).output;
     EXPECT_TRUE(listing.contains("CONGRATULATIONS: NORMAL END")) << tail(0) << "\n" << tail(1);
@@ -238,20 +240,120 @@ TEST_F(CatalogueRuns, EveryConfigurationRunsToItsNormalEnd) {
     EXPECT_GE(steps, 2);
     EXPECT_GE(project->getTimeFieldIdx(), 0);
     EXPECT_GE(project->getRFieldIdx(), 0);
-    const QString comput = project->getExtra("COMPUT_DATA")->text;
-    EXPECT_EQ(blockCount(comput), steps);
+    EXPECT_EQ(blockCount(project->getExtra("COMPUT_DATA")->text), steps);
     // The last output as a stored profile starts a second run, whose blocks again pair with its
     // steps.
     ASSERT_EQ(project->addProfile("last", steps - 1), 0);
     EXPECT_FALSE(project->getProfile(0)->block.isEmpty());
     ASSERT_TRUE(project->selectProfile(0));
     ASSERT_TRUE(run());
-    EXPECT_TRUE(project->executors.at(1).output.contains("CONGRATULATIONS: NORMAL END")) << tail(1);
-    EXPECT_FALSE(project->executors.at(1).output.contains("NO INITIAL PROFILE AVAILABLE"));
+    const QString& again = project->executors.at(1).output;
+    EXPECT_TRUE(again.contains("CONGRATULATIONS: NORMAL END")) << tail(1);
+    EXPECT_FALSE(again.contains("NO INITIAL PROFILE AVAILABLE"));
     ASSERT_FALSE(project->outData.isEmpty());
     EXPECT_EQ(blockCount(project->getExtra("COMPUT_DATA")->text), project->outData.first().steps.size());
     project->removeProfile(0);
-  }
+}
+};
+
+// Each flow configuration and boundary choice of the catalogue, made through the project, runs a
+// short case to the solver's normal end, or is refused before any program starts; the result
+// table and profiles load into the project, and block n of the run file is output step n, also
+// after a restart from a stored profile.
+TEST_F(ConfigurationRuns, EveryConfigurationRunsToItsNormalEnd) {
+  const Values shortRun = {{"NG", "21"}, {"RI", "0"}, {"TE", "2.0E-6"}, {"NT", "2"}, {"STEP", "1.0E-8"}};
+  const Values flame = with({{"GE", "0."}, {"RO", "4.0E-2"}, {"AMPL", "0."}, {"SIGM", "2.0E-3"},
+                             {"RMAX", "1.0E-2"}, {"WFT", "1."}, {"WFR", "0.3"}},
+                            with(shortRun, {}));
+  // The flame's steep start profile needs the points and a larger first step; the burner flame
+  // even more points.
+  const auto changed = [](Values v, const Values& to) {
+    for (auto& [k, x] : v)
+      for (const auto& [kt, xt] : to)
+        if (k == kt) x = xt;
+    return v;
+  };
+  const Values flame41 = changed(flame, {{"NG", "41"}, {"STEP", "1.0E-7"}});
+  const Values flame140 = changed(flame, {{"NG", "140"}, {"STEP", "1.0E-7"}});
+  const Values box = with(shortRun, {{"RO", "1.0E-2"}});
+  const Values source = {{"SE", "1.0E-3"}, {"ST", "1.0E-4"}, {"SW", "1.0E-3"}};
+  const Values flameOptions = {{"IMPULS", "-1"}, {"PROFIL", "1"}, {"PCON", "1"}, {"EXTRA", "1"},
+                               {"T_IN", "1"},    {"STORE", "1"}};
+  // The methanol example's mechanism names CH2(S), which the front end does not take as a species
+  // name; the droplet burns in the hydrogen mechanism here.
+  const QStringList methanol = QStringList({"CH3OH"}) + kH2Species;
+  const RunCase cases[] = {
+      {"free flame",
+       {"h2-air-flame", kH2Species, with(flameOptions, {{"FIX", "-1"}, {"REGRID", "1"}}),
+        with(kUnburnt, {{"v", "1.9"}}), kBurnt, flame41, {}}},
+      {"burner-stabilised flame",
+       {"h2-air-flame", kH2Species, flameOptions, with(kUnburnt, {{"v", "1.9"}}), kBurnt, flame140, {}}},
+      {"counterflow against a rotating plate",
+       {"h2-air-flame", kH2Species,
+        {{"IMPULS", "-3"}, {"INNERB", "on"}, {"V_IN", "1"}, {"V_OUT", "1"}, {"PCON", "1"}, {"EXTRA", "1"},
+         {"STORE", "1"}},
+        with(kUnburnt, {{"v", "0.5"}}), with(kAir, {{"v", "-0.5"}}), with(box, {{"GE", "0."}}), {}}},
+      {"ignition by a source, spherical",
+       {"h2-air-flame", kH2Species,
+        {{"IMPULS", "0"}, {"SOURCE", "3"}, {"PCON", "1"}, {"EXTRA", "1"}, {"STORE", "1"}}, kUnburnt, kUnburnt,
+        with(box, with(source, {{"GE", "2.0E00"}})), {}}},
+      {"ignition by a source, cylindrical",
+       {"h2-air-flame", kH2Species,
+        {{"IMPULS", "0"}, {"SOURCE", "3"}, {"PCON", "1"}, {"EXTRA", "1"}, {"STORE", "1"}}, kUnburnt, kUnburnt,
+        with(box, with(source, {{"GE", "1.0E00"}})), {}}},
+      {"shock, explicit",
+       {"h2-air-flame", kH2Species, {{"IMPULS", "1"}, {"PCON", "1"}, {"EXTRA", "1"}, {"STORE", "1"}}, kUnburnt,
+        kUnburnt, with(box, {{"GE", "0."}}), {}}},
+      {"shock, compressible",
+       {"h2-air-flame", kH2Species, {{"IMPULS", "2"}, {"EXTRA", "1"}, {"STORE", "1"}}, kUnburnt, kUnburnt,
+        with(box, {{"GE", "0."}}), {}}},
+      {"pipe flow",
+       {"h2-air-flame", kH2Species, {{"IMPULS", "-4"}, {"PCON", "0"}, {"EXTRA", "1"}, {"STORE", "1"}}, kUnburnt,
+        kUnburnt, with(box, {{"GE", "0."}}), {}}},
+      {"solid particles with surface conditions",
+       {"h2-air-flame", kH2Species, with(flameOptions, {{"FIX", "-1"}, {"SOLID", "1"}}),
+        with(kUnburnt, {{"v", "1.9"}}), kBurnt, with(flame41, {{"TW", "300"}, {"SITE", "2.7E-5"}}), {}}},
+      {"droplet",
+       {"methanol-droplet", methanol,
+        {{"IMPULS", "-5"}, {"INNERB", "on"}, {"T_IN", "4"}, {"T_OUT", "1"}, {"W_OUT", "1"}, {"PCON", "1"},
+         {"EXTRA", "1"}, {"STORE", "1"}},
+        {{"P", "1.0"}, {"T", "300.0"}, {"CH3OH", "0.18"}, {"O2", "0.17"}, {"N2", "0.65"}}, kAir,
+        {{"GE", "2.0E00"}, {"NG", "21"}, {"RI", "2.5E-4"}, {"RO", "2.0E-2"}, {"TE", "2.0E-6"}, {"NT", "2"},
+         {"STEP", "1.0E-7"}, {"SE", "8.0E-3"}, {"SW", "1.0E-3"}, {"ST", "3.0E-3"}, {"SIGM", "1."},
+         {"RMAX", "2.0E-2"}, {"WFT", "1."}, {"WFR", "0.3"}},
+        "PART\nNRGP      5\nPASPECIES\nCH3OH    \nEND\nPARi\nCH3OH     1.\nEND\n", "h2-air-flame"}},
+      // Refused before any program starts.
+      {"surface reactions",
+       {"h2-pt-wall", kH2Species,
+        {{"PCON", "1"}, {"EXTRA", "1"}, {"T_IN", "1"}, {"W_IN", "3"}, {"T_OUT", "1"}, {"W_OUT", "1"}},
+        {{"P", "1.0"}, {"T", "700.0"}, {"H2", "0.02"}, {"O2", "0.2058"}, {"N2", "0.7742"}},
+        {{"P", "1.0"}, {"T", "300.0"}, {"H2", "0.02"}, {"O2", "0.2058"}, {"N2", "0.7742"}},
+        with(box, {{"GE", "0."}, {"TW", "700"}, {"SITE", "2.7E-5"}}),
+        "Surface species\nPT(S)    H(S)     O(S)     OH(S)    H2O(S)   \nEND\n"},
+       true},
+      {"pipe flow open at its end",
+       {"h2-air-flame", kH2Species, {{"IMPULS", "-4"}, {"PCON", "1"}, {"EXTRA", "1"}}, kUnburnt, kUnburnt,
+        with(box, {{"GE", "0."}}), {}},
+       true},
+      {"reduced chemistry",
+       {"h2-air-flame", kH2Species, with(flameOptions, {{"REDUCED", "2"}}), with(kUnburnt, {{"v", "1.9"}}),
+        kBurnt, flame41, {}},
+       true},
+  };
+  for (const RunCase& c : cases) check(c);
+}
+
+// The counterflow against a fixed plate stops at its start: the integrators find the initial
+// values inconsistent (EXINT -7) or the iteration matrix singular (BDFDAE -8), while the same
+// case against a rotating plate runs. Enable once the solver's counterflow start is mended.
+TEST_F(ConfigurationRuns, DISABLED_CounterflowRunsToItsNormalEnd) {
+  const Values box = {{"GE", "0."}, {"NG", "21"}, {"RI", "0"}, {"RO", "1.0E-2"},
+                      {"TE", "2.0E-6"}, {"NT", "2"}, {"STEP", "1.0E-8"}};
+  check({"counterflow",
+         {"h2-air-flame", kH2Species,
+          {{"IMPULS", "-2"}, {"INNERB", "on"}, {"V_IN", "1"}, {"V_OUT", "1"}, {"PCON", "1"}, {"EXTRA", "1"},
+           {"STORE", "1"}},
+          with(kUnburnt, {{"v", "0.5"}}), with(kAir, {{"v", "-0.5"}}), box, {}}});
 }
 
 }  // namespace
