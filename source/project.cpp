@@ -425,7 +425,8 @@ QStringList Project::refusedSettings() {
     if (set.value(QString::fromLatin1(name)) == QLatin1String("3"))
       refuse(QString::fromLatin1(name), "the boundary states cannot give the surface coverages");
   // Solid particles need surface conditions.
-  if (set.value(QStringLiteral("SOLID")) == QLatin1String("1")) {
+  const bool solid = set.value(QStringLiteral("SOLID")) == QLatin1String("1");
+  if (solid) {
     const SchemeExtra* inp = getExtra(QStringLiteral("CUSTOM_INP"));
     if (!inp || !QRegularExpression(QStringLiteral("(^|\\n)SURFACE COND"),
                                     QRegularExpression::CaseInsensitiveOption)
@@ -433,6 +434,20 @@ QStringList Project::refusedSettings() {
                      .hasMatch())
       refuse(QStringLiteral("SOLID"), "no surface conditions");
   }
+  // The wall energy balance takes the wall data of the surface conditions, which the preprocessor
+  // passes on with solid particles only; a droplet's inner temperature is the droplet's own.
+  const QString tIn = set.value(QStringLiteral("T_IN")), tOut = set.value(QStringLiteral("T_OUT"));
+  const bool droplet = set.value(QStringLiteral("IMPULS")) == QLatin1String("-5");
+  if (!solid && !droplet && (tIn == QLatin1String("4") || tIn == QLatin1String("5")))
+    refuse(QStringLiteral("T_IN"), "the wall energy balance needs SOLID 1 with surface conditions");
+  if (!solid && tOut == QLatin1String("4"))
+    refuse(QStringLiteral("T_OUT"), "the wall energy balance needs SOLID 1 with surface conditions");
+  // The differential inner condition has its rows with surface reactions only.
+  if (tIn == QLatin1String("5") && set.value(QStringLiteral("W_IN")) != QLatin1String("3"))
+    refuse(QStringLiteral("T_IN"), "the differential wall condition needs W_IN 3");
+  // A sinusoidal pressure takes its period from SOGR.
+  if (set.value(QStringLiteral("PCON")) == QLatin1String("3") && !set.contains(QStringLiteral("SOGR")))
+    refuse(QStringLiteral("PCON"), "a sinusoidal pressure needs its period SOGR");
   return refused;
 }
 

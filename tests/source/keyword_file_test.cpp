@@ -363,6 +363,18 @@ TEST_F(KeywordFile, RefusedCombinations) {
       {{{"IMPULS", "-1"}, {"PCON", "1"}, {"INNERB", "on"}}, 0},
       {{{"SOLID", "1"}, {"TW", "300"}}, 0},
       {{{"SOLID", "1"}, {"TSTO", "3000"}, {"RTOS", "0"}}, 1},
+      {{{"T_IN", "4"}}, 1},
+      {{{"T_IN", "4"}, {"IMPULS", "-5"}}, 0},
+      {{{"T_IN", "4"}, {"SOLID", "1"}, {"TW", "300"}}, 0},
+      {{{"T_IN", "5"}, {"SOLID", "1"}, {"TW", "300"}}, 1},
+      {{{"T_IN", "5"}}, 2},
+      {{{"T_OUT", "4"}}, 1},
+      {{{"T_OUT", "4"}, {"IMPULS", "-5"}}, 1},
+      {{{"T_OUT", "4"}, {"SOLID", "1"}, {"TW", "300"}}, 0},
+      {{{"PCON", "3"}}, 1},
+      {{{"PCON", "3"}, {"SOGR", "0"}}, 1},
+      {{{"PCON", "3"}, {"SOGR", "-1E-4"}}, 0},
+      {{{"PCON", "2"}}, 0},
   };
   for (const Case& c : cases) {
     Values nodes = c.nodes;
