@@ -288,6 +288,11 @@ TEST_F(ConfigurationRuns, EveryConfigurationRunsToItsNormalEnd) {
         with(kUnburnt, {{"v", "1.9"}}), kBurnt, flame41, {}}},
       {"burner-stabilised flame",
        {"h2-air-flame", kH2Species, flameOptions, with(kUnburnt, {{"v", "1.9"}}), kBurnt, flame140, {}}},
+      {"counterflow",
+       {"h2-air-flame", kH2Species,
+        {{"IMPULS", "-2"}, {"INNERB", "on"}, {"V_IN", "1"}, {"J_OUT", "1"}, {"G_IN", "1"}, {"PCON", "1"},
+         {"EXTRA", "1"}, {"STORE", "1"}},
+        with(kUnburnt, {{"v", "0.5"}}), kAir, with(box, {{"GE", "0."}}), {}}},
       {"counterflow against a rotating plate",
        {"h2-air-flame", kH2Species,
         {{"IMPULS", "-3"}, {"INNERB", "on"}, {"V_IN", "1"}, {"V_OUT", "1"}, {"PCON", "1"}, {"EXTRA", "1"},
@@ -359,9 +364,10 @@ TEST_F(ConfigurationRuns, EveryConfigurationRunsToItsNormalEnd) {
   for (const RunCase& c : cases) check(c);
 }
 
-// The counterflow against a fixed plate stops at its start: the integrators find the initial
-// values inconsistent (EXINT -7) or the iteration matrix singular (BDFDAE -8), while the same
-// case against a rotating plate runs. Enable once the solver's counterflow start is mended.
+// The counterflow with the velocity given on both sides stops at its start: the integrators find
+// the initial values inconsistent (EXINT -7) or the iteration matrix singular (BDFDAE -8), while
+// the same case against a rotating plate, and the counterflow with v_in, J_out and G_in, run.
+// Enable once the solver's boundary rows of this case are mended.
 TEST_F(ConfigurationRuns, DISABLED_CounterflowRunsToItsNormalEnd) {
   const Values box = {{"GE", "0."}, {"NG", "21"}, {"RI", "0"}, {"RO", "1.0E-2"},
                       {"TE", "2.0E-6"}, {"NT", "2"}, {"STEP", "1.0E-8"}};
