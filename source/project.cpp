@@ -16,9 +16,10 @@
 #include <sys/prctl.h>
 
 #include <climits>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 #include "translation.h"
 
@@ -103,13 +104,13 @@ QString keywordOf(const QString& name) {
   return name;
 }
 
-// The option's value in the option vector: null when the option is not to be named (a named
+// The option's value in the option vector: none when the option is not to be named (a named
 // option is never 0 in the vector, and an option not named is 0 there), empty to switch it on.
-QString vectorValue(const QString& name, const QString& value) {
+std::optional<QString> vectorValue(const QString& name, const QString& value) {
   const QString v = value.trimmed();
   for (const VectorValue& m : kVectorValues)
     if (name == QLatin1String(m.option) && v == QLatin1String(m.value)) return QString::fromLatin1(m.written);
-  if (v.isEmpty() || v == QLatin1String("0")) return QString();
+  if (v.isEmpty() || v == QLatin1String("0")) return std::nullopt;
   return v;
 }
 
@@ -814,21 +815,24 @@ void Project::generateFiles() {
 
 // The surface conditions of the tree as the preprocessor reads them, "(A8,1X,E11.4)", in a block
 // that stands where it stood or else at the end of the text. The preprocessor takes the first line
-// beginning with "SURF" for the surface species list, so an empty list goes before the block when
-// no list stands there.
+// beginning with "SURF" for the surface species list, so an empty list goes before the block (the
+// tree's, or the user's with solid particles) when no list stands there.
 void Project::_placeSurfaceConditions(QString& text) {
   QStringList list;
   _scanSurfaceConditions(nodes, list);
-  if (list.isEmpty()) return;
-  QString block;
   const QString title = QString::fromLatin1(kSurfaceTitle);
-  _appedExtr(&block, list, title, 1);
-  const int at = _removeStdBlock(text, title, QStringLiteral("END"));
-  if (at >= 0) {
-    text.insert(at, block);
-  } else {
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
-    text += block;
+  const bool solid = getValueForOption(QStringLiteral("SOLID")).trimmed() == QLatin1String("1");
+  if (list.isEmpty() && !solid) return;
+  if (!list.isEmpty()) {
+    QString block;
+    _appedExtr(&block, list, title, 1);
+    const int at = _removeStdBlock(text, title, QStringLiteral("END"));
+    if (at >= 0) {
+      text.insert(at, block);
+    } else {
+      if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+      text += block;
+    }
   }
   for (int i = 0; i >= 0 && i < text.size();) {
     if (text.midRef(i, 4).compare(QLatin1String("SURF"), Qt::CaseInsensitive) == 0) {
@@ -874,10 +878,10 @@ void Project::_scanFor(OOption::ConfigType type, QVector<SchemeNode*>& nodes, QS
     QString entry;
     switch (type) {
       case OOption::Option: {
-        const QString value = isOn ? QString(QLatin1String("")) : vectorValue(option->name, node->value);
-        if (value.isNull()) continue;
+        const std::optional<QString> value = isOn ? QString() : vectorValue(option->name, node->value);
+        if (!value) continue;
         entry = keywordOf(option->name).leftJustified(6, QLatin1Char(' '), true) + QLatin1Char(' ') +
-                value.left(2).rightJustified(2, QLatin1Char(' ')) + QLatin1Char('/');
+                value->left(2).rightJustified(2, QLatin1Char(' ')) + QLatin1Char('/');
         break;
       }
       case OOption::Condition:

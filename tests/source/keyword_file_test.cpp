@@ -324,6 +324,12 @@ TEST_F(KeywordFile, SurfaceConditionsBlock) {
   project->nodes.first()->children.first()->value = "310";
   project->generateFiles();
   EXPECT_EQ(inp(), QString(mine).replace("TW              300.", "TW              310."));
+
+  // A surface conditions block of the user's own gets the empty list before it too.
+  buildFlat({{"SOLID", "1"}, {"BCL_H2", "1.0"}}, {"H2"});
+  project->pointerToExtra("CUSTOM_INP")->append("SURFACE COND\nTW         300.\nEND\n");
+  project->generateFiles();
+  EXPECT_TRUE(inp().endsWith("SURFACE SPECIES\nEND\nSURFACE COND\nTW         300.\nEND\n")) << inp().toStdString();
 }
 
 // Settings that the programs do not take refuse the run before any program starts.
