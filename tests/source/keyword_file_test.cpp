@@ -356,6 +356,28 @@ TEST_F(KeywordFile, RefusedSettings) {
   }
 }
 
+// An advanced-mode project with the catalogue's defaults and one species boundary value: nothing
+// is refused, the conditions that start at 0 meaning "no limit" stay out, and the surface
+// conditions stand in their own block after an empty surface species list.
+TEST_F(KeywordFile, AdvancedModeDefaultsReachThePreprocessor) {
+  MessageCapture quiet;
+  project->newProject();
+  ASSERT_TRUE(project->addSpecies("H2"));
+  project->addOption(project->getOption("BCL_H2"), project->nodes.first(), nullptr, false)->value = "1.0";
+  emit project->optionsChanged();
+  EXPECT_TRUE(project->refusedSettings().isEmpty()) << project->refusedSettings().join("; ").toStdString();
+  const QStringList conditions = block("Conditions");
+  ASSERT_GE(conditions.size(), 3);
+  for (const char* name : {"TSTO", "XSTO", "MSTO", "RB  ", "RTOS", "ATOS", "TW  ", "CATL"})
+    EXPECT_FALSE(conditions.join('\n').contains(QString("\n") + name)) << name;
+  EXPECT_TRUE(conditions.contains("NG  =       60. ")) << conditions.join('\n').toStdString();
+  const QStringList surface = block("SURFACE COND");
+  ASSERT_EQ(surface.size(), 2 + 13) << surface.join('\n').toStdString();  // CWIR 0 stays out
+  EXPECT_EQ(surface.at(1), "TW                0.");
+  EXPECT_TRUE(inp().contains("SURFACE SPECIES\nEND\nSURFACE COND\n"));
+  EXPECT_EQ(block("OPTIONS").join('\n').count("/"), 7);  // IMPULS, T_IN, W_IN, PROFIL, EXTRA + fillers
+}
+
 // Combinations the solver has no equations for, and what they need instead.
 TEST_F(KeywordFile, RefusedCombinations) {
   struct Case {
