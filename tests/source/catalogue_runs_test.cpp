@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <utility>
@@ -215,6 +216,30 @@ struct RunCase {
 // The number of profile blocks in a run file text.
 int blockCount(const QString& text) { return text.count(QStringLiteral(">DATA")); }
 
+// The times of the profile blocks of a run file text, in order.
+QVector<double> blockTimes(const QString& text) {
+  QVector<double> times;
+  for (qsizetype at = text.indexOf(">DATA"); at >= 0; at = text.indexOf(">DATA", at + 1)) {
+    const qsizetype line = text.indexOf("> TIME (S)", at);
+    if (line < 0) break;
+    times << text.mid(line + 10, text.indexOf('\n', line) - line - 10).simplified().section(' ', 1, 1).toDouble();
+  }
+  return times;
+}
+
+// Block n of the run file is output step n of the result table: the same time.
+void expectPairing(Project* project) {
+  const QVector<double> times = blockTimes(project->getExtra("COMPUT_DATA")->text);
+  const int t = project->getTimeFieldIdx();
+  ASSERT_GE(t, 0);
+  const auto& steps = project->outData.at(t).steps;
+  ASSERT_EQ(times.size(), steps.size());
+  for (int n = 0; n < steps.size(); ++n) {
+    ASSERT_FALSE(steps.at(n)->isEmpty());
+    EXPECT_NEAR(steps.at(n)->first(), times.at(n), 1e-6 * std::fabs(times.at(n)) + 1e-30) << "step " << n;
+  }
+}
+
 class ConfigurationRuns : public CatalogueRuns {
  protected:
   // Runs case `c` and checks what it leaves in the project.
@@ -241,6 +266,7 @@ class ConfigurationRuns : public CatalogueRuns {
     EXPECT_GE(project->getTimeFieldIdx(), 0);
     EXPECT_GE(project->getRFieldIdx(), 0);
     EXPECT_EQ(blockCount(project->getExtra("COMPUT_DATA")->text), steps);
+    expectPairing(project);
     // The last output as a stored profile starts a second run, whose blocks again pair with its
     // steps.
     ASSERT_EQ(project->addProfile("last", steps - 1), 0);
@@ -252,6 +278,7 @@ class ConfigurationRuns : public CatalogueRuns {
     EXPECT_FALSE(again.contains("NO INITIAL PROFILE AVAILABLE"));
     ASSERT_FALSE(project->outData.isEmpty());
     EXPECT_EQ(blockCount(project->getExtra("COMPUT_DATA")->text), project->outData.first().steps.size());
+    expectPairing(project);
     project->removeProfile(0);
 }
 };
