@@ -31,7 +31,7 @@ struct Build {
   QStringList species;
   Values options, left, right, conditions;
   QString extraText;  // blocks the user types into the keyword text (surface species, PART ...)
-  QString mechanism;  // folder of examples/ whose MEC is taken instead of the example's
+  QString mechanism = {};  // folder of examples/ whose MEC is taken instead of the example's
 };
 
 QString exampleFile(const QString& example, const char* file) {

@@ -350,9 +350,10 @@ TEST_F(KeywordFile, RefusedSettings) {
     buildFlat({{c.name, c.value}, {"BCL_H2", "1.0"}}, {"H2"});
     const QStringList refused = project->refusedSettings();
     EXPECT_EQ(refused.size(), c.refused ? 1 : 0) << c.name << " " << c.value;
-    if (c.refused && !refused.isEmpty())
+    if (c.refused && !refused.isEmpty()) {
       EXPECT_TRUE(refused.first().startsWith(QString("%1 = %2 (").arg(c.name, c.value)))
           << refused.first().toStdString();
+    }
   }
 }
 
