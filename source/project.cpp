@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <signal.h>
@@ -15,7 +17,9 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 #include "translation.h"
 
@@ -30,6 +34,96 @@ const char* const kBanner =
     "************************************************";
 
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
+
+// Catalogue options whose preprocessor keyword has another name.
+struct KeywordName {
+  const char* option;
+  const char* keyword;
+};
+const KeywordName kKeywordNames[] = {
+    {"STOM", "Mech.An."},  // mechanism analysis
+    {"XSTO", "MSTO"},      // species stop criterion
+};
+
+// Menu entries whose option-vector value differs from the catalogue value; an empty value
+// switches the option on.
+struct VectorValue {
+  const char* option;
+  const char* value;
+  const char* written;
+};
+const VectorValue kVectorValues[] = {
+    {"EQUI", "0", ""},        // "enabled"
+    {"INFINITE", "-1", "1"},  // "enabled": the solver tests for 1
+};
+
+// Settings the programs do not take: an option with any value (no value given) or with one value.
+struct Refused {
+  const char* option;
+  const char* value;
+  const char* why;
+};
+const Refused kRefused[] = {
+    {"TPRO", nullptr, "no temperature profile input"},
+    {"RTOS", nullptr, "no sensitivity equations"},
+    {"ATOS", nullptr, "no sensitivity equations"},
+    {"STOM", "2", "the solver only analyses stored profiles then"},
+    {"REDUCED", "1", "reduced chemistry is not available"},
+    {"REDUCED", "2", "reduced chemistry is not available"},
+};
+
+// Conditions the catalogue starts at 0 where the programs' own default is "no limit": a value
+// of 0 leaves them out, and the sensitivity tolerances are never written.
+const char* const kZeroMeansUnset[] = {"TSTO", "XSTO", "RB", "CWIR", "RTOS", "ATOS"};
+const char* const kNeverWritten[] = {"RTOS", "ATOS"};
+
+bool isZero(const QString& value) {
+  QString v = value.trimmed();
+  v.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('E'));
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  return ok && d == 0.0;
+}
+
+// Whether the condition `name` with `value` stays out of the keyword text.
+bool conditionLeftOut(const QString& name, const QString& value) {
+  for (const char* n : kNeverWritten)
+    if (name == QLatin1String(n)) return true;
+  for (const char* n : kZeroMeansUnset)
+    if (name == QLatin1String(n) && isZero(value)) return true;
+  return false;
+}
+
+const char* const kSurfaceGroup = "SCOND";
+const char* const kSurfaceTitle = "SURFACE COND";
+const char* const kSurfaceList = "SURFACE SPECIES";
+
+QString keywordOf(const QString& name) {
+  for (const KeywordName& k : kKeywordNames)
+    if (name == QLatin1String(k.option)) return QString::fromLatin1(k.keyword);
+  return name;
+}
+
+// The option's value in the option vector: none when the option is not to be named (a named
+// option is never 0 in the vector, and an option not named is 0 there), empty to switch it on.
+std::optional<QString> vectorValue(const QString& name, const QString& value) {
+  const QString v = value.trimmed();
+  for (const VectorValue& m : kVectorValues)
+    if (name == QLatin1String(m.option) && v == QLatin1String(m.value)) return QString::fromLatin1(m.written);
+  if (v.isEmpty() || v == QLatin1String("0")) return std::nullopt;
+  return v;
+}
+
+// Whether the catalogue puts the option into its group `group`.
+bool inGroup(const Options* options, const OOption* option, const char* group) {
+  if (!options || !option) return false;
+  for (const OGroup& g : options->groups) {
+    if (g.name != QLatin1String(group)) continue;
+    for (const OOption& o : g.options)
+      if (&o == option) return true;
+  }
+  return false;
+}
 
 QString withName(const char* tag, const QString& name) {
   return tr_(tag).replace(QLatin1String("%NAME"), name, Qt::CaseSensitive);
@@ -294,6 +388,70 @@ bool Project::isReadyForCalculation(bool quiet) {
   return true;
 }
 
+QStringList Project::refusedSettings() {
+  // The values of the tree's options that are not off, by option name.
+  QMap<QString, QString> set;
+  const QString off = tr_("OFF");
+  std::function<void(const QVector<SchemeNode*>&)> visit = [&](const QVector<SchemeNode*>& list) {
+    for (const SchemeNode* node : list) {
+      if (!node->children.isEmpty()) {
+        visit(node->children);
+        continue;
+      }
+      if (!node->option || node->value == off) continue;
+      if (node->option->configType == OOption::Condition && isZero(node->value)) continue;
+      set.insert(node->option->name, node->value.trimmed());
+    }
+  };
+  visit(nodes);
+
+  QStringList refused;
+  const auto refuse = [&](const QString& name, const char* why) {
+    refused << QStringLiteral("%1 = %2 (%3)").arg(name, set.value(name), QString::fromLatin1(why));
+  };
+  for (const Refused& r : kRefused) {
+    const QString name = QString::fromLatin1(r.option);
+    if (set.contains(name) && (!r.value || set.value(name) == QLatin1String(r.value))) refuse(name, r.why);
+  }
+  // The solver has no boundary equations for a pipe open at its end or with a fixed inner boundary.
+  if (set.value(QStringLiteral("IMPULS")) == QLatin1String("-4")) {
+    for (const char* name : {"PCON", "INFINITE", "INNERB"}) {
+      const QString v = set.value(QString::fromLatin1(name));
+      if (!v.isEmpty() && v != QLatin1String("0"))
+        refuse(QString::fromLatin1(name), "a pipe flow needs a closed end and a symmetric inner boundary");
+    }
+  }
+  // The boundary states hold gas species only, and surface species need their coverages there.
+  for (const char* name : {"W_IN", "W_OUT"})
+    if (set.value(QString::fromLatin1(name)) == QLatin1String("3"))
+      refuse(QString::fromLatin1(name), "the boundary states cannot give the surface coverages");
+  // Solid particles need surface conditions.
+  const bool solid = set.value(QStringLiteral("SOLID")) == QLatin1String("1");
+  if (solid) {
+    const SchemeExtra* inp = getExtra(QStringLiteral("CUSTOM_INP"));
+    if (!inp || !QRegularExpression(QStringLiteral("(^|\\n)SURFACE COND"),
+                                    QRegularExpression::CaseInsensitiveOption)
+                     .match(inp->text)
+                     .hasMatch())
+      refuse(QStringLiteral("SOLID"), "no surface conditions");
+  }
+  // The wall energy balance takes the wall data of the surface conditions, which the preprocessor
+  // passes on with solid particles only; a droplet's inner temperature is the droplet's own.
+  const QString tIn = set.value(QStringLiteral("T_IN")), tOut = set.value(QStringLiteral("T_OUT"));
+  const bool droplet = set.value(QStringLiteral("IMPULS")) == QLatin1String("-5");
+  if (!solid && !droplet && (tIn == QLatin1String("4") || tIn == QLatin1String("5")))
+    refuse(QStringLiteral("T_IN"), "the wall energy balance needs SOLID 1 with surface conditions");
+  if (!solid && tOut == QLatin1String("4"))
+    refuse(QStringLiteral("T_OUT"), "the wall energy balance needs SOLID 1 with surface conditions");
+  // The differential inner condition has its rows with surface reactions only.
+  if (tIn == QLatin1String("5") && set.value(QStringLiteral("W_IN")) != QLatin1String("3"))
+    refuse(QStringLiteral("T_IN"), "the differential wall condition needs W_IN 3");
+  // A sinusoidal pressure takes its period from SOGR.
+  if (set.value(QStringLiteral("PCON")) == QLatin1String("3") && !set.contains(QStringLiteral("SOGR")))
+    refuse(QStringLiteral("PCON"), "a sinusoidal pressure needs its period SOGR");
+  return refused;
+}
+
 bool Project::wasSimulationSuccessful() {
   for (const PrjProg& prog : std::as_const(executors)) {
     if (!prog.ok) return false;
@@ -338,6 +496,15 @@ void Project::calculate() {
   if (status == Running) return;
   if (!isReadyForCalculation(false)) {
     _setStatus(Empty);
+    return;
+  }
+  const QStringList refused = refusedSettings();
+  if (!refused.isEmpty()) {
+    // Shown with the preprocessor's output, to which the failure report points.
+    const QString message = withName("PRJ_REFUSED", refused.join(QStringLiteral("; ")));
+    qWarning() << message;
+    if (!executors.isEmpty()) executors[0].output = message + QLatin1Char('\n');
+    emit simulationFailure();
     return;
   }
   for (int i = 0; i < extras.size(); ++i) {
@@ -643,6 +810,54 @@ void Project::generateFiles() {
     place(QString::fromLatin1(b.title));
   }
   text->insert(0, unplaced);
+  _placeSurfaceConditions(*text);
+}
+
+// The surface conditions of the tree as the preprocessor reads them, "(A8,1X,E11.4)", in a block
+// that stands where it stood or else at the end of the text. The preprocessor takes the first line
+// beginning with "SURF" for the surface species list, so an empty list goes before the block (the
+// tree's, or the user's with solid particles) when no list stands there.
+void Project::_placeSurfaceConditions(QString& text) {
+  QStringList list;
+  _scanSurfaceConditions(nodes, list);
+  const QString title = QString::fromLatin1(kSurfaceTitle);
+  const bool solid = getValueForOption(QStringLiteral("SOLID")).trimmed() == QLatin1String("1");
+  if (list.isEmpty() && !solid) return;
+  if (!list.isEmpty()) {
+    QString block;
+    _appedExtr(&block, list, title, 1);
+    const int at = _removeStdBlock(text, title, QStringLiteral("END"));
+    if (at >= 0) {
+      text.insert(at, block);
+    } else {
+      if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+      text += block;
+    }
+  }
+  for (int i = 0; i >= 0 && i < text.size();) {
+    if (text.midRef(i, 4).compare(QLatin1String("SURF"), Qt::CaseInsensitive) == 0) {
+      if (text.midRef(i).startsWith(title, Qt::CaseInsensitive))
+        text.insert(i, QString::fromLatin1(kSurfaceList) + QStringLiteral("\nEND\n"));
+      break;
+    }
+    const int lf = text.indexOf(QLatin1Char('\n'), i);
+    i = lf < 0 ? -1 : lf + 1;
+  }
+}
+
+void Project::_scanSurfaceConditions(QVector<SchemeNode*>& nodes, QStringList& list) {
+  for (SchemeNode* node : nodes) {
+    if (!node->children.isEmpty()) {
+      _scanSurfaceConditions(node->children, list);
+      continue;
+    }
+    const OOption* option = node->option;
+    if (!option || option->configType != OOption::Condition || !inGroup(options, option, kSurfaceGroup))
+      continue;
+    if (conditionLeftOut(option->name, node->value)) continue;
+    list << option->name.leftJustified(8, QLatin1Char(' '), true) + QLatin1Char(' ') +
+                realField(node->value, 11).rightJustified(11, QLatin1Char(' '));
+  }
 }
 
 void Project::_scanFor(OOption::ConfigType type, QVector<SchemeNode*>& nodes, QStringList& list) {
@@ -656,17 +871,21 @@ void Project::_scanFor(OOption::ConfigType type, QVector<SchemeNode*>& nodes, QS
     }
     const OOption* option = node->option;
     if (!option || option->configType != type || node->value == off) continue;
+    // Surface conditions go to a block of their own.
+    if (type == OOption::Condition && inGroup(options, option, kSurfaceGroup)) continue;
+    if (type == OOption::Condition && conditionLeftOut(option->name, node->value)) continue;
     const bool isOn = node->value == on;
     QString entry;
     switch (type) {
-      case OOption::Option:
-        entry = option->name.leftJustified(6, QLatin1Char(' '), true) + QLatin1Char(' ') +
-                (isOn ? QStringLiteral("  ")
-                      : node->value.trimmed().left(2).rightJustified(2, QLatin1Char(' '))) +
-                QLatin1Char('/');
+      case OOption::Option: {
+        const std::optional<QString> value = isOn ? QString() : vectorValue(option->name, node->value);
+        if (!value) continue;
+        entry = keywordOf(option->name).leftJustified(6, QLatin1Char(' '), true) + QLatin1Char(' ') +
+                value->left(2).rightJustified(2, QLatin1Char(' ')) + QLatin1Char('/');
         break;
+      }
       case OOption::Condition:
-        entry = option->name.leftJustified(4, QLatin1Char(' '), true) + QLatin1Char('=') +
+        entry = keywordOf(option->name).leftJustified(4, QLatin1Char(' '), true) + QLatin1Char('=') +
                 (isOn ? QString(10, QLatin1Char(' '))
                       : realField(node->value, 10).rightJustified(10, QLatin1Char(' '))) +
                 QLatin1Char(' ');

@@ -56,6 +56,9 @@ class Project : public Scheme {
   void clearExecutors();
   QString* getExecutorOutput(QString name);
   bool isReadyForCalculation(bool quiet);
+  // The settings of the tree that the programs do not take, with the reason; a run is refused
+  // while there are any.
+  QStringList refusedSettings();
   bool wasSimulationSuccessful();
   int progressPromille();
 
@@ -134,6 +137,9 @@ class Project : public Scheme {
   void _appedExtr(QString* text, QStringList& entries, QString title, int perLine);
   int _removeStdBlock(QString& text, QString title, QString endWord);
   QString _firstSpecies(QVector<SchemeNode*>& nodes);
+  // The "SURFACE COND" block of the surface conditions of the tree, placed in the keyword text.
+  void _placeSurfaceConditions(QString& text);
+  void _scanSurfaceConditions(QVector<SchemeNode*>& nodes, QStringList& list);
 
   bool _readOutFile(bool final);
   void _readOutData(QIODevice& device, QString* text, bool final);

@@ -1,6 +1,9 @@
 // Generation of the keyword file "INP" from the option tree.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "schemesupport.h"
 
 namespace {
@@ -14,7 +17,7 @@ class KeywordFile : public ProjectTest {
     ASSERT_TRUE(s.addSpecies("O2"));
     SchemeNode* g = s.addGroup("G", nullptr, nullptr, true);
     s.addOption(o.getOption("IMPULS"), g, nullptr, true)->value = "-1";
-    s.addOption(o.getOption("PCON"), g, nullptr, true)->value = "0";
+    s.addOption(o.getOption("PCON"), g, nullptr, true)->value = "1";
     s.addOption(o.getOption("BCL_T"), g, nullptr, true)->value = "3.00E+02";
     s.addOption(s.getOption("BCL_O2"), g, nullptr, true)->value = "2.30E-01";
     s.addOption(o.getOption("TE"), g, nullptr, true)->value = "1.00E+04";
@@ -23,6 +26,7 @@ class KeywordFile : public ProjectTest {
     const SchemeExtra* e = project->getExtra("CUSTOM_INP");
     return e ? e->text : QStringLiteral("<none>");
   }
+  using Values = QVector<QPair<QString, QString>>;
   // A project built from a scheme holding only `nodes` (name, value) in one group, plus species.
   void buildFlat(const QVector<QPair<QString, QString>>& nodes, const QStringList& species = {}) {
     Scheme s(&o);
@@ -46,7 +50,7 @@ class KeywordFile : public ProjectTest {
 };
 
 const QString kWorkedExample =
-    QStringLiteral("OPTIONS\n") + "IMPULS -1/PCON    0/" + QString("         /").repeated(5) +
+    QStringLiteral("OPTIONS\n") + "IMPULS -1/PCON    1/" + QString("         /").repeated(5) +
     "\nEND\n" + "GAS PHASE SPECIES\n" + "O2      ,CH4     ,N2      ," +
     QString("        ,").repeated(4) + "\nEND\n" +
     "Left boundary\n"
@@ -125,8 +129,8 @@ TEST_F(KeywordFile, OptionEntries) {
             {"H2"});
   EXPECT_EQ(block("OPTIONS"),
             QStringList({"OPTIONS",
-                         "IMPULS -1/PCON    0/EQUI     /INFINI  1/REFI    2/SOURCE  3/CYCLIC  1/",
-                         "FUSO   -2/" + QString("         /").repeated(6), "END"}));
+                         "IMPULS -1/EQUI     /INFINI  1/REFI    2/SOURCE  3/CYCLIC  1/FUSO   -2/",
+                         "END"}));
 }
 
 TEST_F(KeywordFile, FullLinesGetNoFillers) {
@@ -253,6 +257,186 @@ TEST_F(KeywordFile, AdvancedModeProject) {
   ASSERT_NE(inpText, nullptr);
   EXPECT_TRUE(inpText->fileName.isEmpty());
   EXPECT_EQ(inpText->flags, 0);
+}
+
+// Entries whose catalogue value is not the preprocessor's: a named option is never 0 in the
+// option vector, some keywords have other names, and some conditions mean "no limit" at 0.
+TEST_F(KeywordFile, EntriesAsThePreprocessorReadsThem) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* block;
+    const char* entry;  // null: not written
+  } cases[] = {
+      {"PCON", "0", "OPTIONS", nullptr},
+      {"IMPULS", "0", "OPTIONS", nullptr},
+      {"T_IN", " ", "OPTIONS", nullptr},  // the blank entry "zero gradients"
+      {"T_IN", "1", "OPTIONS", "T_IN    1/"},
+      {"EQUI", "0", "OPTIONS", "EQUI     /"},  // "enabled"
+      {"INFINITE", "-1", "OPTIONS", "INFINI  1/"},
+      {"FIX", "-1", "OPTIONS", "FIX    -1/"},
+      {"STOM", "3", "OPTIONS", "Mech.A  3/"},
+      {"TPRO", "on", "OPTIONS", "TPRO     /"},
+      {"XSTO", "0.5", "Conditions", "MSTO=       0.5 "},
+      {"XSTO", "0", "Conditions", nullptr},
+      {"TSTO", "0.0", "Conditions", nullptr},
+      {"TSTO", "2500", "Conditions", "TSTO=     2500. "},
+      {"RB", "0", "Conditions", nullptr},
+      {"RTOS", "1e-3", "Conditions", nullptr},
+      {"ATOS", "0", "Conditions", nullptr},
+      {"NT", "0", "Conditions", "NT  =        0. "},
+  };
+  for (const Case& c : cases) {
+    buildFlat({{c.name, c.value}, {"BCL_H2", "1.0"}}, {"H2"});
+    const QStringList lines = block(c.block);
+    ASSERT_GE(lines.size(), 3) << c.name << " " << c.value;
+    const QStringList expected =
+        c.entry == nullptr ? QStringList({c.block, "", "END"})
+        : QString(c.block) == "OPTIONS"
+            ? QStringList({c.block, c.entry + QString("         /").repeated(6), "END"})
+            : QStringList({c.block, c.entry, "END"});
+    if (c.entry == nullptr && QString(c.block) == "OPTIONS")
+      EXPECT_EQ(lines.mid(1, lines.size() - 2).join(""), "") << c.name << " " << c.value;
+    else
+      EXPECT_EQ(lines, expected) << c.name << " " << c.value;
+  }
+}
+
+// Surface conditions go to a block "SURFACE COND" in the preprocessor's layout, after an empty
+// surface species list when the text holds none; the block is replaced where it stands.
+TEST_F(KeywordFile, SurfaceConditionsBlock) {
+  buildFlat({{"TW", "300"}, {"SITE", "2.7E-5"}, {"CWIR", "0"}, {"CATD", "1.0E-4"}, {"TE", "1.0"},
+             {"BCL_H2", "1.0"}},
+            {"H2"});
+  const QString expected = "SURFACE SPECIES\nEND\nSURFACE COND\n"
+                           "TW              300.\n"
+                           "SITE          2.7E-5\n"
+                           "CATD          1.0E-4\n"
+                           "END\n";
+  EXPECT_TRUE(inp().endsWith(QString(kBanner) + expected)) << inp().toStdString();
+  EXPECT_EQ(block("Conditions"), QStringList({"Conditions", "TE  =       1.0 ", "END"}));
+  // A surface species list of the user's stays before the block; a regeneration changes nothing.
+  QString* text = project->pointerToExtra("CUSTOM_INP");
+  text->replace("SURFACE SPECIES\nEND\n", "Surface species\nPT(S)    O(S)\nEND\n");
+  const QString mine = *text;
+  project->generateFiles();
+  EXPECT_EQ(inp(), mine);
+  project->nodes.first()->children.first()->value = "310";
+  project->generateFiles();
+  EXPECT_EQ(inp(), QString(mine).replace("TW              300.", "TW              310."));
+
+  // A surface conditions block of the user's own gets the empty list before it too.
+  buildFlat({{"SOLID", "1"}, {"BCL_H2", "1.0"}}, {"H2"});
+  project->pointerToExtra("CUSTOM_INP")->append("SURFACE COND\nTW         300.\nEND\n");
+  project->generateFiles();
+  EXPECT_TRUE(inp().endsWith("SURFACE SPECIES\nEND\nSURFACE COND\nTW         300.\nEND\n")) << inp().toStdString();
+}
+
+// Settings that the programs do not take refuse the run before any program starts.
+TEST_F(KeywordFile, RefusedSettings) {
+  struct Case {
+    const char* name;
+    const char* value;
+    bool refused;
+  } cases[] = {
+      {"TPRO", "on", true},     {"TPRO", "off", false},  {"RTOS", "1e-3", true},
+      {"RTOS", "0", false},     {"ATOS", "1e-9", true},  {"STOM", "2", true},
+      {"STOM", "1", false},     {"REDUCED", "1", true},  {"REDUCED", "2", true},
+      {"REDUCED", "0", false},  {"PCON", "0", false},    {"W_IN", "3", true},
+      {"W_OUT", "3", true},     {"W_IN", "1", false},    {"SOLID", "1", true},
+      {"SOLID", "0", false},
+  };
+  for (const Case& c : cases) {
+    buildFlat({{c.name, c.value}, {"BCL_H2", "1.0"}}, {"H2"});
+    const QStringList refused = project->refusedSettings();
+    EXPECT_EQ(refused.size(), c.refused ? 1 : 0) << c.name << " " << c.value;
+    if (c.refused && !refused.isEmpty()) {
+      EXPECT_TRUE(refused.first().startsWith(QString("%1 = %2 (").arg(c.name, c.value)))
+          << refused.first().toStdString();
+    }
+  }
+}
+
+// An advanced-mode project with the catalogue's defaults and one species boundary value: nothing
+// is refused, the conditions that start at 0 meaning "no limit" stay out, and the surface
+// conditions stand in their own block after an empty surface species list.
+TEST_F(KeywordFile, AdvancedModeDefaultsReachThePreprocessor) {
+  MessageCapture quiet;
+  project->newProject();
+  ASSERT_TRUE(project->addSpecies("H2"));
+  project->addOption(project->getOption("BCL_H2"), project->nodes.first(), nullptr, false)->value = "1.0";
+  emit project->optionsChanged();
+  EXPECT_TRUE(project->refusedSettings().isEmpty()) << project->refusedSettings().join("; ").toStdString();
+  const QStringList conditions = block("Conditions");
+  ASSERT_GE(conditions.size(), 3);
+  for (const char* name : {"TSTO", "XSTO", "MSTO", "RB  ", "RTOS", "ATOS", "TW  ", "CATL"})
+    EXPECT_FALSE(conditions.join('\n').contains(QString("\n") + name)) << name;
+  EXPECT_TRUE(conditions.contains("NG  =       60. ")) << conditions.join('\n').toStdString();
+  const QStringList surface = block("SURFACE COND");
+  ASSERT_EQ(surface.size(), 2 + 13) << surface.join('\n').toStdString();  // CWIR 0 stays out
+  EXPECT_EQ(surface.at(1), "TW                0.");
+  EXPECT_TRUE(inp().contains("SURFACE SPECIES\nEND\nSURFACE COND\n"));
+  EXPECT_EQ(block("OPTIONS").join('\n').count("/"), 7);  // IMPULS, T_IN, W_IN, PROFIL, EXTRA + fillers
+}
+
+// Combinations the solver has no equations for, and what they need instead.
+TEST_F(KeywordFile, RefusedCombinations) {
+  struct Case {
+    Values nodes;
+    int refused;
+  } cases[] = {
+      {{{"IMPULS", "-4"}}, 0},
+      {{{"IMPULS", "-4"}, {"PCON", "1"}}, 1},
+      {{{"IMPULS", "-4"}, {"PCON", "0"}}, 0},
+      {{{"IMPULS", "-4"}, {"INFINITE", "-1"}, {"INNERB", "on"}}, 2},
+      {{{"IMPULS", "-1"}, {"PCON", "1"}, {"INNERB", "on"}}, 0},
+      {{{"SOLID", "1"}, {"TW", "300"}}, 0},
+      {{{"SOLID", "1"}, {"TSTO", "3000"}, {"RTOS", "0"}}, 1},
+      {{{"T_IN", "4"}}, 1},
+      {{{"T_IN", "4"}, {"IMPULS", "-5"}}, 0},
+      {{{"T_IN", "4"}, {"SOLID", "1"}, {"TW", "300"}}, 0},
+      {{{"T_IN", "5"}, {"SOLID", "1"}, {"TW", "300"}}, 1},
+      {{{"T_IN", "5"}}, 2},
+      {{{"T_OUT", "4"}}, 1},
+      {{{"T_OUT", "4"}, {"IMPULS", "-5"}}, 1},
+      {{{"T_OUT", "4"}, {"SOLID", "1"}, {"TW", "300"}}, 0},
+      {{{"PCON", "3"}}, 1},
+      {{{"PCON", "3"}, {"SOGR", "0"}}, 1},
+      {{{"PCON", "3"}, {"SOGR", "-1E-4"}}, 0},
+      {{{"PCON", "2"}}, 0},
+  };
+  for (const Case& c : cases) {
+    Values nodes = c.nodes;
+    nodes.append(QPair<QString, QString>("BCL_H2", "1.0"));
+    buildFlat(nodes, {"H2"});
+    EXPECT_EQ(project->refusedSettings().size(), c.refused) << project->refusedSettings().join("; ").toStdString();
+  }
+  // A surface conditions block of the user's own serves as well.
+  buildFlat({{"SOLID", "1"}, {"BCL_H2", "1.0"}}, {"H2"});
+  project->pointerToExtra("CUSTOM_INP")->append("SURFACE SPECIES\nEND\nSURFACE COND\nTW         300.\nEND\n");
+  EXPECT_TRUE(project->refusedSettings().isEmpty());
+}
+
+// A refused project starts no program; the reason goes with the preprocessor's output.
+TEST_F(KeywordFile, RefusedRunStartsNoProgram) {
+  buildFlat({{"REDUCED", "2"}, {"BCL_H2", "1.0"}}, {"H2"});
+  ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
+  project->clearExecutors();
+  {
+    MessageCapture quiet;
+    ASSERT_EQ(project->addExecutor("TavInp", "/bin/true", "ABNORMAL END", ""), 0);
+  }
+  SignalLog sig(project);
+  MessageCapture log;
+  project->start();
+  EXPECT_EQ(sig.count("simulationStarted"), 0);
+  EXPECT_EQ(sig.count("simulationFailure"), 1);
+  EXPECT_FALSE(QFile::exists("INP"));
+  const QString why =
+      "The run was not started: the calculating programmes do not take REDUCED = 2 (reduced chemistry is "
+      "not available). Remove the option or choose another value.";
+  EXPECT_TRUE(log.warnings().contains("\"" + why + "\"")) << log.warnings().join("\n").toStdString();
+  EXPECT_EQ(project->executors.at(0).output, why + "\n");
 }
 
 }  // namespace
