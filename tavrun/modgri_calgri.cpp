@@ -149,6 +149,10 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
   if (wfr <= small) {
     const double d = small * xm(nold);
     for (int j = 1; j <= nold - 1; ++j) xm(j + 1) = std::max(xm(j + 1), xm(j) + d);
+    // Nothing to follow (no variable varies, no coordinate share): the points keep their order
+    // and spacing instead of an interpolation over a flat monitor.
+    if (!(xm(nold) > xm(1)))
+      for (int j = 1; j <= nold; ++j) xm(j) = j - 1;
   }
   if (verbose) {
     recio::write(units::kListing, "(1H ,'  DER1     ','   DER2    ','  INTEGR.  ')");

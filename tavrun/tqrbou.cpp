@@ -96,6 +96,10 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
         row(kvx, vxb - vx1);
       } else if (info(Binfo::kJOuter) == 1) {
         row(kvx, vxb - phio);
+      } else if (info(Binfo::kVOuter) == 1) {
+        // Coordinates fixed at the first point, both velocities given: J is the eigenvalue that
+        // lets the flow meet the outer velocity, so its row takes the continuity of the last face.
+        row(kvx, continuity);
       } else {
         // Coordinates fixed at the first point and no value asked for: zero gradient.
         row(kvx, vxb - vx1);

@@ -329,9 +329,10 @@ TEST_F(ConfigurationRuns, EveryConfigurationRunsToItsNormalEnd) {
        {"h2-air-flame", kH2Species,
         {{"IMPULS", "0"}, {"SOURCE", "3"}, {"PCON", "1"}, {"EXTRA", "1"}, {"STORE", "1"}}, kUnburnt, kUnburnt,
         with(box, with(source, {{"GE", "2.0E00"}})), {}}},
-      {"ignition by a source, cylindrical",
+      {"ignition by a source, cylindrical, grid adapted after every step",
        {"h2-air-flame", kH2Species,
-        {{"IMPULS", "0"}, {"SOURCE", "3"}, {"PCON", "1"}, {"EXTRA", "1"}, {"STORE", "1"}}, kUnburnt, kUnburnt,
+        {{"IMPULS", "0"}, {"SOURCE", "3"}, {"PCON", "1"}, {"EXTRA", "1"}, {"STORE", "1"}, {"REGRID", "1"}},
+        kUnburnt, kUnburnt,
         with(box, with(source, {{"GE", "1.0E00"}})), {}}},
       {"shock, explicit",
        {"h2-air-flame", kH2Species, {{"IMPULS", "1"}, {"PCON", "1"}, {"EXTRA", "1"}, {"STORE", "1"}}, kUnburnt,
@@ -391,11 +392,9 @@ TEST_F(ConfigurationRuns, EveryConfigurationRunsToItsNormalEnd) {
   for (const RunCase& c : cases) check(c);
 }
 
-// The counterflow with the velocity given on both sides stops at its start: the integrators find
-// the initial values inconsistent (EXINT -7) or the iteration matrix singular (BDFDAE -8), while
-// the same case against a rotating plate, and the counterflow with v_in, J_out and G_in, run.
-// Enable once the solver's boundary rows of this case are mended.
-TEST_F(ConfigurationRuns, DISABLED_CounterflowRunsToItsNormalEnd) {
+// The counterflow with the velocity given on both sides: J is the eigenvalue that lets the flow
+// meet both velocities (it stopped at its start while J had no equation of its own).
+TEST_F(ConfigurationRuns, CounterflowRunsToItsNormalEnd) {
   const Values box = {{"GE", "0."}, {"NG", "21"}, {"RI", "0"}, {"RO", "1.0E-2"},
                       {"TE", "2.0E-6"}, {"NT", "2"}, {"STEP", "1.0E-8"}};
   check({"counterflow",

@@ -288,6 +288,27 @@ TEST_F(Regrid, FlatMonitorFollowsTheCoordinate) {
   EXPECT_EQ(xnew[10], 1.0);
 }
 
+TEST_F(Regrid, FlatMonitorWithoutCoordinateShareKeepsTheGrid) {
+  // Nothing varies and WFR is 0 (a uniform start before an ignition source has heated it): the
+  // monitor is flat, and the points stay where they are instead of stopping the run with "X- ARRAY
+  // NOT STRICTLY INCREASING".
+  bgrid(1) = 0.0;
+  Field f = smooth(11);
+  for (int j = 1; j <= 11; ++j) {
+    f.at(kT, j) = 300.0;
+    f.at(kR, j) = f.x[static_cast<std::size_t>(j - 1)];
+  }
+  f.x[3] = 0.25;  // an uneven grid
+  std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
+  int ichang = 0;
+  recio::open(6, "listing.txt");
+  calgri(kNpde, kNgmax, 11, 11, f.x.data(), f.y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(),
+         yv.data(), 2 * kNgmax + 2, wk.data());
+  recio::close(6);
+  EXPECT_EQ(testsupport::slurp("listing.txt"), "");
+  for (int i = 0; i < 11; ++i) EXPECT_NEAR(xnew[static_cast<std::size_t>(i)], f.x[static_cast<std::size_t>(i)], 1e-15) << i;
+}
+
 TEST_F(Regrid, SmoothProfileKeepsItsGrid) {
   for (int mode : {1, 2}) {
     Field f = smooth(31);
