@@ -12,6 +12,8 @@
 #include "blocks_manifold.hpp"
 #include "inpdat.hpp"
 #include "intpol.hpp"
+#include "redpri.hpp"
+#include "tqrchv.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "testdir.hpp"
@@ -515,6 +517,56 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
   EXPECT_NE(out.find("ILDM - eq. diff, lewis = 1"), std::string::npos);
   EXPECT_NE(out.find("look for option FUSO!"), std::string::npos);
   EXPECT_NE(out.find("ABNORMAL END"), std::string::npos);
+}
+
+TEST_F(Manifold, LoadedTableSetsTheProjectionOfMassFractions) {
+  testsupport::spit("fort.94", file_text(linear_table(), false));
+  std::vector<int> ipar(20, 0);
+  int ldc = 0, nsr = 0;
+  recio::open(6, "listing.txt");
+  // The driver hands the storage of the parametrisation matrix, which the file's matrix fills.
+  tavrun::redtab(kNspec, kNele, ipar.data(), tavrun::bcmat.w.data(), ldc, nsr);
+  recio::close(6);
+  recio::close(94);
+  EXPECT_EQ(ldc, kNrowc);
+  EXPECT_EQ(nsr, 2);
+  EXPECT_EQ(ipar[8], 2);
+  EXPECT_EQ(tavrun::bnsr(1), 2);
+  // The file's matrix replaces the preset; bprv maps mass fractions onto the two RPVs:
+  // row 1 is phi_1 + 0.5 phi_2, row 2 is phi_2 (besides the enthalpy).
+  const Table t = linear_table();
+  EXPECT_TRUE(std::equal(t.cmat.begin(), t.cmat.end(), tavrun::bcmat.w.begin()));
+  EXPECT_DOUBLE_EQ(tavrun::bprv(1), 1.0 / kW[0]);
+  EXPECT_DOUBLE_EQ(tavrun::bprv(2), 0.0);
+  EXPECT_DOUBLE_EQ(tavrun::bprv(3), 0.5 / kW[1]);
+  EXPECT_DOUBLE_EQ(tavrun::bprv(4), 1.0 / kW[1]);
+  const std::string listing = testsupport::slurp("listing.txt");
+  EXPECT_NE(listing.find("   REDUCED CHEMISTRY"), std::string::npos);
+  EXPECT_NE(listing.find("GEN coordinates"), std::string::npos);
+  EXPECT_NE(listing.find("number of chem. RPVs = 2"), std::string::npos);
+}
+
+TEST_F(Manifold, ReducedPointsNeedTheEnthalpyForm) {
+  load(file_text(state_table(), false));
+  tavrun::vardef(tavrun::locs(tavrun::Locs::kT)) = 0;
+  std::vector<double> y{0.0, 1.0e5, 0.3, 1000.0, 0.5, 1.0}, w(kNspec), x(kNspec), c(kNspec), cpi(kNspec), hi(kNspec),
+      rhoi(kNspec), rate(2), proj(2 * kNfs), dxdy(kNspec * 6), dtdy(6), wv(kNfs);
+  double p = 0, pp = 0, t = 0, u = 0, vx = 0, vy = 0, vz = 0, rho = 0, xm = 0, ct = 0, cp = 0, h = 0;
+  int nproj = 0, istat = 0;
+  auto call = [&] {
+    recio::open(6, "listing.txt");
+    tavrun::redpri(1, 2, kNspec, y.data(), p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w.data(), x.data(), xm, ct,
+                   c.data(), cp, cpi.data(), h, hi.data(), rate.data(), nproj, proj.data(), 1, dxdy.data(),
+                   dtdy.data(), wv.data(), nullptr, nullptr, istat);
+  };
+  EXPECT_EXIT(call(), ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(testsupport::slurp("listing.txt").find(" INFVAR(NT) not valid:  0"), std::string::npos);
+  // In the enthalpy form, coordinates beyond the table are a status, not a stop.
+  tavrun::vardef(tavrun::locs(tavrun::Locs::kT)) = 1;
+  y[4] = 9.0;
+  call();
+  recio::close(6);
+  EXPECT_EQ(istat, 1);
 }
 
 }  // namespace
