@@ -60,7 +60,8 @@ struct ResidualWork {
     }
     const auto ns = static_cast<std::size_t>(nspec);
     gk.assign(3 * ns, 0.0);
-    fbou.assign(static_cast<std::size_t>(npde), 0.0);
+    // The boundary routines write the rows of a full point even when the state is reduced.
+    fbou.assign(static_cast<std::size_t>(npde) + ns, 0.0);
     dk.assign(ns, 0.0);
     ck.assign(ns, 0.0);
     wdot.assign(ns, 0.0);
