@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "blocks.hpp"
@@ -10,9 +12,12 @@
 #include "blocks_manifold.hpp"
 #include "intpol.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "tqrcoe.hpp"
+#include "tqrter.hpp"
 
 namespace tavrun {
 
@@ -130,6 +135,45 @@ void redpri(int sw, int nred, int nspec, const double* y, double& p, double& pp,
     double s = 0.0;
     for (int j = 0; j < nfs; ++j) s += wv[j] * dk[j];
     dtdy[iw - 1 + k] = s / cp;
+  }
+}
+
+void prozqk(int nspec, double time, double r, double t, const double* w, double ctot, double* c, const double* rpar,
+            double* omega, double& cp, double* cpi, double* hi, double& qchem, double& qsrc) {
+  const int info6 = pub::binfo(6);
+  // 1-3. Artificial source and mechanism.
+  const double q = source(std::abs(info6), time, r);
+  static std::array<double, MNSPE> dc;
+  static std::array<double, pub::MNREA> rr;
+  mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data());
+  const double* xm = pub::bxmol.xmol.data();
+  for (int i = 0; i < nspec; ++i) omega[i] = xm[i] * dc[static_cast<std::size_t>(i)];
+  qsrc = info6 >= 0 ? q : 0.0;
+  // 4-5. Caloric values and the heat of the reactions.
+  int nout = 0;
+  const double* thcoef = &pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itherm - 1)];
+  const double* thtemp = &pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itemp - 1)];
+  pub::calhcp(nspec, w, t, thcoef, thtemp, cpi, cp, hi, nout);
+  const int energy = pub::binfo(pub::Binfo::kEnergy);
+  qchem = 0.0;
+  for (int i = 0; i < nspec; ++i) {
+    const double e = energy == 0 || energy == 2 ? hi[i] : hi[i] - pub::rgas * t / xm[i];
+    qchem -= omega[i] * e;
+  }
+  // 6. Photochemical reactions driven by the source intensity; their rates in a scratch
+  // vector, so that hi keeps the enthalpies.
+  if (info6 < 0) {
+    std::array<double, MNSPE> wp{};
+    int iflag = 0;
+    tqrpho(nspec, ctot, c, q, wp.data(), iflag);
+    for (int i = 0; i < nspec; ++i) omega[i] += wp[static_cast<std::size_t>(i)];
+  }
+  // 7. Test print.
+  if (btest(Btest::kEcho) != 0) {
+    const auto n = static_cast<std::size_t>(nspec);
+    recio::write(units::kListing, "(1H0,'RATLP1         ',/,1(3X,6(1PE9.2,2X)))", std::span<const double>(omega, n));
+    recio::write(units::kListing, "(1H0,'CPIL           ',/,1(3X,6(1PE9.2,2X)))", std::span<const double>(cpi, n));
+    recio::write(units::kListing, "(1H0,'CP=',1PE9.2)", cp);
   }
 }
 

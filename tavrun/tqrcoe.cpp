@@ -29,6 +29,8 @@ constexpr int kLdc = 205;
 // Work space of difma.
 constexpr int kLwork = 600;
 
+}  // namespace
+
 // Molar species rates and reaction rates of the gas mechanism at concentrations c and t;
 // c is extended by the third-body concentrations.
 void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr) {
@@ -48,8 +50,6 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
               nmult, imult, fmult, pub::MNREA, rr, units::kListing, ierr, dv(rv.kai), dv(rv.kbi), dv(rv.kei),
               dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
 }
-
-}  // namespace
 
 void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const double* y, double& p,
             double& t, double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "blocks_manifold.hpp"
 #include "gasgrid.hpp"
+#include "redpri.hpp"
 #include "tqrchv.hpp"
 
 namespace {
@@ -131,6 +133,27 @@ TEST_F(ReducedResidual, OnlyFixedValuesAndZeroGradientsAtTheBoundaries) {
               std::string::npos)
         << out;
   }
+}
+
+TEST_F(ReducedResidual, SourceTermsOfAPointAreThoseOfTheMechanism) {
+  configure(-1, 0, 0);
+  make_grid(3);
+  set_point(1, 0.01, 1.0e5, 1500.0, kBurning);
+  const Props pt = props(1);
+  std::vector<double> c(pt.c), omega(kNs), cpi(kNs), hi(kNs);
+  double cp = 0.0, qchem = 0.0, qsrc = -1.0;
+  prozqk(kNs, 0.0, 0.01, pt.t, pt.w.data(), pt.ctot, c.data(), rpar.data(), omega.data(), cp, cpi.data(), hi.data(),
+         qchem, qsrc);
+  double q = 0.0;
+  for (int k = 0; k < kNs; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    EXPECT_DOUBLE_EQ(omega[kk], pt.wdot[kk]);
+    EXPECT_DOUBLE_EQ(hi[kk], pt.hi[kk]);
+    q -= pt.wdot[kk] * pt.hi[kk];
+  }
+  EXPECT_DOUBLE_EQ(cp, pt.cp);
+  EXPECT_NEAR(qchem, q, 1e-12 * std::fabs(q));
+  EXPECT_EQ(qsrc, 0.0);  // no ignition source in this configuration
 }
 
 }  // namespace
