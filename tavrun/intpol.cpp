@@ -2,10 +2,12 @@
 #include "intpol.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <span>
 #include <vector>
 
+#include "linalg/linpac.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "tqrend.hpp"
@@ -150,6 +152,118 @@ void pungen(int n, const double* point, int* corners, int& istat) {
     for (int k = 0; k < nc; ++k) {
       const int* q = &e[static_cast<std::size_t>(k * MNDIM)];
       recio::write_list(units::kListing, " iOOOOO", q[0], q[1], q[2]);
+    }
+  }
+}
+
+void punsuc(int n, const double* point, int* verts, int& istat) {
+  Newta2& t = newta2;
+  istat = 0;
+  std::vector<double> lo(static_cast<std::size_t>(n)), hi(lo);
+  for (int j = 0; j < n; ++j) {
+    lo[static_cast<std::size_t>(j)] = t.bound(j + 1, 1);
+    hi[static_cast<std::size_t>(j)] = t.bound(j + 1, 2);
+  }
+  recio::write_list(units::kListing, std::span<const double>(lo));
+  recio::write_list(units::kListing, std::span<const double>(hi));
+  int idx[MNDIM] = {1, 1, 1};
+  for (int j = 0; j < n; ++j) {
+    const double x = point[j], a = lo[static_cast<std::size_t>(j)], b = hi[static_cast<std::size_t>(j)];
+    const int na = t.naxis[static_cast<std::size_t>(j)];
+    if (!(x >= a && x <= b) || na < 2) {
+      recio::write_list(units::kListing, "- PUNSUC - : xxs is not inside of manifold");
+      istat = 1;
+      return;
+    }
+    // The grid point at or below; a point on the upper bound belongs to the last cell.
+    idx[j] = std::min(static_cast<int>((x - a) / ((b - a) / (na - 1))) + 1, na - 1);
+  }
+  // Corners of the cell above, numbered in lattice order (first axis fastest), with the
+  // distance of their projected states from the point.
+  const int nvert = newta1(Newta1::kNvert), nfs = newta1(Newta1::kNspec) + 2;
+  const int ldc = n + newta1(Newta1::kNcons) + 2;
+  const int nc = 1 << n;
+  std::vector<int> corner(static_cast<std::size_t>(nc));
+  std::vector<double> dist(corner.size());
+  for (int k = 0; k < nc; ++k) {
+    int v = 0, stride = 1;
+    for (int j = 0; j < n; ++j) {
+      v += (idx[j] - 1 + ((k >> j) & 1)) * stride;
+      stride *= t.naxis[static_cast<std::size_t>(j)];
+    }
+    v += 1;
+    if (v > nvert) {
+      istat = 1;
+      return;
+    }
+    corner[static_cast<std::size_t>(k)] = v;
+    const double* psi = t.row(v) + n;
+    double d = 0.0;
+    for (int l = 0; l < n; ++l) {
+      double x = 0.0;
+      for (int j = 0; j < nfs; ++j) x += bcmat(j * ldc + ldc - n + l + 1) * psi[j];
+      d += (x - point[l]) * (x - point[l]);
+    }
+    dist[static_cast<std::size_t>(k)] = d;
+  }
+  std::vector<int> order(corner.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return dist[static_cast<std::size_t>(a)] < dist[static_cast<std::size_t>(b)];
+  });
+  for (int k = 0; k <= n; ++k) verts[k] = corner[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+}
+
+void intmat(int n, const int* verts, const double* point, double* prow, double* grad, int& istat) {
+  Newta2& t = newta2;
+  const int nprop = newta1(Newta1::kNprop);
+  istat = 0;
+  auto coord = [&](int v, int j) { return t.row(v)[t.iprpos[static_cast<std::size_t>(j)] - 1]; };
+  const double* p0 = t.row(verts[0]);
+  // Normalised edges of the simplex and their lengths.
+  std::vector<double> e(static_cast<std::size_t>(n * n)), len(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double d = coord(verts[j + 1], i) - coord(verts[0], i);
+      e[static_cast<std::size_t>(j * n + i)] = d;
+      s += d * d;
+    }
+    if (s == 0.0) {
+      recio::write_list(units::kListing, " durch Null - norm!!");
+      abnormal_end();
+    }
+    len[static_cast<std::size_t>(j)] = std::sqrt(s);
+    for (int i = 0; i < n; ++i) e[static_cast<std::size_t>(j * n + i)] /= len[static_cast<std::size_t>(j)];
+  }
+  // Inverse of the matrix of the edges' coordinate components (columns the edges).
+  std::vector<int> ipvt(static_cast<std::size_t>(n));
+  std::vector<double> work(static_cast<std::size_t>(n));
+  double det[2] = {0.0, 0.0};
+  int info = 0;
+  pub::dgefa(e.data(), n, n, ipvt.data(), info);
+  if (info != 0) {
+    recio::write_list(units::kListing, "ERROR IN INVERSION OF (P * N)");
+    istat = 99;
+    return;
+  }
+  pub::dgedi(e.data(), n, n, ipvt.data(), det, work.data(), 1);
+  // Weights of the edges at the point, per unit length of each edge.
+  std::vector<double> lambda(static_cast<std::size_t>(n), 0.0);
+  for (int j = 0; j < n; ++j) {
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += e[static_cast<std::size_t>(i * n + j)] * (point[i] - coord(verts[0], i));
+    lambda[static_cast<std::size_t>(j)] = s / len[static_cast<std::size_t>(j)];
+  }
+  for (int p = 0; p < nprop; ++p) {
+    double v = p0[p];
+    for (int j = 0; j < n; ++j) v += lambda[static_cast<std::size_t>(j)] * (t.row(verts[j + 1])[p] - p0[p]);
+    prow[p] = v;
+    for (int i = 0; i < n; ++i) {
+      double g = 0.0;
+      for (int j = 0; j < n; ++j)
+        g += (t.row(verts[j + 1])[p] - p0[p]) / len[static_cast<std::size_t>(j)] * e[static_cast<std::size_t>(i * n + j)];
+      grad[i * nprop + p] = g;
     }
   }
 }

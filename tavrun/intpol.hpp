@@ -27,4 +27,15 @@ void asspro(int ithe, const Newta1& head, const double* prow, const double* grad
 // istat 1 when a corner is missing or outside the lattice.
 void pungen(int n, const double* point, int* corners, int& istat);
 
+// For a point in the physical coordinates of a FIX table: the n + 1 corners of its cell of
+// the uniform axes nearest to it (by the coordinates that the RPV rows of the
+// parametrisation give their states), nearest first. istat 1 when the point lies outside the
+// axis bounds or a corner is not in the table.
+void punsuc(int n, const double* point, int* verts, int& istat);
+
+// Interpolates the property row prow and its gradient grad (nprop x n, per unit coordinate) at
+// the point on the simplex of the n + 1 vertices verts, their coordinates at the property
+// positions iprpos. istat 99 when the edges of the simplex are linearly dependent.
+void intmat(int n, const int* verts, const double* point, double* prow, double* grad, int& istat);
+
 }  // namespace tavrun

@@ -30,7 +30,7 @@ constexpr double kW[kNspec] = {0.002, 0.032};  // molar masses, kg/mol
 // A table as its generator would hold it. Rows: theta (ndim), psi (nfs), rate (ndim), 15
 // scalars, proj (ndim x nfs), s1 (nspec x ndim), s1 vector (ndim).
 struct Table {
-  int ithe = 2, ndim = 2, ncell = 0, nspec = kNspec, nrowc = kNrowc, nprop = 0;
+  int ithe = 2, ndim = 2, ncell = 0, nspec = kNspec, nrowc = kNrowc, nprop = 0, ncons = 0;
   std::vector<int> vc;        // ndim per vertex
   std::vector<double> prop;   // nprop per vertex
   std::vector<double> cmat;   // nrowc x nfs, column-major
@@ -82,7 +82,7 @@ std::vector<std::pair<std::string, std::string>> blocks(const Table& t) {
   using recio::fmt;
   const int nv = t.nvert();
   std::string tab = ">TAB  table\n" +
-                    fmt("(10I8)", t.ncell, t.ncell, nv, t.ndim, t.nprop, t.nspec, 0, 0, t.nrowc) + "\n";
+                    fmt("(10I8)", t.ncell, t.ncell, nv, t.ndim, t.nprop, t.nspec, 0, t.ncons, t.nrowc) + "\n";
   std::vector<int> cells(1, 0);
   tab += fmt("(10I8)", std::vector<int>(static_cast<std::size_t>(t.ncell * t.ndim), 1)) + "\n";
   tab += fmt("(10I8)", std::vector<int>(static_cast<std::size_t>(t.ncell * (1 << t.ndim)), 1)) + "\n";
@@ -354,6 +354,18 @@ TEST_F(Manifold, LinearTableIsInterpolatedExactlyAtHalfCells) {
       }
     }
   }
+  // The corners of the lattice cell from the rounded point; at the edge one is missing.
+  int corners[4] = {0, 0, 0, 0}, st = -1;
+  const double p1[2] = {0.2, 1.4};
+  tavrun::pungen(2, p1, corners, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(std::vector<int>(corners, corners + 4), (std::vector<int>{8, 9, 13, 14}));
+  const double p2[2] = {2.0, 0.0};
+  recio::open(6, "listing.txt");
+  tavrun::pungen(2, p2, corners, st);
+  recio::close(6);
+  EXPECT_EQ(st, 1);
+  EXPECT_NE(testsupport::slurp("listing.txt").find(" iOOOOO 3 0 0"), std::string::npos);
   // Beyond the lattice: not located, outputs untouched.
   Interp r;
   std::fill(r.psi.begin(), r.psi.end(), -7.0);
@@ -517,6 +529,59 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
   EXPECT_NE(out.find("ILDM - eq. diff, lewis = 1"), std::string::npos);
   EXPECT_NE(out.find("look for option FUSO!"), std::string::npos);
   EXPECT_NE(out.find("ABNORMAL END"), std::string::npos);
+}
+
+// The linear FIX table whose states give its axis coordinates through the RPV rows: h = i1,
+// phi_1 = i2 (the parametrisation has ndim + ncons + 2 rows).
+Table fix_table() {
+  Table t = linear_table(1);
+  t.ncons = 1;
+  for (int v = 0; v < t.nvert(); ++v) {
+    double* row = t.prop.data() + static_cast<std::ptrdiff_t>(v) * t.nprop;
+    row[2] = t.vc[static_cast<std::size_t>(2 * v)];
+    row[4] = t.vc[static_cast<std::size_t>(2 * v + 1)];
+  }
+  std::fill(t.cmat.begin(), t.cmat.end(), 0.0);
+  t.cmat[static_cast<std::size_t>(0 * kNrowc + kNrowc - 2)] = 1.0;
+  t.cmat[static_cast<std::size_t>(2 * kNrowc + kNrowc - 1)] = 1.0;
+  return t;
+}
+
+TEST_F(Manifold, SimplexOfTheNearestCornersInterpolatesALinearTable) {
+  load(file_text(fix_table(), false));
+  newta2.iprpos = {1, 2, 0};
+  const double x[2] = {0.3, 1.8};
+  int verts[3] = {0, 0, 0}, istat = -1;
+  recio::open(6, "listing.txt");
+  tavrun::punsuc(2, x, verts, istat);
+  ASSERT_EQ(istat, 0);
+  // Corners (0,2), (1,2), (0,1) of the cell above (0,1), numbered with the first axis fastest.
+  EXPECT_EQ(verts[0], 13);
+  EXPECT_EQ(verts[1], 14);
+  EXPECT_EQ(verts[2], 8);
+  const int nprop = newta1(Newta1::kNprop);
+  std::vector<double> prow(static_cast<std::size_t>(nprop)), grad(2 * prow.size());
+  tavrun::intmat(2, verts, x, prow.data(), grad.data(), istat);
+  ASSERT_EQ(istat, 0);
+  EXPECT_NEAR(prow[0], 0.3, 1e-14);
+  EXPECT_NEAR(prow[1], 1.8, 1e-14);
+  for (int i = 5; i < nprop; ++i) {
+    const double b = 0.5 * ((i % 3) + 1), c = -0.25 * ((i % 5) - 2);
+    EXPECT_NEAR(prow[static_cast<std::size_t>(i)], 0.25 * (i % 7) + b * 0.3 + c * 1.8, 1e-13) << i;
+    EXPECT_NEAR(grad[static_cast<std::size_t>(i)], b, 1e-13) << i;
+    EXPECT_NEAR(grad[static_cast<std::size_t>(nprop + i)], c, 1e-13) << i;
+  }
+  // Collinear vertices, and a point beyond the axes.
+  const int line[3] = {13, 14, 15};
+  tavrun::intmat(2, line, x, prow.data(), grad.data(), istat);
+  EXPECT_EQ(istat, 99);
+  const double out[2] = {2.5, 1.0};
+  tavrun::punsuc(2, out, verts, istat);
+  recio::close(6);
+  EXPECT_EQ(istat, 1);
+  const std::string listing = testsupport::slurp("listing.txt");
+  EXPECT_NE(listing.find("ERROR IN INVERSION OF (P * N)"), std::string::npos);
+  EXPECT_NE(listing.find("- PUNSUC - : xxs is not inside of manifold"), std::string::npos);
 }
 
 TEST_F(Manifold, LoadedTableSetsTheProjectionOfMassFractions) {
