@@ -140,15 +140,15 @@ void redpri(int sw, int nred, int nspec, const double* y, double& p, double& pp,
 
 void prozqk(int nspec, double time, double r, double t, const double* w, double ctot, double* c, const double* rpar,
             double* omega, double& cp, double* cpi, double* hi, double& qchem, double& qsrc) {
-  const int info6 = pub::binfo(6);
+  const int isource = pub::binfo(pub::Binfo::kSource);
   // 1-3. Artificial source and mechanism.
-  const double q = source(std::abs(info6), time, r);
+  const double q = source(std::abs(isource), time, r);
   static std::array<double, MNSPE> dc;
   static std::array<double, pub::MNREA> rr;
   mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data());
   const double* xm = pub::bxmol.xmol.data();
   for (int i = 0; i < nspec; ++i) omega[i] = xm[i] * dc[static_cast<std::size_t>(i)];
-  qsrc = info6 >= 0 ? q : 0.0;
+  qsrc = isource >= 0 ? q : 0.0;
   // 4-5. Caloric values and the heat of the reactions.
   int nout = 0;
   const double* thcoef = &pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itherm - 1)];
@@ -162,7 +162,7 @@ void prozqk(int nspec, double time, double r, double t, const double* w, double 
   }
   // 6. Photochemical reactions driven by the source intensity; their rates in a scratch
   // vector, so that hi keeps the enthalpies.
-  if (info6 < 0) {
+  if (isource < 0) {
     std::array<double, MNSPE> wp{};
     int iflag = 0;
     tqrpho(nspec, ctot, c, q, wp.data(), iflag);

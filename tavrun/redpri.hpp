@@ -20,7 +20,7 @@ void redpri(int sw, int nred, int nspec, const double* y, double& p, double& pp,
 
 // Chemical and source terms of one point at temperature t, mass fractions w and
 // concentrations c (room for the third bodies): omega the mass production rates (the
-// photochemical ones added when INFO(6) < 0), cp, cpi, hi at t, qchem the heat of the
+// photochemical ones added when INFO(Binfo::kSource) < 0), cp, cpi, hi at t, qchem the heat of the
 // reactions and qsrc the artificial source at (time, r). Not called by the solver.
 void prozqk(int nspec, double time, double r, double t, const double* w, double ctot, double* c, const double* rpar,
             double* omega, double& cp, double* cpi, double* hi, double& qchem, double& qsrc);

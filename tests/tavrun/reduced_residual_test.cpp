@@ -84,7 +84,7 @@ class ReducedResidual : public GasGrid {
 TEST_F(ReducedResidual, UniformStateHasOnlyTheTabulatedSource) {
   setup(6, 0.3);
   bbova(locs(9)) = 0.1;
-  boco(9) = h - 5.0;
+  boco(Boco::kHi) = h - 5.0;
   ASSERT_EQ(residual(), 0);
   for (int l = 2; l < ngrid; ++l) {
     EXPECT_NEAR(res(l, locs(9)), kSource, 1e-12 * kSource) << l;
@@ -116,7 +116,10 @@ TEST_F(ReducedResidual, OnlyFixedValuesAndZeroGradientsAtTheBoundaries) {
   struct Case {
     int slot, kind;
     const char* number;
-  } cases[] = {{15, 2, " 1"}, {14, 2, " 2"}, {20, 3, " 3"}, {19, 2, " 4"}};
+  } cases[] = {{pub::Binfo::kWInner, 2, " 1"},
+               {pub::Binfo::kTInner, 2, " 2"},
+               {pub::Binfo::kWOuter, 3, " 3"},
+               {pub::Binfo::kTOuter, 2, " 4"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     setup(5, 0.3);
