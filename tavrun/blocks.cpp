@@ -6,6 +6,7 @@
 #include "blocks_analysis.hpp"
 #include "blocks_grid.hpp"
 #include "blocks_layout.hpp"
+#include "blocks_manifold.hpp"
 #include "blocks_output.hpp"
 #include "integrators/bdfdae.hpp"
 #include "integrators/exint.hpp"
@@ -80,6 +81,8 @@ void reset_blocks() {
   renew(btime, bint, bfix, btest, bmsgf, bsens, bgrid, bart, laser, btprof, locs, locsp, mesh, meshp, bpsym, vardef,
         banal, bindrg, boco, init1, init2, initw, bnreacs, parrad, catgeo, balpha, bfuel, bair, bocop, parin, bnumo,
         outw1, difka, bevas, bane, kasta);
+  // Manifold table of reduced chemistry.
+  renew(newta1, newta2, bcmat, bcvm, bprv, bprvp, bnsr);
   // Species, mechanism, photochemical and complex reactions.
   renew(pub::binfo, pub::bnsymb, pub::bxmol, pub::brspec, pub::bsspv, pub::bireac, pub::brreac, pub::bnreac,
         pub::bireas, pub::brreas, pub::liqdata, bnele, bxmolw, bxmolp, bsspec, bfsout, bnphot, bnumph, bapho, bnbrut,

@@ -20,6 +20,8 @@ void PointData::resize(int nspec, int npde, int nc) {
   dm.assign(ns * ns, 0.0);
   dxdy.assign(ns * static_cast<std::size_t>(npde), 0.0);
   dtdy.assign(static_cast<std::size_t>(npde), 0.0);
+  rred.assign(static_cast<std::size_t>(npde), 0.0);
+  proj.assign(static_cast<std::size_t>(npde) * (ns + 2), 0.0);
 }
 
 void PointData::swap(PointData& o) noexcept { std::swap(*this, o); }

@@ -17,13 +17,15 @@ namespace tavrun {
 // mass fraction. Vectors of NSPEC values unless said: mass and mole fractions, concentrations
 // (NSPEC + third bodies + 1), rho*D (ddf), -DT (dtf), species enthalpies and heat capacities,
 // mass production rates, the diffusion matrix (NSPEC x NSPEC), DT, the spare species vector v1,
-// the heat-flux coefficients qw, dX/dy (NSPEC x NPDE) and dT/dy (NPDE).
+// the heat-flux coefficients qw, dX/dy (NSPEC x NPDE) and dT/dy (NPDE). With reduced chemistry
+// rred holds the source terms of the reduced coordinates (per volume) and proj their projection
+// matrix (NSR x (NSPEC + 2)).
 struct PointData {
   double r = 0.0, ril = 0.0, p = 0.0, t = 0.0, u = 0.0, rho = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
   double xmmm = 0.0, ctot = 0.0, xla = 0.0, vis = 0.0, htot = 0.0, cp = 0.0, dee = 0.0, dep = 0.0;
   double soterm = 0.0, trcl = 0.0, trtl = 0.0, cf = 0.0;
   int iex = 1;
-  std::vector<double> w, x, c, ddf, dtf, hi, cpi, rate, dm, dt, v1, qw, dxdy, dtdy;
+  std::vector<double> w, x, c, ddf, dtf, hi, cpi, rate, dm, dt, v1, qw, dxdy, dtdy, rred, proj;
   // Sizes the vectors for nspec species, npde variables and nc concentrations.
   void resize(int nspec, int npde, int nc);
   // Exchanges the contents with another point (no copying of the vectors).

@@ -13,6 +13,7 @@
 #include "blocks_driver.hpp"
 #include "blocks_grid.hpp"
 #include "blocks_layout.hpp"
+#include "blocks_manifold.hpp"
 #include "blocks_residual.hpp"
 #include "coniva.hpp"
 #include "integrators/bdfdae.hpp"
@@ -130,7 +131,6 @@ void check_capacity() {
 void refuse_unavailable() {
   const auto& info = pub::binfo;
   std::string what;
-  if (info(Binfo::kReduced) > 0) what = "REDUCED CHEMISTRY";
   if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
   // Other inner temperature options leave the droplet temperature rows without a heat balance.
   if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != 4)
@@ -336,8 +336,13 @@ void start_up() {
   check_surface_options(d.nspec);
   auto& info = pub::binfo;
 
-  // 4. Reduced chemistry (not available: refused above); 5. layout.
+  // 4. Reduced chemistry: the manifold table; 5. layout.
   d.nsr = 2;
+  bnsr(1) = 2;
+  if (info(Binfo::kReduced) > 0) {
+    int ldc = 0;
+    redtab(d.nspec, bnele, bparm.ipar.data(), bcmat.w.data(), ldc, d.nsr);
+  }
   setloc(info_span(), d.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
          locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
          std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
@@ -385,6 +390,11 @@ void start_up() {
   // 9. Integrated per-point counts.
   d.npdei = d.npde;
   d.ndifg = npdeg - d.nf + d.nspec;
+  if (info(Binfo::kReduced) >= 2) {
+    d.npdei = npdeg + d.nsr;
+    d.ndifg = npdeg - d.nf + d.nsr;
+    bfix.ifix = npdeg + 1;
+  }
   d.nsi = bnreacs(Bnreacs::kNsi);
   d.nso = bnreacs(Bnreacs::kNso);
 
@@ -519,6 +529,7 @@ void first_pass() {
   std::copy(d.y.begin(), d.y.begin() + d.neqp, d.yi.begin());
   std::copy(d.yp.begin(), d.yp.begin() + d.neqp, d.ypi.begin());
   d.chv = 1;
+  if (info(Binfo::kReduced) >= 2) d.chv = info(Binfo::kEnergy) == 0 || info(Binfo::kEnergy) == 1 ? 3 : 2;
   convert(d.chv);
   convert(-d.chv);
   call_output(0, 0);

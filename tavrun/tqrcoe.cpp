@@ -1,6 +1,7 @@
 // Properties and production rates at one gas grid point.
 #include "tqrcoe.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -9,10 +10,12 @@
 #include "blocks_layout.hpp"
 #include "linalg/vecutil.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "physchem/rates.hpp"
 #include "physchem/transport.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "redpri.hpp"
 #include "tqrend.hpp"
 #include "tqrter.hpp"
 #include "zqksub.hpp"
@@ -25,6 +28,8 @@ namespace {
 constexpr int kLdc = 205;
 // Work space of difma.
 constexpr int kLwork = 600;
+
+}  // namespace
 
 // Molar species rates and reaction rates of the gas mechanism at concentrations c and t;
 // c is extended by the third-body concentrations.
@@ -46,36 +51,52 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
               dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
 }
 
-}  // namespace
-
 void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const double* y, double& p,
             double& t, double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,
             double& xmol, double& ctot, double* c, double* rhod, double* dtn, double& lambda, double& mu, double& h,
-            double* hi, double& cp, double* cpi, double* wdot, int lenw, int /*nred*/, int /*unused31*/,
-            double* /*rate*/, int& /*nproj*/, double* /*proj*/, double* /*wv*/, double* /*sens*/,
-            double* /*svec*/, double* dm, double* dt, double* v1, double* qw, double& dee, double& dep,
+            double* hi, double& cp, double* cpi, double* wdot, int lenw, int nred, int /*unused31*/,
+            double* rate, int& nproj, double* proj, double* wv, double* sens, double* svec, double* dm, double* dt,
+            double* v1, double* qw, double& dee, double& dep,
             double* dxdy, double* dtdy, const double* rpar, const int* /*ipar*/, int& ifail) {
   if (lenw < nspec * nspec) {
     recio::write_list(units::kListing, " WORK ARRAY IN TQRCOE TOO SMALL ");
     recio::stop();
   }
-  if (binfo(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE");
-
-  // Primitive variables.
   // Scratch of one evaluation; every value used is written before it is read.
   static std::array<double, MNSPE> rhoi;
-  double pp = 0.0;
   int istat = 0;
-  getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
-         dxdy, dtdy, istat);
-  // A state without a positive temperature, or whose temperature iteration failed, cannot be
-  // evaluated.
-  if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(Locs::kT)) != 0 && istat != 0)) {
-    ifail = 9;
-    return;
+  const bool reduced = binfo(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec;
+  if (reduced) {
+    // The state from the manifold table at the point's reduced coordinates.
+    if (vardef(locs(Locs::kT)) != 1 || vardef(locs(Locs::kSpecies)) != 0) {
+      recio::write_list(units::kListing, " variables not suitable for reduced chemistry ");
+      recio::stop();
+    }
+    static std::array<double, MNPDE> yr;
+    static std::array<double, MNSPE + 2> wr;
+    std::copy_n(y, npde, yr.data());
+    double pp = 0.0;
+    redpri(1, nred, nspec, yr.data(), p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi,
+           rate, nproj, proj, 1, dxdy, dtdy, wv != nullptr ? wv : wr.data(), sens, svec, istat);
+    if (istat != 0 || !(t > 0.0) || !std::isfinite(t)) {
+      ifail = 9;
+      return;
+    }
+  } else {
+    // Primitive variables.
+    double pp = 0.0;
+    getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
+           dxdy, dtdy, istat);
+    // A state without a positive temperature, or whose temperature iteration failed, cannot be
+    // evaluated.
+    if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(Locs::kT)) != 0 && istat != 0)) {
+      ifail = 9;
+      return;
+    }
   }
 
-  // Transport.
+  // Transport; a reduced point takes it from its reconstructed state, so that the fluxes of
+  // the reduced equations combine the diffusion matrix with d(X, T)/d(coordinates).
   static std::array<double, kLwork> work;
   int ierr = 0;
   const auto& rs = pub::brspec;
@@ -90,8 +111,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
     dtn[i] = -dt[i];
   }
 
-  // Chemistry.
-  if (produ != 0) {
+  // Chemistry; a reduced point takes its source terms from the table.
+  if (produ != 0 && !reduced) {
     static std::array<double, MNSPE> dc;
     static std::array<double, pub::MNREA> rr;
     mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data());

@@ -3,6 +3,10 @@
 
 namespace tavrun {
 
+// Molar species rates (dc) and reaction rates (rr) of the gas mechanism at the concentrations c
+// (extended by the third bodies) and t, with the rate multipliers of the sensitivity analysis.
+void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr);
+
 // Evaluates one grid point from its variables: its primitive variables, transport properties
 // and (produ != 0) mass production rates. SI units throughout; species arrays hold nspec values.
 //   npde, nspec    variables of a gas point, gas species
@@ -20,12 +24,16 @@ namespace tavrun {
 //   wdot           mass production rates (kg/(m^3 s)); the molar rate tables go to unit 10 when
 //                  INFO(Binfo::kMechAn) < 0
 //   lenw           the caller's work space; below nspec**2 the program stops
-//   nred .. svec   data of the reduced-chemistry state; unused31 and ipar are not read
+//   nred .. svec   reduced chemistry: when the point holds the nred table coordinates instead
+//                  of the species (INFO(Binfo::kReduced) > 0, npde != NPDEG + nspec), rate gets
+//                  their source terms per volume, proj (nproj values) the projection; wv is
+//                  scratch, sens and svec (may be null) the table's flux sensitivities; wdot is
+//                  then left as it was. unused31 and ipar are not read
 //   dm, dt, v1, qw, dee, dep   the outputs of difma (diffusion matrix, thermal diffusion, fluxes)
 //   dxdy, dtdy     derivatives of x (nspec rows) and t with respect to the point's variables
 //   rpar           values of the rate multipliers (bsens)
-//   ifail          9 when the temperature is not positive (only the primitive variables are
-//                  set then); otherwise left as it was
+//   ifail          9 when the temperature is not positive or reduced coordinates lie outside
+//                  the table (only the primitive variables are set then); otherwise left as it was
 void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const double* y, double& p, double& t,
             double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,
             double& xmol, double& ctot, double* c, double* rhod, double* dtn, double& lambda, double& mu, double& h,

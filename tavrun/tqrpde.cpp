@@ -13,6 +13,7 @@
 #include "blocks.hpp"
 #include "blocks_driver.hpp"
 #include "blocks_layout.hpp"
+#include "blocks_manifold.hpp"
 #include "blocks_residual.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
@@ -59,7 +60,8 @@ struct ResidualWork {
     }
     const auto ns = static_cast<std::size_t>(nspec);
     gk.assign(3 * ns, 0.0);
-    fbou.assign(static_cast<std::size_t>(npde), 0.0);
+    // The boundary routines write the rows of a full point even when the state is reduced.
+    fbou.assign(static_cast<std::size_t>(npde) + ns, 0.0);
     dk.assign(ns, 0.0);
     ck.assign(ns, 0.0);
     wdot.assign(ns, 0.0);
@@ -120,7 +122,6 @@ void check_options(const ResidualSwitches& s) {
                       " temperature value for const. temperature");
     recio::stop();
   }
-  if (s.redu) fatal(" REDUCED COORDINATES ARE NOT AVAILABLE IN THE GAS-PHASE RESIDUAL");
 }
 
 // Point properties of the grid point whose state is yk into d; ifcn becomes 9 on failure.
@@ -131,7 +132,8 @@ void evaluate(PointData& d, const double* yk, int npde, int nspec, const Residua
   int nproj = 0;
   tqrcoe(npde, nspec, 1, s.phorea ? 1 : 0, soterm, yk, d.p, d.t, d.u, d.rho, d.vx, d.vy, d.vz, d.w.data(), d.iex,
          d.x.data(), d.xmmm, d.ctot, d.c.data(), d.ddf.data(), d.dtf.data(), d.xla, d.vis, d.htot, d.hi.data(), d.cp,
-         d.cpi.data(), d.rate.data(), kLenw, 2, 0, nullptr, nproj, nullptr, nullptr, nullptr, nullptr, d.dm.data(),
+         d.cpi.data(), d.rate.data(), kLenw, bnsr(1), 0, d.rred.data(), nproj, d.proj.data(), nullptr, nullptr,
+         nullptr, d.dm.data(),
          d.dt.data(), d.v1.data(), d.qw.data(), d.dee, d.dep, d.dxdy.data(), d.dtdy.data(), rpar, ipar, ifcn);
 }
 
@@ -174,6 +176,37 @@ void store_mesh(int k, const PointData& d) {
 // The coordinate row at a boundary point b with neighbour 1 written from b: 1 - m_b*dV/s_b.
 double boundary_coordinate(const PointData& b, const PointData& n, double h, int alpha, double mfactor) {
   return 1.0 - mfactor * (n.r * n.ril - b.r * b.ril) / (h * (alpha + 1));
+}
+
+// Boundary rows of a reduced state at point b with neighbour n: the flow rows of fbou, then
+// the energy variable and the reduced coordinates held at the given values (kind 1) or equal
+// to the neighbour's (kind 0). side 0 inner, 1 outer boundary.
+void reduced_boundary(int side, int itemp, int ispec, int npde, const double* fbou, const double* yb,
+                      const double* yn, double* fb) {
+  const int npdeg = locs(Locs::kNpdeg), kt = locs(Locs::kT);
+  for (int i = 0; i < npdeg; ++i) fb[i] = fbou[i];
+  auto refuse = [](int number) {
+    recio::write_list(units::kListing, " " + std::to_string(number) + " only dirichlet and neumann bc. available for");
+    recio::write_list(units::kListing, " reduced mechanism ");
+    recio::stop();
+  };
+  const int base = side == 0 ? 0 : 208;
+  for (int j = npdeg + 1; j <= npde; ++j) {
+    if (ispec == 1) {
+      fb[j - 1] = yb[j - 1] - bbova(base + j);
+    } else if (ispec == 0) {
+      fb[j - 1] = yb[j - 1] - yn[j - 1];
+    } else {
+      refuse(side == 0 ? 1 : 3);
+    }
+  }
+  if (itemp == 0) {
+    fb[kt - 1] = yb[kt - 1] - yn[kt - 1];
+  } else if (itemp == 1) {
+    fb[kt - 1] = yb[kt - 1] - boco(side == 0 ? Boco::kHi : Boco::kHo);
+  } else {
+    refuse(side == 0 ? 2 : 4);
+  }
 }
 
 // Test print of interior point l (verbose flag).
@@ -361,7 +394,11 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
       tqribo(npdd, t, fbou, 0, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
              n.vx, b.vy, n.vy, b.vz, n.vz, stef, win.face[0].q, b.htot, b.ctot, b.xmmm, h);
       double* f1 = fcol(1);
-      for (int i = 0; i < npde; ++i) f1[i] = fbou[i];
+      if (sw.redu) {
+        reduced_boundary(0, sw.iitem, sw.iispe, npde, fbou, win.y[0], win.y[1], f1);
+      } else {
+        for (int i = 0; i < npde; ++i) f1[i] = fbou[i];
+      }
     }
 
     if (sw.mecout && l > 1) {
@@ -403,7 +440,11 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
              n.htot, yso, fso, stef, b.xmmm, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
              boco(Boco::kFacO));
       double* fn = fcol(ngrid);
-      for (int i = 0; i < npde; ++i) fn[i] = fbou[i];
+      if (sw.redu) {
+        reduced_boundary(1, sw.iotem, sw.iospe, npde, fbou, win.y[2], win.y[1], fn);
+      } else {
+        for (int i = 0; i < npde; ++i) fn[i] = fbou[i];
+      }
     }
 
     if (sw.infeva < 0) {

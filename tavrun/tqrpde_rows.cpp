@@ -2,6 +2,7 @@
 // momentum, mass flux or eigenvalue, and the counterflow rows.
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "blocks.hpp"
 #include "blocks_layout.hpp"
@@ -196,6 +197,32 @@ void interior_rows(RowContext& ctx) {
       dmqdt += wd * pub::bxmol.rxmol[kk];
     }
     dmqdt *= -pb.xmmm * pb.xmmm;
+    if (sw.fixedp && ifixvar > npdeg && l == jfix) resft = F(ifixvar);
+  } else {
+    // Reduced coordinates: the transport of h and of the species moles projected onto them,
+    // their convection and their source terms.
+    const int nsr = ctx.npde - npdeg;
+    const int nfs = nspec + 2;
+    // d psi / dt of the transport: h, p, then the species moles.
+    static std::vector<double> z;
+    z.resize(static_cast<std::size_t>(nfs));
+    for (int k = 0; k < nspec; ++k) {
+      const auto kk = static_cast<std::size_t>(k);
+      ck[kk] = -mb * derup(pb.cf, pa.w[kk], pb.w[kk], pc.w[kk], hm, hp);
+    }
+    z[0] = -divjq / pb.rho;
+    z[1] = 0.0;
+    for (int k = 0; k < nspec; ++k) {
+      const auto kk = static_cast<std::size_t>(k);
+      z[kk + 2] = -dk[kk] / pb.rho * pub::bxmol.rxmol[kk];
+    }
+    for (int j = 0; j < nsr; ++j) {
+      const int pos = ks + j;
+      double v = 0.0;
+      for (int i = 0; i < nfs; ++i) v += pb.proj[static_cast<std::size_t>(i * nsr + j)] * z[static_cast<std::size_t>(i)];
+      if (sw.iflow) v -= mb * derup(pb.cf, win.y[0][pos - 1], win.y[1][pos - 1], win.y[2][pos - 1], hm, hp);
+      F(pos) = v + pb.rred[static_cast<std::size_t>(j)] / pb.rho;
+    }
     if (sw.fixedp && ifixvar > npdeg && l == jfix) resft = F(ifixvar);
   }
 
