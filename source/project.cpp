@@ -68,8 +68,8 @@ const Refused kRefused[] = {
     {"RTOS", nullptr, "no sensitivity equations"},
     {"ATOS", nullptr, "no sensitivity equations"},
     {"STOM", "2", "the solver only analyses stored profiles then"},
-    {"REDUCED", "1", "reduced chemistry is not available"},
-    {"REDUCED", "2", "reduced chemistry is not available"},
+    {"REDUCED", "1", "reduced chemistry needs a manifold table (fort.94), which a project cannot hold"},
+    {"REDUCED", "2", "reduced chemistry needs a manifold table (fort.94), which a project cannot hold"},
 };
 
 // Conditions the catalogue starts at 0 where the programs' own default is "no limit": a value
