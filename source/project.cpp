@@ -421,6 +421,15 @@ QStringList Project::refusedSettings() {
         refuse(QString::fromLatin1(name), "a pipe flow needs a closed end and a symmetric inner boundary");
     }
   }
+  // Without the momentum equation an infinite volume leaves the pressure without an equation, and
+  // the integrators find no consistent start for cyclic ends.
+  const QString impuls = set.value(QStringLiteral("IMPULS"));
+  if (impuls.isEmpty() || impuls == QLatin1String("0")) {
+    if (set.contains(QStringLiteral("INFINITE")))
+      refuse(QStringLiteral("INFINITE"), "without the momentum equation the pressure has no equation");
+    if (set.contains(QStringLiteral("CYCLIC")))
+      refuse(QStringLiteral("CYCLIC"), "cyclic ends are not integrated without the momentum equation");
+  }
   // The boundary states hold gas species only, and surface species need their coverages there.
   for (const char* name : {"W_IN", "W_OUT"})
     if (set.value(QString::fromLatin1(name)) == QLatin1String("3"))
