@@ -24,7 +24,7 @@ struct FaceData {
   double q = 0.0, qc = 0.0;
 };
 
-// The window at position l: points l-1, l, l+1 in slots 0, 1, 2 (the Part's -1, 0, +1) with
+// The window at position l: points l-1, l, l+1 in slots 0, 1, 2 (offsets -1, 0, +1) with
 // their state columns, faces l-1/2 and l+1/2 in slots 0 and 1, and the spacings.
 struct Window {
   std::array<PointData*, 3> pt{};

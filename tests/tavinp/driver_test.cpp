@@ -129,7 +129,7 @@ std::vector<std::string> frame(const std::vector<std::string>& all, int xe_lines
   return out;
 }
 
-// Expected from the Parts: molar masses from the element table (O2 2 x 0.0159994 kg/mol, N2
+// Expected values: molar masses from the element table (O2 2 x 0.0159994 kg/mol, N2
 // 2 x 0.0140067, AR 0.039948); left state 0.21 O2 + 0.79 N2 at 300 K and 1 bar (h from the NASA
 // polynomials of the data base, 1907.58 J/kg); right state 0.75 N2 + 0.25 AR at 2 bar with
 // h = 9.0E+05 J/kg, whose temperature (the root of h(T) = H, 1269.36 K) was computed
