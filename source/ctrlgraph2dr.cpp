@@ -195,54 +195,25 @@ void CtrlGraph2dr::updateGraphs() {
 }
 
 void CtrlGraph2dr::addPair() {
-  QVector<QColor> colors;
-  for (const CG2SetR& row : std::as_const(sets)) colors.append(row.color);
-  CG2SetR row;
-  row.color = graphrows::newRowColor(colors);
-  sets.append(row);
+  graphrows::appendRow(sets);
   updateTable();
   // The rows may have moved, and the plot's series point into them.
   updateGraphs();
 }
 
-void CtrlGraph2dr::updateTable() {
-  updating = true;
-  model->setRowCount(sets.size());
-  for (int i = 0; i < sets.size(); ++i) graphrows::writeRow(model, i, sets.at(i));
-  updating = false;
-}
+void CtrlGraph2dr::updateTable() { graphrows::writeRows(model, sets, updating); }
 
 void CtrlGraph2dr::modelDataChanged(QStandardItem* item) {
-  if (updating || sets.isEmpty() || !item) return;
-  const int r = item->row();
-  if (r < 0 || r >= sets.size()) {
-    updateTable();
-    return;
-  }
-  const int c = item->column();
-  if (c > graphrows::ColorColumn) return;
-  CG2SetR& row = sets[r];
-  graphrows::takeCell(row, c, item);
-  if (c == graphrows::TitleColumn && row.enabled && !graphrows::hasFields(row, fields.size())) {
-    // A row without two chosen fields cannot be switched on.
-    row.enabled = false;
-    updating = true;
-    item->setCheckState(Qt::Unchecked);
-    updating = false;
-  }
-  updateGraphs();
+  if (updating) return;
+  const graphrows::RowChange change = graphrows::takeEdit(sets, item, fields.size(), updating);
+  if (change == graphrows::RowChange::Table) updateTable();
+  if (change == graphrows::RowChange::Rows) updateGraphs();
 }
 
 void CtrlGraph2dr::removePair() {
-  const int r = table->currentIndex().row();
-  if (r < 0) return;
-  if (r >= sets.size()) {
-    updateTable();
-    return;
-  }
-  sets.remove(r);
-  updateTable();
-  updateGraphs();
+  const graphrows::RowChange change = graphrows::removeCurrent(sets, table);
+  if (change != graphrows::RowChange::None) updateTable();
+  if (change == graphrows::RowChange::Rows) updateGraphs();
 }
 
 void CtrlGraph2dr::tableMenuRequested(QPoint pos) {

@@ -6,8 +6,12 @@
 
 #include <QColor>
 #include <QPen>
+#include <QStandardItem>
+#include <QStandardItemModel>
 #include <QString>
+#include <QTableView>
 #include <QVector>
+#include <utility>
 
 #include "outdata.h"
 
@@ -16,9 +20,6 @@ class ColorDelegate;
 class Graph2d;
 class LineDelegate;
 class Project;
-class QStandardItem;
-class QStandardItemModel;
-class QTableView;
 class QWidget;
 
 // One selectable field: a column of the output data.
@@ -75,6 +76,62 @@ void writeRow(QStandardItemModel* model, int r, const CG2Set& row);
 void takeCell(CG2Set& row, int column, const QStandardItem* item);
 // Both fields of the row are indices of selectable fields.
 bool hasFields(const CG2Set& row, int fieldCount);
+
+// The outcome of an edit of the row table: nothing to do, the table must be rewritten (a row it
+// showed is gone), or the rows changed (the plot must be redrawn).
+enum class RowChange { None, Table, Rows };
+
+// Appends a row with a colour away from those of the rows before it.
+template <class Row>
+void appendRow(QVector<Row>& rows) {
+  QVector<QColor> colors;
+  for (const Row& row : std::as_const(rows)) colors.append(row.color);
+  Row row;
+  row.color = newRowColor(colors);
+  rows.append(row);
+}
+
+// Writes every row into the model; `updating` is set meanwhile, so the panel ignores the
+// model's own change signals.
+template <class Row>
+void writeRows(QStandardItemModel* model, const QVector<Row>& rows, bool& updating) {
+  updating = true;
+  model->setRowCount(rows.size());
+  for (int i = 0; i < rows.size(); ++i) writeRow(model, i, rows.at(i));
+  updating = false;
+}
+
+// Takes an edited cell over into its row. A row without two chosen fields cannot be switched
+// on: its check is taken back. None for cells that carry no row data, Table when the cell's row
+// no longer exists, Rows when the row took the cell.
+template <class Row>
+RowChange takeEdit(QVector<Row>& rows, QStandardItem* item, int fieldCount, bool& updating) {
+  if (rows.isEmpty() || !item) return RowChange::None;
+  const int r = item->row();
+  if (r < 0 || r >= rows.size()) return RowChange::Table;
+  const int c = item->column();
+  if (c > ColorColumn) return RowChange::None;
+  CG2Set& row = rows[r];
+  takeCell(row, c, item);
+  if (c == TitleColumn && row.enabled && !hasFields(row, fieldCount)) {
+    row.enabled = false;
+    updating = true;
+    item->setCheckState(Qt::Unchecked);
+    updating = false;
+  }
+  return RowChange::Rows;
+}
+
+// Removes the table's current row: None without one, Table when it is no longer a row, Rows
+// when it was removed.
+template <class Row>
+RowChange removeCurrent(QVector<Row>& rows, const QTableView* table) {
+  const int r = table->currentIndex().row();
+  if (r < 0) return RowChange::None;
+  if (r >= rows.size()) return RowChange::Table;
+  rows.remove(r);
+  return RowChange::Rows;
+}
 
 // Rebuilds the field list from scratch when the data have fewer columns, else appends the new ones.
 void updateFields(QVector<CG2Field>& fields, const QVector<OutData>& data);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "result_table.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -49,28 +50,10 @@ struct Table {
   }
 };
 
-// Splits "fort.87" into its steps: a new step starts where the coordinate drops.
+// "fort.87" split into its steps: a new step starts where the coordinate drops.
 Table read_table(const fs::path& p) {
-  Table t;
-  std::istringstream in(testsupport::slurp(p));
-  std::string line;
-  std::getline(in, line);
-  for (std::size_t k = 0; k < line.size(); k += 17) {
-    std::string c = line.substr(k, 17);
-    c.erase(0, c.find_first_not_of(' '));
-    c.erase(c.find_last_not_of(' ') + 1);
-    t.names.push_back(c);
-  }
-  double last = 0.0;
-  while (std::getline(in, line)) {
-    std::vector<double> v;
-    for (std::size_t k = 0; k + 17 <= line.size(); k += 17) v.push_back(std::strtod(line.substr(k, 17).c_str(), nullptr));
-    if (v.size() < 2) continue;
-    if (t.steps.empty() || v[1] < last) t.steps.emplace_back();
-    last = v[1];
-    t.steps.back().push_back(v);
-  }
-  return t;
+  const testsupport::ResultTable r = testsupport::read_result_table(p);
+  return {r.names, r.steps()};
 }
 
 // The times of the profile blocks of the run file.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "result_table.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -46,23 +47,8 @@ struct Table {
 };
 
 Table read_table(const fs::path& p) {
-  Table t;
-  std::istringstream in(testsupport::slurp(p));
-  std::string line;
-  std::getline(in, line);
-  for (std::size_t k = 0; k < line.size(); k += 17) {
-    std::string c = line.substr(k, 17);
-    c.erase(0, c.find_first_not_of(' '));
-    c.erase(c.find_last_not_of(' ') + 1);
-    t.names.push_back(c);
-  }
-  while (std::getline(in, line)) {
-    std::vector<double> v;
-    for (std::size_t k = 0; k + 17 <= line.size(); k += 17)
-      v.push_back(std::strtod(line.substr(k, 17).c_str(), nullptr));
-    if (v.size() >= 2) t.rows.push_back(v);
-  }
-  return t;
+  testsupport::ResultTable r = testsupport::read_result_table(p);
+  return {std::move(r.names), std::move(r.rows)};
 }
 
 // Replaces the line of keyword `key` (the first that begins with it) of a keyword file.

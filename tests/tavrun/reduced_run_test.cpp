@@ -19,6 +19,7 @@
 #include "recio/recio.hpp"
 #include "runfile.hpp"
 #include "setloc.hpp"
+#include "result_table.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -48,26 +49,9 @@ struct LastStep {
 };
 
 LastStep last_step(const fs::path& p) {
-  LastStep s;
-  std::istringstream in(testsupport::slurp(p));
-  std::string line;
-  std::getline(in, line);
-  for (std::size_t k = 0; k < line.size(); k += 17) {
-    std::string c = line.substr(k, 17);
-    c.erase(0, c.find_first_not_of(' '));
-    c.erase(c.find_last_not_of(' ') + 1);
-    s.names.push_back(c);
-  }
-  double last = 0.0;
-  while (std::getline(in, line)) {
-    std::vector<double> v;
-    for (std::size_t k = 0; k + 17 <= line.size(); k += 17) v.push_back(std::strtod(line.substr(k, 17).c_str(), nullptr));
-    if (v.size() < 2) continue;
-    if (s.rows.empty() || v[1] < last) s.rows.clear();
-    last = v[1];
-    s.rows.push_back(v);
-  }
-  return s;
+  const testsupport::ResultTable r = testsupport::read_result_table(p);
+  const auto steps = r.steps();
+  return {r.names, steps.empty() ? testsupport::TableRows{} : steps.back()};
 }
 
 // The last profile block of a run file, its lines from ">DATA" to "<", with its time set to
