@@ -2,11 +2,11 @@
 
 #include <QDebug>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "options.h"
+#include "textsync.h"
 #include "translation.h"
 
 OptionFiles::OptionFiles(Options* options, QWidget* parent) : QWidget(parent), options(options) {
@@ -51,14 +51,7 @@ void OptionFiles::saveData() {
 void OptionFiles::updateData() {
   if (!options) return;
   updating = true;
-  for (const OFSources& s : std::as_const(sources)) {
-    if (s.edit->toPlainText() == *s.target) continue;
-    const int position = s.edit->textCursor().position();
-    s.edit->setPlainText(*s.target);
-    QTextCursor cursor = s.edit->textCursor();
-    cursor.setPosition(qMin(position, s.edit->document()->characterCount() - 1));
-    s.edit->setTextCursor(cursor);
-  }
+  for (const OFSources& s : std::as_const(sources)) setTextKeepingCursor(s.edit, *s.target);
   updating = false;
 }
 

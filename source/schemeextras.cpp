@@ -1,11 +1,11 @@
 #include "schemeextras.h"
 
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "scheme.h"
+#include "textsync.h"
 
 SchemeExtras::SchemeExtras(QWidget* parent) : QWidget(parent) {
   tabs = new QTabWidget(this);
@@ -66,14 +66,7 @@ void SchemeExtras::saveData() {
 void SchemeExtras::updateData() {
   if (!scheme) return;
   updating = true;
-  for (const SESources& s : std::as_const(sources)) {
-    if (s.edit->toPlainText() == *s.target) continue;
-    const int position = s.edit->textCursor().position();
-    s.edit->setPlainText(*s.target);
-    QTextCursor cursor = s.edit->textCursor();
-    cursor.setPosition(qMin(position, s.edit->document()->characterCount() - 1));
-    s.edit->setTextCursor(cursor);
-  }
+  for (const SESources& s : std::as_const(sources)) setTextKeepingCursor(s.edit, *s.target);
   updating = false;
 }
 
