@@ -17,11 +17,6 @@ namespace tavrun {
 
 namespace {
 
-[[noreturn]] void fail() {
-  for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H0,'++++++      ERROR IN -TQRINI-      ++++++')");
-  recio::stop();
-}
-
 double& rr(int k) { return mesh(k); }
 double& mm(int k) { return mesh.m(k); }
 double& psi(int k) { return mesh.psi(k); }
@@ -34,27 +29,13 @@ void spliva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
             int* ipar) {
   (void)rwork;
   const double ri = boco(Boco::kRi), ro = boco(Boco::kRo);
-  if (nspec > MNSPE) {
-    recio::write(units::kListing, "(1H ,' NSPEC(',I3,')  >  MNSPE(',I3,')')", nspec, MNSPE);
-    fail();
-  }
-  if (ngrin > MNGRI) {
-    recio::write(units::kListing, "(1H ,' NGRID(',I3,')  >  MNGRI(',I3,')')", ngrin, MNGRI);
-    fail();
-  }
-  if (ngrin < 2) {
-    recio::write(units::kListing, "(1H ,' NGRID < 2  ')");
-    fail();
-  }
+  check_start_counts(ngrin, nspec);
   // Each stream needs two points of its own.
   if (ngrin < 4) {
     recio::write(units::kListing, "(1H ,' NGRID < 4 FOR THE TWO-STREAM PROFILE  ')");
-    fail();
+    start_failed();
   }
-  if (ro == ri) {
-    recio::write(units::kListing, "(1H ,' ROB = RIB  ')");
-    fail();
-  }
+  check_start_radii();
   const int n = ngrin;
   ngrid = n;
   const int nf = n / 2;
@@ -120,7 +101,7 @@ void spliva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   const int iord = locs(Locs::kIord);
   if (iord < 0 || iord > 2) {
     recio::write(units::kListing, "(1H ,' value of IORD (',I3,' not allowed')", iord);
-    fail();
+    start_failed();
   }
   for (int k = 1; k <= n; ++k) {
     Y(kr, k) = rr(k);

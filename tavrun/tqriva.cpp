@@ -28,11 +28,6 @@ double& psi(int k) { return mesh.psi(k); }
 double& rho(int k) { return mesh.rho(k); }
 double& ss(int k) { return mesh.s(k); }
 
-[[noreturn]] void fail() {
-  for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H0,'++++++      ERROR IN -TQRINI-      ++++++')");
-  recio::stop();
-}
-
 // Uniform grid.
 void uniform(int n, double ri, double ro) {
   for (int k = 1; k <= n; ++k) rr(k) = ri + (k - 1) * (ro - ri) / (n - 1);
@@ -112,27 +107,40 @@ double weight(double r, double ri, double ro, double rm0) {
 
 }  // namespace
 
+void start_failed() {
+  for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H0,'++++++      ERROR IN -TQRINI-      ++++++')");
+  recio::stop();
+}
+
+void check_start_counts(int ngrin, int nspec) {
+  if (nspec > MNSPE) {
+    recio::write(units::kListing, "(1H ,' NSPEC(',I3,')  >  MNSPE(',I3,')')", nspec, MNSPE);
+    start_failed();
+  }
+  if (ngrin > MNGRI) {
+    recio::write(units::kListing, "(1H ,' NGRID(',I3,')  >  MNGRI(',I3,')')", ngrin, MNGRI);
+    start_failed();
+  }
+  if (ngrin < 2) {
+    recio::write(units::kListing, "(1H ,' NGRID < 2  ')");
+    start_failed();
+  }
+}
+
+void check_start_radii() {
+  if (boco(Boco::kRo) == boco(Boco::kRi)) {
+    recio::write(units::kListing, "(1H ,' ROB = RIB  ')");
+    start_failed();
+  }
+}
+
 void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, double* /*yp*/, double* /*rwork*/,
             double* /*rpar*/, int* /*ipar*/) {
   const auto& info = pub::binfo;
   const double ri = boco(Boco::kRi);
   const double ro = boco(Boco::kRo);
-  if (nspec > MNSPE) {
-    recio::write(units::kListing, "(1H ,' NSPEC(',I3,')  >  MNSPE(',I3,')')", nspec, MNSPE);
-    fail();
-  }
-  if (ngrin > MNGRI) {
-    recio::write(units::kListing, "(1H ,' NGRID(',I3,')  >  MNGRI(',I3,')')", ngrin, MNGRI);
-    fail();
-  }
-  if (ngrin < 2) {
-    recio::write(units::kListing, "(1H ,' NGRID < 2  ')");
-    fail();
-  }
-  if (ro == ri) {
-    recio::write(units::kListing, "(1H ,' ROB = RIB  ')");
-    fail();
-  }
+  check_start_counts(ngrin, nspec);
+  check_start_radii();
 
   // Grid.
   const int n = ngrin;
@@ -160,7 +168,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   const int iord = locs(Locs::kIord);
   if (iord < 0 || iord > 2) {
     recio::write(units::kListing, "(1H ,' value of IORD (',I3,' not allowed')", iord);
-    fail();
+    start_failed();
   }
   for (int k = 1; k <= n; ++k) ss(k) = iord == 0 ? 1.0 : (iord == 1 ? rr(k) : rr(k) * rr(k));
   for (int k = 1; k <= n; ++k) banal(Banal::kSource + k) = 0.0;

@@ -20,4 +20,11 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
 void spliva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, double* yp, double* rwork, double* rpar,
             int* ipar);
 
+// Checks of both start profiles, each ending the run after the framed "ERROR IN -TQRINI-" lines:
+// the counts (NSPEC and NGRIN within the capacities, NGRIN >= 2) and the radii (RO != RI).
+void check_start_counts(int ngrin, int nspec);
+void check_start_radii();
+// Ends the run after the framed "ERROR IN -TQRINI-" lines.
+[[noreturn]] void start_failed();
+
 }  // namespace tavrun
