@@ -27,7 +27,7 @@ Btest btest;
 Words<int, 1> bmsgf;
 Bsens bsens;
 Bgrid bgrid;
-Words<double, 1> bart;
+Bart bart;
 Laser laser;
 Btprof btprof;
 Locs locs;

@@ -123,6 +123,9 @@ struct Bsens : Words<int, 11> {
   static constexpr int kChosen = 2;     // reactions chosen for sensitivity analysis (0 or 1)
   static constexpr int kNmult = 3;      // number of rate multipliers
   static constexpr int kMultStart = 6;  // start of the multiplier list
+  static constexpr int kMultFirst = 8;  // first of the multiplied reaction numbers
+  // Words the driver sets at start and no routine reads: 4 and 5 to 0, 7 and 9 to 1.
+  static constexpr int kFixed4 = 4, kFixed5 = 5, kFixed7 = 7, kFixed9 = 9;
   static constexpr int kReaction = 10;  // the chosen reaction
   static constexpr int kNsens = 11;     // sensitivity entries of the integration vector
 };
@@ -277,7 +280,11 @@ extern Btest btest;
 extern Words<int, 1> bmsgf;       // message unit of the profile search
 extern Bsens bsens;
 extern Bgrid bgrid;
-extern Words<double, 1> bart;     // ART
+// Artificial viscosity (the record "TSOP,MSTOP,ART,RB      ").
+struct Bart : Words<double, 1> {
+  static constexpr int kArt = 1;  // coefficient c_q of the artificial viscosity
+};
+extern Bart bart;
 extern Laser laser;
 extern Btprof btprof;
 extern Locs locs;

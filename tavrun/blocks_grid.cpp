@@ -3,6 +3,6 @@
 
 namespace tavrun {
 
-Words<int, 2> bindrg;
+Bindrg bindrg;
 
 }  // namespace tavrun

@@ -363,13 +363,13 @@ void start_up() {
   recio::write_list(units::kListing, rule);
 
   // 7. Sensitivity control words.
-  bsens(9) = 1;
+  bsens(Bsens::kFixed9) = 1;
   bsens(Bsens::kNmult) = 0;
-  bsens(4) = 0;
-  bsens(5) = 0;
+  bsens(Bsens::kFixed4) = 0;
+  bsens(Bsens::kFixed5) = 0;
   bsens(Bsens::kMultStart) = 1;
-  bsens(7) = 1;
-  bsens(8) = 0;
+  bsens(Bsens::kFixed7) = 1;
+  bsens(Bsens::kMultFirst) = 0;
 
   // 8. Coordinate fixing.
   if (info(Binfo::kFix) < 0) {
@@ -487,8 +487,8 @@ void start_up() {
   }
 
   // 13. Regrid control.
-  bindrg(1) = 1;
-  bindrg(2) = d.nsr > 1 ? 2 : 0;
+  bindrg(Bindrg::kFirst) = 1;
+  bindrg(Bindrg::kThird) = d.nsr > 1 ? 2 : 0;
 }
 
 void first_pass() {

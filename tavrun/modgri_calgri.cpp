@@ -30,15 +30,15 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
   const bool enthalpy = binfo(Binfo::kEnergy) >= 2;
   if (binfo(Binfo::kFlow) <= 0) {
     nvar = 3;
-    iv(1) = enthalpy ? npdeg + bindrg(1) : locs(Locs::kT);
+    iv(1) = enthalpy ? npdeg + bindrg(Bindrg::kFirst) : locs(Locs::kT);
     dm(1) = enthalpy ? dmis : dmit;
     f(1, 1) = wft;
     f(2, 1) = 0.2 * wft;
-    iv(2) = npdeg + bindrg(1);
+    iv(2) = npdeg + bindrg(Bindrg::kFirst);
     dm(2) = dmis;
     f(1, 2) = 1.0;
     f(2, 2) = 0.2;
-    iv(3) = npdeg + bindrg(2);
+    iv(3) = npdeg + bindrg(Bindrg::kThird);
     dm(3) = dmis;
     f(1, 3) = 1.0;
     f(2, 3) = 0.2;
@@ -54,7 +54,7 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
     iv(3) = locs(Locs::kU);
     dm(3) = dmiu;
     f(1, 3) = f(2, 3) = wfu;
-    iv(4) = npdeg + bindrg(1);
+    iv(4) = npdeg + bindrg(Bindrg::kFirst);
     dm(4) = dmis;
     f(1, 4) = f(2, 4) = wft;
   }

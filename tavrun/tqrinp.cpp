@@ -475,7 +475,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   balpha(Balpha::kAlpha) = c.profile[3];
   btime(Btime::kTsop) = c.stop[0];
   btime(Btime::kMstop) = c.stop[1];
-  bart(1) = c.stop[2];
+  bart(Bart::kArt) = c.stop[2];
   bgrid(Bgrid::kRb) = c.stop[3];
   bgrid(Bgrid::kWfr) = c.weights[0];
   bgrid(Bgrid::kWfp) = c.weights[1];

@@ -153,7 +153,7 @@ void interior_rows(RowContext& ctx) {
     const double trl = -pb.vis * (2.0 * gradu - (2.0 / 3.0) * divu);
     const double ttlir = alpha == 0 ? 0.0 : -alpha * (pb.vis / pb.r) * (2.0 * ub / pb.r - (2.0 / 3.0) * divu);
     const double divtr = ((mb / sb) * (sph * trlph - smh * trlmh) / hh - ttlir) / pb.rho;
-    const double cq = bart(1);
+    const double cq = bart(Bart::kArt);
     auto artificial = [cq](double rho1, double rho2, double du) {
       const double q = 0.5 * (rho1 + rho2) * cq * cq * du * du;
       if (du >= 0.0) return cq >= 0.0 ? 0.0 : -q;

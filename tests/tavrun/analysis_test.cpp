@@ -228,9 +228,9 @@ TEST_F(EnergyTerms, ConductionHeatsAPureGasAndReactionsReleaseTheirEnthalpy) {
   for (bool burning : {false, true}) {
     SCOPED_TRACE(burning ? "burning mixture" : "pure nitrogen");
     configure(0, 0, 0);
-    pub::binfo(3) = 1;  // closed
-    pub::binfo(14) = 0;
-    pub::binfo(15) = 0;
+    pub::binfo(pub::Binfo::kPressure) = 1;  // closed
+    pub::binfo(pub::Binfo::kTInner) = 0;
+    pub::binfo(pub::Binfo::kWInner) = 0;
     pub::binfo(pub::Binfo::kAnalyse) = 1;
     make_grid(7);
     Composition w{};

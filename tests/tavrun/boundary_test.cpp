@@ -44,20 +44,20 @@ class Boundary : public testsupport::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     boco = {};
-    boco(2) = ro;
-    boco(6) = po;
-    boco(7) = vi;
-    boco(8) = phio;
-    boco(11) = omegi;
-    boco(12) = omego;
-    boco(14) = uo;
-    boco(15) = gi;
-    boco(16) = go;
-    boco(17) = freqi;
-    boco(18) = freqo;
-    boco(19) = faci;
-    boco(20) = faco;
-    balpha(2) = amp;
+    boco(Boco::kRo) = ro;
+    boco(Boco::kPo) = po;
+    boco(Boco::kVi) = vi;
+    boco(Boco::kPhiO) = phio;
+    boco(Boco::kOmegI) = omegi;
+    boco(Boco::kOmegO) = omego;
+    boco(Boco::kVo) = uo;
+    boco(Boco::kGi) = gi;
+    boco(Boco::kGo) = go;
+    boco(Boco::kFreqI) = freqi;
+    boco(Boco::kFreqO) = freqo;
+    boco(Boco::kFacI) = faci;
+    boco(Boco::kFacO) = faco;
+    balpha(Balpha::kPampl) = amp;
     parin(6) = evap;
   }
   void TearDown() override {
@@ -69,13 +69,14 @@ class Boundary : public testsupport::InTempDir {
   int layout(int flow, int alpha, int energy = 0) {
     auto& info = pub::binfo;
     info.info.fill(0);
-    info(1) = flow;
-    info(7) = energy;
-    locs(14) = alpha;
+    info(pub::Binfo::kFlow) = flow;
+    info(pub::Binfo::kEnergy) = energy;
+    locs(Locs::kIord) = alpha;
     std::array<std::string, 16> names;
     int npde = 0, nf = 0, ndif = 0, bflag = 0;
-    setloc(std::span<const int>(info.info), kNs, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7),
-           locs(8), locs(9), locs(10), std::span<int>(vardef.w), npde, nf, ndif, bflag, names, 6);
+    setloc(std::span<const int>(info.info), kNs, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU),
+           locs(Locs::kT), locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies),
+           locs(Locs::kNpdeg), std::span<int>(vardef.w), npde, nf, ndif, bflag, names, 6);
     return npde;
   }
 };
@@ -167,11 +168,11 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
     SCOPED_TRACE(std::string(c.outer ? "outer: " : "inner: ") + c.what);
     const int npde = layout(c.flow, c.alpha);
     auto& info = pub::binfo;
-    info(2) = c.inner;
-    info(3) = c.pressure;
+    info(pub::Binfo::kInnerBound) = c.inner;
+    info(pub::Binfo::kPressure) = c.pressure;
     for (int k = 0; k < 6; ++k) info(41 + k) = c.cf[static_cast<std::size_t>(k)];
     bfix.jfix = c.jfix;
-    boco(441) = c.gra;
+    boco(Boco::kGra) = c.gra;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
     if (c.outer) {
       tqrobo(npde, tnow, fbou.data(), tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb, vx1, vyb, vy1,
@@ -194,13 +195,13 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
 
 TEST_F(Boundary, OscillatingPressureFromBelowNeverExceedsTheOuterPressure) {
   const int npde = layout(0, 0);
-  pub::binfo(3) = -3;
-  boco(441) = -0.01;
+  pub::binfo(pub::Binfo::kPressure) = -3;
+  boco(Boco::kGra) = -0.01;
   for (double t : {0.0, 1.0e-3, 2.5e-3, 5.0e-3, 7.5e-3, 1.0e-2, 1.3e-2}) {
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
     tqrobo(npde, t, fbou.data(), tb, t1, po, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb, vx1, vyb, vy1, vzb,
            vz1, 10.0, xmb, dpsi);
-    const double pout = po - fbou[static_cast<std::size_t>(locs(2) - 1)];
+    const double pout = po - fbou[static_cast<std::size_t>(locs(Locs::kP) - 1)];
     if (t == 0.0) {
       EXPECT_EQ(pout, po);
     }
@@ -214,8 +215,8 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
   for (bool outer : {true, false}) {
     SCOPED_TRACE(outer ? "outer" : "inner");
     const int npde = layout(-4, 0);
-    pub::binfo(2) = 1;
-    pub::binfo(3) = 0;
+    pub::binfo(pub::Binfo::kInnerBound) = 1;
+    pub::binfo(pub::Binfo::kPressure) = 0;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
     recio::open(6, "listing.txt");
     if (outer) {
@@ -288,14 +289,14 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
   pub::bnsymb(1) = "O2";
   pub::bnsymb(2) = "CH4";
   pub::bnsymb(3) = "N2";
-  balpha(1) = kAlphaW;
+  balpha(Balpha::kAlpha) = kAlphaW;
   brelax(1) = kRelax;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int npde = layout(c.flow, 0, c.energy);
     auto& info = pub::binfo;
-    info(17) = c.relax ? 1 : 0;
-    info(14) = c.inner_item;
+    info(pub::Binfo::kRelax) = c.relax ? 1 : 0;
+    info(pub::Binfo::kTInner) = c.inner_item;
     parin(6) = kUnset;
     parin(7) = kUnset;
     const SurfaceRun s = surface(c.item, c.ispe, c.outer, npde);
@@ -333,13 +334,14 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
     }
     rows[1] = 1.0 - (kWb[0] + kWb[1] + kWb[2]);  // closure on the most abundant species
     for (int i = 0; i < kNs; ++i) {
-      EXPECT_DOUBLE_EQ(s.fbou[static_cast<std::size_t>(locs(9) - 1 + i)], rows[static_cast<std::size_t>(i)])
+      EXPECT_DOUBLE_EQ(s.fbou[static_cast<std::size_t>(locs(Locs::kSpecies) - 1 + i)],
+                       rows[static_cast<std::size_t>(i)])
           << "species " << i + 1;
     }
-    EXPECT_DOUBLE_EQ(s.fbou[static_cast<std::size_t>(locs(5) - 1)], c.trow);
+    EXPECT_DOUBLE_EQ(s.fbou[static_cast<std::size_t>(locs(Locs::kT) - 1)], c.trow);
     // No other row is written here.
-    for (int pos = 1; pos < locs(9); ++pos) {
-      if (pos != locs(5)) {
+    for (int pos = 1; pos < locs(Locs::kSpecies); ++pos) {
+      if (pos != locs(Locs::kT)) {
         EXPECT_EQ(s.fbou[static_cast<std::size_t>(pos - 1)], kUnset) << pos;
       }
     }
@@ -348,8 +350,8 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
 
 TEST_F(Boundary, AnalysisPassWritesTheSurfaceFluxTables) {
   const int npde = layout(0, 0);
-  pub::binfo(39) = -1;
-  balpha(1) = kAlphaW;
+  pub::binfo(pub::Binfo::kMechAn) = -1;
+  balpha(Balpha::kAlpha) = kAlphaW;
   surface(0, 5, true, npde);
   recio::close(10);
   const double mbar = 0.5 * (kMb + kM1);

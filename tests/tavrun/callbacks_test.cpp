@@ -93,17 +93,17 @@ TEST(IntegratorSetup, DropletBandReachesTheSecondGasPoint) {
 }
 
 TEST(IntegratorSetup, OptionWordsAndTolerances) {
-  bint(1) = 1.0e-7;
-  bint(2) = 2.0e-7;
-  bint(3) = 1.0e-10;
-  bint(4) = 1.0e-3;
+  bint(Bint::kStep) = 1.0e-7;
+  bint(Bint::kRstep) = 2.0e-7;
+  bint(Bint::kAtol) = 1.0e-10;
+  bint(Bint::kRtol) = 1.0e-3;
   // A flat flame in temperature form: scalar tolerance, banded matrix.
   locs = {};
-  locs(1) = 1;
-  locs(2) = 2;
-  locs(5) = 4;
-  locs(6) = 3;
-  locs(12) = 1;
+  locs(Locs::kR) = 1;
+  locs(Locs::kP) = 2;
+  locs(Locs::kT) = 4;
+  locs(Locs::kRhoV) = 3;
+  locs(Locs::kGas) = 1;
   std::array<int, 20> iopt{};
   std::vector<double> atol(60, -1.0);
   double h = 0.0, hmax = 0.0;
@@ -120,13 +120,13 @@ TEST(IntegratorSetup, OptionWordsAndTolerances) {
 
   // Counterflow in enthalpy form, NPDEI = 6: v with 1.0, H with 1000.0, the rest ATOL.
   locs = {};
-  locs(1) = 1;
-  locs(2) = 6;
-  locs(4) = 4;
-  locs(5) = 5;
-  locs(6) = 2;
-  locs(7) = 3;
-  locs(12) = 1;
+  locs(Locs::kR) = 1;
+  locs(Locs::kP) = 6;
+  locs(Locs::kU) = 4;
+  locs(Locs::kT) = 5;
+  locs(Locs::kRhoV) = 2;
+  locs(Locs::kG) = 3;
+  locs(Locs::kGas) = 1;
   auto counter = info_with({{1, -2}, {7, 2}, {25, 2}, {36, 3}});
   std::fill(atol.begin(), atol.end(), -1.0);
   setlim(0, counter, 11, 11, 10, 6, 60, iopt.data(), 0, 0, atol.data(), 0, 0, 0, h, hmax);
@@ -142,10 +142,10 @@ TEST(IntegratorSetup, OptionWordsAndTolerances) {
 
   // A cyclic grid selects the cyclic block type whatever the integrator option says.
   locs = {};
-  locs(1) = 1;
-  locs(2) = 2;
-  locs(5) = 3;
-  locs(12) = 1;
+  locs(Locs::kR) = 1;
+  locs(Locs::kP) = 2;
+  locs(Locs::kT) = 3;
+  locs(Locs::kGas) = 1;
   atol.assign(130, -1.0);
   auto cyclic = info_with({{1, 0}, {5, 1}, {25, 1}});
   setlim(0, cyclic, 25, 25, 10, 13, 130, iopt.data(), 0, 0, atol.data(), 0, 0, 0, h, hmax);
@@ -159,7 +159,7 @@ TEST(IntegratorSetup, OptionWordsAndTolerances) {
   std::array<double, 50> rw{};
   int npars = -1;
   double a = 0, r = 0, rs = 0, as = 0;
-  bint(1) = 0.0;
+  bint(Bint::kStep) = 0.0;
   setdas(0, flat, 27, 26, dinfo.data(), npars, a, r, rs, as, iw.data(), rw.data());
   EXPECT_EQ(dinfo[2], 1);
   EXPECT_EQ(dinfo[5], 1);
@@ -170,7 +170,7 @@ TEST(IntegratorSetup, OptionWordsAndTolerances) {
   EXPECT_EQ(as, 10.0 * a);
   setdas(1, flat, 27, 26, dinfo.data(), npars, a, r, rs, as, iw.data(), rw.data());
   EXPECT_EQ(dinfo[7], 1);
-  EXPECT_EQ(bint(1), 2.0e-7);
+  EXPECT_EQ(bint(Bint::kStep), 2.0e-7);
 }
 
 using SetupDeath = testsupport::InTempDir;
@@ -198,7 +198,7 @@ TEST(FixingPoint, FirstPointClosestToThreeQuartersOfTheRange) {
     y.push_back(t[j]);
     y.push_back(0.0);
   }
-  locs(1) = 1;
+  locs(Locs::kR) = 1;
   int jfix = 0;
   double rfix = 0;
   fixibo(0, 3, 6, 0.0, 2, jfix, rfix, 0.75, y.data(), nullptr);
@@ -234,16 +234,17 @@ class InertFlame : public testsupport::InTempDir {
     tqrinp(nspec, nspecp, nsspec, ngdes, ngridp, iflag);
     ASSERT_EQ(iflag, 1);
     int nf = 0, ndif = 0;
-    setloc(pub::binfo.info, nspec, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7), locs(8), locs(9),
-           locs(10), std::span<int>(vardef.w), npde, nf, ndif, bflag, std::span<std::string>(bpsym.names), 6);
-    bfix.ifix = locs(5);
-    locs(11) = 1;
-    locs(12) = 1;
+    setloc(pub::binfo.info, nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+           locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
+           std::span<int>(vardef.w), npde, nf, ndif, bflag, std::span<std::string>(bpsym.names), 6);
+    bfix.ifix = locs(Locs::kT);
+    locs(Locs::kInnerSurf) = 1;
+    locs(Locs::kGas) = 1;
     y.assign(static_cast<std::size_t>(npde) * MNGRI, 0.0);
     yp.assign(y.size(), 0.0);
     tqriva(ngdes, nspec, bnele, npde, ngrid, y.data(), yp.data(), nullptr, nullptr, nullptr);
-    locs(13) = locs(12);
-    const int ndifg = locs(10) - nf + nspec;
+    locs(Locs::kOuterSurf) = locs(Locs::kGas);
+    const int ndifg = locs(Locs::kNpdeg) - nf + nspec;
     int neqp = 0, ngridin = 0;
     setpar(0, npde, 0, ngrid, 0, nspec, neqg, 0, 0, neqp, 0, neq, ngridin, ndifg, bflag, 0, ml, mu, pub::binfo.info,
            bparm.ipar.data(), nzc, nzv);
@@ -267,8 +268,8 @@ TEST_F(InertFlame, ConstantEntriesOfBAreTheTemperatureAndSpeciesOfInteriorPoints
   tqrlef(nzc, b.data(), ir.data(), ic.data());
   std::set<int> want;
   for (int j = 2; j <= ngrid - 1; ++j) {
-    want.insert(pos(j, locs(5)));
-    for (int k = locs(9); k <= npde; ++k) want.insert(pos(j, k));
+    want.insert(pos(j, locs(Locs::kT)));
+    for (int k = locs(Locs::kSpecies); k <= npde; ++k) want.insert(pos(j, k));
   }
   std::set<int> got;
   for (int k = 0; k < nzc; ++k) {
@@ -301,8 +302,8 @@ TEST_F(InertFlame, VariableEntriesAndTheDaeResidual) {
   ASSERT_EQ(nzv, ngrid - 2);
   for (int i = 1; i <= nzv; ++i) {
     const int j = i + 1;
-    EXPECT_EQ(irv[static_cast<std::size_t>(i - 1)], pos(j, locs(5)));
-    EXPECT_EQ(icv[static_cast<std::size_t>(i - 1)], pos(j, locs(2)));
+    EXPECT_EQ(irv[static_cast<std::size_t>(i - 1)], pos(j, locs(Locs::kT)));
+    EXPECT_EQ(icv[static_cast<std::size_t>(i - 1)], pos(j, locs(Locs::kP)));
     // -1/(rho*cp) of the point: rho from the ideal-gas law, cp from the properties cache.
     const PointData& d = bsave(j);
     EXPECT_DOUBLE_EQ(bv[static_cast<std::size_t>(i - 1)], -1.0 / (d.rho * d.cp)) << j;
@@ -333,7 +334,7 @@ TEST_F(InertFlame, VariableEntriesAndTheDaeResidual) {
   }
 
   // A state with a negative temperature cannot be evaluated: the DAE solver is told so.
-  y[static_cast<std::size_t>(pos(3, locs(5)) - 1)] = -10.0;
+  y[static_cast<std::size_t>(pos(3, locs(Locs::kT)) - 1)] = -10.0;
   ires = 0;
   tqrres(0.0, y.data(), ypr.data(), delta.data(), ires, bparm.rpar.data(), bparm.ipar.data());
   EXPECT_EQ(ires, -1);

@@ -63,13 +63,13 @@ double upwind(double v, double fm, double f0, double fp, double hm, double hp) {
 std::vector<double> Configurations::reference(const Config& c, std::vector<double>& factor) {
   const auto& info = pub::binfo;
   const int n = ngrid, alpha = c.alpha;
-  const int kr = locs(1), kp = locs(2), kd = locs(3), ku = locs(4), kt = locs(5), kvx = locs(6), kvy = locs(7),
-            kvz = locs(8), ks = locs(9);
+  const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
+            kvx = locs(Locs::kRhoV), kvy = locs(Locs::kG), kvz = locs(Locs::kVt), ks = locs(Locs::kSpecies);
   const bool impuls = c.flow > 0, coflow = c.flow == -2 || c.flow == -3, rotap = c.flow == -3, pipe = c.flow == -4,
              free = c.flow == -1;
   const bool fixedp = free || (c.flow == -2 && bfix.jfix != 1);
   const bool convar = c.energy > 1, intene = c.energy == 1 || c.energy == 3;
-  const bool iflow = coflow || std::fabs(boco(7)) > 1.0e-20;
+  const bool iflow = coflow || std::fabs(boco(Boco::kVi)) > 1.0e-20;
   const int jfix = bfix.jfix, ifix = bfix.ifix;
 
   // Points.
@@ -78,10 +78,10 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     Pt& q = pt[static_cast<std::size_t>(j)];
     q.y.assign(column(j), column(j) + npde);
     q.r = q.y[0];
-    q.soterm = source(std::abs(info(6)), time, q.r);
+    q.soterm = source(std::abs(info(pub::Binfo::kSource)), time, q.r);
     q.p = point_props(npde, column(j), q.soterm);
     q.s = alpha == 0 ? 1.0 : (alpha == 1 ? q.r : q.r * q.r);
-    double flo = boco(7);
+    double flo = boco(Boco::kVi);
     if (free) flo = q.p.vx;
     if (coflow) flo = 0.0;
     const double concon = alpha == 0 ? flo : (alpha == 1 ? flo / 6.283185306 : flo / 12.566370612);
@@ -102,7 +102,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
   auto P = [&](int j) -> const Pt& { return pt[static_cast<std::size_t>(j)]; };
 
   // Faces j + 1/2; on a cyclic grid the neighbour of the last point is point 2.
-  const bool cycl = info(5) != 0;
+  const bool cycl = info(pub::Binfo::kCyclic) != 0;
   const int last = cycl ? n : n - 1;
   auto next = [&](int j) { return j == n ? 2 : j + 1; };
   auto hplus = [&](int j) { return j == n ? psi(2) - psi(1) : psi(j + 1) - psi(j); };
@@ -229,7 +229,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
       auto e = [](const Pt& q) { return q.p.h - q.p.p / q.p.rho; };
       vgradu = m * upwind(B.cf, e(A), e(B), e(C), hm, hp);
     }
-    const double src = info(6) > 0 ? B.soterm : 0.0;
+    const double src = info(pub::Binfo::kSource) > 0 ? B.soterm : 0.0;
     const double reshu = src - divjq - pigrav - termqe;
     const double resene = intene ? reshu - rho * vgradu - pdivv : reshu - rho * vgradh + vgradp;
     double fac = intene ? 1.0 / (rho * (B.p.cp - kR / B.p.xmol)) : 1.0 / (rho * B.p.cp);
@@ -326,11 +326,12 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     fbou[0] = jfix < 2 ? b.r - bfix.rfix : 1.0 - (b.m / b.s) * volume(b, q, h);
     std::vector<double> jd = face[1].jk;
     double stef = -1.0;
-    tqrsbo(info(14), info(15), 0, boco.at(21), boco.at(421), boco(3), boco(9), boco(441), kNs, 0, npdd, time,
+    tqrsbo(info(pub::Binfo::kTInner), info(pub::Binfo::kWInner), 0, boco.at(21), boco.at(421), boco(Boco::kTi),
+           boco(Boco::kHi), boco(Boco::kGra), kNs, 0, npdd, time,
            fbou.data(), b.p.imax, b.p.t, q.p.t, b.p.p, q.p.p, b.cf, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s, b.m, q.m,
            b.p.w.data(), q.p.w.data(), b.p.x.data(), q.p.x.data(), b.p.ctot, b.p.c.data(), b.p.lambda, face[1].q,
            b.p.rhod.data(), b.p.dtn.data(), jd.data(), b.p.hi.data(), b.p.h, q.p.h, nullptr, nullptr, stef, b.p.xmol, h,
-           boco(17), boco(18), boco(19), boco(20));
+           boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI), boco(Boco::kFacO));
     tqribo(npdd, time, fbou.data(), 0, b.p.t, q.p.t, b.p.p, q.p.p, b.p.u, q.p.u, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s,
            b.m, q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, stef, face[1].q, b.p.h, b.p.ctot, b.p.xmol, h);
     std::copy(fbou.begin(), fbou.end(), out.begin());
@@ -344,11 +345,13 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
            q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, b.p.ctot, b.p.xmol, h);
     std::vector<double> jd = face[static_cast<std::size_t>(n - 1)].jk;
     double stef = -1.0;
-    tqrsbo(info(19), info(20), 0, boco.at(221), boco.at(431), boco(4), boco(10), boco(441), kNs, 0, npdd, time,
+    tqrsbo(info(pub::Binfo::kTOuter), info(pub::Binfo::kWOuter), 0, boco.at(221), boco.at(431), boco(Boco::kTo),
+           boco(Boco::kHo), boco(Boco::kGra), kNs, 0, npdd, time,
            fbou.data(), b.p.imax, b.p.t, q.p.t, b.p.p, q.p.p, b.cf, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s, b.m, q.m,
            b.p.w.data(), q.p.w.data(), b.p.x.data(), q.p.x.data(), b.p.ctot, b.p.c.data(), b.p.lambda,
            face[static_cast<std::size_t>(n - 1)].q, b.p.rhod.data(), b.p.dtn.data(), jd.data(), b.p.hi.data(), b.p.h,
-           q.p.h, nullptr, nullptr, stef, b.p.xmol, h, boco(17), boco(18), boco(19), boco(20));
+           q.p.h, nullptr, nullptr, stef, b.p.xmol, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
+           boco(Boco::kFacO));
     std::copy(fbou.begin(), fbou.end(), out.begin() + (n - 1) * npde);
   }
   return out;
@@ -386,15 +389,15 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
     SCOPED_TRACE(c.what);
     configure(c.flow, c.alpha, c.energy);
     auto& info = pub::binfo;
-    if (c.flow > 0) info(3) = 1;  // closed shock tube
-    info(19) = c.item_o;
-    info(20) = c.ispe_o;
-    info(4) = c.tfix ? 1 : 0;
-    info(5) = c.cyclic ? 1 : 0;
-    boco(7) = c.through;
-    bart(1) = c.cq;
-    balpha(1) = 40.0;
-    boco(2) = 0.05;
+    if (c.flow > 0) info(pub::Binfo::kPressure) = 1;  // closed shock tube
+    info(pub::Binfo::kTOuter) = c.item_o;
+    info(pub::Binfo::kWOuter) = c.ispe_o;
+    info(pub::Binfo::kUniformT) = c.tfix ? 1 : 0;
+    info(pub::Binfo::kCyclic) = c.cyclic ? 1 : 0;
+    boco(Boco::kVi) = c.through;
+    bart(Bart::kArt) = c.cq;
+    balpha(Balpha::kAlpha) = 40.0;
+    boco(Boco::kRo) = 0.05;
     make_grid(7);
     const double a1 = c.alpha + 1.0;
     for (int j = 1; j <= ngrid; ++j) {
@@ -410,11 +413,12 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
       w[kN2 - 1] = 1.0 - rest;
       const double r = 0.004 + 0.01 * x + 0.006 * x * x;
       set_point(j, r, 1.0e5 * (1.0 + 0.02 * std::sin(2.0 * x)), 900.0 + 900.0 * std::sin(2.5 * x), w);
-      if (locs(3) != 0) at(j, locs(3)) = 0.3 * (1.2 - 0.4 * x);
-      if (locs(4) != 0) at(j, locs(4)) = c.flow == -4 ? 2.0 + std::sin(2.0 * x) : 3.0 * std::cos(3.5 * x);
-      if (locs(6) != 0) at(j, locs(6)) = c.flow == -1 ? 0.35 * (1.0 + 0.1 * x) : -60.0 * (1.0 + 0.3 * x);
-      if (locs(7) != 0) at(j, locs(7)) = 80.0 - 60.0 * x * x;
-      if (locs(8) != 0) at(j, locs(8)) = 15.0 + 10.0 * x;
+      if (locs(Locs::kD) != 0) at(j, locs(Locs::kD)) = 0.3 * (1.2 - 0.4 * x);
+      if (locs(Locs::kU) != 0) at(j, locs(Locs::kU)) = c.flow == -4 ? 2.0 + std::sin(2.0 * x) : 3.0 * std::cos(3.5 * x);
+      if (locs(Locs::kRhoV) != 0)
+        at(j, locs(Locs::kRhoV)) = c.flow == -1 ? 0.35 * (1.0 + 0.1 * x) : -60.0 * (1.0 + 0.3 * x);
+      if (locs(Locs::kG) != 0) at(j, locs(Locs::kG)) = 80.0 - 60.0 * x * x;
+      if (locs(Locs::kVt) != 0) at(j, locs(Locs::kVt)) = 15.0 + 10.0 * x;
       // Near the coordinate relation, with density 0.3, so that the coordinate rows are small
       // but not cancelling.
       const double m = c.flow == -2 || c.flow == -3 ? 1.0 : 0.3;
@@ -422,16 +426,16 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
     }
     bfix.jfix = c.jfix;
     bfix.rfix = at(c.jfix, 1) * 1.01;
-    bfix.ifix = c.fixvar == 1 ? locs(5) : npdeg + kH2O;
+    bfix.ifix = c.fixvar == 1 ? locs(Locs::kT) : npdeg + kH2O;
     if (c.impose) {
       bbgg.impose = 1;
       bbgg.vfix = 0.123;
     }
     if (c.shape != 0) {
-      info(6) = c.shape;
-      laser(1) = 1.0e-3;
-      laser(2) = 4.0e-3;
-      laser(3) = 1.0e-3;
+      info(pub::Binfo::kSource) = c.shape;
+      laser(Laser::kEne) = 1.0e-3;
+      laser(Laser::kWidth) = 4.0e-3;
+      laser(Laser::kTime) = 1.0e-3;
       recio::open(6, "listing.txt");
       int shape = c.shape;
       tqrsou(shape, 0.0, 0, 0.0, 0.05, c.alpha);
@@ -453,7 +457,7 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
         const double want = ref[static_cast<std::size_t>((j - 1) * npde + pos - 1)];
         EXPECT_NEAR(res(j, pos), want, 1e-12 * scale) << "point " << j << ", variable " << pos;
       }
-      if (pos == locs(5) && !c.tfix) {
+      if (pos == locs(Locs::kT) && !c.tfix) {
         EXPECT_GT(scale, 0.0);
       }
     }
@@ -474,7 +478,7 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
       if (coflow || c.flow > 0 || c.flow == -4) {
         EXPECT_EQ(mesh(602 + j), 0.0);
       } else {
-        const double flo = c.flow == -1 ? at(j, locs(6)) : c.through;
+        const double flo = c.flow == -1 ? at(j, locs(Locs::kRhoV)) : c.through;
         const double concon = flo / (c.alpha == 0 ? 1.0 : (c.alpha == 1 ? 6.283185306 : 12.566370612));
         EXPECT_NEAR(mesh(602 + j), concon / m, 1e-14 * std::fabs(concon / m));
       }

@@ -99,32 +99,33 @@ class GasGrid : public testsupport::InTempDir {
   void configure(int flow, int alpha, int energy = 0) {
     auto& info = pub::binfo;
     info.info.fill(0);
-    info(1) = flow;
-    info(2) = 1;
-    info(6) = 1;
-    info(7) = energy;
-    info(14) = 1;
-    info(15) = 1;
+    info(pub::Binfo::kFlow) = flow;
+    info(pub::Binfo::kInnerBound) = 1;
+    info(pub::Binfo::kSource) = 1;
+    info(pub::Binfo::kEnergy) = energy;
+    info(pub::Binfo::kTInner) = 1;
+    info(pub::Binfo::kWInner) = 1;
     if (flow == -4) {  // pipe flow: closed at both ends
-      info(2) = 0;
-      info(3) = 1;
+      info(pub::Binfo::kInnerBound) = 0;
+      info(pub::Binfo::kPressure) = 1;
     }
-    locs(14) = alpha;
+    locs(Locs::kIord) = alpha;
     std::array<std::string, 16> names;
     int nf = 0, ndif = 0, bflag = 0;
-    setloc(std::span<const int>(info.info), kNs, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7),
-           locs(8), locs(9), locs(10), std::span<int>(vardef.w), npde, nf, ndif, bflag, names, 6);
-    npdeg = locs(10);
+    setloc(std::span<const int>(info.info), kNs, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU),
+           locs(Locs::kT), locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies),
+           locs(Locs::kNpdeg), std::span<int>(vardef.w), npde, nf, ndif, bflag, names, 6);
+    npdeg = locs(Locs::kNpdeg);
     bfix.jfix = 1;
     bfix.rfix = 0.0;
     bfix.ifix = npdeg + kH2O;
     bbgg = {};
-    boco(7) = 0.0;
-    bart(1) = 0.0;
+    boco(Boco::kVi) = 0.0;
+    bart(Bart::kArt) = 0.0;
     laser = {};
     brelax(1) = 1.0e15;
     bsens = {};
-    bsens(6) = 1;
+    bsens(Bsens::kMultStart) = 1;
   }
 
   // A grid of n points; states and mass coordinates are set by the test.
@@ -148,10 +149,10 @@ class GasGrid : public testsupport::InTempDir {
   // Point j at coordinate r, pressure p, temperature t (the enthalpy in the enthalpy form) and
   // mass fractions w; velocities and the counterflow variables are set by the caller.
   void set_point(int j, double r, double p, double t, const Composition& w) {
-    at(j, locs(1)) = r;
-    at(j, locs(2)) = p;
-    at(j, locs(5)) = pub::binfo(7) > 1 ? enthalpy(w, t) : t;
-    for (int k = 0; k < kNs; ++k) at(j, locs(9) + k) = w[static_cast<std::size_t>(k)];
+    at(j, locs(Locs::kR)) = r;
+    at(j, locs(Locs::kP)) = p;
+    at(j, locs(Locs::kT)) = pub::binfo(pub::Binfo::kEnergy) > 1 ? enthalpy(w, t) : t;
+    for (int k = 0; k < kNs; ++k) at(j, locs(Locs::kSpecies) + k) = w[static_cast<std::size_t>(k)];
   }
 
   // The residual at the current states; returns the evaluation status.

@@ -41,8 +41,9 @@ int layout(int flow, int nspec, int energy = 0) {
   locs(Locs::kIord) = 0;
   std::array<std::string, 16> names;
   int npde = 0, nf = 0, ndif = 0, bflag = 0;
-  setloc(std::span<const int>(info.info), nspec, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7),
-         locs(8), locs(9), locs(10), std::span<int>(vardef.w), npde, nf, ndif, bflag, names, 6);
+  setloc(std::span<const int>(info.info), nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU),
+         locs(Locs::kT), locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
+         std::span<int>(vardef.w), npde, nf, ndif, bflag, names, 6);
   return npde;
 }
 

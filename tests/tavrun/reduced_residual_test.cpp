@@ -70,11 +70,11 @@ class ReducedResidual : public GasGrid {
     npde = npdeg + 1;
     make_grid(n);
     for (int j = 1; j <= n; ++j) {
-      at(j, locs(1)) = 0.01 + 0.002 * j;
-      at(j, locs(2)) = 1.0e5;
-      at(j, locs(5)) = h;
-      at(j, locs(6)) = 0.3;
-      at(j, locs(9)) = theta;
+      at(j, locs(Locs::kR)) = 0.01 + 0.002 * j;
+      at(j, locs(Locs::kP)) = 1.0e5;
+      at(j, locs(Locs::kT)) = h;
+      at(j, locs(Locs::kRhoV)) = 0.3;
+      at(j, locs(Locs::kSpecies)) = theta;
       psi(j) = 1.0e-4 * j * j;
     }
   }
@@ -83,27 +83,28 @@ class ReducedResidual : public GasGrid {
 
 TEST_F(ReducedResidual, UniformStateHasOnlyTheTabulatedSource) {
   setup(6, 0.3);
-  bbova(locs(9)) = 0.1;
+  bbova(locs(Locs::kSpecies)) = 0.1;
   boco(Boco::kHi) = h - 5.0;
   ASSERT_EQ(residual(), 0);
   for (int l = 2; l < ngrid; ++l) {
-    EXPECT_NEAR(res(l, locs(9)), kSource, 1e-12 * kSource) << l;
-    EXPECT_NEAR(res(l, locs(5)), 0.0, 1e-9) << l;
+    EXPECT_NEAR(res(l, locs(Locs::kSpecies)), kSource, 1e-12 * kSource) << l;
+    EXPECT_NEAR(res(l, locs(Locs::kT)), 0.0, 1e-9) << l;
   }
   // Inner boundary: fixed coordinate and enthalpy; outer: zero gradients.
-  EXPECT_NEAR(res(1, locs(9)), 0.3 - 0.1, 1e-15);
-  EXPECT_NEAR(res(1, locs(5)), 5.0, 1e-9);
-  EXPECT_EQ(res(ngrid, locs(9)), 0.0);
-  EXPECT_EQ(res(ngrid, locs(5)), 0.0);
+  EXPECT_NEAR(res(1, locs(Locs::kSpecies)), 0.3 - 0.1, 1e-15);
+  EXPECT_NEAR(res(1, locs(Locs::kT)), 5.0, 1e-9);
+  EXPECT_EQ(res(ngrid, locs(Locs::kSpecies)), 0.0);
+  EXPECT_EQ(res(ngrid, locs(Locs::kT)), 0.0);
   // The full state of every point from the table, for the driver's conversion.
   const int npdd = npdeg + kNs;
   ASSERT_EQ(bsred.size(), static_cast<std::size_t>(npdd * ngrid));
   const Composition w = blend(0.3);
   for (int j = 1; j <= ngrid; ++j) {
     const double* v = bsred.data() + (j - 1) * npdd;
-    EXPECT_EQ(v[locs(5) - 1], h);
-    EXPECT_EQ(v[locs(6) - 1], 0.3);
-    for (int k = 0; k < kNs; ++k) EXPECT_NEAR(v[locs(9) - 1 + k], w[static_cast<std::size_t>(k)], 1e-14) << j << ' ' << k;
+    EXPECT_EQ(v[locs(Locs::kT) - 1], h);
+    EXPECT_EQ(v[locs(Locs::kRhoV) - 1], 0.3);
+    for (int k = 0; k < kNs; ++k) EXPECT_NEAR(v[locs(Locs::kSpecies) - 1 + k], w[static_cast<std::size_t>(k)],
+        1e-14) << j << ' ' << k;
   }
 }
 

@@ -196,8 +196,9 @@ TEST_F(ReducedRun, FlameTableCarriesTheFullChemistryFlame) {
     using namespace tavrun;
     std::array<std::string, 16> names;
     int npde = 0, nf = 0, ndif = 0, bflag = 0;
-    setloc(std::span<const int>(pub::binfo.info), gastest::kNs, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6),
-           locs(7), locs(8), locs(9), locs(10), std::span<int>(vardef.w), npde, nf, ndif, bflag, names, 6);
+    setloc(std::span<const int>(pub::binfo.info), gastest::kNs, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD),
+           locs(Locs::kU), locs(Locs::kT), locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies),
+           locs(Locs::kNpdeg), std::span<int>(vardef.w), npde, nf, ndif, bflag, names, 6);
   }
   testsupport::spit("fort.94", flame_table(full, 50));
 

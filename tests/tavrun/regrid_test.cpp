@@ -90,20 +90,20 @@ class Regrid : public testsupport::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     reset_blocks();
-    pub::binfo(1) = -1;
-    locs(1) = kR;
-    locs(2) = kP;
-    locs(4) = kV;
-    locs(5) = kT;
-    locs(10) = 4;
-    bindrg(1) = 1;
-    bindrg(2) = 2;
+    pub::binfo(pub::Binfo::kFlow) = -1;
+    locs(Locs::kR) = kR;
+    locs(Locs::kP) = kP;
+    locs(Locs::kU) = kV;
+    locs(Locs::kT) = kT;
+    locs(Locs::kNpdeg) = 4;
+    bindrg(Bindrg::kFirst) = 1;
+    bindrg(Bindrg::kThird) = 2;
     bgrid(1) = 0.1;  // WFR
     bgrid(2) = 1.0;
     bgrid(3) = 1.0;
     bgrid(4) = 1.0;  // WFT
     bgrid(5) = 1.0;  // RB: no end limits
-    laser(3) = -1.0;  // the source has ended
+    laser(Laser::kTime) = -1.0;  // the source has ended
     rw.assign(kLrw, 0.0);
     iw.assign(kNgmax, 0);
   }
@@ -205,7 +205,7 @@ TEST_F(Regrid, MonitoredVariablesPerConfiguration) {
   bgrid(2) = 0.5;
   bgrid(3) = 0.6;
   bgrid(4) = 0.7;
-  bindrg(2) = 0;  // a single reduced variable: the third variable is the last global one
+  bindrg(Bindrg::kThird) = 0;  // a single reduced variable: the third variable is the last global one
   struct Case {
     int config, energy;
     std::vector<int> ivar;
@@ -218,8 +218,8 @@ TEST_F(Regrid, MonitoredVariablesPerConfiguration) {
       {1, 2, {kT, kP, kV, 5}, {1e10, 1e-3, 1e-2, 1e-6}, {0.7, 0.5, 0.6, 0.7}, {0.7, 0.5, 0.6, 0.7}},
   };
   for (const auto& c : cases) {
-    pub::binfo(1) = c.config;
-    pub::binfo(7) = c.energy;
+    pub::binfo(pub::Binfo::kFlow) = c.config;
+    pub::binfo(pub::Binfo::kEnergy) = c.energy;
     std::vector<int> ivar(MNPDE, -9);
     std::vector<double> fac(2 * MNPDE, -9.0), dmin(MNPDE, -9.0);
     int nvar = 0;
@@ -292,7 +292,7 @@ TEST_F(Regrid, FlatMonitorWithoutCoordinateShareKeepsTheGrid) {
   // Nothing varies and WFR is 0 (a uniform start before an ignition source has heated it): the
   // monitor is flat, and the points stay where they are instead of stopping the run with "X- ARRAY
   // NOT STRICTLY INCREASING".
-  bgrid(1) = 0.0;
+  bgrid(Bgrid::kWfr) = 0.0;
   Field f = smooth(11);
   for (int j = 1; j <= 11; ++j) {
     f.at(kT, j) = 300.0;
@@ -371,8 +371,8 @@ TEST_F(Regrid, RefineModeConcentratesAndCapsTheLastInterval) {
 TEST_F(Regrid, SourceKeepsTheFirstIntervalShort) {
   // While the source acts, a first interval longer than 0.2 source widths is refined at the ends.
   Field f = tanh_front(31);
-  laser(2) = 0.05;
-  laser(3) = 10.0;
+  laser(Laser::kWidth) = 0.05;
+  laser(Laser::kTime) = 10.0;
   int ichang = 0;
   run(1, 31, f, ichang);
   ASSERT_EQ(ichang, 1);
@@ -601,7 +601,7 @@ TEST_F(Regrid, ThreePointsTransferValuesLinearly) {
 
 TEST_F(Regrid, CoordinateKeepsTheEnclosedVolume) {
   // Spherical geometry: r^3 varies linearly with the grid coordinate between old points.
-  locs(14) = 2;
+  locs(Locs::kIord) = 2;
   Field f;
   f.ngrid = 5;
   const double r[5] = {0.0, 1.0, 1.5, 2.5, 4.0};
@@ -660,7 +660,7 @@ TEST_F(Regrid, EndIntervalsAreHalvedUntilShort) {
 }
 
 TEST_F(Regrid, ExplicitShockCoordinateMovesWithTheFlow) {
-  pub::binfo(1) = 1;
+  pub::binfo(pub::Binfo::kFlow) = 1;
   Field f = tanh_front(9);
   std::vector<double> xnew(kNgmax, 0.0);
   for (int i = 1; i <= 17; ++i) xnew[static_cast<std::size_t>(i - 1)] = (i - 1) / 16.0;

@@ -29,11 +29,11 @@ TEST_F(Residual, UniformStateHasOnlyChemistry) {
   for (const auto& c : cases) {
     SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + ", alpha = " + std::to_string(c.alpha));
     configure(c.flow, c.alpha);
-    boco(7) = c.through;
+    boco(Boco::kVi) = c.through;
     make_grid(6);
     for (int j = 1; j <= ngrid; ++j) {
       set_point(j, 0.01 + 0.002 * std::pow(j, 1.3), 1.0e5, 1500.0, kBurning);
-      if (locs(6) != 0) at(j, locs(6)) = c.through;
+      if (locs(Locs::kRhoV) != 0) at(j, locs(Locs::kRhoV)) = c.through;
       psi(j) = 1.0e-4 * std::pow(j, 1.5);
     }
     ASSERT_EQ(residual(), 0);
@@ -47,12 +47,12 @@ TEST_F(Residual, UniformStateHasOnlyChemistry) {
     const double ft = -hrate / (pt.rho * pt.cp);
     for (int l = 2; l < ngrid; ++l) {
       for (int k = 0; k < kNs; ++k) {
-        EXPECT_EQ(res(l, locs(9) + k), pt.wdot[static_cast<std::size_t>(k)] / pt.rho) << l << ' ' << k;
+        EXPECT_EQ(res(l, locs(Locs::kSpecies) + k), pt.wdot[static_cast<std::size_t>(k)] / pt.rho) << l << ' ' << k;
       }
-      EXPECT_NEAR(res(l, locs(5)), ft, 1e-13 * std::fabs(ft)) << l;
-      EXPECT_EQ(res(l, locs(2)), 0.0);
-      if (locs(6) != 0) {
-        EXPECT_EQ(res(l, locs(6)), 0.0);
+      EXPECT_NEAR(res(l, locs(Locs::kT)), ft, 1e-13 * std::fabs(ft)) << l;
+      EXPECT_EQ(res(l, locs(Locs::kP)), 0.0);
+      if (locs(Locs::kRhoV) != 0) {
+        EXPECT_EQ(res(l, locs(Locs::kRhoV)), 0.0);
       }
     }
   }
@@ -85,10 +85,10 @@ TEST_F(Residual, GridFromTheMassCoordinateGivesZeroCoordinateRows) {
     for (int j = 1; j <= ngrid; ++j) {
       psi(j) = 2.0e-6 * (std::pow(1.4, j) - 1.4);
       set_point(j, 0.0, 1.0e5, c.profile ? 700.0 + 150.0 * j : 1200.0, kBurning);
-      if (locs(4) != 0) at(j, locs(4)) = c.profile ? 2.0 + 0.3 * j : 1.0;
+      if (locs(Locs::kU) != 0) at(j, locs(Locs::kU)) = c.profile ? 2.0 + 0.3 * j : 1.0;
       rho[static_cast<std::size_t>(j)] = props(j).rho;
       ru[static_cast<std::size_t>(j)] =
-          c.flow == -4 ? rho[static_cast<std::size_t>(j)] * at(j, locs(4)) : rho[static_cast<std::size_t>(j)];
+          c.flow == -4 ? rho[static_cast<std::size_t>(j)] * at(j, locs(Locs::kU)) : rho[static_cast<std::size_t>(j)];
     }
     // The interval a, a+1 belongs to the row of point a+1 when a+1 > jfix, else to point a.
     auto weight = [&](int a) {
@@ -132,10 +132,10 @@ TEST_F(Residual, ClosedInertSlabConservesEnergyAndMass) {
     SCOPED_TRACE("alpha = " + std::to_string(c.alpha) + ", INFO(7) = " + std::to_string(c.energy) + ", model " +
                  std::to_string(c.model) + (c.mixture ? ", N2/AR" : ", N2"));
     configure(0, c.alpha, c.energy);
-    pub::binfo(3) = 1;  // closed
-    pub::binfo(8) = c.model;
-    pub::binfo(14) = 0;
-    pub::binfo(15) = 0;
+    pub::binfo(pub::Binfo::kPressure) = 1;  // closed
+    pub::binfo(pub::Binfo::kTransport) = c.model;
+    pub::binfo(pub::Binfo::kTInner) = 0;
+    pub::binfo(pub::Binfo::kWInner) = 0;
     make_grid(7);
     for (int j = 1; j <= ngrid; ++j) {
       Composition w{};
@@ -154,16 +154,16 @@ TEST_F(Residual, ClosedInertSlabConservesEnergyAndMass) {
       const double volume = 0.5 * (psi(l + 1) - psi(l - 1)) * mesh(1505 + l) / mesh(301 + l);
       double dhdt = 0.0;
       if (c.energy == 2) {
-        dhdt = res(l, locs(5));
+        dhdt = res(l, locs(Locs::kT));
       } else {
-        dhdt = pt.cp * res(l, locs(5));
-        for (int k = 0; k < kNs; ++k) dhdt += pt.hi[static_cast<std::size_t>(k)] * res(l, locs(9) + k);
+        dhdt = pt.cp * res(l, locs(Locs::kT));
+        for (int k = 0; k < kNs; ++k) dhdt += pt.hi[static_cast<std::size_t>(k)] * res(l, locs(Locs::kSpecies) + k);
       }
       energy += pt.rho * dhdt * volume;
-      energy_scale += std::fabs(pt.rho * pt.cp * res(l, locs(5)) * volume);
+      energy_scale += std::fabs(pt.rho * pt.cp * res(l, locs(Locs::kT)) * volume);
       for (int k = 0; k < kNs; ++k) {
-        mass[static_cast<std::size_t>(k)] += pt.rho * res(l, locs(9) + k) * volume;
-        mass_scale[static_cast<std::size_t>(k)] += std::fabs(pt.rho * res(l, locs(9) + k) * volume);
+        mass[static_cast<std::size_t>(k)] += pt.rho * res(l, locs(Locs::kSpecies) + k) * volume;
+        mass_scale[static_cast<std::size_t>(k)] += std::fabs(pt.rho * res(l, locs(Locs::kSpecies) + k) * volume);
       }
     }
     ASSERT_GT(energy_scale, 0.0);
@@ -205,7 +205,7 @@ TEST_F(Residual, FaceFluxesSumToZero) {
   for (int model = 0; model <= 4; ++model) {
     for (double total : {1.0, 1.05}) {
       SCOPED_TRACE("model " + std::to_string(model) + ", sum of w = " + std::to_string(total));
-      pub::binfo(8) = model;
+      pub::binfo(pub::Binfo::kTransport) = model;
       Composition wa = kBurning, wb = lean;
       for (auto& v : wb) v *= total;
       set_point(1, 0.01, 1.0e5, 1900.0, wa);
@@ -254,9 +254,9 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + (c.cyclic ? ", cyclic, " : ", ") + std::to_string(c.points) +
                  " points");
     configure(c.flow, 0);
-    pub::binfo(5) = c.cyclic;
-    pub::binfo(25) = 1;
-    boco(7) = c.flow == -1 ? 0.4 : 0.0;
+    pub::binfo(pub::Binfo::kCyclic) = c.cyclic;
+    pub::binfo(pub::Binfo::kIntegrator) = 1;
+    boco(Boco::kVi) = c.flow == -1 ? 0.4 : 0.0;
     make_grid(c.points);
     for (int j = 1; j <= ngrid; ++j) {
       const double x = (j - 1.0) / (ngrid - 1.0);
@@ -264,7 +264,7 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
       w[kH2 - 1] *= 1.0 + 0.6 * x;
       w[kOH - 1] *= 1.0 + 1.2 * x;
       set_point(j, 0.01 + 0.006 * x, 1.0e5 * (1.0 + 6e-3 * x), 900.0 + 840.0 * x, w);
-      if (locs(6) != 0) at(j, locs(6)) = 0.4;
+      if (locs(Locs::kRhoV) != 0) at(j, locs(Locs::kRhoV)) = 0.4;
       psi(j) = 6.0e-5 * x * (1.0 + 0.6 * x);
     }
     bfix.jfix = 3;
@@ -281,9 +281,9 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     EXPECT_TRUE(same(f, f0));
 
     // Point 4 perturbed and marked, against a fresh evaluation of the perturbed state.
-    const int kt = locs(5);
+    const int kt = locs(Locs::kT);
     at(4, kt) += 3.0;
-    at(4, locs(9) + kOH - 1) *= 1.5;
+    at(4, locs(Locs::kSpecies) + kOH - 1) *= 1.5;
     imark[static_cast<std::size_t>(3 * npde + kt - 1)] = 1;
     ASSERT_EQ(residual(1), 1);
     const std::vector<double> f2 = f;
@@ -293,12 +293,12 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     EXPECT_TRUE(same(f2, f));
 
     // Without the banded integrator every point is evaluated again.
-    pub::binfo(25) = 0;
+    pub::binfo(pub::Binfo::kIntegrator) = 0;
     ASSERT_EQ(residual(1), 1);
     EXPECT_TRUE(same(f2, f));
 
     // The cache is really read: an unmarked point keeps the properties of its cached state.
-    pub::binfo(25) = 1;
+    pub::binfo(pub::Binfo::kIntegrator) = 1;
     at(4, kt) -= 3.0;
     ASSERT_EQ(residual(1), 1);
     const std::vector<double> stale = f;
@@ -319,26 +319,26 @@ TEST_F(Residual, PointsThatCannotBeEvaluatedFailTheEvaluation) {
   for (const auto& c : cases) {
     SCOPED_TRACE("INFO(7) = " + std::to_string(c.energy) + ", value " + std::to_string(c.value));
     configure(-1, 0, c.energy);
-    boco(7) = 0.3;
+    boco(Boco::kVi) = 0.3;
     recio::open(6, "listing.txt");
     make_grid(5);
     for (int j = 1; j <= ngrid; ++j) {
       set_point(j, 0.01 * j, 1.0e5, 1000.0 + 100.0 * j, kBurning);
-      at(j, locs(6)) = 0.3;
+      at(j, locs(Locs::kRhoV)) = 0.3;
       psi(j) = 1.0e-5 * j;
     }
     ASSERT_EQ(residual(0), 0);
-    const double good = at(3, locs(5));
-    at(3, locs(5)) = c.value;
+    const double good = at(3, locs(Locs::kT));
+    at(3, locs(Locs::kT)) = c.value;
     EXPECT_EQ(residual(0), 9);
     EXPECT_EQ(residual(1), 9);
-    pub::binfo(25) = 1;
-    imark[static_cast<std::size_t>(2 * npde + locs(5) - 1)] = 1;
+    pub::binfo(pub::Binfo::kIntegrator) = 1;
+    imark[static_cast<std::size_t>(2 * npde + locs(Locs::kT) - 1)] = 1;
     EXPECT_EQ(residual(1), 9);
     // The grid evaluates again once the point is sound.
-    at(3, locs(5)) = good;
+    at(3, locs(Locs::kT)) = good;
     imark.assign(imark.size(), 0);
-    pub::binfo(25) = 0;
+    pub::binfo(pub::Binfo::kIntegrator) = 0;
     EXPECT_EQ(residual(0), 0);
     for (double v : f) EXPECT_TRUE(std::isfinite(v));
     recio::close(6);
@@ -371,11 +371,11 @@ TEST_F(Residual, ContradictoryOptionsStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     configure(c.flow, 0, c.energy);
-    pub::binfo(3) = c.pressure;
-    boco(7) = c.through;
+    pub::binfo(pub::Binfo::kPressure) = c.pressure;
+    boco(Boco::kVi) = c.through;
     if (c.tfix) {
-      pub::binfo(4) = 1;
-      bfix.ifix = locs(5);
+      pub::binfo(pub::Binfo::kUniformT) = 1;
+      bfix.ifix = locs(Locs::kT);
     }
     make_grid(4);
     for (int j = 1; j <= ngrid; ++j) {

@@ -162,11 +162,11 @@ TEST_F(RunFileReader, Conditions) {
   EXPECT_DOUBLE_EQ(bint(4), 1.0e-3);
   EXPECT_DOUBLE_EQ(btprof(2), 2.0e-3);
   EXPECT_DOUBLE_EQ(btprof(3), 1.0e-2);
-  EXPECT_DOUBLE_EQ(bart(1), 3.0);
+  EXPECT_DOUBLE_EQ(bart(Bart::kArt), 3.0);
   EXPECT_DOUBLE_EQ(bgrid(5), 1.0e30);
   EXPECT_DOUBLE_EQ(laser(4), 0.0);
   EXPECT_DOUBLE_EQ(catgeo(4), 0.0);
-  EXPECT_EQ(bsens(2), 0);
+  EXPECT_EQ(bsens(Bsens::kChosen), 0);
 }
 
 TEST_F(RunFileReader, Listing) {

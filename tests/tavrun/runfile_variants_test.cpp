@@ -105,7 +105,7 @@ TEST_F(Variant, ComplexAndPhotoReactions) {
   EXPECT_DOUBLE_EQ(bapho(1), 3.5e-4);
   EXPECT_DOUBLE_EQ(bapho(2), 1.0e-6);
   // With a complex reaction the species condition 2 stays.
-  EXPECT_EQ(pub::binfo(15), 2);
+  EXPECT_EQ(pub::binfo(pub::Binfo::kWInner), 2);
   EXPECT_EQ(next, "<   ");
 }
 
@@ -116,8 +116,8 @@ TEST_F(Variant, SensitivityMarks) {
   lines[at].replace(16, 2, "-2");
   option(32, 1);
   read();
-  EXPECT_EQ(bsens(2), 1);
-  EXPECT_EQ(bsens(10), 1);
+  EXPECT_EQ(bsens(Bsens::kChosen), 1);
+  EXPECT_EQ(bsens(Bsens::kReaction), 1);
   const std::string note = "    TO MANY REACTIONS FOR SENSITIVITY ANALYSIS ARE        CHOSEN";
   std::size_t p = listing.find(note);
   ASSERT_NE(p, std::string::npos);
@@ -128,14 +128,14 @@ TEST_F(Variant, SensitivityMarks) {
 TEST_F(Variant, MarksIgnoredWithoutSensitivityOption) {
   lines[find(" IREVER")].replace(12, 2, "-2");
   read();
-  EXPECT_EQ(bsens(2), 0);
+  EXPECT_EQ(bsens(Bsens::kChosen), 0);
 }
 
 TEST_F(Variant, EchoOfTheRecordsReadByTheReader) {
   option(16, 4);
   read();
   EXPECT_EQ(btest(9), 1);
-  EXPECT_EQ(pub::binfo(36), 4);
+  EXPECT_EQ(pub::binfo(pub::Binfo::kOutput), 4);
   // Counts with their own formats, real records five values a line.
   EXPECT_NE(listing.find("   10         \n    4         \n"), std::string::npos);
   EXPECT_NE(listing.find("\n   61         \n    0         \n"
@@ -269,10 +269,10 @@ TEST_F(Variant, SolidParticle) {
   EXPECT_DOUBLE_EQ(bocop(9), 917.0);
   EXPECT_DOUBLE_EQ(bocop(10), 917.0);
   EXPECT_DOUBLE_EQ(parin(5), 0.0);
-  EXPECT_DOUBLE_EQ(bocop(2), boco(1));
+  EXPECT_DOUBLE_EQ(bocop(2), boco(Boco::kRi));
   EXPECT_DOUBLE_EQ(bocop(3), 298.0);
   EXPECT_DOUBLE_EQ(bocop(6), 1.0e5);
-  EXPECT_DOUBLE_EQ(bocop(8), boco(9));
+  EXPECT_DOUBLE_EQ(bocop(8), boco(Boco::kHi));
   EXPECT_EQ(locsp(219), 0);
   EXPECT_NE(listing.find(" ****          INITIAL PARTICLE DATA                                       ****\n"),
             std::string::npos);
@@ -423,7 +423,7 @@ TEST_F(Variant, ArtificialSourceNeedsDurationAndWidth) {
     if (c.message.empty()) {
       read();
       EXPECT_EQ(counts.iflag, 1);
-      EXPECT_NEAR(laser(4), c.qmax, 1e-12 * std::fabs(c.qmax));
+      EXPECT_NEAR(laser(Laser::kQmax), c.qmax, 1e-12 * std::fabs(c.qmax));
       EXPECT_EQ(listing.find("NOT POSITIVE"), std::string::npos);
     } else {
       std::remove("listing.txt");

@@ -18,9 +18,9 @@ using namespace tavrun;
 class Source : public testsupport::InTempDir {
  protected:
   std::string place(int& shape, int iord, double ene, double rs, double ts, double ri = 1e-3, double ro = 5e-3) {
-    laser(1) = ene;
-    laser(2) = rs;
-    laser(3) = ts;
+    laser(Laser::kEne) = ene;
+    laser(Laser::kWidth) = rs;
+    laser(Laser::kTime) = ts;
     recio::open(6, "listing.txt");
     tqrsou(shape, 0.0, 0, ri, ro, iord);
     recio::close(6);
@@ -51,9 +51,9 @@ TEST_F(Source, MaximumPowerDensity) {
     int shape = c.shape;
     place(shape, c.iord, 2.5e-3, rs, 1e-4);
     EXPECT_EQ(shape, c.shape);
-    EXPECT_NEAR(laser(4), 2.5e-3 / (c.volume * 1e-4), 1e-12 * laser(4)) << c.shape << ' ' << c.iord;
-    EXPECT_DOUBLE_EQ(laser(5), 1e-3);
-    EXPECT_DOUBLE_EQ(laser(6), 5e-3);
+    EXPECT_NEAR(laser(Laser::kQmax), 2.5e-3 / (c.volume * 1e-4), 1e-12 * laser(Laser::kQmax)) << c.shape << ' ' << c.iord;
+    EXPECT_DOUBLE_EQ(laser(Laser::kR0), 1e-3);
+    EXPECT_DOUBLE_EQ(laser(Laser::kR1), 5e-3);
   }
 }
 
@@ -126,10 +126,10 @@ TEST_F(Source, NoEnergyNoSource) {
   int shape = 3;
   EXPECT_EQ(place(shape, 0, 0.0, 2e-3, 1.0), "     NO ARTIFICIAL SOURCE IS IN EFFECT\n");
   EXPECT_EQ(shape, 0);
-  EXPECT_EQ(laser(4), 0.0);
+  EXPECT_EQ(laser(Laser::kQmax), 0.0);
   shape = 0;
   EXPECT_EQ(place(shape, 0, 1.0, 2e-3, 1.0), "     NO ARTIFICIAL SOURCE IS IN EFFECT\n");
-  EXPECT_EQ(laser(4), 0.0);
+  EXPECT_EQ(laser(Laser::kQmax), 0.0);
 }
 
 TEST_F(Source, UnavailableShapesStop) {
