@@ -24,6 +24,7 @@
 #include "driver.hpp"
 #include "linalg/blas.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "runclock.hpp"
 
 namespace fs = std::filesystem;
@@ -123,7 +124,7 @@ void run_case(const fs::path& example, const Case& c, double ref) {
   const pid_t pid = fork();
   if (pid == 0) {
     fs::current_path(dir);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     std::atexit([] {
       const tavrun::RunClock& k = tavrun::run_clock();
       std::FILE* out = std::fopen("clock.txt", "w");

@@ -125,8 +125,8 @@ double source(int ishape, double t, double r) {
       return qmax * (e1 + e2);
     }
     default:
-      recio::write(6, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
-      recio::write(6, "(3(' ++++++      ERROR IN -SOURCE-      ++++++'))");
+      recio::write(units::kListing, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
+      recio::write(units::kListing, "(3(' ++++++      ERROR IN -SOURCE-      ++++++'))");
       recio::stop();
   }
 }

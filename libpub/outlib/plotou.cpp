@@ -8,6 +8,7 @@
 #include "outlib/charts.hpp"
 #include "outlib/raster.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -28,7 +29,7 @@ double y_at(const double* y, int ld, int io, int k, int j) {
 }
 
 [[noreturn]] void wrong(const char* what) {
-  recio::write_list(6, what);
+  recio::write_list(units::kListing, what);
   recio::stop();
 }
 

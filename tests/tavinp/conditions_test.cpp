@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tavinp2.hpp"
 #include "testdir.hpp"
 
@@ -33,12 +34,12 @@ class IniconTest : public testsupport::InTempDir {
   void run(const std::string& inp, std::array<int, 60> opts = {}) {
     iopt = opts;
     spit("fort.10", inp);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     recio::open(3, "fort.3", recio::OpenStatus::Replace);
     tavinp::inicon(iopt.data(), 10, 6, 3, cond.data(), ierr);
     recio::close(10);
     recio::close(3);
-    recio::close(6);
+    recio::close(units::kListing);
     listing = trimmed(slurp("listing.txt"));
     runfile = slurp("fort.3");
   }

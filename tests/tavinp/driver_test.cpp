@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tavinp.hpp"
 #include "testdir.hpp"
 
@@ -96,9 +97,9 @@ class TavinpRun : public testsupport::InTempDir {
     spit("MEC", mec);
     if (!thermo.empty()) spit("THERMO", thermo);
     spit("MOLNEW", molnew);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     result = tavinp::tavinp();
-    recio::close(6);
+    recio::close(units::kListing);
     listing = trimmed(slurp("listing.txt"));
     runfile = slurp("fort.3");
   }
@@ -348,9 +349,9 @@ TEST_F(TavinpRun, FlagLinesOfManySpecies) {
 TEST_F(TavinpRun, HydrogenAirFlameExample) {
   const std::filesystem::path ex = std::filesystem::path(RF_DATA_DIR) / ".." / "h2-air-flame";
   for (const char* f : {"INP", "MEC", "MOLNEW", "THERMO"}) std::filesystem::copy_file(ex / f, f);
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   result = tavinp::tavinp();
-  recio::close(6);
+  recio::close(units::kListing);
   listing = trimmed(slurp("listing.txt"));
   runfile = slurp("fort.3");
   ASSERT_EQ(result, 1) << listing;

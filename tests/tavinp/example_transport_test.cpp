@@ -10,6 +10,7 @@
 
 #include "prepdata/collision.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tavinp.hpp"
 #include "testdir.hpp"
 
@@ -38,9 +39,9 @@ double fitted(const std::array<double, 4>& c, double t) {
 TEST_F(ExampleTransport, NitrogenViscosityAndNoFitWarnings) {
   const std::filesystem::path ex = std::filesystem::path(RF_DATA_DIR) / ".." / "h2-air-flame";
   for (const char* f : {"INP", "MEC", "MOLNEW", "THERMO"}) std::filesystem::copy_file(ex / f, f);
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   ASSERT_EQ(tavinp::tavinp(), 1);
-  recio::close(6);
+  recio::close(units::kListing);
   const std::string listing = slurp("listing.txt"), runfile = slurp("fort.3");
   // Every viscosity and conductivity fit stays within the 2 % warning limit.
   EXPECT_EQ(listing.find("WARNING: FIT OF"), std::string::npos) << listing;

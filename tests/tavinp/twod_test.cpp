@@ -8,6 +8,7 @@
 
 #include "prep_run.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "tavinp2.hpp"
 #include "testdir.hpp"
 
@@ -75,12 +76,12 @@ class TwoD : public testsupport::InTempDir {
     spit("run.txt", joined(kRunFile));
     recio::open(10, "kwd.txt");
     recio::open(3, "run.txt");
-    recio::open(6, "listing.txt", recio::OpenStatus::Replace);
+    recio::open(units::kListing, "listing.txt", recio::OpenStatus::Replace);
     ierr = -1;
     tavinp::g2opt(60, 10, 6, 3, ierr);
     recio::close(10);
     recio::close(3);
-    recio::close(6);
+    recio::close(units::kListing);
     runfile = slurp("run.txt");
     lines = lines_of(runfile);
     listing = trimmed(slurp("listing.txt"));

@@ -18,6 +18,7 @@
 #include "ianaly.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "runfile.hpp"
 #include "smfres.hpp"
 #include "testdir.hpp"
@@ -283,13 +284,13 @@ class SurfaceRelaxation : public testsupport::InTempDir {
   }
   // One analysis with the listing in "listing.txt".
   void analyse(int mode) {
-    recio::open(6, "listing.txt", recio::OpenStatus::Replace);
+    recio::open(units::kListing, "listing.txt", recio::OpenStatus::Replace);
     const std::vector<double> theta = {0.6, 0.4}, rate = {0.1, -0.1}, c1 = {5.0, 4.0, 1.0};
     std::vector<double> rw(40000);
     binfev(1) = 1;
     tqrevs(mode, 1.0e-3, 1200.0, c1.data(), theta.data(), rate.data(), 40000, rw.data(), rpar.data(), ipar.data());
     binfev(1) = 0;
-    recio::close(6);
+    recio::close(units::kListing);
     recio::close(93);
   }
   int count(const std::string& prefix) {

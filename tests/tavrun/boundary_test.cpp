@@ -15,6 +15,7 @@
 #include "blocks_residual.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "setloc.hpp"
 #include "testdir.hpp"
 #include "tqrpde.hpp"
@@ -61,7 +62,7 @@ class Boundary : public testsupport::InTempDir {
     parin(6) = evap;
   }
   void TearDown() override {
-    recio::close(6);
+    recio::close(units::kListing);
     recio::close(10);
     InTempDir::TearDown();
   }
@@ -218,7 +219,7 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
     pub::binfo(pub::Binfo::kInnerBound) = 1;
     pub::binfo(pub::Binfo::kPressure) = 0;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     if (outer) {
       EXPECT_EXIT(tqrobo(npde, tnow, fbou.data(), tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb,
                          vx1, vyb, vy1, vzb, vz1, 10.0, xmb, dpsi),
@@ -228,7 +229,7 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
                          vx1, vyb, vy1, vzb, vz1, stef, 1.0e3, 2.0e5, 10.0, xmb, dpsi),
                   ::testing::ExitedWithCode(0), "");
     }
-    recio::close(6);
+    recio::close(units::kListing);
     EXPECT_EQ(testsupport::slurp("listing.txt"), " NOT YET ALLOWED\n");
   }
 }
@@ -387,9 +388,9 @@ TEST_F(Boundary, MethaneInflowWithoutMethaneIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const int npde = layout(c.flow, 0);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     EXPECT_EXIT(surface(c.item, c.ispe, true, npde), ::testing::ExitedWithCode(0), "");
-    recio::close(6);
+    recio::close(units::kListing);
     const std::string out = testsupport::slurp("listing.txt");
     EXPECT_NE(out.find(c.text + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" ABNORMAL END "), std::string::npos) << out;

@@ -21,6 +21,7 @@
 #include "driver.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "setloc.hpp"
 #include "setpar.hpp"
 #include "testdir.hpp"
@@ -182,7 +183,7 @@ TEST_F(SetupDeath, ModesOutsideTheirRangeStop) {
   auto info = info_with({{1, -1}});
   EXPECT_EXIT(
       {
-        recio::open(6, "listing.txt");
+        recio::open(units::kListing, "listing.txt");
         setlim(3, info, 1, 1, 2, 3, 6, iopt.data(), 0, 0, atol.data(), 0, 0, 0, h, hmax);
       },
       ::testing::ExitedWithCode(0), "");
@@ -229,7 +230,7 @@ class InertFlame : public testsupport::InTempDir {
     ASSERT_EQ(std::system((std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out").c_str()), 0);
 
     set_capacities();
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     int nspecp = 0, nsspec = 0, ngdes = 0, ngridp = 0, iflag = 0;
     tqrinp(nspec, nspecp, nsspec, ngdes, ngridp, iflag);
     ASSERT_EQ(iflag, 1);
@@ -250,7 +251,7 @@ class InertFlame : public testsupport::InTempDir {
            bparm.ipar.data(), nzc, nzv);
   }
   void TearDown() override {
-    recio::close(6);
+    recio::close(units::kListing);
     InTempDir::TearDown();
   }
 

@@ -11,6 +11,7 @@
 
 #include "gasgrid.hpp"
 #include "tqrter.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace {
 
@@ -436,10 +437,10 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
       laser(Laser::kEne) = 1.0e-3;
       laser(Laser::kWidth) = 4.0e-3;
       laser(Laser::kTime) = 1.0e-3;
-      recio::open(6, "listing.txt");
+      recio::open(units::kListing, "listing.txt");
       int shape = c.shape;
       tqrsou(shape, 0.0, 0, 0.0, 0.05, c.alpha);
-      recio::close(6);
+      recio::close(units::kListing);
       time = 5.0e-4;
     } else {
       time = 0.0;

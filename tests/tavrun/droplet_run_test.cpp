@@ -15,6 +15,7 @@
 #include "blocks.hpp"
 #include "driver.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -151,7 +152,7 @@ TEST_F(DropletRun, SwitchOffGoesOnWithTheGasPhase) {
   EXPECT_EXIT(
       {
         tavrun::time_integrators().extrapolation = shrinking;
-        recio::open(6, "listing.txt");
+        recio::open(units::kListing, "listing.txt");
         tavrun::run();
       },
       ::testing::ExitedWithCode(0), "");

@@ -13,6 +13,7 @@
 #include "pariva.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "setloc.hpp"
 #include "testdir.hpp"
 #include "tqrcop.hpp"
@@ -96,7 +97,7 @@ class Droplet : public testsupport::InTempDir {
 
   // The droplet interior of ngridp points as pariva starts it.
   void start(int ngridp_in) {
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     y.assign(static_cast<std::size_t>(npdep * MNGRIP), 0.0);
     yp.assign(y.size(), 0.0);
     pariva(ngridp_in, nspecp, npdep, ngridp, y.data(), yp.data());
@@ -115,7 +116,7 @@ class Droplet : public testsupport::InTempDir {
   double F(int k, int pos) const { return f[static_cast<std::size_t>((k - 1) * npdep + pos - 1)]; }
 
   std::string listing() {
-    recio::close(6);
+    recio::close(units::kListing);
     return testsupport::slurp("listing.txt");
   }
 
@@ -154,10 +155,10 @@ TEST_F(Droplet, LiquidPropertiesAgainstHandValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.t);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     // An ambient pressure far above every vapour pressure: no failure.
     const Props p = liquid(1, nspec, 1.0e8, c.t, {1.0});
-    recio::close(6);
+    recio::close(units::kListing);
     EXPECT_NEAR(p.rhol, c.rho, 1e-9 * c.rho);
     EXPECT_NEAR(p.cp[0], c.cp, 1e-9 * c.cp);
     EXPECT_NEAR(p.lambda, c.lambda, 1e-12);
@@ -169,9 +170,9 @@ TEST_F(Droplet, LiquidPropertiesAgainstHandValues) {
 
 TEST_F(Droplet, LaterSpeciesWithLowerCriticalTemperatureLowersTheCorrelationTemperature) {
   setup({kMethanol, kSecond}, {kMf, kMs});
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   const Props p = liquid(2, nspec, 1.0e9, 600.0, {0.5, 0.5});
-  recio::close(6);
+  recio::close(units::kListing);
   // 600 K: 0.95*512.64 for the first species, then 0.95*450 = 427.5 K for the second.
   const double r1 = 1067.0 - 0.94 * 427.5, r2 = 1000.0 - 1.0 * 427.5;
   EXPECT_NEAR(p.rhol, 1.0 / (0.5 / r1 + 0.5 / r2), 1e-9);
@@ -183,7 +184,7 @@ TEST_F(Droplet, LaterSpeciesWithLowerCriticalTemperatureLowersTheCorrelationTemp
 // A vapour pressure above the ambient pressure is a failed evaluation with finite values.
 TEST_F(Droplet, VapourPressureAboveTheAmbientPressureFails) {
   setup({kMethanol}, {kMf});
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   const Props p = liquid(1, nspec, 1.0e5, 400.0, {1.0});
   const std::string l = listing();
   EXPECT_EQ(p.ifcn, 9);
@@ -224,9 +225,9 @@ TEST_F(Droplet, PolynomialModeAndOwnEnthalpyPolynomial) {
   own[13] = 2.0e-3;
   own[14] = 0.0;
   setup({own}, {kMf});
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   p = liquid(1, nspec, 1.0e8, 300.0, {1.0});
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_NEAR(p.h[0], -7.0e6 + 2500.0 * 300.0 + 300.0 * 300.0 / 2.0 + 2.0e-3 * 300.0 * 300.0 * 300.0 / 3.0, 1e-6);
 }
 
@@ -425,11 +426,11 @@ TEST_F(Droplet, StartRefusals) {
     setup({kMethanol}, {kMf});
     locsp(Locsp::kIord) = c.iord;
     boco(Boco::kRi) = c.radius;
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     std::vector<double> v(static_cast<std::size_t>(npdep * MNGRIP + 100)), d(v.size());
     int n = 0;
     EXPECT_EXIT(pariva(c.ngridp, c.nspecp, npdep, n, v.data(), d.data()), ::testing::ExitedWithCode(0), "");
-    recio::close(6);
+    recio::close(units::kListing);
     const std::string l = testsupport::slurp("listing.txt");
     EXPECT_NE(l.find(c.message + banner + banner + banner), std::string::npos) << l;
   }

@@ -12,6 +12,7 @@
 #include "blocks_layout.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "runfile.hpp"
 #include "setloc.hpp"
 #include "testdir.hpp"
@@ -31,7 +32,7 @@ double bump(int j, double centre, double width) {
 class EnergyAnalysis : public testsupport::InTempDir {
  protected:
   void TearDown() override {
-    recio::close(6);
+    recio::close(units::kListing);
     recio::close(77);
     InTempDir::TearDown();
   }
@@ -56,9 +57,9 @@ class EnergyAnalysis : public testsupport::InTempDir {
       banal(Banal::kConduction + j) = c;
       banal(Banal::kTotal + j) = p + c;
     }
-    recio::open(6, "listing.txt", recio::OpenStatus::Replace);
+    recio::open(units::kListing, "listing.txt", recio::OpenStatus::Replace);
     tqrana(npde, 3, n, 0.0, 1, y.data(), y.data());
-    recio::close(6);
+    recio::close(units::kListing);
     return testsupport::slurp("listing.txt");
   }
   static bool has(const std::string& text, const std::string& s) { return text.find(s) != std::string::npos; }

@@ -16,6 +16,7 @@
 #include "physchem/blocks.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "runfile.hpp"
 #include "setloc.hpp"
 #include "testdir.hpp"
@@ -87,7 +88,7 @@ class GasGrid : public testsupport::InTempDir {
     recio::close(3);
   }
   void TearDown() override {
-    recio::close(6);
+    recio::close(units::kListing);
     recio::close(10);
     InTempDir::TearDown();
   }

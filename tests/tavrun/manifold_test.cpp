@@ -16,6 +16,7 @@
 #include "tqrchv.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -148,10 +149,10 @@ class Manifold : public testsupport::InTempDir {
   int load(const std::string& text) {
     testsupport::spit("fort.94", text);
     recio::close(94);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     int ndim = 0;
     tavrun::inpdat(ndim);
-    recio::close(6);
+    recio::close(units::kListing);
     recio::close(94);
     return ndim;
   }
@@ -275,9 +276,9 @@ TEST_F(Manifold, CoordinateLimits) {
                {58.0, 1, 0, 0}, {NAN, 1, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     tavrun::punfin(1, &c.x, &irnd, base, nei, istat, newta1, p0.data(), grad.data());
-    recio::close(6);
+    recio::close(units::kListing);
     EXPECT_EQ(istat, c.status);
     EXPECT_EQ(base, c.base);
     if (c.status == 0) {
@@ -294,9 +295,9 @@ TEST_F(Manifold, CoordinateLimits) {
   preset_run();
   load(file_text(line_table(0, 3), false));
   const double x = -1.0;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   tavrun::punfin(1, &x, &irnd, base, nei, istat, newta1, p0.data(), grad.data());
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(istat, 1);
   const std::string listing = testsupport::slurp("listing.txt");
   EXPECT_NE(listing.find("FATAL ERROR in PUNFIN"), std::string::npos);
@@ -361,18 +362,18 @@ TEST_F(Manifold, LinearTableIsInterpolatedExactlyAtHalfCells) {
   EXPECT_EQ(st, 0);
   EXPECT_EQ(std::vector<int>(corners, corners + 4), (std::vector<int>{8, 9, 13, 14}));
   const double p2[2] = {2.0, 0.0};
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   tavrun::pungen(2, p2, corners, st);
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(st, 1);
   EXPECT_NE(testsupport::slurp("listing.txt").find(" iOOOOO 3 0 0"), std::string::npos);
   // Beyond the lattice: not located, outputs untouched.
   Interp r;
   std::fill(r.psi.begin(), r.psi.end(), -7.0);
   const double far[2] = {3.6, 1.0};
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   r.at(2, far);
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(r.istat, 1);
   EXPECT_EQ(r.psi[0], -7.0);
 }
@@ -408,9 +409,9 @@ TEST_F(Manifold, ProjectionOnAVertexHasNoOffset) {
     const std::vector<double> y = point_of({row[2], row[3], row[4], row[5]});
     std::vector<double> r(6, -1.0);
     int ierr = -1;
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     tavrun::finval(6, 1, kNspec, kNfs, y.data(), 2, 6, r.data(), tavrun::bcvm.w.data(), ierr);
-    recio::close(6);
+    recio::close(units::kListing);
     EXPECT_EQ(ierr, 0);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(r[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]);
     EXPECT_NEAR(r[4], newta2.vc(1, v), 1e-12);
@@ -434,9 +435,9 @@ TEST_F(Manifold, ProjectionAfterInterpolationReturnsTheCoordinates) {
   // All points in one call, as the driver's conversion does it.
   std::vector<double> r(4 * 6, 0.0);
   int ierr = -1;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   tavrun::finval(6, 4, kNspec, kNfs, ys.data(), 2, 6, r.data(), tavrun::bcvm.w.data(), ierr);
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(ierr, 0);
   for (int l = 0; l < 4; ++l) {
     EXPECT_NEAR(r[static_cast<std::size_t>(6 * l + 4)], want[static_cast<std::size_t>(2 * l)], 1e-10);
@@ -552,7 +553,7 @@ TEST_F(Manifold, SimplexOfTheNearestCornersInterpolatesALinearTable) {
   newta2.iprpos = {1, 2, 0};
   const double x[2] = {0.3, 1.8};
   int verts[3] = {0, 0, 0}, istat = -1;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   tavrun::punsuc(2, x, verts, istat);
   ASSERT_EQ(istat, 0);
   // Corners (0,2), (1,2), (0,1) of the cell above (0,1), numbered with the first axis fastest.
@@ -577,7 +578,7 @@ TEST_F(Manifold, SimplexOfTheNearestCornersInterpolatesALinearTable) {
   EXPECT_EQ(istat, 99);
   const double out[2] = {2.5, 1.0};
   tavrun::punsuc(2, out, verts, istat);
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(istat, 1);
   const std::string listing = testsupport::slurp("listing.txt");
   EXPECT_NE(listing.find("ERROR IN INVERSION OF (P * N)"), std::string::npos);
@@ -588,10 +589,10 @@ TEST_F(Manifold, LoadedTableSetsTheProjectionOfMassFractions) {
   testsupport::spit("fort.94", file_text(linear_table(), false));
   std::vector<int> ipar(20, 0);
   int ldc = 0, nsr = 0;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   // The driver hands the storage of the parametrisation matrix, which the file's matrix fills.
   tavrun::redtab(kNspec, kNele, ipar.data(), tavrun::bcmat.w.data(), ldc, nsr);
-  recio::close(6);
+  recio::close(units::kListing);
   recio::close(94);
   EXPECT_EQ(ldc, kNrowc);
   EXPECT_EQ(nsr, 2);
@@ -619,7 +620,7 @@ TEST_F(Manifold, ReducedPointsNeedTheEnthalpyForm) {
   double p = 0, pp = 0, t = 0, u = 0, vx = 0, vy = 0, vz = 0, rho = 0, xm = 0, ct = 0, cp = 0, h = 0;
   int nproj = 0, istat = 0;
   auto call = [&] {
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     tavrun::redpri(1, 2, kNspec, y.data(), p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w.data(), x.data(), xm, ct,
                    c.data(), cp, cpi.data(), h, hi.data(), rate.data(), nproj, proj.data(), 1, dxdy.data(),
                    dtdy.data(), wv.data(), nullptr, nullptr, istat);
@@ -630,7 +631,7 @@ TEST_F(Manifold, ReducedPointsNeedTheEnthalpyForm) {
   tavrun::vardef(tavrun::locs(tavrun::Locs::kT)) = 1;
   y[4] = 9.0;
   call();
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(istat, 1);
 }
 

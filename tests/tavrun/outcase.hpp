@@ -13,6 +13,7 @@
 #include "blocks_output.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "setloc.hpp"
 #include "testdir.hpp"
 #include "tqrout.hpp"
@@ -209,7 +210,7 @@ class InCase : public testsupport::InTempDir {
  protected:
   void SetUp() override {
     InTempDir::SetUp();
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
   }
   void TearDown() override {
     for (int u : {3, 6, 11, 12, 35, 40, 41, 77, 80, 86, 87, 89, 200, 500}) recio::close(u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "outcase.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace {
 
@@ -195,10 +196,10 @@ TEST_F(Output, ListingByOutputLevel) {
     Case c = setup();
     pub::binfo(pub::Binfo::kOutput) = r.level;
     pub::binfo(pub::Binfo::kTso) = r.wide;
-    recio::open(6, "level.txt", recio::OpenStatus::Replace);
+    recio::open(units::kListing, "level.txt", recio::OpenStatus::Replace);
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 0);
-    recio::close(6);
+    recio::close(units::kListing);
     auto l = trimmed_lines("level.txt");
     EXPECT_EQ(std::count(l.begin(), l.end(), "0"), r.zeros);
     EXPECT_EQ(std::count(l.begin(), l.end(), "  NGRID   R(MM)     P(PA)       T(K)         PSI     SOURCE(K/S)"),
@@ -224,10 +225,10 @@ TEST_F(Output, MaxResLine) {
         Row{std::numeric_limits<double>::quiet_NaN(), 1, "MAX RES.:         NaN     Variable No.:    1"}}) {
     Case c = setup();
     pub::binfo(pub::Binfo::kOutput) = 0;
-    recio::open(6, "max.txt", recio::OpenStatus::Replace);
+    recio::open(units::kListing, "max.txt", recio::OpenStatus::Replace);
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 0, 0, r.value, r.position);
-    recio::close(6);
+    recio::close(units::kListing);
     EXPECT_EQ(lines("max.txt").back(), r.line);
   }
 }
@@ -260,10 +261,10 @@ TEST_F(Output, SurfaceSection) {
                           "  H2        0.000000E+00     0.360902E+00    -0.100000E-02"}}) {
     SCOPED_TRACE("NSI = " + std::to_string(r.nsi));
     Case c = setup(pub::flow::kFlatFlame, 0, r.nsi, r.nso);
-    recio::open(6, "surface.txt", recio::OpenStatus::Replace);
+    recio::open(units::kListing, "surface.txt", recio::OpenStatus::Replace);
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 0);
-    recio::close(6);
+    recio::close(units::kListing);
     auto l = trimmed_lines("surface.txt");
     std::vector<std::string> expect = {
         r.nsi > 0 ? "  PT(S)   : 0.100E+00     H(S)    : 0.200E+00     O(S)    : 0.300E+00"
@@ -344,7 +345,7 @@ TEST_F(Output, ValuesThatCannotBeFormed) {
   c = setup(pub::flow::kFlatFlame, 2);
   for (int i = 0; i < kNspec; ++i)
     pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itemp - 1 + 3 * i + 2)] = 1500.0;
-  recio::open(6, "enthalpy.txt", recio::OpenStatus::Replace);
+  recio::open(units::kListing, "enthalpy.txt", recio::OpenStatus::Replace);
   call_output(c, 0.25, nout, toggle, 1);
   flush();
   t87 = lines("fort.87");

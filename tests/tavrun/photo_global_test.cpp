@@ -10,6 +10,7 @@
 #include "blocks.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 #include "tqrter.hpp"
 
@@ -26,7 +27,7 @@ class RateTables : public testsupport::InTempDir {
     reset_blocks();
   }
   void TearDown() override {
-    recio::close(6);
+    recio::close(units::kListing);
     InTempDir::TearDown();
   }
   static void molar_masses(const std::vector<double>& m) {
@@ -95,9 +96,9 @@ TEST_F(RateTables, TenPhotochemicalReactionsAcceptedElevenRefused) {
 
   GTEST_FLAG_SET(death_test_style, "fast");
   bnphot = 11;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   EXPECT_EXIT(photo(1.0), ::testing::ExitedWithCode(0), "");
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(testsupport::slurp("listing.txt"),
             "1     NPHOT = 11  >  NCMAX = 10  IN -TQRCRE-\n"
             " ++++++      ERROR IN -TQRCRE-      ++++++\n"
@@ -198,9 +199,9 @@ TEST_F(RateTables, TenGlobalReactionsAcceptedElevenRefused) {
 
   GTEST_FLAG_SET(death_test_style, "fast");
   bnbrut = 11;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   EXPECT_EXIT(tqrcre(4, 0.0, conc.data(), 1000.0, 1.0e5, wr.data(), iflag), ::testing::ExitedWithCode(0), "");
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(testsupport::slurp("listing.txt"),
             "1     NBRUT = 11  >  NCMAX = 10  IN -TQRCRE-\n"
             " ++++++      ERROR IN -TQRCRE-      ++++++\n"

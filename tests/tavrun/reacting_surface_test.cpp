@@ -18,6 +18,7 @@
 #include "blocks_residual.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "runfile.hpp"
 #include "setloc.hpp"
 #include "tavinp.hpp"
@@ -157,9 +158,9 @@ class ReactingSurface : public testsupport::InTempDir {
     fs::copy_file(kExampleDir / "MOLNEW", "MOLNEW", fs::copy_options::overwrite_existing);
     testsupport::spit("MEC", "MECHANISM\nEND\nCOLL\nEND\nSURF\n" + m.cards + "END\n");
     testsupport::spit("INP", keyword_file(m));
-    recio::open(6, "tavinp.txt");
+    recio::open(units::kListing, "tavinp.txt");
     const int ok = tavinp::tavinp();
-    recio::close(6);
+    recio::close(units::kListing);
     ASSERT_EQ(ok, 1) << testsupport::slurp("tavinp.txt");
     const auto counts = runtest::read_runfile();
     recio::close(3);
@@ -336,13 +337,13 @@ TEST_F(ReactingSurface, InconsistentWallTemperatureIsReportedOncePerSide) {
   const int npde = layout(0, 4);
   Side s = side_of(kHydrogenOnPt.x, 5, kHydrogenOnPt.z);
   s.tg = 750.0;  // TW of the surface conditions is 800 K
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   for (int k = 0; k < 3; ++k) s.call(npde);
   s.outer = true;
   for (int k = 0; k < 3; ++k) s.call(npde);
   // The fixed temperature row and the surface chemistry at T_b.
   EXPECT_DOUBLE_EQ(s.fbou[static_cast<std::size_t>(locs(Locs::kT) - 1)], 750.0 - s.tb);
-  recio::close(6);
+  recio::close(units::kListing);
   const std::string text = testsupport::slurp("listing.txt");
   const std::string line =
       " INCONSISTENT INITIAL VALUE OF BOUNDARY TEMPERATURE WALL TEMPERATURE WILL BE SET EQUAL TO BOUNDARY "
@@ -469,9 +470,9 @@ TEST_F(ReactingSurface, StartRefusesWhatTheSurfaceCannotEvaluate) {
     for (std::size_t i = 0; i < c.species.size(); ++i) pub::bnsymb(static_cast<int>(i + 1)) = c.species[i];
     const int nspec = static_cast<int>(c.species.size());
     std::remove("listing.txt");
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     EXPECT_EXIT(check_surface_options(nspec), ::testing::ExitedWithCode(0), "");
-    recio::close(6);
+    recio::close(units::kListing);
     const std::string out = testsupport::slurp("listing.txt");
     EXPECT_NE(out.find(c.text + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" ABNORMAL END "), std::string::npos) << out;

@@ -12,6 +12,7 @@
 #include "gasgrid.hpp"
 #include "redpri.hpp"
 #include "tqrchv.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace {
 
@@ -63,7 +64,7 @@ class ReducedResidual : public GasGrid {
                                      fmt("(6(1PE20.13))", cmat) + "\n");
     std::vector<int> ip(20, 0);
     int ldc = 0, nsr = 0;
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     tavrun::redtab(kNs, tavrun::bnele, ip.data(), tavrun::bcmat.w.data(), ldc, nsr);
     recio::close(94);
     ASSERT_EQ(nsr, 1);
@@ -128,7 +129,7 @@ TEST_F(ReducedResidual, OnlyFixedValuesAndZeroGradientsAtTheBoundaries) {
     std::remove("listing.txt");
     EXPECT_EXIT(
         {
-          recio::open(6, "listing.txt");
+          recio::open(units::kListing, "listing.txt");
           residual();
         },
         ::testing::ExitedWithCode(0), "");

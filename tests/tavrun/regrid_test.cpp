@@ -12,6 +12,7 @@
 #include "modgri.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -110,10 +111,10 @@ class Regrid : public testsupport::InTempDir {
 
   // Runs modgri with the listing in "listing.txt"; returns the listing.
   std::string run(int mode, int ngdes, Field& f, int& ichang, int ngmax = kNgmax, int lrw = kLrw, int liw = kNgmax) {
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     modgri(mode, kNpde, ngdes, 1.0, f.ngrid, f.x.data(), f.y.data(), f.yp.data(), ichang, ngmax, lrw, rw.data(), liw,
            iw.data());
-    recio::close(6);
+    recio::close(units::kListing);
     return testsupport::slurp("listing.txt");
   }
 
@@ -190,10 +191,10 @@ TEST_F(Regrid, MonitorThresholds) {
     }
     int ichang = 0;
     std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     calgri(kNpde, kNgmax, 21, 21, f.x.data(), f.y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(),
            yv.data(), 2 * kNgmax + 2, wk.data());
-    recio::close(6);
+    recio::close(units::kListing);
     const std::string listing = testsupport::slurp("listing.txt");
     EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), c.counted ? 3 : 2) << c.s2_high;
     EXPECT_NEAR(xm[20], (c.counted ? 3 : 2) * 1.2 + 0.1, 1e-9);
@@ -254,10 +255,10 @@ TEST_F(Regrid, SingleSpeciesMonitorsOnlyWhatExists) {
   }
   std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
   int ichang = 0;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   calgri(npde, kNgmax, n, n, x.data(), y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(), yv.data(),
          2 * kNgmax + 2, wk.data());
-  recio::close(6);
+  recio::close(units::kListing);
   const std::string listing = testsupport::slurp("listing.txt");
   EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2) << listing;
   EXPECT_NEAR(xm[static_cast<std::size_t>(n - 1)], 2 * 1.2 + 0.1, 1e-9);
@@ -273,10 +274,10 @@ TEST_F(Regrid, FlatMonitorFollowsTheCoordinate) {
   }
   std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
   int ichang = 0;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   calgri(kNpde, kNgmax, 11, 11, f.x.data(), f.y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(),
          yv.data(), 2 * kNgmax + 2, wk.data());
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(testsupport::slurp("listing.txt"), "");
   EXPECT_EQ(ichang, 1);
   for (int i = 1; i <= 11; ++i) {
@@ -301,10 +302,10 @@ TEST_F(Regrid, FlatMonitorWithoutCoordinateShareKeepsTheGrid) {
   f.x[3] = 0.25;  // an uneven grid
   std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
   int ichang = 0;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   calgri(kNpde, kNgmax, 11, 11, f.x.data(), f.y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(),
          yv.data(), 2 * kNgmax + 2, wk.data());
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(testsupport::slurp("listing.txt"), "");
   for (int i = 0; i < 11; ++i) EXPECT_NEAR(xnew[static_cast<std::size_t>(i)], f.x[static_cast<std::size_t>(i)], 1e-15) << i;
 }
@@ -340,10 +341,10 @@ TEST_F(Regrid, RefineModeConcentratesAndCapsTheLastInterval) {
   {
     std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
     int ichang = 0;
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     calgri(kNpde, kNgmax, 31, 31, old.x.data(), old.y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(),
            yv.data(), 2 * kNgmax + 2, wk.data());
-    recio::close(6);
+    recio::close(units::kListing);
     ASSERT_GE(points_in(xnew, 31, old.x[29], old.x[30]), 3);
   }
   int ichang = 0;
@@ -676,7 +677,7 @@ class RegridStops : public Regrid {
   void SetUp() override {
     Regrid::SetUp();
     GTEST_FLAG_SET(death_test_style, "fast");
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
   }
   std::string listing() { return testsupport::trimmed(testsupport::slurp("listing.txt")); }
   void call(Field& f, int mode, int ngdes, int ngmax = kNgmax, int lrw = kLrw, int liw = kNgmax) {
@@ -685,7 +686,7 @@ class RegridStops : public Regrid {
            iw.data());
   }
   void TearDown() override {
-    recio::close(6);
+    recio::close(units::kListing);
     Regrid::TearDown();
   }
   const std::string frame = "\n ++++++      ERROR IN -TQRMGR-      ++++++\n ++++++      ERROR IN -TQRMGR-      ++++++\n"

@@ -11,6 +11,7 @@
 
 #include "gasgrid.hpp"
 #include "tqrpde_window.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST_F(Residual, PointsThatCannotBeEvaluatedFailTheEvaluation) {
     SCOPED_TRACE("INFO(7) = " + std::to_string(c.energy) + ", value " + std::to_string(c.value));
     configure(-1, 0, c.energy);
     boco(Boco::kVi) = 0.3;
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     make_grid(5);
     for (int j = 1; j <= ngrid; ++j) {
       set_point(j, 0.01 * j, 1.0e5, 1000.0 + 100.0 * j, kBurning);
@@ -341,7 +342,7 @@ TEST_F(Residual, PointsThatCannotBeEvaluatedFailTheEvaluation) {
     pub::binfo(pub::Binfo::kIntegrator) = 0;
     EXPECT_EQ(residual(0), 0);
     for (double v : f) EXPECT_TRUE(std::isfinite(v));
-    recio::close(6);
+    recio::close(units::kListing);
   }
 }
 
@@ -382,9 +383,9 @@ TEST_F(Residual, ContradictoryOptionsStop) {
       set_point(j, 0.01 * j, 1.0e5, 1000.0, kBurning);
       psi(j) = 1.0e-5 * j;
     }
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     EXPECT_EXIT(residual(), ::testing::ExitedWithCode(0), "");
-    recio::close(6);
+    recio::close(units::kListing);
     EXPECT_EQ(testsupport::slurp("listing.txt"), c.text);
   }
 }

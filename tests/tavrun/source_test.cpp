@@ -8,6 +8,7 @@
 
 #include "blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 #include "tqrter.hpp"
 
@@ -21,9 +22,9 @@ class Source : public testsupport::InTempDir {
     laser(Laser::kEne) = ene;
     laser(Laser::kWidth) = rs;
     laser(Laser::kTime) = ts;
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     tqrsou(shape, 0.0, 0, ri, ro, iord);
-    recio::close(6);
+    recio::close(units::kListing);
     return testsupport::slurp("listing.txt");
   }
 };

@@ -11,6 +11,7 @@
 
 #include "driver.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -63,7 +64,7 @@ class TimeLoop : public testsupport::InTempDir {
     EXPECT_EXIT(
         {
           tavrun::time_integrators().extrapolation = standin;
-          recio::open(6, "listing.txt");
+          recio::open(units::kListing, "listing.txt");
           tavrun::run();
         },
         ::testing::ExitedWithCode(0), "");

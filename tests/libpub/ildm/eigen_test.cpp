@@ -9,6 +9,7 @@
 
 #include "ildm/bases.hpp"
 #include "ildm_fixtures.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace {
 
@@ -271,13 +272,13 @@ TEST(Ugeevs, IsolatedEigenvaluesOfThePermutationAreOrderedAndDecoupled) {
 using Homevc = testsupport::InTempDir;
 
 TEST_F(Homevc, PrintLevelOneWritesTheEigenvalues) {
-  recio::open(6, "listing.txt", recio::OpenStatus::Replace);
+  recio::open(units::kListing, "listing.txt", recio::OpenStatus::Replace);
   double a = -1.0, wr = 0.0, wi = 0.0, vl = 0.0, vr = 0.0, vs = 0.0, s = 0.0, sep = 0.0;
   Work w(1);
   int sdim = 0, info = 1;
   pub::homevc(0, 1, &a, 1, sdim, -1.0, 'D', 'T', &wr, &wi, &vl, 1, &vr, 1, &vs, 1, s, sep, w.work.data(), w.lwork(),
               w.iwork.data(), 10, w.bwork.data(), 1, nullptr, nullptr, 6, info);
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(info, 0);
   const auto l = lines("listing.txt");
   ASSERT_EQ(l.size(), 2u);

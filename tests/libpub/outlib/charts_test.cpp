@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -141,7 +142,7 @@ TEST_F(Charts, WrongStorageStops) {
   const double y[] = {1.0, 2.0};
   double lo[] = {1.0}, hi[] = {2.0}, xmin = 0.0, xmax = 1.0;
   const std::string names[] = {"Y       "};
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   EXPECT_EXIT(
       pub::pltsim(1, 1, 1, kUnit, 0, 2, y, 1, 3, xmin, xmax, "X       ", 1.0, 1, y, 1, 1, 1, lo, hi, names, 1.0),
       ::testing::ExitedWithCode(0), "");
@@ -150,7 +151,7 @@ TEST_F(Charts, WrongStorageStops) {
       pub::pltsim(1, 1, 1, kUnit, 0, 2, y, 1, 1, xmin, xmax, "X       ", 1.0, 1, y, 1, 0, 1, lo, hi, names, 1.0),
       ::testing::ExitedWithCode(0), "");
   EXPECT_NE(testsupport::slurp("listing.txt").find("   wrong IOY in HORPL2\n"), std::string::npos);
-  recio::close(6);
+  recio::close(units::kListing);
 }
 
 TEST(Numana, Labels) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -25,12 +26,12 @@ class GensymTest : public testsupport::InTempDir {
  protected:
   void run(const std::string& inp, const std::string& head, int capacity) {
     spit("fort.10", inp);
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     names.assign(250, std::string(8, ' '));
     flags.assign(250, -1);
     pub::gensym(head, 10, 6, ns, capacity, names.data(), flags.data(), ierr);
     recio::close(10);
-    recio::close(6);
+    recio::close(units::kListing);
     listing = trimmed(slurp("listing.txt"));
   }
   std::vector<std::string> names;

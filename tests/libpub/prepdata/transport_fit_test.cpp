@@ -13,6 +13,7 @@
 #include "prepdata/collision.hpp"
 #include "prepdata/logfit.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -128,9 +129,9 @@ TEST_F(GenlamListing, GridPointBelowTheThermodynamicData) {
   for (int k = 0; k < 2; ++k) s.tr[3 * k] = 280.0;
   const std::vector<double> tr = s.tr;
   bool lsw = false;
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   EXPECT_EQ(genlam(s, lsw), 1);
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_EQ(s.tr, tr);
   // No fit is worse than the 2 % warning limit.
   const std::string listing = slurp("listing.txt");
@@ -225,9 +226,9 @@ TEST_F(GendifFailure, LaterPairsAreFittedAndTheFailureStays) {
   hot.name = "HOT";
   hot.eps = 9000.0;
   Set s({hot, kN2}), ref({kN2});
-  recio::open(6, "listing.txt");
+  recio::open(units::kListing, "listing.txt");
   EXPECT_EQ(gendif(s), 0);
-  recio::close(6);
+  recio::close(units::kListing);
   EXPECT_NE(slurp("listing.txt").find("ERROR: Collision integral undefined in -MXIOME-"), std::string::npos);
   EXPECT_EQ(gendif(ref), 1);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(s.d[4 * 3 + c], ref.d[c]) << c;  // pair (2, 2)
@@ -266,11 +267,11 @@ struct Genspd : InTempDir {
     std::filesystem::remove("listing.txt");
     recio::open(1, molnew ? molnew : std::string(RF_DATA_DIR) + "/MOLNEW", recio::OpenStatus::Old);
     recio::open(3, "fort.3");
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     int st = -1;
     pub::genspd(s.ns(), 1, 3, 6, s.names.data(), s.xmol.data(), s.hcpl.data(), s.hcph.data(), s.tr.data(), 0.0,
                 2500.0, st, lsw, rw.data(), lrw, iw.data(), 200, lw.get(), 200);
-    recio::close(6);
+    recio::close(units::kListing);
     recio::close(3);
     recio::close(1);
     return st;
@@ -504,13 +505,13 @@ TEST_F(Genspd, TemperatureInterval) {
     std::filesystem::remove("fort.3");
     std::filesystem::remove("listing.txt");
     recio::open(3, "fort.3");
-    recio::open(6, "listing.txt");
+    recio::open(units::kListing, "listing.txt");
     int st = 1;
     bool lsw = false;
     pub::gentra(1, 3, 6, s.names.data(), s.xmol.data(), s.hcpl.data(), s.hcph.data(), s.tr.data(), c.tu, c.tb,
                 igeo.data(), s.sig.data(), s.eps.data(), s.dip.data(), s.pol.data(), s.zrot.data(), s.xlam.data(),
                 s.xlmo.data(), s.eta.data(), s.d.data(), st, lsw);
-    recio::close(6);
+    recio::close(units::kListing);
     recio::close(3);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(slurp("listing.txt"), std::string("     ") + c.message + "\n");
