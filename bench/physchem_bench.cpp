@@ -43,15 +43,23 @@ struct Set {
   Vec a, b, e, p4, p5, p6, ai, bi, ei, t3, t1, t2, alf, fc, eff;
 };
 
-// Best time of `repeats` sweeps over kPoints points, in ns per point.
-double ns_per_point(int repeats, const std::function<void(int)>& point) {
-  double best = 1e300;
-  for (int r = 0; r < repeats; ++r) {
-    const auto t0 = Clock::now();
-    for (int j = 0; j < kPoints; ++j) point(j);
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+// Best time of `repeats` sweeps over kPoints points of each routine, in ns per point. The routines
+// take turns, four sweeps each (the first one warms the caches), so that a slow spell of a shared
+// machine hits them alike.
+std::vector<double> ns_per_point(int repeats, const std::vector<std::function<void(int)>>& points) {
+  constexpr int kTurn = 4;
+  std::vector<double> best(points.size(), 1e300);
+  for (int r = 0; r < repeats; r += kTurn) {
+    for (std::size_t m = 0; m < points.size(); ++m) {
+      for (int k = 0; k < kTurn; ++k) {
+        const auto t0 = Clock::now();
+        for (int j = 0; j < kPoints; ++j) points[m](j);
+        best[m] = std::min(best[m], std::chrono::duration<double>(Clock::now() - t0).count());
+      }
+    }
   }
-  return best * 1e9 / kPoints;
+  for (double& b : best) b *= 1e9 / kPoints;
+  return best;
 }
 
 void measure(const char* title, const Set& s, int repeats) {
@@ -77,18 +85,18 @@ void measure(const char* title, const Set& s, int repeats) {
 
   const int one = 1;
   const double plus1 = 1.0, zero = 0.0;
-  const double tref = ns_per_point(repeats, [&](int j) {
+  const auto ref = [&](int j) {
     dgemv_("N", &n, &n, &plus1, ga.data(), &n, x[j].data(), &one, &zero, gx.data(), &one, 1);
     sink += gx[0];
-  });
-  const double tcp = ns_per_point(repeats, [&](int j) {
+  };
+  const auto cp = [&](int j) {
     double cpmix = 0;
     int no = 0;
     pub::calhcp(n, y[j].data(), tpt[j], &s.rspec[s.itherm - 1], &s.rspec[s.itemp - 1], cpi.data(), cpmix,
                 hi.data(), no);
     sink += cpmix;
-  });
-  const double tdif = ns_per_point(repeats, [&](int j) {
+  };
+  const auto dif = [&](int j) {
     double xm = 0, cpmix = 0, lambda = 0, eta = 0, qt = 0, q0 = 0;
     int no = 0, ierr = 0;
     pub::calxmo(n, y[j].data(), s.xmol.data(), xm);
@@ -99,8 +107,8 @@ void measure(const char* title, const Set& s, int repeats) {
                thd.data(), thd2.data(), fv.data(), qt, q0, 3 * n, rw.data(), ierr, s.xmol.data(), s.rspec.data(),
                s.iepsk, s.ieta, s.ixlam, s.idif);
     sink += lambda + eta + qt;
-  });
-  const double tmec = ns_per_point(repeats, [&](int j) {
+  };
+  const auto mec = [&](int j) {
     const double ctot = p / (pub::rgas * tpt[j]);
     for (int i = 0; i < n; ++i) c[i] = ctot * x[j][i];
     int ierr = 0;
@@ -110,7 +118,9 @@ void measure(const char* title, const Set& s, int repeats) {
                 s.t3.data(), s.t1.data(), s.t2.data(), s.alf.data(), s.fc.data(), s.molar.data(),
                 s.molar.data() + 14 * n);
     sink += dc[0];
-  });
+  };
+  const std::vector<double> t = ns_per_point(repeats, {ref, cp, dif, mec});
+  const double tref = t[0], tcp = t[1], tdif = t[2], tmec = t[3];
   std::printf("%s: %d species, %d reactions, %d third bodies, %d pointer triples\n", title, n, s.nreac, s.ntb,
               s.nrp);
   std::printf("  reference dgemv %3dx%-3d %10.0f ns per grid point\n", n, n, tref);
@@ -300,7 +310,7 @@ bool from_run_file(const std::string& path, Set& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repeats = 20;
+  const int repeats = 40;
   measure("synthetic", synthetic(50, 250), repeats);
   Set h2;
   if (argc <= 1) {

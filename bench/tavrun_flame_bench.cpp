@@ -1,5 +1,7 @@
 // The hydrogen/air flame example to steady propagation at several grid sizes: wall time,
-// integrator counts, the time split, peak memory, burning velocity and peak temperature.
+// integrator counts, the time split, peak memory, burning velocity and peak temperature; then
+// the 151-point run again with the temperature values of the points computed at every
+// evaluation instead of kept per temperature (the old path), and the ratio of the two.
 //
 // Each run goes in a child process in a scratch folder (the solver ends its process); the
 // preprocessor is the built program. The reference measured in the same run is one million
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "blocks_residual.hpp"
 #include "driver.hpp"
 #include "linalg/blas.hpp"
 #include "recio/recio.hpp"
@@ -102,9 +105,11 @@ struct Case {
   const char* label;
   int points;
   int regrid;
+  bool old_path = false;  // temperature values computed afresh at every evaluation
 };
 
-void run_case(const fs::path& example, const Case& c, double ref) {
+// Wall time of the case, 0 when it did not end normally.
+double run_case(const fs::path& example, const Case& c, double ref) {
   const fs::path dir = fs::temp_directory_path() / ("flamebench." + std::to_string(getpid()) + "." + c.label);
   fs::create_directories(dir);
   for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(example / f, dir / f, fs::copy_options::overwrite_existing);
@@ -117,7 +122,7 @@ void run_case(const fs::path& example, const Case& c, double ref) {
   const std::string prep = "cd '" + dir.string() + "' && '" RF_BIN_DIR "/tavinp/tavinp' > tavinp.out";
   if (std::system(prep.c_str()) != 0) {
     std::printf("%-5s preprocessor failed\n", c.label);
-    return;
+    return 0.0;
   }
 
   const auto t0 = std::chrono::steady_clock::now();
@@ -133,6 +138,7 @@ void run_case(const fs::path& example, const Case& c, double ref) {
                    k.decompositions);
       std::fclose(out);
     });
+    tavrun::keep_temperature_table = !c.old_path;
     tavrun::run();
   }
   int status = 0;
@@ -156,6 +162,7 @@ void run_case(const fs::path& example, const Case& c, double ref) {
       100 * k.regrid / wall, static_cast<double>(use.ru_maxrss) / 1024.0, f.velocity, f.tmax);
   std::error_code ec;
   if (normal) fs::remove_all(dir, ec);
+  return normal ? wall : 0.0;
 }
 
 }  // namespace
@@ -168,8 +175,13 @@ int main(int argc, char** argv) {
   // The grid adaptation of mode 1 refines beyond the asked count, so the capacity of 301 points
   // is reached with the equidistributed grid of mode 2.
   const Case cases[] = {{"101", 101, 1}, {"151", 151, 1}, {"301", 301, 2}};
+  double t151 = 0.0;
   for (const Case& c : cases) {
-    run_case(example, c, ref);
+    const double t = run_case(example, c, ref);
+    if (c.points == 151) t151 = t;
     std::fflush(stdout);
   }
+  // The same 151-point run with the temperature values computed at every evaluation.
+  const double old = run_case(example, {"151o", 151, 1, true}, ref);
+  if (t151 > 0.0 && old > 0.0) std::printf("151 points: old path / new path = %.2f\n", old / t151);
 }

@@ -8,6 +8,7 @@
 #include "blocks_layout.hpp"
 #include "blocks_manifold.hpp"
 #include "blocks_output.hpp"
+#include "blocks_residual.hpp"
 #include "integrators/bdfdae.hpp"
 #include "integrators/exint.hpp"
 #include "linalg/linsol.hpp"
@@ -89,7 +90,7 @@ void reset_blocks() {
         bstobr, bnums, bord, babru, btbru, bebru);
   // States kept between calls.
   renew(modgri_state(), output_state(), surface_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(),
-        pub::iterative_state(), pub::root_state(), pub::time_monitor());
+        pub::iterative_state(), pub::root_state(), pub::time_monitor(), btemp);
 }
 
 }  // namespace tavrun

@@ -3,9 +3,13 @@
 // small switches. One instance each.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "blocks.hpp"
+#include "physchem/rates.hpp"
+#include "physchem/transport.hpp"
 
 namespace tavrun {
 
@@ -43,6 +47,31 @@ struct Bsave {
   void size(int nspec_, int npde_, int nc_);
 };
 
+// Point properties that depend on temperature and pressure alone: the rate coefficients and the
+// species transport values, per (T, p) evaluated since the table was last emptied. A point
+// evaluated again at the same T and p (the difference quotients of every other variable) takes
+// them from here: the same numbers as computed afresh.
+struct Btemp {
+  struct Entry {
+    double t = 0.0, p = 0.0;
+    bool has_rates = false, has_fits = false;
+    pub::RateCoefficients rates;
+    pub::TransportFits fits;
+  };
+  // Entries before the table is emptied: two per grid point (a Jacobian's base state and its
+  // temperature columns).
+  static constexpr int kSlots = 2 * (MNGRI + 1);
+  std::vector<Entry> entry;  // room for kSlots, so entries never move; kept when the table is emptied
+  std::unordered_map<std::uint64_t, int> slot;
+  int used = 0;
+  // The entry of (t, p); a new one (nothing filled) when (t, p) has none.
+  Entry& at(double t, double p);
+};
+
+// false: every evaluation computes its temperature values afresh (the flame benchmark's
+// comparison; not reset with the blocks).
+inline bool keep_temperature_table = true;
+
 // Value of the fixing variable at the fixing point, and the switch that imposes it (1).
 struct Bbgg {
   double vfix = 0.0;
@@ -50,6 +79,7 @@ struct Bbgg {
 };
 
 extern Bsave bsave;
+extern Btemp btemp;
 extern std::vector<double> bsred;  // full gas-block state from a reduced state, NPDD per point
 extern Bbgg bbgg;
 extern Words<double, 2 * MNPDE> bbova;  // integration state at the first (1..) and last (209..) point

@@ -33,7 +33,8 @@ constexpr int kLwork = 600;
 
 // Molar species rates and reaction rates of the gas mechanism at concentrations c and t;
 // c is extended by the third-body concentrations.
-void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr) {
+void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
+                     Btemp::Entry* coef) {
   auto& ir = pub::bireac;
   auto& rv = pub::brreac;
   auto iv = [&ir](int k) { return &ir.ireac[static_cast<std::size_t>(k - 1)]; };
@@ -44,11 +45,23 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
   const int k = bsens(Bsens::kMultStart);
   const int* imult = nmult > 0 ? bsens.at(8 + k) : nullptr;
   const double* fmult = nmult > 0 ? rpar + (k - 1) : nullptr;
+  const int nreac = pub::bnreac.nreacg;
   int ierr = 0;
-  pub::calmec(nspec, pub::bnreac.nreacg, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), dv(rv.ka),
-              dv(rv.kb), dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6), iv(ir.ktype), dv(rv.keff), ctot, c, t, dc,
-              nmult, imult, fmult, pub::MNREA, rr, units::kListing, ierr, dv(rv.kai), dv(rv.kbi), dv(rv.kei),
-              dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
+  if (coef == nullptr) {
+    pub::calmec(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), dv(rv.ka), dv(rv.kb),
+                dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6), iv(ir.ktype), dv(rv.keff), ctot, c, t, dc, nmult,
+                imult, fmult, pub::MNREA, rr, units::kListing, ierr, dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3),
+                dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
+    return;
+  }
+  if (!coef->has_rates) {
+    pub::ratcof(nspec, nreac, iv(ir.ktype), dv(rv.ka), dv(rv.kb), dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6),
+                dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc),
+                iv(ir.kspe), sp + nspec, sp + 15 * nspec, t, units::kListing, coef->rates);
+    coef->has_rates = true;
+  }
+  pub::calmek(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), iv(ir.ktype), dv(rv.keff),
+              ctot, c, dc, nmult, imult, fmult, pub::MNREA, rr, units::kListing, ierr, coef->rates);
 }
 
 void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const double* y, double& p,
@@ -100,8 +113,17 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   static std::array<double, kLwork> work;
   int ierr = 0;
   const auto& rs = pub::brspec;
-  pub::difma(binfo(Binfo::kTransport), nspec, p, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep,
-             kLwork, work.data(), ierr, pub::bxmol.xmol.data(), rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif);
+  const int model = binfo(Binfo::kTransport);
+  // The species values of this temperature and pressure, computed once for all evaluations at them.
+  static Btemp::Entry scratch;
+  scratch.has_fits = scratch.has_rates = false;
+  Btemp::Entry& tp = keep_temperature_table ? btemp.at(t, p) : scratch;
+  if (!tp.has_fits) {
+    pub::trafit(model, nspec, t, p, rs.rspec.data(), rs.ieta, rs.ixlam, rs.idif, tp.fits);
+    tp.has_fits = true;
+  }
+  pub::difmaf(model, nspec, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep, kLwork, work.data(),
+              ierr, pub::bxmol.xmol.data(), rs.rspec.data(), rs.iepsk, tp.fits);
   if (ierr != 0 || !std::isfinite(lambda) || !std::isfinite(mu)) {
     ifail = 9;
     return;
@@ -115,7 +137,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   if (produ != 0 && !reduced) {
     static std::array<double, MNSPE> dc;
     static std::array<double, pub::MNREA> rr;
-    mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data());
+    mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data(), &tp);
     if (binfo(Binfo::kMechAn) < 0) {
       recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");
       recio::write(units::kMechData, "(7(E10.3,1X))",

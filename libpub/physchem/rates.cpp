@@ -33,9 +33,12 @@ inline double tpow(double t, double b) {
   return std::pow(t, b);
 }
 
-inline double arrhenius(double a, double b, double e, double t) {
-  return a * tpow(t, b) * std::exp(std::max(-e / (rgas * t), kClip));
+// exp(max(-e/(R t), -170)); e = 0 at t > 0 gives exp(-0) = 1 without the call.
+inline double boltzmann(double e, double t) {
+  return e == 0.0 && t > 0.0 ? 1.0 : std::exp(std::max(-e / (rgas * t), kClip));
 }
+
+inline double arrhenius(double a, double b, double e, double t) { return a * tpow(t, b) * boltzmann(e, t); }
 
 // x^n for the change n of the mole number of a reaction (pow's values: x^0 = 1, x^1 = x, x^-1 = 1/x).
 inline double mole_power(double x, int n) {
@@ -45,10 +48,10 @@ inline double mole_power(double x, int n) {
   return std::pow(x, n);
 }
 
-// Fall-off rate factors at one (t, m).
-void troe(double a, double b, double e, double ai, double bi, double ei, double t3, double t1, double t2, double alf,
-          double fc, double m, double t, int molec, double& kinf, double& fac) {
-  const double k0 = arrhenius(a, b, e, t);
+// The parts of the fall-off rate of one t: both limits and log10 of the broadening factor.
+void troe_limits(double a, double b, double e, double ai, double bi, double ei, double t3, double t1, double t2,
+                 double alf, double fc, double t, double& k0, double& kinf, double& lf) {
+  k0 = arrhenius(a, b, e, t);
   kinf = arrhenius(ai, bi, ei, t);
   double f = 0.0;
   if (t3 > 1.0e-15) f += (1.0 - alf) * std::exp(-t / t3);
@@ -59,21 +62,31 @@ void troe(double a, double b, double e, double ai, double bi, double ei, double 
   } else {
     f = std::max(f, 1.0e-15);
   }
+  lf = std::log10(f);
+}
+
+// The fall-off factor at third-body concentration m from the parts of troe_limits.
+double troe_factor(double k0, double kinf, double lf, double m, int molec) {
   // A vanishing high-pressure limit gives k = 0 whatever the factor; keep it finite.
   double pr = kinf > 0.0 ? k0 * m / kinf : 0.0;
   if (molec == 3) pr *= 1.0e6;
-  if (pr > 0.0 && std::isfinite(pr)) {
-    const double lf = std::log10(f);
-    const double cc = -static_cast<double>(0.4f) - static_cast<double>(0.67f) * lf;
-    const double nn = static_cast<double>(0.75f) - static_cast<double>(1.27f) * lf;
-    const double lp = std::log10(pr) + cc;
-    const double x = lp / (nn - static_cast<double>(0.14f) * lp);
-    const double ff = std::pow(10.0, lf / (1.0 + x * x));
-    fac = pr / (1.0 + pr) * ff / m;
-    if (molec == 3) fac *= 1.0e-6;
-  } else {
-    fac = 1.0;
-  }
+  if (!(pr > 0.0 && std::isfinite(pr))) return 1.0;
+  const double cc = -static_cast<double>(0.4f) - static_cast<double>(0.67f) * lf;
+  const double nn = static_cast<double>(0.75f) - static_cast<double>(1.27f) * lf;
+  const double lp = std::log10(pr) + cc;
+  const double x = lp / (nn - static_cast<double>(0.14f) * lp);
+  const double ff = std::pow(10.0, lf / (1.0 + x * x));
+  double fac = pr / (1.0 + pr) * ff / m;
+  if (molec == 3) fac *= 1.0e-6;
+  return fac;
+}
+
+// Fall-off rate factors at one (t, m).
+void troe(double a, double b, double e, double ai, double bi, double ei, double t3, double t1, double t2, double alf,
+          double fc, double m, double t, int molec, double& kinf, double& fac) {
+  double k0 = 0.0, lf = 0.0;
+  troe_limits(a, b, e, ai, bi, ei, t3, t1, t2, alf, fc, t, k0, kinf, lf);
+  fac = troe_factor(k0, kinf, lf, m, molec);
 }
 
 [[noreturn]] void no_third_body(int nout, std::string_view title) {
@@ -84,12 +97,15 @@ void troe(double a, double b, double e, double ai, double bi, double ei, double 
 }
 
 // Extends c by the third-body concentrations and the blank pseudo-species.
+// Each sum runs over the species in order; all third bodies advance together, a column of eff at a time.
 void third_bodies(int nspec, int ntb, const double* eff, double cm, double* c) {
   c[nspec] = cm;
-  for (int k = 2; k <= ntb; ++k) {
-    double s = 0.0;
-    for (int j = 0; j < nspec; ++j) s += eff[(k - 1) + static_cast<long>(ntb) * j] * c[j];
-    c[nspec + k - 1] = s;
+  double* sum = c + nspec;  // sum[k - 1]: third body k
+  for (int k = 2; k <= ntb; ++k) sum[k - 1] = 0.0;
+  for (int j = 0; j < nspec; ++j) {
+    const double cj = c[j];
+    const double* col = eff + static_cast<long>(ntb) * j;
+    for (int k = 2; k <= ntb; ++k) sum[k - 1] += col[k - 1] * cj;
   }
   c[nspec + ntb] = 1.0;
 }
@@ -195,6 +211,98 @@ void hnyreac(double a, double b, double e, double p4, double t, double& k) {
   k = a * p4 * std::pow(t, b) * std::exp(-e / (rgas * t));
 }
 
+// Whether reaction i is followed by its reverse, whose rate follows from equilibrium.
+inline bool reverse_follows(const int* type, int nreac, int i) {
+  return (type[i] == 2 || type[i] == 3) && i + 1 < nreac && type[i + 1] < 0;
+}
+
+void ratcof(int nspec, int nreac, const int* type, const double* a, const double* b, const double* e,
+            const double* p4, const double* p5, const double* p6, const double* ai, const double* bi,
+            const double* ei, const double* t3, const double* t1, const double* t2, const double* alf,
+            const double* fc, const int* react, const double* thcoef, const double* thtemp, double t, int nout,
+            RateCoefficients& r) {
+  const auto nr = static_cast<std::size_t>(nreac);
+  r.k.resize(nr);
+  r.k0.resize(nr);
+  r.lf.resize(nr);
+  r.kc.resize(nr);
+  // Enthalpy and entropy of every species at t, each evaluated once for all reverse reactions.
+  SpeciesThermo& species = species_thermo();
+  species.valid.assign(static_cast<std::size_t>(nspec), 0);
+  int i = 0;
+  while (i < nreac) {
+    const int ty = type[i];
+    if (ty == 0 || ty == 3) {
+      r.k[i] = arrhenius(a[i], b[i], e[i], t);
+    } else if (ty == 1) {
+      vtreac(ty, a[i], b[i], e[i], p4[i], p5[i], p6[i], t, r.k[i]);
+    } else {
+      troe_limits(a[i], b[i], e[i], ai[i], bi[i], ei[i], t3[i], t1[i], t2[i], alf[i], fc[i], t, r.k0[i], r.k[i],
+                  r.lf[i]);
+    }
+    if (reverse_follows(type, nreac, i)) {
+      const int* fw = react + 3 * i;
+      const int* rv = fw + 3;
+      const int idx[6] = {fw[0], fw[1], fw[2], rv[0], rv[1], rv[2]};
+      equilibrium_constant(nspec, nout, thcoef, thtemp, idx, t, species, r.kc[i + 1]);
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+}
+
+void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr, const int* type,
+            const double* eff, double cm, double* c, double* dc, int nmult, const int* imult, const double* fmult,
+            int maxr, double* w, int nout, int& ierr, const RateCoefficients& r) {
+  if (nreac > maxr) {
+    ierr = 1;
+    recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
+    recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
+    recio::stop();
+  }
+  third_bodies(nspec, ntb, eff, cm, c);
+  const int nb = nspec + ntb + 1;
+  auto cc = [c](int s) { return c[s - 1]; };  // C(s)
+  int i = 0;                                  // 0-based reaction index
+  while (i < nreac) {
+    const int* rc = react + 3 * i;
+    const int ty = type[i];
+    double k = r.k[i], kinf = 0.0, fac = 1.0;
+    if (ty != 0 && ty != 3 && ty != 1) {
+      int mslot = -1;
+      for (int s = 0; s < 3 && mslot < 0; ++s)
+        if (rc[s] > nspec) mslot = s;
+      if (mslot < 0) no_third_body(nout, "          ERROR IN -CALMEC-            ");
+      const int molec = (rc[0] != nb) + (rc[1] != nb) + (rc[2] != nb);
+      kinf = r.k[i];
+      fac = troe_factor(r.k0[i], kinf, r.lf[i], cc(rc[mslot]), molec);
+      k = kinf * fac;
+    }
+    w[i] = cc(rc[0]) * k * cc(rc[1]) * cc(rc[2]);
+    if (reverse_follows(type, nreac, i)) {
+      const int* rr = rc + 3;
+      const double kc = r.kc[i + 1];
+      const double krev = ty == 2 ? (kinf / kc) * fac : k / kc;
+      w[i + 1] = krev * cc(rr[0]) * cc(rr[1]) * cc(rr[2]);
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+  for (int m = 0; m < nmult; ++m) w[imult[m] - 1] *= fmult[m];
+  for (int s = 0; s < nspec; ++s) dc[s] = 0.0;
+  // Triples of one species follow each other: their sum is kept in a register, in the same order.
+  int q = 0;
+  while (q < nrp) {
+    const int s = ptr[3 * q] - 1;
+    double sum = dc[s];
+    for (; q < nrp && ptr[3 * q] - 1 == s; ++q) sum += ptr[3 * q + 2] * w[ptr[3 * q + 1] - 1];
+    dc[s] = sum;
+  }
+  ierr = 0;
+}
+
 void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr, const double* a,
             const double* b, const double* e, const double* p4, const double* p5, const double* p6, const int* type,
             const double* eff, double cm, double* c, double t, double* dc, int nmult, const int* imult,
@@ -207,53 +315,10 @@ void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
     recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
     recio::stop();
   }
-  third_bodies(nspec, ntb, eff, cm, c);
-  // Enthalpy and entropy of every species at t, each evaluated once for all reverse reactions.
-  SpeciesThermo& species = species_thermo();
-  species.valid.assign(static_cast<std::size_t>(nspec), 0);
-  const int nb = nspec + ntb + 1;
-  auto cc = [c](int s) { return c[s - 1]; };  // C(s)
-  int i = 0;                 // 0-based reaction index
-  while (i < nreac) {
-    const int* r = react + 3 * i;
-    const int ty = type[i];
-    double k = 0.0, kinf = 0.0, fac = 1.0;
-    if (ty == 0 || ty == 3) {
-      k = arrhenius(a[i], b[i], e[i], t);
-    } else if (ty == 1) {
-      vtreac(ty, a[i], b[i], e[i], p4[i], p5[i], p6[i], t, k);
-    } else {
-      int mslot = -1;
-      for (int s = 0; s < 3 && mslot < 0; ++s)
-        if (r[s] > nspec) mslot = s;
-      if (mslot < 0) no_third_body(nout, "          ERROR IN -CALMEC-            ");
-      const int molec = (r[0] != nb) + (r[1] != nb) + (r[2] != nb);
-      double d1, d2, d3, d4;
-      falloff(0, a[i], b[i], e[i], ai[i], bi[i], ei[i], t3[i], t1[i], t2[i], alf[i], fc[i], cc(r[mslot]), t, kinf,
-              fac, molec, d1, d2, d3, d4);
-      k = kinf * fac;
-    }
-    w[i] = cc(r[0]) * k * cc(r[1]) * cc(r[2]);
-    if ((ty == 2 || ty == 3) && i + 1 < nreac && type[i + 1] < 0) {
-      // The next reaction is the reverse of this one: its rate follows from equilibrium.
-      const int* rr = react + 3 * (i + 1);
-      const int idx[6] = {r[0], r[1], r[2], rr[0], rr[1], rr[2]};
-      double kc = 1.0, dkcdt = 0.0;
-      equilibrium_constant(nspec, nout, thcoef, thtemp, idx, t, species, kc);
-      const double krev = ty == 2 ? (kinf / kc) * fac : k / kc;
-      w[i + 1] = krev * cc(rr[0]) * cc(rr[1]) * cc(rr[2]);
-      i += 2;
-    } else {
-      i += 1;
-    }
-  }
-  for (int m = 0; m < nmult; ++m) w[imult[m] - 1] *= fmult[m];
-  for (int s = 0; s < nspec; ++s) dc[s] = 0.0;
-  for (int q = 0; q < nrp; ++q) {
-    const int* tr = ptr + 3 * q;
-    dc[tr[0] - 1] += tr[2] * w[tr[1] - 1];
-  }
-  ierr = 0;
+  static RateCoefficients coef;
+  ratcof(nspec, nreac, type, a, b, e, p4, p5, p6, ai, bi, ei, t3, t1, t2, alf, fc, react, thcoef, thtemp, t, nout,
+         coef);
+  calmek(nspec, nreac, ntb, nrp, react, ptr, type, eff, cm, c, dc, nmult, imult, fmult, maxr, w, nout, ierr, coef);
 }
 
 void mechja(int nspec, int nreac, int ntb, int nrp, int mnr, const int* react, const int* ptr, const double* a,

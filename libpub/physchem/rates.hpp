@@ -7,6 +7,8 @@
 // sets one value per reaction. thcoef/thtemp are molar coefficients and temperature triples.
 #pragma once
 
+#include <vector>
+
 namespace pub {
 
 // Gas constant in m^3 bar/(mol K), for the conversion of equilibrium constants.
@@ -22,6 +24,27 @@ void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
             const double* fmult, int maxr, double* w, int nout, int& ierr, const double* ai, const double* bi,
             const double* ei, const double* t3, const double* t1, const double* t2, const double* alf,
             const double* fc, const double* thcoef, const double* thtemp);
+
+// The rate coefficients of one temperature that calmec combines with the concentrations, per
+// reaction i (0-based): k(i) the rate coefficient (fall-off: its high-pressure limit), k0(i) the
+// low-pressure limit and lf(i) = log10 of the broadening factor of a fall-off reaction, kc(i) the
+// equilibrium constant of a reverse reaction i whose rate follows from equilibrium.
+struct RateCoefficients {
+  std::vector<double> k, k0, lf, kc;
+};
+
+// The coefficients of r at t for calmec's mechanism arrays; a zero equilibrium constant is
+// reported on nout and replaced by 1e-35, as in calmec.
+void ratcof(int nspec, int nreac, const int* type, const double* a, const double* b, const double* e,
+            const double* p4, const double* p5, const double* p6, const double* ai, const double* bi,
+            const double* ei, const double* t3, const double* t1, const double* t2, const double* alf,
+            const double* fc, const int* react, const double* thcoef, const double* thtemp, double t, int nout,
+            RateCoefficients& r);
+
+// calmec with the rate coefficients of its temperature taken from r (ratcof at t); the same values.
+void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr, const int* type,
+            const double* eff, double cm, double* c, double* dc, int nmult, const int* imult, const double* fmult,
+            int maxr, double* w, int nout, int& ierr, const RateCoefficients& r);
 
 // Rate coefficient of a vibrational-translational relaxation reaction.
 void vtreac(int type, double a, double b, double e, double p4, double p5, double p6, double t, double& k);

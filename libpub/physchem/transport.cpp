@@ -2,6 +2,7 @@
 #include "physchem/transport.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "linalg/blas.hpp"
@@ -16,33 +17,84 @@ namespace {
 // exp of the cubic fit in L = ln T.
 inline double fit(const double* a, double lt) { return std::exp(a[0] + lt * (a[1] + lt * (a[2] + lt * a[3]))); }
 
-// Mixing rule of viscosity and conductivity: 0.5 * (sum x q + 1 / sum x/q).
-double mix(int nspec, const double* x, const double* coef, double lt) {
+// ln T of the viscosity and diffusion fits (T floored at 10 K) and of the conductivity fits (100 K).
+inline double log_t(double t) { return std::log(std::max(t, 10.0)); }
+inline double log_t_lam(double t) { return std::log(std::max(t, 100.0)); }
+
+// Mixing rule of viscosity and conductivity: 0.5 * (sum x q + 1 / sum x/q), q(i) the species values.
+double mix(int nspec, const double* x, const double* q) {
   double s1 = 0.0, s2 = 0.0;
   for (int i = 0; i < nspec; ++i) {
-    const double q = fit(coef + 4 * i, lt);
-    s1 += x[i] * q;
-    s2 += x[i] / q;
+    s1 += x[i] * q[i];
+    s2 += x[i] / q[i];
   }
   return 0.5 * (s1 + 1.0 / s2);
 }
 
-// Thermal-diffusion factor of the reduced temperature.
-double fstar(double ts) {
-  if (ts <= 1.0) return 0.0;
-  if (ts <= 1.7) return 0.015 + 0.3 * (ts - 1.0);
-  if (ts <= 2.5) return 0.225 + 0.188 * (ts - 1.7);
-  if (ts <= 4.0) return 0.375 + 0.097 * (ts - 2.5);
-  if (ts <= 6.5) return 0.52 + 0.0264 * (ts - 4.0);
-  return 0.6;
+// The species values of a fit set at ln T = lt.
+void fit_all(int nspec, const double* coef, double lt, std::vector<double>& q) {
+  q.resize(static_cast<std::size_t>(nspec));
+  for (int i = 0; i < nspec; ++i) q[i] = fit(coef + 4 * i, lt);
 }
 
-// S_i of the light-species thermal diffusion.
+double mix(int nspec, const double* x, const double* coef, double lt) {
+  static std::vector<double> q;
+  fit_all(nspec, coef, lt, q);
+  return mix(nspec, x, q.data());
+}
+
+// dmix from the binary coefficients dbin (symmetric, both halves stored).
+void mixture_diffusion(int nspec, const double* y, const double* x, const double* dbin, double* dmix) {
+  const long n = nspec;
+  // dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), every sum in the order of l; the sums
+  // advance together down the columns D(., l), which equal the rows D(l, .).
+  for (long k = 0; k < n; ++k) dmix[k] = 0.0;
+  for (long l = 0; l < n; ++l) {
+    const double xl = x[l];
+    const double* col = dbin + n * l;
+    for (long k = 0; k < l; ++k) dmix[k] += xl / col[k];
+    for (long k = l + 1; k < n; ++k) dmix[k] += xl / col[k];
+  }
+  for (long k = 0; k < n; ++k) {
+    if (y[k] < 0.9999) {
+      dmix[k] = (1.0 - y[k]) / dmix[k];
+    } else {
+      // Nearly pure k: the unweighted sum.
+      double s = 0.0;
+      for (long l = 0; l < n; ++l)
+        if (l != k) s += 1.0 / dbin[l + n * k];
+      dmix[k] = 1.0 / s;
+    }
+  }
+}
+
+// Thermal-diffusion factor of the reduced temperature (piecewise linear; selects, not branches).
+inline double fstar(double ts) {
+  const double f2 = 0.015 + 0.3 * (ts - 1.0);
+  const double f3 = 0.225 + 0.188 * (ts - 1.7);
+  const double f4 = 0.375 + 0.097 * (ts - 2.5);
+  const double f5 = 0.52 + 0.0264 * (ts - 4.0);
+  double f = ts <= 6.5 ? f5 : 0.6;
+  f = ts <= 4.0 ? f4 : f;
+  f = ts <= 2.5 ? f3 : f;
+  f = ts <= 1.7 ? f2 : f;
+  return ts <= 1.0 ? 0.0 : f;
+}
+
+// S_i of the light-species thermal diffusion. The reduced temperatures are formed a block at a
+// time ahead of the sum, which runs over j in order.
 double sterm(int nspec, int i, double t, const double* epsk, const double* xmol, const double* x) {
+  constexpr int kBlock = 64;
+  std::array<double, kBlock> term;
   double s = 0.0;
-  for (int j = 0; j < nspec; ++j) {
-    const double ts = t / std::sqrt(epsk[i] * epsk[j]);
-    s += fstar(ts) * (xmol[i] - xmol[j]) * x[i] * x[j] / (xmol[i] + xmol[j]);
+  for (int j0 = 0; j0 < nspec; j0 += kBlock) {
+    const int m = std::min(kBlock, nspec - j0);
+    for (int k = 0; k < m; ++k) {
+      const int j = j0 + k;
+      const double ts = t / std::sqrt(epsk[i] * epsk[j]);
+      term[k] = fstar(ts) * (xmol[i] - xmol[j]) * x[i] * x[j] / (xmol[i] + xmol[j]);
+    }
+    for (int k = 0; k < m; ++k) s += term[k];
   }
   return 0.5 * s;
 }
@@ -50,19 +102,19 @@ double sterm(int nspec, int i, double t, const double* epsk, const double* xmol,
 }  // namespace
 
 void calvis(int nspec, const double* x, double t, const double* etafit, double& eta, int& ierr) {
-  eta = mix(nspec, x, etafit, std::log(std::max(t, 10.0)));
+  eta = mix(nspec, x, etafit, log_t(t));
   ierr = 0;
 }
 
 void callam(int nspec, const double* x, double t, const double* lamfit, double& lambda, int& ierr) {
-  lambda = mix(nspec, x, lamfit, std::log(std::max(t, 100.0)));
+  lambda = mix(nspec, x, lamfit, log_t_lam(t));
   ierr = 0;
 }
 
 void caldif(int nspec, const double* y, const double* x, double t, double p, const double* diffit, double* dmix,
             double* dbin, int& ierr) {
   const long n = nspec;
-  const double lt = std::log(std::max(t, 10.0));
+  const double lt = log_t(t);
   for (long i = 0; i < n; ++i) {
     for (long j = 0; j <= i; ++j) {
       const double d = fit(diffit + 4 * i + 4 * n * j, lt) / p;
@@ -70,18 +122,7 @@ void caldif(int nspec, const double* y, const double* x, double t, double p, con
       dbin[j + n * i] = d;
     }
   }
-  for (long k = 0; k < n; ++k) {
-    double s = 0.0;
-    if (y[k] < 0.9999) {
-      for (long l = 0; l < n; ++l)
-        if (l != k) s += x[l] / dbin[l + n * k];
-      dmix[k] = (1.0 - y[k]) / s;
-    } else {
-      for (long l = 0; l < n; ++l)
-        if (l != k) s += 1.0 / dbin[l + n * k];
-      dmix[k] = 1.0 / s;
-    }
-  }
+  mixture_diffusion(nspec, y, x, dbin, dmix);
   ierr = 0;
 }
 
@@ -107,10 +148,34 @@ void caldth(int nspec, double t, double q, const double* v, const double* epsk, 
   ierr = 0;
 }
 
+void trafit(int model, int nspec, double t, double p, const double* rspec, int ieta, int ixlam, int idif,
+            TransportFits& f) {
+  const long n = nspec;
+  fit_all(nspec, rspec + (ixlam - 1), log_t_lam(t), f.lam);
+  const double lt = log_t(t);
+  fit_all(nspec, rspec + (ieta - 1), lt, f.eta);
+  if (model == 4) return;  // no binary diffusion
+  f.dif.resize(static_cast<std::size_t>(n * (n + 1) / 2));
+  const double* diffit = rspec + (idif - 1);
+  double* q = f.dif.data();
+  for (long i = 0; i < n; ++i)
+    for (long j = 0; j <= i; ++j) *q++ = fit(diffit + 4 * i + 4 * n * j, lt) / p;
+}
+
 void difma(int model, int nspec, double p, double t, double rho, const double* y, const double* x, double xmbar,
            double cp, const double* v, double& lambda, double& eta, double* dmat, double* thd, double* thd2,
            double* fv, double& qt, double& q0, int lrw, double* rw, int& ierr, const double* xmol,
            const double* rspec, int iepsk, int ieta, int ixlam, int idif) {
+  static TransportFits fits;
+  trafit(model, nspec, t, p, rspec, ieta, ixlam, idif, fits);
+  difmaf(model, nspec, t, rho, y, x, xmbar, cp, v, lambda, eta, dmat, thd, thd2, fv, qt, q0, lrw, rw, ierr, xmol,
+         rspec, iepsk, fits);
+}
+
+void difmaf(int model, int nspec, double t, double rho, const double* y, const double* x, double xmbar,
+            double cp, const double* v, double& lambda, double& eta, double* dmat, double* thd, double* thd2,
+            double* fv, double& qt, double& q0, int lrw, double* rw, int& ierr, const double* xmol,
+            const double* rspec, int iepsk, const TransportFits& f) {
   const int n = nspec;
   if (lrw < 3 * n) {
     recio::write(units::kListing, "(' supplied work array (LRW=',I4,') smaller than needed',' array (',I4,')')", lrw,
@@ -139,15 +204,23 @@ void difma(int model, int nspec, double p, double t, double rho, const double* y
       recio::write_list(units::kListing, "Error in DIFMA");
       recio::stop();
   }
-  auto r = [rspec](int k) { return rspec + (k - 1); };  // &RSPEC(k)
   double* d = rw;
   double* vcopy = rw + n;
   double* kt = rw + 2 * n;
-  int ie = 0;
-  callam(n, x, t, r(ixlam), lambda, ie);
-  eta = 0.0;
-  calvis(n, x, t, r(ieta), eta, ie);
-  if (model != 4) caldif(n, y, x, t, p, r(idif), d, dmat, ie);
+  lambda = mix(n, x, f.lam.data());
+  eta = mix(n, x, f.eta.data());
+  const long ln = n;
+  if (model != 4) {
+    // Binary coefficients into dmat (both halves), then the mixture averages.
+    const double* q = f.dif.data();
+    for (long i = 0; i < ln; ++i) {
+      for (long j = 0; j <= i; ++j) {
+        dmat[i + ln * j] = *q;
+        dmat[j + ln * i] = *q++;
+      }
+    }
+    mixture_diffusion(n, y, x, dmat, d);
+  }
   if (model == 3) {
     double dc = 0.0;
     for (int i = 0; i < n; ++i) dc += x[i] * d[i];
@@ -157,18 +230,25 @@ void difma(int model, int nspec, double p, double t, double rho, const double* y
   }
   for (int i = 0; i < n; ++i) d[i] *= xmol[i] / xmbar;
 
-  // DMAT = -rho * (diag(D) - Y D').
+  // DMAT = -rho * (diag(D) - Y D'), column by column (a zero D(j) leaves its column to the diagonal).
   const int one = 1;
-  const int nn = n * n;
-  const double minus1 = -1.0, zero = 0.0;
+  const double zero = 0.0;
   const double mrho = -rho;
   const int ld = std::max(n, 1);
-  diamat(n, d, dmat, ld);
-  dger_(&n, &n, &minus1, y, &one, d, &one, dmat, &ld);
-  dscal_(&nn, &mrho, dmat, &one);
+  for (long j = 0; j < ln; ++j) {
+    double* col = dmat + ln * j;
+    const double dj = d[j];
+    for (long i = 0; i < ln; ++i) col[i] = 0.0;
+    col[j] = dj;
+    if (dj != 0.0) {
+      const double mdj = -dj;
+      for (long i = 0; i < ln; ++i) col[i] += y[i] * mdj;
+    }
+    for (long i = 0; i < ln; ++i) col[i] *= mrho;
+  }
 
   if (thermal) {
-    calthd(n, t, r(iepsk), xmol, y, x, mlim, kt, ie);
+    calthd(n, t, rspec + (iepsk - 1), xmol, y, x, mlim, kt, ierr);
     const double rt = 1.0 / t;
     dgemv_("N", &n, &n, &rt, dmat, &ld, kt, &one, &zero, thd, &one, 1);
   } else {

@@ -185,12 +185,13 @@ int main(int, char** argv) {
     say(kSuccess);
   } else if (mode == "ignoreterm") {
     signal(SIGTERM, SIG_IGN);
-    touch("ready");
+    // The line goes out before the file tells the test that it may stop the program.
     say(" waiting\n");
+    touch("ready");
     waitFor("never");
   } else if (mode == "wait") {
-    touch("ready");
     say(" waiting\n");
+    touch("ready");
     if (waitFor("release")) say(kSuccess);
   } else if (mode == "inp") {
     if (!exists("INP")) {

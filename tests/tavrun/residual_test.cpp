@@ -3,7 +3,9 @@
 // fluxes, the property cache, points that cannot be evaluated and contradictory options.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -306,6 +308,87 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     ASSERT_EQ(residual(0), 0);
     EXPECT_FALSE(same(stale, f));
   }
+}
+
+// The rate coefficients and species transport values kept per temperature and pressure give the
+// residuals of a fresh computation bit for bit, for perturbations that keep or change T and p.
+TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
+  configure(-1, 0);
+  pub::binfo(pub::Binfo::kIntegrator) = 1;
+  boco(Boco::kVi) = 0.4;
+  make_grid(9);
+  for (int j = 1; j <= ngrid; ++j) {
+    const double x = (j - 1.0) / (ngrid - 1.0);
+    Composition w = kBurning;
+    w[kH2 - 1] *= 1.0 + 0.6 * x;
+    w[kOH - 1] *= 1.0 + 1.2 * x;
+    set_point(j, 0.01 + 0.006 * x, 1.0e5 * (1.0 + 6e-3 * x), 900.0 + 840.0 * x, w);
+    at(j, locs(Locs::kRhoV)) = 0.4;
+    psi(j) = 6.0e-5 * x * (1.0 + 0.6 * x);
+  }
+  bfix.jfix = 3;
+  bfix.rfix = at(3, 1);
+  auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  };
+  // The residual with the table emptied first.
+  auto fresh = [&] {
+    btemp = Btemp{};
+    EXPECT_EQ(residual(0), 0);
+    return f;
+  };
+  const std::vector<double> f0 = fresh();
+  EXPECT_EQ(btemp.used, ngrid);
+  const int kt = locs(Locs::kT), kp = locs(Locs::kP), ks = locs(Locs::kSpecies);
+  struct Change {
+    const char* what;
+    int pos;
+    double factor;
+    int new_entries;  // entries the warm table gains
+  };
+  for (const Change c : {Change{"species", ks + kOH - 1, 1.5, 0}, Change{"species", ks + kH2 - 1, 0.5, 0},
+                         Change{"temperature", kt, 1.001, 1}, Change{"pressure", kp, 1.002, 1}}) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> y0 = y;
+    ASSERT_EQ(residual(0), 0);  // warm table
+    const int used = btemp.used;
+    at(4, c.pos) *= c.factor;
+    ASSERT_EQ(residual(0), 0);
+    EXPECT_EQ(btemp.used, used + c.new_entries);
+    const std::vector<double> warm = f;
+    EXPECT_FALSE(same(warm, f0));
+    EXPECT_TRUE(same(warm, fresh()));
+    y = y0;
+  }
+  // More temperatures than the table holds: it is emptied and filled again.
+  btemp = Btemp{};
+  for (int k = 0; k <= Btemp::kSlots / ngrid + 1; ++k) {
+    for (int j = 1; j <= ngrid; ++j) at(j, kt) += 0.25;
+    ASSERT_EQ(residual(0), 0);
+  }
+  EXPECT_LE(btemp.used, Btemp::kSlots);
+  const std::vector<double> warm = f;
+  EXPECT_TRUE(same(warm, fresh()));
+}
+
+// An entry belongs to one (T, p): another pair whose key coincides takes the entry over, emptied.
+TEST(TemperatureTable, EntriesBelongToOneTemperatureAndPressure) {
+  Btemp table;
+  Btemp::Entry& a = table.at(1500.0, 1.0e5);
+  a.has_fits = a.has_rates = true;
+  EXPECT_EQ(&table.at(1500.0, 1.0e5), &a);
+  EXPECT_TRUE(table.at(1500.0, 1.0e5).has_fits);
+  EXPECT_FALSE(table.at(1500.0, 2.0e5).has_fits);
+  EXPECT_FALSE(table.at(std::nextafter(1500.0, 2000.0), 1.0e5).has_fits);
+  EXPECT_EQ(table.used, 3);
+  // A temperature whose key equals that of (1500 K, 1e5 Pa) at 2e5 Pa.
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  constexpr std::uint64_t kMix = 0x9e3779b97f4a7c15ULL;
+  const double twin = std::bit_cast<double>(bits(1500.0) ^ (bits(1.0e5) * kMix) ^ (bits(2.0e5) * kMix));
+  Btemp::Entry& b = table.at(twin, 2.0e5);
+  EXPECT_EQ(&b, &a);
+  EXPECT_FALSE(b.has_fits || b.has_rates);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(b.t), bits(twin));
 }
 
 // ---------------------------------------------------------------- failed evaluations
