@@ -31,19 +31,21 @@ struct Newta1 : Words<int, 7> {
 
 // Table storage. Lattice coordinates lie in -MNCORD..MNCORD; igrid holds the vertex number
 // (1-based) at each lattice point, 0 where there is none.
+// The arrays get their room (zero-filled) from `allocate` when a table is read; runs without
+// one leave them empty.
 struct Newta2 {
   static constexpr int kSide = 2 * MNCORD + 1;
-  std::vector<int> icellc = std::vector<int>(static_cast<std::size_t>(MNDIM) * MNCELL);
-  std::vector<int> icellv = std::vector<int>(8 * static_cast<std::size_t>(MNCELL));
-  std::vector<int> ivertc = std::vector<int>(static_cast<std::size_t>(MNDIM) * MNVERT);
-  std::vector<int> ivflag = std::vector<int>(static_cast<std::size_t>(MNVERT));
-  std::vector<double> prop = std::vector<double>(static_cast<std::size_t>(MNPROP) * MNVERT);
+  std::vector<int> icellc, icellv, ivertc, ivflag;
+  std::vector<double> prop;
   std::array<double, MNDIM * 2> axbnd{};  // (axis, 1) lower, (axis, 2) upper bound
   double phyval = 0.0;
   std::array<int, MNDIM> iprpos{};
   std::array<int, MNDIM> naxis{};
   int nphy = 0, ntab = 1, iphy = 0, ndim = 0;
-  std::vector<int> igrid = std::vector<int>(static_cast<std::size_t>(kSide) * kSide * kSide);
+  std::vector<int> igrid;
+
+  // Room for the largest table, every entry 0.
+  void allocate();
 
   // Coordinate d (1..ndim) of vertex v (1-based).
   int& vc(int d, int v) { return ivertc[static_cast<std::size_t>((v - 1) * MNDIM + d - 1)]; }

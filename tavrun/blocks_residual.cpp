@@ -1,7 +1,9 @@
 // The one instance of each block of the gas-phase residual.
 #include "blocks_residual.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace tavrun {
@@ -38,26 +40,29 @@ void Bsave::size(int nspec_, int npde_, int nc_) {
 }
 
 Btemp::Entry& Btemp::at(double t, double p) {
+  if (index.empty()) {
+    index.assign(std::size_t{1} << kPositionBits, 0);
+    entry.reserve(kSlots);  // entries never move
+  }
   const auto tb = std::bit_cast<std::uint64_t>(t);
   const auto pb = std::bit_cast<std::uint64_t>(p);
-  const std::uint64_t key = tb ^ (pb * 0x9e3779b97f4a7c15ULL);
-  if (auto it = slot.find(key); it != slot.end()) {
-    Entry& e = entry[static_cast<std::size_t>(it->second)];
+  const std::size_t mask = index.size() - 1;
+  // Fibonacci hashing of the bit patterns: the top bits of the product.
+  const std::uint64_t key = (tb ^ (pb >> 7)) * 0x9e3779b97f4a7c15ULL;
+  auto first = [&] { return static_cast<std::size_t>(key >> (64 - kPositionBits)); };
+  std::size_t k = first();
+  for (; index[k] != 0; k = (k + 1) & mask) {
+    Entry& e = entry[static_cast<std::size_t>(index[k] - 1)];
     if (std::bit_cast<std::uint64_t>(e.t) == tb && std::bit_cast<std::uint64_t>(e.p) == pb) return e;
-    // Another (t, p) with the same key: the entry is taken over.
-    e.t = t;
-    e.p = p;
-    e.has_rates = e.has_fits = false;
-    return e;
   }
   if (used == kSlots) {
-    slot.clear();
+    std::fill(index.begin(), index.end(), 0);
     used = 0;
+    k = first();
   }
-  if (entry.capacity() == 0) entry.reserve(kSlots);  // entries never move
   if (static_cast<std::size_t>(used) == entry.size()) entry.emplace_back();
-  slot.emplace(key, used);
-  Entry& e = entry[static_cast<std::size_t>(used++)];
+  index[k] = ++used;
+  Entry& e = entry[static_cast<std::size_t>(used - 1)];
   e.t = t;
   e.p = p;
   e.has_rates = e.has_fits = false;

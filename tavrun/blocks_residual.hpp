@@ -3,8 +3,6 @@
 // small switches. One instance each.
 #pragma once
 
-#include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "blocks.hpp"
@@ -61,8 +59,11 @@ struct Btemp {
   // Entries before the table is emptied: two per grid point (a Jacobian's base state and its
   // temperature columns).
   static constexpr int kSlots = 2 * (MNGRI + 1);
+  // Positions of the open-addressed index (a power of two, at least twice the entries).
+  static constexpr int kPositionBits = 11;
+  static_assert((1 << kPositionBits) >= 2 * kSlots);
   std::vector<Entry> entry;  // room for kSlots, so entries never move; kept when the table is emptied
-  std::unordered_map<std::uint64_t, int> slot;
+  std::vector<int> index;    // entry number + 1 at the position of its (T, p), 0 where free
   int used = 0;
   // The entry of (t, p); a new one (nothing filled) when (t, p) has none.
   Entry& at(double t, double p);

@@ -108,6 +108,7 @@ void inpdat(int& ndim) {
   const int nrowc_run = bnele + 4;
 
   // 1. Presets.
+  t.allocate();
   t.nphy = 0;
   t.ntab = 1;
   t.axbnd.fill(0.0);

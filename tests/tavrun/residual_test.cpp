@@ -3,9 +3,7 @@
 // fluxes, the property cache, points that cannot be evaluated and contradictory options.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -371,24 +369,29 @@ TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
   EXPECT_TRUE(same(warm, fresh()));
 }
 
-// An entry belongs to one (T, p): another pair whose key coincides takes the entry over, emptied.
+// An entry belongs to one (T, p); entries keep their places while the table fills.
 TEST(TemperatureTable, EntriesBelongToOneTemperatureAndPressure) {
   Btemp table;
   Btemp::Entry& a = table.at(1500.0, 1.0e5);
   a.has_fits = a.has_rates = true;
   EXPECT_EQ(&table.at(1500.0, 1.0e5), &a);
-  EXPECT_TRUE(table.at(1500.0, 1.0e5).has_fits);
   EXPECT_FALSE(table.at(1500.0, 2.0e5).has_fits);
   EXPECT_FALSE(table.at(std::nextafter(1500.0, 2000.0), 1.0e5).has_fits);
-  EXPECT_EQ(table.used, 3);
-  // A temperature whose key equals that of (1500 K, 1e5 Pa) at 2e5 Pa.
-  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-  constexpr std::uint64_t kMix = 0x9e3779b97f4a7c15ULL;
-  const double twin = std::bit_cast<double>(bits(1500.0) ^ (bits(1.0e5) * kMix) ^ (bits(2.0e5) * kMix));
-  Btemp::Entry& b = table.at(twin, 2.0e5);
-  EXPECT_EQ(&b, &a);
-  EXPECT_FALSE(b.has_fits || b.has_rates);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(b.t), bits(twin));
+  EXPECT_FALSE(table.at(-0.0, 1.0e5).has_fits);
+  EXPECT_FALSE(table.at(0.0, 1.0e5).has_fits);
+  EXPECT_EQ(table.used, 5);
+  // Temperatures that differ in one low bit, up to the table's room: a keeps its place and values.
+  double t = 300.0;
+  while (table.used < Btemp::kSlots) {
+    t = std::nextafter(t, 1000.0);
+    table.at(t, 1.0e5);
+  }
+  EXPECT_EQ(&table.at(1500.0, 1.0e5), &a);
+  EXPECT_TRUE(a.has_fits && a.has_rates);
+  // One more empties the table.
+  table.at(2500.0, 1.0e5);
+  EXPECT_EQ(table.used, 1);
+  EXPECT_FALSE(table.at(1500.0, 1.0e5).has_fits);
 }
 
 // ---------------------------------------------------------------- failed evaluations
