@@ -1,7 +1,9 @@
 // Per-grid-point cost of the property and rate routines the flame equations call at every
 // point: calhcp, difma (transport model 0, the solver's default) and calmec, for a synthetic
 // 50-species / 250-reaction set and, when a run file is given, for its species and mechanism.
-// The reference is one dense NSPEC x NSPEC matrix-vector product (dgemv) in the same run.
+// The reference is one dense NSPEC x NSPEC matrix-vector product (dgemv) in the same run. Then
+// their mixture parts difmaf and calmek with each point's temperature values computed beforehand:
+// an evaluation at a temperature met before, as in the solver's difference quotients.
 //
 // Usage: bench_physchem_bench [run file, e.g. the fort.3 that tavinp writes in a copy of
 // examples/h2-air-flame]
@@ -119,7 +121,37 @@ void measure(const char* title, const Set& s, int repeats) {
                 s.molar.data() + 14 * n);
     sink += dc[0];
   };
-  const std::vector<double> t = ns_per_point(repeats, {ref, cp, dif, mec});
+  // The mixture parts alone, with the temperature values of each point computed beforehand: the
+  // cost of an evaluation at a temperature met before (the solver's difference quotients).
+  std::vector<pub::TransportFits> fits(kPoints);
+  std::vector<pub::RateCoefficients> coef(kPoints);
+  for (int j = 0; j < kPoints; ++j) {
+    pub::trafit(0, n, tpt[j], p, s.rspec.data(), s.ieta, s.ixlam, s.idif, fits[j]);
+    pub::ratcof(n, s.nreac, s.type.data(), s.a.data(), s.b.data(), s.e.data(), s.p4.data(), s.p5.data(), s.p6.data(),
+                s.ai.data(), s.bi.data(), s.ei.data(), s.t3.data(), s.t1.data(), s.t2.data(), s.alf.data(),
+                s.fc.data(), s.react.data(), s.molar.data(), s.molar.data() + 14 * n, tpt[j], 6, coef[j]);
+  }
+  const auto difmix = [&](int j) {
+    double xm = 0, cpmix = 0, lambda = 0, eta = 0, qt = 0, q0 = 0;
+    int no = 0, ierr = 0;
+    pub::calxmo(n, y[j].data(), s.xmol.data(), xm);
+    const double rho = p * xm / (pub::rgas * tpt[j]);
+    pub::calhcp(n, y[j].data(), tpt[j], &s.rspec[s.itherm - 1], &s.rspec[s.itemp - 1], cpi.data(), cpmix,
+                hi.data(), no);
+    pub::difmaf(0, n, tpt[j], rho, y[j].data(), x[j].data(), xm, cpmix, hi.data(), lambda, eta, dmat.data(),
+                thd.data(), thd2.data(), fv.data(), qt, q0, 3 * n, rw.data(), ierr, s.xmol.data(), s.rspec.data(),
+                s.iepsk, fits[j]);
+    sink += lambda + eta + qt;
+  };
+  const auto mecmix = [&](int j) {
+    const double ctot = p / (pub::rgas * tpt[j]);
+    for (int i = 0; i < n; ++i) c[i] = ctot * x[j][i];
+    int ierr = 0;
+    pub::calmek(n, s.nreac, s.ntb, s.nrp, s.react.data(), s.ptr.data(), s.type.data(), s.eff.data(), ctot, c.data(),
+                dc.data(), 0, nullptr, nullptr, pub::MNREA, w.data(), 6, ierr, coef[j]);
+    sink += dc[0];
+  };
+  const std::vector<double> t = ns_per_point(repeats, {ref, cp, dif, mec, difmix, mecmix});
   const double tref = t[0], tcp = t[1], tdif = t[2], tmec = t[3];
   std::printf("%s: %d species, %d reactions, %d third bodies, %d pointer triples\n", title, n, s.nreac, s.ntb,
               s.nrp);
@@ -127,6 +159,9 @@ void measure(const char* title, const Set& s, int repeats) {
   std::printf("  calhcp                  %10.0f ns per grid point  (%6.2f x reference)\n", tcp, tcp / tref);
   std::printf("  difma, model 0          %10.0f ns per grid point  (%6.2f x reference)\n", tdif, tdif / tref);
   std::printf("  calmec                  %10.0f ns per grid point  (%6.2f x reference)\n", tmec, tmec / tref);
+  std::printf("  at a temperature met before (its values kept):\n");
+  std::printf("  difmaf, model 0         %10.0f ns per grid point  (%6.2f x reference)\n", t[4], t[4] / tref);
+  std::printf("  calmek                  %10.0f ns per grid point  (%6.2f x reference)\n", t[5], t[5] / tref);
   if (sink == 12345.678) std::printf("\n");
 }
 

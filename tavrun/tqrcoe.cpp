@@ -98,8 +98,9 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   } else {
     // Primitive variables.
     double pp = 0.0;
+    // Mole-fraction derivatives serve the flux products of reduced chemistry only.
     getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
-           dxdy, dtdy, istat);
+           binfo(Binfo::kReduced) > 0 ? dxdy : nullptr, dtdy, istat);
     // A state without a positive temperature, or whose temperature iteration failed, cannot be
     // evaluated.
     if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(Locs::kT)) != 0 && istat != 0)) {

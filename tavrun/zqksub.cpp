@@ -100,14 +100,17 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
   const pub::Vec1<double> dt(dtdy);
   for (int l = 1; l <= nspec; ++l) {
     const int col = iw + l - 1;
-    for (int i = 1; i <= nspec; ++i) dx(i, col) = -k * x[i - 1] / xm[l - 1];
-    dx(l, col) += k / xm[l - 1];
+    if (dxdy != nullptr) {
+      for (int i = 1; i <= nspec; ++i) dx(i, col) = -k * x[i - 1] / xm[l - 1];
+      dx(l, col) += k / xm[l - 1];
+    }
     dt(col) = kindt == 0 ? 0.0 : -s * hi[l - 1] / (rho * cp);
   }
   dt(it) = kindt == 0 ? 1.0 : s / (rho * cp);
   for (int pos : {it, ir, iu, ip, iv, ig, ivt}) {
     if (pos == 0) continue;
-    for (int i = 1; i <= nspec; ++i) dx(i, pos) = 0.0;
+    if (dxdy != nullptr)
+      for (int i = 1; i <= nspec; ++i) dx(i, pos) = 0.0;
     if (pos != it) dt(pos) = 0.0;
   }
 }

@@ -16,7 +16,7 @@ namespace tavrun {
 //   cp, cpi, h, hi mixture and species heat capacities (J/(kg K)) and enthalpies (J/kg)
 //   inftm          must be 1, else the program stops; an unknown variable kind stops it too
 //   dxdy, dtdy     derivatives of the mole fractions (nspec rows) and of T with respect to the
-//                  point's variables
+//                  point's variables; dxdy may be null when they are not wanted
 //   istat          status of the thermodynamic evaluation (calhcp, calt): 0 success
 //   npde, ldc      not read
 void getpri(int npde, int nspec, int ldc, const double* y, double& p, double& pp, double& t, double& u, double& vx,
