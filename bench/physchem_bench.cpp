@@ -126,7 +126,7 @@ void measure(const char* title, const Set& s, int repeats) {
   std::vector<pub::TransportFits> fits(kPoints);
   std::vector<pub::RateCoefficients> coef(kPoints);
   for (int j = 0; j < kPoints; ++j) {
-    pub::trafit(0, n, tpt[j], p, s.rspec.data(), s.ieta, s.ixlam, s.idif, fits[j]);
+    pub::trafit(0, n, tpt[j], p, s.rspec.data(), s.iepsk, s.ieta, s.ixlam, s.idif, s.xmol.data(), fits[j]);
     pub::ratcof(n, s.nreac, s.type.data(), s.a.data(), s.b.data(), s.e.data(), s.p4.data(), s.p5.data(), s.p6.data(),
                 s.ai.data(), s.bi.data(), s.ei.data(), s.t3.data(), s.t1.data(), s.t2.data(), s.alf.data(),
                 s.fc.data(), s.react.data(), s.molar.data(), s.molar.data() + 14 * n, tpt[j], 6, coef[j]);
@@ -139,8 +139,7 @@ void measure(const char* title, const Set& s, int repeats) {
     pub::calhcp(n, y[j].data(), tpt[j], &s.rspec[s.itherm - 1], &s.rspec[s.itemp - 1], cpi.data(), cpmix,
                 hi.data(), no);
     pub::difmaf(0, n, tpt[j], rho, y[j].data(), x[j].data(), xm, cpmix, hi.data(), lambda, eta, dmat.data(),
-                thd.data(), thd2.data(), fv.data(), qt, q0, 3 * n, rw.data(), ierr, s.xmol.data(), s.rspec.data(),
-                s.iepsk, fits[j]);
+                thd.data(), thd2.data(), fv.data(), qt, q0, 3 * n, rw.data(), ierr, s.xmol.data(), fits[j]);
     sink += lambda + eta + qt;
   };
   const auto mecmix = [&](int j) {

@@ -120,11 +120,12 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   scratch.has_fits = scratch.has_rates = false;
   Btemp::Entry& tp = keep_temperature_table ? btemp.at(t, p) : scratch;
   if (!tp.has_fits) {
-    pub::trafit(model, nspec, t, p, rs.rspec.data(), rs.ieta, rs.ixlam, rs.idif, tp.fits);
+    pub::trafit(model, nspec, t, p, rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif, pub::bxmol.xmol.data(),
+                tp.fits);
     tp.has_fits = true;
   }
   pub::difmaf(model, nspec, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep, kLwork, work.data(),
-              ierr, pub::bxmol.xmol.data(), rs.rspec.data(), rs.iepsk, tp.fits);
+              ierr, pub::bxmol.xmol.data(), tp.fits);
   if (ierr != 0 || !std::isfinite(lambda) || !std::isfinite(mu)) {
     ifail = 9;
     return;

@@ -81,6 +81,14 @@ inline double fstar(double ts) {
   return ts <= 1.0 ? 0.0 : f;
 }
 
+// Molar mass up to which a species takes part in the thermal diffusion of transport model
+// `model` (models 2 to 4 have none).
+double thermal_limit(int model) {
+  if (model == 0) return 0.015;
+  if (model == 1) return 1.0e10;
+  return -1.0;
+}
+
 // S_i of the light-species thermal diffusion. The reduced temperatures are formed a block at a
 // time ahead of the sum, which runs over j in order.
 double sterm(int nspec, int i, double t, const double* epsk, const double* xmol, const double* x) {
@@ -148,9 +156,21 @@ void caldth(int nspec, double t, double q, const double* v, const double* epsk, 
   ierr = 0;
 }
 
-void trafit(int model, int nspec, double t, double p, const double* rspec, int ieta, int ixlam, int idif,
-            TransportFits& f) {
+void trafit(int model, int nspec, double t, double p, const double* rspec, int iepsk, int ieta, int ixlam, int idif,
+            const double* xmol, TransportFits& f) {
   const long n = nspec;
+  // Thermal diffusion of the light species: the factors of sterm that depend on t alone.
+  f.light.clear();
+  const double mlim = thermal_limit(model);
+  const double* epsk = rspec + (iepsk - 1);
+  for (int i = 0; i < nspec; ++i)
+    if (!(xmol[i] > mlim)) f.light.push_back(i);
+  f.tdf.resize(f.light.size() * static_cast<std::size_t>(n));
+  for (std::size_t m = 0; m < f.light.size(); ++m) {
+    const int i = f.light[m];
+    double* g = f.tdf.data() + m * static_cast<std::size_t>(n);
+    for (long j = 0; j < n; ++j) g[j] = fstar(t / std::sqrt(epsk[i] * epsk[j])) * (xmol[i] - xmol[j]);
+  }
   fit_all(nspec, rspec + (ixlam - 1), log_t_lam(t), f.lam);
   const double lt = log_t(t);
   fit_all(nspec, rspec + (ieta - 1), lt, f.eta);
@@ -167,15 +187,15 @@ void difma(int model, int nspec, double p, double t, double rho, const double* y
            double* fv, double& qt, double& q0, int lrw, double* rw, int& ierr, const double* xmol,
            const double* rspec, int iepsk, int ieta, int ixlam, int idif) {
   static TransportFits fits;
-  trafit(model, nspec, t, p, rspec, ieta, ixlam, idif, fits);
+  trafit(model, nspec, t, p, rspec, iepsk, ieta, ixlam, idif, xmol, fits);
   difmaf(model, nspec, t, rho, y, x, xmbar, cp, v, lambda, eta, dmat, thd, thd2, fv, qt, q0, lrw, rw, ierr, xmol,
-         rspec, iepsk, fits);
+         fits);
 }
 
 void difmaf(int model, int nspec, double t, double rho, const double* y, const double* x, double xmbar,
             double cp, const double* v, double& lambda, double& eta, double* dmat, double* thd, double* thd2,
             double* fv, double& qt, double& q0, int lrw, double* rw, int& ierr, const double* xmol,
-            const double* rspec, int iepsk, const TransportFits& f) {
+            const TransportFits& f) {
   const int n = nspec;
   if (lrw < 3 * n) {
     recio::write(units::kListing, "(' supplied work array (LRW=',I4,') smaller than needed',' array (',I4,')')", lrw,
@@ -184,26 +204,12 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
     recio::stop();
   }
   ierr = 0;
-  bool thermal = false;
-  double mlim = 0.0;
-  switch (model) {
-    case 0:
-      thermal = true;
-      mlim = 0.015;
-      break;
-    case 1:
-      thermal = true;
-      mlim = 1.0e10;
-      break;
-    case 2:
-    case 3:
-    case 4:
-      break;
-    default:
-      recio::write_list(units::kListing, "INFO=", model, " not yet available in DIFMAT");
-      recio::write_list(units::kListing, "Error in DIFMA");
-      recio::stop();
+  if (model < 0 || model > 4) {
+    recio::write_list(units::kListing, "INFO=", model, " not yet available in DIFMAT");
+    recio::write_list(units::kListing, "Error in DIFMA");
+    recio::stop();
   }
+  const bool thermal = model <= 1;
   double* d = rw;
   double* vcopy = rw + n;
   double* kt = rw + 2 * n;
@@ -248,7 +254,16 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
   }
 
   if (thermal) {
-    calthd(n, t, rspec + (iepsk - 1), xmol, y, x, mlim, kt, ierr);
+    // Thermal-diffusion ratios as calthd gives them, from the factors of f.
+    for (int i = 0; i < n; ++i) kt[i] = 0.0;
+    for (std::size_t m = 0; m < f.light.size(); ++m) {
+      const int i = f.light[m];
+      const double* g = f.tdf.data() + m * static_cast<std::size_t>(n);
+      double s = 0.0;
+      for (int j = 0; j < n; ++j) s += g[j] * x[i] * x[j] / (xmol[i] + xmol[j]);
+      s *= 0.5;
+      if (std::fabs(1.0 - x[i]) >= 1.0e-10) kt[i] = s * (1.0 - y[i]) / (1.0 - x[i]);
+    }
     const double rt = 1.0 / t;
     dgemv_("N", &n, &n, &rt, dmat, &ld, kt, &one, &zero, thd, &one, 1);
   } else {

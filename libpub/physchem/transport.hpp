@@ -10,22 +10,25 @@
 namespace pub {
 
 // The species values of one temperature and pressure that the mixture rules of difma combine:
-// conductivity lam(i), viscosity eta(i) and the binary diffusion coefficients D_ij, pair (i, j),
-// j <= i, at i*(i+1)/2 + j (0-based).
+// conductivity lam(i), viscosity eta(i), the binary diffusion coefficients D_ij, pair (i, j),
+// j <= i, at i*(i+1)/2 + j (0-based), and for the thermal diffusion of the light species
+// light(m) (0-based numbers) the factors F(T/sqrt(eps_i eps_j)) * (M_i - M_j) at m*NSPEC + j.
 struct TransportFits {
-  std::vector<double> lam, eta, dif;
+  std::vector<double> lam, eta, dif, tdf;
+  std::vector<int> light;
 };
 
-// The values of f at t and p from the fit sets at the rspec offsets (1-based), as difma takes
-// them; transport model 4 takes no binary diffusion (dif is left as it was).
-void trafit(int model, int nspec, double t, double p, const double* rspec, int ieta, int ixlam, int idif,
-            TransportFits& f);
+// The values of f at t and p from the fit sets and the eps/k values at the rspec offsets
+// (1-based) and the molar masses xmol, as difma takes them for transport model `model`; model 4
+// takes no binary diffusion (dif is left as it was).
+void trafit(int model, int nspec, double t, double p, const double* rspec, int iepsk, int ieta, int ixlam, int idif,
+            const double* xmol, TransportFits& f);
 
 // difma with the species values of its t and p taken from f (trafit at t, p); the same values.
 void difmaf(int model, int nspec, double t, double rho, const double* y, const double* x, double xmbar,
             double cp, const double* v, double& lambda, double& eta, double* dmat, double* thd, double* thd2,
             double* fv, double& qt, double& q0, int lrw, double* rw, int& ierr, const double* xmol,
-            const double* rspec, int iepsk, const TransportFits& f);
+            const TransportFits& f);
 
 // Conductivity, viscosity, diffusion matrix DMAT (NSPEC x NSPEC), thermal-diffusion vector THD,
 // THD2 = 0, FV = DMAT' * V, QT = V . THD - LAMBDA, Q0 = 0 for transport model 0..4.
