@@ -175,11 +175,15 @@ void trafit(int model, int nspec, double t, double p, const double* rspec, int i
   const double lt = log_t(t);
   fit_all(nspec, rspec + (ieta - 1), lt, f.eta);
   if (model == 4) return;  // no binary diffusion
-  f.dif.resize(static_cast<std::size_t>(n * (n + 1) / 2));
+  f.dif.resize(static_cast<std::size_t>(n * n));
   const double* diffit = rspec + (idif - 1);
-  double* q = f.dif.data();
-  for (long i = 0; i < n; ++i)
-    for (long j = 0; j <= i; ++j) *q++ = fit(diffit + 4 * i + 4 * n * j, lt) / p;
+  double* d = f.dif.data();
+  for (long i = 0; i < n; ++i) {
+    for (long j = 0; j <= i; ++j) {
+      d[i + n * j] = fit(diffit + 4 * i + 4 * n * j, lt) / p;
+      d[j + n * i] = d[i + n * j];
+    }
+  }
 }
 
 void difma(int model, int nspec, double p, double t, double rho, const double* y, const double* x, double xmbar,
@@ -216,17 +220,7 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
   lambda = mix(n, x, f.lam.data());
   eta = mix(n, x, f.eta.data());
   const long ln = n;
-  if (model != 4) {
-    // Binary coefficients into dmat (both halves), then the mixture averages.
-    const double* q = f.dif.data();
-    for (long i = 0; i < ln; ++i) {
-      for (long j = 0; j <= i; ++j) {
-        dmat[i + ln * j] = *q;
-        dmat[j + ln * i] = *q++;
-      }
-    }
-    mixture_diffusion(n, y, x, dmat, d);
-  }
+  if (model != 4) mixture_diffusion(n, y, x, f.dif.data(), d);
   if (model == 3) {
     double dc = 0.0;
     for (int i = 0; i < n; ++i) dc += x[i] * d[i];

@@ -10,8 +10,8 @@
 namespace pub {
 
 // The species values of one temperature and pressure that the mixture rules of difma combine:
-// conductivity lam(i), viscosity eta(i), the binary diffusion coefficients D_ij, pair (i, j),
-// j <= i, at i*(i+1)/2 + j (0-based), and for the thermal diffusion of the light species
+// conductivity lam(i), viscosity eta(i), the binary diffusion coefficients D_ij at i + NSPEC*j
+// (0-based, both halves), and for the thermal diffusion of the light species
 // light(m) (0-based numbers) the factors F(T/sqrt(eps_i eps_j)) * (M_i - M_j) at m*NSPEC + j.
 struct TransportFits {
   std::vector<double> lam, eta, dif, tdf;
