@@ -33,8 +33,9 @@ struct RateCoefficients {
   std::vector<double> k, k0, lf, kc;
 };
 
-// The coefficients of r at t for calmec's mechanism arrays; a zero equilibrium constant is
-// reported on nout and replaced by 1e-35, as in calmec.
+// Rate coefficients of every reaction at t, as calmec combines them, into r.
+// The arrays are calmec's; a zero equilibrium constant is reported on nout and replaced by
+// 1e-35, as in calmec.
 void ratcof(int nspec, int nreac, const int* type, const double* a, const double* b, const double* e,
             const double* p4, const double* p5, const double* p6, const double* ai, const double* bi,
             const double* ei, const double* t3, const double* t1, const double* t2, const double* alf,

@@ -18,9 +18,9 @@ struct TransportFits {
   std::vector<int> light;
 };
 
-// The values of f at t and p from the fit sets and the eps/k values at the rspec offsets
-// (1-based) and the molar masses xmol, as difma takes them for transport model `model`; model 4
-// takes no binary diffusion (dif is left as it was).
+// Species transport values at t and p, as difma combines them, into f.
+// From the fit sets and the eps/k values at the rspec offsets (1-based) and the molar masses
+// xmol, for transport model `model`; model 4 takes no binary diffusion (dif is left as it was).
 void trafit(int model, int nspec, double t, double p, const double* rspec, int iepsk, int ieta, int ixlam, int idif,
             const double* xmol, TransportFits& f);
 
