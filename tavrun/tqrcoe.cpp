@@ -54,7 +54,7 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
                 dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
     return;
   }
-  if (!coef->has_rates) {
+  if (!coef->has_rates || coef->rates.nreac != nreac) {
     pub::ratcof(nspec, nreac, iv(ir.ktype), dv(rv.ka), dv(rv.kb), dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6),
                 dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc),
                 iv(ir.kspe), sp + nspec, sp + 15 * nspec, t, units::kListing, coef->rates);
@@ -119,7 +119,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   static Btemp::Entry scratch;
   scratch.has_fits = scratch.has_rates = false;
   Btemp::Entry& tp = keep_temperature_table ? btemp.at(t, p) : scratch;
-  if (!tp.has_fits) {
+  if (!tp.has_fits || tp.fits.model != model || tp.fits.nspec != nspec) {
     pub::trafit(model, nspec, t, p, rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif, pub::bxmol.xmol.data(),
                 tp.fits);
     tp.has_fits = true;

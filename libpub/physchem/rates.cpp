@@ -222,6 +222,7 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
             const double* fc, const int* react, const double* thcoef, const double* thtemp, double t, int nout,
             RateCoefficients& r) {
   const auto nr = static_cast<std::size_t>(nreac);
+  r.nreac = nreac;
   r.k.resize(nr);
   r.k0.resize(nr);
   r.lf.resize(nr);
@@ -255,7 +256,7 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
 void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr, const int* type,
             const double* eff, double cm, double* c, double* dc, int nmult, const int* imult, const double* fmult,
             int maxr, double* w, int nout, int& ierr, const RateCoefficients& r) {
-  if (nreac > maxr) {
+  if (nreac > maxr || r.nreac != nreac) {
     ierr = 1;
     recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
     recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));

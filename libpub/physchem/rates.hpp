@@ -28,9 +28,11 @@ void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
 // The rate coefficients of one temperature that calmec combines with the concentrations, per
 // reaction i (0-based): k(i) the rate coefficient (fall-off: its high-pressure limit), k0(i) the
 // low-pressure limit and lf(i) = log10 of the broadening factor of a fall-off reaction, kc(i) the
-// equilibrium constant of a reverse reaction i whose rate follows from equilibrium.
+// equilibrium constant of a reverse reaction i whose rate follows from equilibrium; nreac the
+// reaction count they were computed for (-1: none).
 struct RateCoefficients {
   std::vector<double> k, k0, lf, kc;
+  int nreac = -1;
 };
 
 // Rate coefficients of every reaction at t, as calmec combines them, into r.
@@ -43,6 +45,7 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
             RateCoefficients& r);
 
 // calmec with the rate coefficients of its temperature taken from r (ratcof at t); the same values.
+// Coefficients of another reaction count stop the program after a message.
 void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr, const int* type,
             const double* eff, double cm, double* c, double* dc, int nmult, const int* imult, const double* fmult,
             int maxr, double* w, int nout, int& ierr, const RateCoefficients& r);

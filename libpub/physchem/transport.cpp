@@ -159,6 +159,8 @@ void caldth(int nspec, double t, double q, const double* v, const double* epsk, 
 void trafit(int model, int nspec, double t, double p, const double* rspec, int iepsk, int ieta, int ixlam, int idif,
             const double* xmol, TransportFits& f) {
   const long n = nspec;
+  f.model = model;
+  f.nspec = nspec;
   // Thermal diffusion of the light species: the factors of sterm that depend on t alone.
   f.light.clear();
   const double mlim = thermal_limit(model);
@@ -210,6 +212,12 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
   ierr = 0;
   if (model < 0 || model > 4) {
     recio::write_list(units::kListing, "INFO=", model, " not yet available in DIFMAT");
+    recio::write_list(units::kListing, "Error in DIFMA");
+    recio::stop();
+  }
+  if (f.model != model || f.nspec != nspec) {
+    recio::write_list(units::kListing, "Species values of transport model", f.model, "and", f.nspec,
+                      "species used for model", model, "and", nspec, "species");
     recio::write_list(units::kListing, "Error in DIFMA");
     recio::stop();
   }

@@ -12,10 +12,12 @@ namespace pub {
 // The species values of one temperature and pressure that the mixture rules of difma combine:
 // conductivity lam(i), viscosity eta(i), the binary diffusion coefficients D_ij at i + NSPEC*j
 // (0-based, both halves), and for the thermal diffusion of the light species
-// light(m) (0-based numbers) the factors F(T/sqrt(eps_i eps_j)) * (M_i - M_j) at m*NSPEC + j.
+// light(m) (0-based numbers) the factors F(T/sqrt(eps_i eps_j)) * (M_i - M_j) at m*NSPEC + j;
+// model and nspec are the transport model and species count they were computed for (-1: none).
 struct TransportFits {
   std::vector<double> lam, eta, dif, tdf;
   std::vector<int> light;
+  int model = -1, nspec = -1;
 };
 
 // Species transport values at t and p, as difma combines them, into f.
@@ -24,7 +26,8 @@ struct TransportFits {
 void trafit(int model, int nspec, double t, double p, const double* rspec, int iepsk, int ieta, int ixlam, int idif,
             const double* xmol, TransportFits& f);
 
-// difma with the species values of its t and p taken from f (trafit at t, p); the same values.
+// difma with the species values of its t and p taken from f (trafit at t, p, model); the same
+// values. Values of another model or species count stop the program after a message.
 void difmaf(int model, int nspec, double t, double rho, const double* y, const double* x, double xmbar,
             double cp, const double* v, double& lambda, double& eta, double* dmat, double* thd, double* thd2,
             double* fv, double& qt, double& q0, int lrw, double* rw, int& ierr, const double* xmol,

@@ -21,6 +21,7 @@
 #include "setloc.hpp"
 #include "testdir.hpp"
 #include "tqrcoe.hpp"
+#include "zqksub.hpp"
 #include "tqrpde.hpp"
 
 namespace gastest {
@@ -58,6 +59,14 @@ inline Props point_props(int npde, const double* yk, double soterm = 0.0) {
          d.ctot, d.c.data(), d.rhod.data(), d.dtn.data(), d.lambda, d.mu, d.h, d.hi.data(), d.cp, d.cpi.data(),
          d.wdot.data(), 40000, 2, 0, nullptr, nproj, nullptr, nullptr, nullptr, nullptr, d.dm.data(), d.dt.data(),
          d.v1.data(), d.qw.data(), d.dee, d.dep, d.dxdy.data(), d.dtdy.data(), rpar.data(), nullptr, d.ifail);
+  // The mole-fraction derivatives, which tqrcoe computes for reduced chemistry only.
+  if (d.ifail != 0 || pub::binfo(pub::Binfo::kReduced) > 0) return d;
+  Props s = d;
+  std::vector<double> rhoi(n);
+  double pp = 0.0;
+  int istat = 0;
+  getpri(npde, kNs, 205, yk, s.p, pp, s.t, s.u, s.vx, s.vy, s.vz, s.rho, rhoi.data(), s.w.data(), s.x.data(), s.xmol,
+         s.ctot, s.c.data(), s.cp, s.cpi.data(), s.h, s.hi.data(), 1, d.dxdy.data(), s.dtdy.data(), istat);
   return d;
 }
 
