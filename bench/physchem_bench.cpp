@@ -98,13 +98,18 @@ void measure(const char* title, const Set& s, int repeats) {
                 hi.data(), no);
     sink += cpmix;
   };
-  const auto dif = [&](int j) {
-    double xm = 0, cpmix = 0, lambda = 0, eta = 0, qt = 0, q0 = 0;
-    int no = 0, ierr = 0;
+  // Mean molar mass, density and heat capacities of point j, as difma takes them.
+  const auto mixture = [&](int j, double& xm, double& rho, double& cpmix) {
+    int no = 0;
     pub::calxmo(n, y[j].data(), s.xmol.data(), xm);
-    const double rho = p * xm / (pub::rgas * tpt[j]);
+    rho = p * xm / (pub::rgas * tpt[j]);
     pub::calhcp(n, y[j].data(), tpt[j], &s.rspec[s.itherm - 1], &s.rspec[s.itemp - 1], cpi.data(), cpmix,
                 hi.data(), no);
+  };
+  const auto dif = [&](int j) {
+    double xm = 0, rho = 0, cpmix = 0, lambda = 0, eta = 0, qt = 0, q0 = 0;
+    int ierr = 0;
+    mixture(j, xm, rho, cpmix);
     pub::difma(0, n, p, tpt[j], rho, y[j].data(), x[j].data(), xm, cpmix, hi.data(), lambda, eta, dmat.data(),
                thd.data(), thd2.data(), fv.data(), qt, q0, 3 * n, rw.data(), ierr, s.xmol.data(), s.rspec.data(),
                s.iepsk, s.ieta, s.ixlam, s.idif);
@@ -132,12 +137,9 @@ void measure(const char* title, const Set& s, int repeats) {
                 s.fc.data(), s.react.data(), s.molar.data(), s.molar.data() + 14 * n, tpt[j], 6, coef[j]);
   }
   const auto difmix = [&](int j) {
-    double xm = 0, cpmix = 0, lambda = 0, eta = 0, qt = 0, q0 = 0;
-    int no = 0, ierr = 0;
-    pub::calxmo(n, y[j].data(), s.xmol.data(), xm);
-    const double rho = p * xm / (pub::rgas * tpt[j]);
-    pub::calhcp(n, y[j].data(), tpt[j], &s.rspec[s.itherm - 1], &s.rspec[s.itemp - 1], cpi.data(), cpmix,
-                hi.data(), no);
+    double xm = 0, rho = 0, cpmix = 0, lambda = 0, eta = 0, qt = 0, q0 = 0;
+    int ierr = 0;
+    mixture(j, xm, rho, cpmix);
     pub::difmaf(0, n, tpt[j], rho, y[j].data(), x[j].data(), xm, cpmix, hi.data(), lambda, eta, dmat.data(),
                 thd.data(), thd2.data(), fv.data(), qt, q0, 3 * n, rw.data(), ierr, s.xmol.data(), fits[j]);
     sink += lambda + eta + qt;

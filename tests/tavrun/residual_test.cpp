@@ -17,7 +17,30 @@ namespace {
 
 using namespace gastest;
 
-class Residual : public GasGrid {};
+class Residual : public GasGrid {
+ protected:
+  // n points across a flame front (900 to 1740 K, rising H2 and OH, slightly rising pressure),
+  // a stretched mass coordinate, coordinates fixed at point 3.
+  void burning_grid(int n) {
+    make_grid(n);
+    for (int j = 1; j <= ngrid; ++j) {
+      const double x = (j - 1.0) / (ngrid - 1.0);
+      Composition w = kBurning;
+      w[kH2 - 1] *= 1.0 + 0.6 * x;
+      w[kOH - 1] *= 1.0 + 1.2 * x;
+      set_point(j, 0.01 + 0.006 * x, 1.0e5 * (1.0 + 6e-3 * x), 900.0 + 840.0 * x, w);
+      if (locs(Locs::kRhoV) != 0) at(j, locs(Locs::kRhoV)) = 0.4;
+      psi(j) = 6.0e-5 * x * (1.0 + 0.6 * x);
+    }
+    bfix.jfix = 3;
+    bfix.rfix = at(3, 1);
+  }
+
+  // Bit for bit the same values.
+  static bool same(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  }
+};
 
 // ---------------------------------------------------------------- uniform state
 
@@ -258,21 +281,7 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     pub::binfo(pub::Binfo::kCyclic) = c.cyclic;
     pub::binfo(pub::Binfo::kIntegrator) = 1;
     boco(Boco::kVi) = c.flow == -1 ? 0.4 : 0.0;
-    make_grid(c.points);
-    for (int j = 1; j <= ngrid; ++j) {
-      const double x = (j - 1.0) / (ngrid - 1.0);
-      Composition w = kBurning;
-      w[kH2 - 1] *= 1.0 + 0.6 * x;
-      w[kOH - 1] *= 1.0 + 1.2 * x;
-      set_point(j, 0.01 + 0.006 * x, 1.0e5 * (1.0 + 6e-3 * x), 900.0 + 840.0 * x, w);
-      if (locs(Locs::kRhoV) != 0) at(j, locs(Locs::kRhoV)) = 0.4;
-      psi(j) = 6.0e-5 * x * (1.0 + 0.6 * x);
-    }
-    bfix.jfix = 3;
-    bfix.rfix = at(3, 1);
-    auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
-      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-    };
+    burning_grid(c.points);
 
     ASSERT_EQ(residual(0), 0);
     const std::vector<double> f0 = f;
@@ -314,21 +323,7 @@ TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
   configure(-1, 0);
   pub::binfo(pub::Binfo::kIntegrator) = 1;
   boco(Boco::kVi) = 0.4;
-  make_grid(9);
-  for (int j = 1; j <= ngrid; ++j) {
-    const double x = (j - 1.0) / (ngrid - 1.0);
-    Composition w = kBurning;
-    w[kH2 - 1] *= 1.0 + 0.6 * x;
-    w[kOH - 1] *= 1.0 + 1.2 * x;
-    set_point(j, 0.01 + 0.006 * x, 1.0e5 * (1.0 + 6e-3 * x), 900.0 + 840.0 * x, w);
-    at(j, locs(Locs::kRhoV)) = 0.4;
-    psi(j) = 6.0e-5 * x * (1.0 + 0.6 * x);
-  }
-  bfix.jfix = 3;
-  bfix.rfix = at(3, 1);
-  auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-  };
+  burning_grid(9);
   // The residual with the table emptied first.
   auto fresh = [&] {
     btemp = Btemp{};
