@@ -26,8 +26,9 @@ struct TransportFits {
 void trafit(int model, int nspec, double t, double p, const double* rspec, int iepsk, int ieta, int ixlam, int idif,
             const double* xmol, TransportFits& f);
 
-// difma with the species values of its t and p taken from f (trafit at t, p, model); the same
-// values. Values of another model or species count stop the program after a message.
+// difma with the species values of its t and p taken from f; the same values.
+// f comes from trafit at t, p and model; values of another model or species count stop the
+// program after a message.
 void difmaf(int model, int nspec, double t, double rho, const double* y, const double* x, double xmbar,
             double cp, const double* v, double& lambda, double& eta, double* dmat, double* thd, double* thd2,
             double* fv, double& qt, double& q0, int lrw, double* rw, int& ierr, const double* xmol,
