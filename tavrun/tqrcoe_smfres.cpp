@@ -60,14 +60,14 @@ void surface_source(const double* psi, double* f, const double* rpar, const int*
   const auto room = static_cast<std::size_t>(nspec + nss);
   std::vector<double> rates(room), cc(room), k(static_cast<std::size_t>(std::max(nsr, 1))),
       outg(static_cast<std::size_t>(nspec));
-  const int* iv = pub::bireas.ireas.data() - 1;
-  const double* rv = pub::brreas.rreas.data() - 1;
   const auto& is = pub::bireas;
   const auto& rs = pub::brreas;
+  auto iv = [&is](int at) { return is.ireas.data() + (at - 1); };  // &IREAS(at)
+  auto rv = [&rs](int at) { return rs.rreas.data() + (at - 1); };  // &RREAS(at)
   pub::calsme(nsr, nspec, pub::bxmol.xmol.data(), nss, bevas(Bevas::kT), initw(Initw::kSite), psi,
-              bevas.at(Bevas::c(1)), rates.data(), cc.data(), k.data(), outg.data(), f, rv + rs.ksa, rv + rs.ksb,
-              rv + rs.kse, rv + rs.ksord, rv + rs.ksecv, pub::bnreac.nrps, iv + is.ksptr, iv + is.ksspe, iv + is.ksstk,
-              iv + is.kscov, iv + is.kscsp, bsens(Bsens::kChosen), bsens.at(Bsens::kReaction), rpar,
+              bevas.at(Bevas::c(1)), rates.data(), cc.data(), k.data(), outg.data(), f, rv(rs.ksa), rv(rs.ksb),
+              rv(rs.kse), rv(rs.ksord), rv(rs.ksecv), pub::bnreac.nrps, iv(is.ksptr), iv(is.ksspe), iv(is.ksstk),
+              iv(is.kscov), iv(is.kscsp), bsens(Bsens::kChosen), bsens.at(Bsens::kReaction), rpar,
               binfo(Binfo::kMechAn));
 }
 
