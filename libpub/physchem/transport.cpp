@@ -2,7 +2,6 @@
 #include "physchem/transport.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "linalg/blas.hpp"
@@ -89,22 +88,24 @@ double thermal_limit(int model) {
   return -1.0;
 }
 
-// S_i of the light-species thermal diffusion. The reduced temperatures are formed a block at a
-// time ahead of the sum, which runs over j in order.
-double sterm(int nspec, int i, double t, const double* epsk, const double* xmol, const double* x) {
-  constexpr int kBlock = 64;
-  std::array<double, kBlock> term;
+// The factors of S_i that depend on t alone: g(j) = F(T/sqrt(eps_i eps_j)) * (M_i - M_j).
+void light_factors(int nspec, int i, double t, const double* epsk, const double* xmol, double* g) {
+  for (int j = 0; j < nspec; ++j) g[j] = fstar(t / std::sqrt(epsk[i] * epsk[j])) * (xmol[i] - xmol[j]);
+}
+
+// S_i of the light-species thermal diffusion from its factors g: 0.5 * sum over j, in order, of
+// g(j) * x(i) * x(j) / (M_i + M_j).
+double light_sum(int nspec, int i, const double* g, const double* xmol, const double* x) {
   double s = 0.0;
-  for (int j0 = 0; j0 < nspec; j0 += kBlock) {
-    const int m = std::min(kBlock, nspec - j0);
-    for (int k = 0; k < m; ++k) {
-      const int j = j0 + k;
-      const double ts = t / std::sqrt(epsk[i] * epsk[j]);
-      term[k] = fstar(ts) * (xmol[i] - xmol[j]) * x[i] * x[j] / (xmol[i] + xmol[j]);
-    }
-    for (int k = 0; k < m; ++k) s += term[k];
-  }
+  for (int j = 0; j < nspec; ++j) s += g[j] * x[i] * x[j] / (xmol[i] + xmol[j]);
   return 0.5 * s;
+}
+
+double sterm(int nspec, int i, double t, const double* epsk, const double* xmol, const double* x) {
+  static std::vector<double> g;
+  g.resize(static_cast<std::size_t>(nspec));
+  light_factors(nspec, i, t, epsk, xmol, g.data());
+  return light_sum(nspec, i, g.data(), xmol, x);
 }
 
 }  // namespace
@@ -161,18 +162,15 @@ void trafit(int model, int nspec, double t, double p, const double* rspec, int i
   const long n = nspec;
   f.model = model;
   f.nspec = nspec;
-  // Thermal diffusion of the light species: the factors of sterm that depend on t alone.
+  // Thermal diffusion of the light species: the factors of S_i that depend on t alone.
   f.light.clear();
   const double mlim = thermal_limit(model);
   const double* epsk = rspec + (iepsk - 1);
   for (int i = 0; i < nspec; ++i)
     if (!(xmol[i] > mlim)) f.light.push_back(i);
   f.tdf.resize(f.light.size() * static_cast<std::size_t>(n));
-  for (std::size_t m = 0; m < f.light.size(); ++m) {
-    const int i = f.light[m];
-    double* g = f.tdf.data() + m * static_cast<std::size_t>(n);
-    for (long j = 0; j < n; ++j) g[j] = fstar(t / std::sqrt(epsk[i] * epsk[j])) * (xmol[i] - xmol[j]);
-  }
+  for (std::size_t m = 0; m < f.light.size(); ++m)
+    light_factors(nspec, f.light[m], t, epsk, xmol, f.tdf.data() + m * static_cast<std::size_t>(n));
   fit_all(nspec, rspec + (ixlam - 1), log_t_lam(t), f.lam);
   const double lt = log_t(t);
   fit_all(nspec, rspec + (ieta - 1), lt, f.eta);
@@ -260,10 +258,7 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
     for (int i = 0; i < n; ++i) kt[i] = 0.0;
     for (std::size_t m = 0; m < f.light.size(); ++m) {
       const int i = f.light[m];
-      const double* g = f.tdf.data() + m * static_cast<std::size_t>(n);
-      double s = 0.0;
-      for (int j = 0; j < n; ++j) s += g[j] * x[i] * x[j] / (xmol[i] + xmol[j]);
-      s *= 0.5;
+      const double s = light_sum(n, i, f.tdf.data() + m * static_cast<std::size_t>(n), xmol, x);
       if (std::fabs(1.0 - x[i]) >= 1.0e-10) kt[i] = s * (1.0 - y[i]) / (1.0 - x[i]);
     }
     const double rt = 1.0 / t;

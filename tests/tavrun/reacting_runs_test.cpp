@@ -26,15 +26,7 @@ const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 const std::string kNormalEnd = "CONGRATULATIONS: NORMAL END";
 
 // The result table: its column names and its rows (time first).
-struct Table {
-  std::vector<std::string> names;
-  std::vector<std::vector<double>> rows;
-  std::size_t column(const std::string& name) const {
-    for (std::size_t k = 0; k < names.size(); ++k)
-      if (names[k] == name) return k;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-  }
+struct Table : testsupport::ResultTable {
   // The rows of the last output step (the last rows whose time equals the last time).
   std::vector<std::vector<double>> last_step() const {
     std::vector<std::vector<double>> step;
@@ -47,8 +39,9 @@ struct Table {
 };
 
 Table read_table(const fs::path& p) {
-  testsupport::ResultTable r = testsupport::read_result_table(p);
-  return {std::move(r.names), std::move(r.rows)};
+  Table t;
+  static_cast<testsupport::ResultTable&>(t) = testsupport::read_result_table(p);
+  return t;
 }
 
 // Replaces the line of keyword `key` (the first that begins with it) of a keyword file.

@@ -31,15 +31,7 @@ const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 
 // The last output step of "fort.87": its column names and rows.
-struct LastStep {
-  std::vector<std::string> names;
-  std::vector<std::vector<double>> rows;
-  std::size_t column(const std::string& name) const {
-    for (std::size_t k = 0; k < names.size(); ++k)
-      if (names[k] == name) return k;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-  }
+struct LastStep : testsupport::ResultTable {
   // Temperature of row k from the ideal-gas law.
   double t(std::size_t k) const {
     const auto& r = rows[k];
@@ -49,9 +41,11 @@ struct LastStep {
 };
 
 LastStep last_step(const fs::path& p) {
-  const testsupport::ResultTable r = testsupport::read_result_table(p);
-  const auto steps = r.steps();
-  return {r.names, steps.empty() ? testsupport::TableRows{} : steps.back()};
+  LastStep s;
+  s.names = testsupport::read_result_table(p).names;
+  const auto steps = testsupport::read_result_table(p).steps();
+  if (!steps.empty()) s.rows = steps.back();
+  return s;
 }
 
 // The last profile block of a run file, its lines from ">DATA" to "<", with its time set to

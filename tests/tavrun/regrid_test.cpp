@@ -118,6 +118,25 @@ class Regrid : public testsupport::InTempDir {
     return testsupport::slurp("listing.txt");
   }
 
+  // calgri on the n points of f (n asked), with the listing in "listing.txt".
+  struct Equidistributed {
+    std::vector<double> x, xm;  // the new points and the cumulative monitor
+    int ichang = 0;
+    std::string listing;
+  };
+  static Equidistributed equidistribute(const Field& f, int n) {
+    Equidistributed e;
+    e.x.assign(kNgmax, 0.0);
+    e.xm.assign(kNgmax, 0.0);
+    std::vector<double> der1(kNgmax), der2(kNgmax), yv(kNgmax), wk(2 * kNgmax + 2);
+    recio::open(units::kListing, "listing.txt");
+    calgri(kNpde, kNgmax, n, n, f.x.data(), f.y.data(), e.x.data(), e.ichang, e.xm.data(), der1.data(), der2.data(),
+           yv.data(), 2 * kNgmax + 2, wk.data());
+    recio::close(units::kListing);
+    e.listing = testsupport::slurp("listing.txt");
+    return e;
+  }
+
   // The cumulative monitor left in the work array by the last equidistribution.
   double xmesh(int j) const { return rw[static_cast<std::size_t>(4 * kNgmax + j - 1)]; }
 
@@ -189,15 +208,9 @@ TEST_F(Regrid, MonitorThresholds) {
       const double q = (j - 1) / 20.0;
       f.at(kS2, j) = c.s2_low + (c.s2_high - c.s2_low) * q * q;
     }
-    int ichang = 0;
-    std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
-    recio::open(units::kListing, "listing.txt");
-    calgri(kNpde, kNgmax, 21, 21, f.x.data(), f.y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(),
-           yv.data(), 2 * kNgmax + 2, wk.data());
-    recio::close(units::kListing);
-    const std::string listing = testsupport::slurp("listing.txt");
-    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), c.counted ? 3 : 2) << c.s2_high;
-    EXPECT_NEAR(xm[20], (c.counted ? 3 : 2) * 1.2 + 0.1, 1e-9);
+    const Equidistributed e = equidistribute(f, 21);
+    EXPECT_EQ(std::count(e.listing.begin(), e.listing.end(), '\n'), c.counted ? 3 : 2) << c.s2_high;
+    EXPECT_NEAR(e.xm[20], (c.counted ? 3 : 2) * 1.2 + 0.1, 1e-9);
   }
 }
 
@@ -272,21 +285,16 @@ TEST_F(Regrid, FlatMonitorFollowsTheCoordinate) {
     const double x = f.x[static_cast<std::size_t>(j - 1)];
     f.at(kR, j) = x * x + x;  // r from 0 to 2
   }
-  std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
-  int ichang = 0;
-  recio::open(units::kListing, "listing.txt");
-  calgri(kNpde, kNgmax, 11, 11, f.x.data(), f.y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(),
-         yv.data(), 2 * kNgmax + 2, wk.data());
-  recio::close(units::kListing);
-  EXPECT_EQ(testsupport::slurp("listing.txt"), "");
-  EXPECT_EQ(ichang, 1);
+  const Equidistributed e = equidistribute(f, 11);
+  EXPECT_EQ(e.listing, "");
+  EXPECT_EQ(e.ichang, 1);
   for (int i = 1; i <= 11; ++i) {
     const double r = 2.0 * (i - 1) / 10.0;
     const double exact = (-1.0 + std::sqrt(1.0 + 4.0 * r)) / 2.0;
-    EXPECT_NEAR(xnew[static_cast<std::size_t>(i - 1)], exact, 5e-3) << i;
+    EXPECT_NEAR(e.x[static_cast<std::size_t>(i - 1)], exact, 5e-3) << i;
   }
-  EXPECT_EQ(xnew[0], 0.0);
-  EXPECT_EQ(xnew[10], 1.0);
+  EXPECT_EQ(e.x[0], 0.0);
+  EXPECT_EQ(e.x[10], 1.0);
 }
 
 TEST_F(Regrid, FlatMonitorWithoutCoordinateShareKeepsTheGrid) {
@@ -300,14 +308,9 @@ TEST_F(Regrid, FlatMonitorWithoutCoordinateShareKeepsTheGrid) {
     f.at(kR, j) = f.x[static_cast<std::size_t>(j - 1)];
   }
   f.x[3] = 0.25;  // an uneven grid
-  std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
-  int ichang = 0;
-  recio::open(units::kListing, "listing.txt");
-  calgri(kNpde, kNgmax, 11, 11, f.x.data(), f.y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(),
-         yv.data(), 2 * kNgmax + 2, wk.data());
-  recio::close(units::kListing);
-  EXPECT_EQ(testsupport::slurp("listing.txt"), "");
-  for (int i = 0; i < 11; ++i) EXPECT_NEAR(xnew[static_cast<std::size_t>(i)], f.x[static_cast<std::size_t>(i)], 1e-15) << i;
+  const Equidistributed e = equidistribute(f, 11);
+  EXPECT_EQ(e.listing, "");
+  for (int i = 0; i < 11; ++i) EXPECT_NEAR(e.x[static_cast<std::size_t>(i)], f.x[static_cast<std::size_t>(i)], 1e-15) << i;
 }
 
 TEST_F(Regrid, SmoothProfileKeepsItsGrid) {
@@ -338,15 +341,7 @@ TEST_F(Regrid, RefineModeConcentratesAndCapsTheLastInterval) {
   // interval, the rebuilt grid only one.
   Field f = tanh_front(31, 0.98, 0.01);
   const Field old = f;
-  {
-    std::vector<double> xnew(kNgmax), der1(kNgmax), der2(kNgmax), yv(kNgmax), xm(kNgmax), wk(2 * kNgmax + 2);
-    int ichang = 0;
-    recio::open(units::kListing, "listing.txt");
-    calgri(kNpde, kNgmax, 31, 31, old.x.data(), old.y.data(), xnew.data(), ichang, xm.data(), der1.data(), der2.data(),
-           yv.data(), 2 * kNgmax + 2, wk.data());
-    recio::close(units::kListing);
-    ASSERT_GE(points_in(xnew, 31, old.x[29], old.x[30]), 3);
-  }
+  ASSERT_GE(points_in(equidistribute(old, 31).x, 31, old.x[29], old.x[30]), 3);
   int ichang = 0;
   run(1, 31, f, ichang);
   ASSERT_EQ(ichang, 1);
