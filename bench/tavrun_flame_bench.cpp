@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "blocks_residual.hpp"
+#include "blocks/blocks_residual.hpp"
 #include "driver.hpp"
 #include "linalg/blas.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "runclock.hpp"
+#include "blocks/runclock.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-headers=$(ls libpub/*/*.hpp tavinp/*.hpp tavrun/*.hpp | sort)
-sources=$(ls libpub/*/*.cpp tavinp/*.cpp tavrun/*.cpp | sort)
+headers=$(ls libpub/*/*.hpp tavinp/*.hpp tavrun/*.hpp tavrun/*/*.hpp | sort)
+sources=$(ls libpub/*/*.cpp tavinp/*.cpp tavrun/*.cpp tavrun/*/*.cpp | sort)
 
 # Declarations: name<TAB>header<TAB>purpose. A declaration starts in column 1 with a return type
 # and the routine's name followed by "("; the purpose is the first line of the comment block

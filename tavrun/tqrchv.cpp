@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "blocks.hpp"
-#include "blocks_driver.hpp"
-#include "blocks_manifold.hpp"
-#include "blocks_residual.hpp"
-#include "inpdat.hpp"
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_driver.hpp"
+#include "blocks/blocks_manifold.hpp"
+#include "blocks/blocks_residual.hpp"
+#include "reduced/inpdat.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "tqrpde.hpp"
+#include "equations/tqrpde.hpp"
 
 namespace tavrun {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "blocks.hpp"
+#include "blocks/blocks.hpp"
 #include "driver.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"

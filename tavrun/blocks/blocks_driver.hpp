@@ -1,0 +1,52 @@
+// Data blocks of the solver driver: the integrators' work space, the callback parameters and
+// the algebraic subsystem of the consistent initial values. One instance each.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+
+namespace tavrun {
+
+// Words of IPAR, the integer callback parameters.
+inline constexpr int kIparNpdei = 1;    // variables per gas point of the integrated system
+inline constexpr int kIparNgrid = 2;    // gas grid points
+inline constexpr int kIparNspec = 3;    // gas species
+inline constexpr int kIparNeqg = 4;     // length of the gas block
+inline constexpr int kIparNsi = 5;      // inner surface-species unknowns
+inline constexpr int kIparNso = 6;      // outer surface-species unknowns
+inline constexpr int kIparNeq = 7;      // length of the solution vector
+inline constexpr int kIparNsr = 9;      // reduced coordinates
+inline constexpr int kIparNeqp = 11;    // length of the droplet block
+inline constexpr int kIparNgridp = 12;  // droplet grid points
+inline constexpr int kIparNpdep = 13;   // variables per droplet point
+inline constexpr int kIparNspecp = 14;  // droplet species
+
+// Callback parameters: RPAR (multipliers of the sensitivity parameters) and IPAR.
+struct Bparm {
+  std::array<double, 1001> rpar{};
+  std::array<int, 20> ipar{};
+  int& ip(int word) { return ipar[static_cast<std::size_t>(word - 1)]; }
+};
+
+// Work space of the integrators and of the Newton solver, sized once for a run.
+struct Bwork {
+  std::vector<double> rwork;
+  std::vector<int> iwork;
+  int lrw() const { return static_cast<int>(rwork.size()); }
+  int liw() const { return static_cast<int>(iwork.size()); }
+};
+
+// The algebraic rows (ialge) and unknowns (ialgv) of B*y' = f, ascending.
+struct Balg {
+  std::vector<int> ialge, ialgv;
+};
+
+extern Bparm bparm;
+extern Bwork bwork;
+extern Balg balg;
+extern std::vector<double> bsalg;  // copy of the integration state for the algebraic residual
+
+}  // namespace tavrun

@@ -1,0 +1,8 @@
+// The one instance of each grid adaptation block.
+#include "blocks/blocks_grid.hpp"
+
+namespace tavrun {
+
+Bindrg bindrg;
+
+}  // namespace tavrun

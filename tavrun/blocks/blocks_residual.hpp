@@ -1,0 +1,91 @@
+// Data blocks of the gas-phase residual and of the boundary equations: the per-point property
+// cache, the reconstructed full state, the fixing value, the boundary start values and the
+// small switches. One instance each.
+#pragma once
+
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "physchem/rates.hpp"
+#include "physchem/transport.hpp"
+
+namespace tavrun {
+
+// Quantities of one gas grid point as the gas-phase residual keeps them in its three-point
+// window and in its cache. Scalars: r, r^alpha (ril), p, T, u|v, rho, the variables rho*v|J (vx),
+// G (vy) and vt (vz), mean molar mass, total concentration, conductivity, viscosity, mixture
+// enthalpy, cp, the conductive coefficient dee, dep, the artificial source, m (trcl), the
+// transport velocity (trtl) and the convecting velocity (cf); iex the species of the largest
+// mass fraction. Vectors of NSPEC values unless said: mass and mole fractions, concentrations
+// (NSPEC + third bodies + 1), rho*D (ddf), -DT (dtf), species enthalpies and heat capacities,
+// mass production rates, the diffusion matrix (NSPEC x NSPEC), DT, the spare species vector v1,
+// the heat-flux coefficients qw, dX/dy (NSPEC x NPDE) and dT/dy (NPDE). With reduced chemistry
+// rred holds the source terms of the reduced coordinates (per volume) and proj their projection
+// matrix (NSR x (NSPEC + 2)).
+struct PointData {
+  double r = 0.0, ril = 0.0, p = 0.0, t = 0.0, u = 0.0, rho = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
+  double xmmm = 0.0, ctot = 0.0, xla = 0.0, vis = 0.0, htot = 0.0, cp = 0.0, dee = 0.0, dep = 0.0;
+  double soterm = 0.0, trcl = 0.0, trtl = 0.0, cf = 0.0;
+  int iex = 1;
+  std::vector<double> w, x, c, ddf, dtf, hi, cpi, rate, dm, dt, v1, qw, dxdy, dtdy, rred, proj;
+  // Sizes the vectors for nspec species, npde variables and nc concentrations.
+  void resize(int nspec, int npde, int nc);
+  // Exchanges the contents with another point (no copying of the vectors).
+  void swap(PointData& o) noexcept;
+};
+
+// Property cache of the gas-phase residual: entry l + 1 holds the point of window position l
+// as computed by the last evaluation with IFCN = 0 (MNGRI + 1 entries, so that the cyclic wrap
+// of the largest grid has its entry). Sized once for a run's NSPEC and NPDE.
+struct Bsave {
+  std::vector<PointData> entry;
+  int nspec = -1, npde = -1, nc = -1;
+  PointData& operator()(int i) { return entry[static_cast<std::size_t>(i - 1)]; }
+  // Makes room for the given counts; the contents are kept when the counts do not change.
+  void size(int nspec_, int npde_, int nc_);
+};
+
+// Point properties that depend on temperature and pressure alone: the rate coefficients and the
+// species transport values, per (T, p) evaluated since the table was last emptied. A point
+// evaluated again at the same T and p (the difference quotients of every other variable) takes
+// them from here: the same numbers as computed afresh.
+struct Btemp {
+  struct Entry {
+    double t = 0.0, p = 0.0;
+    bool has_rates = false, has_fits = false;
+    pub::RateCoefficients rates;
+    pub::TransportFits fits;
+  };
+  // Entries before the table is emptied: two per grid point (a Jacobian's base state and its
+  // temperature columns).
+  static constexpr int kSlots = 2 * (MNGRI + 1);
+  // Positions of the open-addressed index (a power of two, at least twice the entries).
+  static constexpr int kPositionBits = 11;
+  static_assert((1 << kPositionBits) >= 2 * kSlots);
+  std::vector<Entry> entry;  // room for kSlots, so entries never move; kept when the table is emptied
+  std::vector<int> index;    // entry number + 1 at the position of its (T, p), 0 where free
+  int used = 0;
+  // The entry of (t, p); a new one (nothing filled) when (t, p) has none.
+  Entry& at(double t, double p);
+};
+
+// false: every evaluation computes its temperature values afresh (the flame benchmark's
+// comparison; not reset with the blocks).
+inline bool keep_temperature_table = true;
+
+// Value of the fixing variable at the fixing point, and the switch that imposes it (1).
+struct Bbgg {
+  double vfix = 0.0;
+  int impose = 0;
+};
+
+extern Bsave bsave;
+extern Btemp btemp;
+extern std::vector<double> bsred;  // full gas-block state from a reduced state, NPDD per point
+extern Bbgg bbgg;
+extern Words<double, 2 * MNPDE> bbova;  // integration state at the first (1..) and last (209..) point
+extern Words<int, 1> binfev;            // 1 while the surface eigen-analysis runs
+extern Words<int, 1> bnman;             // copy of IPAR(9)
+extern Words<double, 1> brelax;         // factor of the relaxed boundary rows
+
+}  // namespace tavrun

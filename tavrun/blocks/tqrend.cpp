@@ -1,0 +1,34 @@
+// Ends of the solver run that are not the normal end.
+#include "blocks/tqrend.hpp"
+
+#include <string>
+
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+
+namespace tavrun {
+
+namespace {
+
+LastOutput last_output = nullptr;
+
+}  // namespace
+
+void set_last_output(LastOutput f) { last_output = f; }
+
+void abnormal_end() {
+  // An output that fails itself must not come back here.
+  if (LastOutput f = last_output) {
+    last_output = nullptr;
+    f();
+  }
+  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+  recio::stop();
+}
+
+void fatal(std::string_view message) {
+  recio::write_list(units::kListing, std::string(message));
+  abnormal_end();
+}
+
+}  // namespace tavrun

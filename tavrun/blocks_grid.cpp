@@ -1,8 +1,0 @@
-// The one instance of each grid adaptation block.
-#include "blocks_grid.hpp"
-
-namespace tavrun {
-
-Bindrg bindrg;
-
-}  // namespace tavrun

@@ -1,0 +1,176 @@
+// Flow-variable rows of the inner and outer boundary points.
+#include <cmath>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_residual.hpp"
+#include "equations/difops.hpp"
+#include "physchem/blocks.hpp"
+#include "physchem/thermo.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "equations/tqrpde.hpp"
+
+namespace tavrun {
+
+namespace {
+
+constexpr double kPi = 3.141592653;
+constexpr double kTwoPi = 6.283185306;
+constexpr double kFourPi = 12.566370612;
+
+[[noreturn]] void not_allowed() {
+  recio::write_list(units::kListing, "NOT YET ALLOWED");
+  recio::stop();
+}
+
+}  // namespace
+
+void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, double pb, double p1, double ub, double u1,
+            double rhob, double rho1, double rb, double /*r1*/, double sb, double s1, double mb, double m1, double vxb,
+            double vx1, double vyb, double /*vy1*/, double vzb, double /*vz1*/, double /*ctotb*/, double xmb,
+            double dpsip) {
+  const auto& info = pub::binfo;
+  const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
+            kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
+  auto row = [fbou](int pos, double v) {
+    if (pos != 0) fbou[pos - 1] = v;
+  };
+  const double gra = boco(Boco::kGra);
+  double pout = boco(Boco::kPo);
+  if (info(Binfo::kPressure) == -2) {
+    pout = boco(Boco::kPo) + gra * t;
+  } else if (info(Binfo::kPressure) == -3) {
+    const double s = gra >= 0.0 ? 1.0 : -1.0;
+    pout = boco(Boco::kPo) +
+           balpha(Balpha::kPampl) * (std::sin(kPi * (2.0 * t / std::fabs(gra) + 0.25 * (1.0 - s))) - 0.5 * (1.0 - s));
+  }
+  const bool closed = info(Binfo::kPressure) > 0;
+  const double popen = info(Binfo::kPressure) == -1 ? pb - p1 : pb - pout;
+  const double rgas = pub::rgas;
+  const bool fixed_first = bfix.jfix == 1;
+  const double phio = boco(Boco::kPhiO), omego = boco(Boco::kOmegO), uo = boco(Boco::kVo), go = boco(Boco::kGo),
+               freqo = boco(Boco::kFreqO), faco = boco(Boco::kFacO);
+  const double continuity = 2.0 * rhob * vyb + div1(m1, mb, s1, sb, rho1 * u1, rhob * ub, dpsip);
+
+  switch (info(Binfo::kFlow)) {
+    case 2:
+      if (closed) {
+        row(kp, boco(Boco::kRo) - rb);
+        row(ku, ub);
+        row(kd, pb - p1);
+      } else {
+        row(kp, popen);
+        row(ku, u1 * s1 - ub * sb);
+        row(kd, pb * xmb / (rgas * tb) - rhob);
+      }
+      break;
+    case 1:
+      if (closed) {
+        row(kp, boco(Boco::kRo) - rb);
+        row(ku, ub);
+      } else {
+        row(ku, u1 * s1 - ub * sb);
+        row(kp, popen);
+      }
+      break;
+    case 0:
+      row(kp, closed ? boco(Boco::kRo) - rb : popen);
+      break;
+    case -1:
+    case -5:
+      row(kp, pb - pout);
+      row(kvx, vxb - vx1);
+      break;
+    case -4:
+      if (!closed) not_allowed();
+      row(ku, ub);
+      row(kp, boco(Boco::kRo) - rb);
+      break;
+    case -2:
+      row(kp, pb - pout);
+      if (kvz != 0) row(kvz, vzb - omego);
+      row(ku, info(Binfo::kVOuter) == 1 ? ub - uo : continuity);
+      if (info(Binfo::kJOuter) == 2) {
+        row(kvx, vxb - phio * (1.0 + faco * std::sin(kTwoPi * freqo * t)));
+      } else if (!fixed_first) {
+        row(kvx, vxb - vx1);
+      } else if (info(Binfo::kJOuter) == 1) {
+        row(kvx, vxb - phio);
+      } else if (info(Binfo::kVOuter) == 1) {
+        // Coordinates fixed at the first point, both velocities given: J is the eigenvalue that
+        // lets the flow meet the outer velocity, so its row takes the continuity of the last face.
+        row(kvx, continuity);
+      } else {
+        // Coordinates fixed at the first point and no value asked for: zero gradient.
+        row(kvx, vxb - vx1);
+      }
+      row(kvy, info(Binfo::kGOuter) == 1 ? vyb - go : rhob * vyb * vyb + vxb);
+      break;
+    case -3:
+      row(kp, pb - pout);
+      row(kvx, fixed_first ? vxb - phio : vxb - vx1);
+      row(kvz, vzb - omego);
+      row(kvy, vyb);
+      row(ku, continuity);
+      break;
+    default:
+      break;
+  }
+}
+
+void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, double /*t1*/, double pb, double p1,
+            double ub, double u1, double rhob, double rho1, double rb, double /*r1*/, double sb, double /*s1*/,
+            double /*mb*/, double /*m1*/, double vxb, double vx1, double vyb, double vy1, double vzb, double vz1,
+            double stef, double /*qface*/, double /*hb*/, double /*ctotb*/, double xmb, double /*dpsim*/) {
+  const auto& info = pub::binfo;
+  const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
+            kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
+  auto row = [fbou](int pos, double v) {
+    if (pos != 0) fbou[pos - 1] = v;
+  };
+  const int alpha = locs(Locs::kIord);
+  const double rgas = pub::rgas;
+  const double vi = boco(Boco::kVi), omegi = boco(Boco::kOmegI), gi = boco(Boco::kGi), freqi = boco(Boco::kFreqI),
+               faci = boco(Boco::kFacI);
+  const double area = alpha == 0 ? 1.0 : (alpha == 1 ? kTwoPi * rb : kFourPi * rb * rb);
+  const double mflow = area * rhob * ub;
+  const double state = 1.0 - rhob * rgas * tb / (xmb * pb);
+
+  if (info(Binfo::kInnerBound) == 0) {
+    row(kp, p1 - pb);
+    row(kd, rho1 - rhob);
+    row(kvz, vz1 - vzb);
+    row(ku, ub);
+    row(kvy, vy1 - vyb);
+    row(kvx, vx1 - vxb);
+    if (info(Binfo::kFlow) == -4) {
+      row(ku, ub - u1);
+      row(kp, pb - p1);
+    }
+    return;
+  }
+  if (info(Binfo::kFlow) == -2) {
+    row(kp, p1 - pb);
+    row(kvz, vzb - omegi);
+    row(kd, state);
+    if (info(Binfo::kVInner) == 1) {
+      row(ku, (vi + stef) - mflow);
+    } else if (info(Binfo::kVInner) == 2) {
+      row(ku, vi + vi * faci * std::sin(kTwoPi * freqi * t) - mflow);
+    } else {
+      row(ku, u1 - ub);
+    }
+    row(kvy, info(Binfo::kGInner) == 1 ? gi - vyb : vy1 - vyb);
+    row(kvx, info(Binfo::kJInner) == 1 ? vi - vxb : vx1 - vxb);
+    return;
+  }
+  row(kp, p1 - pb);
+  row(kvx, info(Binfo::kFlow) == -5 ? vxb - (parin(Parin::kMflux) + stef) * sb : vx1 - vxb);
+  row(kvy, info(Binfo::kFlow) == -3 ? vyb : vy1 - vyb);
+  row(kvz, vzb - omegi);
+  row(kd, state);
+  row(ku, (vi + stef) - mflow);
+  if (info(Binfo::kFlow) == -4) not_allowed();
+}
+
+}  // namespace tavrun

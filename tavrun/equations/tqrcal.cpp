@@ -1,0 +1,264 @@
+// Callbacks of the integrators.
+#include "equations/tqrcal.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_driver.hpp"
+#include "physchem/blocks.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "blocks/runclock.hpp"
+#include "equations/tqrpde.hpp"
+#include "equations/tqrpdp.hpp"
+
+namespace tavrun {
+
+namespace {
+
+// Time at which the steady residuals evaluate the equations (time-dependent data at their end).
+constexpr double kSteadyTime = 1.0e20;
+
+// Position in the solution vector of variable k of gas point j.
+int gas_position(int j, int k, int npdei) { return locs(Locs::kGas) + (j - 1) * npdei + k - 1; }
+
+// Gas-phase residual over the blocks of the solution vector (y, f from position 1).
+void gas_residual(double t, const double* y, double* f, double* rpar, int* ipar, int& ifcn, const int* marks) {
+  const int g = locs(Locs::kGas) - 1, si = locs(Locs::kInnerSurf) - 1, so = locs(Locs::kOuterSurf) - 1;
+  tqrpde(ipar[kIparNpdei - 1], ipar[kIparNeqg - 1], ipar[kIparNspec - 1], t, y + g, f + g, y + si, f + si, y + so,
+         f + so, rpar, ipar, ifcn, marks + g);
+}
+
+std::vector<int> zero_marks;
+
+// Liquid species fluxes of the droplet intervals, from mode 0 to mode 1 of one evaluation.
+std::vector<double> droplet_flux;
+
+const int* no_marks(int n) {
+  if (static_cast<int>(zero_marks.size()) < n) zero_marks.assign(static_cast<std::size_t>(n), 0);
+  return zero_marks.data();
+}
+
+}  // namespace
+
+void tqrlef(int nzc, double* b, int* ir, int* ic) {
+  const auto& info = pub::binfo;
+  Bparm& pm = bparm;
+  const int npdei = pm.ip(kIparNpdei), ngrid = pm.ip(kIparNgrid), nsi = pm.ip(kIparNsi), nso = pm.ip(kIparNso);
+  const int ngridp = pm.ip(kIparNgridp), npdep = pm.ip(kIparNpdep);
+  std::fill(b, b + nzc, 1.0);
+  int count = 0;
+  auto put = [&](int row, int col) {
+    ++count;
+    if (count <= nzc) {
+      ir[count - 1] = row;
+      ic[count - 1] = col;
+    }
+  };
+  auto diag = [&](int pos) { put(pos, pos); };
+
+  // Droplet interior.
+  if (ngridp >= 3) {
+    for (int p = 2; p <= ngridp - 1; ++p) {
+      const int base = (p - 1) * npdep;
+      diag(base + locsp(Locsp::kT));
+      for (int k = locsp(Locsp::kSpecies); k <= npdep; ++k) diag(base + k);
+    }
+  }
+  for (int i = 0; i < nsi; ++i) diag(locs(Locs::kInnerSurf) + i);
+  if (info(Binfo::kWInner) == 3) {
+    if (info(Binfo::kTInner) == 5 || info(Binfo::kRelax) == 1) diag(gas_position(1, locs(Locs::kT), npdei));
+    if (info(Binfo::kRelax) == 1) {
+      for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(gas_position(1, k, npdei));
+    }
+  }
+  if (info(Binfo::kFlow) == -5) diag((ngridp - 1) * npdep + locsp(Locsp::kMdrop));
+
+  // Gas grid.
+  if (info(Binfo::kFlow) == -4) {
+    std::fill(b, b + nzc, 1.0);
+    count = 0;
+  }
+  const bool cyclic = info(Binfo::kCyclic) != 0;
+  const int first = cyclic ? 1 : 2, last = cyclic ? ngrid : ngrid - 1;
+  const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
+            kg = locs(Locs::kG), kvt = locs(Locs::kVt);
+  for (int j = first; j <= last; ++j) {
+    auto at = [&](int k) { return gas_position(j, k, npdei); };
+    switch (info(Binfo::kFlow)) {
+      case 1:
+        put(at(kp), at(kr));
+        diag(at(ku));
+        diag(at(kt));
+        break;
+      case 2:
+        diag(at(kd));
+        diag(at(ku));
+        diag(at(kt));
+        break;
+      case -2:
+        diag(at(kt));
+        if (info(Binfo::kFix) == 0) diag(at(kg));
+        break;
+      case -3:
+        diag(at(kvt));
+        diag(at(kt));
+        if (info(Binfo::kFix) == 0) diag(at(kg));
+        break;
+      case -4:
+        diag(at(ku));
+        diag(at(kt));
+        break;
+      default:
+        diag(at(kt));
+        break;
+    }
+    for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(at(k));
+  }
+  for (int i = 0; i < nso; ++i) diag(locs(Locs::kOuterSurf) + i);
+
+  if (count != nzc) {
+    recio::write_list(units::kListing, count, nzc, "FALSE NZC DEFINED IN TQRLEF");
+    recio::stop();
+  }
+}
+
+void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv, int* irv, int* icv, double* rpar,
+            int* ipar, int& ifcn, int* iwork) {
+  const auto& info = pub::binfo;
+  {
+    RunClock& clock = run_clock();
+    const bool jacobian = ifcn != 0;
+    ClockScope scope(jacobian ? clock.jacobian : clock.residual);
+    ++(jacobian ? clock.jacobian_evaluations : clock.evaluations);
+    // The droplet interior publishes its surface state before the gas phase and takes the
+    // evaporation flux after it.
+    const int neqp = ipar[kIparNeqp - 1];
+    const int npdep = ipar[kIparNpdep - 1], ngridp = ipar[kIparNgridp - 1], nspecp = ipar[kIparNspecp - 1];
+    const int nspec = ipar[kIparNspec - 1];
+    const double* ygas = y + (locs(Locs::kGas) - 1);
+    // The gas phase sees the caller's flag (its property cache depends on it).
+    int idrop = ifcn;
+    if (neqp > 0) {
+      droplet_flux.resize(std::max(droplet_flux.size(), static_cast<std::size_t>(nspecp * ngridp)));
+      tqrpdp(0, npdep, neqp, t, droplet_flux.data(), y, f, ygas, rpar, ipar, nspecp, ngridp, nspec, idrop, iwork, 0);
+    }
+    gas_residual(t, y, f, rpar, ipar, ifcn, iwork);
+    if (neqp > 0) {
+      tqrpdp(1, npdep, neqp, t, droplet_flux.data(), y, f, ygas, rpar, ipar, nspecp, ngridp, nspec, idrop, iwork, 0);
+      if (idrop == 9) ifcn = 9;
+    }
+  }
+  if (info(Binfo::kEnergy) == 1 || info(Binfo::kEnergy) == 3) return;
+  const int npdei = ipar[kIparNpdei - 1];
+  const bool cyclic = info(Binfo::kCyclic) != 0;
+  const int kp = locs(Locs::kP);
+  const int row = info(Binfo::kFlow) == -4 ? locs(Locs::kU) : locs(Locs::kT);
+  const double sign = info(Binfo::kFlow) == -4 ? 1.0 : -1.0;
+  for (int i = 1; i <= nzv; ++i) {
+    const int j = cyclic && info(Binfo::kFlow) != -4 ? i : i + 1;
+    bv[i - 1] = sign * mesh(Mesh::kE + j);
+    irv[i - 1] = gas_position(j, row, npdei);
+    icv[i - 1] = gas_position(j, kp, npdei);
+  }
+}
+
+void tqrres(double t, double* y, double* yprime, double* delta, int& ires, double* rpar, int* ipar) {
+  const auto& info = pub::binfo;
+  const int neq = ipar[kIparNeq - 1];
+  int ifcn = 0;
+  std::vector<int> marks(static_cast<std::size_t>(neq), 0);
+  if (ipar[kIparNeqp - 1] != 0) {
+    recio::write_list(units::kListing, "adapt bdfdae for droplet ");
+    recio::stop();
+  }
+  tqrrig(neq, 0, t, y, delta, nullptr, nullptr, nullptr, rpar, ipar, ifcn, marks.data());
+  // A state the equations cannot be evaluated at: the solver retries with a smaller step.
+  if (ifcn == 9) ires = -1;
+
+  const int npdei = ipar[kIparNpdei - 1], ngrid = ipar[kIparNgrid - 1];
+  auto pos = [&](int j, int k) { return gas_position(j, k, npdei) - 1; };
+  for (int k = 1; k <= npdei; ++k) delta[pos(ngrid, k)] = -delta[pos(ngrid, k)];
+
+  const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
+            kvx = locs(Locs::kRhoV), kg = locs(Locs::kG);
+  const int flow = info(Binfo::kFlow);
+  const bool known = flow == -2 || flow == -1 || flow == 0 || flow == -5 || flow == 1 || flow == 2;
+  if (!known) recio::write_list(units::kListing, " TQRRES NOT ABLE TO HANDLE THIS CASE");
+  for (int j = 2; j <= ngrid - 1; ++j) {
+    auto algebraic = [&](int k) {
+      if (k != 0) delta[pos(j, k)] = -delta[pos(j, k)];
+    };
+    auto differential = [&](int k) {
+      if (k != 0) delta[pos(j, k)] = yprime[pos(j, k)] - delta[pos(j, k)];
+    };
+    switch (known ? flow : 0) {
+      case -2:
+        algebraic(kr);
+        algebraic(kp);
+        algebraic(kvx);
+        algebraic(ku);
+        if (bfix.jfix == 1) {
+          differential(kg);
+        } else {
+          algebraic(kg);
+        }
+        break;
+      case -1:
+      case -5:
+        algebraic(kr);
+        algebraic(kp);
+        algebraic(kvx);
+        break;
+      case 1:
+        algebraic(kr);
+        delta[pos(j, kp)] = yprime[pos(j, kr)] - delta[pos(j, kp)];
+        differential(ku);
+        break;
+      case 2:
+        algebraic(kr);
+        algebraic(kp);
+        differential(kd);
+        differential(ku);
+        break;
+      default:
+        algebraic(kr);
+        algebraic(kp);
+        break;
+    }
+    for (int k = locs(Locs::kSpecies); k <= npdei; ++k) differential(k);
+    delta[pos(j, kt)] = yprime[pos(j, kt)] - mesh(Mesh::kE + j) * yprime[pos(j, kp)] - delta[pos(j, kt)];
+  }
+  if (flow == -5) {
+    const int m = (ipar[kIparNgridp - 1] - 1) * ipar[kIparNpdep - 1] + locsp(Locsp::kMdrop) - 1;
+    delta[m] = yprime[m] - delta[m];
+  }
+  const int nsi = ipar[kIparNsi - 1], nso = ipar[kIparNso - 1];
+  for (int i = 0; i < nsi; ++i)
+    delta[locs(Locs::kInnerSurf) - 1 + i] =
+        yprime[locs(Locs::kInnerSurf) - 1 + i] - delta[locs(Locs::kInnerSurf) - 1 + i];
+  for (int i = 0; i < nso; ++i)
+    delta[locs(Locs::kOuterSurf) - 1 + i] =
+        yprime[locs(Locs::kOuterSurf) - 1 + i] - delta[locs(Locs::kOuterSurf) - 1 + i];
+}
+
+void pitres(int nvar, double* /*fpar*/, int* /*ipar*/, const double* x, double* fx, int& ierror) {
+  boco(Boco::kHi) = x[nvar - 1];
+  int ifcn = 0;
+  int* ip = bparm.ipar.data();
+  const int g = locs(Locs::kGas) - 1, si = locs(Locs::kInnerSurf) - 1, so = locs(Locs::kOuterSurf) - 1;
+  tqrpde(ip[kIparNpdei - 1], nvar - 1, ip[kIparNspec - 1], kSteadyTime, x + g, fx + g, x + si, fx + si, x + so, fx + so,
+         bparm.rpar.data(), ip, ifcn, no_marks(nvar) + g);
+  ierror = 0;
+}
+
+void tqrnle(int n, const double* x, double* f, double* rpar, int* ipar, int& ifail) {
+  int ifcn = 0;
+  const int g = locs(Locs::kGas) - 1, si = locs(Locs::kInnerSurf) - 1, so = locs(Locs::kOuterSurf) - 1;
+  tqrpde(ipar[kIparNpdei - 1], n, ipar[kIparNspec - 1], kSteadyTime, x + g, f + g, x + si, f + si, x + so, f + so, rpar,
+         ipar, ifcn, no_marks(n) + g);
+  ifail = 0;
+}
+
+}  // namespace tavrun

@@ -1,0 +1,166 @@
+// Properties and production rates at one gas grid point.
+#include "equations/tqrcoe.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_layout.hpp"
+#include "linalg/vecutil.hpp"
+#include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
+#include "physchem/rates.hpp"
+#include "physchem/transport.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "equations/redpri.hpp"
+#include "blocks/tqrend.hpp"
+#include "equations/tqrter.hpp"
+#include "equations/zqksub.hpp"
+
+namespace tavrun {
+
+namespace {
+
+// Room of the concentration vector that the gas-phase residual hands to getpri.
+constexpr int kLdc = 205;
+// Work space of difma.
+constexpr int kLwork = 600;
+
+}  // namespace
+
+// Molar species rates and reaction rates of the gas mechanism at concentrations c and t;
+// c is extended by the third-body concentrations.
+void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
+                     Btemp::Entry* coef) {
+  auto& ir = pub::bireac;
+  auto& rv = pub::brreac;
+  auto iv = [&ir](int k) { return &ir.ireac[static_cast<std::size_t>(k - 1)]; };
+  auto dv = [&rv](int k) { return &rv.rreac[static_cast<std::size_t>(k - 1)]; };
+  const double* sp = pub::bsspv.spdat.data();
+  // Rate multipliers of the sensitivity analysis: count, reaction numbers, values.
+  const int nmult = bsens(Bsens::kNmult);
+  const int k = bsens(Bsens::kMultStart);
+  const int* imult = nmult > 0 ? bsens.at(8 + k) : nullptr;
+  const double* fmult = nmult > 0 ? rpar + (k - 1) : nullptr;
+  const int nreac = pub::bnreac.nreacg;
+  int ierr = 0;
+  if (coef == nullptr) {
+    pub::calmec(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), dv(rv.ka), dv(rv.kb),
+                dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6), iv(ir.ktype), dv(rv.keff), ctot, c, t, dc, nmult,
+                imult, fmult, pub::MNREA, rr, units::kListing, ierr, dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3),
+                dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
+    return;
+  }
+  if (!coef->has_rates || coef->rates.nreac != nreac) {
+    pub::ratcof(nspec, nreac, iv(ir.ktype), dv(rv.ka), dv(rv.kb), dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6),
+                dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc),
+                iv(ir.kspe), sp + nspec, sp + 15 * nspec, t, units::kListing, coef->rates);
+    coef->has_rates = true;
+  }
+  pub::calmek(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), iv(ir.ktype), dv(rv.keff),
+              ctot, c, dc, nmult, imult, fmult, pub::MNREA, rr, units::kListing, ierr, coef->rates);
+}
+
+void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const double* y, double& p,
+            double& t, double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,
+            double& xmol, double& ctot, double* c, double* rhod, double* dtn, double& lambda, double& mu, double& h,
+            double* hi, double& cp, double* cpi, double* wdot, int lenw, int nred, int /*unused31*/,
+            double* rate, int& nproj, double* proj, double* wv, double* sens, double* svec, double* dm, double* dt,
+            double* v1, double* qw, double& dee, double& dep,
+            double* dxdy, double* dtdy, const double* rpar, const int* /*ipar*/, int& ifail) {
+  if (lenw < nspec * nspec) {
+    recio::write_list(units::kListing, " WORK ARRAY IN TQRCOE TOO SMALL ");
+    recio::stop();
+  }
+  // Scratch of one evaluation; every value used is written before it is read.
+  static std::array<double, MNSPE> rhoi;
+  int istat = 0;
+  const bool reduced = binfo(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec;
+  if (reduced) {
+    // The state from the manifold table at the point's reduced coordinates.
+    if (vardef(locs(Locs::kT)) != 1 || vardef(locs(Locs::kSpecies)) != 0) {
+      recio::write_list(units::kListing, " variables not suitable for reduced chemistry ");
+      recio::stop();
+    }
+    static std::array<double, MNPDE> yr;
+    static std::array<double, MNSPE + 2> wr;
+    std::copy_n(y, npde, yr.data());
+    double pp = 0.0;
+    redpri(1, nred, nspec, yr.data(), p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi,
+           rate, nproj, proj, 1, dxdy, dtdy, wv != nullptr ? wv : wr.data(), sens, svec, istat);
+    if (istat != 0 || !(t > 0.0) || !std::isfinite(t)) {
+      ifail = 9;
+      return;
+    }
+  } else {
+    // Primitive variables.
+    double pp = 0.0;
+    // Mole-fraction derivatives serve the flux products of reduced chemistry only.
+    getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
+           binfo(Binfo::kReduced) > 0 ? dxdy : nullptr, dtdy, istat);
+    // A state without a positive temperature, or whose temperature iteration failed, cannot be
+    // evaluated.
+    if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(Locs::kT)) != 0 && istat != 0)) {
+      ifail = 9;
+      return;
+    }
+  }
+
+  // Transport; a reduced point takes it from its reconstructed state, so that the fluxes of
+  // the reduced equations combine the diffusion matrix with d(X, T)/d(coordinates).
+  static std::array<double, kLwork> work;
+  int ierr = 0;
+  const auto& rs = pub::brspec;
+  const int model = binfo(Binfo::kTransport);
+  // The species values of this temperature and pressure, computed once for all evaluations at them.
+  static Btemp::Entry scratch;
+  scratch.has_fits = scratch.has_rates = false;
+  Btemp::Entry& tp = keep_temperature_table ? btemp.at(t, p) : scratch;
+  if (!tp.has_fits || tp.fits.model != model || tp.fits.nspec != nspec) {
+    pub::trafit(model, nspec, t, p, rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif, pub::bxmol.xmol.data(),
+                tp.fits);
+    tp.has_fits = true;
+  }
+  pub::difmaf(model, nspec, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep, kLwork, work.data(),
+              ierr, pub::bxmol.xmol.data(), tp.fits);
+  if (ierr != 0 || !std::isfinite(lambda) || !std::isfinite(mu)) {
+    ifail = 9;
+    return;
+  }
+  for (int i = 0; i < nspec; ++i) {
+    rhod[i] = rho * work[static_cast<std::size_t>(i)];
+    dtn[i] = -dt[i];
+  }
+
+  // Chemistry; a reduced point takes its source terms from the table.
+  if (produ != 0 && !reduced) {
+    static std::array<double, MNSPE> dc;
+    static std::array<double, pub::MNREA> rr;
+    mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data(), &tp);
+    if (binfo(Binfo::kMechAn) < 0) {
+      recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");
+      recio::write(units::kMechData, "(7(E10.3,1X))",
+                   std::span<const double>(dc.data(), static_cast<std::size_t>(nspec)));
+      recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NGREAC')");
+      recio::write(units::kMechData, "(7(E10.3,1X))",
+                   std::span<const double>(rr.data(), static_cast<std::size_t>(pub::bnreac.nreacg)));
+    }
+    for (int i = 0; i < nspec; ++i) {
+      wdot[i] = pub::bxmol.xmol[static_cast<std::size_t>(i)] * dc[static_cast<std::size_t>(i)];
+    }
+    // Photochemical reactions driven by the source intensity.
+    if (phorea != 0 && bnphot > 0) {
+      std::array<double, MNSPE> wp{};
+      int iflag = 0;
+      tqrpho(nspec, ctot, c, soterm, wp.data(), iflag);
+      for (int i = 0; i < nspec; ++i) wdot[i] += wp[static_cast<std::size_t>(i)];
+    }
+  }
+
+  imax = pub::idmax(nspec, w, 1);
+}
+
+}  // namespace tavrun

@@ -1,0 +1,57 @@
+// The three-point window of the gas-phase residual, shared by its sweep and its rows.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "blocks/blocks_residual.hpp"
+
+namespace tavrun {
+
+// Switches of one residual call, derived from INFO and locs.
+struct ResidualSwitches {
+  bool impuls = false, state = false, free = false, coflow = false, rotap = false, pipe = false, multip = false;
+  bool fixedp = false, cycl = false, convar = false, intene = false, laser = false, phorea = false, tfix = false;
+  bool redu = false, mecout = false, iflow = false;
+  int infso = 0, iitem = 0, iispe = 0, iotem = 0, iospe = 0, infeva = 0;
+  int alpha = 0;  // geometry exponent
+};
+
+// One face of the window: the gradient vector dy/dr (NPDE), the species diffusion fluxes, the
+// heat flux q and its conductive part qc.
+struct FaceData {
+  std::vector<double> g, jk;
+  double q = 0.0, qc = 0.0;
+};
+
+// The window at position l: points l-1, l, l+1 in slots 0, 1, 2 (offsets -1, 0, +1) with
+// their state columns, faces l-1/2 and l+1/2 in slots 0 and 1, and the spacings.
+struct Window {
+  std::array<PointData*, 3> pt{};
+  std::array<const double*, 3> y{};
+  std::array<FaceData, 2> face;
+  double dpsim = 0.0, dpsip = 0.0, dpsih = 0.0;
+};
+
+// Everything the rows of one interior point read and write.
+struct RowContext {
+  const ResidualSwitches* sw = nullptr;
+  Window* win = nullptr;
+  int npde = 0, nspec = 0, ngrid = 0, npdeg = 0;
+  int l = 0;                            // grid point of the rows
+  double* f = nullptr;                  // residual column of point l
+  std::vector<double>* dk = nullptr;    // species diffusion terms D_k
+  std::vector<double>* ck = nullptr;    // species convection terms C_k
+  std::vector<double>* wdot = nullptr;  // species right-hand sides
+};
+
+// Face l+1/2 between window slots 1 and 2 with spacing h: gradients and fluxes into `out`.
+// gk is scratch of 3*NSPEC values. structured: the point data are those of detailed chemistry,
+// whose sensitivity and diffusion matrices have closed forms that the products use.
+void face_fluxes(const PointData& a, const PointData& b, const double* ya, const double* yb, double h, int npde,
+                 int nspec, FaceData& out, std::vector<double>& gk, bool structured);
+
+// The rows of interior point ctx.l in the order the later rows rely on.
+void interior_rows(RowContext& ctx);
+
+}  // namespace tavrun

@@ -1,0 +1,294 @@
+// Grid adaptation driver and the grid rebuilding routines.
+#include "grid/modgri.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "blocks/blocks.hpp"
+#include "linalg/views.hpp"
+#include "physchem/blocks.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+
+namespace tavrun {
+
+ModgriState& modgri_state() {
+  static ModgriState state;
+  return state;
+}
+
+namespace {
+
+constexpr double kDtmax = 20.0;  // temperature step that keeps the first interval
+constexpr double kRmins = 0.2;   // fraction of the source width bounding the end intervals
+
+bool verbose() { return btest(Btest::kEcho) != 0; }
+
+[[noreturn]] void modgri_error() {
+  recio::write(units::kListing, "(3(/,1X,'++++++      ERROR IN -TQRMGR-      ++++++'))");
+  recio::stop();
+}
+
+[[noreturn]] void storage_error(const char* frame, int nnew, int ngmax) {
+  recio::write(units::kListing, "(1H1,5X,'INSUFFICIENT STORAGE PROVIDED FOR NEW MESH',/,'NNEW =',I3,'  >  NGMAX =',I3)",
+               nnew, ngmax);
+  if (frame == nullptr) modgri_error();
+  for (int i = 0; i < 3; ++i) recio::write(units::kListing, frame);
+  recio::stop();
+}
+
+// Number of points idegri builds from iadd.
+int rebuilt_size(int nold, const int* iadd) {
+  int m = 1;
+  for (int i = 1; i <= nold - 1; ++i) {
+    const int n = iadd[i - 1];
+    if (n > 0) {
+      m += n + 1;
+    } else if (n == 0 || i == nold - 1) {
+      m += 1;
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, double* y, double* yp, int& ichang,
+            int ngmax, int lrw1, double* rw1, int liw1, int* iw1) {
+  const int n = ngmax;
+  const int nold = ngrid;
+  bool short_space = false;
+  if (lrw1 < 7 * n + 2) {
+    recio::write(units::kListing,
+                 "(1H ,' SPACE NEEDED FOR REAL WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", 7 * n + 2,
+                 lrw1);
+    short_space = true;
+  }
+  if (liw1 < n) {
+    recio::write(units::kListing,
+                 "(1H ,' SPACE NEEDED FOR INTEGER WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", n, liw1);
+    short_space = true;
+  }
+  if (short_space) modgri_error();
+  ichang = 1;
+
+  int* icont = modgri_state().icont;
+  if (nold > 50) icont[1] = 4;
+  if (nold > 70) icont[1] = 5;
+  if (nold > 85) icont[1] = 6;
+
+  if (nold <= 2) {
+    recio::write(units::kListing, "(1H1,5X,'NOLD =',I3,'  <  5  IN -TQRMGR-')", nold);
+    modgri_error();
+  }
+  if (nold > ngmax) {
+    recio::write(units::kListing, "(1H1,5X,'NOLD =',I3,'  > ',I3,' IN -TQRMGR-')", nold, ngmax);
+    modgri_error();
+  }
+
+  pub::Mat1<double> ym(y, npde);
+  const int ir = locs(Locs::kR);
+  const int it = locs(Locs::kT);
+  const double dx = (ym(ir, nold) - ym(ir, 1)) * bgrid(Bgrid::kRb);
+  double dxend1 = dx;
+  double dxend2 = dx;
+  if (t <= laser(Laser::kTime)) {
+    dxend1 = std::min(dx, kRmins * laser(Laser::kWidth));
+    if (binfo(Binfo::kStartGrid) < 0) dxend2 = dxend1;
+  }
+
+  double* xnew = rw1;
+  double* der1 = rw1 + n;
+  double* yv = rw1 + 2 * n;
+  double* der2 = rw1 + 3 * n;
+  double* xmesh = rw1 + 4 * n;
+  double* wk = rw1 + 5 * n;
+  const int lwk = 2 * n + 2;
+  pub::Vec1<double> xn(xnew);
+  pub::Vec1<int> iadd(iw1);
+
+  int nnew = ngdes;
+  if (mode == 0) {
+    for (int i = 1; i <= ngdes; ++i) xn(i) = x[0] + (i - 1) * (x[nold - 1] - x[0]) / (ngdes - 1);
+  } else {
+    calgri(npde, ngmax, ngdes, nold, x, y, xnew, ichang, xmesh, der1, der2, yv, lwk, wk);
+  }
+  if (mode == 1) {
+    int iflag = 1;
+    disgri(nnew, xnew, ngmax, iflag);
+  }
+
+  bool keep = false;
+  if (mode >= 1) {
+    comgri(nold, nnew, x, xnew, iw1);
+    if (iadd(1) == -1 && iadd(2) == -1) iadd(2) = 0;
+    if (std::fabs(ym(it, 3) - ym(it, 2)) > kDtmax) iadd(1) = std::max(iadd(1), 0);
+    if (std::fabs(ym(ir, 2) - ym(ir, 1)) > dxend1) iadd(1) = std::max(iadd(1), 0);
+    if (std::fabs(ym(ir, nold) - ym(ir, nold - 1)) > dxend2) iadd(nold - 1) = std::max(iadd(nold - 1), 0);
+    iadd(nold - 1) = std::min(iadd(nold - 1), 1);
+    if (binfo(Binfo::kFlow) == pub::flow::kPipe) {
+      iadd(nold - 1) = std::max(iadd(nold - 1), 0);
+      iadd(1) = std::max(iadd(1), 0);
+    }
+    int maxiadd = 0, igesp = 0, igesn = 0;
+    for (int i = 1; i <= nold - 1; ++i) {
+      maxiadd = std::max(maxiadd, iadd(i));
+      if (iadd(i) > 0) igesp += iadd(i);
+      if (iadd(i) < 0) igesn -= iadd(i);
+    }
+    if (verbose()) {
+      recio::write(units::kListing, "(1H ,' MAX IADD ',I2,'  IGESP ',I3,'  IGESN ',I3)", maxiadd, igesp, igesn);
+      recio::write(units::kListing, "(1H ,'IADD',/,20(1X,I2))",
+                   std::span<const int>(iw1, static_cast<std::size_t>(nold - 1)));
+    }
+    if (maxiadd < icont[0] && igesp < icont[1] && igesn < icont[2]) {
+      ichang = 0;
+      keep = true;
+    } else if (mode == 1) {
+      // The rebuilt grid must fit into the capacity.
+      const int m = rebuilt_size(nold, iw1);
+      if (m > ngmax) storage_error(nullptr, m, ngmax);
+      idegri(nold, nnew, iw1, x, xnew);
+      if (binfo(Binfo::kCyclic) != 0) {
+        int ierr = 0;
+        cidgri(ngmax, nnew, xnew, ierr);
+        if (ierr > 0) storage_error(nullptr, nnew, ngmax);
+      }
+    }
+  }
+
+  if (!keep) {
+    intgri(mode == 1 ? 1 : 0, ngmax, ngrid, x, der1, nnew, xnew, yv, npde, y, yp, der2, wk, lwk, dxend1, dxend2);
+  }
+  if (verbose()) {
+    for (int k = 1; k <= npde; ++k) recio::write(units::kListing, "(2(3X,1PE9.2))", ym(k, ngrid - 1), ym(k, ngrid));
+  }
+}
+
+void disgri(int& nnew, double* xnew, int ngmax, int& iflag) {
+  constexpr double ratio = 2.55;
+  iflag = 1;
+  pub::Vec1<double> xn(xnew);
+  auto insert_at = [&](int pos, double value) {
+    if (nnew + 1 > ngmax) {
+      iflag = 0;
+      storage_error("(1H ,'++++++      ERROR IN -DISGRI-      ++++++')", nnew + 1, ngmax);
+    }
+    for (int i = nnew; i >= pos; --i) xn(i + 1) = xn(i);
+    xn(pos) = value;
+    ++nnew;
+  };
+  for (int j = 2; j <= nnew - 1;) {
+    if ((xn(j + 1) - xn(j)) / (xn(j) - xn(j - 1)) >= ratio) {
+      insert_at(j + 1, (xn(j) + xn(j + 1)) / 2.0);
+    } else {
+      ++j;
+    }
+  }
+  if (verbose()) {
+    recio::write(units::kListing, "(//' UP   O.K.:  '/(7(2X,1PE9.2)))",
+                 std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
+  }
+  for (int k = nnew - 1; k >= 2;) {
+    if ((xn(k) - xn(k - 1)) / (xn(k + 1) - xn(k)) >= ratio) {
+      insert_at(k, (xn(k - 1) + xn(k)) / 2.0);
+      ++k;
+    } else {
+      --k;
+    }
+  }
+  if (verbose()) {
+    recio::write(units::kListing, "(//' DOWN O.K.:  '/(7(2X,1PE9.2)))",
+                 std::span<const double>(xnew, static_cast<std::size_t>(nnew)));
+  }
+}
+
+void comgri(int nold, int nnew, const double* xold, const double* xnew, int* iadd) {
+  pub::Vec1<const double> xo(xold), xn(xnew);
+  pub::Vec1<int> ia(iadd);
+  const auto list = std::span<const int>(iadd, static_cast<std::size_t>(std::max(nold - 1, 0)));
+  int k = 2;
+  for (int i = 1; i <= nold - 1; ++i) {
+    if (k > nnew || xn(k) >= xo(i + 1)) {
+      ia(i) = -1;
+      continue;
+    }
+    int count = 0;
+    ++k;
+    while (k <= nnew && xn(k) < xo(i + 1)) {
+      ++count;
+      ++k;
+    }
+    ia(i) = count;
+  }
+  if (verbose()) recio::write(units::kListing, "(1H ,' NADD = ',20(1X,I2))", list);
+  for (int i = 1; i <= nold - 2; ++i) {
+    if (ia(i) * ia(i + 1) < 0) {
+      const int s = ia(i) + ia(i + 1);
+      if (std::abs(ia(i + 1)) >= std::abs(ia(i))) {
+        ia(i + 1) = s;
+        ia(i) = 0;
+      } else {
+        ia(i) = s;
+        ia(i + 1) = 0;
+      }
+    }
+  }
+  if (verbose()) recio::write(units::kListing, "(1H ,' NADD = ',20(1X,I2))", list);
+}
+
+void idegri(int nold, int& nnew, const int* iadd, const double* xold, double* xnew) {
+  pub::Vec1<const double> xo(xold);
+  pub::Vec1<double> xn(xnew);
+  xn(1) = xo(1);
+  int m = 1;
+  for (int i = 1; i <= nold - 1; ++i) {
+    const int n = iadd[i - 1];
+    if (n >= 1) {
+      for (int l = 1; l <= n; ++l) xn(m + l) = xo(i) + l * (xo(i + 1) - xo(i)) / (n + 1);
+      xn(m + n + 1) = xo(i + 1);
+      m += n + 1;
+    } else if (n == 0 || i == nold - 1) {
+      xn(m + 1) = xo(i + 1);
+      m += 1;
+    }
+  }
+  nnew = m;
+  if (verbose()) {
+    recio::write(units::kListing, "(1H ,' OUTPUT FROM SUBROUTINE IDEGRI ')");
+    recio::OutList old, fresh;
+    for (int i = 1; i <= nold; ++i) old.add(i).add(xo(i));
+    for (int i = 1; i <= nnew; ++i) fresh.add(i).add(xn(i));
+    recio::write_items(units::kListing, "(3(2X,'XOLD(',I3,')= ',1PE9.2))", old);
+    recio::write_items(units::kListing, "(3(2X,'XNEW(',I3,')= ',1PE9.2))", fresh);
+  }
+}
+
+void cidgri(int ngmax, int& nnew, double* xnew, int& ierr) {
+  constexpr double ratio = 1.5;
+  constexpr double half = 0.5;
+  pub::Vec1<double> xn(xnew);
+  const double dl = xn(nnew) - xn(nnew - 1);
+  const double d1 = xn(2) - xn(1);
+  ierr = 0;
+  if (dl > ratio * d1) {
+    ++nnew;
+    if (nnew > ngmax) {
+      ierr = 1;
+      return;
+    }
+    xn(nnew) = xn(nnew - 1);
+    xn(nnew - 1) = (xn(nnew) + xn(nnew - 2)) * half;
+  } else if (d1 > ratio * dl) {
+    ++nnew;
+    if (nnew > ngmax) {
+      ierr = 2;
+      return;
+    }
+    for (int i = nnew; i >= 3; --i) xn(i) = xn(i - 1);
+    xn(2) = (xn(1) + xn(3)) * half;
+  }
+}
+
+}  // namespace tavrun

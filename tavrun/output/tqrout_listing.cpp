@@ -1,0 +1,333 @@
+// Printed results in the listing and the rows of the result tables.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_layout.hpp"
+#include "blocks/blocks_output.hpp"
+#include "linalg/machine.hpp"
+#include "linalg/vecutil.hpp"
+#include "outlib/charts.hpp"
+#include "physchem/blocks.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "output/tqrout.hpp"
+#include "output/tqrout_table.hpp"
+#include "output/tqrout_text.hpp"
+
+namespace tavrun {
+
+namespace {
+
+using namespace outtab;
+using B = pub::Binfo;
+
+constexpr int kList = units::kListing;
+constexpr int kChartUnit = 0;  // the listing's chart is prepared but not drawn
+
+std::string species_name(int i) { return outtext::name8(pub::bnsymb(i)); }
+std::string element_name(int e) { return outtext::name8(pub::bnsymb(pub::Bnsymb::kElements - 1 + e)); }
+std::string surface_name(int j) { return outtext::name8(pub::bnsymb(pub::Bnsymb::kSurface - 1 + j)); }
+
+// Name of position i of a gas grid-point vector.
+std::string variable_name(int i) {
+  const int npdeg = locs(Locs::kNpdeg);
+  return i <= npdeg ? outtext::name8(bpsym(i)) : species_name(i - npdeg);
+}
+
+// The surface-species values of one boundary, three to a line.
+void surface_values(int n, const double* v) {
+  if (n <= 0) return;
+  recio::OutList l;
+  std::vector<std::string> names;
+  for (int j = 1; j <= n; ++j) names.push_back(surface_name(j));
+  for (int j = 1; j <= n; ++j) l.add(names[static_cast<std::size_t>(j - 1)]).add(v[j - 1]);
+  recio::write_items(kList, "((2X,3(A8,':',E10.3,5X)))", l);
+}
+
+// Mole fractions (w_i/M_i) / sum (w_j/M_j) of the gas point v.
+std::vector<double> mole_fractions(int nspec, const double* v) {
+  const double* xmol = pub::bxmol.xmol.data();
+  const int npdeg = locs(Locs::kNpdeg);
+  double s = 0.0;
+  for (int i = 0; i < nspec; ++i) s += v[npdeg + i] / xmol[i];
+  std::vector<double> x(static_cast<std::size_t>(nspec));
+  for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = v[npdeg + i] / xmol[i] / s;
+  return x;
+}
+
+// Surface section: surface species, wall and second point, wall energy fluxes.
+void surface_section(int npde, int nspec, int ngrid, const double* yg, const double* ysi, const double* yso) {
+  const auto& info = pub::binfo;
+  surface_values(bnreacs(Bnreacs::kNsi), ysi);
+  surface_values(bnreacs(Bnreacs::kNso), yso);
+  const int wall = info(B::kWOuter) == 3 ? ngrid : 1;
+  const int second = info(B::kWOuter) == 3 ? ngrid - 1 : 2;
+  const double* vw = yg + static_cast<std::ptrdiff_t>(wall - 1) * npde;
+  const double* vs = yg + static_cast<std::ptrdiff_t>(second - 1) * npde;
+  recio::write(kList, "('            wall point       2nd gridpoint     RATL(kg/m**2/s)')");
+  recio::write(kList, "(2X,'T      ',2(F12.5,5X))", vw[locs(Locs::kT) - 1], vs[locs(Locs::kT) - 1]);
+  recio::write(kList, "('            mol. fract.       mol. fract.')");
+  const std::vector<double> xw = mole_fractions(nspec, vw), xs = mole_fractions(nspec, vs);
+  for (int i = 1; i <= nspec; ++i)
+    recio::write(kList, "(2X,A8,3(E14.6,3X))", species_name(i), xw[static_cast<std::size_t>(i - 1)],
+                 xs[static_cast<std::size_t>(i - 1)], outw1(Outw1::rate(i)));
+  recio::write_list(kList, "Energy flux at surface:");
+  recio::write(kList, "(4X,3(1X,A3,9X),1X,A3,/,4(1X,E11.4,1X),/,8X,A3,10X,A8,/,2(1X,E11.4,1x))", "CON", "CHE", "CHW",
+               "WAL", outw1(Outw1::kQcon), outw1(Outw1::kQche), outw1(Outw1::kQchw), outw1(Outw1::kQwal), "RAD",
+               "FNT(K/S)", outw1(Outw1::kQrad), outw1(Outw1::kQt));
+}
+
+// Global variables of every point, with the velocity or the source term in the last column.
+void global_table(int npde, int ngrid, const double* yg) {
+  const int ku = locs(Locs::kU);
+  const std::string th = variable_name(locs(Locs::kT));
+  recio::OutList l;
+  l.add(th);
+  for (int k = 1; k <= ngrid; ++k) {
+    const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
+    l.add(k).add(v[locs(Locs::kR) - 1]).add(v[locs(Locs::kP) - 1]).add(v[locs(Locs::kT) - 1]).add(mesh.psi(k));
+    l.add(ku != 0 ? v[ku - 1] : banal(Banal::kSource + k));
+  }
+  if (ku != 0)
+    recio::write_items(kList,
+                       "(1H ,' NGRID ',1X,' R(MM)',2X,'   P(PA)  ',2X,1X,A8,1X,2X,'    PSI   ',2X,'  U(M/S)   ',/,"
+                       "1(1H ,I5,1X,3PF8.4,4(2X,1PE10.3)))",
+                       l);
+  else
+    recio::write_items(kList,
+                       "(1H ,' NGRID ',1X,' R(MM)',2X,'   P(PA)  ',2X,1X,A8,1X,2X,'    PSI   ',2X,'SOURCE(K/S)',/,"
+                       "1(1H ,I5,1X,3PF8.4,4(2X,1PE10.3)))",
+                       l);
+}
+
+// Mass fractions in blocks of 10 (wide) or 5 species.
+void species_tables(int npde, int nspec, int ngrid, const double* yg) {
+  const bool wide = pub::binfo(pub::Binfo::kTso) != 0;
+  const int per = wide ? 10 : 5;
+  const int npdeg = locs(Locs::kNpdeg);
+  for (int first = 1; first <= nspec; first += per) {
+    const int last = std::min(nspec, first + per - 1);
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i) names.push_back(species_name(i));
+    recio::write(kList, "('0',2X)");
+    recio::write(kList, wide ? "(1H ,8X,10(' ',A8,' ',2X))" : "(1H ,8X,5(' ',A8,' ',2X))", names);
+    recio::write(kList, "(3X)");
+    for (int k = 1; k <= ngrid; ++k) {
+      const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde + npdeg;
+      recio::OutList l;
+      l.add(k).add(std::span<const double>(v + first - 1, static_cast<std::size_t>(last - first + 1)));
+      recio::write_items(kList, wide ? "(1H ,I5,3X,10(1PE10.3,2X))" : "(1H ,I5,1X,6(2X,1PE10.3))", l);
+    }
+  }
+}
+
+// The chart of the gas profiles, prepared for the chart driver (which draws nothing on unit 0).
+void profile_chart(int npde, int nspec, int ngrid, double t, const double* yg) {
+  const auto& info = pub::binfo;
+  const int npdeg = locs(Locs::kNpdeg);
+  const int nsi = bnreacs(Bnreacs::kNsi);
+  std::vector<int> ipl;
+  int ix = locs(Locs::kR);
+  if (info(B::kPlot) > 1) {
+    for (int i = 1; i <= nspec; ++i) {
+      const int flag = bfsout.flag(nsi + i);
+      if (flag == 1) ipl.push_back(npdeg + i);
+      if (flag == 2) ipl.push_back(-(npdeg + i));
+      if (flag == 3) ix = npdeg + i;
+    }
+    ipl.push_back(-locs(Locs::kT));
+  }
+  std::vector<double> ymin(static_cast<std::size_t>(npde)), ymax(ymin.size());
+  std::vector<std::string> names(ymin.size());
+  for (int i = 1; i <= npde; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    names[k] = variable_name(i);
+    if (i > npdeg) {
+      ymin[k] = bfsout(Bfsout::smaller(i - npdeg));
+      ymax[k] = bfsout(Bfsout::larger(i - npdeg));
+    } else {
+      ymin[k] = pub::dvamin(ngrid, yg + (i - 1), npde);
+      ymax[k] = pub::dvamax(ngrid, yg + (i - 1), npde);
+    }
+    if (std::fabs(ymax[k] - ymin[k]) < 1e-15) {
+      ymin[k] *= 0.95;
+      ymax[k] *= 1.05;
+    }
+  }
+  float xm = 0.0f;
+  int iexp = 0, nchar = 0;
+  std::string sign, label;
+  pub::numana(static_cast<float>(t), xm, iexp, sign, label, nchar);
+  const std::string title = info(B::kFlow) == pub::flow::kPipe ? "z =" + label + " m" : "t =" + label + " s";
+  const auto kx = static_cast<std::size_t>(ix - 1);
+  pub::plotou(output_state().icount, 0, static_cast<int>(ipl.size()), ipl.data(), kChartUnit, 0,
+              info(B::kTso) == 0 ? 1 : 0, "O", title, static_cast<int>(title.size()), ngrid, yg + (ix - 1), npde, 2,
+              ymin[kx], ymax[kx], names[kx], 1.0, npde, yg, npde, 2, 1, ymin.data(), ymax.data(), names.data(), 1.0);
+}
+
+// Droplet rows of "fort.87": the droplet point in the column order of the profile table. The
+// second cell holds the radius of the point (at most that of the first gas point), so that the
+// droplet and gas rows of one output rise in it and form one step of the front end's reading.
+void droplet_rows(int nspec, int ngridp, int ldp, const double* y, double rgas, double t, double& c) {
+  const int nelem = bnele;
+  std::vector<double> wd(static_cast<std::size_t>(nspec));
+  for (int k = 1; k <= ngridp; ++k) {
+    const double* v = y + static_cast<std::ptrdiff_t>(k - 1) * ldp;
+    int assigned = 0;
+    for (int i = 1; i <= nspec; ++i) {
+      const int s = parin.species(i);
+      if (s != 0 && ++assigned > 1) {
+        recio::write_list(kList);
+        recio::write_list(kList, std::string(62, '*'));
+        recio::write_list(kList, "OUTPUT ERROR:");
+        recio::write_list(kList, "Gnuplot outp for droplet only works for single droplet species");
+        recio::write_list(kList);
+        recio::write_list(kList, std::string(62, '*'));
+        recio::stop();
+      }
+      wd[static_cast<std::size_t>(i - 1)] = s != 0 ? v[locsp(Locsp::kSpecies) + s - 2] : 0.0;
+    }
+    c += 1.0;
+    recio::OutList l;
+    l.add(t)
+        .add(std::min(v[locsp(Locsp::kR) - 1], rgas))
+        .add(v[locsp(Locsp::kR) - 1])
+        .add(v[locsp(Locsp::kP) - 1])
+        .add(v[locsp(Locsp::kT) - 1])
+        .add(meshp(Meshp::kPsi + k));
+    for (int e = 0; e < nelem; ++e) l.add(0.0);
+    l.add(v[locsp(Locsp::kRhovd) - 1]).add(v[locsp(Locsp::kRho) - 1]).add(wd).add(wd);
+    recio::write_items(units::kResultTable, kRow, l);
+  }
+}
+
+}  // namespace
+
+void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* /*ypg*/,
+            const double* ysi, const double* yso, int /*npdep*/, int /*nspecp*/, int ngridp, int ldp, const double* y,
+            int first) {
+  const auto& info = pub::binfo;
+  const int npdeg = locs(Locs::kNpdeg);
+  const int nelem = bnele;
+  const bool flat = info(B::kFlow) == pub::flow::kFlatFlame;
+  const bool counterflow = info(B::kFlow) == pub::flow::kCounterflow;
+
+  // The result table must fit its records; the profile table, which no program reads, may be
+  // one column wider (flat flame) and then takes longer records.
+  const int cells = result_cells(npdeg, nspec, nelem, counterflow);
+  if (cells > kMaxCells) refuse_wide("THE RESULT TABLE fort.87", cells);
+
+  // Droplet data, also on the droplet table.
+  if (ngridp != 0) {
+    recio::write(kList, "(2X,'**********    PARTCILE DATA    **********',/,3X,'NGRIDP',4X,'R(M)',8X,'T(K)')");
+    for (int k = 1; k <= ngridp; ++k) {
+      const double* v = y + static_cast<std::ptrdiff_t>(k - 1) * ldp;
+      for (int u : {kList, units::kDropletTable})
+        recio::write(u, "(1(4X,I4,2(2X,1PE10.3)))", k, v[locsp(Locsp::kR) - 1], v[locsp(Locsp::kT) - 1]);
+    }
+  }
+
+  // The source term at the ends takes the value of the inner neighbours.
+  if (ngrid >= 2) {
+    banal(Banal::kSource + 1) = banal(Banal::kSource + 2);
+    banal(Banal::kSource + ngrid) = banal(Banal::kSource + ngrid - 1);
+  }
+
+  double cpu = 0.0;
+  pub::timer(1, cpu);
+  if (info(B::kFlow) == pub::flow::kPipe)
+    recio::write(kList,
+                 "(1H0,79('*'),/,1H ,'****',15X,'RESULTS AT DISPLACEMENT  = ',1PE11.4,' M',16X,'****',/,1H ,79('*'),/,"
+                 "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ',/,'USED CPU- TIME: ',0PF6.2,' SEC')",
+                 t, nout, cpu);
+  else
+    recio::write(kList,
+                 "(1X,79('*'),/,1X,'****',20X,'RESULTS AT TIME = ',1PE11.4,' S',20X,'****',/,1X,79('*'),/,"
+                 "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ','USED CPU- TIME: ',0PF6.2,' SEC')",
+                 t, nout, cpu);
+
+  if (info(B::kOutput) > 1) {
+    if (info(B::kWInner) > 2 || info(B::kWOuter) > 2) surface_section(npde, nspec, ngrid, yg, ysi, yso);
+    global_table(npde, ngrid, yg);
+    species_tables(npde, nspec, ngrid, yg);
+  }
+  if (info(B::kOutput) > 0) {
+    recio::write(kList, "('0',2X)");
+    profile_chart(npde, nspec, ngrid, t, yg);
+  }
+
+  // Element table heading; its rows follow with the table rows.
+  {
+    std::vector<std::string> names;
+    for (int e = 1; e <= nelem; ++e) names.push_back(element_name(e));
+    names.emplace_back(info(B::kEnergy) < 2 ? " H(J/kg)" : " T(K)   ");
+    names.emplace_back("  rho   ");
+    recio::write(kList, "('0',2X)");
+    recio::write(kList, "(1H ,8X,5(' ',A8,' ',2X))", names);
+    recio::write(kList, "(3X)");
+  }
+
+  // The tables: "fort.87" starts anew at a first call; the profile table holds the latest output.
+  if (first != 0) {
+    recio::open(units::kResultTable, "fort.87");
+    recio::rewind(units::kResultTable);
+    result_heading(nspec, nelem, counterflow);
+    output_state().columns.assign(bpsym.names.begin(), bpsym.names.begin() + npdeg);
+  }
+  // Position in the current layout of each global variable of the heading (0 when gone).
+  std::vector<int> column_of;
+  for (const std::string& name : output_state().columns) {
+    int pos = 0;
+    for (int i = 1; i <= npdeg && pos == 0; ++i)
+      if (bpsym(i) == name) pos = i;
+    column_of.push_back(pos);
+  }
+  if (output_state().columns.empty())
+    for (int i = 1; i <= npdeg; ++i) column_of.push_back(i);
+  recio::rewind(units::kProfileTable);
+  profile_heading(nspec, nelem, flat);
+
+  double c = 0.0;  // running row count
+  if (info(B::kFlow) == pub::flow::kDroplet) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
+
+  Point pt(nspec, nelem);
+  std::vector<double> z1(static_cast<std::size_t>(nelem)), zn(z1.size()), xi(z1.size());
+  if (counterflow) {
+    pt.compute(yg);
+    z1 = pt.z;
+    pt.compute(yg + static_cast<std::ptrdiff_t>(ngrid - 1) * npde);
+    zn = pt.z;
+  }
+  for (int k = 1; k <= ngrid; ++k) {
+    const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
+    pt.compute(v);
+    recio::OutList row;
+    row.add(t);
+    for (int pos : column_of) row.add(pos != 0 ? v[pos - 1] : 0.0);
+    row.add(pt.rho).add(pt.h).add(pt.xm).add(pt.w).add(pt.x).add(pt.z);
+    if (counterflow) {
+      for (std::size_t e = 0; e < xi.size(); ++e) xi[e] = (pt.z[e] - zn[e]) / (z1[e] - zn[e]);
+      row.add(xi);
+    }
+    recio::write_items(units::kResultTable, kRow, row);
+
+    c += 1.0;
+    recio::OutList prof;
+    prof.add(t).add(c);
+    if (flat)
+      prof.add(std::span<const double>(v, static_cast<std::size_t>(npdeg)));
+    else
+      prof.add(v[locs(Locs::kR) - 1]).add(v[locs(Locs::kP) - 1]).add(v[locs(Locs::kT) - 1]);
+    prof.add(mesh.psi(k)).add(pt.z).add(pt.theta).add(pt.rho).add(pt.w).add(pt.x);
+    recio::write_items(units::kProfileTable, kRow, prof);
+
+    recio::OutList el;
+    el.add(k).add(pt.z).add(pt.theta).add(pt.rho);
+    recio::write_items(kList, "(1H ,I5,1X,6(2X,1PE10.3))", el);
+  }
+}
+
+}  // namespace tavrun

@@ -1,0 +1,122 @@
+// Per-point quantities and the headings of the result tables.
+#include "output/tqrout_table.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_layout.hpp"
+#include "linalg/blas.hpp"
+#include "physchem/blocks.hpp"
+#include "physchem/thermo.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "output/tqrout_text.hpp"
+
+namespace tavrun::outtab {
+
+using outtext::adjustl;
+using outtext::name8;
+using outtext::rjust;
+using outtext::rtrim;
+
+void element_fractions(int nspec, int nelem, const double* w, double* z) {
+  if (nelem <= 0 || nspec <= 0) return;
+  const double one = 1.0, zero = 0.0;
+  const int inc = 1;
+  dgemv_("T", &nspec, &nelem, &one, pub::bxmol.xe.data(), &nspec, w, &inc, &zero, z, &inc, 1);
+}
+
+Point::Point(int ns, int ne)
+    : nspec(ns),
+      nelem(ne),
+      w(static_cast<std::size_t>(ns)),
+      x(w.size()),
+      z(static_cast<std::size_t>(ne > 0 ? ne : 0)),
+      hi(w.size()),
+      cpi(w.size()) {}
+
+void Point::compute(const double* v) {
+  const auto& rs = pub::brspec;
+  const double* thcoef = rs.rspec.data() + (rs.itherm - 1);
+  const double* thtemp = rs.rspec.data() + (rs.itemp - 1);
+  const double* xmol = pub::bxmol.xmol.data();
+  const int npdeg = locs(Locs::kNpdeg);
+  for (int i = 0; i < nspec; ++i) w[static_cast<std::size_t>(i)] = v[npdeg + i];
+  p = v[locs(Locs::kP) - 1];
+  double cp = 0.0;
+  if (pub::binfo(pub::Binfo::kEnergy) < 2) {
+    t = v[locs(Locs::kT) - 1];
+    int nout = 0;
+    pub::calhcp(nspec, w.data(), t, thcoef, thtemp, cpi.data(), cp, hi.data(), nout);
+    h = 0.0;
+    for (int i = 0; i < nspec; ++i) h += w[static_cast<std::size_t>(i)] * hi[static_cast<std::size_t>(i)];
+  } else {
+    h = v[locs(Locs::kT) - 1];
+    int ierr = 0;
+    pub::calt(nspec, h, w.data(), thcoef, thtemp, hi.data(), cpi.data(), cp, t, 6, ierr);
+    if (ierr != 0) t = std::numeric_limits<double>::quiet_NaN();
+  }
+  pub::calxmo(nspec, w.data(), xmol, xm);
+  rho = p * xm / (pub::rgas * t);
+  if (pub::binfo(pub::Binfo::kFlow) == pub::flow::kFlatFlame) {
+    double s = 0.0;
+    for (int i = 0; i < nspec; ++i) s += w[static_cast<std::size_t>(i)] / xmol[i];
+    for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] / xmol[i] / s;
+  } else {
+    for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] * xm / xmol[i];
+  }
+  element_fractions(nspec, nelem, w.data(), z.data());
+  theta = pub::binfo(pub::Binfo::kEnergy) < 2 ? h : t;
+}
+
+int result_cells(int npdeg, int nspec, int nelem, bool counterflow) {
+  return 1 + npdeg + 3 + 2 * nspec + nelem + (counterflow ? nelem : 0);
+}
+
+void refuse_wide(const char* table, int cells) {
+  recio::write(units::kListing, "(1X,'OUTPUT ERROR: A ROW OF ',A,' NEEDS',I6,' COLUMNS OF',I3,' CHARACTERS,')", table, cells, kCell);
+  recio::write(units::kListing, "(1X,'BUT ITS RECORD OF',I5,' CHARACTERS HOLDS AT MOST',I4,' COLUMNS')", kRecordLength, kMaxCells);
+  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+  recio::stop();
+}
+
+void result_heading(int nspec, int nelem, bool counterflow) {
+  const int npdeg = locs(Locs::kNpdeg);
+  std::vector<std::string> cells;
+  cells.emplace_back("  Time (s)  ");
+  for (int i = 1; i <= npdeg; ++i) cells.push_back(adjustl(name8(bpsym(i))));
+  cells.emplace_back(" rho (kg/m3)");
+  cells.emplace_back(" H (J/kg)   ");
+  cells.emplace_back(" M (kg/mol) ");
+  for (int i = 1; i <= nspec; ++i) cells.push_back("w_" + adjustl(name8(pub::bnsymb(i))));
+  for (int i = 1; i <= nspec; ++i) cells.push_back("x_" + adjustl(name8(pub::bnsymb(i))));
+  for (int e = 1; e <= nelem; ++e) cells.push_back("z_" + adjustl(name8(pub::bnsymb(pub::Bnsymb::kElements - 1 + e))));
+  if (counterflow)
+    for (int e = 1; e <= nelem; ++e)
+      cells.push_back("xi_" + adjustl(name8(pub::bnsymb(pub::Bnsymb::kElements - 1 + e))));
+  // Each cell is one write of its own that does not end the record.
+  std::string rec;
+  for (const std::string& c : cells) rec += recio::fmt("(' ',1X,A12,2X,' ')", rjust(c, 12));
+  recio::write_record(units::kResultTable, rec);
+}
+
+void profile_heading(int nspec, int nelem, bool flat) {
+  std::vector<std::string> cells = {"TIME", "NGRID", "r", "p"};
+  if (flat) cells.emplace_back("rho*v");
+  cells.emplace_back("T");
+  cells.emplace_back("psi");
+  for (int e = 1; e <= nelem; ++e) cells.push_back(rtrim(name8(pub::bnsymb(pub::Bnsymb::kElements - 1 + e))));
+  cells.emplace_back("h");
+  cells.emplace_back("rho");
+  for (int i = 1; i <= nspec; ++i) cells.push_back("w_" + rtrim(name8(pub::bnsymb(i))));
+  for (int i = 1; i <= nspec; ++i) cells.push_back("x_" + rtrim(name8(pub::bnsymb(i))));
+  // One write per cell; the last one ends the record.
+  std::string rec;
+  for (const std::string& c : cells) rec += recio::fmt("(2X,A8,3X)", rjust(c, 8));
+  recio::write_record(units::kProfileTable, rec);
+}
+
+}  // namespace tavrun::outtab

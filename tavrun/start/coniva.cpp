@@ -1,0 +1,121 @@
+// Consistent initial values and the fixing point of the coordinate system.
+#include "start/coniva.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_driver.hpp"
+#include "blocks/blocks_residual.hpp"
+#include "nonlin/nlsol1.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "start/setpar.hpp"
+#include "equations/tqrcal.hpp"
+#include "blocks/tqrend.hpp"
+
+namespace tavrun {
+
+namespace {
+
+constexpr double kNewtonTol = 1.0e-5;
+constexpr double kScale = 1.0e-4;
+constexpr int kNewtonOpt = 50;
+
+void newton_jac(int n, int m1, const double* x, double* dfdx, double* rpar, int* ipar, int& ifail) {
+  jac(n, m1, x, dfdx, rpar, ipar, ifail);
+}
+
+}  // namespace
+
+void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar, int* ipar, int liw, int* iwork,
+            int lrw, double* rwork, int& ierr) {
+  if (liw < 2 * nzc || lrw < nzc) {
+    recio::write_list(units::kListing, " ERROR (DIMENSIONS) IN CONIVA ");
+    abnormal_end();
+  }
+  balg.ialge.assign(static_cast<std::size_t>(neq), 0);
+  balg.ialgv.assign(static_cast<std::size_t>(neq), 0);
+  setalg(neq, neq, nalg, balg.ialge.data(), balg.ialgv.data(), nzc, rwork, iwork, iwork + nzc);
+
+  double* x = rwork;
+  double* xscal = rwork + nalg;
+  for (int i = 0; i < nalg; ++i) x[i] = y[balg.ialgv[static_cast<std::size_t>(i)] - 1];
+  bsalg.assign(y, y + neq);
+  std::array<int, kNewtonOpt> iopt{};
+  std::fill(rwork + 2 * nalg, rwork + 2 * nalg + kNewtonOpt, 0.0);
+  iopt[3] = 1;
+  iopt[5] = ml;
+  iopt[6] = mu;
+  iopt[10] = 2;
+  iopt[12] = 5;
+  std::fill(xscal, xscal + nalg, kScale);
+  std::fill(iwork, iwork + kNewtonOpt, 0);
+  double rtol = kNewtonTol;
+  ierr = 0;
+  pub::nlsol1(nalg, algres, newton_jac, x, xscal, rtol, iopt.data(), ierr, liw, iwork, lrw - 2 * nalg, rwork + 2 * nalg,
+              rpar, ipar);
+
+  recio::write_list(units::kListing, " IERR from NLSOL1 in CONIVA =", ierr);
+  for (int i = 0; i < nalg; ++i) {
+    const int k = balg.ialgv[static_cast<std::size_t>(i)];
+    recio::write_list(units::kListing, k, y[k - 1], x[i]);
+    y[k - 1] = x[i];
+  }
+}
+
+void setalg(int n, int /*mnequ*/, int& nalg, int* ialge, int* ialgv, int nzc, double* bval, int* irow, int* icol) {
+  std::vector<char> row_free(static_cast<std::size_t>(n), 1), col_free(static_cast<std::size_t>(n), 1);
+  tqrlef(nzc, bval, irow, icol);
+  for (int k = 0; k < nzc; ++k) {
+    row_free[static_cast<std::size_t>(irow[k] - 1)] = 0;
+    col_free[static_cast<std::size_t>(icol[k] - 1)] = 0;
+  }
+  int nalge = 0, nalgv = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (row_free[static_cast<std::size_t>(i - 1)]) ialge[nalge++] = i;
+    if (col_free[static_cast<std::size_t>(i - 1)]) ialgv[nalgv++] = i;
+  }
+  if (nalgv < nalge) {
+    recio::write_list(units::kListing, " NALGE > NALGV ", nalge, nalgv);
+    recio::stop();
+  }
+  if (nalgv > nalge) {
+    recio::write_list(units::kListing, " NALGE < NALGV ", nalge, nalgv);
+    recio::stop();
+  }
+  nalg = nalge;
+  btest(Btest::kEcho) = 0;
+}
+
+void algres(int nalg, const double* x, double* f, double* rpar, int* ipar, int& ifail) {
+  const int neq = ipar[kIparNeq - 1];
+  for (int i = 0; i < nalg; ++i) bsalg[static_cast<std::size_t>(balg.ialgv[static_cast<std::size_t>(i)] - 1)] = x[i];
+  std::vector<double> fv(static_cast<std::size_t>(neq));
+  std::vector<int> marks(static_cast<std::size_t>(neq), 0);
+  int ifcn = 0;
+  tqrrig(neq, 0, 0.0, bsalg.data(), fv.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, marks.data());
+  for (int i = 0; i < nalg; ++i) f[i] = fv[static_cast<std::size_t>(balg.ialge[static_cast<std::size_t>(i)] - 1)];
+  // A point at which the equations cannot be evaluated is rejected (the method damps).
+  ifail = ifcn == 9 ? 1 : 0;
+}
+
+void fixibo(int /*unused*/, int npdei, int ngrid, double /*t*/, int ifix, int& jfix, double& rfix, double fval,
+            const double* yg, const double* /*ypg*/) {
+  auto Y = [&](int k, int j) { return yg[(j - 1) * npdei + k - 1]; };
+  const double target = Y(ifix, 1) + fval * (Y(ifix, ngrid) - Y(ifix, 1));
+  double best = 1.0e30;
+  jfix = 1;
+  for (int j = 1; j <= ngrid; ++j) {
+    const double d = std::fabs(Y(ifix, j) - target);
+    if (d < best) {
+      best = d;
+      jfix = j;
+    }
+  }
+  rfix = Y(locs(Locs::kR), jfix);
+  bbgg.vfix = Y(ifix, jfix);
+}
+
+}  // namespace tavrun

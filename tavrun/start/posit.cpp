@@ -1,0 +1,193 @@
+// Profile search in the run file and the restart read of one profile block.
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "physchem/blocks.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "start/tqrinp.hpp"
+
+namespace tavrun {
+
+namespace {
+
+bool starts(const std::string& s, const char* p) { return s.compare(0, std::char_traits<char>::length(p), p) == 0; }
+
+// Positions before the first line beginning ">DAT", or after the last line when there is none.
+void first_block(int nunit, int& ifound) {
+  recio::rewind(nunit);
+  std::string rec;
+  for (;;) {
+    if (recio::read_stat(nunit, "(A4)", rec) != recio::kOk) {
+      ifound = 0;
+      if (btest(Btest::kEcho) != 0)
+        recio::write(bmsgf(1), "(1H ,' STRING \">DAT\" NOT FOUND, POSITIONED TO THE END ')");
+      recio::backspace(nunit);
+      return;
+    }
+    if (starts(rec, ">DAT")) {
+      recio::backspace(nunit);
+      return;
+    }
+  }
+}
+
+// Walks backwards from the current position until a line beginning with `p` has been read.
+void back_to(int nunit, const char* p) {
+  std::string rec;
+  do {
+    recio::backspace(nunit);
+    recio::backspace(nunit);
+    if (recio::read_stat(nunit, "(A4)", rec) != recio::kOk) return;
+  } while (!starts(rec, p));
+}
+
+}  // namespace
+
+void posit(int mode, int nunit, int& ifound) {
+  ifound = 1;
+  if (mode != 1) {
+    first_block(nunit, ifound);
+    return;
+  }
+  recio::rewind(nunit);
+  std::string rec;
+  const int msg = bmsgf(1);
+  for (;;) {
+    if (recio::read_stat(nunit, "(A4)", rec) != recio::kOk) {
+      ifound = 0;
+      if (btest(Btest::kEcho) != 0)
+        recio::write(msg, "(1H ,' END OF FILE ENCOUNTERED DURING SEARCH FOR \">DAT\",',' POSITION : END OF FILE ')");
+      recio::backspace(nunit);
+      return;
+    }
+    if (starts(rec, ">DAT")) break;
+  }
+  for (;;) {
+    if (recio::read_stat(nunit, "(A4)", rec) != recio::kOk) {
+      if (btest(Btest::kEcho) != 0) recio::write(msg, "(1H ,' END OF FILE ENCOUNTERED DURING SEARCH FOR \"<   \"')");
+      ifound = 0;
+      first_block(nunit, ifound);
+      ifound = 0;
+      return;
+    }
+    if (starts(rec, "<   ")) break;
+  }
+  while (recio::read_stat(nunit, "(A4)", rec) == recio::kOk) {
+  }
+  back_to(nunit, "<   ");
+  back_to(nunit, ">DAT");
+  recio::backspace(nunit);
+}
+
+void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time, int npdep, int& ngridp,
+            std::span<double> y, std::span<double> yp, int& ifound) {
+  constexpr int u = units::kRunFile;
+  std::string rec;
+  bool eof = false;
+  // A read of the block; the end of the file ends the read of the block.
+  auto get = [&](const char* format, auto&&... t) {
+    if (eof) return false;
+    int st = recio::read_stat(u, format, t...);
+    if (st == recio::kEnd) eof = true;
+    else if (st != recio::kOk) recio::read_failed(u, st);
+    return !eof;
+  };
+  auto skip = [&]() {
+    if (!eof && recio::read_record(u, rec) != recio::kOk) eof = true;
+    return !eof;
+  };
+  auto too_large = [](const char* what, int n, int cap) {
+    recio::write(units::kListing, "(1H ,' STORED PROFILE: ',A,' (',I10,') > CAPACITY (',I10,')')", what, n, cap);
+    recio::stop();
+  };
+
+  do {
+    if (!get("(A4)", rec)) break;
+  } while (!starts(rec, ">DAT"));
+  get("(A4,21X,1PE25.18)", rec, time);
+
+  if (npdep >= 1 && !eof) {
+    get("(A4,7X,I10)", rec, ngridp);
+    if (!eof) {
+      if (ngridp < 0 || ngridp > MNGRIP) too_large("NGRIDP", ngridp, MNGRIP);
+      if (static_cast<long long>(npdep) * ngridp > static_cast<long long>(y.size()))
+        too_large("NEQP", npdep * ngridp, static_cast<int>(y.size()));
+      skip();
+      get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
+          std::span<double>(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp)));
+      std::vector<double> v(static_cast<std::size_t>(ngridp)), d(v.size());
+      for (int k = 1; k <= npdep && !eof; ++k) {
+        skip();
+        get("(5(1PE15.8,1X))", std::span<double>(v));
+        get("(5(1PE15.8,1X))", std::span<double>(d));
+        if (eof) break;
+        for (int i = 1; i <= ngridp; ++i) {
+          y[static_cast<std::size_t>((i - 1) * npdep + k - 1)] = v[static_cast<std::size_t>(i - 1)];
+          yp[static_cast<std::size_t>((i - 1) * npdep + k - 1)] = d[static_cast<std::size_t>(i - 1)];
+        }
+      }
+      const int kr = locsp(Locsp::kRho);
+      if (!eof && kr >= 1 && kr <= npdep)
+        for (int i = 1; i <= ngridp; ++i)
+          meshp(Meshp::kRho + i) = y[static_cast<std::size_t>((i - 1) * npdep + kr - 1)];
+    }
+  }
+
+  int ng = ngrid;
+  if (!eof) get("(A4,7X,I10)", rec, ng);
+  if (!eof) {
+    const int neqp = npdep >= 1 ? npdep * ngridp : 0;
+    const int nsi = bnreacs(Bnreacs::kNsi), nso = bnreacs(Bnreacs::kNso);
+    if (ng < 1 || ng > MNGRI) too_large("NGRID", ng, MNGRI);
+    const long long need = static_cast<long long>(neqp) + nsi + static_cast<long long>(npde) * ng + nso;
+    if (need > static_cast<long long>(y.size()) || need > static_cast<long long>(yp.size()))
+      too_large("NEQ", static_cast<int>(need), static_cast<int>(y.size()));
+    ngrid = ng;
+    locs(Locs::kInnerSurf) = neqp + 1;
+    locs(Locs::kGas) = locs(Locs::kInnerSurf) + nsi;
+    locs(Locs::kOuterSurf) = locs(Locs::kGas) + npde * ngrid;
+    const int l1 = locs(Locs::kInnerSurf), lg = locs(Locs::kGas), lo = locs(Locs::kOuterSurf);
+    skip();
+    get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
+        std::span<double>(mesh.at(Mesh::kPsi + 1), static_cast<std::size_t>(ngrid)));
+    auto surface = [&](int start, int n) {
+      for (int j = 0; j < n && !eof; ++j) {
+        skip();
+        double v[2] = {0.0, 0.0};
+        if (get("(5(1PE15.8,1X))", std::span<double>(v, 2))) {
+          y[static_cast<std::size_t>(start + j - 1)] = v[0];
+          yp[static_cast<std::size_t>(start + j - 1)] = v[1];
+        }
+      }
+    };
+    if (binfo(Binfo::kWInner) == 3) surface(l1, nsi);
+    std::vector<double> v(static_cast<std::size_t>(ngrid)), d(v.size());
+    for (int k = 1; k <= npde && !eof; ++k) {
+      skip();
+      get("(5(1PE15.8,1X))", std::span<double>(v));
+      get("(5(1PE15.8,1X))", std::span<double>(d));
+      if (eof) break;
+      for (int i = 1; i <= ngrid; ++i) {
+        y[static_cast<std::size_t>(lg + (i - 1) * npde + k - 2)] = v[static_cast<std::size_t>(i - 1)];
+        yp[static_cast<std::size_t>(lg + (i - 1) * npde + k - 2)] = d[static_cast<std::size_t>(i - 1)];
+      }
+    }
+    if (binfo(Binfo::kWOuter) == 3) surface(lo, nso);
+    skip();
+  }
+  if (eof) {
+    ifound = 0;
+    recio::write(units::kListing, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
+    return;
+  }
+  if (binfo(Binfo::kUniformT) != 0 && std::abs(boco(Boco::kTi) - boco(Boco::kTo)) / boco(Boco::kTo) > 1e-6) {
+    recio::write(units::kListing, "(' TIB .NE. TOB for homogeneous temperature')");
+    recio::stop();
+  }
+}
+
+}  // namespace tavrun

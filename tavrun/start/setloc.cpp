@@ -1,0 +1,141 @@
+// Layout of the variables of a gas grid point and of a droplet-interior grid point.
+#include "start/setloc.hpp"
+
+#include <cstddef>
+
+#include "blocks/blocks.hpp"
+#include "recio/recio.hpp"
+
+namespace tavrun {
+
+namespace {
+
+const char* const kR = "  r(m)  ";
+const char* const kP = "  p(Pa) ";
+const char* const kD = " d(kg,m)";
+const char* const kU = " u(m/s) ";
+const char* const kV = " v(m/s) ";
+const char* const kT = "  T(K)  ";
+const char* const kH = " H(J/kg)";
+const char* const kRhoV = " rho*v  ";
+const char* const kJ = "  J     ";
+const char* const kG = "   G    ";
+const char* const kVt = " vt(m/s)";
+
+// Sets position `at` to pos and names it.
+void place(int& at, int pos, const char* name, std::span<std::string> psym) {
+  at = pos;
+  psym[static_cast<std::size_t>(pos - 1)] = name;
+}
+
+// Kind flags: 0 everywhere, 1 at the T|H position when the state holds the enthalpy.
+void flags(std::span<int> infvar, int n, int ith, bool enthalpy) {
+  const std::size_t m = infvar.size() < static_cast<std::size_t>(n) ? infvar.size() : static_cast<std::size_t>(n);
+  for (std::size_t k = 0; k < m; ++k) infvar[k] = 0;
+  if (enthalpy && ith >= 1 && static_cast<std::size_t>(ith) <= m) infvar[static_cast<std::size_t>(ith - 1)] = 1;
+}
+
+}  // namespace
+
+void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int& iu, int& it, int& irv, int& ig,
+            int& ivt, int& ispe, int& npdeg, std::span<int> infvar, int& npde, int& nf, int& ndif, int& bflag,
+            std::span<std::string> psym, int nout) {
+  auto slot = [&info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
+  const int flow = slot(Binfo::kFlow);
+  const int energy = slot(Binfo::kEnergy);
+  const bool fixed = slot(Binfo::kFix) != 0;
+  ir = 1;
+  ip = id = iu = it = irv = ig = ivt = 0;
+  npdeg = 1;
+  psym[0] = " Error  ";
+  place(ir, 1, kR, psym);
+  switch (flow) {
+    case pub::flow::kNoMomentum:
+      place(ip, 2, kP, psym);
+      place(it, 3, kT, psym);
+      npdeg = 3;
+      nf = 2;
+      break;
+    case pub::flow::kShock:
+      place(ip, 2, kP, psym);
+      place(iu, 3, kU, psym);
+      place(it, 4, kT, psym);
+      npdeg = 4;
+      nf = 1;
+      break;
+    case pub::flow::kCompressible:
+      place(ip, 2, kP, psym);
+      place(id, 3, kD, psym);
+      place(iu, 4, kU, psym);
+      place(it, 5, kT, psym);
+      npdeg = 5;
+      nf = 2;
+      break;
+    case pub::flow::kFlatFlame:
+    case pub::flow::kDroplet:
+      place(ip, 2, kP, psym);
+      place(irv, 3, kRhoV, psym);
+      place(it, 4, kT, psym);
+      npdeg = 4;
+      nf = 3;
+      break;
+    case pub::flow::kPipe:
+      place(ip, 2, kP, psym);
+      place(iu, 3, kV, psym);
+      place(it, 4, kT, psym);
+      npdeg = 4;
+      nf = 2;
+      break;
+    case pub::flow::kCounterflow:
+      place(irv, 2, kJ, psym);
+      place(ig, 3, kG, psym);
+      place(iu, 4, kV, psym);
+      place(it, 5, kT, psym);
+      place(ip, 6, kP, psym);
+      npdeg = 6;
+      nf = fixed ? 5 : 4;
+      break;
+    case pub::flow::kRotatingPlate:
+      place(irv, 2, kJ, psym);
+      place(ig, 3, kG, psym);
+      place(iu, 4, kV, psym);
+      place(ivt, 5, kVt, psym);
+      place(it, 6, kT, psym);
+      place(ip, 7, kP, psym);
+      npdeg = 7;
+      nf = fixed ? 5 : 4;
+      break;
+    default:
+      recio::write_list(nout, " Fatal Error in SETLOC, Unknown Case");
+      recio::stop();
+  }
+  if (energy > 1) psym[static_cast<std::size_t>(it - 1)] = kH;
+  ispe = npdeg + 1;
+  npde = nspec + npdeg;
+  ndif = npdeg - nf;
+  flags(infvar, npde, it, energy > 1);
+  bflag = (energy == 1 || energy == 3) ? 0 : 1;
+}
+
+void setlop(std::span<const int> info, int nspecp, int& ir, int& ip, int& irho, int& iv, int& imd, int& irhovd,
+            int& ipec, int& it, int& ispe, int& npdegp, std::span<int> infvarp, int& npdep, int& nfp, int& ndifp,
+            std::span<std::string> psym) {
+  const int energy = info[static_cast<std::size_t>(Binfo::kEnergy - 1)];
+  place(ir, 1, kR, psym);
+  place(iv, 2, kV, psym);
+  place(ip, 3, kP, psym);
+  place(irho, 4, " rho    ", psym);
+  place(imd, 5, " m_drop ", psym);
+  place(irhovd, 6, " rhovd  ", psym);
+  place(ipec, 7, " Peclet ", psym);
+  place(it, 8, kT, psym);
+  npdegp = 8;
+  nfp = 7;
+  ispe = 9;
+  npdep = nspecp + 8;
+  ndifp = 1;
+  flags(infvarp, npdep, it, energy > 1);
+  if (energy > 1) psym[7] = kH;
+}
+
+}  // namespace tavrun

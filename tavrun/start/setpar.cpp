@@ -1,0 +1,139 @@
+// Sizes of the equation system and the controls of the two time integrators.
+#include "start/setpar.hpp"
+
+#include <algorithm>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_driver.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+
+namespace tavrun {
+
+void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, int& neqg, int nsi, int nso, int& neqp,
+            int nspecp, int& neq, int& ngridin, int ndifg, int bflag, int ndifp, int& ml, int& mu,
+            std::span<const int> info, int* ipar, int& nzc, int& nzv) {
+  auto INFO = [&](int k) { return info[static_cast<std::size_t>(k - 1)]; };
+  auto IPAR = [&](int k) -> int& { return ipar[k - 1]; };
+  ngridin = INFO(Binfo::kCyclic) != 0 ? ngrid : ngrid - 2;
+  neqg = npdei * ngrid;
+  neqp = npdep * ngridp;
+  neq = neqp + neqg + nsi + nso;
+  if (mode == 0) {
+    IPAR(kIparNpdei) = npdei;
+    IPAR(kIparNspec) = nspec;
+    IPAR(kIparNsi) = nsi;
+    IPAR(kIparNso) = nso;
+    ml = npdei - 1 + std::max({2 * npdep, npdei, nsi});
+    mu = npdei - 1 + std::max({2 * npdep, npdei, nso});
+    // The surface rows of a droplet take the evaporation flux, which the face between the first
+    // two gas points gives: the band reaches to the end of the second gas point.
+    if (npdep > 0) mu = std::max(mu, npdep - 1 + nsi + 2 * npdei);
+  }
+  IPAR(kIparNgrid) = ngrid;
+  IPAR(kIparNeqg) = neqg;
+  IPAR(kIparNeq) = neq;
+  IPAR(kIparNeqp) = neqp;
+  IPAR(kIparNgridp) = ngridp;
+  IPAR(kIparNpdep) = npdep;
+  IPAR(kIparNspecp) = nspecp;
+
+  nzc = (ngridp - 2) * ndifp + ngridin * ndifg;
+  if (INFO(Binfo::kWInner) == 3 || INFO(Binfo::kWOuter) == 3) nzc += nsi + nso;
+  if (INFO(Binfo::kRelax) == 1) nzc += nspec;
+  if (INFO(Binfo::kTInner) == 5 || INFO(Binfo::kRelax) == 1) nzc += 1;
+  if (INFO(Binfo::kFlow) == -5) nzc += 1;
+  nzv = ngridin * bflag;
+}
+
+void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int npdei, int neq, int* iopt, int nsens,
+            int /*nsi*/, double* atol, int /*unused1*/, int /*unused2*/, int /*unused3*/, double& h, double& hmax) {
+  auto INFO = [&](int k) { return info[static_cast<std::size_t>(k - 1)]; };
+  auto IOPT = [&](int k) -> int& { return iopt[k - 1]; };
+  if (mode < 0 || mode > 2) {
+    recio::write_list(units::kListing, " wrong option for setlim");
+    recio::stop();
+  }
+  const int print = INFO(Binfo::kOutput) == 3 ? 4 : 0;
+  if (mode == 2) {
+    IOPT(7) = print;
+    return;
+  }
+  if (mode == 0) std::fill(iopt, iopt + 20, 0);
+  if (INFO(Binfo::kIntegrator) == 1) {
+    IOPT(3) = 1;
+    IOPT(4) = ml;
+    IOPT(5) = mu;
+  } else if (INFO(Binfo::kIntegrator) == 2) {
+    IOPT(3) = 2;
+    IOPT(4) = npdei;
+    IOPT(5) = ngrid;
+  }
+  if (INFO(Binfo::kCyclic) != 0) {
+    IOPT(3) = 5;
+    IOPT(4) = npdei;
+    IOPT(5) = ngrid;
+  }
+  IOPT(7) = print;
+  IOPT(20) = nsens;
+
+  atol[0] = bint(Bint::kAtol);
+  const int ku = locs(Locs::kU), kt = locs(Locs::kT);
+  if (ku != 0 || INFO(Binfo::kEnergy) > 1) {
+    IOPT(19) = 1;
+    std::fill(atol, atol + neq, bint(Bint::kAtol));
+    // Velocities and enthalpies of the gas block have tolerances of their own.
+    const int start = locs(Locs::kGas) - 1;
+    for (int m = 0; m < ngrid; ++m) {
+      const int base = start + m * npdei;
+      if (ku != 0 && base + ku <= neq)
+        atol[base + ku - 1] = (INFO(Binfo::kFlow) == -2 || INFO(Binfo::kFlow) == -3) ? 1.0 : 0.001;
+      if (INFO(Binfo::kEnergy) > 1 && base + kt <= neq) atol[base + kt - 1] = 1000.0;
+    }
+  }
+  if (mode == 0) {
+    h = bint(Bint::kStep);
+    hmax = 1.0e10;
+  }
+}
+
+void setdas(int mode, std::span<const int> /*info*/, int ml, int mu, int* dinfo, int& npars, double& atol, double& rtol,
+            double& rtols, double& atols, int* iw50, double* rw50) {
+  if (mode < 0 || mode > 2) {
+    recio::write_list(units::kListing, " wrong option for setdas");
+    recio::stop();
+  }
+  if (mode == 2) {
+    dinfo[0] = 1;
+    return;
+  }
+  std::fill(dinfo, dinfo + 15, 0);
+  npars = 0;
+  std::fill(iw50, iw50 + 50, 0);
+  std::fill(rw50, rw50 + 50, 0.0);
+  dinfo[2] = 1;
+  dinfo[5] = 1;
+  dinfo[9] = 0;
+  iw50[0] = ml;
+  iw50[1] = mu;
+  if (bint(Bint::kStep) != 0.0) {
+    dinfo[7] = 1;
+    rw50[2] = bint(Bint::kStep);
+  }
+  atol = bint(Bint::kAtol);
+  rtol = bint(Bint::kRtol);
+  rtols = 10.0 * rtol;
+  atols = 10.0 * atol;
+  if (mode == 1) {
+    dinfo[7] = 1;
+    bint(Bint::kStep) = bint(Bint::kRstep);
+  }
+}
+
+void jac(int /*n*/, int /*ldj*/, double /*t*/, const double* /*y*/, double* /*dfdy*/, double* /*rpar*/, int* /*ipar*/,
+         int& /*ifcn*/, int* /*iwn*/) {}
+
+void jac(int /*n*/, int /*m1*/, const double* /*x*/, double* /*dfdx*/, double* /*rpar*/, int* /*ipar*/,
+         int& /*ifail*/) {}
+
+}  // namespace tavrun

@@ -1,0 +1,168 @@
+// The solver option array INFO from the preprocessor's option vector.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "physchem/blocks.hpp"
+#include "physchem/runfile.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "start/tqrinp.hpp"
+
+namespace tavrun {
+
+namespace {
+
+[[noreturn]] void input_error() {
+  recio::write(units::kListing,
+               "(1H0,'   ERROR IN INPUT OF DATA FROM TAVINP    ',/,"
+               "3('++++++      ERROR IN -TQRINP-      ++++++',/))");
+  recio::stop();
+}
+
+[[noreturn]] void wrong(const char* text) {
+  recio::write(units::kListing, "(4X,'WRONG ',A40)", std::string(40 - std::string(text).size(), ' ') + text);
+  input_error();
+}
+
+[[noreturn]] void wrong_boundary(const char* text) {
+  recio::write_list(units::kListing, text);
+  recio::write(units::kListing, "('    WRONG BOUNDARY CONDITIONS ')");
+  input_error();
+}
+
+// Counterflow boundary rules on INFO(41..46).
+void counterflow(pub::Binfo& info, const pub::OptionWords& raw) {
+  using pub::Binfo;
+  namespace option = pub::option;
+  info(Binfo::kVInner) = raw(option::kVInner);
+  info(Binfo::kVOuter) = raw(option::kVOuter);
+  info(Binfo::kGInner) = raw(option::kGInner);
+  info(Binfo::kGOuter) = raw(option::kGOuter);
+  info(Binfo::kJInner) = raw(option::kJInner);
+  info(Binfo::kJOuter) = raw(option::kJOuter);
+  int &vi = info(Binfo::kVInner), &vo = info(Binfo::kVOuter), &gi = info(Binfo::kGInner), &go = info(Binfo::kGOuter),
+      &ji = info(Binfo::kJInner), &jo = info(Binfo::kJOuter);
+  const int ib = info(Binfo::kInnerBound);
+  if (vo == 1 && jo == 1) wrong_boundary("v_out and J_out must not both be set on a value");
+  if (vi == 1 && ji == 1) wrong_boundary("v_in and J_in must not both be set on a value");
+  if (vo == 1) jo = 9;
+  if (ji == 1) vi = 9;
+  if (vi == 0 && ib == 1) wrong_boundary("value required for v_in");
+  if (ji == 1) {
+    ji = 9;
+    recio::write_list(units::kListing, "no boundary condition for J_in required");
+  }
+  if (ib == 0) {
+    if (gi == 1) wrong_boundary("grad(G_in)=0 required");
+    if (vi == 2) wrong_boundary("v_in=2 not allowed in case of symmetry");
+  }
+  if (vi == 1 && gi == 1) ji = 9;
+  if (vo == 1 && go == 1) jo = 9;
+  if (go == 1 && jo == 1) vo = 9;
+}
+
+}  // namespace
+
+void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbrut, int nr, double tleft,
+            double tright) {
+  using pub::Binfo;
+  namespace option = pub::option;
+  const pub::OptionWords raw(raw_vector);
+  pub::Binfo& info = pub::binfo;
+
+  if (iord < 0 || iord > 2) {
+    recio::write(units::kListing, "('    INCORRECT INPUT   IORD =')");
+    input_error();
+  }
+  info.info.fill(0);
+
+  info(Binfo::kFlow) = raw(option::kImpulse);
+  if (info(Binfo::kFlow) > pub::flow::kCompressible) {
+    info(Binfo::kFlow) = pub::flow::kCompressible;
+    recio::write(units::kListing, "(' WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED')");
+  }
+  info(Binfo::kCyclic) = raw(option::kCyclic) != 0 ? 1 : 0;
+  if (info(Binfo::kCyclic) == 1 && info(Binfo::kFlow) < 0) {
+    recio::write_list(units::kListing, " cyclic boundary not allowed for this case ");
+    recio::stop();
+  }
+  info(Binfo::kInnerBound) = raw(option::kInnerBou);
+  if (iord > 0 && ri < 1e-20) {
+    info(Binfo::kInnerBound) = 0;
+    recio::write(units::kListing, "(' ',' Symmetry boundary condition forced for R_i =0')");
+  }
+  info(Binfo::kPressure) = 1;
+  if (raw(option::kPConst) == 1) info(Binfo::kPressure) = 0;
+  if (raw(option::kPConst) == 2) info(Binfo::kPressure) = -2;
+  if (raw(option::kPConst) == 3) info(Binfo::kPressure) = -3;
+  if (raw(option::kInfinte) == 1) info(Binfo::kPressure) = -1;
+  info(Binfo::kTInner) = raw(option::kTInner);
+  info(Binfo::kTOuter) = raw(option::kTOuter);
+  if (raw(option::kTUni) != 0) {
+    info(Binfo::kUniformT) = 1;
+    info(Binfo::kTInner) = 1;
+    info(Binfo::kTOuter) = 1;
+  }
+  info(Binfo::kFix) = raw(option::kFix);
+  info(Binfo::kWInner) = raw(option::kWInner);
+  if (nbrut == 0 && info(Binfo::kWInner) == 2) info(Binfo::kWInner) = 0;
+  info(Binfo::kWOuter) = raw(option::kWOuter);
+  if (nbrut == 0 && info(Binfo::kWOuter) == 2) info(Binfo::kWOuter) = 0;
+  info(Binfo::kSource) = std::max(raw(option::kSource), 1);
+  if (raw(option::kPhotoC) == 1) info(Binfo::kSource) = -info(Binfo::kSource);
+  info(Binfo::kEnergy) = raw(option::kEnergy);
+  info(Binfo::kTransport) = raw(option::kFuSoret);
+  if (info(Binfo::kTransport) == 3) recio::write_list(units::kListing, " Equal diffusivities ");
+  if (info(Binfo::kTransport) == 4) recio::write_list(units::kListing, " Lewis no. = 1 assumed ");
+  if (info(Binfo::kTransport) < 0 || info(Binfo::kTransport) > 4) {
+    recio::write(units::kListing, "('    WRONG OPTION FOR TRANSPORT MODEL')");
+    input_error();
+  }
+  info(Binfo::kProfile) = raw(option::kProfiles);
+  info(Binfo::kIntegrator) = raw(option::kExtrap) == 9 ? -1 : raw(option::kExtrap);
+  if (info(Binfo::kIntegrator) < -1 || info(Binfo::kIntegrator) > 2) {
+    recio::write(units::kListing, "('    WRONG DEFINITION OF INTEGRATOR ')");
+    input_error();
+  }
+  info(Binfo::kRegrid) = raw(option::kReGrid);
+  info(Binfo::kReduced) = raw(option::kReduced);
+  info(Binfo::kStartGrid) = 0;
+  if (info(Binfo::kRegrid) == 0) info(Binfo::kStartGrid) = 1;
+  if (info(Binfo::kRegrid) > 0) info(Binfo::kStartGrid) = 2;
+  if (raw(option::kProfiles) == 1) info(Binfo::kStartGrid) = 3;
+  if (raw(option::kSource) == 1 && iord == 0) info(Binfo::kStartGrid) = -1;
+  if (raw(option::kEqui) == 1) info(Binfo::kStartGrid) = 0;
+  info(Binfo::kVectori) = raw(option::kVectori) == 1 ? 1 : 0;
+  info(Binfo::kStore) = raw(option::kStore);
+  info(Binfo::kRelax) = raw(option::kRelax);
+  info(Binfo::kHasReactions) = nr == 0 ? 0 : 1;
+  info(Binfo::kOldRes) = raw(option::kOldRes);
+  info(Binfo::kOutSen) = raw(option::kOutSen);
+  info(Binfo::kVSens) = raw(option::kVSens);
+  info(Binfo::kTecNO) = raw(option::kTecNO);
+  info(Binfo::kTecplot) = raw(option::kTecplot);
+  info(Binfo::kKalei) = raw(option::kKalei);
+  info(Binfo::kOutput) = raw(option::kOutput);
+  info(Binfo::kPlot) = raw(option::kPlot);
+  info(Binfo::kAnalyse) = raw(option::kAnalyse);
+  info(Binfo::kTso) = raw(option::kTSO) == 0 ? 1 : 0;
+  info(Binfo::kMechAn) = raw(option::kMechAn);
+  if (info(Binfo::kFlow) == pub::flow::kCounterflow) counterflow(info, raw);
+  info(Binfo::kSolid) = raw(option::kSolid);
+  if (info(Binfo::kSolid) > 2) wrong("INFORM(50): SOLID OPTION ");
+  info(Binfo::kRefiGrid) = raw(option::kREFIGRID);
+  if (info(Binfo::kSolid) == 2 || raw(option::kREFIGRID) < 0) wrong("INFORM(52): GRID REFINEMENT OPTION ");
+  if (raw(option::kOutput) == 4)
+    recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
+  if (info(Binfo::kUniformT) != 0 && std::abs(tleft - tright) / tright > 1e-6) {
+    recio::write_list(units::kListing, " TU. NE. TB for TCON = -1 ");
+    recio::stop();
+  }
+  if (info(Binfo::kUniformT) != 0 && (info(Binfo::kEnergy) > 1 || info(Binfo::kEnergy) < 0)) {
+    recio::write_list(units::kListing, " TCON -1 not with energy equation ");
+    recio::stop();
+  }
+}
+
+}  // namespace tavrun

@@ -1,0 +1,474 @@
+// Gas-phase residual on the hydrogen/air data: uniform states, the coordinate rows of a grid
+// built from the mass coordinate, energy and mass conservation of a closed slab, the face
+// fluxes, the property cache, points that cannot be evaluated and contradictory options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "gasgrid.hpp"
+#include "equations/tqrpde_window.hpp"
+#include "recio/unit_numbers.hpp"
+
+namespace {
+
+using namespace gastest;
+
+class Residual : public GasGrid {
+ protected:
+  // n points across a flame front (900 to 1740 K, rising H2 and OH, slightly rising pressure),
+  // a stretched mass coordinate, coordinates fixed at point 3.
+  void burning_grid(int n) {
+    make_grid(n);
+    for (int j = 1; j <= ngrid; ++j) {
+      const double x = (j - 1.0) / (ngrid - 1.0);
+      Composition w = kBurning;
+      w[kH2 - 1] *= 1.0 + 0.6 * x;
+      w[kOH - 1] *= 1.0 + 1.2 * x;
+      set_point(j, 0.01 + 0.006 * x, 1.0e5 * (1.0 + 6e-3 * x), 900.0 + 840.0 * x, w);
+      if (locs(Locs::kRhoV) != 0) at(j, locs(Locs::kRhoV)) = 0.4;
+      psi(j) = 6.0e-5 * x * (1.0 + 0.6 * x);
+    }
+    bfix.jfix = 3;
+    bfix.rfix = at(3, 1);
+  }
+
+  // Bit for bit the same values.
+  static bool same(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  }
+};
+
+// ---------------------------------------------------------------- uniform state
+
+TEST_F(Residual, UniformStateHasOnlyChemistry) {
+  struct Case {
+    int flow, alpha;
+    double through;  // inner mass flux (boco word 7)
+  };
+  const Case cases[] = {{-1, 0, 0.3}, {-1, 2, 0.3}, {0, 0, 0.2}, {0, 1, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + ", alpha = " + std::to_string(c.alpha));
+    configure(c.flow, c.alpha);
+    boco(Boco::kVi) = c.through;
+    make_grid(6);
+    for (int j = 1; j <= ngrid; ++j) {
+      set_point(j, 0.01 + 0.002 * std::pow(j, 1.3), 1.0e5, 1500.0, kBurning);
+      if (locs(Locs::kRhoV) != 0) at(j, locs(Locs::kRhoV)) = c.through;
+      psi(j) = 1.0e-4 * std::pow(j, 1.5);
+    }
+    ASSERT_EQ(residual(), 0);
+    const Props pt = props(2);
+    double scale = 0.0, hrate = 0.0;
+    for (int k = 0; k < kNs; ++k) {
+      scale += std::fabs(pt.wdot[static_cast<std::size_t>(k)]);
+      hrate += pt.hi[static_cast<std::size_t>(k)] * pt.wdot[static_cast<std::size_t>(k)];
+    }
+    ASSERT_GT(scale, 1.0);  // the mixture reacts
+    const double ft = -hrate / (pt.rho * pt.cp);
+    for (int l = 2; l < ngrid; ++l) {
+      for (int k = 0; k < kNs; ++k) {
+        EXPECT_EQ(res(l, locs(Locs::kSpecies) + k), pt.wdot[static_cast<std::size_t>(k)] / pt.rho) << l << ' ' << k;
+      }
+      EXPECT_NEAR(res(l, locs(Locs::kT)), ft, 1e-13 * std::fabs(ft)) << l;
+      EXPECT_EQ(res(l, locs(Locs::kP)), 0.0);
+      if (locs(Locs::kRhoV) != 0) {
+        EXPECT_EQ(res(l, locs(Locs::kRhoV)), 0.0);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- coordinate rows
+
+// The coordinate rows vanish when r follows from psi by d(r^(alpha+1))/(alpha+1) = dpsi/m*s,
+// each interval taking m/s of the point whose row integrates over it: rows above the fixing
+// point integrate backwards, rows below it forwards.
+TEST_F(Residual, GridFromTheMassCoordinateGivesZeroCoordinateRows) {
+  struct Case {
+    int flow, alpha, jfix;
+    bool profile;  // temperature and velocity vary over the grid
+  };
+  std::vector<Case> cases;
+  for (int alpha = 0; alpha <= 2; ++alpha)
+    for (int jfix : {1, 4, 7})
+      for (bool profile : {false, true}) cases.push_back({0, alpha, jfix, profile});
+  for (int alpha = 0; alpha <= 1; ++alpha)
+    for (int jfix : {1, 4, 7}) cases.push_back({-4, alpha, jfix, true});
+  for (const auto& c : cases) {
+    SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + ", alpha = " + std::to_string(c.alpha) +
+                 ", jfix = " + std::to_string(c.jfix) + (c.profile ? ", profile" : ", uniform"));
+    configure(c.flow, c.alpha);
+    make_grid(7);
+    const double a1 = c.alpha + 1.0;
+    // Mass coordinates of a stretched grid; the states first, so that the densities are known.
+    std::vector<double> rho(8), ru(8);
+    for (int j = 1; j <= ngrid; ++j) {
+      psi(j) = 2.0e-6 * (std::pow(1.4, j) - 1.4);
+      set_point(j, 0.0, 1.0e5, c.profile ? 700.0 + 150.0 * j : 1200.0, kBurning);
+      if (locs(Locs::kU) != 0) at(j, locs(Locs::kU)) = c.profile ? 2.0 + 0.3 * j : 1.0;
+      rho[static_cast<std::size_t>(j)] = props(j).rho;
+      ru[static_cast<std::size_t>(j)] =
+          c.flow == -4 ? rho[static_cast<std::size_t>(j)] * at(j, locs(Locs::kU)) : rho[static_cast<std::size_t>(j)];
+    }
+    // The interval a, a+1 belongs to the row of point a+1 when a+1 > jfix, else to point a.
+    auto weight = [&](int a) {
+      const auto k = static_cast<std::size_t>(a);
+      if (a + 1 > c.jfix) return c.flow == -4 ? 0.5 * (ru[k] + ru[k + 1]) : ru[k + 1];
+      return ru[k];
+    };
+    at(1, 1) = c.alpha == 0 ? 0.0 : 1.0e-3;
+    for (int j = 2; j <= ngrid; ++j) {
+      const double v = std::pow(at(j - 1, 1), a1) + a1 * (psi(j) - psi(j - 1)) / weight(j - 1);
+      at(j, 1) = std::pow(v, 1.0 / a1);
+    }
+    bfix.jfix = c.jfix;
+    bfix.rfix = at(c.jfix, 1);
+    ASSERT_EQ(residual(), 0);
+    for (int j = 1; j <= ngrid; ++j) EXPECT_NEAR(res(j, 1), 0.0, 1e-13) << j;
+    EXPECT_EQ(res(c.jfix, 1), 0.0);
+  }
+}
+
+// ---------------------------------------------------------------- closed inert slab
+
+// Without reactions and with flat ends the heat-flux divergence telescopes: summed over the
+// control volumes hh*s/m of the interior points, rho*dh/dt = rho*cp*dT/dt + rho*sum h_k dw_k/dt
+// and the species masses rho*dw_k/dt add up to the end-face fluxes, which vanish.
+TEST_F(Residual, ClosedInertSlabConservesEnergyAndMass) {
+  struct Case {
+    int alpha, energy, model;
+    bool mixture;  // nitrogen and argon of varying proportion, else pure nitrogen
+  };
+  std::vector<Case> cases;
+  for (int alpha = 0; alpha <= 2; ++alpha) {
+    cases.push_back({alpha, 0, 0, false});
+    cases.push_back({alpha, 0, 1, true});
+    cases.push_back({alpha, 2, 0, true});
+  }
+  cases.push_back({0, 2, 4, true});
+  const std::vector<double> temp = {800.0, 800.0, 950.0, 1400.0, 1700.0, 1500.0, 1500.0};
+  const std::vector<double> argon = {0.1, 0.1, 0.3, 0.25, 0.15, 0.05, 0.05};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("alpha = " + std::to_string(c.alpha) + ", INFO(7) = " + std::to_string(c.energy) + ", model " +
+                 std::to_string(c.model) + (c.mixture ? ", N2/AR" : ", N2"));
+    configure(0, c.alpha, c.energy);
+    pub::binfo(pub::Binfo::kPressure) = 1;  // closed
+    pub::binfo(pub::Binfo::kTransport) = c.model;
+    pub::binfo(pub::Binfo::kTInner) = 0;
+    pub::binfo(pub::Binfo::kWInner) = 0;
+    make_grid(7);
+    for (int j = 1; j <= ngrid; ++j) {
+      Composition w{};
+      const double ar = c.mixture ? argon[static_cast<std::size_t>(j - 1)] : 0.0;
+      w[kAR - 1] = ar;
+      w[kN2 - 1] = 1.0 - ar;
+      set_point(j, 0.002 + 0.001 * j + 1.0e-4 * j * j, 1.0e5, temp[static_cast<std::size_t>(j - 1)], w);
+      psi(j) = 1.0e-6 * j * (1.0 + 0.2 * j);
+    }
+    ASSERT_EQ(residual(), 0);
+    double energy = 0.0, energy_scale = 0.0;
+    std::vector<double> mass(kNs, 0.0), mass_scale(kNs, 0.0);
+    for (int l = 2; l < ngrid; ++l) {
+      const Props pt = props(l);
+      for (double v : pt.wdot) ASSERT_EQ(v, 0.0);  // inert
+      const double volume = 0.5 * (psi(l + 1) - psi(l - 1)) * mesh(1505 + l) / mesh(301 + l);
+      double dhdt = 0.0;
+      if (c.energy == 2) {
+        dhdt = res(l, locs(Locs::kT));
+      } else {
+        dhdt = pt.cp * res(l, locs(Locs::kT));
+        for (int k = 0; k < kNs; ++k) dhdt += pt.hi[static_cast<std::size_t>(k)] * res(l, locs(Locs::kSpecies) + k);
+      }
+      energy += pt.rho * dhdt * volume;
+      energy_scale += std::fabs(pt.rho * pt.cp * res(l, locs(Locs::kT)) * volume);
+      for (int k = 0; k < kNs; ++k) {
+        mass[static_cast<std::size_t>(k)] += pt.rho * res(l, locs(Locs::kSpecies) + k) * volume;
+        mass_scale[static_cast<std::size_t>(k)] += std::fabs(pt.rho * res(l, locs(Locs::kSpecies) + k) * volume);
+      }
+    }
+    ASSERT_GT(energy_scale, 0.0);
+    EXPECT_NEAR(energy, 0.0, 1e-12 * energy_scale);
+    for (int k = 0; k < kNs; ++k)
+      EXPECT_NEAR(mass[static_cast<std::size_t>(k)], 0.0, 1e-12 * mass_scale[static_cast<std::size_t>(k)]) << k;
+    if (c.mixture) {
+      EXPECT_GT(mass_scale[kAR - 1], 0.0);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- face fluxes
+
+PointData window_point(const Props& pt, double m) {
+  PointData d;
+  d.resize(kNs, static_cast<int>(pt.dtdy.size()), static_cast<int>(pt.c.size()));
+  d.trcl = m;
+  d.rho = pt.rho;
+  d.ctot = pt.ctot;
+  d.w = pt.w;
+  d.x = pt.x;
+  d.ddf = pt.rhod;
+  d.hi = pt.hi;
+  d.xla = pt.lambda;
+  d.dee = pt.dee;
+  d.dxdy = pt.dxdy;
+  d.dtdy = pt.dtdy;
+  d.dm = pt.dm;
+  d.dt = pt.dt;
+  d.qw = pt.qw;
+  return d;
+}
+
+TEST_F(Residual, FaceFluxesSumToZero) {
+  configure(0, 0);
+  make_grid(2);
+  const Composition lean = {0.02, 0.2, 0.05, 1e-4, 2e-4, 1e-3, 1e-5, 1e-5, 0.01, 0.71868};
+  for (int model = 0; model <= 4; ++model) {
+    for (double total : {1.0, 1.05}) {
+      SCOPED_TRACE("model " + std::to_string(model) + ", sum of w = " + std::to_string(total));
+      pub::binfo(pub::Binfo::kTransport) = model;
+      Composition wa = kBurning, wb = lean;
+      for (auto& v : wb) v *= total;
+      set_point(1, 0.01, 1.0e5, 1900.0, wa);
+      set_point(2, 0.011, 1.0e5, 900.0, wb);
+      const Props pa = props(1), pb = props(2);
+      const PointData a = window_point(pa, pa.rho), b = window_point(pb, pb.rho);
+      FaceData face, products;
+      for (FaceData* fd : {&face, &products}) {
+        fd->g.assign(static_cast<std::size_t>(npde), 0.0);
+        fd->jk.assign(kNs, 0.0);
+      }
+      std::vector<double> gk(3 * kNs);
+      face_fluxes(a, b, column(1), column(2), 2.0e-5, npde, kNs, face, gk, true);
+      // The closed forms give the matrix products of the point data.
+      face_fluxes(a, b, column(1), column(2), 2.0e-5, npde, kNs, products, gk, false);
+      double flux_scale = 0.0;
+      for (double v : products.jk) flux_scale += std::fabs(v);
+      for (int k = 0; k < kNs; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        EXPECT_NEAR(face.jk[kk], products.jk[kk], 1e-13 * flux_scale) << k;
+      }
+      EXPECT_NEAR(face.q, products.q, 1e-12 * std::fabs(products.q));
+      double sum = 0.0, scale = 0.0;
+      for (double v : face.jk) {
+        sum += v;
+        scale += std::fabs(v);
+      }
+      ASSERT_GT(scale, 0.0);
+      if (total == 1.0) {
+        EXPECT_NEAR(sum, 0.0, 1e-14 * scale);
+      } else {
+        EXPECT_GT(std::fabs(sum), 1e-6 * scale);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- property cache
+
+TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
+  struct Case {
+    int flow, cyclic, points;
+  };
+  // The cyclic grid of the largest size wraps into the last cache entry.
+  for (const Case c : {Case{-1, 0, 7}, Case{0, 1, 7}, Case{0, 1, MNGRI}}) {
+    SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + (c.cyclic ? ", cyclic, " : ", ") + std::to_string(c.points) +
+                 " points");
+    configure(c.flow, 0);
+    pub::binfo(pub::Binfo::kCyclic) = c.cyclic;
+    pub::binfo(pub::Binfo::kIntegrator) = 1;
+    boco(Boco::kVi) = c.flow == -1 ? 0.4 : 0.0;
+    burning_grid(c.points);
+
+    ASSERT_EQ(residual(0), 0);
+    const std::vector<double> f0 = f;
+    // Difference quotient without marks: every point from the cache.
+    std::fill(f.begin(), f.end(), -1.0);
+    ASSERT_EQ(residual(1), 1);
+    EXPECT_TRUE(same(f, f0));
+
+    // Point 4 perturbed and marked, against a fresh evaluation of the perturbed state.
+    const int kt = locs(Locs::kT);
+    at(4, kt) += 3.0;
+    at(4, locs(Locs::kSpecies) + kOH - 1) *= 1.5;
+    imark[static_cast<std::size_t>(3 * npde + kt - 1)] = 1;
+    ASSERT_EQ(residual(1), 1);
+    const std::vector<double> f2 = f;
+    EXPECT_FALSE(same(f2, f0));
+    std::fill(imark.begin(), imark.end(), 0);
+    ASSERT_EQ(residual(0), 0);
+    EXPECT_TRUE(same(f2, f));
+
+    // Without the banded integrator every point is evaluated again.
+    pub::binfo(pub::Binfo::kIntegrator) = 0;
+    ASSERT_EQ(residual(1), 1);
+    EXPECT_TRUE(same(f2, f));
+
+    // The cache is really read: an unmarked point keeps the properties of its cached state.
+    pub::binfo(pub::Binfo::kIntegrator) = 1;
+    at(4, kt) -= 3.0;
+    ASSERT_EQ(residual(1), 1);
+    const std::vector<double> stale = f;
+    ASSERT_EQ(residual(0), 0);
+    EXPECT_FALSE(same(stale, f));
+  }
+}
+
+// The rate coefficients and species transport values kept per temperature and pressure give the
+// residuals of a fresh computation bit for bit, for perturbations that keep or change T and p.
+TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
+  configure(-1, 0);
+  pub::binfo(pub::Binfo::kIntegrator) = 1;
+  boco(Boco::kVi) = 0.4;
+  burning_grid(9);
+  // The residual with the table emptied first.
+  auto fresh = [&] {
+    btemp = Btemp{};
+    EXPECT_EQ(residual(0), 0);
+    return f;
+  };
+  const std::vector<double> f0 = fresh();
+  EXPECT_EQ(btemp.used, ngrid);
+  const int kt = locs(Locs::kT), kp = locs(Locs::kP), ks = locs(Locs::kSpecies);
+  struct Change {
+    const char* what;
+    int pos;
+    double factor;
+    int new_entries;  // entries the warm table gains
+  };
+  for (const Change c : {Change{"species", ks + kOH - 1, 1.5, 0}, Change{"species", ks + kH2 - 1, 0.5, 0},
+                         Change{"temperature", kt, 1.001, 1}, Change{"pressure", kp, 1.002, 1}}) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> y0 = y;
+    ASSERT_EQ(residual(0), 0);  // warm table
+    const int used = btemp.used;
+    at(4, c.pos) *= c.factor;
+    ASSERT_EQ(residual(0), 0);
+    EXPECT_EQ(btemp.used, used + c.new_entries);
+    const std::vector<double> warm = f;
+    EXPECT_FALSE(same(warm, f0));
+    EXPECT_TRUE(same(warm, fresh()));
+    y = y0;
+  }
+  // More temperatures than the table holds: it is emptied and filled again.
+  btemp = Btemp{};
+  for (int k = 0; k <= Btemp::kSlots / ngrid + 1; ++k) {
+    for (int j = 1; j <= ngrid; ++j) at(j, kt) += 0.25;
+    ASSERT_EQ(residual(0), 0);
+  }
+  EXPECT_LE(btemp.used, Btemp::kSlots);
+  const std::vector<double> warm = f;
+  EXPECT_TRUE(same(warm, fresh()));
+}
+
+// An entry belongs to one (T, p); entries keep their places while the table fills.
+TEST(TemperatureTable, EntriesBelongToOneTemperatureAndPressure) {
+  Btemp table;
+  Btemp::Entry& a = table.at(1500.0, 1.0e5);
+  a.has_fits = a.has_rates = true;
+  EXPECT_EQ(&table.at(1500.0, 1.0e5), &a);
+  EXPECT_FALSE(table.at(1500.0, 2.0e5).has_fits);
+  EXPECT_FALSE(table.at(std::nextafter(1500.0, 2000.0), 1.0e5).has_fits);
+  EXPECT_FALSE(table.at(-0.0, 1.0e5).has_fits);
+  EXPECT_FALSE(table.at(0.0, 1.0e5).has_fits);
+  EXPECT_EQ(table.used, 5);
+  // Temperatures that differ in one low bit, up to the table's room: a keeps its place and values.
+  double t = 300.0;
+  while (table.used < Btemp::kSlots) {
+    t = std::nextafter(t, 1000.0);
+    table.at(t, 1.0e5);
+  }
+  EXPECT_EQ(&table.at(1500.0, 1.0e5), &a);
+  EXPECT_TRUE(a.has_fits && a.has_rates);
+  // One more empties the table.
+  table.at(2500.0, 1.0e5);
+  EXPECT_EQ(table.used, 1);
+  EXPECT_FALSE(table.at(1500.0, 1.0e5).has_fits);
+}
+
+// ---------------------------------------------------------------- failed evaluations
+
+TEST_F(Residual, PointsThatCannotBeEvaluatedFailTheEvaluation) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    int energy;
+    double value;  // temperature, or enthalpy in the enthalpy form, of point 3
+  };
+  const Case cases[] = {{0, 0.0}, {0, -5.0}, {0, nan}, {2, nan}, {2, 1.0e12}, {2, -1.0e12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("INFO(7) = " + std::to_string(c.energy) + ", value " + std::to_string(c.value));
+    configure(-1, 0, c.energy);
+    boco(Boco::kVi) = 0.3;
+    recio::open(units::kListing, "listing.txt");
+    make_grid(5);
+    for (int j = 1; j <= ngrid; ++j) {
+      set_point(j, 0.01 * j, 1.0e5, 1000.0 + 100.0 * j, kBurning);
+      at(j, locs(Locs::kRhoV)) = 0.3;
+      psi(j) = 1.0e-5 * j;
+    }
+    ASSERT_EQ(residual(0), 0);
+    const double good = at(3, locs(Locs::kT));
+    at(3, locs(Locs::kT)) = c.value;
+    EXPECT_EQ(residual(0), 9);
+    EXPECT_EQ(residual(1), 9);
+    pub::binfo(pub::Binfo::kIntegrator) = 1;
+    imark[static_cast<std::size_t>(2 * npde + locs(Locs::kT) - 1)] = 1;
+    EXPECT_EQ(residual(1), 9);
+    // The grid evaluates again once the point is sound.
+    at(3, locs(Locs::kT)) = good;
+    imark.assign(imark.size(), 0);
+    pub::binfo(pub::Binfo::kIntegrator) = 0;
+    EXPECT_EQ(residual(0), 0);
+    for (double v : f) EXPECT_TRUE(std::isfinite(v));
+    recio::close(units::kListing);
+  }
+}
+
+// ---------------------------------------------------------------- option checks
+
+TEST_F(Residual, ContradictoryOptionsStop) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* what;
+    int flow, energy, pressure;
+    double through;
+    bool tfix;
+    std::string text;
+  };
+  const std::string intene =
+      " internal energy formulation works only for full navier-stokes equation in temperature formulation\n"
+      " reason: term p*div(v) needed \n";
+  const Case cases[] = {
+      {"internal energy without shock", -1, 1, 0, 0.0, false, intene},
+      {"internal energy in enthalpy form", 1, 3, 0, 0.0, false, intene},
+      {"negative through-flow", 0, 0, 0, -0.1, false, "  NOT YET AVAILABLE IFLOW \n"},
+      {"through-flow in a shock tube", 1, 0, 0, 0.1, false, "  NOT YET ALLOWED \n"},
+      {"through-flow into a closed domain", 0, 0, 1, 0.1, false, "  NOT YET ALLOWED \n"},
+      {"fixed temperature fixes the coordinates", 0, 0, 0, 0.0, true,
+       "  coordinate system cannot be fixed by given  temperature value for const. temperature\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    configure(c.flow, 0, c.energy);
+    pub::binfo(pub::Binfo::kPressure) = c.pressure;
+    boco(Boco::kVi) = c.through;
+    if (c.tfix) {
+      pub::binfo(pub::Binfo::kUniformT) = 1;
+      bfix.ifix = locs(Locs::kT);
+    }
+    make_grid(4);
+    for (int j = 1; j <= ngrid; ++j) {
+      set_point(j, 0.01 * j, 1.0e5, 1000.0, kBurning);
+      psi(j) = 1.0e-5 * j;
+    }
+    recio::open(units::kListing, "listing.txt");
+    EXPECT_EXIT(residual(), ::testing::ExitedWithCode(0), "");
+    recio::close(units::kListing);
+    EXPECT_EQ(testsupport::slurp("listing.txt"), c.text);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The solver option array: translation of the raw option vector, its notes, and the
+// contradictions that end the input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "physchem/blocks.hpp"
+#include "recio/recio.hpp"
+#include "runfile.hpp"
+#include "testdir.hpp"
+#include "start/tqrinp.hpp"
+
+namespace {
+
+using Raw = std::array<int, 60>;
+
+struct Geometry {
+  int iord = 0;
+  double ri = 0.0;
+  int nbrut = 0;
+  int nr = 5;
+  double tl = 300.0, tr = 300.0;
+};
+
+class Options : public testsupport::InTempDir {
+ protected:
+  // Translates `raw` with the listing in "listing.txt" and returns the listing.
+  std::string translate(const Raw& raw, const Geometry& g = {}) {
+    std::remove("listing.txt");
+    recio::open(6, "listing.txt");
+    tavrun::tqropt(raw, g.iord, g.ri, g.nbrut, g.nr, g.tl, g.tr);
+    recio::close(6);
+    return testsupport::slurp("listing.txt");
+  }
+};
+
+Raw with(std::initializer_list<std::pair<int, int>> set) {
+  Raw r{};
+  for (auto [j, v] : set) r[static_cast<std::size_t>(j - 1)] = v;
+  return r;
+}
+
+struct Case {
+  const char* what;
+  Raw raw;
+  Geometry g;
+  std::vector<std::pair<int, int>> info;  // slots and expected values
+  const char* note;                       // a line the listing must hold ("" for none)
+};
+
+TEST_F(Options, Translation) {
+  Geometry sphere;
+  sphere.iord = 2;
+  Geometry complexes;
+  complexes.nbrut = 1;
+  Geometry nomech;
+  nomech.nr = 0;
+  const std::vector<Case> cases = {
+      {"defaults", Raw{}, {}, {{1, 0}, {3, 1}, {6, 1}, {22, 1}, {26, 1}, {37, 1}, {25, 0}}, ""},
+      {"Impulse 3", with({{2, 3}}), {}, {{1, 2}}, " WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED\n"},
+      {"Impulse -5", with({{2, -5}}), {}, {{1, -5}}, ""},
+      {"PConst 2 and Infinte 1", with({{1, 2}, {11, 1}}), {}, {{3, -1}}, ""},
+      {"PConst 1", with({{1, 1}}), {}, {{3, 0}}, ""},
+      {"PConst 3", with({{1, 3}}), {}, {{3, -3}}, ""},
+      {"Source 3 and Photo 1", with({{9, 3}, {7, 1}}), {}, {{6, -3}}, ""},
+      {"Extrap. 9", with({{20, 9}}), {}, {{25, -1}}, ""},
+      {"FuSoret 3", with({{12, 3}}), {}, {{8, 3}}, " Equal diffusivities \n"},
+      {"FuSoret 4", with({{12, 4}}), {}, {{8, 4}}, " Lewis no. = 1 assumed \n"},
+      {"w_inner 2 without complex reactions", with({{25, 2}, {26, 2}}), {}, {{15, 0}, {20, 0}}, ""},
+      {"w_inner 2 with complex reactions", with({{25, 2}, {26, 2}}), complexes, {{15, 2}, {20, 2}}, ""},
+      {"centre of a sphere", with({{5, 1}}), sphere, {{2, 0}}, "  Symmetry boundary condition forced for R_i =0\n"},
+      {"T_uni", with({{4, 1}, {23, 3}, {24, 4}}), {}, {{4, 1}, {14, 1}, {19, 1}}, ""},
+      {"ReGrid 2, Profiles 1", with({{13, 2}, {8, 1}}), {}, {{21, 2}, {22, 3}, {9, 1}}, ""},
+      {"Source 1 planar", with({{9, 1}}), {}, {{22, -1}, {6, 1}}, ""},
+      {"Equi", with({{9, 1}, {14, 1}}), {}, {{22, 0}}, ""},
+      {"no reactions", Raw{}, nomech, {{26, 0}}, ""},
+      {"TSO set", with({{17, 1}}), {}, {{37, 0}}, ""},
+      {"direct copies",
+       with({{3, 2}, {15, 1}, {16, 2}, {18, -1}, {19, 1}, {27, 3}, {28, 5}, {31, 6}, {32, 7}, {33, 8}, {35, 1},
+             {37, 9}, {39, 4}, {40, 2}, {6, 2}, {10, 1}, {50, 1}, {52, 3}}),
+       {},
+       {{7, 2}, {35, 1}, {36, 2}, {38, -1}, {34, 1}, {11, 3}, {32, 5}, {28, 6}, {29, 7}, {30, 8}, {17, 1}, {31, 9},
+        {33, 4}, {27, 2}, {39, 2}, {23, 1}, {50, 1}, {52, 3}},
+       ""},
+      {"counterflow J_inner alone", with({{2, -2}, {5, 1}, {41, 0}, {45, 1}}), {}, {{41, 9}, {45, 9}},
+       " no boundary condition for J_in required\n"},
+      {"counterflow v_outer and G_outer", with({{2, -2}, {5, 1}, {41, 1}, {42, 1}, {44, 1}}), {},
+       {{42, 1}, {46, 9}}, ""},
+      {"counterflow G_outer and J_outer", with({{2, -2}, {5, 1}, {41, 1}, {44, 1}, {46, 1}}), {},
+       {{42, 9}, {46, 1}}, ""},
+      {"counterflow v_inner and G_inner", with({{2, -2}, {5, 1}, {41, 1}, {43, 1}}), {}, {{45, 9}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string listing = translate(c.raw, c.g);
+    for (auto [slot, v] : c.info) EXPECT_EQ(pub::binfo(slot), v) << "INFO(" << slot << ")";
+    if (*c.note) {
+      EXPECT_NE(listing.find(c.note), std::string::npos) << listing;
+    } else {
+      EXPECT_EQ(listing, "");
+    }
+    // Slots that no rule sets stay 0.
+    for (int k : {10, 12, 13, 16, 18, 24, 40, 47, 48, 49, 51, 53, 60}) EXPECT_EQ(pub::binfo(k), 0) << k;
+  }
+}
+
+TEST_F(Options, EchoWritesTheArray) {
+  std::string listing = translate(with({{16, 4}, {2, -1}}));
+  EXPECT_EQ(listing,
+            "             -1  0  1  0  0  1  0  0  0  0  0  0  0  0  0  0  0  0  0  0\n"
+            "              0  1  0  0  0  1  0  0  0  0  0  0  0  0  0  4  1  0  0  0\n"
+            "              0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0\n");
+}
+
+struct Stop {
+  const char* what;
+  Raw raw;
+  Geometry g;
+  const char* message;  // the listing's text
+  bool framed;          // followed by the framed input error
+};
+
+TEST_F(Options, ContradictionsEndTheInput) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Geometry sphere;
+  sphere.iord = 2;
+  Geometry bad_iord;
+  bad_iord.iord = 3;
+  Geometry hot;
+  hot.tr = 2000.0;
+  const std::vector<Stop> cases = {
+      {"IORD 3", Raw{}, bad_iord, "    INCORRECT INPUT   IORD =\n", true},
+      {"FuSoret 5", with({{12, 5}}), {}, "    WRONG OPTION FOR TRANSPORT MODEL\n", true},
+      {"FuSoret -1", with({{12, -1}}), {}, "    WRONG OPTION FOR TRANSPORT MODEL\n", true},
+      {"Extrap. 3", with({{20, 3}}), {}, "    WRONG DEFINITION OF INTEGRATOR \n", true},
+      {"Solid 3", with({{50, 3}}), {}, "    WRONG                INFORM(50): SOLID OPTION \n", true},
+      {"Solid 2", with({{50, 2}}), {}, "    WRONG      INFORM(52): GRID REFINEMENT OPTION \n", true},
+      {"REFIGRID -1", with({{52, -1}}), {}, "    WRONG      INFORM(52): GRID REFINEMENT OPTION \n", true},
+      {"cyclic flat flame", with({{29, 1}, {2, -1}}), {}, "  cyclic boundary not allowed for this case \n", false},
+      {"T_uni with two temperatures", with({{4, 1}}), hot, "  TU. NE. TB for TCON = -1 \n", false},
+      {"T_uni with enthalpy", with({{4, 1}, {3, 2}}), {}, "  TCON -1 not with energy equation \n", false},
+      {"counterflow v_in and J_in", with({{2, -2}, {5, 1}, {41, 1}, {45, 1}}), {},
+       " v_in and J_in must not both be set on a value\n    WRONG BOUNDARY CONDITIONS \n", true},
+      {"counterflow v_out and J_out", with({{2, -2}, {5, 1}, {42, 1}, {46, 1}}), {},
+       " v_out and J_out must not both be set on a value\n    WRONG BOUNDARY CONDITIONS \n", true},
+      {"counterflow without v_in", with({{2, -2}, {5, 1}}), {},
+       " value required for v_in\n    WRONG BOUNDARY CONDITIONS \n", true},
+      {"counterflow symmetry with G_in", with({{2, -2}, {43, 1}}), {},
+       " grad(G_in)=0 required\n    WRONG BOUNDARY CONDITIONS \n", true},
+      {"counterflow at a sphere's centre with v_in 2", with({{2, -2}, {5, 1}, {41, 2}}), sphere,
+       " v_in=2 not allowed in case of symmetry\n    WRONG BOUNDARY CONDITIONS \n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove("listing.txt");
+    EXPECT_EXIT(translate(c.raw, c.g), ::testing::ExitedWithCode(0), "");
+    std::string listing = testsupport::slurp("listing.txt");
+    std::string want = std::string(c.message) + (c.framed ? runtest::kFramed : "");
+    EXPECT_NE(listing.find(want), std::string::npos) << listing;
+    if (!c.framed) {
+      EXPECT_EQ(listing.find("ERROR IN -TQRINP-"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace

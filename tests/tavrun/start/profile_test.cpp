@@ -1,0 +1,320 @@
+// Profile search and restart read on run files with stored profile blocks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "reset.hpp"
+#include "physchem/blocks.hpp"
+#include "recio/recio.hpp"
+#include "runfile.hpp"
+#include "testdir.hpp"
+#include "start/tqrinp.hpp"
+
+namespace {
+
+using namespace tavrun;
+
+constexpr int kNpde = 4;  // r, p, T and one species
+
+// Value k of point i of the block stored for time t (and its derivative).
+double value(double t, int k, int i) { return 1000.0 * t + 10.0 * k + 0.01 * i; }
+double rate(double t, int k, int i) { return -value(t, k, i); }
+
+// Writes one profile block at time t with ngrid points on unit 3. With npdep > 0 a droplet
+// part of ngridp points comes first; nsurf surface entries stand before and after the gas part.
+void write_block(double t, int ngrid, bool closed = true, int npdep = 0, int ngridp = 0, int nsurf = 0) {
+  recio::write(3, "('>DATA',75X)");
+  recio::write(3, "('> TIME (S) ',1PE10.3,4X,1PE25.18)", t, t);
+  auto values = [&](int n, double base) {
+    std::vector<double> v;
+    for (int i = 1; i <= n; ++i) v.push_back(base + 0.01 * i);
+    return v;
+  };
+  if (npdep > 0) {
+    recio::write(3, "('> GRIDS:   ',I10,'> NPDE     ',I10)", ngridp, npdep);
+    recio::write(3, "('> PSI      ')");
+    recio::write(3, "(1PE25.18,2X,1PE25.18,2X,1PE25.18)", values(ngridp, 0.0));
+    for (int k = 1; k <= npdep; ++k) {
+      recio::write(3, "(A8)", "  drop  ");
+      recio::write(3, "(5(1PE15.8,1X))", values(ngridp, 500.0 + k));
+      recio::write(3, "(5(1PE15.8,1X))", values(ngridp, -500.0 - k));
+    }
+  }
+  recio::write(3, "('> GRIDS:   ',I10,'> NPDE     ',I10)", ngrid, kNpde);
+  recio::write(3, "('> PSI      ')");
+  recio::write(3, "(1PE25.18,2X,1PE25.18,2X,1PE25.18)", values(ngrid, 100.0));
+  auto surface = [&](double base) {
+    for (int j = 1; j <= nsurf; ++j) {
+      recio::write(3, "(A8)", "PT(S)   ");
+      recio::write(3, "(5(1PE15.8,1X))", base + j, -(base + j));
+    }
+  };
+  surface(700.0);
+  const char* names[kNpde] = {"  r(m)  ", "  p(Pa) ", "  T(K)  ", "H2      "};
+  for (int k = 1; k <= kNpde; ++k) {
+    std::vector<double> v, d;
+    for (int i = 1; i <= ngrid; ++i) {
+      v.push_back(value(t, k, i));
+      d.push_back(rate(t, k, i));
+    }
+    recio::write(3, "(A8)", names[k - 1]);
+    recio::write(3, "(5(1PE15.8,1X))", v);
+    recio::write(3, "(5(1PE15.8,1X))", d);
+  }
+  surface(800.0);
+  if (closed) recio::write(3, "('<    ',75X)");
+}
+
+class Profiles : public testsupport::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    reset_blocks();
+    y.assign(2 * MNEQU, 0.0);
+    yp.assign(2 * MNEQU, 0.0);
+    // The preprocessor section.
+    auto base = runtest::base_lines();
+    for (const auto& l : base) recio::write_record(3, l);
+  }
+  void TearDown() override {
+    recio::close(3);
+    InTempDir::TearDown();
+  }
+  // posit in mode 1, then the restart read; returns the stored time.
+  double restart(int& found, int& ngrid) {
+    posit(1, 3, found);
+    double t = -1.0;
+    if (found == 0) return t;
+    recio::open(6, "listing.txt");
+    int ngridp = 0;
+    tqrin2(kNpde, 0, 0, ngrid, t, 0, ngridp, y, yp, found);
+    recio::close(6);
+    return t;
+  }
+  // The gas value k of point i as the restart left it.
+  double gas(int k, int i) const { return y[static_cast<std::size_t>(locs(12) + (i - 1) * kNpde + k - 2)]; }
+  double gasp(int k, int i) const { return yp[static_cast<std::size_t>(locs(12) + (i - 1) * kNpde + k - 2)]; }
+  std::vector<double> y, yp;
+};
+
+TEST_F(Profiles, LastOfTwoBlocksIsRead) {
+  write_block(1.0e-3, 5);
+  write_block(2.5e-3, 7);
+  recio::rewind(3);
+  int found = -1, ngrid = 61;
+  double t = restart(found, ngrid);
+  EXPECT_EQ(found, 1);
+  EXPECT_DOUBLE_EQ(t, 2.5e-3);
+  EXPECT_EQ(ngrid, 7);
+  EXPECT_EQ(locs(11), 1);
+  EXPECT_EQ(locs(12), 1);
+  EXPECT_EQ(locs(13), 1 + kNpde * 7);
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_DOUBLE_EQ(mesh(903 + i), 100.0 + 0.01 * i);
+    for (int k = 1; k <= kNpde; ++k) {
+      EXPECT_DOUBLE_EQ(gas(k, i), std::stod(recio::fmt("(1PE15.8)", value(2.5e-3, k, i)))) << k << ' ' << i;
+      EXPECT_DOUBLE_EQ(gasp(k, i), -gas(k, i));
+    }
+  }
+}
+
+TEST_F(Profiles, WritingAfterTheSearchReplacesTheLastBlock) {
+  write_block(1.0e-3, 5);
+  write_block(2.5e-3, 7);
+  write_block(4.0e-3, 3);
+  recio::rewind(3);
+  int found = -1, ngrid = 61;
+  EXPECT_DOUBLE_EQ(restart(found, ngrid), 4.0e-3);
+  // The driver searches again and the next block goes where the restart block stood.
+  posit(1, 3, found);
+  EXPECT_EQ(found, 1);
+  recio::write_record(3, "NEXT");
+  recio::close(3);
+  auto lines = runtest::lines_of(testsupport::slurp("fort.3"));
+  EXPECT_EQ(lines.back(), "NEXT");
+  std::size_t blocks = 0;
+  for (const auto& l : lines) blocks += l.compare(0, 5, ">DATA") == 0;
+  EXPECT_EQ(blocks, 2u);
+  EXPECT_EQ(lines[lines.size() - 2].compare(0, 5, "<    "), 0);
+}
+
+TEST_F(Profiles, IncompleteLastBlockIsPassedOver) {
+  write_block(1.0e-3, 5);
+  write_block(2.5e-3, 7);
+  write_block(4.0e-3, 6, false);
+  recio::rewind(3);
+  int found = -1, ngrid = 61;
+  EXPECT_DOUBLE_EQ(restart(found, ngrid), 2.5e-3);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(ngrid, 7);
+}
+
+TEST_F(Profiles, NoBlockLeavesTheFileAtItsEnd) {
+  recio::rewind(3);
+  int found = -1;
+  posit(1, 3, found);
+  EXPECT_EQ(found, 0);
+  recio::write_record(3, "APPENDED");
+  recio::close(3);
+  auto lines = runtest::lines_of(testsupport::slurp("fort.3"));
+  EXPECT_EQ(lines.size(), runtest::base_lines().size() + 1);
+  EXPECT_EQ(lines[lines.size() - 2], "<   ");
+  EXPECT_EQ(lines.back(), "APPENDED");
+}
+
+TEST_F(Profiles, SingleIncompleteBlockIsOverwritten) {
+  write_block(1.0e-3, 5, false);
+  recio::rewind(3);
+  int found = -1;
+  posit(1, 3, found);
+  EXPECT_EQ(found, 0);
+  recio::write_record(3, "NEW");
+  recio::close(3);
+  auto lines = runtest::lines_of(testsupport::slurp("fort.3"));
+  EXPECT_EQ(lines.size(), runtest::base_lines().size() + 1);
+  EXPECT_EQ(lines.back(), "NEW");
+}
+
+TEST_F(Profiles, FirstBlockModeAndTheWalkThroughAllBlocks) {
+  write_block(1.0e-3, 5);
+  write_block(2.5e-3, 7);
+  write_block(4.0e-3, 3);
+  int found = -1;
+  posit(-1, 3, found);
+  EXPECT_EQ(found, 1);
+  std::vector<double> times;
+  recio::open(6, "listing.txt");
+  for (;;) {
+    int ngrid = 0, ngridp = 0;
+    double t = 0.0;
+    tqrin2(kNpde, 0, 0, ngrid, t, 0, ngridp, y, yp, found);
+    if (found == 0) break;
+    times.push_back(t);
+  }
+  recio::close(6);
+  EXPECT_EQ(times, (std::vector<double>{1.0e-3, 2.5e-3, 4.0e-3}));
+  EXPECT_NE(testsupport::slurp("listing.txt").find(" END OF FILE DETECTED DURING INPUT OF PROFILES \n"),
+            std::string::npos);
+}
+
+TEST_F(Profiles, LargerStoredGridReplacesTheInputCount) {
+  write_block(1.0e-3, 120);
+  recio::rewind(3);
+  int found = -1, ngrid = 100;
+  restart(found, ngrid);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(ngrid, 120);
+  EXPECT_DOUBLE_EQ(gas(3, 120), std::stod(recio::fmt("(1PE15.8)", value(1.0e-3, 3, 120))));
+}
+
+TEST_F(Profiles, BlockEndingEarly) {
+  write_block(1.0e-3, 5);
+  recio::rewind(3);
+  int found = -1;
+  posit(1, 3, found);
+  ASSERT_EQ(found, 1);
+  // Cut the file inside the block's values: the search found it, the read runs out.
+  recio::close(3);
+  auto lines = runtest::lines_of(testsupport::slurp("fort.3"));
+  lines.resize(lines.size() - 4);
+  testsupport::spit("fort.3", runtest::joined(lines));
+  posit(-1, 3, found);
+  recio::open(6, "listing.txt");
+  int ngrid = 0, ngridp = 0;
+  double t = 0.0;
+  found = 1;
+  tqrin2(kNpde, 0, 0, ngrid, t, 0, ngridp, y, yp, found);
+  recio::close(6);
+  EXPECT_EQ(found, 0);
+  EXPECT_NE(testsupport::slurp("listing.txt").find(" END OF FILE DETECTED DURING INPUT OF PROFILES "),
+            std::string::npos);
+}
+
+TEST_F(Profiles, DropletAndSurfaceParts) {
+  pub::binfo(15) = 3;
+  pub::binfo(20) = 3;
+  bnreacs(1) = 2;
+  bnreacs(2) = 2;
+  locsp(3) = 4;
+  const int npdep = 9, ngridp = 6;
+  write_block(1.0e-3, 5, true, npdep, ngridp, 2);
+  recio::rewind(3);
+  int found = -1;
+  posit(1, 3, found);
+  ASSERT_EQ(found, 1);
+  int ngrid = 0, gp = 0;
+  double t = 0.0;
+  recio::open(6, "listing.txt");
+  tqrin2(kNpde, 0, 0, ngrid, t, npdep, gp, y, yp, found);
+  recio::close(6);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(gp, ngridp);
+  EXPECT_EQ(ngrid, 5);
+  const int neqp = npdep * ngridp;
+  EXPECT_EQ(locs(11), neqp + 1);
+  EXPECT_EQ(locs(12), neqp + 3);
+  EXPECT_EQ(locs(13), neqp + 3 + kNpde * 5);
+  // Droplet variable k of point i at (i-1)*NPDEP + k.
+  EXPECT_DOUBLE_EQ(y[static_cast<std::size_t>((3 - 1) * npdep + 7 - 1)], 507.03);
+  EXPECT_DOUBLE_EQ(yp[static_cast<std::size_t>((3 - 1) * npdep + 7 - 1)], -506.97);
+  for (int i = 1; i <= ngridp; ++i) {
+    EXPECT_DOUBLE_EQ(meshp(150 + i), 0.01 * i);
+    EXPECT_DOUBLE_EQ(meshp(50 + i), 504.0 + 0.01 * i);
+  }
+  // Surface entries: value and derivative.
+  EXPECT_DOUBLE_EQ(y[static_cast<std::size_t>(locs(11) - 1)], 701.0);
+  EXPECT_DOUBLE_EQ(yp[static_cast<std::size_t>(locs(11))], -702.0);
+  EXPECT_DOUBLE_EQ(y[static_cast<std::size_t>(locs(13))], 802.0);
+  EXPECT_DOUBLE_EQ(gas(2, 5), std::stod(recio::fmt("(1PE15.8)", value(1.0e-3, 2, 5))));
+}
+
+TEST_F(Profiles, UniformTemperatureNeedsEqualBoundaryTemperatures) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  write_block(1.0e-3, 5);
+  pub::binfo(4) = 1;
+  boco(3) = 300.0;
+  boco(4) = 301.0;
+  recio::rewind(3);
+  int found = -1, ngrid = 0;
+  EXPECT_EXIT(restart(found, ngrid), ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(testsupport::slurp("listing.txt").find(" TIB .NE. TOB for homogeneous temperature\n"),
+            std::string::npos);
+  boco(4) = 300.0 * (1.0 + 1e-7);
+  recio::rewind(3);
+  EXPECT_DOUBLE_EQ(restart(found, ngrid), 1.0e-3);
+  EXPECT_EQ(found, 1);
+}
+
+TEST_F(Profiles, StoredGridBeyondCapacityStops) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  write_block(1.0e-3, MNGRI + 1);
+  recio::rewind(3);
+  int found = -1, ngrid = 0;
+  EXPECT_EXIT(restart(found, ngrid), ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(testsupport::slurp("listing.txt").find("STORED PROFILE: NGRID (       302) > CAPACITY (       301)"),
+            std::string::npos);
+}
+
+TEST_F(Profiles, MessagesOnlyWithTheEchoFlag) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  recio::rewind(3);
+  btest(9) = 1;
+  int found = -1;
+  EXPECT_EXIT(
+      {
+        posit(1, 3, found);
+        recio::stop();
+      },
+      ::testing::ExitedWithCode(0), "END OF FILE ENCOUNTERED DURING SEARCH FOR \">DAT\", POSITION : END OF FILE");
+  EXPECT_EXIT(
+      {
+        posit(-1, 3, found);
+        recio::stop();
+      },
+      ::testing::ExitedWithCode(0), "STRING \">DAT\" NOT FOUND, POSITIONED TO THE END");
+}
+
+}  // namespace
