@@ -1,7 +1,7 @@
 // TavlenGUI: the desktop front end of the reacting-flow suite.
 #include <QApplication>
 
-#include "startup.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,20 +22,20 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "ctrlgraph2d.h"
-#include "ctrlgraph2dr.h"
-#include "graph2d.h"
-#include "options.h"
-#include "project.h"
-#include "results.h"
-#include "schemeextras.h"
-#include "selector.h"
-#include "settings.h"
-#include "simulator.h"
-#include "starter.h"
-#include "startup.h"
-#include "translation.h"
+#include "app/schemeextras.h"
+#include "app/settings.h"
+#include "app/simulator.h"
+#include "app/starter.h"
+#include "app/startup.h"
+#include "graphs/ctrlgraph2d.h"
+#include "graphs/ctrlgraph2dr.h"
+#include "graphs/graph2d.h"
+#include "graphs/results.h"
+#include "model/options.h"
+#include "model/project.h"
+#include "model/translation.h"
 #include "ui_aboutdialog.h"
+#include "widgets/selector.h"
 
 namespace {
 

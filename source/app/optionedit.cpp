@@ -1,4 +1,4 @@
-#include "optionedit.h"
+#include "app/optionedit.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "options.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "model/options.h"
 
 // ---------------------------------------------------------------------------------------------
 // OptionTree

@@ -1,13 +1,13 @@
-#include "optionfiles.h"
+#include "app/optionfiles.h"
 
 #include <QDebug>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "options.h"
-#include "textsync.h"
-#include "translation.h"
+#include "model/options.h"
+#include "model/translation.h"
+#include "widgets/textsync.h"
 
 OptionFiles::OptionFiles(Options* options, QWidget* parent) : QWidget(parent), options(options) {
   if (!options) {

@@ -1,4 +1,4 @@
-#include "optionselector.h"
+#include "app/optionselector.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -9,9 +9,9 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "optionedit.h"
-#include "options.h"
-#include "scheme.h"
+#include "app/optionedit.h"
+#include "model/options.h"
+#include "model/scheme.h"
 
 namespace {
 

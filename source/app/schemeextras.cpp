@@ -1,11 +1,11 @@
-#include "schemeextras.h"
+#include "app/schemeextras.h"
 
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "scheme.h"
-#include "textsync.h"
+#include "model/scheme.h"
+#include "widgets/textsync.h"
 
 SchemeExtras::SchemeExtras(QWidget* parent) : QWidget(parent) {
   tabs = new QTabWidget(this);

@@ -1,12 +1,12 @@
-#include "settings.h"
+#include "app/settings.h"
 
 #include <QDebug>
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "optionedit.h"
-#include "optionfiles.h"
-#include "project.h"
+#include "app/optionedit.h"
+#include "app/optionfiles.h"
+#include "model/project.h"
 
 Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project(project) {
   if (!project) {

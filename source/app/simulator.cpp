@@ -1,4 +1,4 @@
-#include "simulator.h"
+#include "app/simulator.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "project.h"
-#include "translation.h"
+#include "model/project.h"
+#include "model/translation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "starter.h"
+#include "app/starter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,10 +15,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "listdelegate.h"
-#include "project.h"
-#include "scheme.h"
-#include "translation.h"
+#include "model/project.h"
+#include "model/scheme.h"
+#include "model/translation.h"
+#include "widgets/listdelegate.h"
 
 namespace {
 

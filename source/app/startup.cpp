@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -8,14 +8,11 @@
 #include <QStyleFactory>
 #include <QtGlobal>
 
-#include "log.h"
-#include "mainwindow.h"
-#include "translation.h"
+#include "app/mainwindow.h"
+#include "model/log.h"
+#include "model/translation.h"
 
-// The front end's globals, built in this order before main runs and destroyed at exit in the
-// reverse order.
-Log gLog(QString(), nullptr);
-Translation translator{QString()};
+// The application's globals (the log and the text table are the model's, in model/globals.cpp).
 QString gStyleSheet;
 QString gAppDate;
 FILE* errFile = nullptr;

@@ -1,5 +1,5 @@
 // The graph panel over position.
-#include "ctrlgraph2d.h"
+#include "graphs/ctrlgraph2d.h"
 
 #include <QAction>
 #include <QDebug>
@@ -16,11 +16,11 @@
 
 #include <algorithm>
 
-#include "delegates.h"
-#include "graph2d.h"
-#include "profile.h"
-#include "project.h"
-#include "timetoolbar.h"
+#include "graphs/graph2d.h"
+#include "model/profile.h"
+#include "model/project.h"
+#include "widgets/delegates.h"
+#include "widgets/timetoolbar.h"
 
 namespace {
 const QString kPrefix = QStringLiteral("CtrlGraph/");

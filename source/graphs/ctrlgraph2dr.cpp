@@ -1,5 +1,5 @@
 // The graph panel over time.
-#include "ctrlgraph2dr.h"
+#include "graphs/ctrlgraph2dr.h"
 
 #include <QAction>
 #include <QIcon>
@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "delegates.h"
-#include "floatinput.h"
-#include "graph2d.h"
-#include "project.h"
+#include "graphs/graph2d.h"
+#include "model/project.h"
+#include "widgets/delegates.h"
+#include "widgets/floatinput.h"
 
 namespace {
 const QString kPrefix = QStringLiteral("CtrlGraphR/");

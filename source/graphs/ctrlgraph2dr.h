@@ -7,7 +7,7 @@
 #include <QVector>
 #include <QWidget>
 
-#include "graphrows.h"
+#include "graphs/graphrows.h"
 
 class ColorDelegate;
 class ComboDelegate;

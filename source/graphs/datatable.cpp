@@ -1,5 +1,5 @@
 // The result table's view over named float columns.
-#include "datatable.h"
+#include "graphs/datatable.h"
 
 #include <QDebug>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
 // The plot widget: drawing, image export and mouse navigation.
-#include "graph2d.h"
+#include "graphs/graph2d.h"
 
 #include <QAction>
 #include <QDebug>
@@ -28,7 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "translation.h"
+#include "model/translation.h"
 
 namespace {
 

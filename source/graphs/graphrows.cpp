@@ -1,5 +1,5 @@
 // Rows, table, settings and image export shared by the graph panels.
-#include "graphrows.h"
+#include "graphs/graphrows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,9 +14,9 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-#include "delegates.h"
-#include "graph2d.h"
-#include "project.h"
+#include "graphs/graph2d.h"
+#include "model/project.h"
+#include "widgets/delegates.h"
 
 namespace graphrows {
 

@@ -13,7 +13,7 @@
 #include <QVector>
 #include <utility>
 
-#include "outdata.h"
+#include "model/outdata.h"
 
 class ComboDelegate;
 class ColorDelegate;

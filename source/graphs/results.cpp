@@ -1,5 +1,5 @@
 // The result table page.
-#include "results.h"
+#include "graphs/results.h"
 
 #include <QSlider>
 #include <QStandardItemModel>
@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "datatable.h"
-#include "profile.h"
-#include "project.h"
-#include "timetoolbar.h"
+#include "graphs/datatable.h"
+#include "model/profile.h"
+#include "model/project.h"
+#include "widgets/timetoolbar.h"
 
 Results::Results(Project* p, QWidget* parent) : QWidget(parent) {
   if (!p) qFatal("Results::Results. Pointer to Project is not provided.");

@@ -1,4 +1,4 @@
-#include "log.h"
+#include "model/log.h"
 
 #include <QFile>
 #include <QMutex>

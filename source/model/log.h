@@ -101,7 +101,7 @@ class Log : public QObject {
 // Qt message handler: forwards every message to gLog (installed by the start-up code).
 void logOutput(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
-// The front end's one log, defined with the start-up code.
+// The front end's one log (defined in globals.cpp, prepared by the start-up code).
 extern Log gLog;
 
 #endif  // LOG_H

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "model/options.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "translation.h"
+#include "model/translation.h"
 
 namespace {
 

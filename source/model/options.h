@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "stablevector.h"
+#include "model/stablevector.h"
 
 class QDomNode;
 

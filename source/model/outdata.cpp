@@ -1,4 +1,4 @@
-#include "outdata.h"
+#include "model/outdata.h"
 
 #include <utility>
 

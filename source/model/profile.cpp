@@ -1,4 +1,4 @@
-#include "profile.h"
+#include "model/profile.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "translation.h"
+#include "model/translation.h"
 
 namespace {
 

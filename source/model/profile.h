@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVector>
 
-#include "outdata.h"
+#include "model/outdata.h"
 
 // One column of a profile; the values vector belongs to the profile that holds the field.
 struct ProfData {

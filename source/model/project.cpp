@@ -1,4 +1,4 @@
-#include "project.h"
+#include "model/project.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -21,7 +21,7 @@
 #include <limits>
 #include <optional>
 
-#include "translation.h"
+#include "model/translation.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QVariant>
 #include <QVector>
 
-#include "outdata.h"
-#include "profile.h"
-#include "scheme.h"
+#include "model/outdata.h"
+#include "model/profile.h"
+#include "model/scheme.h"
 
 class QIODevice;
 class QTimer;

@@ -1,11 +1,11 @@
-#include "scheme.h"
+#include "model/scheme.h"
 
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 
-#include "translation.h"
+#include "model/translation.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "options.h"
+#include "model/options.h"
 
 class QDataStream;
 

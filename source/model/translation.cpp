@@ -1,4 +1,4 @@
-#include "translation.h"
+#include "model/translation.h"
 
 #include <QDebug>
 #include <QDomDocument>

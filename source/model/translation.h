@@ -38,7 +38,7 @@ class Translation {
   QVector<TranslationItem> items;
 };
 
-// The front end's one translation table, defined with the start-up code.
+// The front end's one translation table (defined in globals.cpp, loaded by the start-up code).
 extern Translation translator;
 
 #endif  // TRANSLATION_H

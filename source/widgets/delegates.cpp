@@ -1,5 +1,5 @@
 // Item delegates of the graph panels and the colour chooser.
-#include "delegates.h"
+#include "widgets/delegates.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The number input: slider mapping, text entry and range.
-#include "floatinput.h"
+#include "widgets/floatinput.h"
 
 #include <QDebug>
 #include <QDoubleValidator>

@@ -1,4 +1,4 @@
-#include "listdelegate.h"
+#include "widgets/listdelegate.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>

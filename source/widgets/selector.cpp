@@ -1,4 +1,4 @@
-#include "selector.h"
+#include "widgets/selector.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "stringeditor.h"
+#include "widgets/stringeditor.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -11,7 +11,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "translation.h"
+#include "model/translation.h"
 
 namespace {
 

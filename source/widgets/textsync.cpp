@@ -1,4 +1,4 @@
-#include "textsync.h"
+#include "widgets/textsync.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,5 +1,5 @@
 // The self-painting step slider.
-#include "timeslider.h"
+#include "widgets/timeslider.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-#include "project.h"
+#include "model/project.h"
 
 TimeSlider::TimeSlider(Project* p, QWidget* parent) : QWidget(parent) {
   if (!p) qFatal("TimeSlider::TimeSlider. Pointer to Project is not provided.");

@@ -1,5 +1,5 @@
 // The time-step toolbar: step slider and number, profile menu and profile page.
-#include "timetoolbar.h"
+#include "widgets/timetoolbar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,9 +20,9 @@
 
 #include <algorithm>
 
-#include "profile.h"
-#include "project.h"
-#include "translation.h"
+#include "model/profile.h"
+#include "model/project.h"
+#include "model/translation.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <QListWidget>
 
-#include "appsupport.h"
+#include "app/starter.h"
 #include "apppictures.h"
-#include "listdelegate.h"
-#include "starter.h"
+#include "appsupport.h"
+#include "widgets/listdelegate.h"
 
 namespace {
 

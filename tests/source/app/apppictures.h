@@ -11,17 +11,17 @@
 
 #include <vector>
 
-#include "ctrlgraph2d.h"
-#include "ctrlgraph2dr.h"
-#include "floatinput.h"
-#include "graph2d.h"
+#include "app/mainwindow.h"
+#include "app/optionedit.h"
+#include "app/settings.h"
+#include "graphs/ctrlgraph2d.h"
+#include "graphs/ctrlgraph2dr.h"
+#include "graphs/graph2d.h"
 #include "graphsupport.h"
-#include "optionedit.h"
-#include "mainwindow.h"
-#include "project.h"
-#include "selector.h"
-#include "settings.h"
-#include "timetoolbar.h"
+#include "model/project.h"
+#include "widgets/floatinput.h"
+#include "widgets/selector.h"
+#include "widgets/timetoolbar.h"
 
 namespace apppictures {
 

@@ -5,8 +5,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "mainwindow.h"
-#include "startup.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
 
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

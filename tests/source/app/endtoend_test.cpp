@@ -6,11 +6,11 @@
 #include <QListWidget>
 #include <QMenu>
 
-#include "appsupport.h"
+#include "app/optionedit.h"
+#include "app/starter.h"
 #include "apppictures.h"
-#include "listdelegate.h"
-#include "optionedit.h"
-#include "starter.h"
+#include "appsupport.h"
+#include "widgets/listdelegate.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 
 #include <sys/stat.h>
 
-#include "appsupport.h"
+#include "app/mainwindow.h"
+#include "app/starter.h"
 #include "apppictures.h"
-#include "listdelegate.h"
-#include "mainwindow.h"
-#include "project.h"
-#include "selector.h"
-#include "starter.h"
+#include "appsupport.h"
+#include "model/project.h"
+#include "widgets/listdelegate.h"
+#include "widgets/selector.h"
 
 namespace {
 

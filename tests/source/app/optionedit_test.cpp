@@ -12,10 +12,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/optionedit.h"
+#include "app/optionselector.h"
 #include "appsupport.h"
-#include "optionedit.h"
-#include "optionselector.h"
-#include "stringeditor.h"
+#include "widgets/stringeditor.h"
 
 Q_DECLARE_METATYPE(OOption*)
 

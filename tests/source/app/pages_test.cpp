@@ -13,13 +13,13 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "app/optionedit.h"
+#include "app/optionfiles.h"
+#include "app/schemeextras.h"
+#include "app/settings.h"
 #include "appsupport.h"
-#include "listdelegate.h"
-#include "optionedit.h"
-#include "optionfiles.h"
-#include "schemeextras.h"
-#include "selector.h"
-#include "settings.h"
+#include "widgets/listdelegate.h"
+#include "widgets/selector.h"
 
 namespace {
 

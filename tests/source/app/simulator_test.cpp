@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "app/simulator.h"
 #include "appsupport.h"
-#include "simulator.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "app/starter.h"
 #include "appsupport.h"
-#include "listdelegate.h"
-#include "starter.h"
+#include "widgets/listdelegate.h"
 
 namespace {
 

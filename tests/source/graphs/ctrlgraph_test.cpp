@@ -15,13 +15,13 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-#include "ctrlgraph2d.h"
-#include "ctrlgraph2dr.h"
-#include "delegates.h"
-#include "floatinput.h"
-#include "graph2d.h"
+#include "graphs/ctrlgraph2d.h"
+#include "graphs/ctrlgraph2dr.h"
+#include "graphs/graph2d.h"
 #include "graphsupport.h"
-#include "timetoolbar.h"
+#include "widgets/delegates.h"
+#include "widgets/floatinput.h"
+#include "widgets/timetoolbar.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include <cmath>
 
-#include "graph2d.h"
+#include "graphs/graph2d.h"
 #include "messagecapture.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "ctrlgraph2d.h"
-#include "ctrlgraph2dr.h"
-#include "floatinput.h"
-#include "graph2d.h"
+#include "graphs/ctrlgraph2d.h"
+#include "graphs/ctrlgraph2dr.h"
+#include "graphs/graph2d.h"
+#include "graphs/results.h"
 #include "graphsupport.h"
-#include "results.h"
-#include "timetoolbar.h"
+#include "widgets/floatinput.h"
+#include "widgets/timetoolbar.h"
 
 namespace {
 

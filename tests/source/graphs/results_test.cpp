@@ -5,10 +5,10 @@
 #include <QSlider>
 #include <QStandardItemModel>
 
-#include "datatable.h"
+#include "graphs/datatable.h"
+#include "graphs/results.h"
 #include "graphsupport.h"
-#include "results.h"
-#include "timetoolbar.h"
+#include "widgets/timetoolbar.h"
 
 namespace {
 

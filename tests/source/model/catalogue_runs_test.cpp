@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/translation.h"
 #include "schemesupport.h"
-#include "translation.h"
 
 namespace {
 

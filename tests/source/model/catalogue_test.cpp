@@ -8,7 +8,7 @@
 #include <string>
 
 #include "messagecapture.h"
-#include "options.h"
+#include "model/options.h"
 #include "testdir.hpp"
 
 namespace {

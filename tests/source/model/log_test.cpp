@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "log.h"
+#include "model/log.h"
 #include "testdir.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "messagecapture.h"
+#include "model/translation.h"
 #include "testdir.hpp"
-#include "translation.h"
 
 namespace {
 

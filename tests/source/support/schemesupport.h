@@ -13,9 +13,9 @@
 #include <functional>
 
 #include "messagecapture.h"
-#include "options.h"
-#include "project.h"
-#include "scheme.h"
+#include "model/options.h"
+#include "model/project.h"
+#include "model/scheme.h"
 #include "testdir.hpp"
 
 // The shipped catalogue, loaded quietly.

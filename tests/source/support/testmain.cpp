@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "startup.h"
+#include "app/startup.h"
 
 // Sanitizer settings for these programs. Qt's offscreen platform plugin keeps its screen and
 // cursor objects until the process ends; full stacks on allocation let the suppression name it.

@@ -11,8 +11,8 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
-#include "delegates.h"
 #include "graphsupport.h"
+#include "widgets/delegates.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 
-#include "floatinput.h"
 #include "messagecapture.h"
+#include "widgets/floatinput.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <QToolButton>
 
 #include "graphsupport.h"
-#include "timeslider.h"
-#include "timetoolbar.h"
+#include "widgets/timeslider.h"
+#include "widgets/timetoolbar.h"
 
 namespace {
 
