@@ -33,6 +33,7 @@
 #include "graphs/results.h"
 #include "model/options.h"
 #include "model/project.h"
+#include "model/settingsfile.h"
 #include "model/translation.h"
 #include "ui_aboutdialog.h"
 #include "widgets/selector.h"
@@ -45,8 +46,6 @@ const int kHeight = 600;
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
 
 QString appDir() { return QCoreApplication::applicationDirPath(); }
-
-QString settingsFile() { return QDir(appDir()).filePath(QStringLiteral("settings.ini")); }
 
 // A modal message box without parent; the informative text is left out when empty.
 void tell(const QString& text, const QString& info = QString()) {

@@ -17,6 +17,7 @@
 
 #include "model/project.h"
 #include "model/scheme.h"
+#include "model/settingsfile.h"
 #include "model/translation.h"
 #include "widgets/listdelegate.h"
 
@@ -28,8 +29,6 @@ const char* const kProjectFilter = "Tavlen Project (*.tavlen)";
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
 
 QString appDir() { return QCoreApplication::applicationDirPath(); }
-
-QString settingsFile() { return QDir(appDir()).filePath(QStringLiteral("settings.ini")); }
 
 QString historyKey(int i) { return QStringLiteral("PrjHistory/file%1").arg(i); }
 

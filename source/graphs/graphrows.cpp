@@ -1,7 +1,6 @@
 // Rows, table, settings and image export shared by the graph panels.
 #include "graphs/graphrows.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +15,7 @@
 
 #include "graphs/graph2d.h"
 #include "model/project.h"
+#include "model/settingsfile.h"
 #include "widgets/delegates.h"
 
 namespace graphrows {
@@ -26,10 +26,6 @@ const char* const kHeaders[ColumnCount] = {"Title",     "X-Axis",  "Y-Axis",  "W
                                            "Line Type", "Scale X", "Scale Y", "Colour"};
 const int kWidths[ColumnCount] = {200, 110, 110, 70, 100, 70, 70, 70};
 const int kFurtherWidth = 100;
-
-QString settingsFile() {
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings.ini"));
-}
 
 QString key(const QString& prefix, const char* name, int i) {
   return prefix + QString::fromLatin1(name) + QString::number(i);
