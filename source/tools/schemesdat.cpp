@@ -13,9 +13,9 @@
 
 #include <cstdio>
 
-#include "options.h"
-#include "scheme.h"
-#include "translation.h"
+#include "model/options.h"
+#include "model/scheme.h"
+#include "model/translation.h"
 
 namespace {
 

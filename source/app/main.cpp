@@ -1,0 +1,10 @@
+// TavlenGUI: the desktop front end of the reacting-flow suite.
+#include <QApplication>
+
+#include "app/startup.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  startUp();
+  return runApplication();
+}

@@ -1,0 +1,455 @@
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/schemeextras.h"
+#include "app/settings.h"
+#include "app/simulator.h"
+#include "app/starter.h"
+#include "app/startup.h"
+#include "graphs/ctrlgraph2d.h"
+#include "graphs/ctrlgraph2dr.h"
+#include "graphs/graph2d.h"
+#include "graphs/results.h"
+#include "model/options.h"
+#include "model/project.h"
+#include "model/settingsfile.h"
+#include "model/translation.h"
+#include "ui_aboutdialog.h"
+#include "widgets/selector.h"
+
+namespace {
+
+const int kWidth = 800;
+const int kHeight = 600;
+
+QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
+
+QString appDir() { return QCoreApplication::applicationDirPath(); }
+
+// A modal message box without parent; the informative text is left out when empty.
+void tell(const QString& text, const QString& info = QString()) {
+  QMessageBox box;
+  box.setText(text);
+  if (!info.isEmpty()) box.setInformativeText(info);
+  box.exec();
+}
+
+// Deletes every entry directly inside `dir` that is not a folder, hidden and system files too.
+void deleteFiles(const QDir& dir) {
+  const QFileInfoList entries = dir.entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir() && !entry.isSymLink()) continue;
+    QFile::remove(entry.absoluteFilePath());
+  }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setWindowIcon(QIcon(QStringLiteral(":/Logo/TavLen_Logo_32.png")));
+  setWindowTitle(QCoreApplication::applicationName());
+  resize(kWidth, kHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desktop = screen->virtualGeometry();
+    move((desktop.width() - kWidth) / 2, (desktop.height() - kHeight) / 2);
+  }
+  {
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    restoreGeometry(store.value(QStringLiteral("MainWindow/Geometry")).toByteArray());
+  }
+  profileMenu = new QMenu(this);
+  createActions();
+  createMenus();
+
+  options = new Options(nullptr);
+  options->loadOptions(QStringLiteral(":/optstruct.xml"));
+
+  schemesFile = QDir(appDir()).filePath(QString::fromLatin1(appinfo::schemesFile));
+  if (!QFileInfo::exists(schemesFile)) qFatal("Schemes Database has not been found!");
+
+  project = new Project(options, nullptr);
+
+  _makeWorkFolder();
+  workPath = defaultWorkPath;
+  qDebug() << "Absolute temporary project path:" << workPath;
+  project->setPath(workPath, true);
+
+  // Pages.
+  settings = new Settings(project, this);
+  starter = new Starter(project, schemesFile, this);
+  connect(starter, &Starter::selected, this, &MainWindow::updateProject);
+  auto* simulator = new Simulator(project, this);
+  auto* extras = new SchemeExtras(this);
+  extras->setScheme(project);
+  graph = new Graph2d(this);
+  auto* graphPanel = new CtrlGraph2d(project, graph, this);
+  graphSplitter = new QSplitter(Qt::Vertical);
+  graphSplitter->addWidget(graph);
+  graphSplitter->addWidget(graphPanel);
+  graphR = new Graph2d(this);
+  auto* graphRPanel = new CtrlGraph2dr(project, graphR, this);
+  graphRSplitter = new QSplitter(Qt::Vertical);
+  graphRSplitter->addWidget(graphR);
+  graphRSplitter->addWidget(graphRPanel);
+  auto* results = new Results(project, this);
+  selector = new Selector;
+
+  selector->addWidget(starter, QIcon(QStringLiteral(":/images/home0_48.png")), tr_("MENU_HOME"));
+  selector->addSeparator();
+  selector->addWidget(settings, QIcon(QStringLiteral(":/images/run-build-configure_48.png")),
+                      tr_("MENU_SETTINGS"));
+  selector->addWidget(extras, QIcon(QStringLiteral(":/images/documents_64.png")), tr_("MENU_FILES"));
+  selector->addWidget(results, QIcon(QStringLiteral(":/images/table_32.png")), tr_("MENU_RESULTS"));
+  selector->addWidget(graphSplitter, QIcon(QStringLiteral(":/images/graph-time_64.png")),
+                      tr_("MENU_GRAPH2_TIME"));
+  selector->addWidget(graphRSplitter, QIcon(QStringLiteral(":/images/graph-pos_64.png")),
+                      tr_("MENU_GRAPH2_POS"));
+  selector->addSeparator();
+  selector->addWidget(simulator, QIcon(QStringLiteral(":/images/terminal_32.png")), tr_("MENU_CONSOLE"));
+
+  // Bottom bar.
+  saveBtn = new QPushButton(saveAct->icon(), tr_("SAVE"));
+  saveBtn->setToolTip(saveAct->toolTip());
+  saveBtn->setEnabled(false);
+  connect(saveBtn, &QPushButton::clicked, saveAct, &QAction::trigger);
+  runBtn = new QPushButton(QIcon(QStringLiteral(":/images/run.png")), tr_("RUN"));
+  runBtn->setEnabled(false);
+  connect(runBtn, &QPushButton::clicked, this, &MainWindow::startSimulation);
+  profilesBtn = new QPushButton(runProfilesAct->text());
+  profilesBtn->setEnabled(false);
+  profilesBtn->setMenu(profileMenu);
+  progress = new QProgressBar;
+  progress->setRange(0, 1000);
+  progress->setValue(0);
+  progress->hide();
+  auto* bar = new QGridLayout;
+  auto* left = new QHBoxLayout;
+  left->addWidget(saveBtn);
+  auto* right = new QHBoxLayout;
+  right->addWidget(profilesBtn);
+  right->addWidget(runBtn);
+  bar->addLayout(left, 0, 0, Qt::AlignLeft);
+  bar->addWidget(progress, 0, 1);
+  bar->addLayout(right, 0, 2, Qt::AlignRight);
+  bar->setContentsMargins(5, 5, 10, 5);
+  bar->setSpacing(0);
+
+  auto* central = new QWidget;
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(selector);
+  column->addLayout(bar);
+  setCentralWidget(central);
+
+  {
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    restoreState(store.value(QStringLiteral("MainWindow/State")).toByteArray(), 0);
+    graphSplitter->restoreState(store.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray());
+    graphRSplitter->restoreState(store.value(QStringLiteral("MainWindow/GraphRSplitter")).toByteArray());
+  }
+
+  updateProject();
+
+  connect(project, &Project::profilesChanged, this, &MainWindow::profilesChanged);
+  connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
+  connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
+  connect(project, &Project::outDataUpdated, this, &MainWindow::simUpdated);
+}
+
+MainWindow::~MainWindow() {
+  // The pages save their texts when they are hidden: that happens while the project exists.
+  hide();
+  _stopRun();
+  delete project;
+  project = nullptr;
+  delete options;
+  options = nullptr;
+  _removeWorkFolder();
+}
+
+void MainWindow::createActions() {
+  const auto make = [this](const QString& text, const QString& tip, const char* icon,
+                           const char* shortcut, int id, bool enabled) {
+    auto* a = new QAction(this);
+    a->setText(text);
+    if (!tip.isEmpty()) a->setToolTip(tip);
+    if (icon) a->setIcon(QIcon(QString::fromLatin1(icon)));
+    if (shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(shortcut), QKeySequence::NativeText));
+    if (id > 0) a->setData(id);
+    a->setCheckable(false);
+    a->setEnabled(enabled);
+    return a;
+  };
+  saveAct = make(tr_("PRJ_SAVE0"), tr_("PRJ_SAVE1"), ":/images/filesave.png", "Ctrl+S", SaveCmd, true);
+  openAct = make(tr_("PRJ_OPEN0"), tr_("PRJ_OPEN1"), ":/images/folder_green.png", "Ctrl+O", OpenCmd, true);
+  saveAsAct = make(tr_("PRJ_SAVEAS0"), tr_("PRJ_SAVEAS1"), ":/images/filesaveas.png", "Shift+Ctrl+S",
+                   SaveAsCmd, true);
+  runAct = make(tr_("RUN"), tr_("RUN_INFO"), ":/images/run.png", "Ctrl+R", RunCmd, false);
+  runProfilesAct = make(tr_("RUN_PROFILES"), tr_("RUN_PROFILES"), nullptr, "Ctrl+P", 0, false);
+  runProfilesAct->setMenu(profileMenu);
+  exportAct = make(tr_("EXPORT_ALL_DATA"), tr_("EXPORT_DATA_INFO"), nullptr, "Ctrl+E", ExportCmd, false);
+  showDirAct = make(QStringLiteral("Show working folder"),
+                    QStringLiteral("Show folder where raw simulation data is created"), nullptr, nullptr,
+                    0, true);
+  exitAct = make(tr_("EXIT"), tr_("EXIT_INFO"), nullptr, "Ctrl+Q", 0, true);
+  aboutAct = make(QStringLiteral("About TAVLEN"), QString(), nullptr, nullptr, AboutCmd, true);
+  importRawAct = make(QStringLiteral("Import raw data"),
+                      QStringLiteral("Import raw simulation data from fort.87 and fort.3"), nullptr,
+                      nullptr, 0, false);
+  setDirAct = make(QStringLiteral("Set working folder"),
+                   QStringLiteral("Select path where raw simulation data will be created"), nullptr,
+                   nullptr, 0, true);
+
+  for (QAction* a : {saveAct, openAct, saveAsAct, runAct, exportAct, aboutAct})
+    connect(a, &QAction::triggered, this, &MainWindow::actionTriggered);
+  connect(showDirAct, &QAction::triggered, this, &MainWindow::showTempDir);
+  connect(exitAct, &QAction::triggered, this, &MainWindow::close);
+  connect(importRawAct, &QAction::triggered, this, &MainWindow::loadRaw);
+  connect(setDirAct, &QAction::triggered, this, &MainWindow::setDir);
+}
+
+void MainWindow::createMenus() {
+  QMenu* menu = menuBar()->addMenu(QStringLiteral("&Project"));
+  menu->addAction(saveAct);
+  menu->addAction(saveAsAct);
+  menu->addAction(openAct);
+  menu->addSeparator();
+  menu->addAction(importRawAct);
+  menu->addAction(setDirAct);
+  menu->addAction(showDirAct);
+  menu->addAction(exportAct);
+  menu->addSeparator();
+  menu->addAction(exitAct);
+  QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
+  info->addAction(aboutAct);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Working folder
+
+void MainWindow::_makeWorkFolder() {
+  tempDir = QDir(QDir::tempPath());
+  // A folder of this user alone (mode 0700), under a name no one else can have taken.
+  QTemporaryDir dir(tempDir.filePath(QStringLiteral("TAVLENG-XXXXXX")));
+  dir.setAutoRemove(false);
+  defaultWorkPath = dir.isValid() ? QDir(dir.path()).absolutePath() : QString();
+}
+
+void MainWindow::_removeWorkFolder() {
+  if (defaultWorkPath.isEmpty()) return;
+  const QDir dir(defaultWorkPath);
+  if (!dir.exists()) return;
+  deleteFiles(dir);
+  tempDir.rmdir(defaultWorkPath);
+}
+
+// A run does not outlive the window: its program is asked to end, and killed if it does not.
+void MainWindow::_stopRun() {
+  if (project->status == Project::Paused) project->pause();
+  if (project->status == Project::Running) project->stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Project state
+
+void MainWindow::updateProject() {
+  const bool has = !project->name.isEmpty();
+  for (QAction* a : {importRawAct, runAct, exportAct}) a->setEnabled(has);
+  saveBtn->setEnabled(has);
+  runBtn->setEnabled(has);
+  for (int page = 1; page <= 5; ++page) selector->setTabEnabled(page, has);
+  if (has) selector->setCurrentIndex(1);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!project->saved && !project->name.isEmpty()) {
+    QMessageBox box;
+    box.setText(QStringLiteral("The project has been modified."));
+    box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Save) {
+      starter->saveProject();
+      if (!project->saved) {
+        event->ignore();
+        return;
+      }
+    } else if (answer == QMessageBox::Cancel) {
+      event->ignore();
+      return;
+    }
+  }
+  {
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    store.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
+    store.setValue(QStringLiteral("MainWindow/State"), saveState(0));
+    store.setValue(QStringLiteral("MainWindow/GraphSplitter"), graphSplitter->saveState());
+    store.setValue(QStringLiteral("MainWindow/GraphRSplitter"), graphRSplitter->saveState());
+  }
+  _stopRun();
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void MainWindow::actionTriggered() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (!action) return;
+  switch (action->data().toInt()) {
+    case SaveCmd:
+      starter->saveProject();
+      break;
+    case OpenCmd:
+      starter->loadProject();
+      break;
+    case SaveAsCmd:
+      starter->saveAsProject();
+      break;
+    case RunCmd:
+      startSimulation();
+      break;
+    case ExportCmd:
+      exportData();
+      break;
+    case AboutCmd:
+      showAbout();
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::startSimulation() {
+  if (!project->name.isEmpty()) {
+    project->selectProfile(-1);
+    project->start();
+    return;
+  }
+  for (QWidget* w : {static_cast<QWidget*>(runBtn), static_cast<QWidget*>(profilesBtn)}) w->setEnabled(false);
+  for (QAction* a : {runAct, runProfilesAct, importRawAct}) a->setEnabled(false);
+}
+
+void MainWindow::runProfile() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (!action) return;
+  if (project->selectProfile(action->data().toInt())) project->start();
+}
+
+void MainWindow::profilesChanged() {
+  const QStringList names = project->profileList();
+  profileMenu->clear();
+  if (names.isEmpty()) {
+    QAction* none = profileMenu->addAction(QStringLiteral("No Profiles"));
+    none->setEnabled(false);
+    profilesBtn->setEnabled(false);
+    runProfilesAct->setEnabled(false);
+    return;
+  }
+  for (int i = 0; i < names.size(); ++i) {
+    QAction* entry = profileMenu->addAction(names.at(i));
+    entry->setData(i);
+    connect(entry, &QAction::triggered, this, &MainWindow::runProfile);
+  }
+  profilesBtn->setEnabled(true);
+  runProfilesAct->setEnabled(true);
+}
+
+void MainWindow::exportData() {
+  const QString file = QFileDialog::getSaveFileName(
+      nullptr, tr_("EXPORT_DATA"), QDir(appDir()).filePath(QStringLiteral("export.tsv")), QString());
+  if (file.isEmpty()) return;
+  const bool ok = project->exportOutData(file);
+  tell(tr_(ok ? "FILE_SAVE_SUCCESS" : "FILE_SAVE_FAILURE"), file);
+}
+
+void MainWindow::loadRaw() {
+  const QString folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Select Path"),
+                                                           QDir::homePath(), QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty()) return;
+  if (!project->setPath(folder, false)) {
+    tell(QStringLiteral("Selected path doesn't exists!"), folder);
+    return;
+  }
+  if (!project->importRaw())
+    tell(QStringLiteral("Some of the required files are missing!"),
+         QStringLiteral("Required %1 and %2").arg(options->settings.datafile, options->settings.compufile));
+  project->setPath(workPath, true);
+}
+
+void MainWindow::setDir() {
+  const QString folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Select Path"),
+                                                           QDir::homePath(), QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty()) return;
+  if (!QDir(folder).exists()) QDir().mkpath(folder);
+  workPath = folder;
+  qDebug() << "Custom absolute project path:" << folder;
+  project->setPath(workPath, true);
+}
+
+void MainWindow::showTempDir() {
+  if (project->path.isEmpty()) return;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(project->path));
+}
+
+void MainWindow::showAbout() {
+  auto* dialog = new QDialog(nullptr);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  Ui_AboutDialog form;
+  form.setupUi(dialog);
+  QString html = form.textEdit->toHtml();
+  html.replace(QLatin1String("%VERSIONGUI"), QCoreApplication::applicationVersion(), Qt::CaseSensitive);
+  html.replace(QLatin1String("%DATE"), gAppDate, Qt::CaseSensitive);
+  form.textEdit->setHtml(html);
+  dialog->show();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress of a run
+
+void MainWindow::simStarted() {
+  progress->show();
+  progress->setValue(0);
+  progress->setFormat(QStringLiteral("%p%"));
+  progress->setTextVisible(true);
+  setWindowTitle(QStringLiteral("%1 (0.0 %)").arg(QCoreApplication::applicationName()));
+}
+
+void MainWindow::simUpdated() {
+  if (project->status != Project::Running) return;
+  const int p = project->progressPromille();
+  progress->setValue(p);
+  setWindowTitle(QStringLiteral("%1 (%2 %)")
+                     .arg(QCoreApplication::applicationName())
+                     .arg(QString::number(p * 0.1, 'f', 1)));
+}
+
+void MainWindow::simFinished() {
+  progress->setValue(1000);
+  progress->hide();
+  setWindowTitle(QCoreApplication::applicationName());
+}

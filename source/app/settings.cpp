@@ -1,0 +1,141 @@
+#include "app/settings.h"
+
+#include <QDebug>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "app/optionedit.h"
+#include "app/optionfiles.h"
+#include "model/project.h"
+
+Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project(project) {
+  if (!project) {
+    qCritical() << "Cannot initialise Settings(). Pointer to a Project is not provided";
+    return;
+  }
+  tree = new OptionTree(this);
+  tree->setColumnCount(2);
+  tree->setHeaderHidden(true);
+  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  tree->setColumnRatio(0, 70);
+  tree->setColumnRatio(1, 30);
+  tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+  updateScheme(nullptr);
+
+  viewer = new OptViewer(project->options);
+  files = new OptionFiles(project->options);
+  splitter = new QSplitter(Qt::Vertical, this);
+  splitter->addWidget(viewer);
+  splitter->addWidget(files);
+  splitter->hide();
+  splitter->setEnabled(false);
+
+  auto* box = new QVBoxLayout(this);
+  box->addWidget(tree);
+  box->addWidget(splitter);
+
+  connect(project, &Project::dataUpdated, this, &Settings::updateData);
+}
+
+Settings::~Settings() {
+  if (tree) _releaseEditors();
+}
+
+void Settings::_releaseEditors() {
+  for (QWidget* w : std::as_const(tree->widgets)) {
+    w->blockSignals(true);
+    if (auto* field = qobject_cast<OptionField*>(w)) field->rec = nullptr;
+    if (auto* combo = qobject_cast<OptionCombo*>(w)) combo->rec = nullptr;
+  }
+}
+
+void Settings::updateData() {
+  if (!tree || !project) return;
+  if (!project->nodes.isEmpty()) {
+    splitter->hide();
+    splitter->setEnabled(false);
+    tree->show();
+    tree->setEnabled(true);
+    updateScheme(nullptr);
+    return;
+  }
+  _releaseEditors();
+  tree->clear();
+  tree->hide();
+  tree->setEnabled(false);
+  project->options->setAllDefault();
+  viewer->updateView();
+  files->updateData();
+  splitter->show();
+  splitter->setEnabled(true);
+}
+
+void Settings::updateScheme(SchemeNode* current) {
+  if (!tree || !project) return;
+  _releaseEditors();
+  tree->clear();
+  auto* root = new QTreeWidgetItem(tree);
+  root->setText(0, project->description);
+  updateSchemeNode(project->nodes, root, current);
+  root->setFirstColumnSpanned(true);
+  root->setExpanded(true);
+  for (const OFile& file : std::as_const(project->options->files)) {
+    if (!project->hasExtra(file.id)) continue;
+    const SchemeExtra* extra = project->getExtra(file.id);
+    QString* text = project->options->pointerToFileText(file.id);
+    if (extra && text) *text = extra->text;
+  }
+  tree->updateSizes();
+}
+
+void Settings::updateSchemeNode(QVector<SchemeNode*>& nodes, QTreeWidgetItem*& parent,
+                                SchemeNode* current) {
+  for (SchemeNode* node : nodes) {
+    QTreeWidgetItem* item = newWidgetItem(node, parent, -1);
+    if (node->isGroup) updateSchemeNode(node->children, item, current);
+    if (node == current && parent) tree->setCurrentItem(parent);
+  }
+}
+
+QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* parent, int index) {
+  if (!node) return nullptr;
+  auto* item = new QTreeWidgetItem;
+  if (parent) {
+    if (index >= 0)
+      parent->insertChild(index, item);
+    else
+      parent->addChild(item);
+  } else {
+    if (index >= 0)
+      tree->insertTopLevelItem(index, item);
+    else
+      tree->addTopLevelItem(item);
+  }
+  if (node->isGroup) {
+    item->setText(0, node->name);
+    item->setFirstColumnSpanned(true);
+    return item;
+  }
+  OOption* option = node->option;
+  if (!option) return item;
+  option->value = node->value;
+  item->setText(0, QStringLiteral("%1 \t %2").arg(option->name, option->text));
+  item->setToolTip(0, option->text);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  if (option->type == 1 && !option->values.isEmpty()) {
+    auto* combo = new OptionCombo(option, &node->value);
+    combo->setEnabled(node->enabled);
+    tree->setItemWidget(item, 1, combo);
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), project, &Scheme::setUnsaved);
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), project,
+            &Scheme::optionsChanged);
+  } else if (option->type == 2) {
+    auto* field = new OptionField(option, &node->value);
+    tree->setItemWidget(item, 1, field);
+    field->setEnabled(node->enabled);
+    connect(field, &QLineEdit::editingFinished, project, &Scheme::setUnsaved);
+    connect(field, &QLineEdit::editingFinished, project, &Scheme::optionsChanged);
+  }
+  return item;
+}

@@ -1,0 +1,202 @@
+#include "app/simulator.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "model/project.h"
+#include "model/translation.h"
+
+namespace {
+
+const int kRefreshMs = 200;
+const int kThrottleMs = 500;
+
+QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
+
+}  // namespace
+
+Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), project(project) {
+  if (!project) qFatal("Simulator::Simulator. Pointer to project is not provided.");
+  connect(project, &Project::statusChanged, this, &Simulator::onPrjStatusChange);
+
+  startBtn = new QPushButton(tr_("START"));
+  stopBtn = new QPushButton(tr_("STOP"));
+  startBtn->setFocusPolicy(Qt::StrongFocus);
+  stopBtn->setFocusPolicy(Qt::StrongFocus);
+  connect(startBtn, &QPushButton::clicked, project, &Project::start);
+  connect(stopBtn, &QPushButton::clicked, project, &Project::stop);
+
+  cbPrf = new QComboBox;
+  cbPrf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  connect(cbPrf, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Simulator::onCbPrfChange);
+  updateCbPrf();
+
+  progress = new QProgressBar;
+  progress->setRange(0, 1000);
+  timeLabel = new QLabel(QStringLiteral("Simulation Time: [not started]"));
+
+  auto* tabs = new QTabWidget;
+  QFont console(QStringLiteral("Menlo"));
+  console.setPointSize(10);
+  console.setStyleHint(QFont::TypeWriter);  // listings are columns: a fixed-pitch stand-in
+  for (const PrjProg& prog : std::as_const(project->executors)) {
+    auto* edit = new QTextEdit;
+    edit->setReadOnly(true);
+    edit->setFont(console);
+    QPalette palette = edit->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      palette.setColor(group, QPalette::Base, Qt::black);
+      palette.setColor(group, QPalette::Text, Qt::white);
+    }
+    edit->setPalette(palette);
+    edit->setLineWrapMode(QTextEdit::NoWrap);
+    logs.append(edit);
+    tabs->addTab(edit, prog.name);
+    logTimes.append(QElapsedTimer());
+  }
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(startBtn);
+  row->addWidget(stopBtn);
+  row->addWidget(cbPrf);
+  row->addStretch();
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(row);
+  column->addWidget(progress);
+  column->addWidget(timeLabel);
+  column->addWidget(tabs);
+
+  timer = new QTimer(this);
+  connect(project, &Project::progFinished, this, &Simulator::updateLogs);
+  connect(project, &Project::outDataUpdated, this, &Simulator::onDataUpdated);
+  connect(project, &Project::dataUpdated, this, &Simulator::onProjUpdated);
+  connect(project, &Project::simulationFinished, this, &Simulator::onFinished);
+  connect(project, &Project::simulationFailure, this, &Simulator::onFailed);
+  connect(project, &Project::profilesChanged, this, &Simulator::updateCbPrf);
+  connect(timer, &QTimer::timeout, this, &Simulator::updProgs);
+}
+
+Simulator::~Simulator() = default;
+
+void Simulator::onPrjStatusChange() {
+  switch (project->status) {
+    case Project::Empty:
+    case Project::Finished:
+      startBtn->setEnabled(true);
+      stopBtn->setEnabled(false);
+      timer->stop();
+      break;
+    case Project::Running:
+      startBtn->setEnabled(false);
+      stopBtn->setEnabled(true);
+      timer->start(kRefreshMs);
+      break;
+    default:
+      startBtn->setEnabled(false);
+      stopBtn->setEnabled(false);
+      break;
+  }
+  QCoreApplication::processEvents();
+}
+
+void Simulator::updProgs() {
+  if (project->current >= 0) updateLogs(project->current);
+}
+
+void Simulator::updateLogs(int idx) {
+  if (idx < 0 || idx >= logs.size() || idx >= project->executors.size()) return;
+  QTextEdit* edit = logs.at(idx);
+  edit->setPlainText(project->executors.at(idx).output);
+  edit->moveCursor(QTextCursor::End);
+  edit->ensureCursorVisible();
+  onDataUpdated();
+}
+
+void Simulator::onProgUpdated(int idx) {
+  if (idx < 0 || idx >= logs.size()) return;
+  if (!logs.at(idx)->isVisible()) return;
+  QElapsedTimer& last = logTimes[idx];
+  if (last.isValid() && last.elapsed() <= kThrottleMs) return;
+  updateLogs(idx);
+  last.start();
+}
+
+void Simulator::onDataUpdated() {
+  timeLabel->setText(tr_("SIM_TIME").replace(QLatin1String("%TIME"),
+                                             QString::number(double(project->simTime), 'f', 6),
+                                             Qt::CaseSensitive));
+  const int p = project->progressPromille();
+  if (p >= 0) {
+    progress->setValue(p);
+  } else if (project->status == Project::Running) {
+    progress->setRange(0, 0);
+  } else {
+    progress->setMaximum(1000);
+    progress->setValue(1000);
+  }
+}
+
+void Simulator::onProjUpdated() {
+  onPrjStatusChange();
+  onDataUpdated();
+}
+
+void Simulator::onFinished() {
+  if (project->wasSimulationSuccessful()) {
+    progress->setMaximum(1000);
+    progress->setValue(1000);
+    QMessageBox box;
+    box.setText(QStringLiteral("Simulation Successful!"));
+    box.setInformativeText(QStringLiteral("You may want to go to the Graphs and check the results."));
+    box.setIconPixmap(QPixmap(QStringLiteral(":/images/ok.png")));
+    box.exec();
+  } else {
+    progress->setMaximum(1000);
+    progress->setValue(0);
+  }
+}
+
+void Simulator::onFailed() {
+  QMessageBox box;
+  box.setText(QStringLiteral("Simulation Failed!"));
+  box.setInformativeText(
+      QStringLiteral("Please check Settings and refer to the TavInp and TavRun console output."));
+  box.setIconPixmap(QPixmap(QStringLiteral(":/images/cancel.png")));
+  box.exec();
+}
+
+// The box is rebuilt without reporting its own changes, so the project keeps its chosen profile.
+void Simulator::updateCbPrf() {
+  const QStringList names = project->profileList();
+  const QSignalBlocker quiet(cbPrf);
+  cbPrf->clear();
+  cbPrf->addItem(QStringLiteral("none"), -1);
+  cbPrf->setCurrentIndex(0);
+  if (names.isEmpty()) {
+    cbPrf->setEnabled(false);
+    return;
+  }
+  cbPrf->setEnabled(true);
+  for (int i = 0; i < names.size(); ++i) {
+    cbPrf->addItem(names.at(i), i);
+    if (i == project->selectedProfile) cbPrf->setCurrentIndex(cbPrf->count() - 1);
+  }
+}
+
+void Simulator::onCbPrfChange(int idx) {
+  if (idx < 0 || idx >= cbPrf->count()) return;
+  const int v = cbPrf->itemData(idx).toInt();
+  if (!project->selectProfile(v)) updateCbPrf();
+}

@@ -1,0 +1,280 @@
+#include "app/starter.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "model/project.h"
+#include "model/scheme.h"
+#include "model/settingsfile.h"
+#include "model/translation.h"
+#include "widgets/listdelegate.h"
+
+namespace {
+
+const int kCheckMs = 500;
+const char* const kProjectFilter = "Tavlen Project (*.tavlen)";
+
+QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
+
+QString appDir() { return QCoreApplication::applicationDirPath(); }
+
+QString historyKey(int i) { return QStringLiteral("PrjHistory/file%1").arg(i); }
+
+// A modal message box without parent; the informative text is left out when empty.
+int tell(const QString& text, const QString& info = QString()) {
+  QMessageBox box;
+  box.setText(text);
+  if (!info.isEmpty()) box.setInformativeText(info);
+  return box.exec();
+}
+
+}  // namespace
+
+Starter::Starter(Project* project, QString schemesFile, QWidget* parent)
+    : QWidget(parent), project(project) {
+  if (!project) {
+    qCritical() << "Cannot initialise Starter(). Project is not provided";
+    return;
+  }
+  this->schemesFile = schemesFile.trimmed();
+
+  recentList = new QListWidget(this);
+  schemeList = new QListWidget(this);
+  QFont font = schemeList->font();
+  font.setPixelSize(16);
+  schemeList->setFont(font);
+  recentList->setFont(font);
+  schemeList->setItemDelegate(new ListDelegate(schemeList));
+  recentList->setItemDelegate(new ListDelegate(recentList));
+
+  auto* newLabel = new QLabel(tr_("PRJ_SCHEM"));
+  auto* recentLabel = new QLabel(tr_("RECENT_PRJ"));
+  auto* openBtn = new QPushButton(tr_("PRJ_OPEN"));
+  connect(openBtn, &QPushButton::clicked, this, &Starter::loadProject);
+
+  auto* newBox = new QGroupBox;
+  auto* newColumn = new QVBoxLayout(newBox);
+  newColumn->addWidget(newLabel);
+  newColumn->addWidget(schemeList);
+  auto* recentBox = new QGroupBox;
+  auto* recentColumn = new QVBoxLayout(recentBox);
+  recentColumn->addWidget(recentLabel);
+  recentColumn->addWidget(recentList);
+  recentColumn->addWidget(openBtn);
+  auto* row = new QHBoxLayout(this);
+  row->addWidget(recentBox);
+  row->addWidget(newBox);
+
+  loadHistory();
+  loadSchemeList();
+
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &Starter::checkFiles);
+  checkFiles();
+  timer->start(kCheckMs);
+}
+
+Starter::~Starter() {
+  if (project) saveHistory();
+  qDeleteAll(schemes);
+  schemes.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recent project files
+
+void Starter::loadHistory() {
+  QSettings store(settingsFile(), QSettings::IniFormat);
+  history.clear();
+  for (int i = 0; i < maxHistory; ++i) {
+    const QString entry = store.value(historyKey(i), QString()).toString();
+    if (entry.isEmpty()) break;
+    history.append(entry);
+  }
+  updatePrjList();
+}
+
+void Starter::saveHistory() {
+  QSettings store(settingsFile(), QSettings::IniFormat);
+  for (int i = 0; i < history.size(); ++i) store.setValue(historyKey(i), history.at(i).toUtf8());
+}
+
+void Starter::updatePrjList() {
+  recentList->clear();
+  for (int i = 0; i < history.size(); ++i) {
+    const QString& entry = history.at(i);
+    const QString name = QFileInfo(entry).fileName();
+    const QString text = name.left(qMax(0, name.size() - 7));
+    auto* item = new QListWidgetItem(text, recentList);
+    item->setToolTip(entry);
+    auto* editor = new ListDelegateEditor;
+    editor->text = text;
+    editor->data = i;
+    recentList->setItemWidget(item, editor);
+    connect(editor, &ListDelegateEditor::clicked, this, &Starter::projectSelected);
+  }
+}
+
+void Starter::updateHistory() {
+  const QString file = project->dataFile;
+  if (file.isEmpty()) return;
+  history.removeOne(file);
+  history.prepend(file);
+  while (history.size() > maxHistory) history.removeLast();
+  updatePrjList();
+}
+
+void Starter::checkFiles() {
+  if (!recentList) return;
+  const QDir base(appDir());
+  for (int i = 0; i < history.size() && i < recentList->count(); ++i)
+    recentList->item(i)->setHidden(!QFileInfo(base, history.at(i)).exists());
+}
+
+// ---------------------------------------------------------------------------------------------
+// New projects
+
+void Starter::loadSchemeList() {
+  if (!project) return;
+  qDeleteAll(schemes);
+  schemes = Scheme::loadAll(schemesFile, project->options);
+  schemeList->clear();
+  for (Scheme* scheme : std::as_const(schemes)) {
+    auto* item = new QListWidgetItem(scheme->description, schemeList);
+    auto* editor = new ListDelegateEditor;
+    editor->text = scheme->description;
+    editor->data = scheme->name;
+    schemeList->setItemWidget(item, editor);
+    connect(editor, &ListDelegateEditor::clicked, this, &Starter::schemeSelected);
+  }
+}
+
+void Starter::schemeSelected(QVariant& var) {
+  if (!project || var.type() != QVariant::String) return;
+  const QString wanted = var.toString();
+  int index = -1;
+  for (int i = 0; i < schemes.size(); ++i) {
+    if (schemes.at(i)->name == wanted) {
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) {
+    qCritical() << "Starter::schemeSelected(). Unexpected Error. Cannot find scheme" << wanted
+                << "among loaded schemes.";
+    loadSchemeList();
+    return;
+  }
+  Scheme* scheme = schemes.at(index);
+  project->newProject(scheme);
+  qDebug() << "Selected scheme:" << scheme->name << " / " << scheme->name << " / " << wanted << " / "
+           << index;
+  emit selected();
+}
+
+void Starter::advancedSelected() {
+  if (!project) return;
+  project->newProject();
+  emit selected();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Project files
+
+void Starter::projectSelected(QVariant& var) {
+  if (!project || var.type() != QVariant::Int) return;
+  const int index = var.toInt();
+  if (index < 0 || index >= history.size()) {
+    updatePrjList();
+    return;
+  }
+  _loadProject(history.at(index));
+}
+
+void Starter::_loadProject(QString file) {
+  if (project->load(file)) {
+    tell(QStringLiteral("Project has been loaded!"));
+    updateHistory();
+    emit selected();
+  } else {
+    tell(QStringLiteral("Failed to load the project!"));
+  }
+}
+
+void Starter::loadProject() {
+  if (!project) return;
+  const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Project to load"),
+                                                    QDir::homePath(), QString::fromLatin1(kProjectFilter));
+  if (!file.trimmed().isEmpty()) _loadProject(file);
+}
+
+void Starter::saveProject() { _save(false); }
+
+void Starter::saveAsProject() { _save(true); }
+
+void Starter::_save(bool askAlways) {
+  if (!project || project->name.isEmpty()) return;
+  QString target = project->dataFile;
+  QString info;
+  if (target.isEmpty() || askAlways) {
+    const QString proposal = target.isEmpty() ? QDir::homePath() + QStringLiteral("/untitled.tavlen") : target;
+    const QString answer =
+        QFileDialog::getSaveFileName(nullptr, QStringLiteral("New Project Name"), proposal,
+                                     QString::fromLatin1(kProjectFilter))
+            .trimmed();
+    if (answer.isEmpty()) return;
+    target = answer;
+    info = answer;
+    if (QFileInfo(answer).fileName().right(6).toLower() != QLatin1String("tavlen")) {
+      tell(QStringLiteral("Wrong project file extension!"), info);
+      return;
+    }
+  }
+  if (project->save(target)) {
+    qDebug() << "Poject" << project->description << "saved to:" << target;
+  } else {
+    tell(QStringLiteral("Failed to save the project!"), info);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Working folder
+
+bool Starter::selectPath() {
+  if (!project) return false;
+  QString start = project->path.trimmed();
+  if (start.isEmpty()) start = QDir::homePath();
+  const QString folder =
+      QFileDialog::getExistingDirectory(nullptr, tr_("PRJ_PATH"), start, QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty()) return false;
+  QDir dir(folder);
+  if (!dir.exists()) {
+    if (!QDir().mkdir(folder)) {
+      tell(tr_("DIR_NO_CREATE"));
+      return false;
+    }
+  } else if (!dir.entryList(QDir::Files).isEmpty()) {
+    QMessageBox box;
+    box.setText(tr_("DIR_NO_EMPTY1"));
+    box.setInformativeText(tr_("DIR_NO_EMPTY0"));
+    QPushButton* cancel = box.addButton(tr_("CANCEL"), QMessageBox::RejectRole);
+    box.addButton(tr_("IGNORE"), QMessageBox::AcceptRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == cancel || !box.clickedButton()) return false;
+  }
+  return project->setPath(folder, true);
+}

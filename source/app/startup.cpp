@@ -1,0 +1,72 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <QtGlobal>
+
+#include "app/mainwindow.h"
+#include "model/log.h"
+#include "model/translation.h"
+
+// The application's globals (the log and the text table are the model's, in model/globals.cpp).
+QString gStyleSheet;
+QString gAppDate;
+FILE* errFile = nullptr;
+
+QString appinfo::version() { return QStringLiteral("%1.%2").arg(versionMajor).arg(versionMinor); }
+
+void startUp() {
+  // The resources live in a static library: register them explicitly.
+  Q_INIT_RESOURCE(tavlen);
+  const QString logPath =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(appinfo::logFile));
+  QFile::remove(logPath);
+  qInstallMessageHandler(logOutput);
+  gLog.setLogFile(logPath);
+  gLog.consoleOutput(false);
+  qDebug().noquote() << QStringLiteral("%1 ver. %2.%3, release date %4")
+                            .arg(QString::fromLatin1(appinfo::name))
+                            .arg(appinfo::versionMajor)
+                            .arg(appinfo::versionMinor)
+                            .arg(QString::fromLatin1(appinfo::releaseDate));
+
+  QFile css(QStringLiteral(":/styles.css"));
+  if (css.open(QIODevice::ReadOnly)) {
+    gStyleSheet = QString::fromUtf8(css.readAll());
+    css.close();
+  }
+  translator.load(QStringLiteral(":/translate.xml"));
+  errFile = stderr;
+  if (QStyle* style = QStyleFactory::create(QString::fromLatin1(appinfo::style)))
+    QApplication::setStyle(style);
+  gAppDate = QString::fromLatin1(appinfo::releaseDate);
+  QCoreApplication::setOrganizationName(QString::fromLatin1(appinfo::organisation));
+  QCoreApplication::setOrganizationDomain(QString::fromLatin1(appinfo::domain));
+  QCoreApplication::setApplicationName(QString::fromLatin1(appinfo::name));
+  QCoreApplication::setApplicationVersion(appinfo::version());
+}
+
+int runApplication() {
+  const QString schemes =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(appinfo::schemesFile));
+  if (QFile::exists(schemes)) {
+    auto* window = new MainWindow(nullptr);
+    window->show();
+    const int result = QApplication::exec();
+    if (result == 0) qDebug() << "Tavlen GUI terminated normally.";
+    delete window;
+    return result;
+  }
+  QMessageBox box;
+  box.setText(translator.translate(QStringLiteral("SCHEMES_DAT_MISSING")));
+  box.setInformativeText(translator.translate(QStringLiteral("SCHEMES_DAT_MISSING_INFO"))
+                             .replace(QLatin1String("%FILE"), QString::fromLatin1(appinfo::schemesFile),
+                                      Qt::CaseSensitive));
+  box.exec();
+  qDebug() << appinfo::schemesFile << "cannot be found. Terminated.";
+  return 0;
+}

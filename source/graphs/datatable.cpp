@@ -1,0 +1,93 @@
+// The result table's view over named float columns.
+#include "graphs/datatable.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStandardItemModel>
+
+#include <algorithm>
+
+DataTable::DataTable(QWidget* parent) : QTableView(parent) {
+  model = new QStandardItemModel(this);
+  setModel(model);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  // Fitting a column to its contents measures the rows in view only.
+  horizontalHeader()->setResizeContentsPrecision(0);
+}
+
+int DataTable::addData(QString name, QVector<float>* data) {
+  if (!data || name.trimmed().isEmpty()) return -1;
+  int index = -1;
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns.at(i).name == name) {
+      columns[i].data = data;
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) {
+    columns.append(TableData{name, data});
+    index = columns.size() - 1;
+  }
+  updateData();
+  return index;
+}
+
+void DataTable::removeData(QString name) {
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns.at(i).name == name) {
+      removeData(i);
+      return;
+    }
+  }
+}
+
+void DataTable::removeData(int index) {
+  if (index < 0 || index >= columns.size()) return;
+  qDebug() << "DataTable::removeData(). Removing data vector" << columns.at(index).name
+           << ", index =" << index;
+  columns.remove(index);
+  updateData();
+}
+
+void DataTable::clear() {
+  columns.clear();
+  updateData();
+}
+
+void DataTable::updateData() {
+  if (held > 0) {
+    pending = true;
+    return;
+  }
+  pending = false;
+  int rows = 0;
+  for (const TableData& column : std::as_const(columns)) rows = std::max(rows, column.data->size());
+  // Filled apart from the view, which then takes it over whole: far quicker than cell by cell
+  // under the view's eyes.
+  auto* fresh = new QStandardItemModel(rows, columns.size(), this);
+  for (int c = 0; c < columns.size(); ++c) {
+    const TableData& column = columns.at(c);
+    fresh->setHeaderData(c, Qt::Horizontal, column.name);
+    for (int r = 0; r < column.data->size(); ++r) {
+      auto* item = new QStandardItem();
+      item->setData(static_cast<double>(column.data->at(r)), Qt::EditRole);
+      fresh->setItem(r, c, item);
+    }
+  }
+  QItemSelectionModel* oldSelection = selectionModel();
+  QStandardItemModel* old = model;
+  model = fresh;
+  setModel(model);
+  delete oldSelection;
+  delete old;
+}
+
+DataTable::Batch::Batch(DataTable* t) : table(t) { ++table->held; }
+
+DataTable::Batch::~Batch() {
+  if (--table->held == 0 && table->pending) table->updateData();
+}

@@ -1,0 +1,561 @@
+#include "model/options.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "model/translation.h"
+
+namespace {
+
+// The content of a key element: all text below it.
+QString content(const QDomNode& node) { return node.toElement().text(); }
+
+// A file text as the catalogue stores it: Base64 (anything outside its alphabet skipped), the
+// bytes before the first zero byte read as UTF-8.
+QString decodeFileText(const QString& text) {
+  QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+  const int nul = bytes.indexOf('\0');
+  if (nul >= 0) bytes.truncate(nul);
+  return QString::fromUtf8(bytes);
+}
+
+}  // namespace
+
+QString OOption::valueText(QString value) const {
+  if (type == 1) {
+    const QString key = value.trimmed();
+    for (const OValue& v : values) {
+      if (v.value.trimmed() == key) return v.text;
+    }
+  }
+  return value;
+}
+
+Options::Options(QWidget* parent) : QWidget(parent) {}
+
+Options::~Options() = default;
+
+void Options::updateView() {}
+
+bool Options::loadOptions(QString fileName) {
+  QDomDocument doc(QStringLiteral("options"));
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qCritical() << "Options::loadOptions(). Cannot open" << fileName;
+    return false;
+  }
+  QString error;
+  int line = 0;
+  int column = 0;
+  if (!doc.setContent(&file, &error, &line, &column)) {
+    qCritical() << "Options::loadOptions(). XML Error (row" << line << ", col" << column << "):"
+                << error;
+    file.close();
+    return false;
+  }
+  file.close();
+  groups.clear();
+  files.clear();
+  elements.clear();
+  elementsBySize.clear();
+
+  QDomNode root = doc.documentElement();
+  if (readNode(root) == 0) {
+    qCritical() << "Options::loadOptions(). No valid configuration have been found. Aborting ...";
+    return false;
+  }
+  _complete();
+  return true;
+}
+
+int Options::readNode(QDomNode& root) {
+  int g = 0;
+  for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!child.isElement() || !child.hasChildNodes()) continue;
+    const QString tag = child.nodeName().toLower();
+    if (tag == QLatin1String("group")) {
+      OGroup group;
+      group.id = g;
+      readGroup(child, group);
+      if (group.name.trimmed().isEmpty()) {
+        qWarning() << "Options::readNode(). No Name specified for GROUP (row" << child.lineNumber()
+                   << ", col" << child.columnNumber() << "). Skipped...";
+      } else {
+        groups.append(std::move(group));
+      }
+      ++g;
+    } else if (tag == QLatin1String("elements")) {
+      readElements(child);
+    } else if (tag == QLatin1String("files")) {
+      readFiles(child);
+    } else if (tag == QLatin1String("settings")) {
+      readSettings(child);
+    } else {
+      qWarning() << "Options::readNode(). Uknown tag" << tag << "in CONFIG (row"
+                 << child.lineNumber() << ", col" << child.columnNumber() << ")";
+    }
+  }
+  return g;
+}
+
+int Options::readGroup(QDomNode& node, OGroup& group) {
+  int k = 0;
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!child.isElement() || !child.hasChildNodes()) continue;
+    const QString tag = child.nodeName().toLower();
+    if (tag == QLatin1String("name")) {
+      group.name = content(child);
+    } else if (tag == QLatin1String("text")) {
+      group.text = content(child);
+    } else if (tag == QLatin1String("option") || tag == QLatin1String("condition")) {
+      const bool condition = tag == QLatin1String("condition");
+      OOption option;
+      option.type = condition ? 2 : 1;
+      option.configType = condition ? OOption::Condition : OOption::Option;
+      option.index = k;
+      option.defaultValue = condition ? QStringLiteral("0") : QStringLiteral("off");
+      if (condition) option.inputMask = QStringLiteral("#00.00E#00");
+      readOption(child, option);
+      if (!option.name.trimmed().isEmpty()) {
+        option.value = option.defaultValue;
+        group.options.append(std::move(option));
+      } else if (condition) {
+        qWarning() << "Options::readGroup(). No Name specified for CONDITION (row"
+                   << child.lineNumber() << ", col" << child.columnNumber() << "). Skipped...";
+      } else {
+        qWarning() << "Options::readGroup(). No Name specified for OPTION (row"
+                   << child.lineNumber() << ", col" << child.columnNumber() << "). Skipped...";
+      }
+      ++k;
+    } else {
+      qWarning() << "Options::readGroup(). Uknown tag" << tag << "in GROUP #" << group.id << "(row"
+                 << child.lineNumber() << ", col" << child.columnNumber() << ")";
+    }
+  }
+  return k;
+}
+
+int Options::readOption(QDomNode& node, OOption& option) {
+  int v = 0;
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!child.isElement() || !child.hasChildNodes()) continue;
+    const QString tag = child.nodeName().toLower();
+    if (tag == QLatin1String("name")) {
+      option.name = content(child);
+    } else if (tag == QLatin1String("text")) {
+      option.text = content(child);
+    } else if (tag == QLatin1String("detail")) {
+      option.detail = content(child) + QStringLiteral("<br>");
+    } else if (tag == QLatin1String("default")) {
+      option.defaultValue = content(child);
+    } else if (tag == QLatin1String("type")) {
+      const QString t = content(child).trimmed().toLower();
+      if (t == QLatin1String("1") || t == QLatin1String("menu")) option.type = 1;
+      if (t == QLatin1String("2") || t == QLatin1String("field")) option.type = 2;
+    } else if (tag == QLatin1String("inputmask")) {
+      option.inputMask = content(child);
+    } else if (tag == QLatin1String("minimum") || tag == QLatin1String("maximum")) {
+      // accepted, not stored
+    } else if (tag == QLatin1String("value")) {
+      OValue value;
+      value.index = v;
+      readValue(child, value);
+      option.values.append(value);
+      ++v;
+    } else {
+      qWarning() << "Options::readOption(). Uknown tag" << tag << "in OPTION #" << option.index
+                 << "(row" << child.lineNumber() << ", col" << child.columnNumber() << ")";
+    }
+  }
+  return v;
+}
+
+int Options::readValue(QDomNode& node, OValue& value) {
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!child.isElement() || !child.hasChildNodes()) continue;
+    const QString tag = child.nodeName().toLower();
+    if (tag == QLatin1String("value")) {
+      value.value = content(child);
+    } else if (tag == QLatin1String("text")) {
+      value.text = content(child);
+    } else if (tag == QLatin1String("detail")) {
+      value.detail = content(child);
+    } else {
+      qWarning() << "Options::readValue(). Uknown tag" << tag << "in VALUE #" << value.index
+                 << "(row" << child.lineNumber() << ", col" << child.columnNumber() << ")";
+    }
+  }
+  return 0;
+}
+
+int Options::readElements(QDomNode& node) {
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!child.isElement() || !child.hasChildNodes()) continue;
+    const QString tag = child.nodeName().toLower();
+    if (tag == QLatin1String("element")) {
+      const QString symbol = content(child).trimmed();
+      if (symbol.size() > 2) {
+        qWarning() << "Options::readValue(). Element Sign has to many characters ( > 2) in ELEMENTS"
+                   << "(row" << child.lineNumber() << ", col" << child.columnNumber() << ")";
+      } else {
+        elements.append(symbol);
+      }
+    } else {
+      qWarning() << "Options::readValue(). Uknown tag" << tag << "in ELEMENTS" << "(row"
+                 << child.lineNumber() << ", col" << child.columnNumber() << ")";
+    }
+  }
+  return 0;
+}
+
+int Options::readFiles(QDomNode& node) {
+  int f = 0;
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!child.isElement() || !child.hasChildNodes()) continue;
+    const QString tag = child.nodeName().toLower();
+    if (tag == QLatin1String("file")) {
+      OFile file;
+      readFile(child, file);
+      if (file.id.trimmed().isEmpty() || file.name.trimmed().isEmpty()) {
+        qWarning() << "Options::readFiles(). No Name specified for File (row" << child.lineNumber()
+                   << ", col" << child.columnNumber() << "). Skipped...";
+      } else {
+        files.append(std::move(file));
+      }
+      ++f;
+    } else {
+      qWarning() << "Options::readFiles(). Uknown tag" << tag << "in CONFIG (row"
+                 << child.lineNumber() << ", col" << child.columnNumber() << ")";
+    }
+  }
+  return f;
+}
+
+int Options::readFile(QDomNode& node, OFile& file) {
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!child.isElement() || !child.hasChildNodes()) continue;
+    const QString tag = child.nodeName().toLower();
+    if (tag == QLatin1String("id")) {
+      file.id = content(child).trimmed().toUpper();
+    } else if (tag == QLatin1String("name")) {
+      file.name = content(child);
+    } else if (tag == QLatin1String("detail")) {
+      file.detail = content(child);
+    } else if (tag == QLatin1String("text")) {
+      const QString text = content(child);
+      file.text = text.isEmpty() ? QString() : decodeFileText(text);
+      file.defaultText = file.text;
+    } else {
+      qWarning() << "Options::readFile(). Uknown tag" << tag << "in FILE " << file.id << "(row"
+                 << child.lineNumber() << ", col" << child.columnNumber() << ")";
+    }
+  }
+  return 0;
+}
+
+int Options::readSettings(QDomNode& node) {
+  int e = 0;
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!child.isElement() || !child.hasChildNodes()) continue;
+    const QString tag = child.nodeName().toLower();
+    const QString text = content(child).trimmed();
+    if (tag == QLatin1String("executor")) {
+      OExecutor executor;
+      readExecutor(child, executor);
+      if (executor.name.trimmed().isEmpty() || executor.path.trimmed().isEmpty()) {
+        qWarning() << "Options::readSettings(). Executor name and/or path not specified (row"
+                   << child.lineNumber() << ", col" << child.columnNumber() << "). Skipped...";
+      } else {
+        executors.append(executor);
+      }
+      ++e;
+    } else if (tag == QLatin1String("compufile")) {
+      settings.compufile = text;
+    } else if (tag == QLatin1String("profilestart")) {
+      settings.profilestart = text;
+    } else if (tag == QLatin1String("profileend")) {
+      settings.profileend = text;
+    } else if (tag == QLatin1String("datafile")) {
+      settings.datafile = text;
+    } else if (tag == QLatin1String("timefield")) {
+      settings.timefield = text;
+    } else if (tag == QLatin1String("coordfield")) {
+      settings.coordfield = text;
+    } else if (tag == QLatin1String("duroption")) {
+      settings.durOptionName = text;
+    } else if (tag == QLatin1String("maxroption")) {
+      settings.maxROption = text;
+    } else if (tag == QLatin1String("fieldsize")) {
+      bool ok = false;
+      const int size = text.toInt(&ok, 10);
+      settings.fieldsize = ok ? size : 0;
+    } else {
+      qWarning() << "Options::readSettings(). Uknown tag" << tag << "in CONFIG (row"
+                 << child.lineNumber() << ", col" << child.columnNumber() << ")";
+    }
+  }
+  return e;
+}
+
+int Options::readExecutor(QDomNode& node, OExecutor& executor) {
+  for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    if (!child.isElement() || !child.hasChildNodes()) continue;
+    const QString tag = child.nodeName().toLower();
+    if (tag == QLatin1String("name")) {
+      executor.name = content(child);
+    } else if (tag == QLatin1String("path")) {
+      executor.path = content(child);
+    } else if (tag == QLatin1String("success")) {
+      executor.success = content(child);
+    } else if (tag == QLatin1String("failure")) {
+      executor.failure = content(child);
+    } else {
+      qWarning() << "Options::readExecutor(). Uknown tag" << tag << "in EXECUTOR "
+                 << executor.name << "(row" << child.lineNumber() << ", col"
+                 << child.columnNumber() << ")";
+    }
+  }
+  return 0;
+}
+
+// Completes a freshly read catalogue: switch entries, element order, boundary-condition groups,
+// duration option and absolute program paths.
+void Options::_complete() {
+  for (OGroup& group : groups) {
+    if (group.options.isEmpty())
+      qWarning() << "Options::loadOptions(). Group" << group.name << "has no Options";
+    for (OOption& option : group.options) {
+      if (option.values.isEmpty()) {
+        OValue on;
+        on.index = 0;
+        on.value = translator.translate(QStringLiteral("ON"));
+        on.text = translator.translate(QStringLiteral("ENABLE"));
+        on.detail = translator.translate(QStringLiteral("ENABLE_OPT"));
+        option.values.append(on);
+      }
+      OValue off;
+      off.index = option.values.size();
+      off.value = translator.translate(QStringLiteral("OFF"));
+      off.text = translator.translate(QStringLiteral("DISABLE"));
+      off.detail = translator.translate(QStringLiteral("DISABLE_OPT"));
+      option.values.append(off);
+    }
+  }
+
+  elementsBySize = elements;
+  std::sort(elements.begin(), elements.end());
+  int n = 1;
+  for (const QString& s : std::as_const(elementsBySize)) n = std::max(n, static_cast<int>(s.size()));
+  for (int i = 0; i < elementsBySize.size(); ++i) {
+    int k = _scc(elementsBySize.at(i), n);
+    for (int j = i + 1; j < elementsBySize.size(); ++j) {
+      const int kj = _scc(elementsBySize.at(j), n);
+      if (kj < k) {
+        elementsBySize.swapItemsAt(i, j);
+        k = kj;
+      }
+    }
+  }
+
+  int m = 0;
+  for (const OGroup& group : std::as_const(groups)) m = std::max(m, group.id);
+  const QString left = translator.translate(QStringLiteral("BOUND_COND_L"));
+  const QString right = translator.translate(QStringLiteral("BOUND_COND_R"));
+  OGroup bcLeft;
+  bcLeft.id = m + 1;
+  bcLeft.name = QStringLiteral("BCOND_LEFT");
+  bcLeft.text = left;
+  OGroup bcRight;
+  bcRight.id = m + 2;
+  bcRight.name = QStringLiteral("BCOND_RIGHT");
+  bcRight.text = right;
+  const QString temperature = translator.translate(QStringLiteral("TEMPERATURE"));
+  const QString pressure = translator.translate(QStringLiteral("PRESSURE"));
+  const QString velocity = translator.translate(QStringLiteral("CONVECT_VEL"));
+  const QString eigen = translator.translate(QStringLiteral("EIG_PRESSURE"));
+  const struct {
+    int index;
+    const char* left;
+    const char* right;
+    QString text;
+    const char* defaultValue;
+    QString quantity;
+  } rows[] = {
+      {1, "BCL_T", "BCR_T", tr("%1 T [%2K]").arg(temperature, QString(QChar(0x00B0))), "273.15",
+       temperature},
+      {2, "BCL_P", "BCR_P", tr("%1 P [Bar]").arg(pressure), "1.0", pressure},
+      {3, "BCL_v", "BCR_v", QStringLiteral("%1 v [kg*m/s]").arg(velocity), "1.0", velocity},
+      {4, "BCL_PHI", "BCR_PHI", tr("%1 \u03c6").arg(eigen), "0.0", eigen},
+  };
+  for (const auto& row : rows) {
+    OOption option;
+    option.type = 2;
+    option.index = row.index;
+    option.text = row.text;
+    option.defaultValue = QString::fromLatin1(row.defaultValue);
+    option.configType = OOption::BoundaryLeft;
+    option.name = QString::fromLatin1(row.left);
+    option.detail = QStringLiteral("%1: %2").arg(left, row.quantity);
+    bcLeft.options.append(option);
+    option.configType = OOption::BoundaryRight;
+    option.name = QString::fromLatin1(row.right);
+    option.detail = QStringLiteral("%1: %2").arg(right, row.quantity);
+    bcRight.options.append(option);
+  }
+  groups.append(std::move(bcLeft));
+  groups.append(std::move(bcRight));
+
+  if (settings.durOptionName.isEmpty()) {
+    settings.durOption = nullptr;
+    qWarning() << "Option Name is not specified for the duration of the numerical simulation";
+  } else {
+    settings.durOption = getOption(settings.durOptionName);
+    if (!settings.durOption)
+      qWarning() << "Uknown Option Name specified for the duration of the numerical simulation:"
+                 << settings.durOptionName;
+  }
+
+  const QDir dir(QCoreApplication::applicationDirPath());
+  for (OExecutor& executor : executors) {
+    if (!executor.path.startsWith(QLatin1Char('/'))) executor.path = dir.filePath(executor.path);
+  }
+}
+
+// Sort key of an element symbol: longer symbols score below shorter ones.
+int Options::_scc(const QString& s, int n) {
+  if (n <= 0) return 0;
+  std::uint32_t sum = 0;  // 32-bit wrap-around, as in signed 32-bit arithmetic
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t c = i < s.size() ? s.at(i).unicode() : 0xFFFFu;
+    sum += static_cast<std::uint32_t>(n - i) * c;
+  }
+  return static_cast<std::int32_t>(sum);
+}
+
+OOption* Options::getOption(QString name) {
+  const QString key = name.trimmed().toUpper();
+  if (key.isEmpty()) return nullptr;
+  for (OGroup& group : groups) {
+    for (OOption& option : group.options) {
+      if (option.name.trimmed().toUpper() == key) return &option;
+    }
+  }
+  return nullptr;
+}
+
+OOption* Options::getOption(int group, int option) {
+  if (group < 0 || group >= groups.size()) return nullptr;
+  OGroup& g = groups[group];
+  if (option < 0 || option >= g.options.size()) return nullptr;
+  return &g.options[option];
+}
+
+QString* Options::pointerToFileText(QString id) {
+  const QString key = id.trimmed().toUpper();
+  for (OFile& file : files) {
+    if (file.id == key) return &file.text;
+  }
+  return nullptr;
+}
+
+void Options::setAllDefault() {
+  for (OGroup& group : groups) {
+    for (OOption& option : group.options) option.value = option.defaultValue;
+  }
+  for (OFile& file : files) file.text = file.defaultText;
+  updateView();
+}
+
+void Options::setAllOff() {
+  for (OGroup& group : groups) {
+    for (OOption& option : group.options) option.value = QStringLiteral("off");
+  }
+  updateView();
+}
+
+OFile Options::getFile(QString id) {
+  Q_UNUSED(id);
+  return OFile();
+}
+
+bool Options::isSpeciesGood(QString name) {
+  QString s = name.toUpper().remove(QLatin1Char(' '));
+  for (const QString& symbol : std::as_const(elementsBySize))
+    s.remove(symbol.toUpper(), Qt::CaseSensitive);
+  for (char digit = '0'; digit <= '9'; ++digit) s.remove(QLatin1Char(digit));
+  return s.isEmpty();
+}
+
+QString Options::fixSpecies(QString name) {
+  QString r = name.toUpper().remove(QLatin1Char(' '));
+  for (const QString& symbol : std::as_const(elementsBySize))
+    r.replace(symbol.toUpper(), symbol, Qt::CaseSensitive);
+  return r;
+}
+
+void Options::printOptions(FILE* out) {
+  const QByteArray rule80(80, '=');
+  const QByteArray dash80(80, '-');
+  std::fprintf(out, "%s\n", rule80.constData());
+  for (const OGroup& group : std::as_const(groups)) {
+    std::fprintf(out, "Group #: %i \n", group.id);
+    std::fprintf(out, "Group Name: %s \n", group.name.toLocal8Bit().constData());
+    std::fprintf(out, "Group Text: %s \n", group.text.toLocal8Bit().constData());
+    for (const OOption& option : group.options) {
+      const char* label = option.configType == OOption::Option ? "Option" : "Condition";
+      std::fprintf(out, "    %s #: %i \n", label, option.index);
+      std::fprintf(out, "    %s Name: %s \n", label, option.name.toLocal8Bit().constData());
+      std::fprintf(out, "    %s Text: %s \n", label, option.text.toLocal8Bit().constData());
+      std::fprintf(out, "    %s Descr: %s \n", label, option.detail.toLocal8Bit().constData());
+      std::fprintf(out, "    %s DefVal: %s \n", label,
+                   option.defaultValue.toLocal8Bit().constData());
+      for (const OValue& value : option.values) {
+        std::fprintf(out, "        Value #: %i \n", value.index);
+        std::fprintf(out, "        Value Value: %s \n", value.value.toLocal8Bit().constData());
+        std::fprintf(out, "        Value Text: %s \n", value.text.toLocal8Bit().constData());
+        std::fprintf(out, "        Value Descr: %s \n", value.detail.toLocal8Bit().constData());
+      }
+    }
+    std::fprintf(out, "%s\n", dash80.constData());
+  }
+  for (int i = 0; i < elements.size(); ++i)
+    std::fprintf(out, "Element #%i: %s \n", i, elements.at(i).toLocal8Bit().constData());
+  std::fprintf(out, "%s\n", dash80.constData());
+  for (int i = 0; i < files.size(); ++i) {
+    const OFile& file = files.at(i);
+    std::fprintf(out, "File #%i: id = %s, name = %s, descr. = %s \n", i,
+                 file.id.toLocal8Bit().constData(), file.name.toLocal8Bit().constData(),
+                 file.detail.toLocal8Bit().constData());
+  }
+  std::fprintf(out, "%s\n", rule80.constData());
+}
+
+bool Options::printCorrelation(QString file) {
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) {
+    qCritical() << "Options::printCorrelation() Cannot open File" << file;
+    return false;
+  }
+  QStringList names;
+  for (const OGroup& group : std::as_const(groups)) {
+    for (const OOption& option : group.options) names.append(option.name);
+  }
+  QByteArray text = " ";
+  for (const QString& name : std::as_const(names)) text += ';' + name.toUtf8();
+  text += '\n';
+  for (int row = 0; row < names.size(); ++row) {
+    text += names.at(row).toUtf8();
+    for (int col = 0; col < names.size(); ++col) text += col == row ? ";0" : ";1";
+    text += '\n';
+  }
+  out.write(text);
+  out.close();
+  return true;
+}

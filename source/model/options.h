@@ -1,0 +1,128 @@
+// The option catalogue: groups of keywords with their editors, defaults and menus, the element
+// symbols of species names, the project's input files, the run's programs and run settings.
+#ifndef OPTIONS_H
+#define OPTIONS_H
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "model/stablevector.h"
+
+class QDomNode;
+
+// One menu entry of an option.
+struct OValue {
+  int index = 0;
+  QString value;  // written to the INP file; may be empty
+  QString text;   // shown in the menu
+  QString detail;
+};
+
+// One keyword of the INP file.
+struct OOption {
+  enum ConfigType { Option = 1, Condition = 2, BoundaryLeft = 3, BoundaryRight = 4 };
+
+  int type = 1;  // 1 menu, 2 field
+  ConfigType configType = Option;
+  int index = 0;
+  QString name;
+  QString text;
+  QString detail;
+  QString value;
+  QString defaultValue;
+  QString inputMask;
+  QVector<OValue> values;
+
+  // The menu text of a value, or the value itself.
+  QString valueText(QString value) const;
+};
+
+// One group of the option tree.
+struct OGroup {
+  int id = 0;
+  QString name;
+  QString text;
+  StableVector<OOption> options;
+};
+
+// One input file of a project.
+struct OFile {
+  QString id;
+  QString name;
+  QString detail;
+  QString defaultText;
+  QString text;
+};
+
+// One child program of a run.
+struct OExecutor {
+  QString name;
+  QString path;
+  QString success;
+  QString failure;
+};
+
+// Run settings.
+struct OSettings {
+  QString compufile;
+  QString datafile;
+  int fieldsize = 0;
+  QString timefield;
+  QString coordfield;
+  QString maxROption;
+  OOption* durOption = nullptr;  // points into Options::groups, not owned
+  QString durOptionName;
+  QString profilestart;
+  QString profileend;
+};
+
+class Options : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Options(QWidget* parent = nullptr);
+  ~Options() override;
+
+  virtual void updateView();
+
+  // Reads the catalogue file and completes it; false when nothing usable was read.
+  bool loadOptions(QString fileName);
+
+  int readNode(QDomNode& root);
+  int readGroup(QDomNode& node, OGroup& group);
+  int readOption(QDomNode& node, OOption& option);
+  int readValue(QDomNode& node, OValue& value);
+  int readElements(QDomNode& node);
+  int readFiles(QDomNode& node);
+  int readFile(QDomNode& node, OFile& file);
+  int readSettings(QDomNode& node);
+  int readExecutor(QDomNode& node, OExecutor& executor);
+
+  OOption* getOption(QString name);
+  OOption* getOption(int group, int option);
+  QString* pointerToFileText(QString id);
+  void setAllDefault();
+  void setAllOff();
+  OFile getFile(QString id);
+  bool isSpeciesGood(QString name);
+  QString fixSpecies(QString name);
+  void printOptions(FILE* out);
+  bool printCorrelation(QString file);
+
+  StableVector<OGroup> groups;
+  QStringList elements;
+  QStringList elementsBySize;
+  StableVector<OFile> files;
+  QVector<OExecutor> executors;
+  OSettings settings;
+
+ private:
+  void _complete();
+  int _scc(const QString& s, int n);
+};
+
+#endif  // OPTIONS_H

@@ -1,0 +1,56 @@
+// Pictures of every page after a finished hydrogen/air run made from the window: the real
+// preprocessor and, for the solver, a stand-in that writes a flame's result table and profiles.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+
+#include "app/starter.h"
+#include "apppictures.h"
+#include "appsupport.h"
+#include "widgets/listdelegate.h"
+
+namespace {
+
+using appsupport::Answerer;
+using appsupport::kWaitMs;
+
+TEST(AppPictures, EveryPageAfterAFlameRun) {
+  if (QString(TAVINP_PATH).isEmpty()) GTEST_SKIP() << "tavinp is not built in this tree";
+  appsupport::placeSchemes();
+  appsupport::linkPrograms(TAVINP_PATH, STANDIN_PATH);
+  QFile::remove(appsupport::appFile("settings.ini"));
+  qputenv("STANDIN_TAVRUN.X", "flame");
+  MainWindow* window = nullptr;
+  {
+    MessageCapture quiet;
+    window = new MainWindow;
+  }
+  window->show();
+  {
+    MessageCapture quiet;
+    auto* row = qobject_cast<ListDelegateEditor*>(
+        window->starter->schemeList->itemWidget(window->starter->schemeList->item(0)));
+    ASSERT_NE(row, nullptr);
+    row->click();
+  }
+  Answerer answers;
+  window->runBtn->click();
+  ASSERT_TRUE(answers.waitBoxes(1));
+  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+  EXPECT_TRUE(window->project->executors.at(0).output.contains("TAVINP")) << "the real preprocessor ran";
+  // Saved and opened again, so that the home page lists a recent project.
+  const QString file = QDir(QDir::tempPath()).filePath("flame-pictures.tavlen");
+  answers.fileAnswers << file << file;
+  window->starter->saveProject();
+  window->starter->loadProject();
+  apppictures::addFlameRows(window);
+  apppictures::takePictures(window, "app");
+  QFile::remove(file);
+  answers.buttonAnswers << "Discard";
+  window->close();
+  delete window;
+  qunsetenv("STANDIN_TAVRUN.X");
+}
+
+}  // namespace

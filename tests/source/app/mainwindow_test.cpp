@@ -1,0 +1,351 @@
+// The main window and its commands, driven from its menus and buttons, with stand-ins for the two
+// programs beside the test program: the controls follow the project, saving and opening, a run
+// with its progress, the profile menu, export, raw import, the working folder, About, and closing
+// with a modified project or a running program.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <sys/stat.h>
+
+#include "app/mainwindow.h"
+#include "app/starter.h"
+#include "apppictures.h"
+#include "appsupport.h"
+#include "model/project.h"
+#include "widgets/listdelegate.h"
+#include "widgets/selector.h"
+
+namespace {
+
+using appsupport::Answerer;
+using appsupport::kWaitMs;
+
+// Processes whose command line starts with `program`.
+int processesOf(const QString& program) {
+  int n = 0;
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile f("/proc/" + pid + "/cmdline");
+    if (f.open(QIODevice::ReadOnly) && f.readAll().startsWith(program.toUtf8() + '\0')) ++n;
+  }
+  return n;
+}
+
+class Window : public testsupport::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    appsupport::placeSchemes();
+    appsupport::linkPrograms(STANDIN_PATH, STANDIN_PATH);
+    QFile::remove(appsupport::appFile("settings.ini"));
+    modes("silent", "flame");
+    MessageCapture quiet;
+    window = new MainWindow;
+    window->show();
+  }
+  void TearDown() override {
+    {
+      Answerer answers;
+      answers.buttonAnswers << "Discard";
+      window->close();
+    }
+    delete window;
+    qunsetenv("STANDIN_TAVINP.X");
+    qunsetenv("STANDIN_TAVRUN.X");
+    InTempDir::TearDown();
+  }
+  void modes(const char* pre, const char* solver) {
+    qputenv("STANDIN_TAVINP.X", pre);
+    qputenv("STANDIN_TAVRUN.X", solver);
+  }
+  QStringList menuTexts(const QString& title) {
+    for (QAction* a : window->menuBar()->actions()) {
+      if (a->text() != title) continue;
+      QStringList texts;
+      for (QAction* item : a->menu()->actions()) texts << (item->isSeparator() ? "--" : item->text());
+      return texts;
+    }
+    return {};
+  }
+  QAction* menuAction(const QString& text) {
+    for (QAction* a : window->menuBar()->actions())
+      for (QAction* item : a->menu()->actions())
+        if (item->text() == text) return item;
+    return nullptr;
+  }
+  void newFromScheme() {
+    auto* row = qobject_cast<ListDelegateEditor*>(
+        window->starter->schemeList->itemWidget(window->starter->schemeList->item(0)));
+    ASSERT_NE(row, nullptr);
+    MessageCapture quiet;
+    row->click();
+  }
+  bool pageEnabled(int page) {
+    for (int i = 0; i < window->selector->list->count(); ++i) {
+      QListWidgetItem* item = window->selector->list->item(i);
+      if (item->data(Qt::UserRole).toInt() == page) return item->flags() & Qt::ItemIsEnabled;
+    }
+    return false;
+  }
+  // Runs the project from the Run button and waits for the end (answering the outcome box).
+  void runAndWait(Answerer& answers) {
+    const int boxes = answers.texts.size();
+    window->runBtn->click();
+    ASSERT_TRUE(answers.waitBoxes(boxes + 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+  }
+  QString path(const QString& name) { return QDir::current().absoluteFilePath(name); }
+
+  MainWindow* window = nullptr;
+};
+
+TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
+  EXPECT_EQ(window->windowTitle(), "Tavlen GUI");
+  EXPECT_EQ(window->size(), QSize(800, 600));
+  EXPECT_EQ(menuTexts("&Project"),
+            QStringList({"Save Project", "Save Project As", "Open Project", "--", "Import raw data",
+                         "Set working folder", "Show working folder", "Export All Data", "--", "Exit"}));
+  EXPECT_EQ(menuTexts("&Info"), QStringList({"About TAVLEN"}));
+  EXPECT_EQ(window->saveAct->shortcut(), QKeySequence("Ctrl+S"));
+  EXPECT_EQ(window->saveAsAct->shortcut(), QKeySequence("Shift+Ctrl+S"));
+  EXPECT_TRUE(window->runAct->associatedWidgets().isEmpty());
+  for (QAction* a : window->menuBar()->actions()) {
+    EXPECT_FALSE(a->menu()->actions().contains(window->runAct));
+    EXPECT_FALSE(a->menu()->actions().contains(window->runProfilesAct));
+  }
+  EXPECT_EQ(window->runProfilesAct->menu(), window->profileMenu);
+  EXPECT_EQ(window->selector->stack->currentIndex(), 0);
+  for (int page = 1; page <= 5; ++page) EXPECT_FALSE(pageEnabled(page)) << page;
+  EXPECT_TRUE(pageEnabled(0));
+  EXPECT_TRUE(pageEnabled(6));
+  for (QAction* a : {window->runAct, window->exportAct, window->importRawAct, window->runProfilesAct})
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  EXPECT_FALSE(window->saveBtn->isEnabled());
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  EXPECT_FALSE(window->progress->isVisible());
+}
+
+TEST_F(Window, NewProjectEnablesThePagesAndControls) {
+  newFromScheme();
+  EXPECT_EQ(window->selector->stack->currentIndex(), 1) << "the page Options is shown";
+  for (int page = 1; page <= 5; ++page) EXPECT_TRUE(pageEnabled(page)) << page;
+  EXPECT_TRUE(window->saveBtn->isEnabled());
+  EXPECT_TRUE(window->runBtn->isEnabled());
+  EXPECT_TRUE(window->runAct->isEnabled());
+  EXPECT_TRUE(window->importRawAct->isEnabled());
+  EXPECT_FALSE(window->profilesBtn->isEnabled()) << "no stored profiles yet";
+}
+
+TEST_F(Window, SaveAndOpenFromTheMenu) {
+  newFromScheme();
+  Answerer answers;
+  answers.fileAnswers << path("menu.tavlen");
+  menuAction("Save Project")->trigger();
+  ASSERT_TRUE(QFile::exists("menu.tavlen"));
+  EXPECT_TRUE(window->project->saved);
+  // The Save button does the same: no dialog now that the project has its file.
+  window->project->setUnsaved();
+  window->saveBtn->click();
+  EXPECT_TRUE(window->project->saved);
+  EXPECT_EQ(answers.dialogTitles.size(), 1);
+  answers.fileAnswers << path("menu.tavlen");
+  menuAction("Open Project")->trigger();
+  EXPECT_EQ(answers.texts, QStringList({"Project has been loaded!"}));
+  EXPECT_EQ(window->starter->history, QStringList({path("menu.tavlen")}));
+}
+
+TEST_F(Window, RunFollowsTheProgressAndEnds) {
+  newFromScheme();
+  Answerer answers;
+  QStringList titles;
+  bool barShown = false, rowAdded = false, drawnWhileRunning = false;
+  Project* project = window->project;
+  auto* panel = qobject_cast<CtrlGraph2d*>(window->graphSplitter->widget(1));
+  ASSERT_NE(panel, nullptr);
+  QObject::connect(project, &Project::outDataUpdated, window, [&] {
+    titles << window->windowTitle();
+    barShown = barShown || window->progress->isVisible();
+    if (project->status != Project::Running || project->outData.isEmpty()) return;
+    // The user draws the temperature as soon as the table has its columns.
+    if (!rowAdded) {
+      rowAdded = true;
+      apppictures::addRows(panel, project, {{"T", "r(m)", "T(K)", 1.0, 1}});
+    }
+    if (!window->graph->pairs.isEmpty() && window->graph->pairs.first().x->size() == 61)
+      drawnWhileRunning = true;
+  });
+  runAndWait(answers);
+  EXPECT_TRUE(drawnWhileRunning) << "the result table fills the graph while the solver runs";
+  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  EXPECT_TRUE(barShown);
+  EXPECT_TRUE(titles.filter(QRegExp("^Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0) << titles.join('|').toStdString();
+  EXPECT_EQ(window->windowTitle(), "Tavlen GUI");
+  EXPECT_FALSE(window->progress->isVisible());
+  EXPECT_EQ(window->project->outData.size(), 32);
+  EXPECT_EQ(window->project->outData.first().steps.size(), 10);
+  // The programs ran in the private working folder with the project's input files.
+  EXPECT_TRUE(QFile::exists(QDir(window->workPath).filePath("INP")));
+  EXPECT_TRUE(QFile::exists(QDir(window->workPath).filePath("tavrun.x.ran")));
+
+  // Export of all data through the menu.
+  answers.fileAnswers << path("all.tsv");
+  menuAction("Export All Data")->trigger();
+  EXPECT_EQ(answers.texts.last(), "File has been saved");
+  EXPECT_EQ(answers.infos.last(), path("all.tsv"));
+  EXPECT_TRUE(readAll("all.tsv").startsWith("Time (s)\tr(m)\tp(Pa)\t"));
+  answers.fileAnswers << path("no/such/folder/all.tsv");
+  {
+    MessageCapture quiet;
+    menuAction("Export All Data")->trigger();
+  }
+  EXPECT_EQ(answers.texts.last(), "Failed to save File");
+}
+
+TEST_F(Window, ProfileMenuRunsFromAStoredProfile) {
+  EXPECT_TRUE(window->profileMenu->actions().isEmpty()) << "empty before the first change of profiles";
+  newFromScheme();
+  Answerer answers;
+  runAndWait(answers);
+  ASSERT_EQ(window->profileMenu->actions().size(), 1);
+  EXPECT_EQ(window->profileMenu->actions().first()->text(), "No Profiles");
+  EXPECT_FALSE(window->profileMenu->actions().first()->isEnabled());
+  for (int step : {1, 4, 7}) ASSERT_EQ(window->project->addProfile(QString("step %1").arg(step), step), 0);
+  const QList<QAction*> entries = window->profileMenu->actions();
+  ASSERT_EQ(entries.size(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(entries.at(i)->data().toInt(), i);
+  EXPECT_TRUE(window->profilesBtn->isEnabled());
+  EXPECT_TRUE(window->runProfilesAct->isEnabled());
+  const QString block = window->project->getProfile(1)->block;
+  entries.at(1)->trigger();
+  ASSERT_TRUE(answers.waitBoxes(2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+  EXPECT_TRUE(readAll(QDir(window->workPath).filePath("solver-saw.fort3")).contains(block.toUtf8()));
+  // The Run button starts without a profile.
+  QFile::remove(QDir(window->workPath).filePath("solver-saw.fort3"));
+  runAndWait(answers);
+  EXPECT_FALSE(readAll(QDir(window->workPath).filePath("solver-saw.fort3")).contains(block.toUtf8()));
+}
+
+TEST_F(Window, RunWithoutAProjectDisablesTheRunControls) {
+  window->runBtn->setEnabled(true);
+  window->runBtn->click();
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  EXPECT_FALSE(window->runAct->isEnabled());
+  EXPECT_FALSE(window->importRawAct->isEnabled());
+  EXPECT_EQ(window->project->status, Project::Empty);
+}
+
+TEST_F(Window, AboutShowsVersionAndDate) {
+  menuAction("About TAVLEN")->trigger();
+  QDialog* about = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "AboutDialog" && w->isVisible()) about = qobject_cast<QDialog*>(w);
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->windowTitle(), "About TavlenGUI");
+  EXPECT_TRUE(about->isModal());
+  const QString text = about->findChild<QTextEdit*>("textEdit")->toPlainText();
+  EXPECT_TRUE(text.contains("1.10")) << text.toStdString();
+  EXPECT_TRUE(text.contains("01.03.2015"));
+  EXPECT_FALSE(text.contains("%DATE"));
+  EXPECT_FALSE(text.contains("%VERSIONGUI"));
+  about->close();
+}
+
+TEST_F(Window, ImportFromAFolderWithoutResultsSaysWhatIsMissing) {
+  newFromScheme();
+  Answerer answers;
+  QDir().mkdir("empty");
+  answers.fileAnswers << path("empty");
+  {
+    MessageCapture quiet;
+    menuAction("Import raw data")->trigger();
+  }
+  EXPECT_EQ(answers.texts, QStringList({"Some of the required files are missing!"}));
+  EXPECT_EQ(answers.infos, QStringList({"Required fort.87 and fort.3"}));
+  EXPECT_EQ(window->project->path, window->workPath);
+}
+
+TEST_F(Window, WorkingFolderIsPrivateAndGoesAtTheEnd) {
+  const QString work = window->workPath;
+  EXPECT_TRUE(QFileInfo(work).fileName().startsWith("TAVLENG-"));
+  EXPECT_EQ(QFileInfo(work).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+  struct stat st {};
+  ASSERT_EQ(stat(work.toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(window->project->path, work);
+  // A folder of the user's choice becomes the working folder and keeps its files.
+  Answerer answers;
+  QDir().mkdir("mine");
+  ASSERT_TRUE(writeAll("mine/keep.txt", "x"));
+  answers.fileAnswers << path("mine");
+  menuAction("Set working folder")->trigger();
+  EXPECT_EQ(window->workPath, path("mine"));
+  EXPECT_EQ(window->project->path, path("mine"));
+  ASSERT_TRUE(writeAll(QDir(work).filePath("fort.87"), "left over"));
+  window->close();
+  delete window;
+  window = new MainWindow;
+  EXPECT_FALSE(QFileInfo::exists(work)) << "the private folder is gone";
+  EXPECT_TRUE(QFile::exists("mine/keep.txt"));
+  // A subfolder made in the private folder survives, and so does the folder.
+  const QString next = window->workPath;
+  ASSERT_TRUE(QDir(next).mkdir("sub"));
+  window->close();
+  delete window;
+  window = new MainWindow;
+  EXPECT_TRUE(QFileInfo::exists(next + "/sub"));
+  QDir(next).removeRecursively();
+}
+
+TEST_F(Window, ClosingAModifiedProjectAsks) {
+  newFromScheme();
+  window->project->setUnsaved();
+  Answerer answers;
+  answers.buttonAnswers << "Cancel";
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(answers.texts, QStringList({"The project has been modified."}));
+  EXPECT_EQ(answers.infos, QStringList({"Do you want to save your changes?"}));
+  answers.buttonAnswers << "Save";
+  answers.fileAnswers << QString();  // the file dialog is cancelled
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  answers.buttonAnswers << "Discard";
+  EXPECT_TRUE(window->close());
+  QSettings store(appsupport::appFile("settings.ini"), QSettings::IniFormat);
+  for (const char* key : {"MainWindow/Geometry", "MainWindow/State", "MainWindow/GraphSplitter",
+                          "MainWindow/GraphRSplitter"})
+    EXPECT_TRUE(store.contains(key)) << key;
+  // A saved project closes without a question.
+  window->show();
+  answers.fileAnswers << path("closing.tavlen");
+  window->starter->saveProject();
+  const int boxes = answers.texts.size();
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(answers.texts.size(), boxes);
+}
+
+TEST_F(Window, ClosingStopsARunningProgram) {
+  newFromScheme();
+  modes("silent", "ignoreterm");
+  const QString solver = appsupport::appFile("tavrun.x");
+  window->runBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QDir(window->workPath).filePath("ready")); }, kWaitMs));
+  ASSERT_EQ(processesOf(solver), 1);
+  Answerer answers;
+  answers.buttonAnswers << "Discard";
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(processesOf(solver), 0) << "the program that ignored the request to end was killed";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+  EXPECT_EQ(answers.texts, QStringList({"The project has been modified."})) << "a stopped run is no failure";
+}
+
+}  // namespace

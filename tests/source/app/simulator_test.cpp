@@ -1,0 +1,167 @@
+// The run page with stand-ins for the programs: the buttons follow the run, each program's output
+// reaches its console, the simulated time and the progress follow the result table, and the end of
+// a run is reported as success or failure.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include "app/simulator.h"
+#include "appsupport.h"
+
+namespace {
+
+using appsupport::Answerer;
+using appsupport::kWaitMs;
+
+class RunPage : public ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ASSERT_TRUE(QFile::link(STANDIN_PATH, "pre"));
+    ASSERT_TRUE(QFile::link(STANDIN_PATH, "solver"));
+    project->clearExecutors();
+    ASSERT_EQ(project->addExecutor("TavInp", QDir::current().absoluteFilePath("pre"), "ABNORMAL END", ""), 0);
+    ASSERT_EQ(project->addExecutor("TavRun", QDir::current().absoluteFilePath("solver"), "ABNORMAL END",
+                                   "CONGRATULATIONS: NORMAL END"),
+              1);
+    ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
+    Scheme s(&o);
+    s.setName("S", "Flame");
+    SchemeNode* g = s.addGroup("G", nullptr, nullptr, true);
+    s.addOption(o.getOption("TE"), g, nullptr, true)->value = "1.0E-2";
+    project->newProject(&s);
+    project->setExtra("CUSTOM_INP", "OPTIONS\nEND\n");
+    page = new Simulator(project, nullptr);
+    page->resize(700, 500);
+    page->show();
+  }
+  void TearDown() override {
+    delete page;
+    qunsetenv("STANDIN_PRE");
+    qunsetenv("STANDIN_SOLVER");
+    ProjectTest::TearDown();
+  }
+  void modes(const char* pre, const char* solver) {
+    qputenv("STANDIN_PRE", pre);
+    qputenv("STANDIN_SOLVER", solver);
+  }
+  bool finished() {
+    return QTest::qWaitFor([&] { return project->status == Project::Finished && page->startBtn->isEnabled(); },
+                           kWaitMs);
+  }
+  QTabWidget* tabs() { return page->findChild<QTabWidget*>(); }
+
+  Simulator* page = nullptr;
+};
+
+TEST_F(RunPage, ConsolesAreThePrograms) {
+  ASSERT_EQ(tabs()->count(), 2);
+  EXPECT_EQ(tabs()->tabText(0), "TavInp");
+  EXPECT_EQ(tabs()->tabText(1), "TavRun");
+  EXPECT_TRUE(page->logs.at(0)->isReadOnly());
+  EXPECT_EQ(page->logs.at(0)->palette().color(QPalette::Base), QColor(Qt::black));
+  EXPECT_EQ(page->timeLabel->text(), "Simulation Time: [not started]");
+  EXPECT_FALSE(page->cbPrf->isEnabled());
+  EXPECT_EQ(page->cbPrf->count(), 1);
+  EXPECT_EQ(page->cbPrf->itemText(0), "none");
+}
+
+TEST_F(RunPage, SuccessfulRunShowsOutputProgressAndOutcome) {
+  modes("silent", "flame");
+  Answerer answers;
+  bool sawRunning = false;
+  QObject::connect(project, &Project::statusChanged, page, [&] {
+    if (project->status == Project::Running && !page->startBtn->isEnabled() && page->stopBtn->isEnabled())
+      sawRunning = true;
+  });
+  page->startBtn->click();
+  // While the solver writes its table the time and the bar move.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->value() > 0 && project->status == Project::Running; },
+                              kWaitMs));
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(sawRunning);
+  EXPECT_FALSE(page->stopBtn->isEnabled());
+  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  EXPECT_EQ(answers.infos, QStringList({"You may want to go to the Graphs and check the results."}));
+  EXPECT_EQ(page->progress->value(), 1000);
+  EXPECT_EQ(page->timeLabel->text(), "Results available till: 0.010000 s");
+  EXPECT_TRUE(page->logs.at(1)->toPlainText().contains("OUTPUT 10 AT TIME (S)  1.000E-02"));
+  EXPECT_TRUE(page->logs.at(1)->toPlainText().endsWith("CONGRATULATIONS: NORMAL END  ***\n"));
+}
+
+TEST_F(RunPage, FailedRunSaysSoAndEmptiesTheBar) {
+  modes("abnormal", "flame");
+  Answerer answers;
+  page->startBtn->click();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
+  EXPECT_EQ(answers.infos,
+            QStringList({"Please check Settings and refer to the TavInp and TavRun console output."}));
+  EXPECT_EQ(page->progress->value(), 0);
+  EXPECT_TRUE(page->logs.at(0)->toPlainText().contains("ABNORMAL END"));
+  EXPECT_TRUE(page->logs.at(1)->toPlainText().isEmpty());
+}
+
+TEST_F(RunPage, StoppedRunShowsNoBox) {
+  modes("silent", "wait");
+  Answerer answers;
+  page->startBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists("ready"); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->stopBtn->isEnabled(); }, kWaitMs));
+  page->stopBtn->click();
+  ASSERT_TRUE(finished());
+  QTest::qWait(100);
+  EXPECT_TRUE(answers.texts.isEmpty());
+  EXPECT_EQ(page->progress->value(), 0);
+  EXPECT_TRUE(page->logs.at(1)->toPlainText().contains("waiting"));
+}
+
+TEST_F(RunPage, RunWithoutDurationShowsABusyBarThenAFullOne) {
+  std::function<void(QVector<SchemeNode*>&)> clearTe = [&](QVector<SchemeNode*>& nodes) {
+    for (SchemeNode* n : nodes) {
+      if (n->option && n->option->name == "TE") n->value = "0";
+      clearTe(n->children);
+    }
+  };
+  clearTe(project->nodes);
+  modes("silent", "flame");
+  Answerer answers;
+  page->startBtn->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->maximum() == 0; }, kWaitMs));
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(page->progress->maximum(), 1000);
+  EXPECT_EQ(page->progress->value(), 1000);
+}
+
+TEST_F(RunPage, ProfileBoxFollowsTheStoredProfiles) {
+  modes("silent", "flame");
+  Answerer answers;
+  page->startBtn->click();
+  ASSERT_TRUE(finished());
+  ASSERT_EQ(project->addProfile("at 3 ms", 2), 0);
+  ASSERT_EQ(project->addProfile("at 9 ms", 8), 0);
+  ASSERT_EQ(page->cbPrf->count(), 3);
+  EXPECT_TRUE(page->cbPrf->isEnabled());
+  page->cbPrf->setCurrentIndex(2);
+  EXPECT_EQ(project->selectedProfile, 1);
+  // A further profile keeps the choice.
+  ASSERT_EQ(project->addProfile("at 5 ms", 4), 0);
+  EXPECT_EQ(page->cbPrf->currentText(), "at 9 ms");
+  EXPECT_EQ(project->selectedProfile, 1);
+  // The solver of the next run finds the chosen block at the end of its run file.
+  page->startBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Running; }, kWaitMs));
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(answers.texts.size(), 2);
+  const QByteArray saw = readAll("solver-saw.fort3");
+  EXPECT_TRUE(saw.contains(project->getProfile(1)->block.toUtf8()));
+  EXPECT_TRUE(saw.contains("> TIME (S)  0.000E+00")) << saw.left(300).constData();
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The start page: a new project from the predefined scheme, saving and opening project files
+// through the file dialogs, the recent-project list and its store in "settings.ini".
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "app/starter.h"
+#include "appsupport.h"
+#include "widgets/listdelegate.h"
+
+namespace {
+
+using appsupport::Answerer;
+
+class StartPage : public ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    QFile::remove(appsupport::appFile("settings.ini"));
+    MessageCapture quiet;
+    page = new Starter(project, SCHEMES_DAT, nullptr);
+  }
+  void TearDown() override {
+    delete page;
+    ProjectTest::TearDown();
+  }
+  // Clicks the row widget of row `row` in `list`.
+  static void clickRow(QListWidget* list, int row) {
+    auto* editor = qobject_cast<ListDelegateEditor*>(list->itemWidget(list->item(row)));
+    ASSERT_NE(editor, nullptr);
+    editor->click();
+  }
+  QString path(const QString& name) { return QDir::current().absoluteFilePath(name); }
+  void newFromScheme() {
+    MessageCapture quiet;
+    clickRow(page->schemeList, 0);
+  }
+
+  Starter* page = nullptr;
+};
+
+TEST_F(StartPage, NewProjectFromTheScheme) {
+  ASSERT_EQ(page->schemeList->count(), 1);
+  EXPECT_EQ(page->schemeList->item(0)->text(), "Hydrogen/air flat flame, stoichiometric, 1 bar");
+  QSignalSpy selected(page, &Starter::selected);
+  newFromScheme();
+  EXPECT_EQ(selected.count(), 1);
+  EXPECT_EQ(project->name, "H2AIR_FLAME");
+  EXPECT_TRUE(project->saved);
+  EXPECT_TRUE(project->dataFile.isEmpty());
+  const QString inp = *project->pointerToExtra("CUSTOM_INP");
+  EXPECT_TRUE(inp.contains(
+      "OPTIONS\nIMPULS -1/PROFIL  1/FIX    -1/REGRID  1/PCON    1/T_IN    1/EXTRA   1/\nSTORE   1/")) << inp.toStdString();
+  EXPECT_TRUE(inp.contains("GAS PHASE SPECIES\nH2      ,")) << inp.toStdString();
+  EXPECT_EQ(project->species.size(), 10);
+}
+
+TEST_F(StartPage, SavesThroughTheDialogAndOpensAgain) {
+  newFromScheme();
+  Answerer answers;
+  answers.fileAnswers << path("flame.tavlen");
+  page->saveProject();
+  EXPECT_EQ(answers.dialogTitles, QStringList({"New Project Name"}));
+  EXPECT_TRUE(answers.texts.isEmpty()) << "a successful save shows no box";
+  ASSERT_TRUE(QFile::exists("flame.tavlen"));
+  EXPECT_EQ(project->dataFile, path("flame.tavlen"));
+  EXPECT_TRUE(page->history.isEmpty()) << "saving does not add to the recent files";
+  // The next save goes to the same file without a dialog.
+  project->setUnsaved();
+  page->saveProject();
+  EXPECT_EQ(answers.dialogTitles.size(), 1);
+  EXPECT_TRUE(project->saved);
+
+  project->clear();
+  QSignalSpy selected(page, &Starter::selected);
+  answers.fileAnswers << path("flame.tavlen");
+  page->loadProject();
+  EXPECT_EQ(answers.texts, QStringList({"Project has been loaded!"}));
+  EXPECT_EQ(selected.count(), 1);
+  EXPECT_EQ(project->name, "H2AIR_FLAME");
+  EXPECT_EQ(page->history, QStringList({path("flame.tavlen")}));
+  ASSERT_EQ(page->recentList->count(), 1);
+  EXPECT_EQ(page->recentList->item(0)->text(), "flame");
+  EXPECT_EQ(page->recentList->item(0)->toolTip(), path("flame.tavlen"));
+  // A recent row opens its file.
+  project->clear();
+  clickRow(page->recentList, 0);
+  EXPECT_EQ(project->name, "H2AIR_FLAME");
+  EXPECT_EQ(selected.count(), 2);
+}
+
+TEST_F(StartPage, ProjectFileExtensionIsChecked) {
+  newFromScheme();
+  Answerer answers;
+  answers.fileAnswers << path("flame.txt") << path("FLAME.TAVLEN");
+  page->saveAsProject();
+  EXPECT_EQ(answers.texts, QStringList({"Wrong project file extension!"}));
+  EXPECT_EQ(answers.infos, QStringList({path("flame.txt")}));
+  EXPECT_FALSE(QFile::exists("flame.txt"));
+  page->saveAsProject();
+  EXPECT_TRUE(QFile::exists("FLAME.TAVLEN"));
+  // A nameless project is not saved at all: no dialog.
+  project->clear();
+  page->saveProject();
+  EXPECT_EQ(answers.dialogTitles.size(), 2);
+}
+
+TEST_F(StartPage, SaveAsOntoAnotherProjectReplacesIt) {
+  Scheme other(&o);
+  other.setName("OTHER", "Another project");
+  other.addOption(o.getOption("TE"), other.addGroup("G", nullptr, nullptr, true), nullptr, true);
+  project->newProject(&other);
+  ASSERT_TRUE(project->save(path("a.tavlen")));
+  newFromScheme();
+  Answerer answers;
+  answers.fileAnswers << path("a.tavlen");
+  page->saveAsProject();
+  MessageCapture quiet;
+  const QVector<Scheme*> inFile = Scheme::loadAll(path("a.tavlen"), &o);
+  ASSERT_EQ(inFile.size(), 1) << "the file holds the saved project alone";
+  EXPECT_EQ(inFile.first()->name, "H2AIR_FLAME");
+  qDeleteAll(inFile);
+  ASSERT_TRUE(project->load(path("a.tavlen")));
+  EXPECT_EQ(project->name, "H2AIR_FLAME");
+}
+
+// A save that cannot be written completely (here: the process may not write files beyond a size)
+// leaves the old file as it was and says so.
+TEST_F(StartPage, FailedSaveKeepsTheOldFile) {
+  newFromScheme();
+  Answerer answers;
+  answers.fileAnswers << path("keep.tavlen");
+  page->saveAsProject();
+  const QByteArray before = readAll("keep.tavlen");
+  ASSERT_GT(before.size(), 4096);
+  project->setName("H2AIR_FLAME", "renamed before a failed save");
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  {
+    MessageCapture quiet;
+    page->saveProject();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(answers.texts, QStringList({"Failed to save the project!"}));
+  EXPECT_EQ(readAll("keep.tavlen"), before);
+  EXPECT_FALSE(project->saved);
+  EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList({"keep.tavlen"})) << "no leftovers";
+}
+
+TEST_F(StartPage, RecentListKeepsTwentyNewestFirst) {
+  newFromScheme();
+  QStringList files;
+  for (int i = 0; i < 21; ++i) {
+    files << path(QStringLiteral("p%1.tavlen").arg(i, 2, 10, QLatin1Char('0')));
+    ASSERT_TRUE(project->save(files.last()));
+  }
+  Answerer answers;
+  for (const QString& f : files) {
+    answers.fileAnswers << f;
+    page->loadProject();
+  }
+  ASSERT_EQ(page->history.size(), 20);
+  EXPECT_EQ(page->history.first(), files.last());
+  EXPECT_FALSE(page->history.contains(files.first()));
+  // Loading a listed file again moves it to the top without a second entry.
+  answers.fileAnswers << files.at(5);
+  page->loadProject();
+  EXPECT_EQ(page->history.first(), files.at(5));
+  EXPECT_EQ(page->history.count(files.at(5)), 1);
+  EXPECT_EQ(page->history.size(), 20);
+  // A deleted file's row is hidden within half a second and shown again when it is back.
+  const QString gone = page->history.at(1);
+  const QByteArray bytes = readAll(gone);
+  QFile::remove(gone);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page->recentList->item(1)->isHidden(); }, 2000));
+  ASSERT_TRUE(writeAll(gone, bytes));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !page->recentList->item(1)->isHidden(); }, 2000));
+  // The store holds the 20 entries once the page is gone, and a new page reads them back.
+  const QStringList history = page->history;
+  delete page;
+  page = nullptr;
+  QSettings store(appsupport::appFile("settings.ini"), QSettings::IniFormat);
+  EXPECT_EQ(store.value("PrjHistory/file0").toString(), history.first());
+  EXPECT_EQ(store.value("PrjHistory/file19").toString(), history.last());
+  {
+    MessageCapture quiet;
+    page = new Starter(project, SCHEMES_DAT, nullptr);
+  }
+  EXPECT_EQ(page->history, history);
+}
+
+TEST_F(StartPage, MissingKeyEndsTheRecentList) {
+  delete page;
+  {
+    QSettings store(appsupport::appFile("settings.ini"), QSettings::IniFormat);
+    store.setValue("PrjHistory/file0", QByteArray("/a/one.tavlen"));
+    store.setValue("PrjHistory/file1", QByteArray("/a/two.tavlen"));
+    store.setValue("PrjHistory/file2", QByteArray("/a/three.tavlen"));
+    store.setValue("PrjHistory/file4", QByteArray("/a/five.tavlen"));
+  }
+  MessageCapture quiet;
+  page = new Starter(project, SCHEMES_DAT, nullptr);
+  EXPECT_EQ(page->history.size(), 3);
+  EXPECT_EQ(page->recentList->item(2)->text(), "three");
+  EXPECT_TRUE(page->recentList->item(2)->isHidden()) << "the file does not exist";
+}
+
+}  // namespace

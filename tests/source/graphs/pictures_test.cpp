@@ -1,0 +1,136 @@
+// Pictures of the panels as a user sees them, rendered from a flame-like run into the folder
+// "pictures" beside the test program: the graph over position with its rows and time-step
+// toolbar, the graph over time at one position, their image exports and the result table page.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "graphs/ctrlgraph2d.h"
+#include "graphs/ctrlgraph2dr.h"
+#include "graphs/graph2d.h"
+#include "graphs/results.h"
+#include "graphsupport.h"
+#include "widgets/floatinput.h"
+#include "widgets/timetoolbar.h"
+
+namespace {
+
+int column(Project* p, const QString& name) {
+  for (int i = 0; i < p->outData.size(); ++i)
+    if (p->outData.at(i).name == name) return i;
+  return -1;
+}
+
+struct RowSpec {
+  const char* title;
+  const char* x;
+  const char* y;
+  float scaleY;
+  int penStyle;
+  int width;
+};
+
+// Rows added through the panel's command and edited through its table, as a user would.
+template <class Panel>
+void addRows(Panel& panel, Project* project, const std::vector<RowSpec>& rows) {
+  for (const RowSpec& spec : rows) {
+    panel.actAddGraph->trigger();
+    const int r = panel.model->rowCount() - 1;
+    QStandardItemModel* m = panel.model;
+    m->setData(m->index(r, 1), column(project, spec.x), Qt::EditRole);
+    m->setData(m->index(r, 2), column(project, spec.y), Qt::EditRole);
+    m->setData(m->index(r, 3), spec.width, Qt::EditRole);
+    m->setData(m->index(r, 4), spec.penStyle, Qt::EditRole);
+    m->setData(m->index(r, 6), static_cast<double>(spec.scaleY), Qt::EditRole);
+    m->item(r, 0)->setText(QString::fromLatin1(spec.title));
+    m->item(r, 0)->setCheckState(Qt::Checked);
+  }
+}
+
+// The plot above its panel, as on the graph pages of the main window.
+QWidget* page(Graph2d*& graph, QWidget*& holder) {
+  auto* w = new QWidget;
+  auto* split = new QSplitter(Qt::Vertical, w);
+  graph = new Graph2d(split);
+  holder = split;
+  auto* box = new QVBoxLayout(w);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(split);
+  return w;
+}
+
+void save(QWidget* w, const char* name) {
+  QApplication::processEvents();  // the layouts follow the new texts, as between two user steps
+  const QString file = QDir(pictureDir()).filePath(QString::fromLatin1(name));
+  EXPECT_TRUE(w->grab().save(file)) << name;
+}
+
+void exportImage(Graph2d* graph, const char* name) {
+  const QString file = QDir(pictureDir()).filePath(QString::fromLatin1(name));
+  EXPECT_EQ(graphrows::saveImage(graph, file), graphrows::ImageSave::Saved) << name;
+}
+
+}  // namespace
+
+class Pictures : public FlameProject {};
+
+TEST_F(Pictures, GraphOverPosition) {
+  Graph2d* graph = nullptr;
+  QWidget* split = nullptr;
+  std::unique_ptr<QWidget> w(page(graph, split));
+  auto* panel = new CtrlGraph2d(project, graph, split);
+  static_cast<QSplitter*>(split)->setSizes({420, 230});
+  w->resize(1000, 650);
+  w->show();
+  flameRun(6);
+  addRows(*panel, project,
+          {{"Temperature, K", "r(m)", "T(K)", 1.0f, 1, 2},
+           {"H2O x 5000", "r(m)", "H2O", 5000.0f, 1, 2},
+           {"O2 x 5000", "r(m)", "O2", 5000.0f, 2, 2},
+           {"OH x 50000", "r(m)", "OH", 50000.0f, 1, 1}});
+  panel->actLegend->setChecked(true);
+  panel->timeBar->slider->setValue(3);
+  ASSERT_EQ(panel->timeStep, 3);
+  ASSERT_EQ(graph->pairs.size(), 4);
+  save(w.get(), "graph_over_position.png");
+  exportImage(graph, "graph_over_position_export.png");
+  // A stored profile shown instead of a step.
+  ASSERT_EQ(project->addProfile("flame at 1 ms", 1), 0);
+  panel->timeBar->profileActions.first()->trigger();
+  save(w.get(), "graph_over_position_profile.png");
+}
+
+TEST_F(Pictures, GraphOverTime) {
+  Graph2d* graph = nullptr;
+  QWidget* split = nullptr;
+  std::unique_ptr<QWidget> w(page(graph, split));
+  auto* panel = new CtrlGraph2dr(project, graph, split);
+  static_cast<QSplitter*>(split)->setSizes({420, 230});
+  w->resize(1000, 650);
+  w->show();
+  flameRun(12);
+  addRows(*panel, project,
+          {{"Temperature, K", "Time (s)", "T(K)", 1.0f, 1, 2},
+           {"H2 x 20000", "Time (s)", "H2", 20000.0f, 1, 2},
+           {"H2O x 5000", "Time (s)", "H2O", 5000.0f, 3, 2}});
+  panel->actLegend->setChecked(true);
+  panel->rInput->setValue(0.012);
+  ASSERT_EQ(graph->pairs.size(), 3);
+  save(w.get(), "graph_over_time.png");
+  exportImage(graph, "graph_over_time_export.png");
+}
+
+TEST_F(Pictures, ResultTablePage) {
+  Results page(project, nullptr);
+  page.resize(900, 420);
+  page.show();
+  flameRun(6, 21);
+  emit page.toolBar->valueChanged(2);
+  page.toolBar->slider->setValue(2);
+  save(&page, "results_page.png");
+}

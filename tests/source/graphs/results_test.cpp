@@ -1,0 +1,146 @@
+// The result table page: which step or profile it shows, and the table's columns.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSlider>
+#include <QStandardItemModel>
+
+#include "graphs/datatable.h"
+#include "graphs/results.h"
+#include "graphsupport.h"
+#include "widgets/timetoolbar.h"
+
+namespace {
+
+QStringList headers(DataTable* t) {
+  QStringList h;
+  for (int c = 0; c < t->model->columnCount(); ++c)
+    h << t->model->headerData(c, Qt::Horizontal).toString();
+  return h;
+}
+
+QVariant cell(DataTable* t, int r, int c) { return t->model->data(t->model->index(r, c)); }
+
+}  // namespace
+
+TEST(DataTable, ColumnsByName) {
+  DataTable t(nullptr);
+  QVector<float> a{1, 2, 3};
+  QVector<float> b{10, 20, 30, 40, 50};
+  QVector<float> c{7};
+  EXPECT_EQ(t.addData("a", &a), 0);
+  EXPECT_EQ(t.addData("b", &b), 1);
+  // As many rows as the longest column; cells past a shorter column's end hold nothing.
+  EXPECT_EQ(t.model->rowCount(), 5);
+  EXPECT_FALSE(cell(&t, 3, 0).isValid());
+  EXPECT_EQ(cell(&t, 4, 1).toDouble(), 50.0);
+  // The same name replaces the values in place; a trailing blank makes another column.
+  EXPECT_EQ(t.addData("a", &c), 0);
+  EXPECT_EQ(cell(&t, 0, 0).toDouble(), 7.0);
+  EXPECT_FALSE(cell(&t, 1, 0).isValid());
+  EXPECT_EQ(t.addData("a ", &a), 2);
+  EXPECT_EQ(headers(&t), QStringList({"a", "b", "a "}));
+  // Refused: a null vector or a blank name.
+  EXPECT_EQ(t.addData("x", nullptr), -1);
+  EXPECT_EQ(t.addData("  ", &a), -1);
+  EXPECT_EQ(t.columns.size(), 3);
+
+  MessageCapture log;
+  t.removeData("b");
+  t.removeData("none");
+  t.removeData(7);
+  EXPECT_EQ(log.debugs(), QStringList({"DataTable::removeData(). Removing data vector \"b\" , index = 1"}));
+  t.removeData(1);
+  EXPECT_EQ(headers(&t), QStringList({"a"}));
+  t.clear();
+  EXPECT_EQ(t.model->columnCount(), 0);
+  EXPECT_EQ(t.model->rowCount(), 0);
+  EXPECT_EQ(t.selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST(DataTable, ABatchRebuildsOnceAtItsEnd) {
+  DataTable t(nullptr);
+  QVector<float> a{1, 2};
+  t.addData("a", &a);
+  QStandardItemModel* before = t.model;
+  {
+    const DataTable::Batch outer(&t);
+    {
+      const DataTable::Batch inner(&t);
+      t.clear();
+      EXPECT_EQ(t.addData("b", &a), 0);
+      EXPECT_EQ(t.addData("c", &a), 1);
+    }
+    EXPECT_EQ(t.model, before);  // still the old content
+    EXPECT_EQ(headers(&t), QStringList({"a"}));
+  }
+  EXPECT_EQ(headers(&t), QStringList({"b", "c"}));
+  EXPECT_EQ(t.model, t.QTableView::model());
+  EXPECT_EQ(t.model->parent(), &t);
+  EXPECT_EQ(cell(&t, 1, 1).toDouble(), 2.0);
+}
+
+class ResultsPage : public FlameProject {};
+
+TEST_F(ResultsPage, StepsAndProfiles) {
+  Results page(project, nullptr);
+  EXPECT_EQ(page.toolBar->maximumHeight(), 32);
+  EXPECT_EQ(page.toolBar->updateDelay, 200);
+  flameRun(4, 5);
+  DataTable* t = page.table;
+  auto show = [&](int step) { emit page.toolBar->valueChanged(step); };
+  const int T = 2;
+
+  show(-5);  // the first step
+  EXPECT_EQ(headers(t), QStringList({"Time (s)", "r(m)", "T(K)", "H2", "O2", "H2O", "OH"}));
+  EXPECT_EQ(t->model->rowCount(), 5);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(0)));
+  EXPECT_FLOAT_EQ(cell(t, 4, 1).toFloat(), 0.02f);
+  show(99);  // the last step
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(3)));
+  EXPECT_FLOAT_EQ(cell(t, 2, T).toFloat(), project->outData.at(T).steps.at(3)->at(2));
+
+  // A profile shows its fields; a step afterwards the results again.
+  ASSERT_EQ(project->addProfile("p1", 1), 0);
+  emit page.toolBar->profileSelected(0);
+  EXPECT_EQ(t->columns.at(T).data, project->getProfile(0)->fields.at(T).values);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(1)));
+  emit page.toolBar->profileSelected(4);  // not in the list: nothing changes
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(1)));
+  show(2);
+  EXPECT_EQ(t->columns.at(T).data, project->outData.at(T).steps.at(2));
+
+  // Emptied results: the table keeps what it shows until the next report with data.
+  ASSERT_TRUE(writeAll("fort.87", QByteArray()));
+  MessageCapture quiet;
+  project->importRaw();
+  EXPECT_EQ(t->model->rowCount(), 5);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(2)));
+}
+
+// New results appear without a move of the step: after a run or a load the page shows the chosen
+// step of the new table, not an empty table or the numbers of an earlier run.
+TEST_F(ResultsPage, NewResultsAreShownAtOnce) {
+  Results page(project, nullptr);
+  flameRun(4, 5);
+  DataTable* t = page.table;
+  ASSERT_EQ(t->columns.size(), 7);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(0)));
+  // A report that leaves the shown step as it is does not refill the table.
+  t->model->setProperty("mark", 1);
+  emit project->outDataUpdated();
+  EXPECT_EQ(t->model->property("mark").toInt(), 1);
+  page.toolBar->slider->setValue(2);
+  emit page.toolBar->valueChanged(2);
+  flameRun(4, 6);  // a new run: the step its toolbar shows, of the new table
+  const int shown = page.toolBar->slider->value();
+  EXPECT_EQ(t->model->rowCount(), 6);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(shown)));
+  EXPECT_EQ(t->columns.at(2).data, project->outData.at(2).steps.at(shown));
+  // A profile that is shown stays.
+  ASSERT_EQ(project->addProfile("p", 1), 0);
+  page.toolBar->profileActions.first()->trigger();
+  ASSERT_EQ(page.toolBar->currentProfile, 0);
+  emit project->outDataUpdated();
+  EXPECT_EQ(t->columns.at(2).data, project->getProfile(0)->fields.at(2).values);
+}

@@ -1,0 +1,202 @@
+// The shipped option catalogue.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <map>
+#include <string>
+
+#include "messagecapture.h"
+#include "model/options.h"
+#include "testdir.hpp"
+
+namespace {
+
+class ShippedCatalogue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MessageCapture capture;
+    loaded = o.loadOptions(":/optstruct.xml");
+    messages = capture.warnings() + capture.criticals();
+  }
+  Options o;
+  bool loaded = false;
+  QStringList messages;
+};
+
+TEST_F(ShippedCatalogue, LoadsWithoutComplaint) {
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
+  struct Group {
+    const char* name;
+    const char* text;
+    const char* entries;
+    OOption::ConfigType kind;
+  } expected[] = {
+      {"CHEM", "Chemical system", "TPRO REDUCED REVSIM", OOption::Option},
+      {"GRID", "Grid and Flow",
+       "REGRID T_UNI T_IN T_OUT W_IN W_OUT V_IN V_OUT G_IN G_OUT J_IN J_OUT ENERGY INNERB PROFIL "
+       "PCON SOURCE EQUI CYCLIC INFINITE FIX IMPULS FUSO REFI",
+       OOption::Option},
+      {"SENS", "Computation of Sensivity Coefficients", "ANALYSE", OOption::Option},
+      {"FLOW", "Computation of Chemical Flows", "STOM", OOption::Option},
+      {"OTHER", "Other options", "STORE EXTRA SOLID", OOption::Option},
+      {"SCOND", "Surface Conditions",
+       "TW SITE EPSW EPSA EPSB TRAD POW RHOZ RHOA RHOB CWIR CATD CATB CATL", OOption::Condition},
+      {"OUTPARAMS", "Output parameters", "TE NT NMAX NG RI RO GE", OOption::Condition},
+      {"SRCPARAMS", "Source Parameters", "SE ST SW", OOption::Condition},
+      {"GPCPARAMS", "Grid point control", "WFT WFP WFU WFR RB", OOption::Condition},
+      {"IPFPARAMS", "Initial profile", "AMPL RMAX SIGM", OOption::Condition},
+      {"INTGRCTRL", "Integration control", "RTOL ATOL STEP RS RTOS ATOS", OOption::Condition},
+      {"MISCPAR", "Miscellaneous Parameter", "ART SOGR VPLU TSTO XSTO", OOption::Condition},
+      {"BCOND_LEFT", "Left boundary conditions", "BCL_T BCL_P BCL_v BCL_PHI", OOption::BoundaryLeft},
+      {"BCOND_RIGHT", "Right boundary conditions", "BCR_T BCR_P BCR_v BCR_PHI", OOption::BoundaryRight},
+  };
+  ASSERT_EQ(o.groups.size(), 14);
+  int options = 0;
+  int conditions = 0;
+  for (int g = 0; g < 14; ++g) {
+    const OGroup& group = o.groups.at(g);
+    SCOPED_TRACE(expected[g].name);
+    EXPECT_EQ(group.id, g);
+    EXPECT_EQ(group.name, expected[g].name);
+    EXPECT_EQ(group.text, expected[g].text);
+    QStringList names;
+    for (const OOption& opt : group.options) {
+      names << opt.name;
+      EXPECT_EQ(opt.configType, expected[g].kind) << opt.name.toStdString();
+      if (opt.configType == OOption::Option) ++options;
+      if (opt.configType == OOption::Condition) ++conditions;
+    }
+    EXPECT_EQ(names.join(' '), expected[g].entries);
+  }
+  EXPECT_EQ(options, 32);
+  EXPECT_EQ(conditions, 43);
+}
+
+TEST_F(ShippedCatalogue, DefaultsMenusAndHelp) {
+  // Defaults the catalogue gives; every other option starts "off", every other condition "0".
+  const std::map<QString, QString> given = {
+      {"REGRID", "0"},      {"T_IN", "1"},       {"W_IN", "1"},       {"PROFIL", "1"},
+      {"PCON", "0"},        {"IMPULS", "-1"},    {"EXTRA", "2"},      {"TE", "1.00E+04"},
+      {"NT", "20"},         {"NMAX", "1"},       {"NG", "60"},        {"RI", "0"},
+      {"RO", "0.60"},       {"GE", "0"},         {"SE", "0.0"},       {"ST", "5.000E-05"},
+      {"SW", "5.000E-03"},  {"WFT", "1.0"},      {"WFP", "1.0"},      {"WFU", "1.0"},
+      {"WFR", "1.0"},       {"AMPL", "1700.0"},  {"RMAX", "0.4"},     {"SIGM", "0.03"},
+      {"RTOL", "1.0E-04"},  {"ATOL", "1.0E-09"}, {"STEP", "1.0E-07"}, {"RS", "1.0E-07"},
+      {"ART", "-3.0"},      {"SOGR", "-3.0"},
+  };
+  for (int g = 0; g < 12; ++g) {
+    for (const OOption& opt : o.groups.at(g).options) {
+      SCOPED_TRACE(opt.name.toStdString());
+      const bool condition = opt.configType == OOption::Condition;
+      const auto it = given.find(opt.name);
+      const QString def = it != given.end() ? it->second : condition ? "0" : "off";
+      EXPECT_EQ(opt.defaultValue, def);
+      EXPECT_EQ(opt.value, def);
+      EXPECT_EQ(opt.type, condition && opt.name != "GE" ? 2 : 1);
+      EXPECT_EQ(opt.inputMask, condition ? "#00.00E#00" : "");
+      ASSERT_GE(opt.values.size(), 2);
+      EXPECT_EQ(opt.values.last().value, "off");
+      EXPECT_EQ(opt.values.last().index, opt.values.size() - 1);
+      // Every entry carries help text for the user.
+      EXPECT_FALSE(opt.text.isEmpty());
+      EXPECT_GT(opt.detail.size(), 4);
+      EXPECT_TRUE(opt.detail.endsWith("<br>"));
+    }
+  }
+}
+
+TEST_F(ShippedCatalogue, TellingMenus) {
+  struct Case {
+    const char* name;
+    QString values;  // value=text of every entry, "|"-separated
+  } cases[] = {
+      {"TPRO", "on=Enabled|off=Disabled"},
+      {"TE", "on=Enabled|off=Disabled"},
+      {"T_IN",
+       "=zero gradients|1=constant temperature|2=linear temperature|4=detailed algebraic conditions|"
+       "5=detailed differential conditions|off=Disabled"},
+      {"GE", "0.0E00=Infinite gap's geometry|1.0E00=Cylinder geometry|2.0E00=Spherical geometry|off=Disabled"},
+      {"IMPULS",
+       "2=shock waves (compressible)|1=shock waves (explicit)|0=no shock waves|-1=laminar flat flame|"
+       "-2=counterflow flame|-3=counterflow flame (rot. plate)|-4=pipe flow|-5=particle/droplet comb|off=Disabled"},
+      {"SOURCE",
+       "0=no excitation|1=exp(-R^8)|2=exp(-R^4)|3=exp(-R^2)|4=linear decay|5=exp(-R)|"
+       "6=const energy density|9=slab|off=Disabled"},
+      {"INFINITE", "-1=enabled|off=Disabled"},
+      {"FUSO",
+       "0=complete model, M<15|1=complete model, all M|2=no thermal diffusion|3=equal diffusivities|"
+       "4=equal diffusivities (Lewis=1)|off=Disabled"},
+  };
+  for (const Case& c : cases) {
+    const OOption* opt = o.getOption(c.name);
+    ASSERT_NE(opt, nullptr) << c.name;
+    QStringList entries;
+    for (const OValue& v : opt->values) entries << v.value + "=" + v.text;
+    EXPECT_EQ(entries.join('|'), c.values) << c.name;
+  }
+}
+
+TEST_F(ShippedCatalogue, SettingsAndPrograms) {
+  EXPECT_EQ(o.settings.compufile, "fort.3");
+  EXPECT_EQ(o.settings.datafile, "fort.87");
+  EXPECT_EQ(o.settings.fieldsize, 17);
+  EXPECT_EQ(o.settings.timefield, "Time (s)");
+  EXPECT_EQ(o.settings.coordfield, "r(m)");
+  EXPECT_EQ(o.settings.maxROption, "RO");
+  EXPECT_EQ(o.settings.durOptionName, "TE");
+  ASSERT_NE(o.settings.durOption, nullptr);
+  EXPECT_EQ(o.settings.durOption, &o.groups.at(6).options.at(0));
+  EXPECT_EQ(o.settings.profilestart, ">DATA");
+  EXPECT_EQ(o.settings.profileend, "<");
+
+  const QString appDir = QCoreApplication::applicationDirPath();
+  ASSERT_EQ(o.executors.size(), 2);
+  EXPECT_EQ(o.executors[0].name, "TavInp");
+  EXPECT_EQ(o.executors[0].path, appDir + "/tavinp.x");
+  EXPECT_EQ(o.executors[0].success, "");
+  EXPECT_EQ(o.executors[0].failure, "ABNORMAL END");
+  EXPECT_EQ(o.executors[1].name, "TavRun");
+  EXPECT_EQ(o.executors[1].path, appDir + "/tavrun.x");
+  EXPECT_EQ(o.executors[1].success, "CONGRATULATIONS: NORMAL END");
+  EXPECT_EQ(o.executors[1].failure, "ABNORMAL END");
+}
+
+TEST_F(ShippedCatalogue, ElementSymbols) {
+  EXPECT_EQ(o.elements.join(' '), "Al Ar Br C CL Ca F H He I K Kr Mg N Na Ne O P S Si Xe YY");
+  EXPECT_EQ(o.elementsBySize.join(' '), "CL Ca Al Ar He Br Na Ne Mg Kr YY Si Xe C F H I K N O P S");
+}
+
+TEST_F(ShippedCatalogue, FilesCarryTheDataBases) {
+  ASSERT_EQ(o.files.size(), 4);
+  const char* ids[] = {"CUSTOM_INP", "MECHANISM", "MOL_DATA", "THERM_DATA"};
+  const char* names[] = {"INP", "MEC", "MOLNEW", "THERMO"};
+  const char* details[] = {"Inp file", "Mec file", "Molnew file", "Thermo file"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(o.files.at(i).id, ids[i]);
+    EXPECT_EQ(o.files.at(i).name, names[i]);
+    EXPECT_EQ(o.files.at(i).detail, details[i]);
+    EXPECT_EQ(o.files.at(i).text, o.files.at(i).defaultText);
+  }
+  EXPECT_TRUE(o.files.at(0).text.isEmpty());
+  EXPECT_TRUE(o.files.at(1).text.isEmpty());
+  // The data bases come back byte for byte through the catalogue's Base64.
+  EXPECT_EQ(o.files.at(2).text.toStdString(), testsupport::slurp(TAVLEN_RES_DIR "/MOLNEW"));
+  EXPECT_EQ(o.files.at(3).text.toStdString(), testsupport::slurp(TAVLEN_RES_DIR "/THERMO"));
+  EXPECT_TRUE(o.files.at(2).text.contains(
+      "\nCO       1    28.010    98.100     3.650     0.000     1.950     1.800"));
+  EXPECT_TRUE(o.files.at(3).text.contains("\nH2O "));
+}
+
+TEST_F(ShippedCatalogue, ResourceIsUtf16WithByteOrderMark) {
+  QFile file(":/optstruct.xml");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.read(4), QByteArray("\xFF\xFE<\0", 4));
+}
+
+}  // namespace
