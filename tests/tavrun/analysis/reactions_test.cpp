@@ -136,9 +136,9 @@ TEST_F(Reactions, EigenvectorsByReactionVectors) {
   EXPECT_EQ(std::count(best4.begin(), best4.end(), 2), 0);
   EXPECT_FALSE(std::count(best4.begin(), best4.end(), 3) && std::count(best4.begin(), best4.end(), 7));
   // The last improvement of the search before the fit by four is the best combination.
-  std::string last;
-  for (int r : best4) last += " " + std::to_string(r);
-  EXPECT_EQ(progress[0], "  PROC. REAC. " + last);
+  std::string want = "  PROC. REAC. ";
+  for (int r : best4) want.append(" ").append(std::to_string(r));
+  EXPECT_EQ(progress[0], want);
   // Coefficients divided by the largest: reaction 5 gives 1, reaction 1 -0.5, the others 0.
   for (int i = 0; i < 4; ++i) {
     const std::string& s = coef[static_cast<std::size_t>(i)];
