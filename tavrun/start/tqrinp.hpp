@@ -45,6 +45,9 @@ void posit(int mode, int nunit, int& ifound);
 //                  (they are set from the stored counts); mesh psi and meshp are filled too
 //   ifound         0 when the block ends early (message on the listing), else as it was
 //   unused1, unused2  not read
+// A block that the run cannot use ends the run with a message naming the record and exit
+// status 3: a time or a value that is not a finite number, fewer than 2 points in a grid, or a
+// variable count in a grid head that is not npde (npdep for the droplet grid).
 void tqrin2(int npde, int unused1, int unused2, int& ngrid, double& time, int npdep, int& ngridp,
             std::span<double> y, std::span<double> yp, int& ifound);
 
