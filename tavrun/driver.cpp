@@ -26,6 +26,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/runclock.hpp"
+#include "blocks/runlock.hpp"
 #include "start/setloc.hpp"
 #include "start/setpar.hpp"
 #include "output/stopro.hpp"
@@ -93,8 +94,11 @@ void call_output(int first, int last) {
          d.at(d.yp, locs(Locs::kOuterSurf)), d.npdep, d.nspecp, d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(),
          d.maxres, d.imaxres, bint.w.data(), first, last);
   // The front end follows the listing and the result table while the run goes on, and a
-  // restart needs the profile blocks on disk.
-  for (int unit : {units::kListing, units::kResultTable, units::kRunFile}) recio::flush(unit);
+  // restart needs the profile blocks on disk. A table that cannot be written ends the run before
+  // the profile block of the same output is written out.
+  for (int unit :
+       {units::kListing, units::kResultTable, units::kProfileTable, units::kDropletTable, units::kRunFile})
+    if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
 }
 
 void last_output() {
@@ -231,6 +235,8 @@ void consistent_values() {
   }
   call_output(0, 1);
   set_last_output(nullptr);
+  // Every file complete on disk before the run says it ended normally.
+  if (!recio::flush_all()) write_failure(recio::failed_unit(), recio::unit_file(recio::failed_unit()));
   run_clock().decompositions = d.iopt[9];
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
@@ -309,6 +315,7 @@ void set_capacities() {
 }
 
 void run() {
+  lock_working_folder();
   start_up();
   first_pass();
   time_loop();
