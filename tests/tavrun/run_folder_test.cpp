@@ -36,11 +36,11 @@ void standin(int, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, doub
 
 class RunFolder : public testsupport::InTempDir {
  protected:
-  // The hydrogen/air example on a small grid, end time `te`, three output times.
-  void prepare(const std::string& te) {
+  // The hydrogen/air example on `points` grid points, end time `te`, three output times.
+  void prepare(const std::string& te, const std::string& points = "21.") {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
     std::string inp = testsupport::slurp(kExample / "INP");
-    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG          21.");
+    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
     inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE" + std::string(13 - te.size(), ' ') + te);
     inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT           3.");
     testsupport::spit(dir() / "INP", inp);
@@ -93,7 +93,7 @@ const std::string kNormal = "CONGRATULATIONS: NORMAL END";
 
 // A second run in the folder refuses at once; the lock of a killed run goes with it.
 TEST_F(RunFolder, SecondRunRefusesAndAKilledRunLeavesNoLock) {
-  prepare("-1.0");
+  prepare("-1.0", "41.");  // a grid on which the integration goes on until the run is killed
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   const pid_t first = testsupport::start_program(kTavrun, "", "first.err", kSeconds, [&] { close(pipe_fds[0]); },
