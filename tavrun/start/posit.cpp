@@ -1,4 +1,5 @@
 // Profile search in the run file and the restart read of one profile block.
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/tqrend.hpp"
+#include "output/tqrout.hpp"
 #include "start/tqrinp.hpp"
 
 namespace tavrun {
@@ -82,6 +84,61 @@ void check_finite(const std::string& name, std::span<const double> v) {
 }
 
 }  // namespace
+
+std::vector<long> profile_blocks(int nunit) {
+  recio::rewind(nunit);
+  std::vector<long> found;
+  std::string rec;
+  long n = 0, open = -1;
+  while (recio::read_stat(nunit, "(A4)", rec) == recio::kOk) {
+    if (starts(rec, ">DAT")) {
+      open = n;
+    } else if (open >= 0 && starts(rec, "<   ")) {
+      found.push_back(open);
+      open = -1;
+    }
+    ++n;
+  }
+  return found;
+}
+
+void position_at(int nunit, long record) {
+  recio::rewind(nunit);
+  std::string rec;
+  for (long k = 0; k < record; ++k)
+    if (recio::read_record(nunit, rec) != recio::kOk) return;
+}
+
+void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size) {
+  const std::vector<long> starts = profile_blocks(units::kRunFile);
+  if (starts.size() < 2) return;
+  std::vector<double> y(size), yp(size);
+  const bool droplet = binfo(Binfo::kFlow) == pub::flow::kDroplet;
+  // Reads earlier block b into y, yp; returns its time and point counts.
+  auto read = [&](std::size_t b, int& ngrid, int& ngridp) {
+    position_at(units::kRunFile, starts[b]);
+    int ok = 1;
+    double t = 0.0;
+    ngrid = ngdes;
+    ngridp = 0;
+    tqrin2(npde, nspec, 0, ngrid, t, npdep, ngridp, y, yp, ok);
+    return t;
+  };
+  std::vector<TableStep> steps;
+  for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
+    int ngrid = 0, ngridp = 0;
+    const double t = read(b, ngrid, ngridp);
+    steps.push_back({t, ngrid + (droplet ? ngridp : 0)});
+  }
+  output_state().kept = table_records(steps, nspec);
+  if (output_state().kept > 0) return;
+  for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
+    int ngrid = 0, ngridp = 0;
+    const double t = read(b, ngrid, ngridp);
+    result_rows(npde, nspec, ngrid, t, y.data() + (locs(Locs::kGas) - 1), ngridp, std::max(1, npdep), y.data(),
+                b == 0 ? 1 : 0);
+  }
+}
 
 void posit(int mode, int nunit, int& ifound) {
   ifound = 1;

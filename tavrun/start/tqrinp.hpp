@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tavrun {
 
@@ -35,6 +37,20 @@ void tqrmdb(int ns, int nsspec, int iord);
 // Positions unit nunit before the last (mode 1) or the first (other modes) complete profile
 // block; ifound = 0 when there is none.
 void posit(int mode, int nunit, int& ifound);
+
+// The record numbers (from 0) of the ">DAT" lines of the complete profile blocks of unit nunit,
+// in file order; the last one is the block that posit in mode 1 finds.
+std::vector<long> profile_blocks(int nunit);
+
+// Positions unit nunit before its record number `record` (from 0).
+void position_at(int nunit, long record);
+
+// Before a restart from the last complete profile block of the run file: the steps of
+// "fort.87" of the blocks before it, so that block n stays output step n (OutputState::kept).
+// They are kept as the run that stored the blocks wrote them when the table still holds them
+// (times and rows), else written anew from the blocks. npde, nspec, ngdes, npdep: as for the
+// restart read; size: the length of the state vectors.
+void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size);
 
 // Reads the next profile block of unit 3 into the state y and its time derivative yp.
 //   npde, npdep    variables of a gas and of a droplet point (npdep 0: no droplet block)

@@ -1,4 +1,6 @@
-// One run per working folder: the lock of the folder.
+// One run per working folder, and what a run finds of the runs before it: the lock of the folder,
+// a restart that keeps the stored blocks paired with the steps of the result table, and a stored
+// block that ends early.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -120,6 +122,70 @@ TEST_F(RunFolder, SecondRunRefusesAndAKilledRunLeavesNoLock) {
   const pid_t probe = fork();
   if (probe == 0) _exit(tavrun::lock_folder(tavrun::kLockFile) == tavrun::FolderLock::kHeld ? 0 : 1);
   EXPECT_EQ(testsupport::wait_for(probe).status, 0);
+}
+
+// A restart keeps the blocks stored before the one it reads, and block n of the run file stays
+// step n of the result table: with the table of the earlier run, or rebuilt from the blocks.
+TEST_F(RunFolder, RestartKeepsTheStoredBlocksPairedWithTheSteps) {
+  prepare("-1.0E-3");
+  ASSERT_NE(solve().find(kNormal), std::string::npos);
+  const std::vector<double> first = block_times();
+  ASSERT_GE(first.size(), 5u);
+  ASSERT_EQ(step_times(), first);
+  const std::string stored = testsupport::slurp("fort.3");
+  const std::string table = testsupport::slurp("fort.87");
+  testsupport::spit("first.87", table);
+
+  // Longer: the run goes on from its last block.
+  set_end_time("-2.0000E-03");
+  const std::string extended = testsupport::slurp("fort.3");
+  const std::size_t last_block = stored.rfind(">DATA");
+  for (int rebuilt = 0; rebuilt <= 1; ++rebuilt) {
+    SCOPED_TRACE(rebuilt ? "result table rebuilt" : "result table kept");
+    testsupport::spit("fort.3", extended);
+    if (rebuilt) fs::remove("fort.87");
+    const std::string listing = solve();
+    ASSERT_NE(listing.find(kNormal), std::string::npos);
+    EXPECT_EQ(listing.find("NO INITIAL PROFILE AVAILABLE"), std::string::npos);
+    // The run file up to its last block stays as it was (with the longer end time).
+    const std::string now = testsupport::slurp("fort.3");
+    EXPECT_EQ(now.compare(0, last_block, extended, 0, last_block), 0);
+    const std::vector<double> times = block_times();
+    ASSERT_GT(times.size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), times.begin()));
+    EXPECT_DOUBLE_EQ(times.back(), 2.0e-3);
+    EXPECT_EQ(step_times(), times);
+    // The steps of the earlier blocks: as the earlier run wrote them, when its table was there.
+    if (!rebuilt) {
+      std::size_t lines = 1;  // the heading
+      const auto steps = testsupport::read_result_table("first.87").steps();
+      for (std::size_t k = 0; k + 1 < first.size(); ++k) lines += steps[k].size();
+      std::size_t end = 0;
+      for (std::size_t k = 0; k < lines; ++k) end = table.find('\n', end) + 1;
+      EXPECT_EQ(testsupport::slurp("fort.87").compare(0, end, table, 0, end), 0);
+    }
+  }
+}
+
+// A stored block that ends early is no start: the new calculation starts at T0 (0 here), not at
+// the time of that block, and its first block takes the place of the broken one.
+TEST_F(RunFolder, BlockThatEndsEarlyGivesANewCalculationAtTheStartTime) {
+  prepare("-1.0E-3");
+  std::string text = testsupport::slurp("fort.3");
+  // A block of one variable for a run of many, without the variable count in its grid head.
+  text += recio::fmt("('>DATA',75X)") + "\n" + recio::fmt("('> TIME (S) ',1PE10.3,4X,1PE25.18)", 5.0e-4, 5.0e-4) +
+          "\n> GRIDS:            3\n> PSI\n" + recio::fmt("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", 0.0, 1.0, 2.0) +
+          "\n  r(m)\n" + recio::fmt("(5(1PE15.8,1X))", 0.0, 0.01, 0.02) + "\n" +
+          recio::fmt("(5(1PE15.8,1X))", 0.0, 0.0, 0.0) + "\n<" + std::string(79, ' ') + "\n";
+  testsupport::spit("fort.3", text);
+  const std::string listing = solve();
+  EXPECT_NE(listing.find(" END OF FILE DETECTED DURING INPUT OF PROFILES"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED"), std::string::npos);
+  ASSERT_NE(listing.find(kNormal), std::string::npos);
+  const std::vector<double> times = block_times();
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.front(), 0.0);
+  EXPECT_EQ(step_times(), times);
 }
 
 }  // namespace
