@@ -26,6 +26,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/runclock.hpp"
+#include "blocks/runlock.hpp"
 #include "start/setloc.hpp"
 #include "start/setpar.hpp"
 #include "output/stopro.hpp"
@@ -93,8 +94,11 @@ void call_output(int first, int last) {
          d.at(d.yp, locs(Locs::kOuterSurf)), d.npdep, d.nspecp, d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(),
          d.maxres, d.imaxres, bint.w.data(), first, last);
   // The front end follows the listing and the result table while the run goes on, and a
-  // restart needs the profile blocks on disk.
-  for (int unit : {units::kListing, units::kResultTable, units::kRunFile}) recio::flush(unit);
+  // restart needs the profile blocks on disk. A table that cannot be written ends the run before
+  // the profile block of the same output is written out.
+  for (int unit :
+       {units::kListing, units::kResultTable, units::kProfileTable, units::kDropletTable, units::kRunFile})
+    if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
 }
 
 void last_output() {
@@ -231,6 +235,8 @@ void consistent_values() {
   }
   call_output(0, 1);
   set_last_output(nullptr);
+  // Every file complete on disk before the run says it ended normally.
+  if (!recio::flush_all()) write_failure(recio::failed_unit(), recio::unit_file(recio::failed_unit()));
   run_clock().decompositions = d.iopt[9];
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
@@ -309,6 +315,7 @@ void set_capacities() {
 }
 
 void run() {
+  lock_working_folder();
   start_up();
   first_pass();
   time_loop();
@@ -415,14 +422,21 @@ void start_up() {
   if (found != 0) {
     d.ngrid = d.ngdes;
     tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+    if (status >= 1) {
+      // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
+      // output step n of the result table. Then the block is read again.
+      earlier_steps(d.npde, d.nspec, d.ngdes, d.npdep, d.y.size());
+      posit(1, units::kRunFile, found);
+      d.ngrid = d.ngdes;
+      tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+    }
   }
   if (found != 0 && status >= 1) {
-    // The result table starts anew at the first output of this run, so its profile blocks start
-    // anew too, where the first block stood: block n of the run file stays output step n. A run
-    // that ends at once keeps its stored blocks for their analysis: its first block replaces only
-    // the one just read.
+    // The output of the state read replaces the block just read; so does the first output of
+    // the first pass, which starts the result table again after the earlier steps. A run that
+    // ends at once appends its last output after it.
     const bool ends_at_once = info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend));
-    posit(ends_at_once ? 1 : -1, units::kRunFile, found);
+    posit(1, units::kRunFile, found);
     d.neqp = d.npdep * d.ngridp;
     locs(Locs::kInnerSurf) = d.neqp + 1;
     locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
@@ -430,9 +444,11 @@ void start_up() {
     d.state_ready = true;
     set_last_output(last_output);
     call_output(1, 0);
-    // The first pass starts the result table again: its first block replaces this one.
-    if (!ends_at_once) posit(-1, units::kRunFile, found);
+    if (!ends_at_once) posit(1, units::kRunFile, found);
   } else {
+    // A block that ends early leaves no trace: the new calculation starts at T0 on its own grid.
+    d.t = 0.0;
+    output_state().kept = 0;
     recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
     posit(-1, units::kRunFile, found);
     if (d.npdep != 0) {

@@ -31,4 +31,14 @@ void fatal(std::string_view message) {
   abnormal_end();
 }
 
+void refuse_run(int status) {
+  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+  recio::stop(status);
+}
+
+void write_failure(int unit, const std::string& file, std::string_view message) {
+  if (!message.empty()) recio::write_list(units::kListing, std::string(message));
+  recio::write_failed(unit, file);
+}
+
 }  // namespace tavrun

@@ -60,8 +60,10 @@ void stopro(int npde, int /*nspec*/, int nsspec, int ngrid, double t, const doub
     }
     recio::write(units::kRestart, "('<    ',75X)");
   };
-  if (!rewrite_unit(units::kRestart, block))
-    fatal(" THE RESTART BLOCK CANNOT BE WRITTEN: " + recio::unit_file(units::kRestart));
+  if (!rewrite_unit(units::kRestart, block)) {
+    const std::string file = recio::unit_file(units::kRestart);
+    write_failure(units::kRestart, file, " THE RESTART BLOCK CANNOT BE WRITTEN: " + file);
+  }
 }
 
 }  // namespace tavrun

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -67,7 +68,10 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
     const bool written = rewrite_unit(unit, [&] {
       tqrous(npde, nspec, ngrid, t, unit, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
     });
-    if (!written) fatal(" THE PROFILE FILE CANNOT BE WRITTEN: " + recio::unit_file(unit));
+    if (!written) {
+      const std::string file = recio::unit_file(unit);
+      write_failure(unit, file, " THE PROFILE FILE CANNOT BE WRITTEN: " + file);
+    }
   }
   toggle = -toggle;
 

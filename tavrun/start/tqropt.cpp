@@ -8,17 +8,13 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "start/tqrinp.hpp"
+#include "start/tqrinp_checks.hpp"
 
 namespace tavrun {
 
 namespace {
 
-[[noreturn]] void input_error() {
-  recio::write(units::kListing,
-               "(1H0,'   ERROR IN INPUT OF DATA FROM TAVINP    ',/,"
-               "3('++++++      ERROR IN -TQRINP-      ++++++',/))");
-  recio::stop();
-}
+[[noreturn]] void input_error() { runcheck::refuse_input(); }
 
 [[noreturn]] void wrong(const char* text) {
   recio::write(units::kListing, "(4X,'WRONG ',A40)", std::string(40 - std::string(text).size(), ' ') + text);

@@ -136,6 +136,10 @@ TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the first run ended before it was stopped";
   const int stored = blocks_in("fort.3");
   ASSERT_GE(stored, 6);
+  // The run file up to its last complete block: the section and the blocks before it.
+  const std::string before = testsupport::slurp("fort.3");
+  const std::size_t last_end = before.rfind("\n<    ");
+  const std::string kept = before.substr(0, before.rfind("\n>DATA", last_end) + 1);
 
   const std::string listing = solve("second.out");
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos);
@@ -144,9 +148,12 @@ TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   // The continued run adapts its grid anew from the stored state; at 41 points the burning
   // velocity moves with the grid by a few tenths of a percent.
   EXPECT_NEAR(t.velocity(t.steps.back()), whole, 5e-3 * whole);
+  // The blocks stored before the one read stay as they were, and the result table is rebuilt
+  // from them: block n of the run file is still output step n.
+  EXPECT_EQ(testsupport::slurp("fort.3").compare(0, kept.size(), kept), 0);
   const std::vector<double> times = block_times("fort.3");
   ASSERT_EQ(times.size(), t.steps.size());
-  EXPECT_GT(times.front(), 0.0);  // the continued run starts at the time of the block it read
+  EXPECT_EQ(times.front(), 0.0);
   for (std::size_t k = 0; k < times.size(); ++k) EXPECT_EQ(times[k], t.steps[k][0][0]) << k;
 }
 

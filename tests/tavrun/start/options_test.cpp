@@ -156,7 +156,8 @@ TEST_F(Options, ContradictionsEndTheInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove("listing.txt");
-    EXPECT_EXIT(translate(c.raw, c.g), ::testing::ExitedWithCode(0), "");
+    // The framed input error refuses the run file (status 3); the direct stops end with 0.
+    EXPECT_EXIT(translate(c.raw, c.g), ::testing::ExitedWithCode(c.framed ? 3 : 0), "");
     std::string listing = testsupport::slurp("listing.txt");
     std::string want = std::string(c.message) + (c.framed ? runtest::kFramed : "");
     EXPECT_NE(listing.find(want), std::string::npos) << listing;
