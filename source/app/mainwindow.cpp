@@ -105,11 +105,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   extras->setScheme(project);
   graph = new Graph2d(this);
   auto* graphPanel = new CtrlGraph2d(project, graph, this);
+  graphPanel->offerDefaults();
   graphSplitter = new QSplitter(Qt::Vertical);
   graphSplitter->addWidget(graph);
   graphSplitter->addWidget(graphPanel);
   graphR = new Graph2d(this);
   auto* graphRPanel = new CtrlGraph2dr(project, graphR, this);
+  graphRPanel->offerDefaults();
   graphRSplitter = new QSplitter(Qt::Vertical);
   graphRSplitter->addWidget(graphR);
   graphRSplitter->addWidget(graphRPanel);
