@@ -46,7 +46,8 @@ class StartPage : public ProjectTest {
 };
 
 TEST_F(StartPage, NewProjectFromTheScheme) {
-  ASSERT_EQ(page->schemeList->count(), 1);
+  // One scheme per example and the homogeneous ignition, the hydrogen/air flame first.
+  ASSERT_EQ(page->schemeList->count(), 5);
   EXPECT_EQ(page->schemeList->item(0)->text(), "Hydrogen/air flat flame, stoichiometric, 1 bar");
   QSignalSpy selected(page, &Starter::selected);
   newFromScheme();

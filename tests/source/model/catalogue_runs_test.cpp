@@ -306,8 +306,7 @@ TEST_F(ConfigurationRuns, EveryConfigurationRunsToItsNormalEnd) {
   const Values source = {{"SE", "1.0E-3"}, {"ST", "1.0E-4"}, {"SW", "1.0E-3"}};
   const Values flameOptions = {{"IMPULS", "-1"}, {"PROFIL", "1"}, {"PCON", "1"}, {"EXTRA", "1"},
                                {"T_IN", "1"},    {"STORE", "1"}};
-  // The methanol example's mechanism names CH2(S), which the front end does not take as a species
-  // name; the droplet burns in the hydrogen mechanism here.
+  // The droplet burns in the hydrogen mechanism here, the shortest one.
   const QStringList methanol = QStringList({"CH3OH"}) + kH2Species;
   const RunCase cases[] = {
       {"free flame",
