@@ -18,4 +18,16 @@ void set_last_output(LastOutput f);
 // Writes `message` as a free-format line on the listing and ends the run abnormally.
 [[noreturn]] void fatal(std::string_view message);
 
+// Bytes of memory the machine can still give the run: what the kernel reports available, within
+// the address-space and data limits of the process.
+long long memory_available();
+
+// Ends the run abnormally when `bytes` more are needed than `available` (memory_available()).
+void claim_memory(long long bytes, long long available = -1);
+
+// A run that needs `bytes` more than the machine gives (`available`, memory_available() when
+// negative): the record "(1H1,5X,'NOT ENOUGH MEMORY: THE RUN NEEDS',I8,' MB MORE, THE MACHINE
+// GIVES',I8,' MB')" (counts in full) and the abnormal end.
+[[noreturn]] void out_of_memory(long long bytes, long long available = -1);
+
 }  // namespace tavrun

@@ -162,8 +162,8 @@ void interior_rows(RowContext& ctx) {
     const double qm = artificial(pa.rho, pb.rho, ub - ua);
     const double qp = artificial(pb.rho, pc.rho, uc - ub);
     const double termq = (qp - qm) * (mb / pb.rho) / hh;
-    if (l == 2) banal(Banal::kViscosity + 1) = qm;
-    if (l <= MNGRI) banal(Banal::kViscosity + l) = qp;
+    if (l == 2) banal(Banal::kViscosity, 1) = qm;
+    if (l <= banal.points()) banal(Banal::kViscosity, l) = qp;
     fu = -gradce(mb, pa.p, pb.p, pc.p, hm, hp) / pb.rho - divtr - termq;
     const double dpa = divpa(mb, pa.ril, sb, pc.ril, ua, ub, uc, hm, hp);
     pigrav = ttlir * ub + trl * gradu;
@@ -265,22 +265,22 @@ void interior_rows(RowContext& ctx) {
     F(kt) = 0.0;
     factor = 0.0;
   }
-  if (l <= MNGRI) mesh(Mesh::kE + l) = factor;
+  if (l <= mesh.points()) mesh.e(l) = factor;
 
   // Energy analysis: the heating terms per point; production is the heat released by the
   // reactions, conduction the divergence of lambda*grad(T), diffusion the rest of -div q.
-  if (sw.infeva != 0 && l <= MNGRI) {
+  if (sw.infeva != 0 && l <= banal.points()) {
     double production = 0.0;
     for (int k = 0; k < nspec; ++k) production -= pb.hi[static_cast<std::size_t>(k)] * pb.rate[static_cast<std::size_t>(k)];
     const double conduction = -divjc;
     const double diffusion = -divjq - conduction;
     const double dissipation = 0.0 - termqe - pigrav;
-    banal(Banal::kProduction + l) = production;
-    banal(Banal::kConduction + l) = conduction;
-    banal(Banal::kDiffusion + l) = diffusion;
-    banal(Banal::kDissipation + l) = dissipation;
-    banal(Banal::kSource + l) = source;
-    banal(Banal::kTotal + l) = production + conduction + diffusion + dissipation + source;
+    banal(Banal::kProduction, l) = production;
+    banal(Banal::kConduction, l) = conduction;
+    banal(Banal::kDiffusion, l) = diffusion;
+    banal(Banal::kDissipation, l) = dissipation;
+    banal(Banal::kSource, l) = source;
+    banal(Banal::kTotal, l) = production + conduction + diffusion + dissipation + source;
   }
 
   // Pressure, density and momentum rows.
@@ -298,7 +298,7 @@ void interior_rows(RowContext& ctx) {
     const double xip = 0.5 * (pb.vis + pc.vis) * grad1(mb, pc.trcl, pb.u, pc.u, hp);
     const double xim = 0.5 * (pa.vis + pb.vis) * grad1(pa.trcl, mb, pa.u, pb.u, hm);
     F(ku) = (sph * xip - smh * xim) / hh;
-    if (l <= MNGRI) mesh(Mesh::kE + l) = 1.0 / (pb.rho * pb.u);
+    if (l <= mesh.points()) mesh.e(l) = 1.0 / (pb.rho * pb.u);
   }
 
   // Mass-flux or eigenvalue row.
