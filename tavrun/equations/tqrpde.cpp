@@ -97,6 +97,7 @@ ResidualSwitches switches(int npde, int nspec) {
   s.infeva = info(Binfo::kAnalyse);
   s.iflow = s.coflow || std::fabs(boco(Boco::kVi)) > kNoFlow;
   s.alpha = locs(Locs::kIord);
+  s.fitted = info(Binfo::kConvection) == 1;
   return s;
 }
 
