@@ -211,8 +211,9 @@ void write_record(int unit, std::string_view record);
 int read_record(int unit, std::string& record);
 
 void write_items(int unit, std::string_view fmt, const OutList& values);
-// As write_items, but an integer too wide for its I field is written in full (the field grows
-// to its digits instead of filling with asterisks); values that fit give the same records.
+// As write_items, with integers too wide for their I field written in full.
+// The field grows to the digits instead of filling with asterisks; values that fit give the
+// same records.
 void write_items_wide(int unit, std::string_view fmt, const OutList& values);
 void write_list_items(int unit, const OutList& values);
 int read_items(int unit, std::string_view fmt, const InList& targets);

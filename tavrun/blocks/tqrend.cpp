@@ -67,7 +67,7 @@ void process_size(long long& size, long long& data) {
 
 }  // namespace
 
-long long memory_available() {
+std::int64_t memory_available() {
   long long available = LLONG_MAX;
   const long long kb = meminfo_kb("MemAvailable:");
   if (kb >= 0) {

@@ -1,6 +1,7 @@
 // Ends of the solver run that are not the normal end.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace tavrun {
@@ -20,14 +21,15 @@ void set_last_output(LastOutput f);
 
 // Bytes of memory the machine can still give the run: what the kernel reports available, within
 // the address-space and data limits of the process.
-long long memory_available();
+std::int64_t memory_available();
 
 // Ends the run abnormally when `bytes` more are needed than `available` (memory_available()).
 void claim_memory(long long bytes, long long available = -1);
 
-// A run that needs `bytes` more than the machine gives (`available`, memory_available() when
-// negative): the record "(1H1,5X,'NOT ENOUGH MEMORY: THE RUN NEEDS',I8,' MB MORE, THE MACHINE
-// GIVES',I8,' MB')" (counts in full) and the abnormal end.
+// Ends a run that needs `bytes` more than the machine gives with its message.
+// `available` is memory_available() when negative; the record is "(1H1,5X,'NOT ENOUGH MEMORY:
+// THE RUN NEEDS',I8,' MB MORE, THE MACHINE GIVES',I8,' MB')" (counts in full), then the
+// abnormal end.
 [[noreturn]] void out_of_memory(long long bytes, long long available = -1);
 
 }  // namespace tavrun

@@ -46,10 +46,10 @@ inline double derup(double v, double fm, double f0, double fp, double hm, double
   return 0.0;
 }
 
-// Weight of the forward difference in the exponentially fitted convection term (derfit) at a
-// point with spacings h- and h+, for the steady equation a*f' = (gamma*f')' with lam = a/gamma
-// constant over both intervals: the combination of the weighted differences with the face-flux
-// diffusion of the residual is exact for f = A + B*exp(lam*x). 0 is the backward (upwind for
+// Weight of the forward difference in the exponentially fitted convection term (derfit).
+// At a point with spacings h- and h+, for the steady equation a*f' = (gamma*f')' with
+// lam = a/gamma constant over both intervals, the weighted differences together with the
+// face-flux diffusion of the residual are exact for f = A + B*exp(lam*x). 0 is the backward (upwind for
 // lam > 0) difference, 1 the forward one; (h- + 2*h+)/(3*(h- + h+)) for lam = 0, 1/2 on a uniform
 // grid for small |lam*h|; an infinite lam gives the upwind side. lam must not be NaN.
 inline double fitwgt(double lam, double hm, double hp) {
