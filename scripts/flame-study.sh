@@ -161,30 +161,31 @@ EX=$(example_dir "$2")
 shift 2
 [ $# -ge 1 ] || die "no point counts given"
 for n in "$@"; do
-  [[ $n =~ ^[0-9]+$ ]] && [ "$n" -ge 3 ] || die "point count $n is not a whole number of at least 3"
+  if ! [[ $n =~ ^[0-9]+$ ]] || [ "$n" -lt 3 ]; then die "point count $n is not a whole number of at least 3"; fi
 done
 case $FORM in
   example | upwind | fitted) FORMS=("$FORM") ;;
   both) FORMS=(upwind fitted) ;;
   *) die "convection form $FORM is not example, upwind, fitted or both" ;;
 esac
-[[ $JOBS =~ ^[0-9]+$ ]] && [ "$JOBS" -ge 1 ] || die "jobs $JOBS is not a positive number"
-[ -x "$BUILD/tavinp/tavinp" ] && [ -x "$BUILD/tavrun/tavrun" ] || die "no tavinp and tavrun in $BUILD"
+if ! [[ $JOBS =~ ^[0-9]+$ ]] || [ "$JOBS" -lt 1 ]; then die "jobs $JOBS is not a positive number"; fi
+if ! [ -x "$BUILD/tavinp/tavinp" ] || ! [ -x "$BUILD/tavrun/tavrun" ]; then die "no tavinp and tavrun in $BUILD"; fi
 command -v parallel >/dev/null || die "GNU parallel is missing (Debian package parallel; bash scripts/deps.sh)"
 
-DROP=""
+DROP=()
 if [ -n "$KEEP" ]; then
   mkdir -p "$KEEP"
   WORK=$(realpath "$KEEP")
 else
   WORK=$(mktemp -d)
-  DROP=drop
+  DROP=(drop)
   trap 'rm -rf "$WORK"' EXIT
 fi
 
-PAR=(--jobs "$JOBS")
+# -q: every argument reaches the case quoted, whatever characters the paths hold.
+PAR=(-q --jobs "$JOBS")
 if [ -n "$SSHFILE" ]; then PAR+=(--sshloginfile "$SSHFILE" --sshlogin :); fi
-ROWS=$(parallel "${PAR[@]}" bash "$SELF" --case "$BUILD" "$EX" {1} {2} "$WORK" $DROP ::: "${FORMS[@]}" ::: "$@")
+ROWS=$(parallel "${PAR[@]}" bash "$SELF" --case "$BUILD" "$EX" "{1}" "{2}" "$WORK" "${DROP[@]}" ::: "${FORMS[@]}" ::: "$@")
 
 if [ "$CSV" -eq 1 ]; then
   echo "$HEADER"
