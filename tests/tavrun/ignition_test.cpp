@@ -25,21 +25,28 @@ class Ignition : public testsupport::InTempDir {};
 TEST_F(Ignition, ThousandsOfOutputsTakeMoreStepsThanTheFixedLimit) {
   for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
   std::string inp = testsupport::slurp(kExample / "INP");
-  // 4,100 output intervals up to 0.41 ms: the integrator stops at each of them.
-  inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -4.1E-4");
-  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT        4101.");
+  // 2,100 output intervals up to 0.42 ms: the integrator stops at each of them and takes two
+  // steps per interval, 4,200 in all (the fixed limit of 4,000 ended this run).
+  inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -4.2E-4");
+  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT        2101.");
   testsupport::spit(dir() / "INP", inp);
   ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
   ASSERT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
   const std::string listing = testsupport::slurp(dir() / "tavrun.out");
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
   EXPECT_EQ(listing.find("NSTMAX"), std::string::npos);
+  // Returns of the integrator, counted at the outputs: more than the fixed limit.
+  const std::regex returns("\n +([0-9]+) RETURNS FROM INTEGRATOR SINCE LAST OUTPUT");
+  long total = 0;
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), returns); it != std::sregex_iterator(); ++it)
+    total += std::stol((*it)[1]);
+  EXPECT_GT(total, 4000);
 
   // The time of the largest rise of the temperature between two outputs.
   const testsupport::ResultTable r = testsupport::read_result_table(dir() / "fort.87");
   const auto steps = r.steps();
   const std::size_t kt = r.column("T(K)"), ktime = r.column("Time (s)");
-  ASSERT_GT(steps.size(), 4100u);
+  ASSERT_GT(steps.size(), 2100u);
   double best = 0.0, delay = 0.0;
   for (std::size_t s = 1; s < steps.size(); ++s) {
     const double dt = steps[s][0][ktime] - steps[s - 1][0][ktime];
