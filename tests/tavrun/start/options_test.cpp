@@ -105,7 +105,9 @@ TEST_F(Options, Translation) {
     }
     // Slots that no rule sets stay 0.
     for (int k : {10, 12, 13, 16, 18, 24, 40, 47, 48, 49, 51, 54, 60}) EXPECT_EQ(pub::binfo(k), 0) << k;
-    if (c.raw[52] == 0) EXPECT_EQ(pub::binfo(53), 0);
+    if (c.raw[52] == 0) {
+      EXPECT_EQ(pub::binfo(53), 0);
+    }
   }
 }
 
