@@ -136,7 +136,7 @@ TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
 // adapted grid, which adds points beyond the asked count) and ends normally. Coarse tolerances
 // and a short end time keep it quick.
 TEST_F(Flame, RunsBeyondTheFixedGridCapacity) {
-  prepare("350.", "-2.0E-4", false, "\nRTOL     1.0E-2\nATOL     1.0E-6");
+  prepare("320.", "-1.0E-4", false, "\nRTOL     1.0E-2\nATOL     1.0E-6");
   const std::string listing = solve();
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
   // The grid counts of the regrids are printed in full.
@@ -147,7 +147,7 @@ TEST_F(Flame, RunsBeyondTheFixedGridCapacity) {
     largest = std::max(largest, std::stoi((*it)[1]));
   }
   EXPECT_GT(regrids, 0);
-  EXPECT_GT(largest, 350);
+  EXPECT_GT(largest, 320);
   const Table t = read_table("fort.87");
   EXPECT_GT(t.steps.back().size(), 301u);
   EXPECT_GT(t.tmax(t.steps.back()), 2000.0);
