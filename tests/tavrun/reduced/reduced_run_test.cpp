@@ -42,6 +42,7 @@ TEST_F(ReducedRun, FlameTableCarriesTheFullChemistryFlame) {
   // reduced chemistry needs; the coordinates fixed by H2.
   for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
   std::string inp = testsupport::slurp(kExample / "INP");
+  inp = std::regex_replace(inp, std::regex("Convec  1 "), "");  // the upwind terms, which start at 41 points
   inp = std::regex_replace(inp, std::regex("\nStore   1 "), "\nStore   1 Energy  2 FuSore  4 ");
   inp = std::regex_replace(inp, std::regex("Fix    -1"), "Fix     1");
   inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG          41.");
