@@ -1,7 +1,9 @@
-// The programs end to end on the hydrogen/air example at a coarse grid: the flame, the pairing
+// The programs end to end on the hydrogen/air example, on its own grid to half its end time (the
+// flame is steady from 1.5 ms on): the burning velocity against the example's value, the pairing
 // of profile blocks with output steps, and a run killed midway that is started again.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,10 @@ namespace fs = std::filesystem;
 const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+
+// The burning velocity of the example as it stands (144 points at 4 ms; its README), and the
+// tolerance of the runs here: a fault that moves it by 1 % is caught.
+constexpr double kStudyVelocity = 2.1605, kTolerance = 3e-3;
 
 // One output step of the result table: its rows of values.
 using Step = std::vector<std::vector<double>>;
@@ -75,12 +81,11 @@ int blocks_in(const fs::path& p) {
 
 class Flame : public testsupport::InTempDir {
  protected:
-  // The example with a coarse grid and a short end time (negative: the integrator stops at the
-  // output times).
-  void prepare(const std::string& points = "41.", const std::string& end = "-2.0E-3") {
+  // The example with its grid to 2 ms (negative: the integrator stops at the output times), with
+  // outputs every 0.25 ms as in the example.
+  void prepare(const std::string& end = "-2.0E-3") {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
     std::string inp = testsupport::slurp(kExample / "INP");
-    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
     inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE" + std::string(13 - end.size(), ' ') + end);
     inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          9.");
     testsupport::spit(dir() / "INP", inp);
@@ -100,13 +105,11 @@ TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
   ASSERT_GE(t.steps.size(), 5u);
   const Step& last = t.steps.back();
   const double s = t.velocity(last);
-  // Coarse grid: within the range of published values with some room for the grid.
-  EXPECT_GT(s, 2.0);
-  EXPECT_LT(s, 2.5);
+  EXPECT_NEAR(s, kStudyVelocity, kTolerance * kStudyVelocity);
   // Steady over the last quarter of the run.
-  for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 5e-3 * s);
+  for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 1e-3 * s);
   // Burnt gas near its adiabatic temperature (2386.6 K for this mixture).
-  EXPECT_NEAR(t.tmax(last), 2386.6, 100.0);
+  EXPECT_NEAR(t.tmax(last), 2386.6, 50.0);
   // Profile block n belongs to output step n.
   const std::vector<double> times = block_times("fort.3");
   ASSERT_EQ(times.size(), t.steps.size());
@@ -115,24 +118,25 @@ TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
 
 TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   prepare();
-  solve("whole.out");
-  const double whole = read_table("fort.87").velocity(read_table("fort.87").steps.back());
-
-  // Again from the preprocessor's run file, killed once a few blocks are stored.
-  ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+  // Killed once a few blocks are stored.
   const pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
     std::FILE* out = std::freopen("first.out", "w", stdout);
     if (out == nullptr) _exit(126);
     execl(kTavrun.c_str(), "tavrun", static_cast<char*>(nullptr));
     _exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (blocks_in("fort.3") < 6 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  kill(pid, SIGKILL);
+  // Until six blocks are stored or the run has ended by itself (a run that hangs is ended by the
+  // test's own time limit).
   int status = 0;
-  waitpid(pid, &status, 0);
+  bool ended = false;
+  while (blocks_in("fort.3") < 6 && !(ended = waitpid(pid, &status, WNOHANG) == pid))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
   ASSERT_TRUE(WIFSIGNALED(status)) << "the first run ended before it was stopped";
   const int stored = blocks_in("fort.3");
   ASSERT_GE(stored, 6);
@@ -145,9 +149,8 @@ TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos);
   EXPECT_EQ(listing.find("NO INITIAL PROFILE AVAILABLE"), std::string::npos);
   const Table t = read_table("fort.87");
-  // The continued run adapts its grid anew from the stored state; at 41 points the burning
-  // velocity moves with the grid by a few tenths of a percent.
-  EXPECT_NEAR(t.velocity(t.steps.back()), whole, 5e-3 * whole);
+  // The continued run adapts its grid anew from the stored state and reaches the same flame.
+  EXPECT_NEAR(t.velocity(t.steps.back()), kStudyVelocity, kTolerance * kStudyVelocity);
   // The blocks stored before the one read stay as they were, and the result table is rebuilt
   // from them: block n of the run file is still output step n.
   EXPECT_EQ(testsupport::slurp("fort.3").compare(0, kept.size(), kept), 0);
