@@ -136,7 +136,7 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   if (igeo < 0 || igeo > 2) return refuse(condition::kGE - 1, "Geometry GE not 0, 1 or 2:");
   if (whole(ng) < 1) return refuse(condition::kNG - 1, "Number of grid points NG not above 0:");
   if (whole(ng) < 2) return refuse(condition::kNG - 1, "Number of grid points NG below 2:");
-  if (whole(ng) > mngri) return refuse(condition::kNG - 1, "More grid points than the solver holds (" + std::to_string(mngri) + "):");
+  if (whole(ng) > maxfield) return refuse(condition::kNG - 1, "Number of grid points NG above 99999:");
   if (whole(c(condition::kNGK)) < 0 || whole(c(condition::kNGK)) > maxfield) return refuse(condition::kNGK - 1, "Grid count NGK outside 0..99999:");
   if (ro < ri) return refuse(condition::kRO - 1, "Outer radius RO below the inner radius RI:");
 

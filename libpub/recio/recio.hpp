@@ -149,8 +149,8 @@ class InList {
 // Validates a format text; throws std::invalid_argument naming the fault.
 void check_format(std::string_view fmt);
 
-// The records that a write of `values` with format `fmt` produces.
-std::vector<std::string> format_records(std::string_view fmt, const OutList& values);
+// The records that a write of `values` with format `fmt` produces (wide: as write_items_wide).
+std::vector<std::string> format_records(std::string_view fmt, const OutList& values, bool wide = false);
 
 // Writes into one string: the records joined by '\n' (an internal write).
 template <class... A>
@@ -231,6 +231,10 @@ void write_record(int unit, std::string_view record);
 int read_record(int unit, std::string& record);
 
 void write_items(int unit, std::string_view fmt, const OutList& values);
+// As write_items, with integers too wide for their I field written in full.
+// The field grows to the digits instead of filling with asterisks; values that fit give the
+// same records.
+void write_items_wide(int unit, std::string_view fmt, const OutList& values);
 void write_list_items(int unit, const OutList& values);
 int read_items(int unit, std::string_view fmt, const InList& targets);
 int read_list_items(int unit, const InList& targets);
@@ -239,6 +243,12 @@ int read_list_items(int unit, const InList& targets);
 template <class... A>
 void write(int unit, std::string_view format, const A&... a) {
   write_items(unit, format, OutList(a...));
+}
+
+// WRITE(unit, fmt) values... with counts printed in full (write_items_wide).
+template <class... A>
+void write_wide(int unit, std::string_view format, const A&... a) {
+  write_items_wide(unit, format, OutList(a...));
 }
 
 // List-directed WRITE(unit, *) values...

@@ -425,6 +425,11 @@ void write_items(int unit, std::string_view fmt, const OutList& values) {
   detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { put(u, std::move(r)); });
 }
 
+void write_items_wide(int unit, std::string_view fmt, const OutList& values) {
+  Unit& u = get(unit);
+  detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { put(u, std::move(r)); }, true);
+}
+
 void write_list_items(int unit, const OutList& values) { put(get(unit), list_record(values)); }
 
 namespace {

@@ -1,6 +1,7 @@
 // Ends of the solver run that are not the normal end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,18 @@ void set_last_output(LastOutput f);
 // as a free-format line, then the record layer's write-error end (exit status 4). No further
 // output is tried; the files keep their last complete blocks and steps.
 [[noreturn]] void write_failure(int unit, const std::string& file, std::string_view message = {});
+
+// Bytes of memory the machine can still give the run: what the kernel reports available, within
+// the address-space and data limits of the process.
+std::int64_t memory_available();
+
+// Ends the run abnormally when `bytes` more are needed than `available` (memory_available()).
+void claim_memory(long long bytes, long long available = -1);
+
+// Ends a run that needs `bytes` more than the machine gives with its message.
+// `available` is memory_available() when negative; the record is "(1H1,5X,'NOT ENOUGH MEMORY:
+// THE RUN NEEDS',I8,' MB MORE, THE MACHINE GIVES',I8,' MB')" (counts in full), then the
+// abnormal end.
+[[noreturn]] void out_of_memory(long long bytes, long long available = -1);
 
 }  // namespace tavrun

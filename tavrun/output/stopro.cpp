@@ -35,7 +35,7 @@ void stopro(int npde, int /*nspec*/, int nsspec, int ngrid, double t, const doub
     recio::write(units::kRestart, "('> GRIDS:   ',I10,'> NPDE     ',I10)", ngrid, npde);
     recio::write(units::kRestart, "('> PSI      ')");
     recio::write(units::kRestart, "(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
-                 std::span<const double>(mesh.at(Mesh::kPsi + 1), static_cast<std::size_t>(ngrid)));
+                 std::span<const double>(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid)));
 
     auto surface = [&](int start) {
       for (int i = 0; i < nsspec; ++i) {

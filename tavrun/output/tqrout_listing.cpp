@@ -89,7 +89,7 @@ void global_table(int npde, int ngrid, const double* yg) {
   for (int k = 1; k <= ngrid; ++k) {
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     l.add(k).add(v[locs(Locs::kR) - 1]).add(v[locs(Locs::kP) - 1]).add(v[locs(Locs::kT) - 1]).add(mesh.psi(k));
-    l.add(ku != 0 ? v[ku - 1] : banal(Banal::kSource + k));
+    l.add(ku != 0 ? v[ku - 1] : banal(Banal::kSource, k));
   }
   if (ku != 0)
     recio::write_items(kList,
@@ -324,19 +324,19 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
 
   // The source term at the ends takes the value of the inner neighbours.
   if (ngrid >= 2) {
-    banal(Banal::kSource + 1) = banal(Banal::kSource + 2);
-    banal(Banal::kSource + ngrid) = banal(Banal::kSource + ngrid - 1);
+    banal(Banal::kSource, 1) = banal(Banal::kSource, 2);
+    banal(Banal::kSource, ngrid) = banal(Banal::kSource, ngrid - 1);
   }
 
   double cpu = 0.0;
   pub::timer(1, cpu);
   if (info(B::kFlow) == pub::flow::kPipe)
-    recio::write(kList,
+    recio::write_wide(kList,
                  "(1H0,79('*'),/,1H ,'****',15X,'RESULTS AT DISPLACEMENT  = ',1PE11.4,' M',16X,'****',/,1H ,79('*'),/,"
                  "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ',/,'USED CPU- TIME: ',0PF6.2,' SEC')",
                  t, nout, cpu);
   else
-    recio::write(kList,
+    recio::write_wide(kList,
                  "(1X,79('*'),/,1X,'****',20X,'RESULTS AT TIME = ',1PE11.4,' S',20X,'****',/,1X,79('*'),/,"
                  "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ','USED CPU- TIME: ',0PF6.2,' SEC')",
                  t, nout, cpu);

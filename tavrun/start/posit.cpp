@@ -248,7 +248,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     const int neqp = npdep >= 1 ? npdep * ngridp : 0;
     const int nsi = bnreacs(Bnreacs::kNsi), nso = bnreacs(Bnreacs::kNso);
     if (ng < kMinPoints) refuse_count("NGRID", ng, kMinPoints);
-    if (ng < 1 || ng > MNGRI) too_large("NGRID", ng, MNGRI);
+    if (ng < 1 || ng > mesh.points()) too_large("NGRID", ng, mesh.points());
     const long long need = static_cast<long long>(neqp) + nsi + static_cast<long long>(npde) * ng + nso;
     if (need > static_cast<long long>(y.size()) || need > static_cast<long long>(yp.size()))
       too_large("NEQ", static_cast<int>(need), static_cast<int>(y.size()));
@@ -258,7 +258,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     locs(Locs::kOuterSurf) = locs(Locs::kGas) + npde * ngrid;
     const int l1 = locs(Locs::kInnerSurf), lg = locs(Locs::kGas), lo = locs(Locs::kOuterSurf);
     skip();
-    const std::span<double> psi(mesh.at(Mesh::kPsi + 1), static_cast<std::size_t>(ngrid));
+    const std::span<double> psi(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid));
     if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("GRID", psi);
     auto surface = [&](int start, int n) {
       for (int j = 0; j < n && !eof; ++j) {

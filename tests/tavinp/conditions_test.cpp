@@ -164,8 +164,7 @@ TEST_F(IniconTest, RefusedValuesTable) {
   const std::vector<Case> cases = {
       {"NG", "101", "Number of grid points NG not above 0: 1.0100E-01", 3},
       {"NG", "0.", "Number of grid points NG not above 0: 0.0000E+00", 3},
-      {"NG", "302.", "More grid points than the solver holds (301): 3.0200E+02", 3},
-      {"NG", "1.0E+5", "More grid points than the solver holds (301): 1.0000E+05", 3},
+      {"NG", "1.0E+5", "Number of grid points NG above 99999: 1.0000E+05", 3},
       {"GE", "3.", "Geometry GE not 0, 1 or 2: 3.0000E+00", 2},
       {"GE", "-1.", "Geometry GE not 0, 1 or 2: -1.0000E+00", 2},
       {"RO", "0.01", "Outer radius RO below the inner radius RI: 1.0000E-02", 5},

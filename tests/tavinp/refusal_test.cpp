@@ -144,7 +144,7 @@ TEST_F(Refusal, WholeRunsTable) {
        "0     ERROR - Wall temperature TW not above 0: 0.0000E+00 in record    29 of unit 10 (fort.10)\n"},
       // Counts.
       {"100,000 grid points", [&](Refusal& t) { replace(t.inp, cond("NG", "11."), cond("NG", "1.0E+5")); },
-       "0     ERROR - More grid points than the solver holds (301): 1.0000E+05 in record    20 of unit 10 (fort.10)\n"},
+       "0     ERROR - Number of grid points NG above 99999: 1.0000E+05 in record    20 of unit 10 (fort.10)\n"},
       {"photochemical count -1", [&](Refusal& t) { t.mec += "PHOT\n -1\n"; },
        "0     ERROR - Negative number of photo reactions: -1 in record     6 of unit 11 (fort.11)\n"},
       {"particle grid beyond the solver's 50",
@@ -229,7 +229,7 @@ TEST_F(Refusal, MolecularDataBaseTable) {
 // The same inputs corrected run to the end: the refusals above come from the values alone.
 TEST_F(Refusal, LimitsThemselvesAreAccepted) {
   inp = preptest::inert_inp("");
-  inp.replace(inp.find(cond("NG", "11.")), 16, cond("NG", "301."));
+  inp.replace(inp.find(cond("NG", "11.")), 16, cond("NG", "99999."));
   inp.replace(inp.find(cond("RI", "0.")), 16, cond("RI", "9.9999E-3"));  // RO just above RI
   molnew += argon_molnew("0.000", "0.000");
   thermo.insert(thermo.rfind(" END"), argon_thermo("5000.000", "5000.000", "2.5"));
@@ -237,7 +237,7 @@ TEST_F(Refusal, LimitsThemselvesAreAccepted) {
   run();
   ASSERT_EQ(result, 1) << listing;
   EXPECT_EQ(lines.back(), "<   ");
-  EXPECT_NE(find_line("  301 GRIDP.      0"), lines.size());
+  EXPECT_NE(find_line("99999 GRIDP.      0"), lines.size());
 }
 
 // 2,900 identical cards: one warning per card, against the first of them (before, one per pair:

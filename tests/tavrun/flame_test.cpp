@@ -1,12 +1,14 @@
 // The programs end to end on the hydrogen/air example, on its own grid to half its end time (the
 // flame is steady from 1.5 ms on): the burning velocity against the example's value, the pairing
-// of profile blocks with output steps, and a run killed midway that is started again.
+// of profile blocks with output steps, and a run killed midway that is started again; the fitted
+// convection terms on a coarse grid, and a grid beyond the fixed capacity.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -29,9 +31,9 @@ const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 
-// The burning velocity of the example as it stands (144 points at 4 ms; its README), and the
+// The burning velocity of the example as it stands (146 points at 4 ms; its README), and the
 // tolerance of the runs here: a fault that moves it by 1 % is caught.
-constexpr double kStudyVelocity = 2.1605, kTolerance = 3e-3;
+constexpr double kStudyVelocity = 2.1416, kTolerance = 3e-3;
 
 // One output step of the result table: its rows of values.
 using Step = std::vector<std::vector<double>>;
@@ -81,13 +83,20 @@ int blocks_in(const fs::path& p) {
 
 class Flame : public testsupport::InTempDir {
  protected:
-  // The example with its grid to 2 ms (negative: the integrator stops at the output times), with
-  // outputs every 0.25 ms as in the example.
-  void prepare(const std::string& end = "-2.0E-3") {
+  // The example to `end` (negative: the integrator stops at the output times), with outputs every
+  // 0.25 ms as in the example, on its own grid unless `points` are given. The convection form is
+  // the example's fitted one unless not `fitted`; `conditions` are more lines of the "Conditions"
+  // block.
+  void prepare(const std::string& points = "", const std::string& end = "-2.0E-3", bool fitted = true,
+               const std::string& conditions = "") {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
     std::string inp = testsupport::slurp(kExample / "INP");
+    if (!points.empty())
+      inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
     inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE" + std::string(13 - end.size(), ' ') + end);
-    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          9.");
+    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          9." + conditions);
+    // An option named with the value 0 is still switched on: the upwind form drops the word.
+    if (!fitted) inp = std::regex_replace(inp, std::regex("Convec  1 "), "");
     testsupport::spit(dir() / "INP", inp);
     ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
   }
@@ -114,6 +123,41 @@ TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
   const std::vector<double> times = block_times("fort.3");
   ASSERT_EQ(times.size(), t.steps.size());
   for (std::size_t k = 0; k < times.size(); ++k) EXPECT_EQ(times[k], t.steps[k][0][0]) << k;
+}
+
+// The exponentially fitted convection terms settle to a steady flame whose burning velocity is
+// within a few tenths of a percent of the grid limit already at 80 points (2.1405 m/s at 2,000
+// points), where the upwind terms are still about 3 % above it.
+TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
+  prepare("80.");
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  const Table t = read_table("fort.87");
+  ASSERT_GE(t.steps.size(), 5u);
+  const double s = t.velocity(t.steps.back());
+  EXPECT_NEAR(s, 2.1405, 0.005 * 2.1405);
+  for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 1e-3 * s);
+}
+
+// More points than the fixed capacity of 301: the run starts, regrids (with the smoothing of the
+// adapted grid, which adds points beyond the asked count) and ends normally. Coarse tolerances
+// and a short end time keep it quick.
+TEST_F(Flame, RunsBeyondTheFixedGridCapacity) {
+  prepare("320.", "-1.0E-4", false, "\nRTOL     1.0E-2\nATOL     1.0E-6");
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  // The grid counts of the regrids are printed in full.
+  const std::regex regrid("RE-GRID DONE AT TIME = *[0-9.E+-]+  N\\(NEW\\) =([0-9]+),");
+  int regrids = 0, largest = 0;
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), regrid); it != std::sregex_iterator(); ++it) {
+    ++regrids;
+    largest = std::max(largest, std::stoi((*it)[1]));
+  }
+  EXPECT_GT(regrids, 0);
+  EXPECT_GT(largest, 320);
+  const Table t = read_table("fort.87");
+  EXPECT_GT(t.steps.back().size(), 301u);
+  EXPECT_GT(t.tmax(t.steps.back()), 2000.0);
 }
 
 TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {

@@ -125,7 +125,7 @@ TEST_F(Profiles, LastOfTwoBlocksIsRead) {
   EXPECT_EQ(locs(12), 1);
   EXPECT_EQ(locs(13), 1 + kNpde * 7);
   for (int i = 1; i <= 7; ++i) {
-    EXPECT_DOUBLE_EQ(mesh(903 + i), 100.0 + 0.01 * i);
+    EXPECT_DOUBLE_EQ(mesh.psi(i), 100.0 + 0.01 * i);
     for (int k = 1; k <= kNpde; ++k) {
       EXPECT_DOUBLE_EQ(gas(k, i), std::stod(recio::fmt("(1PE15.8)", value(2.5e-3, k, i)))) << k << ' ' << i;
       EXPECT_DOUBLE_EQ(gasp(k, i), -gas(k, i));
