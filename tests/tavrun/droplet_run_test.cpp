@@ -1,5 +1,6 @@
-// Droplet runs of the methanol example: the switch-off of the droplet interior with a stand-in
-// integrator, a short run with the smallest interior grid, and the refused temperature option.
+// Droplet runs of the methanol example: its burning-rate constant on a coarse grid, the switch-off
+// of the droplet interior with a stand-in integrator, a short run with the smallest interior grid,
+// and the refused temperature option.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "driver.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "profile_block.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -110,6 +112,10 @@ std::vector<Block> blocks(const fs::path& p) {
   return out;
 }
 
+// The example's own options (regridding after every step).
+const std::string kExampleOptions =
+    "Impuls -5 Inner   1 T_in    4 T_out   1 w_out   1 ReGrid  1 PCon    1 \nExtr    1 Store   1 ";
+
 int count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
@@ -131,6 +137,31 @@ class DropletRun : public testsupport::InTempDir {
     return testsupport::slurp(dir() / "listing.txt");
   }
 };
+
+// The example on 25 gas points to 50 ms: the burning-rate constant that the example's summary
+// script fits to d^2(t) over the burning phase from 20 ms on, against the example's 1.27 mm^2/s
+// (this grid gives 1.30). The restart block after the run holds the gas state of the last output
+// block, which follows the droplet interior there.
+TEST_F(DropletRun, BurningRateConstantOfTheExample) {
+  prepare(example_inp(kExampleOptions, {{"NG", "25."}, {"TE", "-5.0E-2"}, {"NT", "11."}}));
+  const std::string l = run_program();
+  ASSERT_EQ(count(l, "CONGRATULATIONS: NORMAL END"), 1) << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+  const fs::path script = kExample.parent_path().parent_path() / "scripts" / "droplet-summary.awk";
+  ASSERT_EQ(std::system(("awk -f " + script.string() + " fort.77 fort.87 > summary.txt").c_str()), 0);
+  const std::string summary = testsupport::slurp(dir() / "summary.txt");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(summary, m, std::regex("burning-rate constant K = ([0-9.]+) mm\\^2/s"))) << summary;
+  EXPECT_NEAR(std::stod(m[1]), 1.27, 0.05 * 1.27) << summary;
+
+  const auto restart = runtest::gas_records(runtest::last_block(testsupport::slurp(dir() / "fort.29")));
+  const auto stored = runtest::gas_records(runtest::last_block(testsupport::slurp(dir() / "fort.3")));
+  ASSERT_EQ(restart.size(), stored.size());
+  EXPECT_GT(restart.size(), 20u);
+  for (const auto& [name, records] : stored) {
+    ASSERT_TRUE(restart.count(name)) << name;
+    EXPECT_EQ(restart.at(name), records) << name;
+  }
+}
 
 // Each return of the stand-in advances the time by 1e-4 s and shrinks the droplet by 0.6, as
 // long as there is one; the gas is left as it is.

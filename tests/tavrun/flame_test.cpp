@@ -1,10 +1,14 @@
-// The programs end to end on the hydrogen/air example at a coarse grid: the flame, the pairing
-// of profile blocks with output steps, and a run killed midway that is started again.
+// The programs end to end on the hydrogen/air example, on its own grid to half its end time (the
+// flame is steady from 1.5 ms on): the burning velocity against the example's value, the pairing
+// of profile blocks with output steps, and a run killed midway that is started again; the fitted
+// convection terms on a coarse grid, and a grid beyond the fixed capacity.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -26,6 +30,10 @@ namespace fs = std::filesystem;
 const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+
+// The burning velocity of the example as it stands (146 points at 4 ms; its README), and the
+// tolerance of the runs here: a fault that moves it by 1 % is caught.
+constexpr double kStudyVelocity = 2.1416, kTolerance = 3e-3;
 
 // One output step of the result table: its rows of values.
 using Step = std::vector<std::vector<double>>;
@@ -75,19 +83,20 @@ int blocks_in(const fs::path& p) {
 
 class Flame : public testsupport::InTempDir {
  protected:
-  // The example with a coarse grid and a short end time (negative: the integrator stops at the
-  // output times).
-  // The convection form is the upwind one unless `fitted`; `conditions` are more lines of the
-  // "Conditions" block.
-  void prepare(const std::string& points = "41.", const std::string& end = "-2.0E-3", bool fitted = false,
+  // The example to `end` (negative: the integrator stops at the output times), with outputs every
+  // 0.25 ms as in the example, on its own grid unless `points` are given. The convection form is
+  // the example's fitted one unless not `fitted`; `conditions` are more lines of the "Conditions"
+  // block.
+  void prepare(const std::string& points = "", const std::string& end = "-2.0E-3", bool fitted = true,
                const std::string& conditions = "") {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
     std::string inp = testsupport::slurp(kExample / "INP");
-    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
+    if (!points.empty())
+      inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
     inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE" + std::string(13 - end.size(), ' ') + end);
     inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          9." + conditions);
-    inp = std::regex_replace(inp, std::regex("Convec  1 "), "");
-    if (fitted) inp = std::regex_replace(inp, std::regex("\nEND\n"), "\nConvec  1 \nEND\n", std::regex_constants::format_first_only);
+    // An option named with the value 0 is still switched on: the upwind form drops the word.
+    if (!fitted) inp = std::regex_replace(inp, std::regex("Convec  1 "), "");
     testsupport::spit(dir() / "INP", inp);
     ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
   }
@@ -105,13 +114,11 @@ TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
   ASSERT_GE(t.steps.size(), 5u);
   const Step& last = t.steps.back();
   const double s = t.velocity(last);
-  // Coarse grid: within the range of published values with some room for the grid.
-  EXPECT_GT(s, 2.0);
-  EXPECT_LT(s, 2.5);
+  EXPECT_NEAR(s, kStudyVelocity, kTolerance * kStudyVelocity);
   // Steady over the last quarter of the run.
-  for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 5e-3 * s);
+  for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 1e-3 * s);
   // Burnt gas near its adiabatic temperature (2386.6 K for this mixture).
-  EXPECT_NEAR(t.tmax(last), 2386.6, 100.0);
+  EXPECT_NEAR(t.tmax(last), 2386.6, 50.0);
   // Profile block n belongs to output step n.
   const std::vector<double> times = block_times("fort.3");
   ASSERT_EQ(times.size(), t.steps.size());
@@ -122,7 +129,7 @@ TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
 // within a few tenths of a percent of the grid limit already at 80 points (2.1405 m/s at 2,000
 // points), where the upwind terms are still about 3 % above it.
 TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
-  prepare("80.", "-2.0E-3", true);
+  prepare("80.");
   const std::string listing = solve();
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
   const Table t = read_table("fort.87");
@@ -155,24 +162,25 @@ TEST_F(Flame, RunsBeyondTheFixedGridCapacity) {
 
 TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   prepare();
-  solve("whole.out");
-  const double whole = read_table("fort.87").velocity(read_table("fort.87").steps.back());
-
-  // Again from the preprocessor's run file, killed once a few blocks are stored.
-  ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+  // Killed once a few blocks are stored.
   const pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
     std::FILE* out = std::freopen("first.out", "w", stdout);
     if (out == nullptr) _exit(126);
     execl(kTavrun.c_str(), "tavrun", static_cast<char*>(nullptr));
     _exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (blocks_in("fort.3") < 6 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  kill(pid, SIGKILL);
+  // Until six blocks are stored or the run has ended by itself (a run that hangs is ended by the
+  // test's own time limit).
   int status = 0;
-  waitpid(pid, &status, 0);
+  bool ended = false;
+  while (blocks_in("fort.3") < 6 && !(ended = waitpid(pid, &status, WNOHANG) == pid))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
   ASSERT_TRUE(WIFSIGNALED(status)) << "the first run ended before it was stopped";
   const int stored = blocks_in("fort.3");
   ASSERT_GE(stored, 6);
@@ -185,9 +193,8 @@ TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos);
   EXPECT_EQ(listing.find("NO INITIAL PROFILE AVAILABLE"), std::string::npos);
   const Table t = read_table("fort.87");
-  // The continued run adapts its grid anew from the stored state; at 41 points the burning
-  // velocity moves with the grid by a few tenths of a percent.
-  EXPECT_NEAR(t.velocity(t.steps.back()), whole, 5e-3 * whole);
+  // The continued run adapts its grid anew from the stored state and reaches the same flame.
+  EXPECT_NEAR(t.velocity(t.steps.back()), kStudyVelocity, kTolerance * kStudyVelocity);
   // The blocks stored before the one read stay as they were, and the result table is rebuilt
   // from them: block n of the run file is still output step n.
   EXPECT_EQ(testsupport::slurp("fort.3").compare(0, kept.size(), kept), 0);

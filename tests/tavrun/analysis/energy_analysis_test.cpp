@@ -143,6 +143,30 @@ TEST_F(EnergyAnalysis, TwelveTemperatureMaximaOverflowTheList) {
   EXPECT_EQ(lines[at + 11], "                                    ");
 }
 
+// Every list line of a temperature with three maxima and three minima (one at each end), each
+// extremum at its own radius, and the minimum lines of production and conduction.
+TEST_F(EnergyAnalysis, MinimaAreListedAtTheirOwnPositions) {
+  const std::vector<double> t = {1000.0, 1200.0, 900.0, 1100.0, 1500.0, 800.0, 1300.0, 1400.0, 1500.0};
+  const std::string l = analyse(
+      9, [&](int j) { return t[static_cast<std::size_t>(j - 1)]; }, [](int j) { return 5.0e9 * bump(j, 5.0, 1.0); },
+      [](int j) { return -2.0e9 * bump(j, 3.0, 1.0) + 2.0e9 * bump(j, 7.0, 1.0); });
+  const std::string blank(36, ' ');
+  EXPECT_TRUE(has(l, "   LOCAL TEMPERATURE MAXIMAS        1200.00 K  AT  R =   1.000 MM \n" + blank +
+                         "1500.00 K  AT  R =   4.000 MM \n" + blank + "1500.00 K  AT  R =   8.000 MM \n" + blank +
+                         "\n   LOCAL TEMPERATURE MINIMAS        1000.00 K  AT  R =   0.000 MM \n" + blank +
+                         " 900.00 K  AT  R =   2.000 MM \n" + blank + " 800.00 K  AT  R =   5.000 MM \n" + blank +
+                         "\n"))
+      << l;
+
+  // Production dips below zero at point 17 (16 mm), conduction is lowest at point 9 (8 mm).
+  const std::string m = analyse(
+      21, kRising, [](int j) { return 5.0e9 * bump(j, 11.0, 1.5) - 1.0e9 * bump(j, 17.0, 1.0); },
+      [](int j) { return -2.0e9 * bump(j, 9.0, 1.5) + 2.0e9 * bump(j, 13.0, 1.5); });
+  EXPECT_TRUE(has(m, "   LOCAL MINIMAS OF HEAT PRODUCTION:-1.00E+09    AT  R =  16.000 MM \n")) << m;
+  EXPECT_TRUE(has(m, "   LOCAL MINIMAS OF HEAT CONDUCTION:-2.00E+09    AT  R =   8.000 MM \n")) << m;
+  EXPECT_TRUE(has(m, "   LOCAL TEMPERATURE MINIMAS         300.08 K  AT  R =   0.000 MM \n")) << m;
+}
+
 TEST_F(EnergyAnalysis, TableOnUnit77AnnouncesTheInteriorPoints) {
   analyse(
       101, kRising, [](int j) { return 5.0e9 * bump(j, 51.0, 3.0); },

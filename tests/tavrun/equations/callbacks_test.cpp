@@ -252,6 +252,7 @@ class InertFlame : public testsupport::InTempDir {
   }
   void TearDown() override {
     recio::close(units::kListing);
+    recio::close(units::kRunFile);
     InTempDir::TearDown();
   }
 

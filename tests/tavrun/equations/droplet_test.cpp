@@ -259,6 +259,42 @@ TEST_F(Droplet, SpeciesDivergencesOfAPointSumToZero) {
   EXPECT_DOUBLE_EQ(F(ngridp, locsp(Locsp::kT)), Y(ngridp, locsp(Locsp::kT)) - 330.0);
 }
 
+// Methanol on three points of a sphere (centre, one interior point, surface) at rest (no mass
+// loss), worked by hand from the rows of the interior:
+//   xi = 0, 0.4, 1; r = 0, 1.2e-4, 2.5e-4 m; T = 300, 310, 330 K; rho = 790, 780, 770 kg/m^3;
+//   m = 4e-9 kg at every point; a = r^2; g = rho a / m.
+//   Latini conductivities lambda(T) = 0.178888020, 0.174686093, 0.166181943 W/(m K);
+//   interval fluxes q(k) = -(lambda(k) + lambda(k+1))/2 * (g(k) + g(k+1))/2 * dT/dxi:
+//     q(1) = -6205.225680, q(2) = -42151.883298;
+//   DQ(2) = ((a2 + a3)/2 q(2) - (a1 + a2)/2 q(1)) / (m (xi3 - xi1)/2) = -788031.14396;
+//   energy row -DQ(2)/cp(310 K), cp = 3301.9 - 11.305*310 + 0.029271*310^2 = 2610.2931:
+//     301.89373904587;
+//   radius rows 1 - rho_L(j) (r(j)^3 - r(j-1)^3) / (3 m (xi(j) - xi(j-1))), rho_L = 1067 - 0.94 T:
+//     point 2: 1 - 775.6 * 1.728e-12 / 4.8e-9 = 0.720784; point 3: -0.46072911111.
+TEST_F(Droplet, InteriorRowsAgainstHandValues) {
+  setup({kMethanol}, {kMf});
+  start(3);
+  const int kr = locsp(Locsp::kR), kt = locsp(Locsp::kT), krho = locsp(Locsp::kRho), km = locsp(Locsp::kMdrop),
+            kmd = locsp(Locsp::kRhovd);
+  const double xi[] = {0.0, 0.4, 1.0}, r[] = {0.0, 1.2e-4, 2.5e-4}, t[] = {300.0, 310.0, 330.0},
+               rho[] = {790.0, 780.0, 770.0};
+  for (int k = 1; k <= 3; ++k) {
+    meshp(Meshp::kPsi + k) = xi[k - 1];
+    Y(k, kr) = r[k - 1];
+    Y(k, kt) = t[k - 1];
+    Y(k, krho) = rho[k - 1];
+    Y(k, km) = 4.0e-9;
+    Y(k, kmd) = 0.0;
+  }
+  EXPECT_EQ(rows(0), 0);
+  EXPECT_NEAR(F(2, kt), 301.89373904587, 1e-9 * 301.9);
+  EXPECT_NEAR(parin(Parin::kQs), -42151.883298485714, 1e-9 * 42151.9);
+  EXPECT_NEAR(F(2, kr), 0.720784, 1e-12);
+  EXPECT_NEAR(F(3, kr), -0.4607291111111109, 1e-12);
+  EXPECT_NEAR(meshp(Meshp::kArea + 2), 1.44e-8, 1e-22);
+  EXPECT_NEAR(meshp(Meshp::kRho + 3), 1067.0 - 0.94 * 330.0, 1e-9);
+}
+
 // One liquid species: the surface state for the gas side and the surface rows.
 TEST_F(Droplet, SurfaceRowsOfAOneSpeciesDroplet) {
   setup({kMethanol}, {kMf});

@@ -191,6 +191,33 @@ TEST_F(Regrid, SteepFrontGetsEquidistributedPoints) {
   }
 }
 
+// The monitor of one temperature profile on an uneven grid, by hand:
+//   x = r = 0, 1, 3, 4, 7; T = 300, 400, 800, 900, 900; intervals h = 1, 2, 1, 3; slopes 100, 200, 100, 0.
+//   DER1 = 100, 150, 150, 50, 0 (mean of the neighbouring slopes, one-sided at the ends);
+//   DER2 = 0, 100/3, 100/3, 25, 0 (slope change over the two intervals h(j-1) + h(j)).
+//   Integrals G1 = 600, G2 = 150; with the weights 1 (first differences) and 0.2 (second) the
+//   intervals take 5/24 + 1/45, 1/2 + 4/45, 1/6 + 7/180 and 1/8 + 1/20 (together 1.2); the
+//   coordinate share adds 0.1 r / 7.
+TEST_F(Regrid, CurvatureMonitorOnAnUnevenGrid) {
+  Field f = smooth(5);
+  const double x[] = {0.0, 1.0, 3.0, 4.0, 7.0}, t[] = {300.0, 400.0, 800.0, 900.0, 900.0};
+  for (int j = 1; j <= 5; ++j) {
+    f.x[static_cast<std::size_t>(j - 1)] = x[j - 1];
+    f.at(kR, j) = x[j - 1];
+    f.at(kT, j) = t[j - 1];
+  }
+  const Equidistributed e = equidistribute(f, 5);
+  EXPECT_EQ(e.listing.find("variable"), e.listing.rfind("variable"));  // the temperature alone
+  double sum = 0.0;
+  const double share[] = {5.0 / 24 + 1.0 / 45, 1.0 / 2 + 4.0 / 45, 1.0 / 6 + 7.0 / 180, 1.0 / 8 + 1.0 / 20};
+  EXPECT_EQ(e.xm[0], 0.0);
+  for (int j = 2; j <= 5; ++j) {
+    sum += share[j - 2];
+    EXPECT_NEAR(e.xm[static_cast<std::size_t>(j - 1)], sum + 0.1 * x[j - 1] / 7.0, 1e-14) << j;
+  }
+  EXPECT_NEAR(e.xm[4], 1.3, 1e-14);
+}
+
 TEST_F(Regrid, MonitorThresholds) {
   // A species whose relative range is below 1e-6 takes no part; the range scale is at least 0.001.
   struct Case {

@@ -1,0 +1,132 @@
+// The restart block "fort.29" of a real run: the platinum-wall example mirrored to the outer side
+// (the wall at x = 2 mm, the unburnt mixture at x = 0). After the run the block holds the state of
+// the last output, surface coverages included; while the run goes on, and after it is killed at a
+// random moment, the file is always one complete block.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "profile_block.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWall = fs::path(RF_DATA_DIR).parent_path() / "h2-pt-wall";
+const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
+const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+const std::vector<std::string> kSurface = {"PT(S)   ", "H(S)    ", "O(S)    ", "OH(S)   ", "H2O(S)  "};
+
+// The example's keyword file with the wall and its surface species on the right.
+std::string mirrored_inp(const std::string& end_time) {
+  std::string inp = testsupport::slurp(kWall / "INP");
+  inp = std::regex_replace(inp, std::regex("T_in    1 w_in    3 T_out   1 w_out   1"),
+                           "T_in    1 w_in    1 T_out   1 w_out   3");
+  const std::string gas = "P               1.0\nT             %T\nH2             0.02\nO2           0.2058\nN2           0.7742\n";
+  auto state = [&](const std::string& t) { return std::regex_replace(gas, std::regex("%T"), t); };
+  inp = std::regex_replace(inp, std::regex("Left boundary\n[\\s\\S]*?\nEND\nRight boundary\n[\\s\\S]*?\nEND\n"),
+                           "Left boundary\n" + state("300.0") + "END\nRight boundary\n" + state("700.0") +
+                               "PT(S)           1.0\nEND\n");
+  inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE " + std::string(10 - end_time.size(), ' ') + end_time);
+  return inp;
+}
+
+// Whether the text is one whole restart block of NGRID points with the five outer coverages.
+bool complete(const std::string& text, std::string& why) {
+  const std::vector<std::string> l = runtest::text_lines(text);
+  if (l.size() < 5 || l[0] != ">DATA" + std::string(75, ' ') || l[2].rfind("> GRIDS:", 0) != 0) {
+    why = "no head";
+    return false;
+  }
+  const int ngrid = std::atoi(l[2].substr(12, 10).c_str()), npde = std::atoi(l[2].substr(32, 10).c_str());
+  const std::size_t want = 4 + static_cast<std::size_t>((ngrid + 2) / 3) + 2 * kSurface.size() +
+                           static_cast<std::size_t>(npde * (1 + 2 * ((ngrid + 4) / 5))) + 1;
+  if (l.size() != want || l.back() != "<" + std::string(79, ' ') || text.back() != '\n') {
+    why = std::to_string(l.size()) + " records instead of " + std::to_string(want);
+    return false;
+  }
+  return true;
+}
+
+class RestartRun : public testsupport::InTempDir {
+ protected:
+  void prepare(const std::string& end_time) {
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kWall / f, dir() / f);
+    testsupport::spit("INP", mirrored_inp(end_time));
+    ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+  }
+};
+
+TEST_F(RestartRun, HoldsTheLastOutputOfAnOuterPlatinumWall) {
+  prepare("0.1");
+  ASSERT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
+  const std::string listing = testsupport::slurp("tavrun.out");
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 3000);
+  const std::string text = testsupport::slurp("fort.29");
+  std::string why;
+  ASSERT_TRUE(complete(text, why)) << why;
+  // The run ends at an output: the restart block and the last profile block hold one state.
+  const auto restart = runtest::gas_records(runtest::last_block(text));
+  const auto stored = runtest::gas_records(runtest::last_block(testsupport::slurp("fort.3")));
+  EXPECT_EQ(restart.size(), stored.size());
+  for (const auto& [name, records] : stored) {
+    ASSERT_TRUE(restart.count(name)) << name;
+    EXPECT_EQ(restart.at(name), records) << name;
+  }
+  // Near the steady state the platinum is covered by oxygen.
+  const auto value = [&](const std::string& name) { return std::strtod(restart.at(name).at(0).c_str(), nullptr); };
+  double sum = 0.0;
+  for (const auto& s : kSurface) sum += value(s);
+  EXPECT_NEAR(sum, 1.0, 1e-6);
+  EXPECT_NEAR(value("PT(S)   "), 0.026, 0.003);
+  EXPECT_NEAR(value("O(S)    "), 0.973, 0.003);
+  EXPECT_LT(value("H(S)    "), 1.0e-8);
+}
+
+TEST_F(RestartRun, AlwaysOneCompleteBlockEvenWhenKilled) {
+  prepare("0.1");
+  std::random_device seed;
+  const unsigned s = seed();
+  SCOPED_TRACE("seed " + std::to_string(s));
+  std::mt19937 random(s);
+  // Killed once it has replaced the block this many times (as far as seen here).
+  const int kill_after = std::uniform_int_distribution<int>(3, 25)(random);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+    if (std::freopen("tavrun.out", "w", stdout) == nullptr) _exit(126);
+    execl(kTavrun.c_str(), "tavrun", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Every state of the file while the run goes on is a whole block.
+  std::string last, why;
+  int seen = 0, status = 0;
+  bool ended = false;
+  while (seen < kill_after && !(ended = waitpid(pid, &status, WNOHANG) == pid)) {
+    if (!fs::exists("fort.29")) continue;  // once there, it is only ever replaced
+    const std::string text = testsupport::slurp("fort.29");
+    ASSERT_TRUE(complete(text, why)) << "block " << seen + 1 << ": " << why << "\n" << text;
+    if (text != last) ++seen;
+    last = text;
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the run ended after " << seen << " blocks, before it was killed";
+  EXPECT_TRUE(complete(testsupport::slurp("fort.29"), why)) << why;
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Profile blocks as text in end-to-end tests: the last block of a file, and its records by name.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace runtest {
+
+inline std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t p = 0, q;
+  while ((q = text.find('\n', p)) != std::string::npos) {
+    out.push_back(text.substr(p, q - p));
+    p = q + 1;
+  }
+  if (p < text.size()) out.push_back(text.substr(p));
+  return out;
+}
+
+// The records of the last complete profile block of a file's text, from ">DATA" to "<".
+inline std::vector<std::string> last_block(const std::string& text) {
+  const std::vector<std::string> l = text_lines(text);
+  std::vector<std::string> block;
+  for (std::size_t k = 0; k < l.size(); ++k) {
+    if (l[k].rfind(">DATA", 0) != 0) continue;
+    for (std::size_t m = k; m < l.size(); ++m) {
+      if (l[m].rfind("<", 0) == 0) {
+        block.assign(l.begin() + static_cast<std::ptrdiff_t>(k), l.begin() + static_cast<std::ptrdiff_t>(m) + 1);
+        break;
+      }
+    }
+  }
+  return block;
+}
+
+// The gas part of a block (from its last "> GRIDS:" record on, so without a droplet interior) by
+// name: each heading ("> ..." record or a name of eight characters) with the number records that
+// follow it, in their order; the time record is kept under "> TIME".
+inline std::map<std::string, std::vector<std::string>> gas_records(const std::vector<std::string>& block) {
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < block.size(); ++k)
+    if (block[k].rfind("> GRIDS:", 0) == 0) from = k;
+  std::map<std::string, std::vector<std::string>> out;
+  for (const std::string& line : block)
+    if (line.rfind("> TIME", 0) == 0) out["> TIME"].push_back(line);
+  std::string name;
+  for (std::size_t k = from; k < block.size(); ++k) {
+    const std::string& line = block[k];
+    if (line.rfind(">", 0) == 0 || line.rfind("<", 0) == 0 || line.size() == 8) {
+      name = line;
+      out[name];
+    } else {
+      out[name].push_back(line);
+    }
+  }
+  return out;
+}
+
+}  // namespace runtest
