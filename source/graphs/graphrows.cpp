@@ -2,7 +2,6 @@
 #include "graphs/graphrows.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
@@ -17,6 +16,7 @@
 #include "model/project.h"
 #include "model/settingsfile.h"
 #include "widgets/delegates.h"
+#include "widgets/filedialogs.h"
 
 namespace graphrows {
 
@@ -230,7 +230,7 @@ ImageSave saveImage(Graph2d* graph, const QString& file) {
 }
 
 void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter) {
-  const QString file = QFileDialog::getSaveFileName(
+  const QString file = filedialogs::saveFile(
       parent, caption, QDir::homePath() + QStringLiteral("/untitled.png"), filter);
   if (file.trimmed().isEmpty()) return;
   const ImageSave result = saveImage(graph, file);
