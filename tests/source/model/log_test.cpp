@@ -64,7 +64,7 @@ TEST(StartUp, FreshLogFileBesideTheExecutable) {
   const QStringList lines = records(log.substr(separator.size()));
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines[0], "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
-  EXPECT_EQ(lines[1], "INF\tTranslation::load(). Loaded 90 translations");
+  EXPECT_EQ(lines[1], "INF\tTranslation::load(). Loaded 121 translations");
 }
 
 TEST(MessageHandler, ScriptedSequence) {

@@ -199,6 +199,16 @@ int main(int, char** argv) {
       return 0;
     }
     std::ofstream("fort.3", std::ios::binary) << ">INPUT DATA FROM PROGRAM TAVINP\n OPTIONS :\n<   \n";
+  } else if (mode == "runfile") {
+    // A preprocessor's run file with its times record: the end time 1.0E-02 s.
+    std::ofstream("fort.3", std::ios::binary)
+        << ">INPUT DATA FROM PROGRAM TAVINP\n OPTIONS :\n"
+        << "T0,TEND,NTSTEPS, NMAX   0.0000E+00  1.0000E-02  1.0000E+01  1.0000E+00 \n<   \n";
+  } else if (mode == "longfail") {
+    // A long listing whose last lines give the reason of the failure.
+    for (int i = 1; i <= 300; ++i) std::printf(" INPUT LINE %3d READ\n", i);
+    say(" ERROR: THE NUMBER OF GRID POINTS NG MUST BE AT LEAST 3\n");
+    say(" ****************  ABNORMAL END  ****************\n");
   } else if (mode == "solve") {
     solve();
   } else if (mode == "flame") {
