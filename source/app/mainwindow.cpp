@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -386,6 +387,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::actionTriggered() {
   auto* action = qobject_cast<QAction*>(sender());
   if (!action) return;
+  // A shortcut leaves the focus in a field being typed into: what it holds is taken first.
+  if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) emit edit->editingFinished();
   switch (action->data().toInt()) {
     case SaveCmd:
       starter->saveProject();

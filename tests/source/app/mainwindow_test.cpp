@@ -473,10 +473,26 @@ TEST_F(Window, ShortcutsRunAndStartANewProject) {
   newFromScheme();
   window->activateWindow();
   QApplication::setActiveWindow(window);
+  // A value typed but not yet confirmed is taken before the run starts.
+  OptionField* te = nullptr;
+  for (QWidget* w : window->settings->tree->widgets)
+    if (auto* f = qobject_cast<OptionField*>(w); f && f->option->name == "TE") te = f;
+  ASSERT_NE(te, nullptr);
+  QTreeWidgetItem* root = window->settings->tree->topLevelItem(0);
+  for (int i = 0; i < root->childCount(); ++i)
+    if (root->child(i)->text(0) == "Output parameters") root->child(i)->setExpanded(true);
+  QApplication::processEvents();
+  te->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), te);
+  te->selectAll();
+  QTest::keyClicks(te, "2.0E-3");
+  ASSERT_EQ(window->project->getValueForOption("TE"), "4.0E-3");
   Answerer answers;
   QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(answers.waitBoxes(1));
   EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  EXPECT_EQ(window->project->getValueForOption("TE"), "2.0000e-03");
+  EXPECT_TRUE(readAll(QDir(window->workPath).filePath("INP")).contains("TE  =2.0000e-03"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
   QApplication::setActiveWindow(window);  // back from the box
   QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
