@@ -351,7 +351,9 @@ void MainWindow::updateRunState() {
       text = tr_("STATE_PAUSED");
       break;
     case Project::Finished:
-      text = tr_(runFailed ? "STATE_FAILED" : project->wasSimulationSuccessful() ? "STATE_FINISHED" : "STATE_STOPPED");
+      text = tr_(runFailed                                ? "STATE_FAILED"
+                 : project->wasSimulationSuccessful() ? "STATE_FINISHED"
+                                                      : "STATE_STOPPED");
       break;
     default:
       text = tr_(runFailed ? "STATE_FAILED" : project->name.isEmpty() ? "STATE_NO_PROJECT" : "STATE_READY");

@@ -302,7 +302,8 @@ void Project::_takeScheme(Scheme* scheme, bool generate) {
   clear();
   copy(scheme);
   if (!hasExtra(QStringLiteral("OUTPUT_DATA"))) addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  const QString inpId = QStringLiteral("CUSTOM_INP");
+  const SchemeExtra* inp = hasExtra(inpId) ? getExtra(inpId) : nullptr;
   if (generate || !inp || inp->text.isEmpty()) generateFiles();
   _setSaved(true);
   emit dataUpdated();

@@ -196,7 +196,7 @@ TEST_F(Window, SaveAndOpenFromTheMenu) {
 TEST_F(Window, RunFollowsTheProgressAndEnds) {
   newFromScheme();
   // The run file ends at 1.0E-02 s, the option at 4.0E-03 s: progress follows the run file.
-  modes("runfile", "flame");
+  modes("runfile", "flame-paced");
   Answerer answers;
   QStringList titles;
   bool barShown = false, rowAdded = false, drawnWhileRunning = false;
@@ -212,11 +212,16 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
       rowAdded = true;
       apppictures::addRows(panel, project, {{"T", "r(m)", "T(K)", 1.0, 1}});
     }
-    if (!window->graph->pairs.isEmpty() && window->graph->pairs.first().x->size() == 61)
+    if (!window->graph->pairs.isEmpty() && window->graph->pairs.first().x->size() > 1)
       drawnWhileRunning = true;
   });
-  runAndWait(answers);
-  EXPECT_TRUE(drawnWhileRunning) << "the result table fills the graph while the solver runs";
+  // The solver stops after its first output until the graph has shown it.
+  window->runBtn->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return drawnWhileRunning; }, kWaitMs))
+      << "the result table fills the graph while the solver runs";
+  ASSERT_TRUE(writeAll(QDir(window->workPath).filePath("release"), ""));
+  ASSERT_TRUE(answers.waitBoxes(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
   EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
   EXPECT_TRUE(barShown);
   EXPECT_TRUE(titles.filter(QRegExp("^H2AIR_FLAME - Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0)
@@ -422,7 +427,8 @@ TEST_F(Window, ClosingDuringARunKeepsTheStoredResults) {
   ASSERT_GT(table.size(), 100000);
   modes("silent", "wait");
   window->runBtn->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QDir(window->workPath).filePath("ready")); }, kWaitMs));
+  const QString ready = QDir(window->workPath).filePath("ready");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ready); }, kWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
   EXPECT_EQ(window->runState->text(), "Running: TavRun, 0.0 %");
   answers.buttonAnswers << "Cancel";

@@ -28,7 +28,8 @@ class RealWindow : public testsupport::InTempDir {
     server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     ASSERT_TRUE(server.waitForStarted(appsupport::kWaitMs));
     QByteArray said;
-    while (!said.contains('\n') && server.waitForReadyRead(appsupport::kWaitMs)) said += server.readAllStandardOutput();
+    while (!said.contains('\n') && server.waitForReadyRead(appsupport::kWaitMs))
+      said += server.readAllStandardOutput();
     display = ":" + QString::fromLatin1(said).trimmed();
     ASSERT_GT(display.size(), 1);
     env = QProcessEnvironment::systemEnvironment();
@@ -93,7 +94,8 @@ TEST_F(RealWindow, TitleBarStatusBarAndCtrlR) {
     if (found >= 0) at = found + 1;
   }
   // The X server holds the titles as the window's name, which the window manager draws.
-  EXPECT_TRUE(out.contains(QRegExp("XNAME 0x[0-9a-f]+ \"H2AIR_FLAME\\* - Tavlen GUI\""))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QRegExp("XNAME 0x[0-9a-f]+ \"H2AIR_FLAME\\* - Tavlen GUI\"")))
+      << out.toStdString();
   EXPECT_TRUE(out.contains(QRegExp("XNAME 0x[0-9a-f]+ \"realwindow - Tavlen GUI\""))) << out.toStdString();
   EXPECT_TRUE(QFile::exists("realwindow.tavlen"));
   for (const char* shot : {"realwindow_unsaved.png", "realwindow_run.png"}) {

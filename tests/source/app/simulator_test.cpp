@@ -74,7 +74,7 @@ TEST_F(RunPage, ConsolesAreThePrograms) {
 }
 
 TEST_F(RunPage, SuccessfulRunShowsOutputProgressAndOutcome) {
-  modes("silent", "flame");
+  modes("silent", "flame-paced");
   Answerer answers;
   bool sawRunning = false;
   QObject::connect(project, &Project::statusChanged, page, [&] {
@@ -82,9 +82,11 @@ TEST_F(RunPage, SuccessfulRunShowsOutputProgressAndOutcome) {
       sawRunning = true;
   });
   page->startBtn->click();
-  // While the solver writes its table the time and the bar move.
+  // While the solver writes its table the time and the bar move (it waits after its first output).
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->value() > 0 && project->status == Project::Running; },
                               kWaitMs));
+  ASSERT_TRUE(writeAll("release", ""));
+  ASSERT_TRUE(answers.waitBoxes(1));
   ASSERT_TRUE(finished());
   EXPECT_TRUE(sawRunning);
   EXPECT_FALSE(page->stopBtn->isEnabled());
@@ -138,7 +140,8 @@ TEST_F(RunPage, FailedProgramShowsTheEndOfItsConsole) {
   QTextCursor reason = console->document()->find("THE NUMBER OF GRID POINTS NG MUST BE AT LEAST 3");
   ASSERT_FALSE(reason.isNull());
   const QRect line = console->cursorRect(reason);
-  EXPECT_TRUE(console->viewport()->rect().contains(line)) << line.y() << " in " << console->viewport()->height();
+  EXPECT_TRUE(console->viewport()->rect().contains(line))
+      << line.y() << " in " << console->viewport()->height();
   EXPECT_TRUE(page->grab().save(QDir(appsupport::appDir()).filePath("terminal_failure.png")));
 }
 
@@ -186,10 +189,12 @@ TEST_F(RunPage, RunWithoutDurationShowsABusyBarThenAFullOne) {
     }
   };
   clearTe(project->nodes);
-  modes("silent", "flame");
+  modes("silent", "flame-paced");
   Answerer answers;
   page->startBtn->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->maximum() == 0; }, kWaitMs));
+  ASSERT_TRUE(writeAll("release", ""));
+  ASSERT_TRUE(answers.waitBoxes(1));
   ASSERT_TRUE(finished());
   EXPECT_EQ(page->progress->maximum(), 1000);
   EXPECT_EQ(page->progress->value(), 1000);
