@@ -1,4 +1,5 @@
-// The hydrogen/air flame example to steady propagation at several grid sizes: wall time,
+// The hydrogen/air flame example to steady propagation at several grid sizes, with upwind
+// convection terms up to 1,000 points and with exponentially fitted ones: wall time,
 // integrator counts, the time split, peak memory, burning velocity and peak temperature; then
 // the 151-point run again with the temperature values of the points computed at every
 // evaluation instead of kept per temperature (the old path), and the ratio of the two.
@@ -106,6 +107,7 @@ struct Case {
   int points;
   int regrid;
   bool old_path = false;  // temperature values computed afresh at every evaluation
+  bool fitted = false;    // exponentially fitted convection terms (Convec 1), else upwind
 };
 
 // Wall time of the case, 0 when it did not end normally.
@@ -118,6 +120,8 @@ double run_case(const fs::path& example, const Case& c, double ref) {
   const std::string ng = std::to_string(c.points) + ".";
   inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - ng.size(), ' ') + ng);
   inp = std::regex_replace(inp, std::regex("ReGrid  1"), "ReGrid  " + std::to_string(c.regrid));
+  inp = std::regex_replace(inp, std::regex("Convec  1 "), "");
+  if (c.fitted) inp = std::regex_replace(inp, std::regex("\nEND\n"), "\nConvec  1 \nEND\n", std::regex_constants::format_first_only);
   std::ofstream(dir / "INP") << inp;
   const std::string prep = "cd '" + dir.string() + "' && '" RF_BIN_DIR "/tavinp/tavinp' > tavinp.out";
   if (std::system(prep.c_str()) != 0) {
@@ -172,9 +176,10 @@ int main(int argc, char** argv) {
   const double ref = reference_seconds();
   std::printf("reference: 1e6 x dgemv 53x53 = %.3f s; target: the 151-point flame within 1 s\n", ref);
   std::fflush(stdout);
-  // The grid adaptation of mode 1 refines beyond the asked count, so the capacity of 301 points
-  // is reached with the equidistributed grid of mode 2.
-  const Case cases[] = {{"101", 101, 1}, {"151", 151, 1}, {"301", 301, 2}};
+  // Upwind terms up to 1,000 points (beyond the former fixed capacity of 301 points); the
+  // fitted terms at the counts that give the grid limit within 0.1 %.
+  const Case cases[] = {{"101", 101, 1},  {"151", 151, 1},  {"301", 301, 1}, {"1000", 1000, 1},
+                        {"101f", 101, 1, false, true}, {"151f", 151, 1, false, true}};
   double t151 = 0.0;
   for (const Case& c : cases) {
     const double t = run_case(example, c, ref);

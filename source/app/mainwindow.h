@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "graphs/graphsplitter.h"
+
 class Graph2d;
 class Options;
 class Project;
@@ -17,7 +19,6 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QSplitter;
 class Selector;
 class Settings;
 class Starter;
@@ -36,9 +37,9 @@ class MainWindow : public QMainWindow {
   Project* project = nullptr;  // owned
   QString schemesFile;
   Selector* selector = nullptr;
-  QSplitter* graphSplitter = nullptr;
+  GraphSplitter* graphSplitter = nullptr;
   Graph2d* graph = nullptr;
-  QSplitter* graphRSplitter = nullptr;
+  GraphSplitter* graphRSplitter = nullptr;
   Graph2d* graphR = nullptr;
   Starter* starter = nullptr;
   QDir tempDir;      // the system's temporary folder

@@ -20,6 +20,12 @@ Hook setHook(Hook h) {
   return old;
 }
 
+bool answer(Request& request, QString& answer) {
+  if (!hook()) return false;
+  answer = hook()(request);
+  return true;
+}
+
 QString withSuffix(const QString& name, const QString& suffix) {
   if (name.isEmpty() || suffix.isEmpty()) return name;
   if (!QFileInfo(name).suffix().isEmpty()) return name;
@@ -27,7 +33,8 @@ QString withSuffix(const QString& name, const QString& suffix) {
 }
 
 QString openFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
-  if (hook()) return hook()(Request{Kind::Open, caption, start, filter});
+  Request request{Kind::Open, caption, start, filter, QSize()};
+  if (hook()) return hook()(request);
   return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
@@ -35,7 +42,8 @@ QString saveFile(QWidget* parent, const QString& caption, const QString& start, 
                  const QString& suffix) {
   QString chosen;
   if (hook()) {
-    chosen = hook()(Request{Kind::Save, caption, start, filter});
+    Request request{Kind::Save, caption, start, filter, QSize()};
+    chosen = hook()(request);
   } else {
     QFileDialog dialog(parent, caption, start, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -48,7 +56,8 @@ QString saveFile(QWidget* parent, const QString& caption, const QString& start, 
 }
 
 QString folder(QWidget* parent, const QString& caption, const QString& start) {
-  if (hook()) return hook()(Request{Kind::Folder, caption, start, QString()});
+  Request request{Kind::Folder, caption, start, QString(), QSize()};
+  if (hook()) return hook()(request);
   return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
 }
 

@@ -3,6 +3,7 @@
 #ifndef FILEDIALOGS_H
 #define FILEDIALOGS_H
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -19,12 +20,16 @@ struct Request {
   QString caption;
   QString start;   // proposed file or folder
   QString filter;  // file filter, empty for none
+  QSize size;      // an image's size in pixels, where the dialog asks for one (the hook may change it)
 };
 
 // Answers the dialogs with the path it returns (empty: cancelled) while it is set; an empty hook
 // brings the dialogs back. The hook that was set before is returned.
-using Hook = std::function<QString(const Request&)>;
+using Hook = std::function<QString(Request&)>;
 Hook setHook(Hook hook);
+// The hook's answer to `request` in `answer`; false (and nothing changed) while no hook is set,
+// for a dialog of the caller's own making.
+bool answer(Request& request, QString& answer);
 
 // An existing file to open; empty when cancelled.
 QString openFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);

@@ -57,7 +57,12 @@ TEST(ShippedTranslations, EveryTagHasThreeTexts) {
   Translation table;
   ASSERT_TRUE(table.load(":/translate.xml"));
   EXPECT_TRUE(capture.warnings().isEmpty()) << capture.warnings().join('\n').toStdString();
-  EXPECT_EQ(capture.debugs(), QStringList{"Translation::load(). Loaded 121 translations"});
+  // Every tag of the master is loaded.
+  QFile master(QStringLiteral(TAVLEN_RES_DIR "/translate.xml.in"));
+  ASSERT_TRUE(master.open(QIODevice::ReadOnly));
+  const int tags = master.readAll().count("<tag id=\"");
+  EXPECT_GE(tags, 90);
+  EXPECT_EQ(capture.debugs(), QStringList{QStringLiteral("Translation::load(). Loaded %1 translations").arg(tags)});
 }
 
 TEST(ShippedTranslations, ResourceIsUtf16WithByteOrderMark) {

@@ -62,13 +62,15 @@ void whenShown(QObject* context, std::function<void(W*)> act) {
 
 // Answers every message box and file dialog that comes while it lives: a box is closed with the
 // next queued button (by text; none queued: its default or only button) and its texts are kept;
-// a file dialog gets the next queued path (none queued or an empty path: cancelled).
+// a file dialog gets the next queued path (none queued or an empty path: cancelled) and, where it
+// asks for an image size, the next queued size (none queued: the proposed one).
 class Answerer : public QObject {
  public:
   Answerer() {
     qApp->installEventFilter(this);
-    previous_ = filedialogs::setHook([this](const filedialogs::Request& r) {
+    previous_ = filedialogs::setHook([this](filedialogs::Request& r) {
       dialogTitles << r.caption;
+      if (r.size.isValid() && !sizeAnswers.isEmpty()) r.size = sizeAnswers.takeFirst();
       requests.push_back(r);
       return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     });
@@ -82,6 +84,7 @@ class Answerer : public QObject {
   QStringList infos;           // its informative text
   QStringList buttonAnswers;   // button texts for the next boxes
   QStringList fileAnswers;     // paths for the next file dialogs
+  QList<QSize> sizeAnswers;    // image sizes for the next dialogs that ask for one
   QStringList dialogTitles;    // caption of every file dialog, in order
   std::vector<filedialogs::Request> requests;  // every file dialog asked for
 
