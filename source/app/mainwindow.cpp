@@ -6,10 +6,13 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFileDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,7 +21,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -37,6 +42,7 @@
 #include "model/settingsfile.h"
 #include "model/translation.h"
 #include "ui_aboutdialog.h"
+#include "widgets/filedialogs.h"
 #include "widgets/selector.h"
 
 namespace {
@@ -174,18 +180,32 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     graphRSplitter->restore(store.value(QStringLiteral("MainWindow/GraphRSplitter")).toByteArray());
   }
 
+  runState = new QLabel;
+  statusBar()->addPermanentWidget(runState, 1);
+
   updateProject();
 
   connect(project, &Project::profilesChanged, this, &MainWindow::profilesChanged);
   connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
   connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
   connect(project, &Project::outDataUpdated, this, &MainWindow::simUpdated);
+  connect(project, &Project::simulationFailure, this, &MainWindow::simFailed);
+  connect(project, &Project::statusChanged, this, &MainWindow::updateRunState);
+  connect(project, &Project::programStarted, this, &MainWindow::updateRunState);
+  connect(project, &Scheme::optionsChanged, this, &MainWindow::updateRunState);
+  for (auto signal : {&Scheme::savedChanged, &Scheme::changed})
+    connect(project, signal, this, &MainWindow::updateTitle);
+  connect(project, &Project::dataUpdated, this, &MainWindow::updateTitle);
+  connect(starter, &Starter::historyChanged, this, &MainWindow::fillRecentMenu);
+  fillRecentMenu();
 }
 
 MainWindow::~MainWindow() {
   // The pages save their texts when they are hidden: that happens while the project exists.
   hide();
   _stopRun();
+  // The project's last signals, sent while it is destroyed, are not the window's business.
+  disconnect(project, nullptr, this, nullptr);
   delete project;
   project = nullptr;
   delete options;
@@ -206,10 +226,11 @@ void MainWindow::createActions() {
     a->setEnabled(enabled);
     return a;
   };
-  saveAct = make(tr_("PRJ_SAVE0"), tr_("PRJ_SAVE1"), ":/images/filesave.png", "Ctrl+S", SaveCmd, true);
+  // Saving needs a project: the commands are enabled with one (updateProject).
+  saveAct = make(tr_("PRJ_SAVE0"), tr_("PRJ_SAVE1"), ":/images/filesave.png", "Ctrl+S", SaveCmd, false);
   openAct = make(tr_("PRJ_OPEN0"), tr_("PRJ_OPEN1"), ":/images/folder_green.png", "Ctrl+O", OpenCmd, true);
   saveAsAct = make(tr_("PRJ_SAVEAS0"), tr_("PRJ_SAVEAS1"), ":/images/filesaveas.png", "Shift+Ctrl+S",
-                   SaveAsCmd, true);
+                   SaveAsCmd, false);
   runAct = make(tr_("RUN"), tr_("RUN_INFO"), ":/images/run.png", "Ctrl+R", RunCmd, false);
   runProfilesAct = make(tr_("RUN_PROFILES"), tr_("RUN_PROFILES"), nullptr, "Ctrl+P", 0, false);
   runProfilesAct->setMenu(profileMenu);
@@ -225,6 +246,11 @@ void MainWindow::createActions() {
   setDirAct = make(QStringLiteral("Set working folder"),
                    QStringLiteral("Select path where raw simulation data will be created"), nullptr,
                    nullptr, 0, true);
+  newAct = make(tr_("PRJ_NEW0"), tr_("PRJ_NEW1"), nullptr, "Ctrl+N", 0, true);
+  helpAct = make(tr_("HELP_STEPS0"), tr_("HELP_STEPS1"), nullptr, "F1", 0, true);
+  // The run commands lie in no menu; on the window their shortcuts work.
+  addAction(runAct);
+  addAction(runProfilesAct);
 
   for (QAction* a : {saveAct, openAct, saveAsAct, runAct, exportAct, aboutAct})
     connect(a, &QAction::triggered, this, &MainWindow::actionTriggered);
@@ -232,13 +258,18 @@ void MainWindow::createActions() {
   connect(exitAct, &QAction::triggered, this, &MainWindow::close);
   connect(importRawAct, &QAction::triggered, this, &MainWindow::loadRaw);
   connect(setDirAct, &QAction::triggered, this, &MainWindow::setDir);
+  connect(newAct, &QAction::triggered, this, &MainWindow::newProject);
+  connect(helpAct, &QAction::triggered, this, &MainWindow::showHelp);
 }
 
 void MainWindow::createMenus() {
   QMenu* menu = menuBar()->addMenu(QStringLiteral("&Project"));
+  menu->addAction(newAct);
+  menu->addAction(openAct);
+  recentMenu = menu->addMenu(tr_("RECENT_PRJ"));
+  menu->addSeparator();
   menu->addAction(saveAct);
   menu->addAction(saveAsAct);
-  menu->addAction(openAct);
   menu->addSeparator();
   menu->addAction(importRawAct);
   menu->addAction(setDirAct);
@@ -246,8 +277,9 @@ void MainWindow::createMenus() {
   menu->addAction(exportAct);
   menu->addSeparator();
   menu->addAction(exitAct);
-  QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
-  info->addAction(aboutAct);
+  QMenu* help = menuBar()->addMenu(tr_("HELP_MENU"));
+  help->addAction(helpAct);
+  help->addAction(aboutAct);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,31 +312,68 @@ void MainWindow::_stopRun() {
 
 void MainWindow::updateProject() {
   const bool has = !project->name.isEmpty();
-  for (QAction* a : {importRawAct, runAct, exportAct}) a->setEnabled(has);
+  for (QAction* a : {importRawAct, runAct, exportAct, saveAct, saveAsAct}) a->setEnabled(has);
   saveBtn->setEnabled(has);
   runBtn->setEnabled(has);
   for (int page = 1; page <= 5; ++page) selector->setTabEnabled(page, has);
   if (has) selector->setCurrentIndex(1);
+  runFailed = false;
+  updateTitle();
+  updateRunState();
+}
+
+void MainWindow::updateTitle() {
+  QString title = QCoreApplication::applicationName();
+  if (!project->name.isEmpty()) {
+    const QString name =
+        project->dataFile.isEmpty() ? project->name : QFileInfo(project->dataFile).completeBaseName();
+    title = QStringLiteral("%1%2 - %3").arg(name, project->saved ? QString() : QStringLiteral("*"), title);
+  }
+  if (project->status == Project::Running || project->status == Project::Paused) {
+    const int p = project->progressPromille();
+    if (p >= 0) title += QStringLiteral(" (%1 %)").arg(QString::number(p * 0.1, 'f', 1));
+  }
+  setWindowTitle(title);
+}
+
+// The state of the project's run, in words, in the status bar.
+void MainWindow::updateRunState() {
+  QString text;
+  switch (project->status) {
+    case Project::Running: {
+      // The program that runs, or the last one while the end of the run is taken in.
+      const int i = qMin(project->current, int(project->executors.size()) - 1);
+      const QString program = i >= 0 ? project->executors.at(i).name : QString();
+      const int p = project->progressPromille();
+      text = tr_(p >= 0 ? "STATE_RUNNING_AT" : "STATE_RUNNING")
+                 .replace(QLatin1String("%NAME"), program)
+                 .replace(QLatin1String("%VALUE"), QString::number(qMax(p, 0) * 0.1, 'f', 1));
+      break;
+    }
+    case Project::Paused:
+      text = tr_("STATE_PAUSED");
+      break;
+    case Project::Finished:
+      text = tr_(runFailed                                ? "STATE_FAILED"
+                 : project->wasSimulationSuccessful() ? "STATE_FINISHED"
+                                                      : "STATE_STOPPED");
+      break;
+    default:
+      text = tr_(runFailed ? "STATE_FAILED" : project->name.isEmpty() ? "STATE_NO_PROJECT" : "STATE_READY");
+      break;
+  }
+  // Before a run: a field with a bad value keeps it from starting.
+  const bool idle = project->status != Project::Running && project->status != Project::Paused;
+  if (idle && !runFailed && !project->name.isEmpty() && !project->invalidValues().isEmpty())
+    text = tr_("STATE_INVALID");
+  runState->setText(text);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!project->saved && !project->name.isEmpty()) {
-    QMessageBox box;
-    box.setText(QStringLiteral("The project has been modified."));
-    box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Save);
-    const int answer = box.exec();
-    if (answer == QMessageBox::Save) {
-      starter->saveProject();
-      if (!project->saved) {
-        event->ignore();
-        return;
-      }
-    } else if (answer == QMessageBox::Cancel) {
-      event->ignore();
-      return;
-    }
+  // Unsaved changes or a run going on: Save / Discard / Cancel, the run stopped first.
+  if (!starter->releaseProject()) {
+    event->ignore();
+    return;
   }
   {
     QSettings store(settingsFile(), QSettings::IniFormat);
@@ -323,6 +392,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::actionTriggered() {
   auto* action = qobject_cast<QAction*>(sender());
   if (!action) return;
+  // A shortcut leaves the focus in a field being typed into: what it holds is taken first.
+  if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) emit edit->editingFinished();
   switch (action->data().toInt()) {
     case SaveCmd:
       starter->saveProject();
@@ -382,8 +453,43 @@ void MainWindow::profilesChanged() {
   runProfilesAct->setEnabled(true);
 }
 
+void MainWindow::newProject() {
+  selector->setCurrentIndex(0);
+  starter->schemeList->setFocus();
+  statusBar()->showMessage(tr_("PRJ_SCHEM_HINT"));
+}
+
+void MainWindow::fillRecentMenu() {
+  recentMenu->clear();
+  for (const QString& file : std::as_const(starter->history)) {
+    QAction* entry = recentMenu->addAction(QFileInfo(file).completeBaseName());
+    entry->setToolTip(file);
+    entry->setStatusTip(file);
+    entry->setEnabled(QFileInfo::exists(file));
+    connect(entry, &QAction::triggered, this, [this, file] { starter->openFile(file); });
+  }
+  if (starter->history.isEmpty()) recentMenu->addAction(tr_("RECENT_NONE"))->setEnabled(false);
+  recentMenu->setToolTipsVisible(true);
+}
+
+void MainWindow::showHelp() {
+  auto* dialog = new QDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setObjectName(QStringLiteral("HelpDialog"));
+  dialog->setWindowTitle(tr_("HELP_STEPS0"));
+  auto* text = new QTextBrowser;
+  text->setHtml(tr_("HELP_STEPS_TEXT"));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+  auto* box = new QVBoxLayout(dialog);
+  box->addWidget(text);
+  box->addWidget(buttons);
+  dialog->resize(560, 480);
+  dialog->show();
+}
+
 void MainWindow::exportData() {
-  const QString file = QFileDialog::getSaveFileName(
+  const QString file = filedialogs::saveFile(
       nullptr, tr_("EXPORT_DATA"), QDir(appDir()).filePath(QStringLiteral("export.tsv")), QString());
   if (file.isEmpty()) return;
   const bool ok = project->exportOutData(file);
@@ -391,8 +497,7 @@ void MainWindow::exportData() {
 }
 
 void MainWindow::loadRaw() {
-  const QString folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Select Path"),
-                                                           QDir::homePath(), QFileDialog::ShowDirsOnly);
+  const QString folder = filedialogs::folder(nullptr, QStringLiteral("Select Path"), QDir::homePath());
   if (folder.isEmpty()) return;
   if (!project->setPath(folder, false)) {
     tell(QStringLiteral("Selected path doesn't exists!"), folder);
@@ -405,8 +510,7 @@ void MainWindow::loadRaw() {
 }
 
 void MainWindow::setDir() {
-  const QString folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Select Path"),
-                                                           QDir::homePath(), QFileDialog::ShowDirsOnly);
+  const QString folder = filedialogs::folder(nullptr, QStringLiteral("Select Path"), QDir::homePath());
   if (folder.isEmpty()) return;
   if (!QDir(folder).exists()) QDir().mkpath(folder);
   workPath = folder;
@@ -435,24 +539,33 @@ void MainWindow::showAbout() {
 // Progress of a run
 
 void MainWindow::simStarted() {
+  runFailed = false;
   progress->show();
   progress->setValue(0);
   progress->setFormat(QStringLiteral("%p%"));
   progress->setTextVisible(true);
-  setWindowTitle(QStringLiteral("%1 (0.0 %)").arg(QCoreApplication::applicationName()));
+  updateTitle();
+  updateRunState();
 }
 
 void MainWindow::simUpdated() {
   if (project->status != Project::Running) return;
   const int p = project->progressPromille();
-  progress->setValue(p);
-  setWindowTitle(QStringLiteral("%1 (%2 %)")
-                     .arg(QCoreApplication::applicationName())
-                     .arg(QString::number(p * 0.1, 'f', 1)));
+  if (p >= 0) progress->setValue(p);
+  updateTitle();
+  updateRunState();
 }
 
 void MainWindow::simFinished() {
   progress->setValue(1000);
   progress->hide();
-  setWindowTitle(QCoreApplication::applicationName());
+  updateTitle();
+  updateRunState();
+}
+
+// The reason of a failure stands in the console: the page is shown.
+void MainWindow::simFailed() {
+  runFailed = true;
+  updateRunState();
+  selector->setCurrentIndex(6);
 }

@@ -1,6 +1,7 @@
 // The one top-level window: it owns the option catalogue and the project, keeps the working
 // folder of runs, shows the pages in a side list above a bar with Save, progress, the stored
-// profiles and Run, and carries the project commands in its menus.
+// profiles and Run, carries the project commands in its menus, the project's name and unsaved
+// mark in its title and the state of a run in its status bar.
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
@@ -14,6 +15,7 @@ class Graph2d;
 class Options;
 class Project;
 class QAction;
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -53,6 +55,10 @@ class MainWindow : public QMainWindow {
   QAction* exportAct = nullptr;
   QAction* importRawAct = nullptr;
   QAction* setDirAct = nullptr;
+  QAction* newAct = nullptr;    // shows the schemes a new project starts from
+  QAction* helpAct = nullptr;   // the first steps
+  QMenu* recentMenu = nullptr;  // the recent project files
+  QLabel* runState = nullptr;   // the state of the run, in the status bar
   Settings* settings = nullptr;
   QPushButton* saveBtn = nullptr;
   QPushButton* profilesBtn = nullptr;
@@ -65,6 +71,12 @@ class MainWindow : public QMainWindow {
   void updateProject();
   void showAbout();
   void exportData();
+  // Shows the start page's schemes: one click on one makes the new project.
+  void newProject();
+  // The first steps of a user, in a window of their own.
+  void showHelp();
+  // Title: the project's name, "*" while it has unsaved changes, the progress of a run.
+  void updateTitle();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -80,6 +92,9 @@ class MainWindow : public QMainWindow {
   void simUpdated();
   void loadRaw();
   void setDir();
+  void simFailed();
+  void fillRecentMenu();
+  void updateRunState();
 
  private:
   void createActions();
@@ -92,6 +107,7 @@ class MainWindow : public QMainWindow {
   void _stopRun();
 
   QString defaultWorkPath;  // the private folder made at start, removed at the end
+  bool runFailed = false;   // the last run reported a failure
 };
 
 #endif  // MAINWINDOW_H

@@ -268,7 +268,9 @@ OptionField::OptionField(OOption* option, QString* rec, QWidget* parent)
   if (!option) qFatal("OptionField Constucor. 'opt' is a NULL Pointer");
   if (!rec) qFatal("OptionField Constucor. 'rec' is a NULL Pointer");
   setFocusPolicy(Qt::ClickFocus);
+  connect(this, &QLineEdit::textChanged, this, &OptionField::check);
   setText(*rec);
+  check();
   connect(this, &QLineEdit::editingFinished, this, &OptionField::onChange);
 }
 
@@ -276,14 +278,37 @@ OptionField::OptionField(OOption* option, QWidget* parent) : QLineEdit(parent), 
   if (!option) qFatal("OptionField Constucor. 'opt' is a NULL Pointer");
   rec = &option->value;
   setFocusPolicy(Qt::ClickFocus);
+  connect(this, &QLineEdit::textChanged, this, &OptionField::check);
   setText(*rec);
+  check();
+}
+
+QString OptionField::problem() const { return option->valueProblem(text()); }
+
+void OptionField::check() {
+  const QString why = problem();
+  const QString range = option->rangeText();
+  if (why.isEmpty()) {
+    setStyleSheet(QString());
+    setToolTip(range);
+  } else {
+    setStyleSheet(QStringLiteral("QLineEdit { background: #ffd8d8; border: 2px solid #d00000; }"));
+    setToolTip(range.isEmpty() ? why : why + QLatin1Char('\n') + range);
+  }
+  setProperty("invalid", !why.isEmpty());
 }
 
 void OptionField::onChange() {
   if (!rec) return;
   const QString t = text().trimmed();
   if (t == *rec) return;
-  *rec = QString::number(t.toDouble(), 'e', 4);
+  // A valid number in the keyword file's notation; anything else as typed, marked, and refused
+  // by a run.
+  double value = 0.0;
+  if (problem().isEmpty() && parseKeywordNumber(t, &value))
+    *rec = QString::number(value, 'e', 4);
+  else
+    *rec = t;
 }
 
 void OptionField::focusInEvent(QFocusEvent* event) { QLineEdit::focusInEvent(event); }

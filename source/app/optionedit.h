@@ -81,6 +81,9 @@ class OptionCombo : public QComboBox {
   void onChange();
 };
 
+// A number field. What is typed is checked at once against the option (a number, within the
+// catalogue's range): a bad value is marked and its tooltip says why. A valid number is stored
+// in the notation of the keyword file, a bad one as typed (so that a run refuses it).
 class OptionField : public QLineEdit {
   Q_OBJECT
 
@@ -89,6 +92,9 @@ class OptionField : public QLineEdit {
   OptionField(OOption* option, QString* rec, QWidget* parent = nullptr);
   // A field that shows the option's own value and stores nothing.
   OptionField(OOption* option, QWidget* parent = nullptr);
+
+  // What is wrong with the text shown; empty when it is a valid value.
+  QString problem() const;
 
   OOption* option = nullptr;  // not owned
   QString* rec = nullptr;     // not owned, null: none
@@ -99,6 +105,8 @@ class OptionField : public QLineEdit {
 
  private slots:
   void onChange();
+  // Marks the field and sets its tooltip after the text changed.
+  void check();
 };
 
 class OptViewer : public QTreeWidget {

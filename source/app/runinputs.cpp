@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
+#include "widgets/filedialogs.h"
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -158,7 +158,7 @@ void RunInputs::coverageEdited(QTableWidgetItem* item) {
 void RunInputs::chooseTable() {
   const QString old = project->manifoldTable();
   const QString start = old.isEmpty() ? QDir::homePath() : QFileInfo(old).absolutePath();
-  const QString file = QFileDialog::getOpenFileName(this, tr_("RUNIN_MANIFOLD"), start);
+  const QString file = filedialogs::openFile(this, tr_("RUNIN_MANIFOLD"), start, QString());
   if (file.trimmed().isEmpty()) return;
   project->setManifoldTable(file);
   updateData();

@@ -1,16 +1,37 @@
 #include "app/schemeextras.h"
 
+#include <QLabel>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "model/scheme.h"
+#include "model/translation.h"
 #include "widgets/textsync.h"
+
+namespace {
+
+const char* const kKeywordText = "CUSTOM_INP";
+
+}  // namespace
 
 SchemeExtras::SchemeExtras(QWidget* parent) : QWidget(parent) {
   tabs = new QTabWidget(this);
+  note = new QLabel(translator.translate(QStringLiteral("INP_SOURCE_NOTE")));
+  note->setWordWrap(true);
+  note->hide();
   auto* box = new QVBoxLayout(this);
+  box->addWidget(note);
   box->addWidget(tabs);
+  connect(tabs, &QTabWidget::currentChanged, this, &SchemeExtras::_showNote);
+}
+
+void SchemeExtras::_showNote() {
+  const int i = tabs->currentIndex();
+  bool keyword = false;
+  for (const SESources& s : std::as_const(sources))
+    if (i >= 0 && s.edit == tabs->widget(i)) keyword = s.id == QLatin1String(kKeywordText);
+  note->setVisible(keyword);
 }
 
 SchemeExtras::~SchemeExtras() {
@@ -36,11 +57,12 @@ void SchemeExtras::schemeChanged() {
   for (const QString& id : ids) {
     const SchemeExtra* extra = scheme->getExtra(id);
     if (!extra || !extra->hasFlag(SchemeExtra::Visible)) continue;
-    addSource(scheme->pointerToExtra(id), extra->description, !extra->hasFlag(SchemeExtra::Editable));
+    addSource(scheme->pointerToExtra(id), extra->description, !extra->hasFlag(SchemeExtra::Editable), id);
   }
+  _showNote();
 }
 
-void SchemeExtras::addSource(QString* target, QString name, bool readOnly) {
+void SchemeExtras::addSource(QString* target, QString name, bool readOnly, QString id) {
   if (!target || name.trimmed().isEmpty()) return;
   auto* edit = new QTextEdit;
   edit->setPlainText(*target);
@@ -51,7 +73,7 @@ void SchemeExtras::addSource(QString* target, QString name, bool readOnly) {
   edit->setLineWrapMode(QTextEdit::NoWrap);
   edit->setReadOnly(readOnly);
   connect(edit, &QTextEdit::textChanged, this, &SchemeExtras::saveData);
-  sources.append(SESources{name, target, edit});
+  sources.append(SESources{id, name, target, edit});
   tabs->addTab(edit, name);
 }
 
@@ -74,6 +96,7 @@ void SchemeExtras::clear() {
   tabs->clear();
   for (const SESources& s : std::as_const(sources)) delete s.edit;
   sources.clear();
+  note->hide();
 }
 
 void SchemeExtras::closeEvent(QCloseEvent* event) {

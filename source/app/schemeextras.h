@@ -1,5 +1,6 @@
 // The page "Files": one tab per visible named text of the project, read-only unless the text is
-// editable; edits are written back into the texts at once.
+// editable; edits are written back into the texts at once. Above the keyword text a note says
+// which of its parts the Options page writes and that the rest is kept as edited.
 #ifndef SCHEMEEXTRAS_H
 #define SCHEMEEXTRAS_H
 
@@ -7,12 +8,14 @@
 #include <QVector>
 #include <QWidget>
 
+class QLabel;
 class QTabWidget;
 class QTextEdit;
 class Scheme;
 
 // One tab: its title, the text it edits (not owned) and its editor (owned by the page).
 struct SESources {
+  QString id;  // the text's id in the scheme
   QString name;
   QString* target = nullptr;
   QTextEdit* edit = nullptr;
@@ -27,9 +30,10 @@ class SchemeExtras : public QWidget {
 
   void setScheme(Scheme* scheme);
   // Adds a tab editing `target`; nothing for a null target or a blank title.
-  void addSource(QString* target, QString name, bool readOnly);
+  void addSource(QString* target, QString name, bool readOnly, QString id = QString());
 
   QTabWidget* tabs = nullptr;
+  QLabel* note = nullptr;  // shown with the keyword text
   QVector<SESources> sources;
   Scheme* scheme = nullptr;  // not owned
 
@@ -48,6 +52,9 @@ class SchemeExtras : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Shows the note while the keyword text is the current tab.
+  void _showNote();
+
   bool updating = false;  // editors are being refilled: nothing is written back
 };
 

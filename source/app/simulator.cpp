@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -47,7 +48,7 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   progress->setRange(0, 1000);
   timeLabel = new QLabel(QStringLiteral("Simulation Time: [not started]"));
 
-  auto* tabs = new QTabWidget;
+  tabs = new QTabWidget;
   QFont console(QStringLiteral("Menlo"));
   console.setPointSize(10);
   console.setStyleHint(QFont::TypeWriter);  // listings are columns: a fixed-pitch stand-in
@@ -86,6 +87,7 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   connect(project, &Project::simulationFailure, this, &Simulator::onFailed);
   connect(project, &Project::profilesChanged, this, &Simulator::updateCbPrf);
   connect(timer, &QTimer::timeout, this, &Simulator::updProgs);
+  connect(tabs, &QTabWidget::currentChanged, this, &Simulator::showEnd);
 }
 
 Simulator::~Simulator() = default;
@@ -168,7 +170,29 @@ void Simulator::onFinished() {
   }
 }
 
+void Simulator::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  showEnd();
+}
+
+void Simulator::showEnd() {
+  const int i = tabs->currentIndex();
+  if (i < 0 || i >= logs.size()) return;
+  QTextEdit* edit = logs.at(i);
+  edit->moveCursor(QTextCursor::End);
+  edit->ensureCursorVisible();
+  edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+}
+
 void Simulator::onFailed() {
+  // The console of the program that failed (or whose run was refused), at its end.
+  const int failed = qBound(0, project->current, logs.size() - 1);
+  if (failed >= 0 && failed < logs.size()) {
+    tabs->setCurrentIndex(failed);
+    updateLogs(failed);
+  }
+  progress->setMaximum(1000);
+  progress->setValue(0);
   QMessageBox box;
   box.setText(QStringLiteral("Simulation Failed!"));
   box.setInformativeText(

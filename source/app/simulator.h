@@ -1,5 +1,6 @@
 // The page "Terminal": starts and stops a run, chooses the stored profile it starts from, and
-// shows the progress, the simulated time reached and what each program prints.
+// shows the progress, the simulated time reached and what each program prints. After a failure
+// it shows the console of the program that failed, scrolled to its end, where the reason stands.
 #ifndef SIMULATOR_H
 #define SIMULATOR_H
 
@@ -12,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTextEdit;
 class QTimer;
 
@@ -28,9 +30,13 @@ class Simulator : public QWidget {
   QComboBox* cbPrf = nullptr;
   QLabel* timeLabel = nullptr;
   QProgressBar* progress = nullptr;
+  QTabWidget* tabs = nullptr;           // the consoles
   QVector<QTextEdit*> logs;             // one console per program of the run
   QVector<QElapsedTimer> logTimes;      // last throttled refresh per console; invalid: none yet
   QTimer* timer = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private slots:
   void onPrjStatusChange();
@@ -43,6 +49,8 @@ class Simulator : public QWidget {
   void onCbPrfChange(int idx);
   void updateCbPrf();
   void updProgs();
+  // Shows the end of the current console.
+  void showEnd();
 };
 
 #endif  // SIMULATOR_H

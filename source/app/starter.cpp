@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,12 +19,14 @@
 #include "model/scheme.h"
 #include "model/settingsfile.h"
 #include "model/translation.h"
+#include "widgets/filedialogs.h"
 #include "widgets/listdelegate.h"
 
 namespace {
 
 const int kCheckMs = 500;
 const char* const kProjectFilter = "Tavlen Project (*.tavlen)";
+const char* const kProjectSuffix = "tavlen";
 
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
 
@@ -60,6 +62,8 @@ Starter::Starter(Project* project, QString schemesFile, QWidget* parent)
   recentList->setItemDelegate(new ListDelegate(recentList));
 
   auto* newLabel = new QLabel(tr_("PRJ_SCHEM"));
+  schemeHint = new QLabel(tr_("PRJ_SCHEM_HINT"));
+  schemeHint->setWordWrap(true);
   auto* recentLabel = new QLabel(tr_("RECENT_PRJ"));
   auto* openBtn = new QPushButton(tr_("PRJ_OPEN"));
   connect(openBtn, &QPushButton::clicked, this, &Starter::loadProject);
@@ -67,6 +71,7 @@ Starter::Starter(Project* project, QString schemesFile, QWidget* parent)
   auto* newBox = new QGroupBox;
   auto* newColumn = new QVBoxLayout(newBox);
   newColumn->addWidget(newLabel);
+  newColumn->addWidget(schemeHint);
   newColumn->addWidget(schemeList);
   auto* recentBox = new QGroupBox;
   auto* recentColumn = new QVBoxLayout(recentBox);
@@ -122,6 +127,7 @@ void Starter::updatePrjList() {
     auto* editor = new ListDelegateEditor;
     editor->text = text;
     editor->data = i;
+    editor->setToolTip(entry);
     recentList->setItemWidget(item, editor);
     connect(editor, &ListDelegateEditor::clicked, this, &Starter::projectSelected);
   }
@@ -134,6 +140,7 @@ void Starter::updateHistory() {
   history.prepend(file);
   while (history.size() > maxHistory) history.removeLast();
   updatePrjList();
+  emit historyChanged();
 }
 
 void Starter::checkFiles() {
@@ -153,9 +160,11 @@ void Starter::loadSchemeList() {
   schemeList->clear();
   for (Scheme* scheme : std::as_const(schemes)) {
     auto* item = new QListWidgetItem(scheme->description, schemeList);
+    item->setToolTip(scheme->description);
     auto* editor = new ListDelegateEditor;
     editor->text = scheme->description;
     editor->data = scheme->name;
+    editor->setToolTip(scheme->description);
     schemeList->setItemWidget(item, editor);
     connect(editor, &ListDelegateEditor::clicked, this, &Starter::schemeSelected);
   }
@@ -178,6 +187,7 @@ void Starter::schemeSelected(QVariant& var) {
     return;
   }
   Scheme* scheme = schemes.at(index);
+  if (!releaseProject()) return;
   project->newProject(scheme);
   qDebug() << "Selected scheme:" << scheme->name << " / " << scheme->name << " / " << wanted << " / "
            << index;
@@ -185,7 +195,7 @@ void Starter::schemeSelected(QVariant& var) {
 }
 
 void Starter::advancedSelected() {
-  if (!project) return;
+  if (!project || !releaseProject()) return;
   project->newProject();
   emit selected();
 }
@@ -200,7 +210,12 @@ void Starter::projectSelected(QVariant& var) {
     updatePrjList();
     return;
   }
-  _loadProject(history.at(index));
+  openFile(history.at(index));
+}
+
+void Starter::openFile(const QString& file) {
+  if (!project || file.trimmed().isEmpty() || !releaseProject()) return;
+  _loadProject(file);
 }
 
 void Starter::_loadProject(QString file) {
@@ -215,9 +230,9 @@ void Starter::_loadProject(QString file) {
 
 void Starter::loadProject() {
   if (!project) return;
-  const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Project to load"),
-                                                    QDir::homePath(), QString::fromLatin1(kProjectFilter));
-  if (!file.trimmed().isEmpty()) _loadProject(file);
+  const QString file = filedialogs::openFile(nullptr, QStringLiteral("Project to load"), QDir::homePath(),
+                                             QString::fromLatin1(kProjectFilter));
+  openFile(file);
 }
 
 void Starter::saveProject() { _save(false); }
@@ -226,27 +241,78 @@ void Starter::saveAsProject() { _save(true); }
 
 void Starter::_save(bool askAlways) {
   if (!project || project->name.isEmpty()) return;
-  QString target = project->dataFile;
-  QString info;
-  if (target.isEmpty() || askAlways) {
-    const QString proposal = target.isEmpty() ? QDir::homePath() + QStringLiteral("/untitled.tavlen") : target;
-    const QString answer =
-        QFileDialog::getSaveFileName(nullptr, QStringLiteral("New Project Name"), proposal,
-                                     QString::fromLatin1(kProjectFilter))
-            .trimmed();
-    if (answer.isEmpty()) return;
-    target = answer;
-    info = answer;
-    if (QFileInfo(answer).fileName().right(6).toLower() != QLatin1String("tavlen")) {
-      tell(QStringLiteral("Wrong project file extension!"), info);
-      return;
-    }
+  const QString target = _saveTarget(askAlways);
+  if (!target.isEmpty()) _writeTo(target, target != project->dataFile || askAlways);
+}
+
+QString Starter::_saveTarget(bool askAlways) {
+  const QString own = project->dataFile;
+  if (!own.isEmpty() && !askAlways) return own;
+  const QString proposal = own.isEmpty() ? QDir::homePath() + QStringLiteral("/untitled.tavlen") : own;
+  // A name without a suffix gets ".tavlen"; another suffix is refused.
+  const QString answer =
+      filedialogs::saveFile(nullptr, QStringLiteral("New Project Name"), proposal,
+                            QString::fromLatin1(kProjectFilter), QString::fromLatin1(kProjectSuffix));
+  if (answer.isEmpty()) return QString();
+  if (QFileInfo(answer).fileName().right(6).toLower() != QLatin1String("tavlen")) {
+    tell(QStringLiteral("Wrong project file extension!"), answer);
+    return QString();
   }
+  return answer;
+}
+
+void Starter::_writeTo(const QString& target, bool chosen) {
   if (project->save(target)) {
     qDebug() << "Poject" << project->description << "saved to:" << target;
   } else {
-    tell(QStringLiteral("Failed to save the project!"), info);
+    tell(QStringLiteral("Failed to save the project!"), chosen ? target : QString());
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving the project
+
+bool Starter::releaseProject() {
+  if (!project) return false;
+  const bool running = project->status == Project::Running || project->status == Project::Paused;
+  const bool named = !project->name.isEmpty();
+  if (!running && (project->saved || !named)) return true;
+  QMessageBox box;
+  if (running) {
+    box.setText(tr_("RUN_GOING_ON"));
+    box.setInformativeText(tr_("RUN_GOING_ON_INFO"));
+  } else {
+    box.setText(QStringLiteral("The project has been modified."));
+    box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
+  }
+  box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  box.setDefaultButton(running ? QMessageBox::Cancel : QMessageBox::Save);
+  const int answer = box.exec();
+  if (answer == QMessageBox::Cancel) return false;
+  if (answer == QMessageBox::Save) {
+    // The file is chosen while the run still goes on: a cancelled dialog leaves it running.
+    const QString target = named ? _saveTarget(false) : QString();
+    if (named && target.isEmpty()) return false;
+    if (running) stopRun(project);
+    if (named) _writeTo(target, target != project->dataFile);
+    return !named || project->saved;
+  }
+  if (running) stopRun(project);
+  return true;
+}
+
+void Starter::stopRun(Project* project) {
+  if (!project) return;
+  if (project->status == Project::Paused) project->pause();
+  if (project->status != Project::Running) return;
+  project->stop();
+  // The program has ended; its end (results stored, Finished) arrives through the event loop.
+  QEventLoop loop;
+  const QMetaObject::Connection done = connect(project, &Project::statusChanged, &loop, [&loop, project] {
+    if (project->status != Project::Running) loop.quit();
+  });
+  if (project->status == Project::Running) loop.exec();
+  disconnect(done);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,8 +322,7 @@ bool Starter::selectPath() {
   if (!project) return false;
   QString start = project->path.trimmed();
   if (start.isEmpty()) start = QDir::homePath();
-  const QString folder =
-      QFileDialog::getExistingDirectory(nullptr, tr_("PRJ_PATH"), start, QFileDialog::ShowDirsOnly);
+  const QString folder = filedialogs::folder(nullptr, tr_("PRJ_PATH"), start);
   if (folder.isEmpty()) return false;
   QDir dir(folder);
   if (!dir.exists()) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class Project;
+class QLabel;
 class QListWidget;
 class Scheme;
 
@@ -28,9 +29,18 @@ class Starter : public QWidget {
   void updateHistory();
   // Lets the user choose the project's working folder; whether the project took it.
   bool selectPath();
+  // Whether the open project may now be replaced or closed. With unsaved changes or a run going
+  // on, the user is asked Save / Discard / Cancel first; Save and Discard stop a run before the
+  // project is saved or left. True when the caller may go on.
+  bool releaseProject();
+  // Opens the project file `file` in place of the open project (asking first as above).
+  void openFile(const QString& file);
+  // Ends a running (or paused) run of `project` and returns once its end has been taken in.
+  static void stopRun(Project* project);
 
   QListWidget* recentList = nullptr;
   QListWidget* schemeList = nullptr;
+  QLabel* schemeHint = nullptr;  // says what one click on a scheme does
   Project* project = nullptr;  // not owned
   QString schemesFile;
   QVector<Scheme*> schemes;  // owned
@@ -47,6 +57,8 @@ class Starter : public QWidget {
 
  signals:
   void selected();
+  // The list of recent project files changed.
+  void historyChanged();
 
  private slots:
   void schemeSelected(QVariant& var);
@@ -56,6 +68,11 @@ class Starter : public QWidget {
  private:
   void _loadProject(QString file);
   void _save(bool askAlways);
+  // The file to save into: the project's own, or the user's choice (always when `askAlways`);
+  // empty when the user cancelled or the name was refused.
+  QString _saveTarget(bool askAlways);
+  // Writes the project to `target`; says so when it fails.
+  void _writeTo(const QString& target, bool chosen);
 };
 
 #endif  // STARTER_H

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +19,7 @@
 #include "model/profile.h"
 #include "model/project.h"
 #include "widgets/delegates.h"
+#include "widgets/filedialogs.h"
 #include "widgets/timetoolbar.h"
 
 namespace {
@@ -306,9 +306,8 @@ void CtrlGraph2d::exportTable() {
   qDebug() << "Export DATA, timeStep" << timeStep << ", profile index" << profileIndex;
   if (timeStep < 0 && profileIndex < 0) return;
   const QString file =
-      QFileDialog::getSaveFileName(this, tr("Output table Name"),
-                                   QDir::homePath() + QStringLiteral("/untitled.tsv"),
-                                   tr("Tables (*.tsv)"));
+      filedialogs::saveFile(this, tr("Output table Name"),
+                            QDir::homePath() + QStringLiteral("/untitled.tsv"), tr("Tables (*.tsv)"));
   if (file.trimmed().isEmpty()) return;
   QString message;
   if (profileIndex >= 0) {

@@ -27,6 +27,7 @@
 #include "model/settingsfile.h"
 #include "model/translation.h"
 #include "widgets/delegates.h"
+#include "widgets/filedialogs.h"
 
 namespace graphrows {
 
@@ -320,13 +321,16 @@ QString imageFilter() {
   return translator.translate(QStringLiteral("GRAPH_IMAGE_FILTER"));
 }
 
-void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter) {
-  // The save dialog with the image size below the file name.
-  QFileDialog dialog(parent, caption, QDir::homePath() + QStringLiteral("/untitled.png"), filter);
+namespace {
+
+// The save dialog with the image size below the file name; the chosen file and size, false when
+// cancelled.
+bool askImageFile(QWidget* parent, filedialogs::Request& request, QString& file) {
+  QFileDialog dialog(parent, request.caption, request.start, request.filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setDefaultSuffix(QStringLiteral("png"));
-  const QSize last = exportSize();
+  const QSize last = request.size;
   auto* width = new QSpinBox(&dialog);
   auto* height = new QSpinBox(&dialog);
   width->setRange(kMinExportWidth, kMaxExport);
@@ -348,11 +352,23 @@ void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const 
     grid->addWidget(new QLabel(translator.translate(QStringLiteral("GRAPH_EXPORT_SIZE")), &dialog), row, 0);
     grid->addLayout(sizeRow, row, 1);
   }
-  if (dialog.exec() != QDialog::Accepted) return;
-  QString file = dialog.selectedFiles().value(0);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  file = dialog.selectedFiles().value(0);
+  request.size = QSize(width->value(), height->value());
+  return true;
+}
+
+}  // namespace
+
+void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter) {
+  filedialogs::Request request{filedialogs::Kind::Save, caption,
+                               QDir::homePath() + QStringLiteral("/untitled.png"), filter, exportSize()};
+  QString file;
+  if (!filedialogs::answer(request, file) && !askImageFile(parent, request, file)) return;
   if (file.trimmed().isEmpty()) return;
-  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".png");
-  const QSize size(width->value(), height->value());
+  file = filedialogs::withSuffix(file.trimmed(), QStringLiteral("png"));
+  const QSize size(std::clamp(request.size.width(), kMinExportWidth, kMaxExport),
+                   std::clamp(request.size.height(), kMinExportHeight, kMaxExport));
   setExportSize(size);
   ImageSave result = saveImage(graph, file, size);
   // Curves that find no room (beside a wide legend) are a failure the user is told about.

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "model/translation.h"
@@ -37,6 +38,52 @@ QString OOption::valueText(QString value) const {
     }
   }
   return value;
+}
+
+bool parseKeywordNumber(const QString& text, double* value) {
+  static const QRegularExpression kNumber(
+      QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?$"));
+  QString t = text.trimmed();
+  if (!kNumber.match(t).hasMatch()) return false;
+  t.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('E'));
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return false;
+  if (value) *value = d;
+  return true;
+}
+
+QString OOption::valueProblem(const QString& value) const {
+  const QString v = value.trimmed();
+  if (type != 2) return QString();
+  if (v == translator.translate(QStringLiteral("ON")) || v == translator.translate(QStringLiteral("OFF")))
+    return QString();
+  double d = 0.0;
+  if (!parseKeywordNumber(v, &d)) {
+    if (v.isEmpty()) return translator.translate(QStringLiteral("VALUE_EMPTY"));
+    return translator.translate(QStringLiteral("VALUE_NO_NUMBER")).replace(QLatin1String("%VALUE"), v);
+  }
+  double bound = 0.0;
+  if (parseKeywordNumber(minimum, &bound) && (d < bound || (minimumExcluded && d == bound)))
+    return translator.translate(QLatin1String(minimumExcluded ? "VALUE_NOT_ABOVE" : "VALUE_TOO_SMALL"))
+        .replace(QLatin1String("%MIN"), minimum.trimmed());
+  if (parseKeywordNumber(maximum, &bound) && d > bound)
+    return translator.translate(QStringLiteral("VALUE_TOO_LARGE"))
+        .replace(QLatin1String("%MAX"), maximum.trimmed());
+  return QString();
+}
+
+QString OOption::rangeText() const {
+  if (type != 2) return QString();
+  const bool low = parseKeywordNumber(minimum, nullptr);
+  const bool high = parseKeywordNumber(maximum, nullptr);
+  if (!low && !high) return QString();
+  const char* tag = low && high ? (minimumExcluded ? "RANGE_ABOVE_TO" : "RANGE_FROM_TO")
+                    : low     ? (minimumExcluded ? "RANGE_ABOVE" : "RANGE_FROM")
+                              : "RANGE_TO";
+  return translator.translate(QLatin1String(tag))
+      .replace(QLatin1String("%MIN"), minimum.trimmed())
+      .replace(QLatin1String("%MAX"), maximum.trimmed());
 }
 
 Options::Options(QWidget* parent) : QWidget(parent) {}
@@ -162,8 +209,10 @@ int Options::readOption(QDomNode& node, OOption& option) {
       if (t == QLatin1String("2") || t == QLatin1String("field")) option.type = 2;
     } else if (tag == QLatin1String("inputmask")) {
       option.inputMask = content(child);
-    } else if (tag == QLatin1String("minimum") || tag == QLatin1String("maximum")) {
-      // accepted, not stored
+    } else if (tag == QLatin1String("minimum")) {
+      option.minimum = content(child).trimmed();
+    } else if (tag == QLatin1String("maximum")) {
+      option.maximum = content(child).trimmed();
     } else if (tag == QLatin1String("value")) {
       OValue value;
       value.index = v;
@@ -381,6 +430,7 @@ void Options::_complete() {
   const QString pressure = translator.translate(QStringLiteral("PRESSURE"));
   const QString velocity = translator.translate(QStringLiteral("CONVECT_VEL"));
   const QString eigen = translator.translate(QStringLiteral("EIG_PRESSURE"));
+  // Temperature and pressure are above 0; the mass flux and the eigenvalue take any sign.
   const struct {
     int index;
     const char* left;
@@ -388,12 +438,12 @@ void Options::_complete() {
     QString text;
     const char* defaultValue;
     QString quantity;
+    bool positive;
   } rows[] = {
-      {1, "BCL_T", "BCR_T", tr("%1 T [%2K]").arg(temperature, QString(QChar(0x00B0))), "273.15",
-       temperature},
-      {2, "BCL_P", "BCR_P", tr("%1 P [Bar]").arg(pressure), "1.0", pressure},
-      {3, "BCL_v", "BCR_v", QStringLiteral("%1 v [kg*m/s]").arg(velocity), "1.0", velocity},
-      {4, "BCL_PHI", "BCR_PHI", tr("%1 \u03c6").arg(eigen), "0.0", eigen},
+      {1, "BCL_T", "BCR_T", tr("%1 T [K]").arg(temperature), "273.15", temperature, true},
+      {2, "BCL_P", "BCR_P", tr("%1 P [Bar]").arg(pressure), "1.0", pressure, true},
+      {3, "BCL_v", "BCR_v", QStringLiteral("%1 v [kg*m/s]").arg(velocity), "1.0", velocity, false},
+      {4, "BCL_PHI", "BCR_PHI", tr("%1 \u03c6").arg(eigen), "0.0", eigen, false},
   };
   for (const auto& row : rows) {
     OOption option;
@@ -402,6 +452,10 @@ void Options::_complete() {
     option.text = row.text;
     option.defaultValue = QString::fromLatin1(row.defaultValue);
     option.configType = OOption::BoundaryLeft;
+    if (row.positive) {
+      option.minimum = QStringLiteral("0");
+      option.minimumExcluded = true;
+    }
     option.name = QString::fromLatin1(row.left);
     option.detail = QStringLiteral("%1: %2").arg(left, row.quantity);
     bcLeft.options.append(option);

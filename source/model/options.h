@@ -35,11 +35,23 @@ struct OOption {
   QString value;
   QString defaultValue;
   QString inputMask;
+  QString minimum;  // lowest number a field takes, as the catalogue writes it; empty: none
+  QString maximum;  // highest number a field takes; empty: none
+  bool minimumExcluded = false;  // the field takes only numbers above the minimum
   QVector<OValue> values;
 
   // The menu text of a value, or the value itself.
   QString valueText(QString value) const;
+  // What is wrong with a value typed into the field of this option (a number in the notation of
+  // the keyword file, within the range, or the switch words "on" and "off"); empty when nothing.
+  QString valueProblem(const QString& value) const;
+  // The range of a field for its tooltip; empty without one.
+  QString rangeText() const;
 };
+
+// A number as the keyword file writes it ("2.", "-1.5E-03", "4.0D-3"); false when the text is
+// none or not finite.
+bool parseKeywordNumber(const QString& text, double* value);
 
 // One group of the option tree.
 struct OGroup {

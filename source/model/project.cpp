@@ -15,7 +15,6 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
-#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -278,16 +277,20 @@ void Project::newProject() {
     for (const OOption& option : group.options)
       addOption(options->getOption(option.name), node, nullptr, true);
   }
-  saved = true;
+  _setSaved(true);
   emit dataUpdated();
 }
 
-void Project::newProject(Scheme* scheme) {
+void Project::newProject(Scheme* scheme) { _takeScheme(scheme, true); }
+
+void Project::_takeScheme(Scheme* scheme, bool generate) {
   clear();
   copy(scheme);
   if (!hasExtra(QStringLiteral("OUTPUT_DATA"))) addExtra(QStringLiteral("OUTPUT_DATA"), QString());
-  generateFiles();
-  saved = true;
+  const QString inpId = QStringLiteral("CUSTOM_INP");
+  const SchemeExtra* inp = hasExtra(inpId) ? getExtra(inpId) : nullptr;
+  if (generate || !inp || inp->text.isEmpty()) generateFiles();
+  _setSaved(true);
   emit dataUpdated();
 }
 
@@ -466,6 +469,25 @@ QStringList Project::refusedSettings() {
   return refused;
 }
 
+QStringList Project::invalidValues() {
+  QStringList invalid;
+  const QString off = tr_("OFF");
+  std::function<void(const QVector<SchemeNode*>&)> visit = [&](const QVector<SchemeNode*>& list) {
+    for (const SchemeNode* node : list) {
+      if (!node->children.isEmpty()) {
+        visit(node->children);
+        continue;
+      }
+      if (!node->option || node->value == off) continue;
+      const QString problem = node->option->valueProblem(node->value);
+      if (!problem.isEmpty())
+        invalid << QStringLiteral("%1 = \"%2\" (%3)").arg(node->option->name, node->value, problem);
+    }
+  };
+  visit(nodes);
+  return invalid;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Inputs beside the option tree
 
@@ -526,10 +548,24 @@ int Project::progressPromille() {
   if (duration == 0.0f) return -1;
   const float ratio = simTime / duration;
   const double promille = static_cast<double>(ratio) * 1000.0;
-  if (std::isnan(promille)) return 0;
-  if (promille >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (promille <= static_cast<double>(INT_MIN)) return INT_MIN;
+  if (std::isnan(promille) || promille <= 0.0) return 0;
+  if (promille >= 1000.0) return 1000;
   return static_cast<int>(promille);
+}
+
+float Project::runFileEndTime(const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return 0.0f;
+  // The record "('T0,TEND,NTSTEPS, NMAX  ',4(1PE11.4,1X))": the label, then fields of 12 columns.
+  const QByteArray label("T0,TEND,NTSTEPS, NMAX  ");
+  while (!in.atEnd()) {
+    const QByteArray line = in.readLine();
+    if (!line.startsWith(label)) continue;
+    bool ok = false;
+    const double end = line.mid(label.size() + 12, 11).trimmed().toDouble(&ok);
+    return ok && std::isfinite(end) && end > 0.0 ? static_cast<float>(end) : 0.0f;
+  }
+  return 0.0f;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -539,11 +575,6 @@ void Project::start() {
   if (status == Running) return;
   readOffset = 0;
   stoppedByUser = false;
-  setExtra(QStringLiteral("OUTPUT_DATA"), QString());
-  _clearOutData();
-  // The old result table and run file go, so that nothing of a previous run is taken for this one.
-  if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
-  if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
   const QString value = getValueForOption(durOptionName);
   qDebug() << "Duration:" << value << durOptionName;
   duration = 0.0f;
@@ -552,6 +583,7 @@ void Project::start() {
     const float d = value.toFloat(&ok);
     duration = ok ? d : 0.0f;
   }
+  // Nothing of the stored results goes before a run really starts (calculate).
   if (isReadyForCalculation(true)) calculate();
 }
 
@@ -561,12 +593,23 @@ void Project::calculate() {
     _setStatus(Empty);
     return;
   }
-  const QStringList refused = refusedSettings();
-  if (!refused.isEmpty()) {
-    // Shown with the preprocessor's output, to which the failure report points.
-    const QString message = withName("PRJ_REFUSED", refused.join(QStringLiteral("; ")));
-    qWarning() << message;
-    if (!executors.isEmpty()) executors[0].output = message + QLatin1Char('\n');
+  // Fields that hold no valid value, then settings the programs do not take: the run does not
+  // start, and the reason is shown with the preprocessor's output, to which the failure points.
+  QString refusal;
+  const QStringList invalid = invalidValues();
+  if (!invalid.isEmpty()) {
+    refusal = withName("PRJ_INVALID", QStringLiteral("  ") + invalid.join(QStringLiteral("\n  ")));
+  } else {
+    const QStringList refused = refusedSettings();
+    if (!refused.isEmpty()) refusal = withName("PRJ_REFUSED", refused.join(QStringLiteral("; ")));
+  }
+  if (!refusal.isEmpty()) {
+    qWarning() << refusal;
+    if (!executors.isEmpty()) {
+      current = 0;
+      executors[0].ok = false;
+      executors[0].output = refusal + QLatin1Char('\n');
+    }
     emit simulationFailure();
     return;
   }
@@ -578,10 +621,21 @@ void Project::calculate() {
   QString why;
   if (!_placeManifoldTable(why)) {
     qWarning() << why;
-    if (!executors.isEmpty()) executors[0].output = why + QLatin1Char('\n');
+    if (!executors.isEmpty()) {
+      current = 0;
+      executors[0].ok = false;
+      executors[0].output = why + QLatin1Char('\n');
+    }
     emit simulationFailure();
     return;
   }
+  // The run starts: the shown table empties, and the old result table and run file go, so that
+  // nothing of a previous run is taken for this one. The stored results ("OUTPUT_DATA",
+  // "COMPUT_DATA") stay until this run has made its own.
+  simTime = 0.0f;
+  _clearOutData();
+  if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
+  if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
   for (PrjProg& prog : executors) {
     prog.ok = prog.successMarker.isEmpty();
     prog.output.clear();
@@ -630,6 +684,7 @@ void Project::procStarted() {
   qDebug() << "Started" << executors.at(current).name;
   _setStatus(Running);
   pollTimer->start(kPollMs);
+  emit programStarted(current);
 }
 
 void Project::onProcessStateChange(QProcess::ProcessState state) { Q_UNUSED(state); }
@@ -711,6 +766,11 @@ void Project::_programEnded(bool crashed) {
   const int ended = current;
   ++current;
   if (current < executors.size()) {
+    if (ended == 0) {
+      // Progress is measured against the end time of the run file that runs.
+      const float end = runFileEndTime(QDir(path).filePath(compuFile));
+      if (end > 0.0f) duration = end;
+    }
     if (selectedProfile >= 0 && ended == 0) _appendProfileToFort3(selectedProfile);
     _startProgram();
     pollTimer->stop();
@@ -721,11 +781,20 @@ void Project::_programEnded(bool crashed) {
 
 void Project::_endRun() {
   qDebug() << QByteArray(39, '=').constData() << "Computaion is over.";
+  const bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
   _readOutFile(true);
-  _updateSimTime();
+  if (made) {
+    _updateSimTime();
+  } else {
+    // A run that made no result table keeps the stored results, and the table shows them again.
+    _readStoredTable();
+    _updateSimTime();
+  }
   _setStatus(Finished);
-  _addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile);
-  _addOutputFile(QStringLiteral("COMPUT_DATA"), compuFile);
+  if (made) {
+    _addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile);
+    _addOutputFile(QStringLiteral("COMPUT_DATA"), compuFile);
+  }
   emit simulationFinished();
   pollTimer->stop();
 }
@@ -1358,18 +1427,11 @@ bool Project::load(QString file) {
   }
   const QVector<Scheme*> list = Scheme::loadAll(f, options);
   if (list.isEmpty()) return false;
-  newProject(list.first());
+  // The keyword text stays as it was saved, hand edits included; only a project without one
+  // gets it made from its options.
+  _takeScheme(list.first(), false);
 
-  const QString outputId = QStringLiteral("OUTPUT_DATA");
-  QByteArray table;
-  if (hasExtra(outputId)) {
-    if (const SchemeExtra* extra = getExtra(outputId)) table = extra->text.toUtf8();
-  }
-  QBuffer buffer(&table);
-  buffer.open(QIODevice::ReadOnly);
-  readOffset = 0;
-  _readOutData(buffer, nullptr, true);
-  buffer.close();
+  _readStoredTable();
   if (outData.isEmpty()) {
     _setStatus(Empty);
   } else {
@@ -1398,8 +1460,25 @@ bool Project::save(QString file) {
   emit aboutToSave();
   // A project file holds one project: saving onto another project's file replaces it.
   const bool ok = Scheme::_save(f, true);
-  if (ok) dataFile = f;
+  if (ok && dataFile != f) {
+    dataFile = f;
+    emit savedChanged();
+  }
   return ok;
+}
+
+void Project::_readStoredTable() {
+  const QString outputId = QStringLiteral("OUTPUT_DATA");
+  QByteArray table;
+  if (hasExtra(outputId)) {
+    if (const SchemeExtra* extra = getExtra(outputId)) table = extra->text.toUtf8();
+  }
+  outData.clear();
+  QBuffer buffer(&table);
+  buffer.open(QIODevice::ReadOnly);
+  readOffset = 0;
+  _readOutData(buffer, nullptr, true);
+  buffer.close();
 }
 
 void Project::_loadProfiles() {

@@ -59,8 +59,14 @@ class Project : public Scheme {
   // The settings of the tree that the programs do not take, with the reason; a run is refused
   // while there are any.
   QStringList refusedSettings();
+  // The fields of the tree whose values the keyword file cannot take ("NAME = "value" (why)");
+  // a run is refused while there are any.
+  QStringList invalidValues();
   bool wasSimulationSuccessful();
+  // Progress of the running simulation in thousandths, 0 to 1000, or -1 without a duration.
   int progressPromille();
+  // The end time of the run file `file` (its record "T0,TEND,NTSTEPS, NMAX"); 0 when there is none.
+  static float runFileEndTime(const QString& file);
 
   // Inputs of a run that the option tree does not hold. The surface species are those the
   // keyword text lists; their start coverages stand in its boundary blocks.
@@ -126,6 +132,8 @@ class Project : public Scheme {
   void aboutToSave();
   void dataUpdated();
   void profilesChanged();
+  // The program with that index has started.
+  void programStarted(int index);
 
  private slots:
   void procFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -138,6 +146,11 @@ class Project : public Scheme {
 
  private:
   void _setStatus(ProjectStatus s);
+  // The project from `scheme` (newProject); the keyword text is made from the options when
+  // `generate` is set or the scheme has none.
+  void _takeScheme(Scheme* scheme, bool generate);
+  // Parses the stored result table "OUTPUT_DATA" into the output data.
+  void _readStoredTable();
   bool _createTxtFile(QString fileName, QString* text);
   void _startProgram();
   // The end of the current program: judged, and the chain goes on or the run ends.

@@ -63,13 +63,19 @@ Scheme::Scheme(Options* options, QObject* parent) : QObject(parent), options(opt
     extra.setFlag(SchemeExtra::Editable, true);
     addExtra(extra);
   }
-  saved = false;
+  _setSaved(false);
 }
 
 Scheme::~Scheme() { Scheme::clear(); }
 
+void Scheme::_setSaved(bool value) {
+  if (saved == value) return;
+  saved = value;
+  emit savedChanged();
+}
+
 void Scheme::setUnsaved() {
-  saved = false;
+  _setSaved(false);
   emit changed();
 }
 
@@ -123,7 +129,7 @@ SchemeNode* Scheme::addGroup(QString name, SchemeNode* parent, SchemeNode* sibli
   node->isGroup = true;
   node->enabled = true;
   _insertNode(node, parent, sibling, after);
-  saved = false;
+  _setSaved(false);
   emit changed();
   return node;
 }
@@ -147,7 +153,7 @@ SchemeNode* Scheme::addOption(OOption* option, SchemeNode* parent, SchemeNode* s
   node->value = option->defaultValue;
   node->enabled = false;
   _insertNode(node, parent, sibling, after);
-  saved = false;
+  _setSaved(false);
   emit changed();
   return node;
 }
@@ -201,7 +207,7 @@ bool Scheme::removeNode(SchemeNode* node) {
   emit nodeAboutToRemove(node);
   list.remove(at);
   emit nodeRemoved();
-  saved = false;
+  _setSaved(false);
   emit changed();
   return true;
 }
@@ -228,7 +234,7 @@ bool Scheme::moveNode(SchemeNode* node, SchemeNode* newParent, SchemeNode* sibli
     return false;
   }
   _insertNode(node, newParent, sibling, after);
-  saved = false;
+  _setSaved(false);
   emit changed();
   return true;
 }
@@ -252,7 +258,7 @@ bool Scheme::changeGroupName(SchemeNode* node, QString name) {
     return true;
   }
   node->name = n;
-  saved = false;
+  _setSaved(false);
   emit changed();
   return true;
 }
@@ -272,7 +278,7 @@ void Scheme::clear() {
   extras.clear();
   name.clear();
   description.clear();
-  saved = false;
+  _setSaved(false);
   qDeleteAll(ownOptions);
   ownOptions.clear();
   species.clear();
@@ -290,7 +296,7 @@ void Scheme::copy(Scheme* source) {
   for (const SchemeExtra& extra : std::as_const(source->extras)) extras.append(extra);
   for (const QString& s : std::as_const(source->species)) addSpecies(s);
   _copyNodes(source->nodes, nodes);
-  saved = false;
+  _setSaved(false);
   emit changed();
   emit extrasChanged();
 }
@@ -330,7 +336,7 @@ bool Scheme::setName(QString name) {
   }
   if (n == this->name) return true;
   this->name = n;
-  saved = false;
+  _setSaved(false);
   emit changed();
   return true;
 }
@@ -341,7 +347,7 @@ bool Scheme::setName(QString name, QString description) {
   if (n == this->name && d == this->description) return true;
   this->name = n;
   this->description = d;
-  saved = false;
+  _setSaved(false);
   emit changed();
   return true;
 }
@@ -350,7 +356,7 @@ bool Scheme::setDataFile(QString file) {
   const QString f = file.trimmed();
   if (f != dataFile) {
     dataFile = f;
-    saved = false;
+    _setSaved(false);
     emit changed();
   }
   return true;
@@ -415,7 +421,7 @@ void Scheme::createTest() {
     node->parent = parent;
     (parent ? parent->children : nodes).append(node);
   }
-  saved = false;
+  _setSaved(false);
   emit changed();
 }
 
@@ -463,6 +469,7 @@ bool Scheme::addSpecies(QString name) {
         QStringLiteral("%1: %2").arg(translator.translate(QString::fromLatin1(side.tag)), text);
     option->defaultValue = QStringLiteral("1.0");
     option->inputMask = QStringLiteral("#000.00");
+    option->minimum = QStringLiteral("0");  // amounts of substance, normalised by the preprocessor
     ownOptions.append(option);
   }
   species.append(s);
@@ -505,7 +512,7 @@ bool Scheme::addExtra(SchemeExtra& extra) {
   extra.id = extra.id.trimmed().toUpper();
   if (hasExtra(extra.id)) return false;
   extras.append(extra);
-  saved = false;
+  _setSaved(false);
   emit changed();
   emit extrasChanged();
   return true;
@@ -517,7 +524,7 @@ bool Scheme::addExtra(QString id, QString text) {
   if (hasExtra(extra.id)) return false;
   extra.text = text;
   extras.append(extra);
-  saved = false;
+  _setSaved(false);
   emit changed();
   emit extrasChanged();
   return true;
@@ -560,7 +567,7 @@ void Scheme::removeExtra(QString id) {
   for (int i = 0; i < extras.size(); ++i) {
     if (extras.at(i).id == key) {
       extras.remove(i);
-      saved = false;
+      _setSaved(false);
       emit changed();
       emit extrasChanged();
       return;
@@ -573,7 +580,7 @@ bool Scheme::setExtra(QString id, QString text) {
   for (SchemeExtra& extra : extras) {
     if (extra.id == key) {
       extra.text = text;
-      saved = false;
+      _setSaved(false);
       emit changed();
       emit extrasChanged();
       return true;
@@ -593,7 +600,7 @@ bool Scheme::setExtra(QString id, const SchemeExtra& extra) {
   for (SchemeExtra& e : extras) {
     if (e.id == key) {
       e = extra;
-      saved = false;
+      _setSaved(false);
       emit changed();
       emit extrasChanged();
       return true;
@@ -674,7 +681,7 @@ bool Scheme::_save(QString file, bool alone) {
   const bool ok = _write(f, list);
   qDeleteAll(loaded);
   if (ok) {
-    saved = true;
+    _setSaved(true);
     emit changed();
   }
   return ok;
@@ -756,7 +763,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       auto* scheme = new Scheme(options);
       scheme->name = name.trimmed();
       scheme->description = description.trimmed();
-      scheme->saved = true;
+      scheme->_setSaved(true);
       const bool complete = _loadAllpecies(stream, scheme, quint32(ns)) &&
                             _loadNodes(stream, scheme, quint32(nn)) &&
                             _loadExtras(stream, scheme, quint32(nt), quint32(version));
@@ -923,7 +930,7 @@ bool Scheme::load(QString schemeName, QString file) {
   for (Scheme* s : list) {
     if (s->name != schemeName) continue;
     copy(s);
-    saved = true;
+    _setSaved(true);
     found = true;
     break;
   }

@@ -118,8 +118,12 @@ class Scheme : public QObject {
   void nodeAdded(SchemeNode* newNode);
   void nodeAboutToRemove(SchemeNode* nodeToRemove);
   void nodeRemoved();
+  // `saved` turned true or false, or the scheme was saved to another file.
+  void savedChanged();
 
  protected:
+  // Sets `saved`, signalling a change.
+  void _setSaved(bool value);
   // Saves into `file` (the data file when empty); alone: the file holds this scheme only,
   // otherwise the scheme of the same name is replaced or the scheme appended.
   bool _save(QString file, bool alone);

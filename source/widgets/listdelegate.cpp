@@ -27,8 +27,11 @@ void ListDelegateEditor::paintEvent(QPaintEvent*) {
     state = 3;
   else if (hasFocus())
     state = 1;
+  // A row wider than its list is cut by the list: the text ends where the row can be seen.
+  const QRect seen = visibleRegion().boundingRect();
+  const int right = seen.isEmpty() ? width() : qMin(width(), seen.right() + 1);
   QPainter p(this);
-  paint(&p, QRect(0, 0, width(), height()), text, font(), state);
+  paint(&p, QRect(0, 0, right, height()), text, font(), state);
 }
 
 void ListDelegateEditor::paint(QPainter* painter, const QRect& rect, const QString& text, QFont font,
@@ -62,7 +65,9 @@ void ListDelegateEditor::paint(QPainter* painter, const QRect& rect, const QStri
   painter->fillRect(rect, g);
   painter->setFont(font);
   painter->setClipRect(textRect);
-  painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+  // A text wider than the row ends in an ellipsis (the row's tooltip holds it whole).
+  const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width());
+  painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
   painter->restore();
 }
 

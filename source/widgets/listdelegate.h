@@ -1,6 +1,6 @@
 // The rows of the start page's lists: flat, button-like rows that light up under the mouse and
-// report a click with the value the row stands for, and the item delegate that sizes and paints
-// the rows in the same style.
+// report a click with the value the row stands for (a text too wide ends in an ellipsis), and the
+// item delegate that sizes and paints the rows in the same style.
 #ifndef LISTDELEGATE_H
 #define LISTDELEGATE_H
 

@@ -18,7 +18,6 @@ TEST(AppPictures, EveryPageAfterAFlameRun) {
   if (QString(TAVINP_PATH).isEmpty()) GTEST_SKIP() << "tavinp is not built in this tree";
   appsupport::placeSchemes();
   appsupport::linkPrograms(TAVINP_PATH, STANDIN_PATH);
-  QFile::remove(appsupport::appFile("settings.ini"));
   qputenv("STANDIN_TAVRUN.X", "flame");
   MainWindow* window = nullptr;
   {

@@ -17,7 +17,7 @@ namespace {
 using appsupport::Answerer;
 using appsupport::kWaitMs;
 
-const int kRunMs = 30 * 60 * 1000;  // a limit for a flame run, not a measured time
+const int kRunMs = 15 * 60 * 1000;  // a limit for a flame run, not a measured time
 
 // The grid and the values of a gas-phase profile block, without its time line and the time
 // derivatives (the time is reset in a stored profile, the derivatives are recomputed at a start).
@@ -40,7 +40,6 @@ class EndToEnd : public testsupport::InTempDir {
     InTempDir::SetUp();
     appsupport::placeSchemes();
     appsupport::linkPrograms(TAVINP_PATH, TAVRUN_PATH);
-    QFile::remove(appsupport::appFile("settings.ini"));
     MessageCapture quiet;
     window = new MainWindow;
     window->show();
@@ -97,6 +96,10 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
     if (rowAdded && !window->graph->pairs.isEmpty() && window->graph->pairs.first().x->size() > 1)
       drawnWhileRunning = true;
   });
+  int most = -1;  // the largest progress seen while running
+  QObject::connect(project, &Project::outDataUpdated, window, [&] {
+    if (project->status == Project::Running) most = qMax(most, project->progressPromille());
+  });
   Answerer answers;
   window->runBtn->click();
   ASSERT_TRUE(answers.waitBoxes(1, kRunMs));
@@ -106,6 +109,10 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
   EXPECT_TRUE(project->executors.at(1).output.contains("CONGRATULATIONS: NORMAL END"));
   EXPECT_TRUE(drawnWhileRunning) << "the result table fills the graph while the solver runs";
   ASSERT_FALSE(project->outData.isEmpty()) << "no result table was read";
+  // The progress runs against the end time of the run file the preprocessor wrote.
+  EXPECT_FLOAT_EQ(Project::runFileEndTime(QDir(window->workPath).filePath("fort.3")), 2e-3f);
+  EXPECT_GE(most, 990);
+  EXPECT_LE(most, 1000);
   const int steps = project->outData.first().steps.size();
   ASSERT_GE(steps, 2);
 

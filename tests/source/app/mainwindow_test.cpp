@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,11 +14,16 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
+#include <QStatusBar>
+#include <QTextBrowser>
 #include <QTextEdit>
 
 #include <sys/stat.h>
 
 #include "app/mainwindow.h"
+#include "app/optionedit.h"
+#include "app/settings.h"
+#include "app/simulator.h"
 #include "app/starter.h"
 #include "apppictures.h"
 #include "appsupport.h"
@@ -46,7 +52,6 @@ class Window : public testsupport::InTempDir {
     InTempDir::SetUp();
     appsupport::placeSchemes();
     appsupport::linkPrograms(STANDIN_PATH, STANDIN_PATH);
-    QFile::remove(appsupport::appFile("settings.ini"));
     modes("silent", "flame");
     MessageCapture quiet;
     window = new MainWindow;
@@ -112,16 +117,28 @@ TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
   EXPECT_EQ(window->windowTitle(), "Tavlen GUI");
   EXPECT_EQ(window->size(), QSize(800, 600));
   EXPECT_EQ(menuTexts("&Project"),
-            QStringList({"Save Project", "Save Project As", "Open Project", "--", "Import raw data",
-                         "Set working folder", "Show working folder", "Export All Data", "--", "Exit"}));
-  EXPECT_EQ(menuTexts("&Info"), QStringList({"About TAVLEN"}));
+            QStringList({"New Project", "Open Project", "Recent Projects", "--", "Save Project",
+                         "Save Project As", "--", "Import raw data", "Set working folder",
+                         "Show working folder", "Export All Data", "--", "Exit"}));
+  EXPECT_EQ(menuTexts("&Help"), QStringList({"First Steps", "About TAVLEN"}));
+  EXPECT_EQ(window->newAct->shortcut(), QKeySequence("Ctrl+N"));
   EXPECT_EQ(window->saveAct->shortcut(), QKeySequence("Ctrl+S"));
   EXPECT_EQ(window->saveAsAct->shortcut(), QKeySequence("Shift+Ctrl+S"));
-  EXPECT_TRUE(window->runAct->associatedWidgets().isEmpty());
+  EXPECT_EQ(window->helpAct->shortcut(), QKeySequence("F1"));
+  // The run commands lie in no menu, but on the window, where their shortcuts work.
+  EXPECT_EQ(window->runAct->associatedWidgets(), QList<QWidget*>({window}));
+  EXPECT_TRUE(window->runProfilesAct->associatedWidgets().contains(window));
   for (QAction* a : window->menuBar()->actions()) {
     EXPECT_FALSE(a->menu()->actions().contains(window->runAct));
     EXPECT_FALSE(a->menu()->actions().contains(window->runProfilesAct));
   }
+  // Without a project there is nothing to save, and no recent project yet.
+  EXPECT_FALSE(window->saveAct->isEnabled());
+  EXPECT_FALSE(window->saveAsAct->isEnabled());
+  ASSERT_EQ(window->recentMenu->actions().size(), 1);
+  EXPECT_EQ(window->recentMenu->actions().first()->text(), "No recent projects");
+  EXPECT_FALSE(window->recentMenu->actions().first()->isEnabled());
+  EXPECT_EQ(window->runState->text(), "No project: click a scheme on the Home page, or open a project");
   EXPECT_EQ(window->runProfilesAct->menu(), window->profileMenu);
   EXPECT_EQ(window->selector->stack->currentIndex(), 0);
   for (int page = 1; page <= 5; ++page) EXPECT_FALSE(pageEnabled(page)) << page;
@@ -142,16 +159,21 @@ TEST_F(Window, NewProjectEnablesThePagesAndControls) {
   EXPECT_TRUE(window->runBtn->isEnabled());
   EXPECT_TRUE(window->runAct->isEnabled());
   EXPECT_TRUE(window->importRawAct->isEnabled());
+  EXPECT_TRUE(window->saveAct->isEnabled());
+  EXPECT_TRUE(window->saveAsAct->isEnabled());
   EXPECT_FALSE(window->profilesBtn->isEnabled()) << "no stored profiles yet";
+  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME - Tavlen GUI");
+  EXPECT_EQ(window->runState->text(), "Ready to run");
 }
 
 TEST_F(Window, SaveAndOpenFromTheMenu) {
   newFromScheme();
   Answerer answers;
-  answers.fileAnswers << path("menu.tavlen");
+  answers.fileAnswers << path("menu");  // the dialog adds ".tavlen"
   menuAction("Save Project")->trigger();
   ASSERT_TRUE(QFile::exists("menu.tavlen"));
   EXPECT_TRUE(window->project->saved);
+  EXPECT_EQ(window->windowTitle(), "menu - Tavlen GUI");
   // The Save button does the same: no dialog now that the project has its file.
   window->project->setUnsaved();
   window->saveBtn->click();
@@ -161,10 +183,20 @@ TEST_F(Window, SaveAndOpenFromTheMenu) {
   menuAction("Open Project")->trigger();
   EXPECT_EQ(answers.texts, QStringList({"Project has been loaded!"}));
   EXPECT_EQ(window->starter->history, QStringList({path("menu.tavlen")}));
+  // The recent menu lists the file and opens it.
+  ASSERT_EQ(window->recentMenu->actions().size(), 1);
+  EXPECT_EQ(window->recentMenu->actions().first()->text(), "menu");
+  EXPECT_EQ(window->recentMenu->actions().first()->toolTip(), path("menu.tavlen"));
+  window->project->clear();
+  window->recentMenu->actions().first()->trigger();
+  EXPECT_EQ(window->project->name, "H2AIR_FLAME");
+  EXPECT_EQ(answers.texts.size(), 2);
 }
 
 TEST_F(Window, RunFollowsTheProgressAndEnds) {
   newFromScheme();
+  // The run file ends at 1.0E-02 s, the option at 4.0E-03 s: progress follows the run file.
+  modes("runfile", "flame-paced");
   Answerer answers;
   QStringList titles;
   bool barShown = false, rowAdded = false, drawnWhileRunning = false;
@@ -180,15 +212,26 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
       rowAdded = true;
       apppictures::addRows(panel, project, {{"T", "r(m)", "T(K)", 1.0, 1}});
     }
-    if (!window->graph->pairs.isEmpty() && window->graph->pairs.first().x->size() == 61)
+    if (!window->graph->pairs.isEmpty() && window->graph->pairs.first().x->size() > 1)
       drawnWhileRunning = true;
   });
-  runAndWait(answers);
-  EXPECT_TRUE(drawnWhileRunning) << "the result table fills the graph while the solver runs";
+  // The solver stops after its first output until the graph has shown it.
+  window->runBtn->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return drawnWhileRunning; }, kWaitMs))
+      << "the result table fills the graph while the solver runs";
+  ASSERT_TRUE(writeAll(QDir(window->workPath).filePath("release"), ""));
+  ASSERT_TRUE(answers.waitBoxes(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
   EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
   EXPECT_TRUE(barShown);
-  EXPECT_TRUE(titles.filter(QRegExp("^Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0) << titles.join('|').toStdString();
-  EXPECT_EQ(window->windowTitle(), "Tavlen GUI");
+  EXPECT_TRUE(titles.filter(QRegExp("^H2AIR_FLAME - Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0)
+      << titles.join('|').toStdString();
+  EXPECT_TRUE(titles.contains("H2AIR_FLAME - Tavlen GUI (100.0 %)")) << titles.join('|').toStdString();
+  EXPECT_TRUE(titles.filter(QRegExp("\\((\\d\\d\\d\\d|[2-9]\\d\\d|1[1-9]\\d|10[1-9])\\.")).isEmpty())
+      << "never beyond 100 %: " << titles.join('|').toStdString();
+  // The results are new: the project has unsaved changes.
+  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME* - Tavlen GUI");
+  EXPECT_EQ(window->runState->text(), "Run finished");
   EXPECT_FALSE(window->progress->isVisible());
   EXPECT_EQ(window->project->outData.size(), 32);
   EXPECT_EQ(window->project->outData.first().steps.size(), 10);
@@ -208,6 +251,25 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
     menuAction("Export All Data")->trigger();
   }
   EXPECT_EQ(answers.texts.last(), "Failed to save File");
+}
+
+// The progress in the title and the status bar comes from the end time of the run file that runs
+// (1.0E-02 s; the solver reaches 2.0E-03 s), not from the option (4.0E-03 s).
+TEST_F(Window, ProgressOfTheRunFileInTitleAndStatusBar) {
+  newFromScheme();
+  modes("runfile", "solve");
+  Answerer answers;
+  QStringList titles, states;
+  QObject::connect(window->project, &Project::outDataUpdated, window, [&] {
+    titles << window->windowTitle();
+    states << window->runState->text();
+  });
+  runAndWait(answers);
+  EXPECT_TRUE(titles.contains("H2AIR_FLAME - Tavlen GUI (20.0 %)")) << titles.join('|').toStdString();
+  EXPECT_TRUE(states.contains("Running: TavRun, 20.0 %")) << states.join('|').toStdString();
+  EXPECT_EQ(window->runState->text(), "Run finished");
+  window->resize(800, 600);
+  EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_run_finished.png")));
 }
 
 TEST_F(Window, ProfileMenuRunsFromAStoredProfile) {
@@ -314,13 +376,14 @@ TEST_F(Window, ClosingAModifiedProjectAsks) {
   EXPECT_FALSE(window->close());
   EXPECT_EQ(answers.texts, QStringList({"The project has been modified."}));
   EXPECT_EQ(answers.infos, QStringList({"Do you want to save your changes?"}));
+  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME* - Tavlen GUI");
   answers.buttonAnswers << "Save";
   answers.fileAnswers << QString();  // the file dialog is cancelled
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
   answers.buttonAnswers << "Discard";
   EXPECT_TRUE(window->close());
-  QSettings store(appsupport::appFile("settings.ini"), QSettings::IniFormat);
+  QSettings store(settingsFile(), QSettings::IniFormat);
   for (const char* key : {"MainWindow/Geometry", "MainWindow/State", "MainWindow/GraphSplitter",
                           "MainWindow/GraphRSplitter"})
     EXPECT_TRUE(store.contains(key)) << key;
@@ -344,8 +407,158 @@ TEST_F(Window, ClosingStopsARunningProgram) {
   answers.buttonAnswers << "Discard";
   EXPECT_TRUE(window->close());
   EXPECT_EQ(processesOf(solver), 0) << "the program that ignored the request to end was killed";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
-  EXPECT_EQ(answers.texts, QStringList({"The project has been modified."})) << "a stopped run is no failure";
+  EXPECT_EQ(window->project->status, Project::Finished) << "the end of the run was taken in before closing";
+  EXPECT_EQ(answers.texts, QStringList({"A run is going on."})) << "a stopped run is no failure";
+  EXPECT_EQ(answers.infos,
+            QStringList({"Save and Discard stop the run first. Do you want to save the project with the "
+                         "results so far?"}));
+}
+
+// Closing during a run says so; Cancel leaves the run going, Save stops it and saves the project
+// with the complete results it held (the stopped solver made no new table).
+TEST_F(Window, ClosingDuringARunKeepsTheStoredResults) {
+  newFromScheme();
+  Answerer answers;
+  runAndWait(answers);
+  answers.fileAnswers << path("full.tavlen");
+  window->starter->saveProject();
+  const QByteArray full = readAll("full.tavlen");
+  const QString table = window->project->getExtra("OUTPUT_DATA")->text;
+  ASSERT_GT(table.size(), 100000);
+  modes("silent", "wait");
+  window->runBtn->click();
+  const QString ready = QDir(window->workPath).filePath("ready");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ready); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
+  EXPECT_EQ(window->runState->text(), "Running: TavRun, 0.0 %");
+  answers.buttonAnswers << "Cancel";
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(answers.texts.last(), "A run is going on.");
+  EXPECT_EQ(window->project->status, Project::Running) << "Cancel leaves the run going";
+  answers.buttonAnswers << "Save";
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(window->project->status, Project::Finished);
+  QObject parent2;
+  Project saved(window->options, &parent2);
+  MessageCapture quiet;
+  ASSERT_TRUE(saved.load(path("full.tavlen")));
+  EXPECT_EQ(saved.getExtra("OUTPUT_DATA")->text, table);
+  EXPECT_EQ(saved.outData.first().steps.size(), 10);
+  EXPECT_GT(readAll("full.tavlen").size(), full.size() * 9 / 10);
+}
+
+// Opening a recent project during a run asks first, says that a run is going on, and stops it on
+// Discard before the other project comes.
+TEST_F(Window, SwitchingDuringARunStopsItFirst) {
+  newFromScheme();
+  Answerer answers;
+  answers.fileAnswers << path("first.tavlen");
+  window->starter->saveProject();
+  window->project->clear();
+  answers.fileAnswers << path("first.tavlen");
+  window->openAct->trigger();
+  newFromScheme();  // a saved project: replaced without a question
+  ASSERT_EQ(answers.texts, QStringList({"Project has been loaded!"}));
+  modes("silent", "wait");
+  window->runBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
+  answers.buttonAnswers << "Cancel";
+  window->recentMenu->actions().first()->trigger();
+  EXPECT_EQ(answers.texts.last(), "A run is going on.");
+  EXPECT_EQ(window->project->status, Project::Running);
+  EXPECT_TRUE(window->project->dataFile.isEmpty());
+  answers.buttonAnswers << "Discard";
+  window->recentMenu->actions().first()->trigger();
+  EXPECT_EQ(window->project->dataFile, path("first.tavlen"));
+  EXPECT_NE(window->project->status, Project::Running);
+  EXPECT_EQ(answers.texts.last(), "Project has been loaded!");
+}
+
+// Ctrl+R runs the project; Ctrl+N shows the schemes a new project starts from.
+TEST_F(Window, ShortcutsRunAndStartANewProject) {
+  newFromScheme();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  // A value typed but not yet confirmed is taken before the run starts.
+  OptionField* te = nullptr;
+  for (QWidget* w : window->settings->tree->widgets)
+    if (auto* f = qobject_cast<OptionField*>(w); f && f->option->name == "TE") te = f;
+  ASSERT_NE(te, nullptr);
+  QTreeWidgetItem* root = window->settings->tree->topLevelItem(0);
+  for (int i = 0; i < root->childCount(); ++i)
+    if (root->child(i)->text(0) == "Output parameters") root->child(i)->setExpanded(true);
+  QApplication::processEvents();
+  te->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), te);
+  te->selectAll();
+  QTest::keyClicks(te, "2.0E-3");
+  ASSERT_EQ(window->project->getValueForOption("TE"), "4.0E-3");
+  Answerer answers;
+  QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(answers.waitBoxes(1));
+  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  EXPECT_EQ(window->project->getValueForOption("TE"), "2.0000e-03");
+  EXPECT_TRUE(readAll(QDir(window->workPath).filePath("INP")).contains("TE  =2.0000e-03"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+  QApplication::setActiveWindow(window);  // back from the box
+  QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(window->selector->stack->currentIndex(), 0);
+  QWidget* focused = window->focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(focused == window->starter->schemeList || window->starter->schemeList->isAncestorOf(focused))
+      << "the keyboard is on the schemes";
+  EXPECT_EQ(window->statusBar()->currentMessage(), "One click on a scheme makes a new project from it.");
+  EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_new_project.png")));
+}
+
+// The first steps, from the help menu.
+TEST_F(Window, HelpShowsTheFirstSteps) {
+  menuAction("First Steps")->trigger();
+  QDialog* help = window->findChild<QDialog*>("HelpDialog");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->windowTitle(), "First Steps");
+  const QString text = help->findChild<QTextBrowser*>()->toPlainText();
+  for (const char* part : {"New project:", "Ctrl+N", "Options:", "marked red", "Run:", "Ctrl+R",
+                           "Terminal", "Save:", ".tavlen"})
+    EXPECT_TRUE(text.contains(part)) << part;
+  EXPECT_TRUE(help->grab().save(QDir(appsupport::appDir()).filePath("help_first_steps.png")));
+  help->close();
+}
+
+// A field with a bad value: the run does not start, the Terminal page comes up with the reason.
+TEST_F(Window, RunWithABadFieldDoesNotStart) {
+  newFromScheme();
+  window->selector->setCurrentIndex(1);
+  OptionField* te = nullptr;
+  for (QWidget* w : window->settings->tree->widgets)
+    if (auto* f = qobject_cast<OptionField*>(w); f && f->option->name == "TE") te = f;
+  ASSERT_NE(te, nullptr);
+  QTreeWidgetItem* root = window->settings->tree->topLevelItem(0);
+  for (int i = 0; i < root->childCount(); ++i)
+    if (root->child(i)->text(0) == "Output parameters") root->child(i)->setExpanded(true);
+  te->setFocus();
+  te->selectAll();
+  QTest::keyClicks(te, "4.0E-3s");
+  QTest::keyClick(te, Qt::Key_Return);
+  EXPECT_TRUE(te->property("invalid").toBool());
+  EXPECT_EQ(window->project->getValueForOption("TE"), "4.0E-3s");
+  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME* - Tavlen GUI");
+  EXPECT_EQ(window->runState->text(),
+            "A field holds an invalid value (marked red): no run starts until it is corrected");
+  window->resize(900, 700);
+  EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_bad_field.png")));
+  Answerer answers;
+  MessageCapture quiet;
+  window->runBtn->click();
+  EXPECT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
+  EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
+  EXPECT_EQ(window->selector->stack->currentIndex(), 6) << "the Terminal page shows the reason";
+  EXPECT_EQ(window->runState->text(), "Run failed: the reason is on the Terminal page");
+  auto* page = qobject_cast<Simulator*>(window->selector->stack->widget(6));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->logs.at(0)->toPlainText().contains("TE = \"4.0E-3s\" (\"4.0E-3s\" is no number)"));
+  EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_refused_run.png")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // that choose an option and edit one line.
 #include <gtest/gtest.h>
 
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -84,8 +85,10 @@ TEST_F(OptionEdit, FieldStoresNumbersInExponentForm) {
   const struct {
     const char* typed;
     const char* stored;
-  } cases[] = {{"300", "3.0000e+02"}, {"1200", "1.2000e+03"}, {"-0.5", "-5.0000e-01"},
-               {" 1e-5 ", "1.0000e-05"}, {"fast", "0.0000e+00"}, {"", "0.0000e+00"}};
+  } cases[] = {{"300", "3.0000e+02"}, {"1200", "1.2000e+03"}, {"4.0D-3", "4.0000e-03"},
+               {" 1e-5 ", "1.0000e-05"}, {"off", "off"},
+               // A bad value is kept as typed (never 0), so that a run refuses it.
+               {"fast", "fast"}, {"", ""}, {"-0.5", "-0.5"}};
   for (const auto& c : cases) {
     QString value = "1.0E-5";
     OptionField field(te, &value);
@@ -109,6 +112,54 @@ TEST_F(OptionEdit, FieldStoresNumbersInExponentForm) {
   QApplication::processEvents();
   EXPECT_EQ(value, "1.0000e-05");
   EXPECT_EQ(field->text(), "1.0000e-05");
+}
+
+// What is typed is checked at once: a bad value gets a red mark and a tooltip that says why (with
+// the catalogue's range); a good one loses the mark. The picture shows a marked field.
+TEST_F(OptionEdit, FieldMarksAndExplainsABadValue) {
+  OOption* te = o.getOption("TE");
+  OOption* t = o.getOption("BCL_T");
+  QString teValue = "4.0E-3", tValue = "298.0";
+  QWidget window;
+  auto* form = new QFormLayout(&window);
+  auto* teField = new OptionField(te, &teValue);
+  auto* tField = new OptionField(t, &tValue);
+  form->addRow(te->text, teField);
+  form->addRow(t->text, tField);
+  window.resize(520, 90);
+  window.show();
+  EXPECT_FALSE(teField->property("invalid").toBool());
+  EXPECT_EQ(teField->toolTip(), "Allowed: from 0 to 1E+99");
+  EXPECT_TRUE(teField->styleSheet().isEmpty());
+  const struct {
+    OptionField* field;
+    const char* typed;
+    const char* tip;
+  } cases[] = {
+      {teField, "4.0E-3x", "\"4.0E-3x\" is no number\nAllowed: from 0 to 1E+99"},
+      {teField, "", "No value\nAllowed: from 0 to 1E+99"},
+      {teField, "2e100", "Above the maximum 1E+99\nAllowed: from 0 to 1E+99"},
+      {tField, "-5", "Must be greater than 0\nAllowed: above 0"},
+  };
+  for (const auto& c : cases) {
+    c.field->clear();
+    QTest::keyClicks(c.field, c.typed);
+    EXPECT_TRUE(c.field->property("invalid").toBool()) << c.typed;
+    EXPECT_EQ(c.field->toolTip(), c.tip) << c.typed;
+    EXPECT_FALSE(c.field->styleSheet().isEmpty()) << c.typed;
+  }
+  // The picture: the temperature field marked, next to a good end time.
+  teField->setText("4.0E-3");
+  EXPECT_FALSE(teField->property("invalid").toBool());
+  EXPECT_TRUE(teField->styleSheet().isEmpty());
+  const QImage image = window.grab().toImage();
+  EXPECT_TRUE(image.save(QDir(appsupport::appDir()).filePath("optionfield_marked.png")));
+  // The mark: the field's border is red, the good field's is not.
+  const QPoint corner = tField->geometry().topLeft() + QPoint(0, tField->height() / 2);
+  EXPECT_GT(image.pixelColor(corner).red(), 180);
+  EXPECT_LT(image.pixelColor(corner).green(), 80);
+  const QPoint good = teField->geometry().topLeft() + QPoint(0, teField->height() / 2);
+  EXPECT_LT(image.pixelColor(good).red() - image.pixelColor(good).green(), 40);
 }
 
 TEST_F(OptionEdit, ViewerFieldStoresNothing) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -156,6 +157,27 @@ TEST_F(FromScheme, FilesPageShowsTheVisibleTexts) {
   project->pointerToExtra("CUSTOM_INP")->append("**** note\n");
   page.show();
   EXPECT_TRUE(page.sources.first().edit->toPlainText().endsWith("**** note\n"));
+}
+
+// Above the keyword text the page says plainly which source wins: the blocks the options write,
+// and that the rest stays as edited; the other texts have no such note.
+TEST_F(FromScheme, FilesPageSaysWhichPartsTheOptionsWrite) {
+  SchemeExtras page;
+  page.setScheme(project);
+  page.resize(640, 360);
+  page.show();
+  ASSERT_EQ(page.sources.first().id, "CUSTOM_INP");
+  page.tabs->setCurrentIndex(0);
+  EXPECT_TRUE(page.note->isVisible());
+  EXPECT_TRUE(page.note->text().startsWith("A run takes this keyword file as shown here."));
+  EXPECT_TRUE(page.note->text().contains("OPTIONS, GAS PHASE SPECIES, Left boundary, Right boundary, "
+                                          "Conditions and SURFACE COND"));
+  const QString file = QDir(appsupport::appDir()).filePath("files_page_note.png");
+  EXPECT_TRUE(page.grab().save(file));
+  page.tabs->setCurrentIndex(1);
+  EXPECT_FALSE(page.note->isVisible());
+  page.tabs->setCurrentIndex(0);
+  EXPECT_TRUE(page.note->isVisible());
 }
 
 TEST_F(FromScheme, ReadOnlyTextGetsAReadOnlyTab) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -73,7 +74,7 @@ TEST_F(RunPage, ConsolesAreThePrograms) {
 }
 
 TEST_F(RunPage, SuccessfulRunShowsOutputProgressAndOutcome) {
-  modes("silent", "flame");
+  modes("silent", "flame-paced");
   Answerer answers;
   bool sawRunning = false;
   QObject::connect(project, &Project::statusChanged, page, [&] {
@@ -81,9 +82,11 @@ TEST_F(RunPage, SuccessfulRunShowsOutputProgressAndOutcome) {
       sawRunning = true;
   });
   page->startBtn->click();
-  // While the solver writes its table the time and the bar move.
+  // While the solver writes its table the time and the bar move (it waits after its first output).
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->value() > 0 && project->status == Project::Running; },
                               kWaitMs));
+  ASSERT_TRUE(writeAll("release", ""));
+  ASSERT_TRUE(answers.waitBoxes(1));
   ASSERT_TRUE(finished());
   EXPECT_TRUE(sawRunning);
   EXPECT_FALSE(page->stopBtn->isEnabled());
@@ -108,6 +111,62 @@ TEST_F(RunPage, FailedRunSaysSoAndEmptiesTheBar) {
   EXPECT_TRUE(page->logs.at(1)->toPlainText().isEmpty());
 }
 
+// A preprocessor that fails at the end of a long listing: its console comes to the front, scrolled
+// to the end where the reason stands, also when the page was hidden meanwhile.
+TEST_F(RunPage, FailedProgramShowsTheEndOfItsConsole) {
+  modes("silent", "congrats");
+  {
+    Answerer answers;
+    page->startBtn->click();
+    ASSERT_TRUE(answers.waitBoxes(1));
+    ASSERT_TRUE(finished());
+  }
+  tabs()->setCurrentIndex(1);  // the solver's console, as after the good run
+  page->hide();
+  modes("longfail", "congrats");
+  Answerer answers;
+  page->startBtn->click();
+  ASSERT_TRUE(answers.waitBoxes(1));
+  ASSERT_TRUE(finished());
+  ASSERT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
+  EXPECT_EQ(tabs()->currentIndex(), 0);
+  page->show();
+  QApplication::processEvents();
+  QTextEdit* console = page->logs.at(0);
+  QScrollBar* bar = console->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0) << "the listing is longer than the console";
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // The reason's line is within the console's view.
+  QTextCursor reason = console->document()->find("THE NUMBER OF GRID POINTS NG MUST BE AT LEAST 3");
+  ASSERT_FALSE(reason.isNull());
+  const QRect line = console->cursorRect(reason);
+  EXPECT_TRUE(console->viewport()->rect().contains(line))
+      << line.y() << " in " << console->viewport()->height();
+  EXPECT_TRUE(page->grab().save(QDir(appsupport::appDir()).filePath("terminal_failure.png")));
+}
+
+// A run refused before any program starts says why in the preprocessor's console.
+TEST_F(RunPage, RefusedRunShowsItsReasonInTheConsole) {
+  std::function<void(QVector<SchemeNode*>&)> setTe = [&](QVector<SchemeNode*>& nodes) {
+    for (SchemeNode* n : nodes) {
+      if (n->option && n->option->name == "TE") n->value = "soon";
+      setTe(n->children);
+    }
+  };
+  setTe(project->nodes);
+  tabs()->setCurrentIndex(1);
+  Answerer answers;
+  MessageCapture quiet;
+  page->startBtn->click();
+  ASSERT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
+  EXPECT_EQ(tabs()->currentIndex(), 0);
+  EXPECT_TRUE(page->logs.at(0)->toPlainText().startsWith(
+      "The run was not started: fields on the Options page hold values the keyword file cannot take:\n"
+      "  TE = \"soon\""));
+  EXPECT_EQ(page->progress->value(), 0);
+  EXPECT_FALSE(QFile::exists("pre.ran"));
+}
+
 TEST_F(RunPage, StoppedRunShowsNoBox) {
   modes("silent", "wait");
   Answerer answers;
@@ -116,7 +175,7 @@ TEST_F(RunPage, StoppedRunShowsNoBox) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->stopBtn->isEnabled(); }, kWaitMs));
   page->stopBtn->click();
   ASSERT_TRUE(finished());
-  QTest::qWait(100);
+  QCoreApplication::processEvents();  // the end of the stopped program, posted during the stop
   EXPECT_TRUE(answers.texts.isEmpty());
   EXPECT_EQ(page->progress->value(), 0);
   EXPECT_TRUE(page->logs.at(1)->toPlainText().contains("waiting"));
@@ -130,10 +189,12 @@ TEST_F(RunPage, RunWithoutDurationShowsABusyBarThenAFullOne) {
     }
   };
   clearTe(project->nodes);
-  modes("silent", "flame");
+  modes("silent", "flame-paced");
   Answerer answers;
   page->startBtn->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->maximum() == 0; }, kWaitMs));
+  ASSERT_TRUE(writeAll("release", ""));
+  ASSERT_TRUE(answers.waitBoxes(1));
   ASSERT_TRUE(finished());
   EXPECT_EQ(page->progress->maximum(), 1000);
   EXPECT_EQ(page->progress->value(), 1000);

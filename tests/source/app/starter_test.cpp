@@ -1,7 +1,8 @@
 // The start page: a new project from the predefined scheme, saving and opening project files
-// through the file dialogs, the recent-project list and its store in "settings.ini".
+// through the file dialogs, the recent-project list and its store in the settings file.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QSettings>
 #include <QSignalSpy>
@@ -22,7 +23,6 @@ class StartPage : public ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    QFile::remove(appsupport::appFile("settings.ini"));
     MessageCapture quiet;
     page = new Starter(project, SCHEMES_DAT, nullptr);
   }
@@ -49,6 +49,10 @@ TEST_F(StartPage, NewProjectFromTheScheme) {
   // One scheme per example and the homogeneous ignition, the hydrogen/air flame first.
   ASSERT_EQ(page->schemeList->count(), 5);
   EXPECT_EQ(page->schemeList->item(0)->text(), "Hydrogen/air flat flame, stoichiometric, 1 bar");
+  // The row says its whole name when it is cut, and the page says what a click does.
+  EXPECT_EQ(page->schemeList->itemWidget(page->schemeList->item(0))->toolTip(),
+            "Hydrogen/air flat flame, stoichiometric, 1 bar");
+  EXPECT_EQ(page->schemeHint->text(), "One click on a scheme makes a new project from it.");
   QSignalSpy selected(page, &Starter::selected);
   newFromScheme();
   EXPECT_EQ(selected.count(), 1);
@@ -61,6 +65,22 @@ TEST_F(StartPage, NewProjectFromTheScheme) {
       << inp.toStdString();
   EXPECT_TRUE(inp.contains("GAS PHASE SPECIES\nH2      ,")) << inp.toStdString();
   EXPECT_EQ(project->species.size(), 10);
+}
+
+// A scheme name longer than its row ends in an ellipsis where the row is cut; its tooltip holds
+// the whole name (picture beside the test program).
+TEST_F(StartPage, CutSchemeNameEndsInAnEllipsisAndHasItsTooltip) {
+  page->resize(520, 240);
+  page->show();
+  QApplication::processEvents();
+  QWidget* row = page->schemeList->itemWidget(page->schemeList->item(0));
+  ASSERT_NE(row, nullptr);
+  const QFont font = row->font();
+  const int visible = row->visibleRegion().boundingRect().width();
+  ASSERT_LT(visible, QFontMetrics(font).horizontalAdvance(page->schemes.first()->description) + 40)
+      << "the name is wider than its row";
+  EXPECT_EQ(row->toolTip(), page->schemes.first()->description);
+  EXPECT_TRUE(page->grab().save(QDir(appsupport::appDir()).filePath("home_cut_scheme_name.png")));
 }
 
 TEST_F(StartPage, SavesThroughTheDialogAndOpensAgain) {
@@ -100,17 +120,25 @@ TEST_F(StartPage, SavesThroughTheDialogAndOpensAgain) {
 TEST_F(StartPage, ProjectFileExtensionIsChecked) {
   newFromScheme();
   Answerer answers;
-  answers.fileAnswers << path("flame.txt") << path("FLAME.TAVLEN");
+  answers.fileAnswers << path("flame.txt") << path("FLAME.TAVLEN") << path("plain");
   page->saveAsProject();
   EXPECT_EQ(answers.texts, QStringList({"Wrong project file extension!"}));
   EXPECT_EQ(answers.infos, QStringList({path("flame.txt")}));
   EXPECT_FALSE(QFile::exists("flame.txt"));
   page->saveAsProject();
   EXPECT_TRUE(QFile::exists("FLAME.TAVLEN"));
+  // A name without an extension gets ".tavlen".
+  page->saveAsProject();
+  EXPECT_TRUE(QFile::exists("plain.tavlen"));
+  EXPECT_FALSE(QFile::exists("plain"));
+  EXPECT_EQ(project->dataFile, path("plain.tavlen"));
+  ASSERT_EQ(answers.requests.size(), 3u);
+  EXPECT_EQ(answers.requests.back().kind, filedialogs::Kind::Save);
+  EXPECT_EQ(answers.requests.back().filter, "Tavlen Project (*.tavlen)");
   // A nameless project is not saved at all: no dialog.
   project->clear();
   page->saveProject();
-  EXPECT_EQ(answers.dialogTitles.size(), 2);
+  EXPECT_EQ(answers.dialogTitles.size(), 3);
 }
 
 TEST_F(StartPage, SaveAsOntoAnotherProjectReplacesIt) {
@@ -181,18 +209,18 @@ TEST_F(StartPage, RecentListKeepsTwentyNewestFirst) {
   EXPECT_EQ(page->history.first(), files.at(5));
   EXPECT_EQ(page->history.count(files.at(5)), 1);
   EXPECT_EQ(page->history.size(), 20);
-  // A deleted file's row is hidden within half a second and shown again when it is back.
+  // A deleted file's row is hidden by the page's next check and shown again when it is back.
   const QString gone = page->history.at(1);
   const QByteArray bytes = readAll(gone);
   QFile::remove(gone);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return page->recentList->item(1)->isHidden(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page->recentList->item(1)->isHidden(); }, appsupport::kWaitMs));
   ASSERT_TRUE(writeAll(gone, bytes));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !page->recentList->item(1)->isHidden(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !page->recentList->item(1)->isHidden(); }, appsupport::kWaitMs));
   // The store holds the 20 entries once the page is gone, and a new page reads them back.
   const QStringList history = page->history;
   delete page;
   page = nullptr;
-  QSettings store(appsupport::appFile("settings.ini"), QSettings::IniFormat);
+  QSettings store(settingsFile(), QSettings::IniFormat);
   EXPECT_EQ(store.value("PrjHistory/file0").toString(), history.first());
   EXPECT_EQ(store.value("PrjHistory/file19").toString(), history.last());
   {
@@ -202,10 +230,59 @@ TEST_F(StartPage, RecentListKeepsTwentyNewestFirst) {
   EXPECT_EQ(page->history, history);
 }
 
+// Replacing a project with unsaved changes asks first: Cancel keeps it, Discard replaces it,
+// Save writes it (its file chosen first) and then replaces it.
+TEST_F(StartPage, ReplacingAModifiedProjectAsks) {
+  newFromScheme();
+  project->setName("H2AIR_FLAME", "changed by the user");
+  ASSERT_FALSE(project->saved);
+  Answerer answers;
+  answers.buttonAnswers << "Cancel";
+  newFromScheme();
+  EXPECT_EQ(answers.texts, QStringList({"The project has been modified."}));
+  EXPECT_EQ(answers.infos, QStringList({"Do you want to save your changes?"}));
+  EXPECT_EQ(project->description, "changed by the user");
+  // Opening another file: the file is chosen, then the question comes.
+  ASSERT_TRUE(writeAll("other.tavlen", ""));
+  answers.buttonAnswers << "Cancel";
+  answers.fileAnswers << path("other.tavlen");
+  page->loadProject();
+  EXPECT_EQ(answers.texts.size(), 2);
+  EXPECT_EQ(project->description, "changed by the user");
+  // Save: the file dialog, the save, then the new project.
+  answers.buttonAnswers << "Save";
+  answers.fileAnswers << path("kept");
+  newFromScheme();
+  EXPECT_EQ(answers.texts.size(), 3);
+  ASSERT_TRUE(QFile::exists("kept.tavlen"));
+  EXPECT_EQ(project->description, "Hydrogen/air flat flame, stoichiometric, 1 bar");
+  {
+    QObject parent2;
+    Project saved(&o, &parent2);
+    MessageCapture quiet;
+    ASSERT_TRUE(saved.load(path("kept.tavlen")));
+    EXPECT_EQ(saved.description, "changed by the user");
+  }
+  // Save, but the file dialog is cancelled: nothing is replaced.
+  project->setName("H2AIR_FLAME", "changed again");
+  answers.buttonAnswers << "Save";
+  answers.fileAnswers << QString();
+  newFromScheme();
+  EXPECT_EQ(project->description, "changed again");
+  // Discard: replaced without saving.
+  answers.buttonAnswers << "Discard";
+  newFromScheme();
+  EXPECT_EQ(project->description, "Hydrogen/air flat flame, stoichiometric, 1 bar");
+  EXPECT_EQ(answers.texts.size(), 5);
+  // A saved project is replaced without a question.
+  newFromScheme();
+  EXPECT_EQ(answers.texts.size(), 5);
+}
+
 TEST_F(StartPage, MissingKeyEndsTheRecentList) {
   delete page;
   {
-    QSettings store(appsupport::appFile("settings.ini"), QSettings::IniFormat);
+    QSettings store(settingsFile(), QSettings::IniFormat);
     store.setValue("PrjHistory/file0", QByteArray("/a/one.tavlen"));
     store.setValue("PrjHistory/file1", QByteArray("/a/two.tavlen"));
     store.setValue("PrjHistory/file2", QByteArray("/a/three.tavlen"));

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +18,7 @@
 #include "graphs/ctrlgraph2dr.h"
 #include "graphs/graph2d.h"
 #include "graphsupport.h"
+#include "model/settingsfile.h"
 #include "widgets/delegates.h"
 #include "widgets/floatinput.h"
 #include "widgets/timetoolbar.h"
@@ -43,19 +43,6 @@ QStringList texts(const QVector<ComboDelegateData>& items) {
   QStringList t;
   for (const ComboDelegateData& d : items) t << d.text;
   return t;
-}
-
-// Answers the save dialog with `file`, then records the message box's texts.
-void answerExport(QObject* ctx, const QString& file, QString* text, QString* info) {
-  whenModal<QFileDialog>(ctx, [ctx, file, text, info](QFileDialog* d) {
-    d->selectFile(file);
-    whenModal<QMessageBox>(ctx, [text, info](QMessageBox* box) {
-      *text = box->text();
-      *info = box->informativeText();
-      box->accept();
-    });
-    static_cast<QDialog*>(d)->accept();
-  });
 }
 
 }  // namespace
@@ -380,9 +367,9 @@ TEST_F(GraphPanel, OverTimeClampsThePositionToTheOuterRadius) {
   graphR.grab();
 }
 
-TEST_F(GraphPanel, ColumnWidthsBesideTheProgram) {
-  const QString ini = QDir(QCoreApplication::applicationDirPath()).filePath("settings.ini");
-  QFile::remove(ini);
+TEST_F(GraphPanel, ColumnWidthsInTheSettingsFile) {
+  const QString ini = settingsFile();
+  ASSERT_FALSE(QFile::exists(ini)) << "each test starts with a settings file of its own";
   {
     CtrlGraph2d panel(project, &graph, nullptr);
     CtrlGraph2dr twin(project, &graphR, nullptr);
@@ -404,28 +391,29 @@ TEST_F(GraphPanel, ColumnWidthsBesideTheProgram) {
     CtrlGraph2d again(project, &graph, nullptr);
     EXPECT_EQ(again.table->columnWidth(0), 150);
   }
-  QFile::remove(ini);  // later panels start from the defaults again
 }
 
 TEST_F(GraphPanel, ImageExport) {
   CtrlGraph2d panel(project, &graph, nullptr);
   flameRun(3);
   graph.resize(300, 200);
-  QObject ctx;
-  QString text, info;
+  testanswers::Answerer answers;
   // Nothing drawn: no file and no message.
-  answerExport(&ctx, QDir::current().filePath("none.png"), &text, &info);
+  answers.fileAnswers << QDir::current().filePath("none.png");
   panel.actExportGraph->trigger();
   EXPECT_FALSE(QFile::exists("none.png"));
-  EXPECT_TRUE(text.isEmpty());
+  EXPECT_TRUE(answers.texts.isEmpty());
+  ASSERT_EQ(answers.requests.size(), 1u);
+  EXPECT_EQ(answers.requests.front().kind, filedialogs::Kind::Save);
 
   panel.addPair();
   chooseAndEnable(panel, 0, 1, 2);
   const QString jpg = QDir::current().filePath("plot.jpg");
-  answerExport(&ctx, jpg, &text, &info);
+  answers.fileAnswers << jpg;
   panel.actExportGraph->trigger();
-  EXPECT_EQ(text, "Graph has been successfully saved.");
-  EXPECT_EQ(info, jpg);
+  ASSERT_EQ(answers.texts.size(), 1);
+  EXPECT_EQ(answers.texts.last(), "Graph has been successfully saved.");
+  EXPECT_EQ(answers.infos.last(), jpg);
   const QImage img(jpg);
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.size(), QSize(800, 450));
@@ -435,35 +423,41 @@ TEST_F(GraphPanel, ImageExport) {
   // An unknown format, or a folder that is not there: the failure, and no file at all.
   for (const QString& bad : {QDir::current().filePath("plot.xyz"),
                              QDir::current().filePath("missing/plot.png")}) {
-    text.clear();
-    answerExport(&ctx, bad, &text, &info);
+    const int boxes = answers.texts.size();
+    answers.fileAnswers << bad;
     panel.actExportGraph->trigger();
-    EXPECT_EQ(text, "Failed to save the graph!") << qPrintable(bad);
+    ASSERT_EQ(answers.texts.size(), boxes + 1) << qPrintable(bad);
+    EXPECT_EQ(answers.texts.last(), "Failed to save the graph!") << qPrintable(bad);
     EXPECT_FALSE(QFile::exists(bad)) << qPrintable(bad);
   }
   EXPECT_EQ(QDir::current().entryList(QDir::Files).filter("plot"), QStringList({"plot.jpg"}));
+  // A cancelled dialog does nothing.
+  const int boxes = answers.texts.size();
+  panel.actExportGraph->trigger();
+  EXPECT_EQ(answers.texts.size(), boxes);
 }
 
 TEST_F(GraphPanel, TableExportOfTheShownStepOrProfile) {
   flameRun(5);
   CtrlGraph2d panel(project, &graph, nullptr);
   emit panel.timeBar->valueChanged(7);  // shows step 4
-  QObject ctx;
-  QString text, info;
+  testanswers::Answerer answers;
   const QString step = QDir::current().filePath("step.tsv");
-  answerExport(&ctx, step, &text, &info);
+  answers.fileAnswers << step;
   MessageCapture log;
   panel.actExport->trigger();
-  EXPECT_EQ(text, "Step #4 has been saved.");
+  ASSERT_EQ(answers.texts.size(), 1);
+  EXPECT_EQ(answers.texts.last(), "Step #4 has been saved.");
   EXPECT_TRUE(log.debugs().contains("Export DATA, timeStep 4 , profile index -1"));
   EXPECT_TRUE(QFile::exists(step));
 
   ASSERT_EQ(project->addProfile("front", 1), 0);
   emit panel.timeBar->profileSelected(0);
   const QString prof = QDir::current().filePath("profile.tsv");
-  answerExport(&ctx, prof, &text, &info);
+  answers.fileAnswers << prof;
   panel.actExport->menu()->actions().first()->trigger();  // "Export Data"
-  EXPECT_EQ(text, "Profile front has been saved.");
+  ASSERT_EQ(answers.texts.size(), 2);
+  EXPECT_EQ(answers.texts.last(), "Profile front has been saved.");
   const QByteArray table = readAll(prof);
   EXPECT_TRUE(table.startsWith("Time (s)\tr(m)\tT(K)\t"));
   EXPECT_TRUE(table.contains(QByteArray::number(timeOf(1))));

@@ -70,7 +70,8 @@ void save(QWidget* w, const QString& name) {
   EXPECT_TRUE(w->grab().save(QDir(pictureDir()).filePath(name))) << name.toStdString();
 }
 
-// Answers the image export's save dialog: the file and the size typed into its two fields.
+// Answers the image export's own save dialog: the file and the size typed into its two fields.
+// The dialogs' hook is taken away meanwhile, so that the dialog comes up.
 void answerExport(QObject* ctx, const QString& file, QSize size, QString* text) {
   whenModal<QFileDialog>(ctx, [ctx, file, size, text](QFileDialog* d) {
     auto* w = d->findChild<QSpinBox*>(QStringLiteral("exportWidth"));
@@ -253,8 +254,12 @@ TEST_F(Plots, ExportsInPngAndSvgAtAChosenSize) {
   QString text;
   const QString png = QDir(pictureDir()).filePath("plots_export.png");
   QFile::remove(png);
-  answerExport(&ctx, png, QSize(1200, 500), &text);
-  panel->actExportGraph->trigger();
+  {
+    const filedialogs::Hook hook = filedialogs::setHook(nullptr);
+    answerExport(&ctx, png, QSize(1200, 500), &text);
+    panel->actExportGraph->trigger();
+    filedialogs::setHook(hook);
+  }
   EXPECT_EQ(text, "Graph has been successfully saved.");
   const QImage image(png);
   ASSERT_FALSE(image.isNull());
@@ -267,10 +272,15 @@ TEST_F(Plots, ExportsInPngAndSvgAtAChosenSize) {
 
   const QString svg = QDir(pictureDir()).filePath("plots_export.svg");
   QFile::remove(svg);
-  text.clear();
-  answerExport(&ctx, svg, QSize(900, 600), &text);
+  // Through the dialogs' hook from here on.
+  testanswers::Answerer answers;
+  answers.fileAnswers << svg;
+  answers.sizeAnswers << QSize(900, 600);
   panel->actExportGraph->trigger();
-  EXPECT_EQ(text, "Graph has been successfully saved.");
+  ASSERT_EQ(answers.requests.size(), 1u);
+  EXPECT_EQ(answers.requests.front().size, QSize(900, 600));
+  ASSERT_EQ(answers.texts.size(), 1);
+  EXPECT_EQ(answers.texts.last(), "Graph has been successfully saved.");
   const QByteArray drawing = readAll(svg);
   ASSERT_FALSE(drawing.isEmpty());
   EXPECT_TRUE(drawing.contains("<svg"));
@@ -294,13 +304,15 @@ TEST_F(Plots, ExportsInPngAndSvgAtAChosenSize) {
 
   // A name without suffix becomes a PNG; the limits of the size hold.
   const QString bare = QDir::current().filePath("bare");
-  text.clear();
-  answerExport(&ctx, bare, QSize(50, 20000), &text);
+  answers.fileAnswers << bare;
+  answers.sizeAnswers << QSize(50, 20000);
   panel->actExportGraph->trigger();
-  EXPECT_EQ(text, "Graph has been successfully saved.");
+  ASSERT_EQ(answers.texts.size(), 2);
+  EXPECT_EQ(answers.texts.last(), "Graph has been successfully saved.");
   const QImage clamped(bare + ".png");
   ASSERT_FALSE(clamped.isNull());
   EXPECT_EQ(clamped.size(), QSize(320, 10000));
+  EXPECT_EQ(graphrows::exportSize(), QSize(320, 10000));
   // Nothing to draw: no file.
   EXPECT_EQ(graphrows::saveImage(new Graph2d(&page.window), QDir::current().filePath("none.svg")),
             graphrows::ImageSave::NothingDrawn);

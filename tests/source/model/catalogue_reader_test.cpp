@@ -78,7 +78,7 @@ TEST_F(CatalogueReader, Records) {
          EXPECT_EQ(opt.values[1].detail, "");
          EXPECT_EQ(opt.values[2].index, 2);
        }},
-      {"empty detail, editor kinds, masks in any case, ignored limits",
+      {"empty detail, editor kinds, masks in any case, limits of a field",
        "<group><name>G</name>\n"
        "<option><name>A</name><detail></detail><type> Menu </type></option>\n"
        "<option><name>B</name><type>field</type><InputMask>000</InputMask><minimum>0</minimum><maximum>9</maximum></option>\n"
@@ -91,6 +91,9 @@ TEST_F(CatalogueReader, Records) {
          EXPECT_EQ(opts.at(0).type, 1);
          EXPECT_EQ(opts.at(1).type, 2);
          EXPECT_EQ(opts.at(1).inputMask, "000");
+         EXPECT_EQ(opts.at(1).minimum, "0");
+         EXPECT_EQ(opts.at(1).maximum, "9");
+         EXPECT_EQ(opts.at(0).minimum, "");
          EXPECT_EQ(opts.at(2).type, 2);
          EXPECT_EQ(opts.at(3).type, 1);
        }},
@@ -352,7 +355,7 @@ TEST_F(CatalogueReader, BoundaryConditionOptions) {
     const char* def;
     const char* quantity;
   } rows[] = {
-      {"BCL_T", "BCR_T", QString::fromUtf8("Temperature T [°K]"), "273.15", "Temperature"},
+      {"BCL_T", "BCR_T", QString::fromUtf8("Temperature T [K]"), "273.15", "Temperature"},
       {"BCL_P", "BCR_P", "Pressure P [Bar]", "1.0", "Pressure"},
       {"BCL_v", "BCR_v", "Convective Velocity v [kg*m/s]", "1.0", "Convective Velocity"},
       {"BCL_PHI", "BCR_PHI", QString::fromUtf8("Eigen value of the pressure gradient φ"), "0.0",

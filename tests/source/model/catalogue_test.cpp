@@ -111,6 +111,85 @@ TEST_F(ShippedCatalogue, DefaultsMenusAndHelp) {
   }
 }
 
+// A number field takes a number in the notation of the keyword file within the catalogue's range
+// (or the switch words); anything else is a problem the field shows and a run refuses.
+TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
+  struct Case {
+    const char* option;
+    const char* value;
+    const char* problem;  // empty: valid
+  } cases[] = {
+      {"TE", "4.0E-3", ""},
+      {"TE", " 4.0D-3 ", ""},  // Fortran's exponent letter
+      {"TE", "2.", ""},
+      {"TE", ".5", ""},
+      {"TE", "+1e2", ""},
+      {"TE", "0", ""},  // the minimum itself
+      {"TE", "1E+99", ""},
+      {"TE", "1E+100", "Above the maximum 1E+99"},
+      {"TE", "-1.0E-3", "Below the minimum 0"},
+      {"TE", "abc", "\"abc\" is no number"},
+      {"TE", "1,5", "\"1,5\" is no number"},
+      {"TE", "1.0E", "\"1.0E\" is no number"},
+      {"TE", "inf", "\"inf\" is no number"},
+      {"TE", "nan", "\"nan\" is no number"},
+      {"TE", "1e999", "\"1e999\" is no number"},  // not finite
+      {"TE", "", "No value"},
+      {"TE", "   ", "No value"},
+      {"TE", "on", ""},
+      {"TE", "off", ""},
+      {"RTOL", "1", ""},
+      {"RTOL", "1.5", "Above the maximum 1"},
+      {"EPSW", "-0.1", "Below the minimum 0"},
+      {"TW", "20000", "Above the maximum 10000"},
+      {"EPSA", "-5", ""},  // no range
+      {"BCL_T", "298.0", ""},
+      {"BCL_T", "-5", "Must be greater than 0"},
+      {"BCR_T", "0", "Must be greater than 0"},
+      {"BCL_P", "0.0", "Must be greater than 0"},
+      {"BCL_v", "-1.9", ""},
+      {"BCL_PHI", "-3", ""},
+      {"IMPULS", "anything", ""},  // a menu, not a field
+  };
+  for (const Case& c : cases) {
+    const OOption* opt = o.getOption(c.option);
+    ASSERT_NE(opt, nullptr) << c.option;
+    EXPECT_EQ(opt->valueProblem(c.value), c.problem) << c.option << " " << c.value;
+  }
+  EXPECT_EQ(o.getOption("TE")->rangeText(), "Allowed: from 0 to 1E+99");
+  EXPECT_EQ(o.getOption("NG")->rangeText(), "Allowed: 3 or more");
+  EXPECT_EQ(o.getOption("BCL_T")->rangeText(), "Allowed: above 0");
+  EXPECT_EQ(o.getOption("EPSA")->rangeText(), "");
+  // Every default of a field is a valid value.
+  for (const OGroup& g : o.groups)
+    for (const OOption& opt : g.options)
+      EXPECT_EQ(opt.valueProblem(opt.defaultValue), "") << opt.name.toStdString();
+}
+
+// Texts a user reads, spelt right; the options' names and values stay as the programs know them.
+TEST_F(ShippedCatalogue, MendedTexts) {
+  const struct {
+    const char* option;
+    const char* text;
+  } cases[] = {
+      {"PCON", "Pressure calculation"},
+      {"IMPULS", "ignition process with"},
+      {"EXTRA", "Integration routine:"},
+      {"AMPL", "Amplitude of the Initial Profile"},
+      {"BCL_T", "Temperature T [K]"},
+      {"BCR_T", "Temperature T [K]"},
+  };
+  for (const auto& c : cases) {
+    const OOption* opt = o.getOption(c.option);
+    ASSERT_NE(opt, nullptr) << c.option;
+    EXPECT_EQ(opt->text, c.text) << c.option;
+  }
+  for (const OGroup& g : o.groups)
+    for (const OOption& opt : g.options)
+      for (const char* typo : {"Preasure", "processe ", "Intergration", "Ampiltude", "\u00b0K"})
+        EXPECT_FALSE(opt.text.contains(QString::fromUtf8(typo))) << opt.name.toStdString();
+}
+
 TEST_F(ShippedCatalogue, TellingMenus) {
   struct Case {
     const char* name;

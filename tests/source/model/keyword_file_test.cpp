@@ -439,4 +439,32 @@ TEST_F(KeywordFile, RefusedRunStartsNoProgram) {
   EXPECT_EQ(project->executors.at(0).output, why + "\n");
 }
 
+// A field that holds no valid value refuses the run before anything is written, and says which
+// fields and why; the refused settings come after the values are right.
+TEST_F(KeywordFile, InvalidValuesRefuseTheRun) {
+  buildFlat({{"REDUCED", "2"}, {"TE", "abc"}, {"BCL_T", "-5"}, {"NG", "140."}, {"BCL_H2", "1.0"}}, {"H2"});
+  ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
+  project->clearExecutors();
+  {
+    MessageCapture quiet;
+    ASSERT_EQ(project->addExecutor("TavInp", "/bin/true", "ABNORMAL END", ""), 0);
+  }
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"TE = \"abc\" (\"abc\" is no number)", "BCL_T = \"-5\" (Must be greater than 0)"}));
+  SignalLog sig(project);
+  MessageCapture log;
+  project->start();
+  EXPECT_EQ(sig.count("simulationStarted"), 0);
+  EXPECT_EQ(sig.count("simulationFailure"), 1);
+  EXPECT_FALSE(QFile::exists("INP"));
+  const QString why =
+      "The run was not started: fields on the Options page hold values the keyword file cannot take:\n"
+      "  TE = \"abc\" (\"abc\" is no number)\n"
+      "  BCL_T = \"-5\" (Must be greater than 0)\n"
+      "Correct the fields marked in red.";
+  EXPECT_EQ(project->executors.at(0).output, why + "\n");
+  EXPECT_EQ(project->current, 0);
+  EXPECT_FALSE(project->wasSimulationSuccessful());
+}
+
 }  // namespace

@@ -321,11 +321,78 @@ TEST_F(Chain, ClearingARunningProjectLeavesNothingOfTheRunBehind) {
   EXPECT_EQ(project->status, Project::Empty);
   Scheme s(&o);
   project->newProject(&s);
-  QTest::qWait(100);  // the end of the stopped program, posted during the stop, arrives
+  QCoreApplication::processEvents();  // the end of the stopped program, posted during the stop
   EXPECT_EQ(project->status, Project::Empty);
   EXPECT_TRUE(project->getExtra("OUTPUT_DATA")->text.isEmpty());
   EXPECT_FALSE(project->hasExtra("COMPUT_DATA"));
   EXPECT_TRUE(project->outData.isEmpty());
+}
+
+// The stored results of the last run stay until a run makes its own: a run that fails before its
+// solver, and a save while a run goes on, keep them.
+TEST_F(Chain, StoredResultsStayUntilARunMakesItsOwn) {
+  modes("silent", "solve");
+  SignalLog sig(project);
+  run(sig);
+  const QString table = project->getExtra("OUTPUT_DATA")->text;
+  const QString runFile = project->getExtra("COMPUT_DATA")->text;
+  ASSERT_TRUE(table.startsWith("     Time (s)"));
+  ASSERT_FALSE(runFile.isEmpty());
+
+  // A preprocessor that fails: no new table, the stored one is shown again.
+  modes("abnormal", "solve");
+  run(sig);
+  EXPECT_FALSE(project->wasSimulationSuccessful());
+  EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, table);
+  EXPECT_EQ(project->getExtra("COMPUT_DATA")->text, runFile);
+  ASSERT_EQ(project->outData.size(), 3);
+  EXPECT_EQ(project->outData.at(2).steps.size(), 2);
+  EXPECT_FLOAT_EQ(project->simTime, 2e-3f);
+
+  // Saved while the solver runs: the file holds the stored results.
+  modes("silent", "wait");
+  project->setName("CHAIN", "a run chain");
+  MessageCapture quiet;
+  project->start();
+  ASSERT_TRUE(waitForFile("ready"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->current == 1 && project->status == Project::Running; },
+                              kWaitMs));
+  ASSERT_TRUE(project->save("during.tavlen"));
+  ASSERT_TRUE(writeAll("release", ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  QObject parent2;
+  Project again(&o, &parent2);
+  ASSERT_TRUE(again.load("during.tavlen"));
+  EXPECT_EQ(again.getExtra("OUTPUT_DATA")->text, table);
+  EXPECT_EQ(again.getExtra("COMPUT_DATA")->text, runFile);
+  EXPECT_EQ(again.status, Project::Finished);
+
+  // A run stopped in its solver once its table was begun: the new table replaces the stored one.
+  QFile::remove("release");
+  QFile::remove("ready");
+  project->start();
+  ASSERT_TRUE(waitForFile("ready"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->current == 1 && project->status == Project::Running; },
+                              kWaitMs));
+  ASSERT_TRUE(writeAll("fort.87", "     Time (s)    \n"));
+  project->stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, "     Time (s)    \n");
+}
+
+// Progress is measured against the end time of the run file the solver runs, not the option.
+TEST_F(Chain, ProgressFollowsTheRunFileThatRuns) {
+  Scheme s(&o);
+  s.addOption(o.getOption("TE"), s.addGroup("G", nullptr, nullptr, true), nullptr, true)->value = "1.0E+00";
+  project->newProject(&s);
+  project->setExtra("CUSTOM_INP", "OPTIONS\nEND\n");
+  modes("runfile", "solve");  // the run file ends at 1.0E-02 s; the solver reaches 2.0E-03 s
+  SignalLog sig(project);
+  run(sig);
+  EXPECT_EQ(project->progressPromille(), 200);
+  modes("silent", "solve");  // no times record: the option's end time
+  run(sig);
+  EXPECT_EQ(project->progressPromille(), 2);
 }
 
 // The real preprocessor on the hydrogen/air example, written by the project.

@@ -77,6 +77,32 @@ TEST_F(ProjectFile, AStoredResultTableIsParsedOnLoading) {
   EXPECT_EQ(sig.count("statusChanged"), 1);
 }
 
+// A keyword text edited by hand is what the project holds: saving and opening keep it as it is.
+// A later change of an option rewrites the blocks written from the options, and keeps the rest.
+TEST_F(ProjectFile, HandEditedKeywordTextSurvivesSavingAndOpening) {
+  Scheme s(&o);
+  s.setName("EDITED", "");
+  MessageCapture quiet;
+  ASSERT_TRUE(s.addSpecies("H2"));
+  SchemeNode* g = s.addGroup("G", nullptr, nullptr, true);
+  s.addOption(s.getOption("BCL_H2"), g, nullptr, true)->value = "1.0";
+  s.addOption(o.getOption("TE"), g, nullptr, true)->value = "1.0000e+04";
+  project->newProject(&s);
+  QString* text = project->pointerToExtra("CUSTOM_INP");
+  ASSERT_TRUE(text->contains("TE  =1.0000e+04")) << text->toStdString();
+  *text = "**** edited by hand\n" + text->replace("TE  =1.0000e+04", "TE  =    4.0E-3");
+  const QString edited = *text;
+  ASSERT_TRUE(project->save("edited.tavlen"));
+  ASSERT_TRUE(project->load("edited.tavlen"));
+  EXPECT_EQ(project->getExtra("CUSTOM_INP")->text, edited);
+  EXPECT_TRUE(project->saved);
+  // The options win inside their blocks once an option changes.
+  emit project->optionsChanged();
+  const QString rewritten = project->getExtra("CUSTOM_INP")->text;
+  EXPECT_TRUE(rewritten.contains("TE  =1.0000e+04")) << rewritten.toStdString();
+  EXPECT_TRUE(rewritten.startsWith("**** edited by hand\n"));
+}
+
 // A project file holds one project: saving onto another project's file replaces that project
 // (appending a second record would leave the saved project hidden behind the first on reload).
 TEST_F(ProjectFile, SavingReplacesTheProjectInTheFile) {

@@ -147,18 +147,45 @@ TEST_F(ResultTable, ValuesOfOptions) {
   EXPECT_EQ(project->getValueForOption(" "), "");
 }
 
+// Progress stays within 0 to 1000 whatever the table holds (a time beyond the end, a restart
+// before 0).
 TEST_F(ResultTable, ProgressInPerMille) {
   MessageCapture quiet;
   EXPECT_EQ(project->progressPromille(), -1);
   setOption("TE", "5.0E-1");
   project->start();  // not ready: it only takes the duration
   ASSERT_TRUE(import(heading({"Time (s)", "r(m)"}) + row({0.75, 0.0})));
-  EXPECT_EQ(project->progressPromille(), 1500);
+  EXPECT_EQ(project->progressPromille(), 1000);
   ASSERT_TRUE(import(heading({"Time (s)", "r(m)"}) + row({0.2, 0.0})));
   EXPECT_EQ(project->progressPromille(), 400);
+  ASSERT_TRUE(import(heading({"Time (s)", "r(m)"}) + row({-0.1, 0.0})));
+  EXPECT_EQ(project->progressPromille(), 0);
   project->getNode(2)->value = "";
   project->start();
   EXPECT_EQ(project->progressPromille(), -1);
+}
+
+// The end time of a run file, from its record "T0,TEND,NTSTEPS, NMAX" as the preprocessor writes
+// it ("('T0,TEND,NTSTEPS, NMAX  ',4(1PE11.4,1X))").
+TEST_F(ResultTable, EndTimeOfTheRunFile) {
+  const struct {
+    const char* text;
+    float end;
+  } cases[] = {
+      {">INPUT\nINNER AND OUTER RADIUS  0.0000E+00 4.0000E-02\n"
+       "T0,TEND,NTSTEPS, NMAX   0.0000E+00  4.0000E-03  1.7000E+01  1.0000E+00 \n<\n",
+       4.0e-3f},
+      {"T0,TEND,NTSTEPS, NMAX  -1.0000E-03  2.5000E+01  1.0000E+00  1.0000E+00 \n", 25.0f},
+      {"T0,TEND,NTSTEPS, NMAX   0.0000E+00 \n", 0.0f},              // cut short
+      {"T0,TEND,NTSTEPS, NMAX   0.0000E+00 *********** \n", 0.0f},  // no number
+      {"T0,TEND,NTSTEPS, NMAX   0.0000E+00 -1.0000E+00 \n", 0.0f},  // not a time to run to
+      {"no such record\n", 0.0f},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(writeAll("run", c.text));
+    EXPECT_FLOAT_EQ(Project::runFileEndTime("run"), c.end) << c.text;
+  }
+  EXPECT_EQ(Project::runFileEndTime("missing"), 0.0f);
 }
 
 TEST_F(ResultTable, Exports) {
@@ -225,6 +252,8 @@ TEST_F(ResultTable, RawImport) {
   EXPECT_EQ(project->outData.size(), 2);
 }
 
+// A run that cannot start takes nothing away: the shown and stored results, the result table
+// and the run file all stay.
 TEST_F(ResultTable, StartOfARunThatIsNotReady) {
   Scheme s(&o);
   project->newProject(&s);
@@ -233,16 +262,18 @@ TEST_F(ResultTable, StartOfARunThatIsNotReady) {
     ASSERT_TRUE(import(heading({"Time (s)", "r(m)"}) + row({1e-3, 0})));
   }
   ASSERT_FALSE(project->outData.isEmpty());
+  const QString stored = project->getExtra("OUTPUT_DATA")->text;
+  ASSERT_FALSE(stored.isEmpty());
   SignalLog sig(project);
   MessageCapture log;
   project->start();  // the catalogue's programs are missing
-  EXPECT_FALSE(QFile::exists("fort.87"));
-  EXPECT_FALSE(QFile::exists("fort.3"));
-  EXPECT_TRUE(project->outData.isEmpty());
-  EXPECT_TRUE(project->getExtra("OUTPUT_DATA")->text.isEmpty());
+  EXPECT_TRUE(QFile::exists("fort.87"));
+  EXPECT_TRUE(QFile::exists("fort.3"));
+  EXPECT_EQ(project->outData.size(), 2);
+  EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, stored);
   EXPECT_TRUE(log.warnings().isEmpty());
   EXPECT_TRUE(log.criticals().isEmpty());
-  EXPECT_EQ(sig.without({"changed", "extrasChanged"}), QStringList({"outDataUpdated"}));
+  EXPECT_TRUE(sig.names.isEmpty()) << sig.names.join(' ').toStdString();
   EXPECT_EQ(project->status, Project::Finished);
 }
 

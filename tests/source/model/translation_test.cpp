@@ -39,12 +39,14 @@ TEST(ShippedTranslations, LookupsNormaliseTheTag) {
   }
 }
 
-TEST(ShippedTranslations, HoldsNinetyTagsInFileOrder) {
+TEST(ShippedTranslations, HoldsTheTagsInFileOrder) {
   EXPECT_EQ(translator.translationId("ON"), 0);
   EXPECT_EQ(translator.translationId("off"), 1);
   EXPECT_EQ(translator.translationId("FILE_READ"), 63);
   EXPECT_EQ(translator.translationId("SCHEMES_DAT_MISSING_INFO"), 88);
-  EXPECT_EQ(translator.translationId("PRJ_REFUSED"), 89);  // the refusal of a run, then newer texts
+  EXPECT_EQ(translator.translationId("PRJ_REFUSED"), 89);
+  EXPECT_EQ(translator.translationId("PRJ_INVALID"), 90);  // the texts of the window's mends follow
+  EXPECT_EQ(translator.translationId("INP_SOURCE_NOTE"), 120);
   EXPECT_EQ(translator.translationId("NO_SUCH_TAG"), -1);
   EXPECT_EQ(translator.translationId("  "), -1);
 }

@@ -4,12 +4,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
 #include <functional>
 
+#include "answerer.h"
 #include "schemesupport.h"
 
 // The folder beside the test program where the pictures go.
@@ -19,17 +19,10 @@ inline QString pictureDir() {
   return dir;
 }
 
-// Acts on the next modal widget of type W once it is up (polled every 10 ms, for 5 s at most);
-// the polling ends with `context`.
+// Acts on the next modal widget of type W once it is up (from the event loop it runs).
 template <class W>
-void whenModal(QObject* context, std::function<void(W*)> act, int tries = 500) {
-  QTimer::singleShot(10, context, [context, act, tries] {
-    if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-      act(w);
-      return;
-    }
-    if (tries > 0) whenModal<W>(context, act, tries - 1);
-  });
+void whenModal(QObject* context, std::function<void(W*)> act) {
+  testanswers::whenShown<W>(context, std::move(act));
 }
 
 // A project whose option tree holds the outer radius, with a working folder of its own.

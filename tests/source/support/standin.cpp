@@ -78,8 +78,9 @@ void solve() {
 // free flame (coordinate, pressure, mass flux, temperature, mixture properties, mass and mole
 // fractions, element fractions) at ten outputs of 61 grid points, a profile block appended to the
 // run file at each output, a listing line per output; the outputs come 150 ms apart, so a reader
-// sees the table grow.
-void flame() {
+// sees the table grow. Paced, it stops after the first output until the file "release" appears
+// (it says "ready" by a file of that name), so a test sees the run between two outputs.
+void flame(bool paced) {
   static const char* const species[] = {"H2", "O2", "H2O", "H", "O", "OH", "HO2", "H2O2", "AR", "N2"};
   static const double molar[] = {2.016e-3, 31.999e-3, 18.015e-3, 1.008e-3, 15.999e-3,
                                  17.007e-3, 33.007e-3, 34.015e-3, 39.948e-3, 28.013e-3};
@@ -139,6 +140,10 @@ void flame() {
     }
     std::printf(" OUTPUT %2d AT TIME (S) %10.3E  MAX. TEMPERATURE (K) %8.1f\n", s + 1, t, 2386.6);
     std::fflush(stdout);
+    if (paced && s == 0) {
+      touch("ready");
+      if (!waitFor("release")) break;
+    }
     pause(150);
   }
   std::fclose(table);
@@ -199,10 +204,22 @@ int main(int, char** argv) {
       return 0;
     }
     std::ofstream("fort.3", std::ios::binary) << ">INPUT DATA FROM PROGRAM TAVINP\n OPTIONS :\n<   \n";
+  } else if (mode == "runfile") {
+    // A preprocessor's run file with its times record: the end time 1.0E-02 s.
+    std::ofstream("fort.3", std::ios::binary)
+        << ">INPUT DATA FROM PROGRAM TAVINP\n OPTIONS :\n"
+        << "T0,TEND,NTSTEPS, NMAX   0.0000E+00  1.0000E-02  1.0000E+01  1.0000E+00 \n<   \n";
+  } else if (mode == "longfail") {
+    // A long listing whose last lines give the reason of the failure.
+    for (int i = 1; i <= 300; ++i) std::printf(" INPUT LINE %3d READ\n", i);
+    say(" ERROR: THE NUMBER OF GRID POINTS NG MUST BE AT LEAST 3\n");
+    say(" ****************  ABNORMAL END  ****************\n");
   } else if (mode == "solve") {
     solve();
   } else if (mode == "flame") {
-    flame();
+    flame(false);
+  } else if (mode == "flame-paced") {
+    flame(true);
   } else {
     say(" unknown stand-in mode\n ABNORMAL END\n");
   }

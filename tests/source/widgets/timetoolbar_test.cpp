@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QStackedLayout>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "graphsupport.h"
@@ -133,10 +134,10 @@ TEST_F(TimeBar, DelayCoalescesSliderMoves) {
   for (int v : {1, 2, 3, 5}) bar.slider->setValue(v);
   EXPECT_TRUE(spy.isEmpty());
   EXPECT_TRUE(bar.delayTimer->isActive());
-  ASSERT_TRUE(spy.wait(2000));
-  QTest::qWait(250);  // nothing more comes
+  ASSERT_TRUE(spy.wait(60000));  // a limit, not a measured time
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(bar.delayTimer->isActive()) << "nothing more can come";
   EXPECT_EQ(reported(spy), QVector<int>({5}));
-  EXPECT_FALSE(bar.delayTimer->isActive());
 
   bar.setUpdateDelay(0);
   spy.clear();

@@ -1,0 +1,64 @@
+#include "widgets/filedialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace filedialogs {
+
+namespace {
+
+Hook& hook() {
+  static Hook h;
+  return h;
+}
+
+}  // namespace
+
+Hook setHook(Hook h) {
+  Hook old = std::move(hook());
+  hook() = std::move(h);
+  return old;
+}
+
+bool answer(Request& request, QString& answer) {
+  if (!hook()) return false;
+  answer = hook()(request);
+  return true;
+}
+
+QString withSuffix(const QString& name, const QString& suffix) {
+  if (name.isEmpty() || suffix.isEmpty()) return name;
+  if (!QFileInfo(name).suffix().isEmpty()) return name;
+  return name + QLatin1Char('.') + suffix;
+}
+
+QString openFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
+  Request request{Kind::Open, caption, start, filter, QSize()};
+  if (hook()) return hook()(request);
+  return QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+
+QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                 const QString& suffix) {
+  QString chosen;
+  if (hook()) {
+    Request request{Kind::Save, caption, start, filter, QSize()};
+    chosen = hook()(request);
+  } else {
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = dialog.selectedFiles().first();
+  }
+  return withSuffix(chosen.trimmed(), suffix);
+}
+
+QString folder(QWidget* parent, const QString& caption, const QString& start) {
+  Request request{Kind::Folder, caption, start, QString(), QSize()};
+  if (hook()) return hook()(request);
+  return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+}
+
+}  // namespace filedialogs
