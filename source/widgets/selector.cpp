@@ -78,7 +78,7 @@ Selector::Selector(QWidget* parent) : QWidget(parent) {
   stack = new QStackedWidget(this);
   list = new QListWidget(this);
   list->setMouseTracking(true);
-  list->setMaximumWidth(80);
+  list->setFixedWidth(80);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   delegate = new SelectorDelegate(list);
   list->setItemDelegate(delegate);
@@ -112,7 +112,16 @@ int Selector::_addWidget(QWidget* page, const QString& text, const QIcon* icon) 
   item->setFlags(kEnabled);
   list->addItem(item);
   if (list->count() == 1) list->setCurrentItem(item);
+  _fitWidth();
   return idx;
+}
+
+void Selector::_fitWidth() {
+  const QFontMetrics fm(list->font());
+  int widest = 0;
+  for (int i = 0; i < list->count(); ++i) widest = qMax(widest, fm.horizontalAdvance(list->item(i)->text()));
+  const int frame = 2 * list->frameWidth() + 12;
+  list->setFixedWidth(qMax(80, widest + frame));
 }
 
 void Selector::addSeparator() {

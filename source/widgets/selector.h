@@ -55,6 +55,8 @@ class Selector : public QWidget {
 
  private:
   int _addWidget(QWidget* page, const QString& text, const QIcon* icon);
+  // Widens the list to its longest label.
+  void _fitWidth();
   void _selectEntry(int idx);
 };
 

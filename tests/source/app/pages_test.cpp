@@ -97,6 +97,20 @@ TEST(SideList, SeparatorIsAGreyLineAcrossTheMiddle) {
   EXPECT_EQ(image.pixelColor(5, 8), QColor(Qt::white)) << "the line spans the middle 80 %";
 }
 
+TEST(SideList, WideEnoughForItsLongestLabel) {
+  Selector selector;
+  QWidget a, b;
+  selector.addWidget(&a, QIcon(":/images/home0_48.png"), "Home");
+  EXPECT_EQ(selector.list->minimumWidth(), 80) << "short labels keep the narrow list";
+  const QString label = "Graph Time and a longer label";
+  selector.addWidget(&b, QIcon(":/images/graph-time_64.png"), label);
+  const int text = QFontMetrics(selector.list->font()).horizontalAdvance(label);
+  selector.resize(200, 400);  // narrower than the list asks: the list keeps its width
+  selector.show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(selector.list->viewport()->width(), text) << "the label is drawn whole";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Start page rows
 
