@@ -15,12 +15,19 @@ namespace {
 constexpr int kOne = 1;
 
 // Rank-one update of rows [r0, r0+nr) and columns [c0, c0+nc) of the N x N matrix m:
-// m(r, c) -= x(r) * m(row, c), x given for the rows updated. Column-oriented through dger.
+// m(r, c) -= x(r) * m(row, c), x given for the rows updated (row is not among them). Column by
+// column, a column whose factor m(row, c) is zero left as it is: the values of the reference
+// BLAS's dger, without a library call per column (OpenBLAS makes one for each).
 void eliminate(int n, double* m, int r0, int nr, int c0, int nc, const double* x, int row) {
   if (nr <= 0 || nc <= 0) return;
-  const double minus = -1.0;
   Mat1<double> mm(m, n);
-  dger_(&nr, &nc, &minus, x, &kOne, mm.ptr(row, c0), &n, mm.ptr(r0, c0), &n);
+  for (int c = c0; c < c0 + nc; ++c) {
+    const double y = mm(row, c);
+    if (y == 0.0) continue;
+    const double f = -y;
+    double* col = mm.ptr(r0, c);
+    for (int k = 0; k < nr; ++k) col[k] += x[k] * f;
+  }
 }
 
 }  // namespace
