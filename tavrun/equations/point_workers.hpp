@@ -1,0 +1,18 @@
+// Worker threads that evaluate the point properties of one residual call beside the calling
+// thread.
+#pragma once
+
+#include <functional>
+
+namespace tavrun {
+
+// Threads for the point properties: TAVRUN_THREADS when it is set to 1..64, otherwise the cores
+// the process may run on, at most 4; set_point_threads overrides both (0: back to them).
+int point_threads();
+void set_point_threads(int n);
+
+// Runs job(i) for i = 0..n-1, job(0) on the calling thread and the others on worker threads,
+// and returns when every one has ended. Each worker evaluates with its own temperature table.
+void run_on_workers(int n, const std::function<void(int)>& job);
+
+}  // namespace tavrun
