@@ -19,9 +19,8 @@ namespace {
 
 constexpr int kMaxThreads = 64;
 constexpr int kDefaultThreads = 4;
-// Polls of a waiting thread before it sleeps: a residual call hands out work every few
-// hundred microseconds while the integrator runs.
-constexpr int kSpins = 20000;
+// Polls of a waiting thread (some tens of microseconds) before it sleeps or yields.
+constexpr int kSpins = 2000;
 
 int chosen_threads = 0;
 

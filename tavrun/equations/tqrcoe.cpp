@@ -124,10 +124,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
                 tp.fits);
     tp.has_fits = true;
   }
-  // The face fluxes of detailed chemistry use the closed form of the diffusion matrix: only a
-  // reduced point needs DM and QW.
-  pub::difmaf(model, nspec, t, rho, w, x, xmol, cp, hi, lambda, mu, reduced ? dm : nullptr, dt, v1,
-              reduced ? qw : nullptr, dee, dep, kLwork, work.data(), ierr, pub::bxmol.xmol.data(), tp.fits);
+  pub::difmaf(model, nspec, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep, kLwork, work.data(),
+              ierr, pub::bxmol.xmol.data(), tp.fits);
   if (ierr != 0 || !std::isfinite(lambda) || !std::isfinite(mu)) {
     ifail = 9;
     return;

@@ -129,7 +129,9 @@ void check_options(const ResidualSwitches& s) {
   }
 }
 
-// Point properties of the grid point whose state is yk into d; ifcn becomes 9 on failure.
+// Point properties of the grid point whose state is yk into d; ifcn becomes 9 on failure. The
+// face fluxes of detailed chemistry use the closed form of the diffusion matrix: only a reduced
+// point forms DM and QW.
 void evaluate_point(PointData& d, const double* yk, int npde, int nspec, const ResidualSwitches& s, double soterm,
                     const double* rpar, const int* ipar, int& ifcn) {
   d.soterm = soterm;
@@ -137,8 +139,8 @@ void evaluate_point(PointData& d, const double* yk, int npde, int nspec, const R
   tqrcoe(npde, nspec, 1, s.phorea ? 1 : 0, soterm, yk, d.p, d.t, d.u, d.rho, d.vx, d.vy, d.vz, d.w.data(), d.iex,
          d.x.data(), d.xmmm, d.ctot, d.c.data(), d.ddf.data(), d.dtf.data(), d.xla, d.vis, d.htot, d.hi.data(), d.cp,
          d.cpi.data(), d.rate.data(), kLenw, bnsr(1), 0, d.rred.data(), nproj, d.proj.data(), nullptr, nullptr,
-         nullptr, d.dm.data(),
-         d.dt.data(), d.v1.data(), d.qw.data(), d.dee, d.dep, d.dxdy.data(), d.dtdy.data(), rpar, ipar, ifcn);
+         nullptr, s.redu ? d.dm.data() : nullptr, d.dt.data(), d.v1.data(), s.redu ? d.qw.data() : nullptr, d.dee,
+         d.dep, d.dxdy.data(), d.dtdy.data(), rpar, ipar, ifcn);
 }
 
 void evaluate(PointData& d, const double* yk, int npde, int nspec, const ResidualSwitches& s, double soterm,
@@ -381,7 +383,8 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
         size_ahead(work.ahead[l], nspec, npde, nc);
     }
     work.status.assign(count, -1);
-    const int n = std::min<int>(threads, static_cast<int>(work.todo.size()));
+    const double load = static_cast<double>(work.todo.size()) * (nspec * nspec + pub::bnreac.nreacg);
+    const int n = load < threaded_work ? 1 : std::min<int>(threads, static_cast<int>(work.todo.size()));
     ClockScope scope(run_clock().properties);
     run_on_workers(n, [&](int part) {
       for (const int l : work.todo) {
