@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs, when any is missing (idempotent; needs root).
 set -euo pipefail
-PKGS=(build-essential cmake libgtest-dev libblas-dev liblapack-dev
+PKGS=(build-essential cmake libgtest-dev libblas-dev liblapack-dev libopenblas0-serial
       qtbase5-dev qtbase5-dev-tools libqt5svg5-dev)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,34 +1,47 @@
 #!/usr/bin/env bash
-# The suite once more on a machine where OpenBLAS is installed and selected by Debian's
-# alternatives for libblas.so.3 and liblapack.so.3, as on many users' machines:
-#  1. the test programs of build-test (left by scripts/test.sh) run again; the programs must
-#     keep loading the reference libraries, and the example's files must not change;
-#  2. the OpenBLAS build option: linear algebra and physical chemistry tests and the example.
-# Needs root. Installs libopenblas0-pthread when missing and switches the selection for the
-# duration of the run; on exit the package is removed again (when this script installed it)
-# or the previous selection is restored.
+# The suite's second BLAS pass, after scripts/test.sh (which builds and tests the default build,
+# linked with the single-threaded OpenBLAS, in build-test):
+#  1. the reference build option (RF_REFERENCE_BLAS=ON, Release, in build-reference): every test;
+#  2. Debian's alternatives switched to the other library for libblas.so.3 and liblapack.so.3:
+#     the test programs of both builds must keep loading the libraries of the folder they were
+#     linked against, and the example's files must not change;
+#  3. the hydrogen/air example with both builds: the run files must be the same, and the burning
+#     velocities are printed side by side.
+# Needs root (the alternatives). The previous selection is restored on exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build-test/CTestTestfile.cmake ] || [ ! -x build-test/tavinp/tavinp ]; then
-  echo "test-openblas: run scripts/test.sh first (needs build-test)"
+  echo "test-reference-blas: run scripts/test.sh first (needs build-test)"
   exit 1
 fi
+bash scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 ARCH=$(gcc -print-multiarch)
 LIB=/usr/lib/$ARCH
-PKG=libopenblas0-pthread
-OB=$LIB/openblas-pthread
+OB=$LIB/openblas-serial
 NAMES=("libblas.so.3-$ARCH" "liblapack.so.3-$ARCH")
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+OUT=build-reference/check
 
-# The example's files with the programs of a build folder, into folder $2.
+# 1. The reference build and every test.
+mkdir -p "$OUT"
+echo "test-reference-blas: building with RF_REFERENCE_BLAS=ON (log in $OUT/build.log)"
+if ! { cmake -S . -B build-reference -DCMAKE_BUILD_TYPE=Release -DRF_REFERENCE_BLAS=ON -DRF_BENCH=OFF &&
+       cmake --build build-reference -j"$(nproc)"; } > "$OUT/build.log" 2>&1; then
+  tail -40 "$OUT/build.log"
+  exit 1
+fi
+ctest --test-dir build-reference --output-on-failure -j"$(nproc)"
+
+# The example with the programs of build folder $1 into folder $2 (the solver when $3 is "run").
 example() {
   rm -rf "$2" && mkdir -p "$2"
   cp examples/h2-air-flame/* "$2"/
   (cd "$2" && "$1/tavinp/tavinp" > tavinp.out)
-  if grep -q "ABNORMAL END" "$2/tavinp.out"; then
-    echo "test-openblas: the example ended abnormally with $1"
+  if [ "${3:-}" = run ]; then (cd "$2" && "$1/tavrun/tavrun" > tavrun.out); fi
+  if grep -q "ABNORMAL END" "$2"/*.out; then
+    echo "test-reference-blas: the example ended abnormally with $1"
     return 1
   fi
 }
@@ -38,87 +51,67 @@ run_tests() {
   local log
   log=$PWD/$OUT/$2.log
   if (cd "$1" && "./$2" --gtest_brief=1 > "$log" 2>&1); then
-    echo "test-openblas: $2: $(grep -E '^\[  PASSED  \]' "$log")"
+    echo "test-reference-blas: $2: $(grep -E '^\[  PASSED  \]' "$log")"
   else
-    echo "test-openblas: $2 FAILED:"
+    echo "test-reference-blas: $2 FAILED:"
     tail -40 "$log"
     return 1
   fi
 }
 
-# Reference results before anything changes.
-OUT=build-test/openblas-check
-example "$PWD/build-test" "$OUT/reference"
+# Selects the libraries of folder $1 for libblas.so.3 and liblapack.so.3.
+select_libraries() {
+  $SUDO update-alternatives --quiet --set "libblas.so.3-$ARCH" "$1/libblas.so.3"
+  $SUDO update-alternatives --quiet --set "liblapack.so.3-$ARCH" "$2/liblapack.so.3"
+  echo "test-reference-blas: selected $(readlink -f "$LIB/libblas.so.3") and $(readlink -f "$LIB/liblapack.so.3")"
+}
 
-installed_here=0
+example "$PWD/build-test" "$OUT/default"
+example "$PWD/build-reference" "$OUT/reference"
+
 declare -A before
 for n in "${NAMES[@]}"; do
   before[$n]=$(update-alternatives --query "$n" | awk '/^Status:/{s=$2} /^Value:/{v=$2} END{print s, v}')
 done
 restore() {
-  if ((installed_here)); then
-    echo "test-openblas: removing $PKG again"
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -q "$PKG" > /dev/null
-  else
-    for n in "${NAMES[@]}"; do
-      read -r status value <<< "${before[$n]}"
-      if [ "$status" = auto ]; then
-        $SUDO update-alternatives --quiet --auto "$n"
-      else
-        $SUDO update-alternatives --quiet --set "$n" "$value"
-      fi
-    done
-  fi
+  for n in "${NAMES[@]}"; do
+    read -r status value <<< "${before[$n]}"
+    if [ "$status" = auto ]; then
+      $SUDO update-alternatives --quiet --auto "$n"
+    else
+      $SUDO update-alternatives --quiet --set "$n" "$value"
+    fi
+  done
 }
 trap restore EXIT
 
-if ! dpkg -s "$PKG" > /dev/null 2>&1; then
-  echo "test-openblas: installing $PKG"
-  $SUDO apt-get update -q > /dev/null
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "$PKG" > /dev/null
-  installed_here=1
-fi
-$SUDO update-alternatives --quiet --set "libblas.so.3-$ARCH" "$OB/libblas.so.3"
-$SUDO update-alternatives --quiet --set "liblapack.so.3-$ARCH" "$OB/liblapack.so.3"
-for l in libblas.so.3 liblapack.so.3; do
-  case $(readlink -f "$LIB/$l") in
-    "$OB"/*) echo "test-openblas: $LIB/$l -> $(readlink -f "$LIB/$l")" ;;
-    *) echo "test-openblas: OpenBLAS is not selected for $l"; exit 1 ;;
-  esac
-done
-
-# 1. The test programs that load the libraries (all but the front end's own, which only
-#    start the programs in its chain tests), each whole in one process from the folder where
-#    CTest runs it; then the example's files, which must not change.
+# 2. The default build's test programs (all but the front end's own, which only start the
+#    programs in its chain tests) with the reference libraries selected, each whole in one process
+#    from the folder where CTest runs it; the reference build's with OpenBLAS selected.
+select_libraries "$LIB/blas" "$LIB/lapack"
 for t in build-test/tests/test_*; do
   if [ -f "$t" ] && [ -x "$t" ]; then
     run_tests build-test/tests "$(basename "$t")"
   fi
 done
 run_tests build-test/tests/source/test_source_chain test_source_chain
-example "$PWD/build-test" "$OUT/selected"
-for f in fort.3 fort.10 fort.11 tavinp.out; do
-  cmp "$OUT/reference/$f" "$OUT/selected/$f"
-done
-echo "test-openblas: the example's files are identical with OpenBLAS selected"
-
-# 2. The OpenBLAS build option.
-OUT=build-openblas/check
-mkdir -p "$OUT"
-echo "test-openblas: building with RF_OPENBLAS=ON (log in $OUT/build.log)"
-if ! { cmake -S . -B build-openblas -DCMAKE_BUILD_TYPE=Release -DRF_OPENBLAS=ON -DRF_BENCH=OFF &&
-       cmake --build build-openblas -j"$(nproc)" --target test_libpub_linalg test_libpub_physchem tavinp; } \
-     > "$OUT/build.log" 2>&1; then
-  tail -40 "$OUT/build.log"
-  exit 1
-fi
+example "$PWD/build-test" "$OUT/default-selected"
+select_libraries "$OB" "$OB"
 for t in linalg physchem; do
-  run_tests build-openblas/tests "test_libpub_$t"
+  run_tests build-reference/tests "test_libpub_$t"
 done
-example "$PWD/build-openblas" "$OUT/example"
-if cmp -s build-test/openblas-check/reference/fort.3 "$OUT/example/fort.3"; then
-  echo "test-openblas: the OpenBLAS build writes the same run file"
-else
-  echo "test-openblas: the OpenBLAS build's run file differs from the reference one:"
-  diff build-test/openblas-check/reference/fort.3 "$OUT/example/fort.3" | head -20 || true
-fi
+example "$PWD/build-reference" "$OUT/reference-selected"
+for f in fort.3 fort.10 fort.11 tavinp.out; do
+  cmp "$OUT/default/$f" "$OUT/default-selected/$f"
+  cmp "$OUT/reference/$f" "$OUT/reference-selected/$f"
+done
+echo "test-reference-blas: the example's files do not depend on the selected libraries"
+
+# 3. Both builds on the example.
+cmp "$OUT/default/fort.3" "$OUT/reference/fort.3"
+echo "test-reference-blas: both builds write the same run file"
+example "$PWD/build-test" "$OUT/default" run
+example "$PWD/build-reference" "$OUT/reference" run
+for b in default reference; do
+  echo "test-reference-blas: $b build: $(awk -f scripts/flame-summary.awk "$OUT/$b/fort.87" 2>/dev/null | head -1)"
+done
