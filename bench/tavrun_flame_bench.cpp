@@ -1,7 +1,8 @@
-// The flame examples as they are: wall time on one and on four threads, integrator counts, the
-// time split, peak memory, burning velocity and peak temperature; then each run again on the old
-// path (one thread, the temperature values of the points computed at every evaluation), and,
-// when another solver is named, that program on one core; the ratios of the runs.
+// The flame examples as they are: wall and processor time on one and on four threads, integrator
+// counts, the time split, peak memory, burning velocity and peak temperature; then each run again
+// on the old path (one thread, the temperature values of the points computed at every
+// evaluation), and, when another solver is named, that program on one core; the ratios of the
+// runs (processor time for the one-core runs, which a shared machine disturbs less).
 //
 // Each run goes in a child process in a scratch folder (the solver ends its process), pinned to
 // the first one or four processors the benchmark may use (start it under `taskset -c 0-3`); the
@@ -45,6 +46,13 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
+double cpu_seconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+}
+
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -55,7 +63,7 @@ double reference_seconds() {
   const int n = 53;
   std::vector<double> a(static_cast<std::size_t>(n * n)), x(static_cast<std::size_t>(n), 1.0), y(x.size());
   for (std::size_t i = 0; i < a.size(); ++i) a[i] = 1.0 / static_cast<double>(i + 1);
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = cpu_seconds();
   for (int k = 0; k < 1000000; ++k) {
     for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 0.0;
     for (int j = 0; j < n; ++j) {
@@ -65,7 +73,7 @@ double reference_seconds() {
     }
     x[static_cast<std::size_t>(k % n)] = y[0] * 1e-3;
   }
-  return seconds_since(t0);
+  return cpu_seconds() - t0;
 }
 
 // The last output step of the result table: burning velocity, peak temperature, points.
@@ -136,6 +144,7 @@ struct Case {
 
 struct Result {
   double wall = 0.0;  // 0 when the run did not end normally
+  double cpu = 0.0;   // processor time of the run (user and system, all threads)
   Flame flame;
 };
 
@@ -180,11 +189,15 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
   wait4(pid, &status, 0, &use);
   Result r;
   r.wall = seconds_since(t0);
+  r.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+          1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
   const bool normal = slurp(dir / "listing.txt").find("CONGRATULATIONS: NORMAL END") != std::string::npos;
   r.flame = last_step(dir / "fort.87");
-  std::printf("%-9s %-14s %s wall %7.3f s (%6.2f ref)  memory %6.1f MB  S_L %.5f m/s  T_max %.1f K  %d pts\n",
-              example.filename().c_str(), c.label.c_str(), normal ? "normal  " : "ABNORMAL", r.wall, r.wall / ref,
-              static_cast<double>(use.ru_maxrss) / 1024.0, r.flame.velocity, r.flame.tmax, r.flame.points);
+  std::printf(
+      "%-9s %-10s %s wall %7.3f s (%6.2f ref)  cpu %7.3f s (%6.2f ref)  memory %6.1f MB  S_L %.5f m/s  "
+      "T_max %.1f K  %d pts\n",
+      example.filename().c_str(), c.label.c_str(), normal ? "normal  " : "ABNORMAL", r.wall, r.wall / ref, r.cpu,
+      r.cpu / ref, static_cast<double>(use.ru_maxrss) / 1024.0, r.flame.velocity, r.flame.tmax, r.flame.points);
   if (c.program.empty()) {
     tavrun::RunClock k;
     std::ifstream(dir / "clock.txt") >> k.properties >> k.residual >> k.jacobian >> k.integrator >> k.output >>
@@ -207,6 +220,7 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
 }
 
 double ratio(const Result& a, const Result& b) { return a.wall > 0.0 && b.wall > 0.0 ? a.wall / b.wall : NAN; }
+double cpu_ratio(const Result& a, const Result& b) { return a.wall > 0.0 && b.wall > 0.0 ? a.cpu / b.cpu : NAN; }
 
 }  // namespace
 
@@ -226,7 +240,7 @@ int main(int argc, char** argv) {
   if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
   pin(1);
   const double ref = reference_seconds();
-  std::printf("reference: 1e6 products of a 53x53 matrix and a vector = %.3f s\n", ref);
+  std::printf("reference: 1e6 products of a 53x53 matrix and a vector = %.3f s of processor time\n", ref);
   std::fflush(stdout);
   for (const fs::path& example : examples) {
     const Result one = run_case(example, {"1 thread", 1, false, ""}, ref);
@@ -234,9 +248,9 @@ int main(int argc, char** argv) {
     const Result old = run_case(example, {"old path", 1, true, ""}, ref);
     Result other;
     if (!compare.empty()) other = run_case(example, {"compared", 1, false, compare}, ref);
-    std::printf("%s: 4 threads / 1 thread = %.2f   old path / 1 thread = %.2f", example.filename().c_str(),
-                ratio(four, one), ratio(old, one));
-    if (!compare.empty()) std::printf("   compared / 1 thread = %.2f", ratio(other, one));
+    std::printf("%s: wall 4 threads / 1 thread = %.2f   cpu old path / 1 thread = %.2f", example.filename().c_str(),
+                ratio(four, one), cpu_ratio(old, one));
+    if (!compare.empty()) std::printf("   cpu compared / 1 thread = %.2f", cpu_ratio(other, one));
     std::printf("\n");
     std::fflush(stdout);
   }

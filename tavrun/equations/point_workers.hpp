@@ -7,8 +7,9 @@
 namespace tavrun {
 
 // Threads for the point properties: TAVRUN_THREADS when it is set to 1..64, otherwise the cores
-// the process may run on, at most 4; set_point_threads overrides both (0: back to them).
+// the process may run on, at most 4.
 int point_threads();
+// Sets the thread count of point_threads for the rest of the process (0: back to its default).
 void set_point_threads(int n);
 
 // Work of one residual call (the points it evaluates times the species pairs and reactions of a
