@@ -3,8 +3,8 @@
 # linked with the single-threaded OpenBLAS, in build-test):
 #  1. the reference build option (RF_REFERENCE_BLAS=ON, Release, in build-reference): every test;
 #  2. Debian's alternatives switched to the other library for libblas.so.3 and liblapack.so.3:
-#     the test programs of both builds must keep loading the libraries of the folder they were
-#     linked against, and the example's files must not change;
+#     the tests of both builds must keep loading the libraries of the folder they were linked
+#     against, and the example's files must not change;
 #  3. the hydrogen/air example with both builds: the run files must be the same, and the burning
 #     velocities are printed side by side.
 # Needs root (the alternatives). The previous selection is restored on exit.
@@ -85,16 +85,13 @@ restore() {
 }
 trap restore EXIT
 
-# 2. The default build's test programs (all but the front end's own, which only start the
-#    programs in its chain tests) with the reference libraries selected, each whole in one process
-#    from the folder where CTest runs it; the reference build's with OpenBLAS selected.
+# 2. The default build's tests with the reference libraries selected (each test in its own
+#    process, as CTest runs them); the reference build's linear algebra and physical chemistry
+#    tests with OpenBLAS selected.
 select_libraries "$LIB/blas" "$LIB/lapack"
-for t in build-test/tests/test_*; do
-  if [ -f "$t" ] && [ -x "$t" ]; then
-    run_tests build-test/tests "$(basename "$t")"
-  fi
-done
-run_tests build-test/tests/source/test_source_chain test_source_chain
+ctest --test-dir build-test --output-on-failure -j"$(nproc)" > "$OUT/default-selected.log" 2>&1 ||
+  { tail -60 "$OUT/default-selected.log"; exit 1; }
+echo "test-reference-blas: default build: $(grep -E 'tests passed' "$OUT/default-selected.log")"
 example "$PWD/build-test" "$OUT/default-selected"
 select_libraries "$OB" "$OB"
 for t in linalg physchem; do

@@ -1,7 +1,9 @@
 // Worker threads of the point properties.
 #include "equations/point_workers.hpp"
 
+#include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -46,16 +48,18 @@ inline void relax() {
 class Pool {
  public:
   void run(int n, const std::function<void(int)>& job) {
-    grow(n - 1);
+    // Parts without a worker (one could not be started) go to the calling thread.
+    const int workers = std::min(grow(n - 1), n - 1);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = &job;
-      active_ = n - 1;
-      remaining_.store(n - 1, std::memory_order_relaxed);
+      active_ = workers;
+      remaining_.store(workers, std::memory_order_relaxed);
       generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     job(0);
+    for (int part = workers + 1; part < n; ++part) job(part);
     for (int spin = 0; remaining_.load(std::memory_order_acquire) != 0; ++spin) {
       if (spin < kSpins) {
         relax();
@@ -66,13 +70,38 @@ class Pool {
   }
 
  private:
-  void grow(int workers) {
-    while (static_cast<int>(threads_.size()) < workers) {
-      const int index = static_cast<int>(threads_.size()) + 1;
-      threads_.emplace_back([this, index] { loop(index); });
-      threads_.back().detach();
+  // A worker's place; the pool keeps them, so that nothing of a worker is lost to a process
+  // forked from this one (where the threads do not exist).
+  struct Worker {
+    Pool* pool = nullptr;
+    int index = 0;
+    pthread_t thread{};
+  };
+
+  static void* entry(void* arg) {
+    auto* w = static_cast<Worker*>(arg);
+    w->pool->loop(w->index);
+    return nullptr;
+  }
+
+  // Starts workers up to the given count; returns the count running.
+  int grow(int workers) {
+    if (workers_.capacity() < kMaxThreads) workers_.reserve(kMaxThreads);  // places never move
+    while (static_cast<int>(workers_.size()) < workers) {
+      workers_.push_back({this, static_cast<int>(workers_.size()) + 1, {}});
+      Worker& w = workers_.back();
+      pthread_attr_t attr;
+      pthread_attr_init(&attr);
+      pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+      const int rc = pthread_create(&w.thread, &attr, &Pool::entry, &w);
+      pthread_attr_destroy(&attr);
+      if (rc != 0) {
+        workers_.pop_back();
+        break;
+      }
     }
-    if (static_cast<int>(bwtemp.table.size()) < workers) bwtemp.table.resize(static_cast<std::size_t>(workers));
+    if (bwtemp.table.size() < workers_.size()) bwtemp.table.resize(workers_.size());
+    return static_cast<int>(workers_.size());
   }
 
   void loop(int index) {
@@ -99,7 +128,7 @@ class Pool {
     }
   }
 
-  std::vector<std::thread> threads_;
+  std::vector<Worker> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::atomic<unsigned> generation_{0};
@@ -122,8 +151,14 @@ void run_on_workers(int n, const std::function<void(int)>& job) {
     job(0);
     return;
   }
-  // Never destroyed: its threads wait for work until the process ends.
-  static Pool* pool = new Pool;
+  // Never destroyed: its threads wait for work until the process ends. A process forked from one
+  // with workers has none of them and starts its own.
+  static Pool* pool = nullptr;
+  static pid_t owner = 0;
+  if (pool == nullptr || owner != getpid()) {
+    pool = new Pool;
+    owner = getpid();
+  }
   pool->run(n, job);
 }
 

@@ -2,6 +2,7 @@
 // built from the mass coordinate, energy and mass conservation of a closed slab, the face
 // fluxes, the property cache, points that cannot be evaluated and contradictory options.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -429,6 +430,29 @@ TEST_F(Residual, ThreadsGiveBitIdenticalResiduals) {
     ASSERT_EQ(many.size(), one.size());
     for (std::size_t k = 0; k < one.size(); ++k) EXPECT_TRUE(same(many[k], one[k])) << "stage " << k;
   }
+  set_point_threads(0);
+  threaded_work = work_before;
+}
+
+// A process forked after the workers started (a death test, a benchmark's child) has none of them:
+// it evaluates with workers of its own instead of waiting for the parent's.
+TEST_F(Residual, ForkedProcessEvaluatesWithItsOwnWorkers) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  configure(-1, 0);
+  boco(Boco::kVi) = 0.4;
+  burning_grid(12);
+  const double work_before = threaded_work;
+  threaded_work = 0.0;
+  set_point_threads(3);
+  ASSERT_EQ(residual(0), 0);
+  const std::vector<double> f0 = f;
+  EXPECT_EXIT(
+      {
+        // _exit: the parent's workers and what they hold do not exist here (no leak check).
+        const int status = residual(0);
+        _exit(status == 0 && same(f, f0) ? 7 : 1);
+      },
+      ::testing::ExitedWithCode(7), "");
   set_point_threads(0);
   threaded_work = work_before;
 }
