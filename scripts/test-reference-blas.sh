@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The suite's second BLAS pass, after scripts/test.sh (which builds and tests the default build,
 # linked with the single-threaded OpenBLAS, in build-test):
-#  1. the reference build option (RF_REFERENCE_BLAS=ON, Release, in build-reference): every test;
+#  1. the reference build option (RF_REFERENCE_BLAS=ON, Release, in build-reference): every test
+#     of the libraries, the preprocessor and the solver;
 #  2. Debian's alternatives switched to the other library for libblas.so.3 and liblapack.so.3:
 #     the tests of both builds must keep loading the libraries of the folder they were linked
 #     against, and the example's files must not change;
@@ -32,7 +33,8 @@ if ! { cmake -S . -B build-reference -DCMAKE_BUILD_TYPE=Release -DRF_REFERENCE_B
   tail -40 "$OUT/build.log"
   exit 1
 fi
-ctest --test-dir build-reference --output-on-failure -j"$(nproc)"
+# The front end's tests load no BLAS; they ran with the default build.
+ctest --test-dir build-reference --output-on-failure -j"$(nproc)" -E '^source/'
 
 # The example with the programs of build folder $1 into folder $2 (the solver when $3 is "run").
 example() {
