@@ -3,6 +3,8 @@
 // on the old path (one thread, the temperature values of the points computed at every
 // evaluation), and, when another solver is named, that program on one core; the ratios of the
 // runs (processor time for the one-core runs, which a shared machine disturbs less).
+// With --grid, the first example (default the hydrogen/air flame) at several grid sizes on one
+// thread instead: upwind convection terms up to 1,000 points and exponentially fitted ones.
 //
 // Each run goes in a child process in a scratch folder (the solver ends its process), pinned to
 // the first one or four processors the benchmark may use (start it under `taskset -c 0-3`); the
@@ -12,6 +14,7 @@
 //
 //   bench_tavrun_flame_bench [--compare TAVRUN] [example folder...]
 //       (default: examples/h2-air-flame and examples/ch4-air-flame)
+//   bench_tavrun_flame_bench --grid [example folder]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +144,8 @@ struct Case {
   int threads = 1;
   bool old_path = false;  // one thread, temperature values computed afresh at every evaluation
   std::string program;    // another solver, run as a program (its split is not known)
+  int points = 0;         // grid points asked (NG), 0: as the example has it
+  int convec = -1;        // convection terms: 0 upwind, 1 exponentially fitted, -1 as the example
 };
 
 struct Result {
@@ -153,7 +159,19 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
                        ("flamebench." + std::to_string(getpid()) + "." + example.filename().string() + "." + c.label);
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* f : {"INP", "MEC", "MOLNEW", "THERMO"}) fs::copy_file(example / f, dir / f);
+  for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(example / f, dir / f);
+  std::string inp = slurp(example / "INP");
+  if (c.points > 0) {
+    // The value field of a condition ends in column 15.
+    const std::string ng = std::to_string(c.points) + ".";
+    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - ng.size(), ' ') + ng);
+  }
+  if (c.convec >= 0) {
+    inp = std::regex_replace(inp, std::regex("Convec  1 "), "");
+    if (c.convec == 1)
+      inp = std::regex_replace(inp, std::regex("\nEND\n"), "\nConvec  1 \nEND\n", std::regex_constants::format_first_only);
+  }
+  std::ofstream(dir / "INP") << inp;
   const std::string prep = "cd '" + dir.string() + "' && '" RF_BIN_DIR "/tavinp/tavinp' > tavinp.out";
   if (std::system(prep.c_str()) != 0) {
     std::printf("%-9s preprocessor failed\n", c.label.c_str());
@@ -226,14 +244,18 @@ double cpu_ratio(const Result& a, const Result& b) { return a.wall > 0.0 && b.wa
 
 int main(int argc, char** argv) {
   std::string compare;
+  bool grid = false;
   std::vector<fs::path> examples;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--grid") == 0) {
+      grid = true;
+    } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
       compare = fs::absolute(argv[++i]).string();
     } else {
       examples.push_back(fs::absolute(argv[i]));
     }
   }
+  if (grid && examples.empty()) examples.push_back(fs::path(RF_SOURCE_DIR) / "examples" / "h2-air-flame");
   if (examples.empty()) {
     for (const char* e : {"h2-air-flame", "ch4-air-flame"}) examples.push_back(fs::path(RF_SOURCE_DIR) / "examples" / e);
   }
@@ -242,6 +264,18 @@ int main(int argc, char** argv) {
   const double ref = reference_seconds();
   std::printf("reference: 1e6 products of a 53x53 matrix and a vector = %.3f s of processor time\n", ref);
   std::fflush(stdout);
+  if (grid) {
+    // Upwind terms up to 1,000 points (beyond the former fixed capacity of 301 points); the
+    // fitted terms at the counts that give the grid limit within 0.1 %.
+    const fs::path& example = examples.front();
+    const Result r151 = run_case(example, {"151", 1, false, "", 151, 0}, ref);
+    for (int n : {101, 301, 1000}) run_case(example, {std::to_string(n), 1, false, "", n, 0}, ref);
+    for (int n : {101, 151}) run_case(example, {std::to_string(n) + "f", 1, false, "", n, 1}, ref);
+    // The same 151-point upwind run with the temperature values computed at every evaluation.
+    const Result old = run_case(example, {"151o", 1, true, "", 151, 0}, ref);
+    std::printf("151 points: cpu old path / new path = %.2f\n", cpu_ratio(old, r151));
+    return 0;
+  }
   for (const fs::path& example : examples) {
     const Result one = run_case(example, {"1 thread", 1, false, ""}, ref);
     const Result four = run_case(example, {"4 threads", 4, false, ""}, ref);

@@ -1,7 +1,9 @@
 #include "ichilib.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "linalg/vecutil.hpp"
 #include "linalg/views.hpp"
@@ -34,13 +36,31 @@ recio::OutList elements(int nel, const std::string* syme, const std::vector<doub
   return out;
 }
 
+// Element mole fractions xel and element specific mole numbers zel of the gas mole fractions
+// st.x(1..ng).
+void element_fractions(int ng, int nel, const double* emol, const int* nmat, int ld, BoundaryState& st) {
+  pub::Mat1<const int> m(nmat, ld);
+  double etot = 0.0;
+  for (int j = 1; j <= nel; ++j) {
+    double e = 0.0;
+    for (int k = 1; k <= ng; ++k) e += m(k, j) * st.x[k - 1];
+    st.xel[j - 1] = e;
+    etot += e;
+  }
+  double aw = 0.0;
+  for (int j = 0; j < nel; ++j) {
+    st.xel[j] /= etot;
+    aw += st.xel[j] * emol[j];
+  }
+  for (int j = 0; j < nel; ++j) st.zel[j] = st.xel[j] / aw;
+}
+
 }  // namespace
 
 void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string* nsymb,
             [[maybe_unused]] const std::string* syme, int nfil10, int msgfil, const double* hcpl, const double* hcph,
             const double* tr, const double* xmol, const double* emol, const int* nmat, int ld, BoundaryState& st,
             int& ierr) {
-  pub::Mat1<const int> m(nmat, ld);
   const int ng = ns - nsurf;
   const std::string head4 = columns(std::string(head), 0, 4);
   auto fail = [&] {
@@ -205,19 +225,7 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
   for (int k = 0; k < ng; ++k) wm += st.x[k] * xmol[k];
   for (int k = 0; k < ng; ++k) st.psi[k] = st.x[k] / wm;
 
-  double etot = 0.0;
-  for (int j = 1; j <= nel; ++j) {
-    double e = 0.0;
-    for (int k = 1; k <= ng; ++k) e += m(k, j) * st.x[k - 1];
-    st.xel[j - 1] = e;
-    etot += e;
-  }
-  double aw = 0.0;
-  for (int j = 0; j < nel; ++j) {
-    st.xel[j] /= etot;
-    aw += st.xel[j] * emol[j];
-  }
-  for (int j = 0; j < nel; ++j) st.zel[j] = st.xel[j] / aw;
+  element_fractions(ng, nel, emol, nmat, ld, st);
 
   if (given_h) {
     int conv = 1;
@@ -290,6 +298,80 @@ void pricom(int ns, int nsurf, int nel, const std::string* nsymb, const std::str
   recio::write(msgfil, "(' ',7X,'T : ',1PE14.7,' K ')", st.t);
   recio::write(msgfil, "(' ',7X,'H : ',1PE14.7,' J/kg ')", st.h);
   recio::write(msgfil, "(' ',7X,'r : ',1PE14.7,' kg/m**3')", st.rho);
+}
+
+void zhicom(int ns, int nsurf, int nel, double xi, const BoundaryState& a, const BoundaryState& b, int nglob,
+            const int* nu, int ldnu, const double* hcpl, const double* hcph, const double* tr, const double* xmol,
+            const double* emol, const int* nmat, int ld, int msgfil, BoundaryState& unburnt, BoundaryState& burnt,
+            int& ierr) {
+  const int ng = ns - nsurf;
+  pub::Mat1<const int> stoich(nu, ldnu);
+  const auto mix = [xi](double va, double vb) { return vb + xi * (va - vb); };
+
+  // Temperature and density of a state whose mole fractions and enthalpy are set.
+  const auto resolve = [&](BoundaryState& st) {
+    int conv = 1;
+    gett(ng, st.h, st.x.data(), hcpl, hcph, tr, xmol, st.t, msgfil, conv);
+    if (conv == 0) return false;
+    double wm = 0.0;
+    for (int k = 0; k < ng; ++k) wm += st.x[k] * xmol[k];
+    st.rho = st.p * wm / (pub::rgas * st.t);
+    return true;
+  };
+  const auto empty = [&] {
+    recio::write(msgfil, "(1H ,5X,'ERROR - All gas-phase mole fractions are 0')");
+    ierr = 0;
+  };
+
+  unburnt = BoundaryState{};
+  for (int k = 0; k < ns; ++k) unburnt.psi[k] = mix(a.psi[k], b.psi[k]);
+  for (int j = 0; j < nel; ++j) {
+    unburnt.xel[j] = mix(a.xel[j], b.xel[j]);
+    unburnt.zel[j] = mix(a.zel[j], b.zel[j]);
+  }
+  unburnt.h = mix(a.h, b.h);
+  unburnt.p = mix(a.p, b.p);
+  unburnt.phi = mix(a.phi, b.phi);
+  double sum = 0.0;
+  for (int k = 0; k < ng; ++k) sum += unburnt.psi[k];
+  if (!(sum > 0.0)) return empty();
+  for (int k = 0; k < ng; ++k) unburnt.x[k] = unburnt.psi[k] / sum;
+  if (!resolve(unburnt)) {
+    ierr = 0;
+    return;
+  }
+
+  burnt = unburnt;
+  if (nglob <= 0) return;
+  // The extents and the sums in single precision. A reactant used up may come out one rounding
+  // below zero; it is taken as zero.
+  std::vector<float> ps(static_cast<std::size_t>(ng));
+  for (int k = 0; k < ng; ++k) ps[k] = static_cast<float>(unburnt.psi[k]);
+  for (int j = 1; j <= nglob; ++j) {
+    float lambda = 1.0e30f;
+    for (int k = 1; k <= ng; ++k) {
+      const int n = stoich(k, j);
+      const float p = ps[k - 1];
+      if (n < 0) lambda = std::min(lambda, -p / static_cast<float>(n));
+      if (n > 0) lambda = std::min(lambda, (1.0f / static_cast<float>(xmol[k - 1]) - p) / static_cast<float>(n));
+    }
+    for (int k = 1; k <= ng; ++k) {
+      const int n = stoich(k, j);
+      if (n != 0) ps[k - 1] = std::max(ps[k - 1] + static_cast<float>(n) * lambda, 0.0f);
+    }
+  }
+  float fsum = 0.0f;
+  for (float p : ps) fsum += p;
+  if (!(fsum > 0.0f)) return empty();
+  for (int k = 0; k < ng; ++k) {
+    burnt.psi[k] = ps[k];
+    burnt.x[k] = ps[k] / fsum;
+  }
+  if (!resolve(burnt)) {
+    ierr = 0;
+    return;
+  }
+  element_fractions(ng, nel, emol, nmat, ld, burnt);
 }
 
 }  // namespace tavinp

@@ -25,4 +25,18 @@ void gett(int ng, double h, const double* x, const double* hcpl, const double* h
 void pricom(int ns, int nsurf, int nel, const std::string* nsymb, const std::string* syme, int msgfil, double z,
             const BoundaryState& st);
 
+// Unburnt and completely burnt mixture of two boundary states.
+// Mixes the boundary states a and b at the mixture fraction xi (b + xi (a - b): xi = 0 is b, 1 is
+// a) into the unburnt state and, after the global reactions, the completely burnt state.
+// Mixed are the specific mole numbers, the element fractions, the enthalpy and the two scalars P
+// and PHI; T follows from gett at the mixed enthalpy, RHO from the ideal gas. nu(k, j) (leading
+// dimension ldnu) holds the integer stoichiometric coefficient of gas species k in global reaction
+// j = 1..nglob, negative for reactants; each reaction runs until its first reactant is used up or a
+// product reaches the pure species (psi = 1/M). Species and element data as for chicon.
+// ierr = 0 when gett does not converge (its message printed), else left as it was.
+void zhicom(int ns, int nsurf, int nel, double xi, const BoundaryState& a, const BoundaryState& b, int nglob,
+            const int* nu, int ldnu, const double* hcpl, const double* hcph, const double* tr, const double* xmol,
+            const double* emol, const int* nmat, int ld, int msgfil, BoundaryState& unburnt, BoundaryState& burnt,
+            int& ierr);
+
 }  // namespace tavinp

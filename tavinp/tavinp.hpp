@@ -21,8 +21,8 @@ inline constexpr int mncre = 10;      // complex reactions
 inline constexpr int nrimax = 36000;  // species-reaction pointers of a mechanism block
 inline constexpr int ntbmax = 27;     // third-body names kept after the species names
 
-// Capacities of the solver that the input is held to.
-inline constexpr int mngri = 301;  // gas grid points
+// Capacities of the solver that the input is held to (the solver sizes its gas grid from the
+// run: NG is held only to the field of the run file that carries it).
 inline constexpr int mngrip = 50;  // grid points of the particle interior
 
 // Units.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "linalg/vecutil.hpp"
+#include "physchem/runfile.hpp"
 #include "prepdata/input_check.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
@@ -134,9 +135,32 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   };
   if (igeo < 0 || igeo > 2) return refuse(condition::kGE - 1, "Geometry GE not 0, 1 or 2:");
   if (whole(ng) < 1) return refuse(condition::kNG - 1, "Number of grid points NG not above 0:");
-  if (whole(ng) > mngri) return refuse(condition::kNG - 1, "More grid points than the solver holds (" + std::to_string(mngri) + "):");
+  if (whole(ng) < 2) return refuse(condition::kNG - 1, "Number of grid points NG below 2:");
+  if (whole(ng) > maxfield) return refuse(condition::kNG - 1, "Number of grid points NG above 99999:");
   if (whole(c(condition::kNGK)) < 0 || whole(c(condition::kNGK)) > maxfield) return refuse(condition::kNGK - 1, "Grid count NGK outside 0..99999:");
   if (ro < ri) return refuse(condition::kRO - 1, "Outer radius RO below the inner radius RI:");
+
+  // The records as they will be written: what the solver refuses to read is not written.
+  {
+    using namespace condition;
+    static constexpr int from[7][4] = {{kRI, kRO, 0, kVPLU},       {kTSTA, kTE, kNT, kNmax},
+                                       {kSE, kSW, kST, kSOGR},     {kSTEP, kATOL, kRTOL, kRS},
+                                       {kAMPL, kSIGM, kRMAX, kALPH}, {kTSTO, kMSTO, kART, kRB},
+                                       {kWFr, kWFp, kWFu, kWFT}};
+    pub::ConditionRecords records;
+    std::array<double, 4>* r[7] = {&records.radii,   &records.times, &records.source, &records.integration,
+                                   &records.profile, &records.stop,  &records.weights};
+    for (int k = 0; k < 7; ++k)
+      for (int p = 0; p < 4; ++p) (*r[k])[static_cast<std::size_t>(p)] = from[k][p] != 0 ? c(from[k][p]) : 0.0;
+    if (rs == 0.0) records.integration[3] = step;
+    const pub::ConditionFault f = pub::condition_fault(records, igeo);
+    if (f.record >= 0) {
+      int i = from[f.record][f.place];
+      // RS taken from STEP stands on the line of STEP.
+      if (i == kRS && !given[static_cast<std::size_t>(kRS - 1)]) i = kSTEP;
+      return refuse(i - 1, f.fault.what + " " + f.fault.wrong + ":");
+    }
+  }
 
   recio::write(nfisto, "(I5,' GRIDP.  ',I5)", whole(ng), whole(c(condition::kNGK)));
   recio::write(nfisto, "(I5,' GEOMETRY')", igeo);

@@ -41,10 +41,10 @@ bool section(int nfil10, int msgfil, int nfisto, int nsmax, int npart, bool liqu
     if (recio::read_record(nfil10, rec) != recio::kOk) return false;
     if (recio::read_str(rec, "(A4,1X,I6)", recio::Chars{key, 4}, n) != recio::kOk) return false;
     if (key != "NRGP") continue;
-    // The solver holds mngrip points in the particle.
-    if (n < 1 || n > mngrip) {
+    // The solver holds mngrip points in the particle, and needs two.
+    if (n < 2 || n > mngrip) {
       pub::badval(msgfil, nfil10, recio::record_number(nfil10),
-                  "Particle grid points NRGP outside 1.." + std::to_string(mngrip) + ":", n, rec);
+                  "Particle grid points NRGP outside 2.." + std::to_string(mngrip) + ":", n, rec);
       ierr = 0;
       return true;
     }

@@ -15,6 +15,7 @@
 #include "prepdata/species.hpp"
 #include "prepdata/thermo.hpp"
 #include "prepdata/transport_fit.hpp"
+#include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "tavinp.hpp"
 #include "tavinp2.hpp"
@@ -222,6 +223,17 @@ int run(Storage& s) {
            s.hcpl.data(), s.hcph.data(), s.tr.data(), s.xmol.data(), s.gas.emol.data(), s.gas.nmat.data(), nsmax, b,
            st);
     if (st == 0) return 0;
+    // A state the solver cannot take (a temperature beyond the thermodynamic data gives no
+    // finite enthalpy) is not written.
+    std::vector<double> record = {b.t, b.h, b.p};
+    record.insert(record.end(), b.x.begin(), b.x.begin() + s.ns);
+    record.insert(record.end(), {b.phi, b.g, b.v, b.freq, b.fac, b.omeg});
+    const pub::ValueFault f = pub::state_fault(pub::StateRecord(record, s.ns), s.ns - s.nsurf, s.nsurf, side == 0);
+    if (f) {
+      recio::write(msgfil, "(1H1,5X,'ERROR - ',A,' of the ',A,' boundary state ',A,':',1PE11.4)", f.what,
+                   side == 0 ? "Left" : "Right", f.wrong, f.value);
+      return 0;
+    }
     for (int u : {msgfil, nfisto})
       recio::write(u, "(' T ,P ,X ',3X,5(1PE11.4,1X))", b.t, b.h, b.p,
                    std::span<const double>(b.x.data(), static_cast<std::size_t>(s.ns)), b.phi, b.g, b.v, b.freq, b.fac,

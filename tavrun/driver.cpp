@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/runclock.hpp"
+#include "blocks/runlock.hpp"
 #include "start/setloc.hpp"
 #include "start/setpar.hpp"
 #include "output/stopro.hpp"
@@ -51,9 +54,8 @@ constexpr double kHmax = 1.0e10;
 constexpr int kMaxReductions = 10;
 // End time that the stop test sets.
 constexpr double kStopTime = 1.0e-20;
-// Work arrays of the regridding.
-constexpr int kLrw1 = 2709;
-constexpr int kLiw1 = MNGRI;
+// Accepted steps of the extrapolation integrator per output interval (at least pub::kNstmax in all).
+constexpr int kStepsPerOutput = 200;
 
 // The driver's state: counts, the full and the integration state, time control and the
 // integrators' controls.
@@ -78,6 +80,8 @@ struct Driver {
   double maxres = 0.0;
   int imaxres = 0;
   int chv = 1;  // conversion mode between the full and the integration state
+  int ngmax = MNGRI;  // grid capacity of the run
+  long long neqmax = 0;  // equations the state arrays hold
 
   double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
 };
@@ -93,8 +97,11 @@ void call_output(int first, int last) {
          d.at(d.yp, locs(Locs::kOuterSurf)), d.npdep, d.nspecp, d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(),
          d.maxres, d.imaxres, bint.w.data(), first, last);
   // The front end follows the listing and the result table while the run goes on, and a
-  // restart needs the profile blocks on disk.
-  for (int unit : {units::kListing, units::kResultTable, units::kRunFile}) recio::flush(unit);
+  // restart needs the profile blocks on disk. A table that cannot be written ends the run before
+  // the profile block of the same output is written out.
+  for (int unit :
+       {units::kListing, units::kResultTable, units::kProfileTable, units::kDropletTable, units::kRunFile})
+    if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
 }
 
 // The extrapolation integrator's counts since the last call into the run's clock (a call with
@@ -130,14 +137,28 @@ void convert(int mode) {
          d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)), bparm.rpar.data(), bparm.ipar.data());
 }
 
-// The equation count against the capacity, with the message of the first count beyond it.
+// The equation count against the room of the state arrays, with the message of the first count
+// beyond it.
 void check_capacity() {
-  for (int n : {d.npde * d.ngrid, d.neq, d.npdei * d.ngrid}) {
-    if (n > MNEQU) {
-      recio::write(units::kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, MNEQU);
+  for (long long n : {static_cast<long long>(d.npde) * d.ngrid, static_cast<long long>(d.neq),
+                      static_cast<long long>(d.npdei) * d.ngrid}) {
+    if (n > d.neqmax) {
+      recio::write_wide(units::kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, d.neqmax);
       abnormal_end();
     }
   }
+}
+
+// Gas points the run's arrays hold: the fixed capacity, or twice the points asked for when that
+// is more (the regridding refines beyond the asked count).
+int grid_capacity(int ngdes) { return std::max(MNGRI, 2 * ngdes); }
+
+// Accepted steps of one integration of the extrapolation integrator: kStepsPerOutput per output
+// interval of the run, at least pub::kNstmax.
+int step_limit() {
+  const double intervals = d.dt > 0.0 ? btime(Btime::kTend) / d.dt : 0.0;
+  const double limit = std::ceil(kStepsPerOutput * std::min(intervals, 1.0e7));
+  return std::max(pub::kNstmax, static_cast<int>(limit));
 }
 
 // Options whose equations this solver does not provide end the run before anything is done.
@@ -157,15 +178,56 @@ void refuse_unavailable() {
   }
 }
 
-// Work space of the integrators and of the Newton solver for the largest grid of this run.
-void size_work() {
-  const long long n = static_cast<long long>(d.neqp) + d.nsi + d.nso + static_cast<long long>(MNGRI) * d.npdei;
+// Work space of the integrators and of the Newton solver for a grid of ngrid points.
+void work_lengths(int ngrid, long long& lrw, long long& liw) {
+  const long long n = static_cast<long long>(d.neqp) + d.nsi + d.nso + static_cast<long long>(ngrid) * d.npdei;
   const long long band = 2LL * d.ml + d.mu + 1;
   const long long nsens = static_cast<long long>(bsens(Bsens::kChosen) + 1);
-  const long long lrw = (2 * band + 40) * n * nsens + 3LL * d.npdei * d.npdei * 6 + 10000;
-  const long long liw = 8 * n + 1000;
-  bwork.rwork.assign(static_cast<std::size_t>(lrw), 0.0);
-  bwork.iwork.assign(static_cast<std::size_t>(liw), 0);
+  lrw = (2 * band + 40) * n * nsens + 3LL * d.npdei * d.npdei * 6 + 10000;
+  liw = 8 * n + 1000;
+}
+
+// Makes the work space of the integrators hold the current grid: room for MNGRI points, or for
+// the grid and a quarter more once it is larger; grown (its leading words kept) when a regrid
+// goes beyond it.
+void size_work() {
+  long long lrw = 0, liw = 0;
+  work_lengths(std::max(MNGRI, d.ngrid), lrw, liw);
+  if (lrw <= bwork.lrw() && liw <= bwork.liw()) return;
+  if (d.ngrid > MNGRI) work_lengths(std::min(d.ngmax, d.ngrid + d.ngrid / 4), lrw, liw);
+  if (lrw > INT_MAX || liw > INT_MAX) out_of_memory(lrw * sizeof(double) + liw * sizeof(int));
+  const long long more = (lrw - bwork.lrw()) * static_cast<long long>(sizeof(double)) +
+                         (liw - bwork.liw()) * static_cast<long long>(sizeof(int));
+  claim_memory(more);
+  try {
+    bwork.rwork.resize(static_cast<std::size_t>(lrw), 0.0);
+    bwork.iwork.resize(static_cast<std::size_t>(liw), 0);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(more);
+  }
+}
+
+// The grid capacity of the run, the grid blocks and the state arrays for it.
+void size_state() {
+  d.ngmax = grid_capacity(d.ngdes);
+  d.neqmax = static_cast<long long>(MNGRIP) * std::max(d.npdep, 1) + d.nsi + d.nso +
+             static_cast<long long>(d.ngmax) * d.npde * (bsens(Bsens::kChosen) + 1);
+  if (d.neqmax > INT_MAX) out_of_memory(d.neqmax * static_cast<long long>(5 * sizeof(double) + sizeof(int)));
+  const auto n = static_cast<std::size_t>(d.neqmax);
+  const std::size_t flux = static_cast<std::size_t>(MNSPE) * static_cast<std::size_t>(d.ngmax);
+  const long long bytes = static_cast<long long>(n * (5 * sizeof(double) + sizeof(int)) + flux * sizeof(double) +
+                                                 14 * static_cast<std::size_t>(d.ngmax) * sizeof(double));
+  claim_memory(bytes);
+  try {
+    mesh.size(d.ngmax);
+    banal.size(d.ngmax);
+    for (auto* v : {&d.y, &d.yp, &d.yi, &d.ypi}) v->assign(n, 0.0);
+    d.atol.assign(n, 0.0);
+    d.iwres.assign(n, 0);
+    d.flux.assign(flux, 0.0);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(bytes);
+  }
 }
 
 // The largest |y'/y| over the components with |y| above the absolute tolerance.
@@ -244,6 +306,8 @@ void consistent_values() {
   }
   call_output(0, 1);
   set_last_output(nullptr);
+  // Every file complete on disk before the run says it ended normally.
+  if (!recio::flush_all()) write_failure(recio::failed_unit(), recio::unit_file(recio::failed_unit()));
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
   recio::write(units::kListing, "(1X,79('*'))");
@@ -290,6 +354,7 @@ void paroff() {
          d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
   setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
+  d.iopt[17] = step_limit();
   d.mode = 0;
   // 5. The integration state.
   convert(d.chv);
@@ -317,10 +382,11 @@ void set_capacities() {
   pub::brspec.lrspec = pub::kLrspec;
   bsspec.lsspec = kLsspec;
   bbgg.impose = 0;
-  for (int w = 1807; w <= 2107; ++w) banal(w) = 0.0;
+  std::fill(banal.at(Banal::kViscosity), banal.at(Banal::kViscosity) + banal.points(), 0.0);
 }
 
 void run() {
+  lock_working_folder();
   start_up();
   first_pass();
   time_loop();
@@ -410,14 +476,8 @@ void start_up() {
   d.nsi = bnreacs(Bnreacs::kNsi);
   d.nso = bnreacs(Bnreacs::kNso);
 
-  // State arrays for the largest grid of this run.
-  const std::size_t nmax = static_cast<std::size_t>(MNGRIP * std::max(d.npdep, 1) + d.nsi + d.nso) +
-                           static_cast<std::size_t>(MNGRI) * static_cast<std::size_t>(d.npde) *
-                               static_cast<std::size_t>(bsens(Bsens::kChosen) + 1);
-  for (auto* v : {&d.y, &d.yp, &d.yi, &d.ypi}) v->assign(nmax, 0.0);
-  d.atol.assign(nmax, 0.0);
-  d.iwres.assign(nmax, 0);
-  d.flux.assign(static_cast<std::size_t>(MNSPE) * MNGRI, 0.0);
+  // Grid blocks and state arrays for the largest grid of this run.
+  size_state();
 
   // 10. Restart or new start.
   d.t = 0.0;
@@ -427,14 +487,21 @@ void start_up() {
   if (found != 0) {
     d.ngrid = d.ngdes;
     tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+    if (status >= 1) {
+      // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
+      // output step n of the result table. Then the block is read again.
+      earlier_steps(d.npde, d.nspec, d.ngdes, d.npdep, d.y.size());
+      posit(1, units::kRunFile, found);
+      d.ngrid = d.ngdes;
+      tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+    }
   }
   if (found != 0 && status >= 1) {
-    // The result table starts anew at the first output of this run, so its profile blocks start
-    // anew too, where the first block stood: block n of the run file stays output step n. A run
-    // that ends at once keeps its stored blocks for their analysis: its first block replaces only
-    // the one just read.
+    // The output of the state read replaces the block just read; so does the first output of
+    // the first pass, which starts the result table again after the earlier steps. A run that
+    // ends at once appends its last output after it.
     const bool ends_at_once = info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend));
-    posit(ends_at_once ? 1 : -1, units::kRunFile, found);
+    posit(1, units::kRunFile, found);
     d.neqp = d.npdep * d.ngridp;
     locs(Locs::kInnerSurf) = d.neqp + 1;
     locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
@@ -442,9 +509,11 @@ void start_up() {
     d.state_ready = true;
     set_last_output(last_output);
     call_output(1, 0);
-    // The first pass starts the result table again: its first block replaces this one.
-    if (!ends_at_once) posit(-1, units::kRunFile, found);
+    if (!ends_at_once) posit(1, units::kRunFile, found);
   } else {
+    // A block that ends early leaves no trace: the new calculation starts at T0 on its own grid.
+    d.t = 0.0;
+    output_state().kept = 0;
     recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
     posit(-1, units::kRunFile, found);
     if (d.npdep != 0) {
@@ -520,6 +589,7 @@ void first_pass() {
          d.rw50.data());
   setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
+  d.iopt[17] = step_limit();
   for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
   d.mode = 0;
   bfix.jfix = 1;
@@ -610,8 +680,8 @@ void time_loop() {
 
     if (info(Binfo::kIntegrator) > 0 && (idid == -6 || idid == -7)) {
       if (d.restart_used) {
-        recio::write(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
-        recio::write(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+        recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
+        recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
         abnormal_end();
       }
       d.mode = 0;
@@ -624,8 +694,8 @@ void time_loop() {
     ++d.nout;
     ++run_clock().returns;
     if (idid < 0) {
-      recio::write(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
-      recio::write(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+      recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
+      recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
       abnormal_end();
     }
     setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
@@ -681,29 +751,32 @@ void time_loop() {
         recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
         call_output(0, 0);
       }
-      if (d.ngdes > MNGRI) {
+      if (d.ngdes > d.ngmax) {
         recio::write_list(units::kListing, "NGDES > NGMAX");
         recio::stop();
       }
       // The outer surface block follows the gas block: kept aside while the grid changes.
       std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
       std::vector<double> sop(d.at(d.ypi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)) + d.nso);
-      std::vector<double> rw1(kLrw1);
-      std::vector<int> iw1(kLiw1);
+      // Work arrays of the regridding for the grid capacity.
+      const int lrw1 = 7 * d.ngmax + 2, liw1 = d.ngmax;
+      std::vector<double> rw1(static_cast<std::size_t>(lrw1));
+      std::vector<int> iw1(static_cast<std::size_t>(liw1));
       ClockScope scope(run_clock().regrid);
-      modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi + 1), d.at(d.yi, locs(Locs::kGas)),
-             d.at(d.ypi, locs(Locs::kGas)), ireg, MNGRI, kLrw1, rw1.data(), kLiw1, iw1.data());
+      modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
+             d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
       if (ireg != 0) {
         if (binfo(Binfo::kWOuter) == 3) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
         std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
         std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
-        recio::write(units::kListing,
-                     "(1H0,1X,'RE-GRID DONE AT TIME =',1PE12.5,'  N(NEW) =',I3,',',I3,' RETURNS SINCE LAST OUTPUT')",
-                     d.t, d.ngrid, d.nout);
+        recio::write_wide(units::kListing,
+                          "(1H0,1X,'RE-GRID DONE AT TIME =',1PE12.5,'  N(NEW) =',I3,',',I3,' RETURNS SINCE LAST OUTPUT')",
+                          d.t, d.ngrid, d.nout);
         d.mode = 0;
         setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq,
                d.ngridin, d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
         check_capacity();
+        size_work();
         setdas(1, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols, d.iw50.data(),
                d.rw50.data());
         setlim(1, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,

@@ -42,7 +42,7 @@ void reset_blocks() {
         banal, bindrg, boco, init1, init2, initw, bnreacs, parrad, catgeo, balpha, bfuel, bair, bocop, parin, bnumo,
         outw1, difka, bevas, bane, kasta);
   // Manifold table of reduced chemistry.
-  renew(newta1, newta2, bcmat, bcvm, bprv, bprvp, bnsr);
+  renew(newta1, newta2, bcmat, bcvm, bprv, bprvp, bnsr, bchis, bcvb);
   // Species, mechanism, photochemical and complex reactions.
   renew(pub::binfo, pub::bnsymb, pub::bxmol, pub::brspec, pub::bsspv, pub::bireac, pub::brreac, pub::bnreac,
         pub::bireas, pub::brreas, pub::liqdata, bnele, bxmolw, bxmolp, bsspec, bfsout, bnphot, bnumph, bapho, bnbrut,

@@ -50,7 +50,7 @@ void tqrchv(int mode, int ngrid, int nspec, int /*nele*/, int /*nsspec*/, int ns
   } else if (mode < -1) {
     // The residual leaves the full state of every point in bsred; its own values are dropped.
     // Only an ignition source reads the time: the start time stands for it.
-    static const std::vector<int> unmarked(MNEQU, 0);
+    const std::vector<int> unmarked(static_cast<std::size_t>(npdei) * static_cast<std::size_t>(ngrid), 0);
     int ifcn = 0;
     const double t = btime(Btime::kT0);
     tqrpde(npdei, npdei * ngrid, nspec, t, yi, yf, yfsi, ypfsi, yfso, ypfso, rpar, ipar, ifcn, unmarked.data());

@@ -58,7 +58,7 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
   st.unit = units::kListing;
   st.epmach = 1.0e-15;
   st.small = 1.0e-35;
-  st.nstmax = 4000;
+  st.nstmax = io(18) > 0 ? io(18) : kNstmax;
   st.jrmax = 20;
   st.ismax = 5;
   const int unit = st.unit;

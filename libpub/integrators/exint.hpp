@@ -18,6 +18,8 @@ namespace pub {
 
 // Number of words of the option and status vector iopt.
 inline constexpr int kExintOptLen = 20;
+// Accepted steps of one integration when iopt(18) does not give the limit.
+inline constexpr int kNstmax = 4000;
 
 // Saved state of the integrator between calls.
 struct ExintState {
@@ -25,7 +27,7 @@ struct ExintState {
   int unit = units::kListing;
   double epmach = 1.0e-15;
   double small = 1.0e-35;
-  int nstmax = 4000;
+  int nstmax = kNstmax;
   int jrmax = 20;
   int ismax = 5;
   // Substitution count of the integration (loaded from and stored to iopt(11)).
@@ -98,7 +100,8 @@ struct ExintBlocks {
 // 3 matrix type 0..5, 4..6 sizes (band: ML, MU; block types: ND0, ND1, ND2), 7 print level
 // in / error code out, 8..12 statistics (steps, f evaluations, factorisations, substitutions,
 // f evaluations for Jacobians), 13..16 orders (kmh, jmh, koh, joh), 17 Jacobian may be kept,
-// 19 atol is a vector when not 0, 20 number of sensitivity parameters.
+// 18 the largest number of accepted steps of the integration (0: kNstmax), 19 atol is a vector
+// when not 0, 20 number of sensitivity parameters.
 // Error codes in iopt(7): -1 too many step reductions, -2 too many steps, -3 step too small,
 // -4 singular pencil B - h*J, -6/-7 index above one or inconsistent initial data, -8 work
 // space too small, -9 B vanishes, -10 an entry of B outside the matrix structure, -11

@@ -259,7 +259,7 @@ Flow Exint1Call::accept(int j) {
   std::copy(w_.ypx, w_.ypx + n_, yp_);
   st_.nstep += 1;
   if (st_.nstep > st_.nstmax) {
-    recio::write(unit, "(1X,' MORE THAN NSTMAX=',I4,' INTEGRATION STEPS'//)", st_.nstmax);
+    recio::write_wide(unit, "(1X,' MORE THAN NSTMAX=',I4,' INTEGRATION STEPS'//)", st_.nstmax);
     io(7) = -2;
     failure_exit();
     return Flow::Done;

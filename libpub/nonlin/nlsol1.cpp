@@ -206,7 +206,7 @@ void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rto
                    "' Integer Workspace declared as ',I9,' is used up to ',I9,' (',F5.1,' percent)',//)",
                    lrwk, static_cast<int>(lrwmin), 100.0 * static_cast<double>(lrwmin) / lrwk, liwk, liwmin,
                    100.0 * liwmin / liwk);
-      recio::write(lumon, "(/,' N =',I4,//,' Prescribed relative ','precision',D10.2,/)", n, rtol);
+      recio::write_wide(lumon, "(/,' N =',I4,//,' Prescribed relative ','precision',D10.2,/)", n, rtol);
       const char* src = jacgen == 1   ? "a user subroutine"
                         : jacgen == 2 ? "numerical differentiation (without feedback strategy)"
                                       : "numerical differentiation (feedback strategy included)";

@@ -45,6 +45,30 @@ void pltsim(int nc, int i1, int i2, int iunit, int unused, int n, const double* 
             double& xmax, std::string_view xlab, double xfac, int ny, const double* y, int ldy, int ioy, int iscale,
             double* ymin, double* ymax, const std::string* ylab, double yfac);
 
+// Several flagged variables of a matrix in one panel against the coordinate in millimetres.
+// Draws the variables k = 1..nvar with iflag(k) != 0 of y (y(l, k), leading dimension ldy) over
+// the points l = istart..iend against x(l) (metres, labelled in millimetres) in one panel on unit
+// iunit, on the common range of the drawn values. Variable k is marked with the k-th character of
+// "PCDSV      " (a blank beyond it); a point outside the panel writes a warning line instead.
+void tqrplx(int nvar, const int* iflag, int ldy, const double* y, int istart, int iend, const double* x, int iunit);
+
+// Sensitivity bar charts of reactions and initial values for each tracked quantity.
+// One section per tracked quantity t = 1..ntrack (8-character names track(t)) on unit iunit.
+// Reactions j = 1..nreac: sr1(j, t) and sr2(j, t) (leading dimension ldr) are
+// the two sensitivity sets, nsreac the number of reactions they hold; species i = 1..nspec
+// (names spec(i)): si1(i, t), si2(i, t) (leading dimension lds) the sensitivities to the
+// initial values, nsspec the number of species they hold. A count that differs from nreac or
+// nspec writes the missing-data message instead of that part. Each entry shows the larger of its
+// two values in magnitude divided by the largest magnitude of its part, when that reaches 0.01.
+void horogs(int iunit, int ntrack, const std::string* track, int nreac, int nsreac, const double* sr1,
+            const double* sr2, int ldr, int nspec, int nsspec, const std::string* spec, const double* si1,
+            const double* si2, int lds);
+
+// The 41-character sensitivity bar of v relative to vmax.
+// "I" at the middle, one "X" per 1/20 on the side of the sign, ">" or "<" at the end beyond
+// 1.02. A vmax of 0 gives the bare middle mark.
+std::string defbar(double v, double vmax);
+
 // Nine-character label of x in the form " d.ddE+ee": mantissa xm, exponent iexp, sign csign,
 // text cstr and its length nchar (always 9).
 void numana(float x, float& xm, int& iexp, std::string& csign, std::string& cstr, int& nchar);

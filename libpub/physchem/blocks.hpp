@@ -66,8 +66,9 @@ struct Binfo {
   static constexpr int kGOuter = 44;
   static constexpr int kJInner = 45;
   static constexpr int kJOuter = 46;
-  static constexpr int kSolid = 50;     // Solid: 0 to 2, 1 solid particles
-  static constexpr int kRefiGrid = 52;  // REFIGRID: refinement of the start grid
+  static constexpr int kSolid = 50;       // Solid: 0 to 2, 1 solid particles
+  static constexpr int kRefiGrid = 52;    // REFIGRID: refinement of the start grid
+  static constexpr int kConvection = 53;  // Convect: convection terms, 0 upwind, 1 exponentially fitted
 
   std::array<int, 60> info{};
   int& operator()(int i) { return info[i - 1]; }

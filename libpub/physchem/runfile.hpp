@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace pub {
 
@@ -14,7 +16,7 @@ inline constexpr int numopt = 60;
 
 // Words of the option vector (1-based), in the order of the option table ntopt: word j holds the
 // value of the option named by entry j (0 when the option is not named in "INP"). Words 30, 38,
-// 47 to 49 and 53 to 60 are placeholders. The solver maps the vector into its own option array
+// 47 to 49 and 54 to 60 are placeholders. The solver maps the vector into its own option array
 // INFO (block binfo, slot names in physchem/blocks.hpp); tavinp tests the words named in its
 // comments below.
 namespace option {
@@ -65,6 +67,7 @@ inline constexpr int kJOuter = 46;
 inline constexpr int kSolid = 50;  // tavinp: 1 reads the surface conditions also without surface species
 inline constexpr int kFLA2D = 51;  // tavinp: 1 rewrites the run file for two dimensions
 inline constexpr int kREFIGRID = 52;
+inline constexpr int kConvect = 53;  // form of the convection terms (a placeholder, always 0, before it)
 }  // namespace option
 
 // The option vector as stored (60 integers), read by word number: raw(option::kOutput).
@@ -116,5 +119,43 @@ struct ConditionRecords {
   std::array<double, 4> stop{};         // "TSOP,MSTOP,ART,RB      ": TSTO, MSTO, ART, RB
   std::array<double, 4> weights{};      // "WFR,WFP,WFU,WFT        ": WFr, WFp, WFu, WFT
 };
+
+// A value of a run-file record that the solver cannot run with: its name, the value and what is
+// wrong with it ("Output count NT", 0.02, "below 2"). Empty `what`: no fault.
+struct ValueFault {
+  std::string what;
+  double value = 0.0;
+  std::string wrong;
+  explicit operator bool() const { return !what.empty(); }
+};
+
+// The label of condition record k (0 radii .. 6 weights, the order of ConditionRecords).
+std::string_view condition_label(int k);
+
+// Outputs that the time control of a run may ask for at most.
+inline constexpr double kMaxOutputs = 10000.0;
+
+// A fault of the condition records: the record (0..6, -1 none), the value's place in it (0..3).
+struct ConditionFault {
+  int record = -1;
+  int place = 0;
+  ValueFault fault;
+};
+
+// The first value of the condition records that the solver refuses (iord: the geometry): a value
+// that is not a finite number; an inner radius below 0 in a cylinder or sphere; an outer radius not
+// above the inner one; a start time beyond |TEND|; an output count NTSTEPS below 2 or above
+// kMaxOutputs, or an output interval -NTSTEPS (NTSTEPS < 0) that gives more than kMaxOutputs
+// outputs up to |TEND|; NMAX below 1; a step STEP or RSTEP below 0 or beyond |TEND|; a tolerance
+// ATOL or RTOL not above 0; a weight below 0. Both programs apply it: tavinp before it writes
+// the records, tavrun when it reads them.
+ConditionFault condition_fault(const ConditionRecords& c, int iord);
+
+// The first value of a boundary-state record " T ,P ,X " that the solver refuses (ns gas and
+// nsspec surface species; inner: the left state): a value that is not a finite number, a negative
+// species value, and in a state in use a temperature not above 0 or gas mole fractions with no
+// positive sum. The pressure is above 0 in a state in use; the outer state is not used when its
+// pressure is below 1e-20, but it must not be negative.
+ValueFault state_fault(const StateRecord& r, int ns, int nsspec, bool inner);
 
 }  // namespace pub

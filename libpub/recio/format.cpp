@@ -267,18 +267,34 @@ const Format& parsed(std::string_view text) {
   return ref;
 }
 
-void put_int(std::string& out, long long v, int w, int m, bool has_m) {
-  char buf[32];
+namespace {
+
+// Digits of |v| into buf; returns their view.
+std::string_view int_digits(long long v, char (&buf)[32]) {
   unsigned long long a = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   auto r = std::to_chars(buf, buf + sizeof buf, a);
-  std::string_view digits(buf, static_cast<std::size_t>(r.ptr - buf));
+  return std::string_view(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+}  // namespace
+
+int int_length(long long v, int m, bool has_m) {
+  char buf[32];
+  const int nd = static_cast<int>(int_digits(v, buf).size());
+  const int zeros = has_m && m > nd ? m - nd : 0;
+  return (v < 0 ? 1 : 0) + zeros + nd;
+}
+
+void put_int(std::string& out, long long v, int w, int m, bool has_m) {
+  char buf[32];
+  std::string_view digits = int_digits(v, buf);
   if (has_m && m == 0 && v == 0) {
     out.append(static_cast<std::size_t>(w), ' ');
     return;
   }
   int nd = static_cast<int>(digits.size());
   int zeros = has_m && m > nd ? m - nd : 0;
-  int len = (v < 0 ? 1 : 0) + zeros + nd;
+  int len = int_length(v, m, has_m);
   if (len > w) {
     stars(out, w);
     return;
@@ -528,8 +544,8 @@ namespace {
 // Output state of one write statement: the visitor of the format walk that builds records.
 class Writer {
  public:
-  Writer(const Format& f, const OutList& v, const std::function<void(std::string&&)>& emit)
-      : f_(f), items_(v.items()), emit_(emit) {}
+  Writer(const Format& f, const OutList& v, const std::function<void(std::string&&)>& emit, bool wide)
+      : f_(f), items_(v.items()), emit_(emit), wide_(wide) {}
 
   void run() {
     walk(f_, items_.size(), *this);
@@ -594,7 +610,8 @@ class Writer {
     if (it.kind == K::Text) throw std::invalid_argument("numeric edit descriptor for a text: " + std::string(it.s));
     if (t.type == T::I || (t.type == T::G && it.kind == K::Int)) {
       if (it.kind != K::Int) throw std::invalid_argument("I edit descriptor for a real");
-      put_int(out, it.i, t.w, t.d, t.type == T::I && t.e == 1);
+      const int w = wide_ ? std::max(t.w, int_length(it.i, t.d, t.type == T::I && t.e == 1)) : t.w;
+      put_int(out, it.i, w, t.d, t.type == T::I && t.e == 1);
       return;
     }
     double v = it.kind == K::Int ? static_cast<double>(it.i) : it.r;
@@ -613,12 +630,14 @@ class Writer {
   std::string rec_;
   int col_ = 0;
   int scale_ = 0;
+  bool wide_ = false;
 };
 
 }  // namespace
 
-void write_format(const Format& f, const OutList& values, const std::function<void(std::string&&)>& emit) {
-  Writer(f, values, emit).run();
+void write_format(const Format& f, const OutList& values, const std::function<void(std::string&&)>& emit,
+                  bool wide) {
+  Writer(f, values, emit, wide).run();
 }
 
 }  // namespace recio::detail
@@ -627,9 +646,9 @@ namespace recio {
 
 void check_format(std::string_view fmt) { (void)detail::parsed(fmt); }
 
-std::vector<std::string> format_records(std::string_view fmt, const OutList& values) {
+std::vector<std::string> format_records(std::string_view fmt, const OutList& values, bool wide) {
   std::vector<std::string> out;
-  detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { out.push_back(std::move(r)); });
+  detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { out.push_back(std::move(r)); }, wide);
   return out;
 }
 

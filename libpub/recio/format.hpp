@@ -103,7 +103,9 @@ int walk(const Format& f, std::size_t n, V& v) {
 }
 
 // Writes the values by the format; each finished record is handed to `emit`.
-void write_format(const Format& f, const OutList& values, const std::function<void(std::string&&)>& emit);
+// wide: an integer too wide for its I field is written with all its digits, not as asterisks.
+void write_format(const Format& f, const OutList& values, const std::function<void(std::string&&)>& emit,
+                  bool wide = false);
 
 // Reads targets by the format; `next` supplies the next record (false at end of file).
 // Returns kOk, kEnd or kError; *msg receives a short reason on failure.
@@ -115,6 +117,8 @@ int read_list(const InList& targets, const std::function<bool(std::string&)>& ne
 
 // Field renderers (exposed for the benchmark and tests).
 void put_int(std::string& out, long long v, int w, int m, bool has_m);
+// Characters of v written by Iw.m (sign, leading zeros and digits), whatever w.
+int int_length(long long v, int m, bool has_m);
 void put_f(std::string& out, double v, int w, int d, int scale);
 void put_e(std::string& out, double v, int w, int d, int e, int scale, char letter);
 void put_g(std::string& out, double v, int w, int d, int e, int scale);

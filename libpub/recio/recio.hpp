@@ -19,12 +19,27 @@ inline constexpr int kOk = 0;
 inline constexpr int kEnd = -1;
 inline constexpr int kError = 1;
 
-// Writes out and closes every unit and ends the program with status 0.
-[[noreturn]] void stop();
+// Exit statuses of the computing programs.
+inline constexpr int kExitNormal = 0;       // normal end, and the ends that the programs report on their listing
+inline constexpr int kExitUnreadable = 2;   // a record that the program does not check cannot be read
+inline constexpr int kExitRefused = 3;      // the input holds a value or an index that the checks refuse
+inline constexpr int kExitWriteFailed = 4;  // a file could not be written or closed
+inline constexpr int kExitLocked = 5;       // the working folder is in use by another run
+
+// Writes out and closes every unit and ends the program with `status`. A unit that cannot be
+// written out ends it through write_failed instead.
+[[noreturn]] void stop(int status = kExitNormal);
 // Ends the program after a read without handling failed: a message naming the unit,
 // its file and the record, with the text "ABNORMAL END", on the listing and on standard
 // error; then every unit is written out and the program ends with status 2.
 [[noreturn]] void read_failed(int unit, int status);
+// Ends the program after a write-out or close of `unit` failed (`file`: the name to show, by
+// default the unit's file): a message with the text "ABNORMAL END", the unit, the file and the
+// reason on standard error and, unless the listing is what failed, on the listing. Records not
+// yet written out are dropped, so every file ends at its last complete write-out; status 4.
+[[noreturn]] void write_failed(int unit, std::string_view file = {});
+// The reason of the last write-out that failed ("" when none has).
+std::string write_error();
 
 // ---------------------------------------------------------------- output lists
 
@@ -134,8 +149,8 @@ class InList {
 // Validates a format text; throws std::invalid_argument naming the fault.
 void check_format(std::string_view fmt);
 
-// The records that a write of `values` with format `fmt` produces.
-std::vector<std::string> format_records(std::string_view fmt, const OutList& values);
+// The records that a write of `values` with format `fmt` produces (wide: as write_items_wide).
+std::vector<std::string> format_records(std::string_view fmt, const OutList& values, bool wide = false);
 
 // Writes into one string: the records joined by '\n' (an internal write).
 template <class... A>
@@ -186,11 +201,16 @@ enum class OpenPosition { AsIs, Append };
 // listing until the unit is closed.
 int open(int unit, const std::string& path, OpenStatus status = OpenStatus::Unknown,
          OpenPosition position = OpenPosition::AsIs);
-// Writes out what is pending and disconnects the unit (a scratch file is deleted).
-void close(int unit);
-// Writes out what is pending on the unit / on every unit.
-void flush(int unit);
-void flush_all();
+// Writes out what is pending and disconnects the unit (a scratch file is deleted). False when
+// the records could not be written out: a file rewritten whole keeps its old content, a file
+// written on keeps what stood on disk before.
+bool close(int unit);
+// Writes out what is pending on the unit / on every unit; false as for close (flush_all: when
+// any unit fails; failed_unit() then names the last one).
+bool flush(int unit);
+bool flush_all();
+// The unit whose write-out failed last (-1 when none has), and why (write_error).
+int failed_unit();
 void rewind(int unit);
 // Steps back one record; at the first record nothing happens. After a read that met the end
 // of the file (or after endfile) it steps back over the end only, so a write then appends.
@@ -211,6 +231,10 @@ void write_record(int unit, std::string_view record);
 int read_record(int unit, std::string& record);
 
 void write_items(int unit, std::string_view fmt, const OutList& values);
+// As write_items, with integers too wide for their I field written in full.
+// The field grows to the digits instead of filling with asterisks; values that fit give the
+// same records.
+void write_items_wide(int unit, std::string_view fmt, const OutList& values);
 void write_list_items(int unit, const OutList& values);
 int read_items(int unit, std::string_view fmt, const InList& targets);
 int read_list_items(int unit, const InList& targets);
@@ -219,6 +243,12 @@ int read_list_items(int unit, const InList& targets);
 template <class... A>
 void write(int unit, std::string_view format, const A&... a) {
   write_items(unit, format, OutList(a...));
+}
+
+// WRITE(unit, fmt) values... with counts printed in full (write_items_wide).
+template <class... A>
+void write_wide(int unit, std::string_view format, const A&... a) {
+  write_items_wide(unit, format, OutList(a...));
 }
 
 // List-directed WRITE(unit, *) values...

@@ -31,6 +31,7 @@ inline constexpr int kTecplotSurface = 86;   // surface state
 inline constexpr int kTecplotProfiles = 89;  // profiles, one zone per output
 inline constexpr int kTecplotSurfaceAnalysis = 93;  // records of the surface relaxation analysis
 inline constexpr int kTecplotAnalysis = 97;         // records of the local analyses per grid point
+inline constexpr int kEigenvectorFits = 95;         // eigenvectors as combinations of reaction vectors
 inline constexpr int kEigenSummary = 211;  // one line per grid point of the local eigenvalue analysis
 inline constexpr int kManifold = 94;     // manifold table of reduced chemistry
 

@@ -1,14 +1,17 @@
 // Numbered units: sequential files held as records, the standard streams, and the stop path.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "recio/format.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace recio {
 
@@ -21,6 +24,7 @@ enum class Kind { File, Stdin, Stdout, Stderr };
 // A sequential file: records [dropped, dropped + recs.size()) are held in memory, the
 // position is an absolute record index. Records before `flushed` are on disk as held.
 struct Unit {
+  int number = 0;
   Kind kind = Kind::File;
   std::string path;  // absolute
   std::string name;  // as given
@@ -41,6 +45,8 @@ constexpr std::size_t kKeepRecords = 8192;
 struct Registry {
   std::map<int, Unit> units;
   bool hooked = false;
+  int failed = -1;     // the unit whose write-out failed last
+  std::string reason;  // and why
 };
 
 Registry& reg() {
@@ -48,8 +54,20 @@ Registry& reg() {
   return *r;
 }
 
-void flush_unit(Unit& u);
+bool flush_unit(Unit& u);
 
+// Keeps the unit and the reason of the last failure.
+bool failure(int unit, const std::string& why) {
+  Registry& r = reg();
+  r.failed = unit;
+  r.reason = why;
+  return false;
+}
+
+constexpr const char* kWriteFailed = "(' ABNORMAL END: WRITE ERROR ON UNIT',I4,' (',A,'): ',A)";
+
+// Units still connected at exit. The programs end through stop(), read_failed() or
+// write_failed(), which check every write-out and leave no unit behind.
 void at_exit_flush() {
   for (auto& [n, u] : reg().units) {
     if (u.kind == Kind::File && u.scratch)
@@ -68,9 +86,13 @@ void hook() {
   }
 }
 
-// The records of a file; *open_line tells whether its last line lacks the line end.
+// The records of a file; *open_line tells whether its last line lacks the line end. A device or
+// pipe has no records to load.
 std::vector<std::string> load_lines(const std::string& path, bool* open_line) {
   std::vector<std::string> out;
+  if (open_line) *open_line = false;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return out;
   std::ifstream in(path, std::ios::binary);
   std::string line;
   bool ended = true;
@@ -92,15 +114,30 @@ void reload(Unit& u) {
   u.flushed = u.recs.size();
 }
 
-void flush_unit(Unit& u) {
-  if (u.kind != Kind::File) return;
+bool write_out(Unit& u);
+
+// Writes out the records not yet on disk; false when they could not be written whole (the
+// failure is kept in the registry). Then the file keeps what stood on disk before: a rewrite
+// leaves the old file in place, records written on are cut off again.
+bool flush_unit(Unit& u) {
+  errno = 0;
+  if (write_out(u)) return true;
+  return failure(u.number, errno != 0 ? std::strerror(errno) : "write error");
+}
+
+bool write_out(Unit& u) {
+  if (u.kind == Kind::Stdout) return std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (u.kind != Kind::File) return true;
   std::size_t end = u.dropped + u.recs.size();
-  if (!u.rewrite && u.flushed == end) return;
+  if (!u.rewrite && u.flushed == end) return true;
   std::FILE* f = nullptr;
   std::size_t from;
+  std::error_code ec;
   // A rewritten file goes to a file aside that replaces it when complete, so the old or the new
   // content stands whole whenever the program is stopped.
   const std::string aside = u.path + ".new";
+  const bool regular = fs::is_regular_file(u.path, ec);
+  const std::uintmax_t before = !u.rewrite && regular ? fs::file_size(u.path, ec) : 0;
   if (u.rewrite) {
     f = std::fopen(aside.c_str(), "wb");
     from = u.dropped;  // a rewrite always happens with everything in memory
@@ -108,16 +145,30 @@ void flush_unit(Unit& u) {
     f = std::fopen(u.path.c_str(), "ab");
     from = u.flushed;
   }
-  if (!f) return;
-  if (!u.rewrite && u.open_line) std::fputc('\n', f);  // new records start on a line of their own
-  for (std::size_t k = from - u.dropped; k < u.recs.size(); ++k) {
-    std::fwrite(u.recs[k].data(), 1, u.recs[k].size(), f);
-    std::fputc('\n', f);
+  if (!f) return false;
+  bool ok = true;
+  if (!u.rewrite && u.open_line) ok = std::fputc('\n', f) != EOF;  // new records start on a line of their own
+  for (std::size_t k = from - u.dropped; ok && k < u.recs.size(); ++k) {
+    ok = std::fwrite(u.recs[k].data(), 1, u.recs[k].size(), f) == u.recs[k].size() && std::fputc('\n', f) != EOF;
   }
-  std::fclose(f);
-  if (u.rewrite) {
-    std::error_code ec;
+  ok = !std::ferror(f) && ok;
+  const int saved = errno;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok && u.rewrite) {
     fs::rename(aside, u.path, ec);
+    if (ec) {
+      errno = ec.value();
+      ok = false;
+    }
+  }
+  if (!ok) {
+    const int why = errno != 0 ? errno : saved;
+    if (u.rewrite)
+      std::remove(aside.c_str());
+    else if (regular)
+      fs::resize_file(u.path, before, ec);
+    errno = why;
+    return false;
   }
   u.rewrite = false;
   u.open_line = false;
@@ -126,6 +177,7 @@ void flush_unit(Unit& u) {
     u.dropped = end;
     u.recs.clear();
   }
+  return true;
 }
 
 // The unit keeps the file's absolute path, so a later change of the current folder does not
@@ -160,6 +212,7 @@ Unit& get(int n) {
     u = make_file_unit(path, exists);
     if (!exists) u.rewrite = true;  // created on first write-out
   }
+  u.number = n;
   return m.emplace(n, std::move(u)).first->second;
 }
 
@@ -257,47 +310,53 @@ int open(int unit, const std::string& path, OpenStatus status, OpenPosition posi
   if (exists && fs::is_directory(p, ec)) return kError;
   if (status == OpenStatus::Replace || status == OpenStatus::New || (!exists && !scratch)) {
     std::FILE* f = std::fopen(p.c_str(), "wb");
-    if (!f) return kError;
+    if (!f) {
+      failure(unit, std::strerror(errno));  // a file that cannot be created is a failed write
+      return kError;
+    }
     std::fclose(f);
     exists = false;
   }
   Unit u = make_file_unit(p, exists && status != OpenStatus::Replace);
   u.scratch = scratch;
+  u.number = unit;
   if (position == OpenPosition::Append) u.pos = u.recs.size();
   reg().units[unit] = std::move(u);
   return kOk;
 }
 
-void close(int unit) {
+bool close(int unit) {
   auto& m = reg().units;
   auto it = m.find(unit);
-  if (it == m.end()) return;
+  if (it == m.end()) return true;
   Unit& u = it->second;
-  if (u.kind == Kind::Stdout) std::fflush(stdout);
-  if (u.kind == Kind::File) {
-    if (u.scratch) {
-      std::remove(u.path.c_str());
-    } else {
-      flush_unit(u);
-    }
-  }
+  bool ok = true;
+  if (u.kind == Kind::File && u.scratch)
+    std::remove(u.path.c_str());
+  else
+    ok = flush_unit(u);
   m.erase(it);
+  return ok;
 }
 
-void flush(int unit) {
+bool flush(int unit) {
   auto& m = reg().units;
   auto it = m.find(unit);
-  if (it == m.end()) return;
-  if (it->second.kind == Kind::Stdout) std::fflush(stdout);
+  if (it == m.end()) return true;
   if (it->second.kind == Kind::Stderr) std::fflush(stderr);
-  flush_unit(it->second);
+  return flush_unit(it->second);
 }
 
-void flush_all() {
-  for (auto& [n, u] : reg().units) flush_unit(u);
-  std::fflush(stdout);
+bool flush_all() {
+  bool ok = true;
+  for (auto& [n, u] : reg().units) ok = flush_unit(u) && ok;
   std::fflush(stderr);
+  return ok;
 }
+
+int failed_unit() { return reg().failed; }
+
+std::string write_error() { return reg().reason; }
 
 void rewind(int unit) {
   Unit& u = get(unit);
@@ -366,6 +425,11 @@ void write_items(int unit, std::string_view fmt, const OutList& values) {
   detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { put(u, std::move(r)); });
 }
 
+void write_items_wide(int unit, std::string_view fmt, const OutList& values) {
+  Unit& u = get(unit);
+  detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { put(u, std::move(r)); }, true);
+}
+
 void write_list_items(int unit, const OutList& values) { put(get(unit), list_record(values)); }
 
 namespace {
@@ -385,18 +449,43 @@ int read_list_items(int unit, const InList& targets) {
   return detail::read_list(targets, [&](std::string& r) { return take(u, r); }, &last_error);
 }
 
-void stop() {
+void stop(int status) {
   auto& m = reg().units;
+  bool ok = true;
   for (auto& [n, u] : m) {
     if (u.kind == Kind::File && u.scratch)
       std::remove(u.path.c_str());
-    else
-      flush_unit(u);
+    else if (!flush_unit(u))
+      ok = false;
   }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) ok = failure(units::kListing, std::strerror(errno));
+  if (!ok) write_failed(reg().failed);
   m.clear();
-  std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(0);
+  std::exit(status);
+}
+
+void write_failed(int unit, std::string_view file) {
+  const std::string name = file.empty() ? unit_file(unit) : std::string(file);
+  const std::string why = reg().reason.empty() ? "write error" : reg().reason;
+  const OutList v(unit, name, why);
+  const char* f = kWriteFailed;
+  // The listing gets the message when it is not what failed; nothing else is written any more.
+  auto& m = reg().units;
+  auto listing = m.find(units::kListing);
+  const bool listing_ok = unit != units::kListing && (listing == m.end() || listing->second.kind != Kind::Stdout ||
+                                                       !std::ferror(stdout));
+  if (listing_ok) {
+    write_items(units::kListing, f, v);
+    flush_unit(get(units::kListing));
+  }
+  write_items(units::kStderr, f, v);
+  for (auto& [n, u] : m)
+    if (u.kind == Kind::File && u.scratch) std::remove(u.path.c_str());
+  m.clear();
+  std::fflush(stderr);
+  // The C library writes out its buffer of the listing once more at exit; that may fail too.
+  std::exit(kExitWriteFailed);
 }
 
 void read_failed(int unit, int status) {
@@ -414,7 +503,7 @@ void read_failed(int unit, int status) {
     if (u.kind == Kind::File && u.scratch) std::remove(u.path.c_str());
   reg().units.clear();
   std::fflush(stdout);
-  std::exit(2);
+  std::exit(kExitUnreadable);
 }
 
 }  // namespace recio

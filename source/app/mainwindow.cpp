@@ -30,6 +30,7 @@
 #include "graphs/ctrlgraph2d.h"
 #include "graphs/ctrlgraph2dr.h"
 #include "graphs/graph2d.h"
+#include "graphs/graphsplitter.h"
 #include "graphs/results.h"
 #include "model/options.h"
 #include "model/project.h"
@@ -105,12 +106,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   extras->setScheme(project);
   graph = new Graph2d(this);
   auto* graphPanel = new CtrlGraph2d(project, graph, this);
-  graphSplitter = new QSplitter(Qt::Vertical);
+  graphPanel->offerDefaults();
+  graphSplitter = new GraphSplitter;
   graphSplitter->addWidget(graph);
   graphSplitter->addWidget(graphPanel);
   graphR = new Graph2d(this);
   auto* graphRPanel = new CtrlGraph2dr(project, graphR, this);
-  graphRSplitter = new QSplitter(Qt::Vertical);
+  graphRPanel->offerDefaults();
+  graphRSplitter = new GraphSplitter;
   graphRSplitter->addWidget(graphR);
   graphRSplitter->addWidget(graphRPanel);
   auto* results = new Results(project, this);
@@ -167,8 +170,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   {
     QSettings store(settingsFile(), QSettings::IniFormat);
     restoreState(store.value(QStringLiteral("MainWindow/State")).toByteArray(), 0);
-    graphSplitter->restoreState(store.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray());
-    graphRSplitter->restoreState(store.value(QStringLiteral("MainWindow/GraphRSplitter")).toByteArray());
+    graphSplitter->restore(store.value(QStringLiteral("MainWindow/GraphSplitter")).toByteArray());
+    graphRSplitter->restore(store.value(QStringLiteral("MainWindow/GraphRSplitter")).toByteArray());
   }
 
   updateProject();

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "graphs/graphsplitter.h"
+
 class Graph2d;
 class Options;
 class Project;
@@ -15,7 +17,6 @@ class QAction;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QSplitter;
 class Selector;
 class Settings;
 class Starter;
@@ -34,9 +35,9 @@ class MainWindow : public QMainWindow {
   Project* project = nullptr;  // owned
   QString schemesFile;
   Selector* selector = nullptr;
-  QSplitter* graphSplitter = nullptr;
+  GraphSplitter* graphSplitter = nullptr;
   Graph2d* graph = nullptr;
-  QSplitter* graphRSplitter = nullptr;
+  GraphSplitter* graphRSplitter = nullptr;
   Graph2d* graphR = nullptr;
   Starter* starter = nullptr;
   QDir tempDir;      // the system's temporary folder

@@ -6,6 +6,7 @@
 
 #include "app/optionedit.h"
 #include "app/optionfiles.h"
+#include "app/runinputs.h"
 #include "model/project.h"
 
 Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project(project) {
@@ -31,8 +32,11 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   splitter->hide();
   splitter->setEnabled(false);
 
+  inputs = new RunInputs(project, this);
+
   auto* box = new QVBoxLayout(this);
   box->addWidget(tree);
+  box->addWidget(inputs);
   box->addWidget(splitter);
 
   connect(project, &Project::dataUpdated, this, &Settings::updateData);

@@ -12,6 +12,7 @@ class OptionTree;
 class OptViewer;
 class Project;
 class QSplitter;
+class RunInputs;
 class QTreeWidgetItem;
 struct SchemeNode;
 
@@ -33,6 +34,7 @@ class Settings : public QWidget {
   OptionFiles* files = nullptr;
   OptViewer* viewer = nullptr;
   QSplitter* splitter = nullptr;
+  RunInputs* inputs = nullptr;  // what a run needs beside the tree
 
  public slots:
   void updateData();

@@ -148,18 +148,40 @@ void CtrlGraph2d::createToolBar() {
   toolBar->addWidget(timeBar);
 }
 
+void CtrlGraph2d::offerDefaults() {
+  defaults = true;
+  defaultDue = sets.isEmpty();
+  actLegend->setChecked(true);
+  addDefaultRow();
+  updateGraphs();
+}
+
+void CtrlGraph2d::addDefaultRow() {
+  if (!defaults || !defaultDue || !sets.isEmpty()) return;
+  if (!graphrows::appendTemperatureRow(sets, project->outData, project->getRFieldIdx())) return;
+  defaultDue = false;
+  updateTable();
+}
+
+void CtrlGraph2d::setAxisTitles(const QStringList& xNames, const QStringList& yNames) {
+  graph->setAxisTitles(graphrows::axisTitle(xNames), graphrows::axisTitle(yNames));
+}
+
 void CtrlGraph2d::updateData() {
   graphrows::updateFields(fields, project->outData);
   graphrows::setChoices(fields, project->getTimeFieldIdx(), xDelegate, yDelegate, widthDelegate,
                         lineDelegate);
+  addDefaultRow();
   updateGraphs();
 }
 
 void CtrlGraph2d::updateGraphs() {
   graph->pairs.clear();
+  QStringList xNames, yNames;
   if (profileIndex >= 0) {
     Profile* p = project->getProfile(profileIndex);
     if (!p) {
+      setAxisTitles(xNames, yNames);
       graph->update();
       return;
     }
@@ -170,7 +192,10 @@ void CtrlGraph2d::updateGraphs() {
       const QVector<float>* y = p->fields.at(row.idxY).values;
       if (!x || !y) continue;
       graph->pairs.append(G2dPair{x, y, row.scaleX, row.scaleY, graphrows::penOf(row), row.title});
+      xNames << graphrows::fieldLabel(p->fields.at(row.idxX).name, row.scaleX);
+      yNames << graphrows::fieldLabel(p->fields.at(row.idxY).name, row.scaleY);
     }
+    setAxisTitles(xNames, yNames);
     graph->setInfo(QStringLiteral("%1").arg(p->name));
     graph->update();
     return;
@@ -186,7 +211,10 @@ void CtrlGraph2d::updateGraphs() {
     graph->pairs.append(G2dPair{data.at(row.idxX).steps.at(timeStep),
                                 data.at(row.idxY).steps.at(timeStep), row.scaleX, row.scaleY,
                                 graphrows::penOf(row), row.title});
+    xNames << graphrows::fieldLabel(data.at(row.idxX).name, row.scaleX);
+    yNames << graphrows::fieldLabel(data.at(row.idxY).name, row.scaleY);
   }
+  setAxisTitles(xNames, yNames);
   if (n > 0 && timeStep < data.first().steps.size() && !data.first().steps.at(timeStep)->isEmpty())
     graph->setInfo(QStringLiteral("t = %1 s")
                        .arg(static_cast<double>(data.first().steps.at(timeStep)->first()), 0, 'g', 6));
@@ -194,7 +222,8 @@ void CtrlGraph2d::updateGraphs() {
 }
 
 void CtrlGraph2d::addPair() {
-  graphrows::appendRow(sets);
+  // Over position: the coordinate is the first choice for the horizontal field.
+  graphrows::appendRow(sets, project->getRFieldIdx());
   updateTable();
 }
 
@@ -202,7 +231,7 @@ void CtrlGraph2d::updateTable() { graphrows::writeRows(model, sets, updating); }
 
 void CtrlGraph2d::modelDataChanged(QStandardItem* item) {
   if (updating) return;
-  const graphrows::RowChange change = graphrows::takeEdit(sets, item, fields.size(), updating);
+  const graphrows::RowChange change = graphrows::takeEdit(sets, item, fields, updating);
   if (change == graphrows::RowChange::Table) updateTable();
   if (change == graphrows::RowChange::Rows) updateGraphs();
 }
@@ -257,8 +286,7 @@ void CtrlGraph2d::actionTriggered() {
   if (!a) return;
   switch (a->data().toInt()) {
     case graphrows::ExportImage:
-      graphrows::exportImage(this, graph, tr("New Image Name"),
-                             tr("Images (*.png *.xpm *.jpg *.bmp *.tiff)"));
+      graphrows::exportImage(this, graph, tr("New Image Name"), graphrows::imageFilter());
       break;
     case graphrows::ExportTable:
       exportTable();
@@ -320,6 +348,8 @@ void CtrlGraph2d::loadPairs() {
     actGrid->setChecked(project->getSetting(kPrefix + "GridOn").toBool());
   if (project->hasSetting(kPrefix + "LegendOn"))
     actLegend->setChecked(project->getSetting(kPrefix + "LegendOn").toBool());
+  defaultDue = sets.isEmpty();
+  addDefaultRow();
   timeStep = 0;
   // The toolbar shows the step the graph shows.
   if (timeBar && timeBar->slider->value() != 0) timeBar->slider->setValue(0);

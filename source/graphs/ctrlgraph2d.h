@@ -33,6 +33,10 @@ class CtrlGraph2d : public QWidget {
   void createToolBar();
   // Angular distance of two hues in degrees.
   static int dHue(int a, int b);
+  // From now on a project whose results hold the temperature and the coordinate, and that
+  // brings no rows of its own, starts with the temperature over the coordinate; the legend is
+  // shown.
+  void offerDefaults();
 
   int timeStep = 0;
   int profileIndex = -1;
@@ -77,6 +81,13 @@ class CtrlGraph2d : public QWidget {
  private:
   // Saves the shown step or profile as an export table.
   void exportTable();
+  // Adds the first graph (temperature over the coordinate) when it is offered and due.
+  void addDefaultRow();
+  // Hands the plot the titles of its axes from the drawn rows' fields.
+  void setAxisTitles(const QStringList& xNames, const QStringList& yNames);
+
+  bool defaults = false;     // offerDefaults() was called
+  bool defaultDue = false;   // the project shown has no rows of its own yet
 
   LineDelegate* lineSample = nullptr;
   ColorDelegate* colorDelegate = nullptr;

@@ -79,6 +79,21 @@ CtrlGraph2dr::~CtrlGraph2dr() {
 
 int CtrlGraph2dr::dHue(int a, int b) { return graphrows::hueDistance(a, b); }
 
+void CtrlGraph2dr::offerDefaults() {
+  defaults = true;
+  defaultDue = sets.isEmpty();
+  actLegend->setChecked(true);
+  addDefaultRow();
+  updateGraphs();
+}
+
+void CtrlGraph2dr::addDefaultRow() {
+  if (!defaults || !defaultDue || !sets.isEmpty()) return;
+  if (!graphrows::appendTemperatureRow(sets, project->outData, project->getTimeFieldIdx())) return;
+  defaultDue = false;
+  updateTable();
+}
+
 void CtrlGraph2dr::createActions() {
   auto make = [this](const QString& text, const char* icon, const QString& tip,
                      const QKeySequence& key, bool checkable, int data) {
@@ -136,6 +151,7 @@ void CtrlGraph2dr::updateData() {
   const double m = static_cast<double>(project->getMaximalR());
   if (position > m) position = m;
   rInput->setRange(0.0, m);
+  addDefaultRow();
   updateGraphs();
 }
 
@@ -183,19 +199,24 @@ void CtrlGraph2dr::getDataFor(int field, double r, QVector<float>& out) {
 void CtrlGraph2dr::updateGraphs() {
   graph->pairs.clear();
   const int n = project->outData.size();
+  QStringList xNames, yNames;
   for (CG2SetR& row : sets) {
     if (!row.enabled || row.idxX < 0 || row.idxY < 0 || row.idxX >= n || row.idxY >= n) continue;
     getDataFor(row.idxX, position, row.dataX);
     getDataFor(row.idxY, position, row.dataY);
     graph->pairs.append(
         G2dPair{&row.dataX, &row.dataY, row.scaleX, row.scaleY, graphrows::penOf(row), row.title});
+    xNames << graphrows::fieldLabel(project->outData.at(row.idxX).name, row.scaleX);
+    yNames << graphrows::fieldLabel(project->outData.at(row.idxY).name, row.scaleY);
   }
+  graph->setAxisTitles(graphrows::axisTitle(xNames), graphrows::axisTitle(yNames));
   if (n > 0) graph->setInfo(QStringLiteral("r = %1 m").arg(position, 0, 'g', 6));
   graph->update();
 }
 
 void CtrlGraph2dr::addPair() {
-  graphrows::appendRow(sets);
+  // Over time: the time is the first choice for the horizontal field.
+  graphrows::appendRow(sets, project->getTimeFieldIdx());
   updateTable();
   // The rows may have moved, and the plot's series point into them.
   updateGraphs();
@@ -205,7 +226,7 @@ void CtrlGraph2dr::updateTable() { graphrows::writeRows(model, sets, updating); 
 
 void CtrlGraph2dr::modelDataChanged(QStandardItem* item) {
   if (updating) return;
-  const graphrows::RowChange change = graphrows::takeEdit(sets, item, fields.size(), updating);
+  const graphrows::RowChange change = graphrows::takeEdit(sets, item, fields, updating);
   if (change == graphrows::RowChange::Table) updateTable();
   if (change == graphrows::RowChange::Rows) updateGraphs();
 }
@@ -253,8 +274,7 @@ void CtrlGraph2dr::actionTriggered() {
   if (!a) return;
   switch (a->data().toInt()) {
     case graphrows::ExportImage:
-      graphrows::exportImage(this, graph, tr("New Image Name"),
-                             tr("Images (*.png *.xpm *.jpg *.bmp *.tiff)"));
+      graphrows::exportImage(this, graph, tr("New Image Name"), graphrows::imageFilter());
       break;
     case graphrows::AddRow:
       addPair();
@@ -298,6 +318,8 @@ void CtrlGraph2dr::loadPairs() {
     actLegend->setChecked(project->getSetting(kPrefix + "LegendOn").toBool());
   const double m = static_cast<double>(project->getMaximalR());
   if (position > m) position = m;
+  defaultDue = sets.isEmpty();
+  addDefaultRow();
   updateTable();
   updateGraphs();
 }

@@ -42,6 +42,9 @@ class CtrlGraph2dr : public QWidget {
   void createToolBar();
   // Angular distance of two hues in degrees.
   static int dHue(int a, int b);
+  // From now on a project whose results hold the temperature and the time, and that brings no
+  // rows of its own, starts with the temperature over the time; the legend is shown.
+  void offerDefaults();
   // The history of column `field` at position r: per output step the value interpolated
   // linearly between the enclosing grid points, the end value outside the grid.
   void getDataFor(int field, double r, QVector<float>& out);
@@ -84,6 +87,11 @@ class CtrlGraph2dr : public QWidget {
   void savePairs();
 
  private:
+  // Adds the first graph (temperature over the time) when it is offered and due.
+  void addDefaultRow();
+
+  bool defaults = false;    // offerDefaults() was called
+  bool defaultDue = false;  // the project shown has no rows of its own yet
   LineDelegate* lineSample = nullptr;
   ColorDelegate* colorDelegate = nullptr;
 };

@@ -21,6 +21,7 @@
 #include <QPinchGesture>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -47,6 +48,9 @@ QFont timesFont(int pixelSize, bool italic) {
   f.setItalic(italic);
   return f;
 }
+
+// The font of the axis titles.
+QFont titleFont() { return timesFont(12, false); }
 
 // Rectangle with two points as opposite corners.
 QRect cornerRect(QPoint a, QPoint b) {
@@ -89,6 +93,13 @@ void Graph2d::setShowGrid(bool on) {
 void Graph2d::setShowLegend(bool on) {
   if (on == showLegend) return;
   showLegend = on;
+  update();
+}
+
+void Graph2d::setAxisTitles(const QString& x, const QString& y) {
+  if (x == xTitle && y == yTitle) return;
+  xTitle = x;
+  yTitle = y;
   update();
 }
 
@@ -148,10 +159,21 @@ bool Graph2d::drawGraph(QPainter& p, int w, int h, bool onScreen) {
   p.drawRect(QRect(0, 0, w - 1, h - 1));
   p.setWindow(0, h, w - 1, -h);
 
-  const int x1 = margin + 30;
-  const int y1 = margin + 20;
+  int x1 = margin + 30;
+  int y1 = margin + 20;
   int width = w - 2 * margin - 60;
-  const int height = h - 2 * margin - 40;
+  int height = h - 2 * margin - 40;
+  // An axis title takes a line of its font beside its axis labels.
+  const int titleLine = QFontMetrics(titleFont(), p.device()).height() + 2;
+  if (!yTitle.isEmpty()) {
+    x1 += titleLine;
+    width -= titleLine;
+  }
+  if (!xTitle.isEmpty()) {
+    y1 += titleLine;
+    height -= titleLine;
+  }
+  if (height < 1) return false;
   if (showLegend) {
     int taken = 0;
     _drawLegend(p, taken);
@@ -243,6 +265,7 @@ bool Graph2d::drawGraph(QPainter& p, int w, int h, bool onScreen) {
 
   _drawAxis(Qt::Horizontal, p, plot, xa);
   _drawAxis(Qt::Vertical, p, plot, ya);
+  _drawTitles(p, plot);
 
   const float kx = static_cast<float>(width) / (xa.end - xa.start);
   const float ky = static_cast<float>(height) / (ya.end - ya.start);
@@ -474,6 +497,37 @@ void Graph2d::_drawGraph(QPainter& p, QRect& plot, G2dAxis& xa, G2dAxis& ya,
     p.setClipRegion(oldClip, Qt::ReplaceClip);
   else
     p.setClipping(false);
+}
+
+void Graph2d::_drawTitles(QPainter& p, const QRect& plot) {
+  if (xTitle.isEmpty() && yTitle.isEmpty()) return;
+  const QFont oldFont = p.font();
+  const QFont font = titleFont();
+  const QFontMetrics fm(font, p.device());
+  const QFontMetrics fmLabel(timesFont(10, true), p.device());
+  const int H = p.viewport().height();
+  const int length = plot.right() - plot.left() + 1;
+  const int tall = plot.bottom() - plot.top() + 1;
+  inDevice(p, [&] {
+    p.setFont(font);
+    p.setPen(QPen(Qt::black));
+    if (!xTitle.isEmpty()) {
+      // Centred under the tick labels.
+      const QString text = fm.elidedText(xTitle, Qt::ElideRight, length);
+      const int baseline = H - plot.top() + 4 + fmLabel.height() + fm.ascent();
+      p.drawText(plot.left() + (length - fm.horizontalAdvance(text)) / 2, baseline, text);
+    }
+    if (!yTitle.isEmpty()) {
+      // Read upward, centred beside the plot, its top at the margin.
+      const QString text = fm.elidedText(yTitle, Qt::ElideRight, tall);
+      const QTransform old = p.worldTransform();
+      p.translate(margin + fm.ascent(), H - plot.top() - (tall - fm.horizontalAdvance(text)) / 2);
+      p.rotate(-90.0);
+      p.drawText(0, 0, text);
+      p.setWorldTransform(old);
+    }
+  });
+  p.setFont(oldFont);
 }
 
 void Graph2d::_drawLegend(QPainter& p, int& width) {

@@ -67,6 +67,8 @@ class Graph2d : public QWidget {
   void setInfo(QString text);
   void setShowGrid(bool on);
   void setShowLegend(bool on);
+  // Titles of the horizontal and the vertical axis; an empty title takes no room.
+  void setAxisTitles(const QString& x, const QString& y);
   // Appends a series unless a vector is missing.
   void addDataPair(const QVector<float>* x, const QVector<float>* y, QString title, float scaleX,
                    float scaleY, QPen pen);
@@ -80,6 +82,8 @@ class Graph2d : public QWidget {
   void getMinMax(const QVector<float>* v, float& min, float& max);
 
   QString info;
+  QString xTitle;  // below the horizontal axis
+  QString yTitle;  // left of the vertical axis, read upward
   QVector<G2dPair> pairs;
   int margin = 10;
   bool showGrid = true;
@@ -125,6 +129,8 @@ class Graph2d : public QWidget {
   void _drawGraph(QPainter& p, QRect& plot, G2dAxis& xa, G2dAxis& ya, const QVector<float>& x,
                   const QVector<float>& y, float scaleX, float scaleY, float kx, float ky);
   void _drawLegend(QPainter& p, int& width);
+  // The axis titles around the plot area (plot coordinates).
+  void _drawTitles(QPainter& p, const QRect& plot);
   void _drawMenu(QPainter& p);
   void _createActions();
   void _updateActions();

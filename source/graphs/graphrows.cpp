@@ -1,21 +1,31 @@
 // Rows, table, settings and image export shared by the graph panels.
 #include "graphs/graphrows.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QImageWriter>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSaveFile>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardItemModel>
+#include <QSvgGenerator>
 #include <QTableView>
+
+#include <algorithm>
 
 #include "graphs/graph2d.h"
 #include "model/project.h"
 #include "model/settingsfile.h"
+#include "model/translation.h"
 #include "widgets/delegates.h"
 
 namespace graphrows {
@@ -32,6 +42,31 @@ QString key(const QString& prefix, const char* name, int i) {
 }
 
 }  // namespace
+
+QString fieldLabel(const QVector<CG2Field>& fields, int i, float scale) {
+  if (i < 0 || i >= fields.size()) return QString();
+  return fieldLabel(fields.at(i).name, scale);
+}
+
+QString fieldLabel(const QString& name, float scale) {
+  if (scale == 1.0f || name.isEmpty()) return name;
+  return QStringLiteral("%1 %2 %3").arg(name, QString(QChar(0x00D7)),
+                                        QString::number(static_cast<double>(scale), 'g', 6));
+}
+
+QString axisTitle(const QStringList& labels) {
+  QStringList distinct;
+  for (const QString& l : labels)
+    if (!l.isEmpty() && !distinct.contains(l)) distinct << l;
+  return distinct.join(QStringLiteral(", "));
+}
+
+int columnIndex(const QVector<OutData>& data, const QString& name) {
+  const auto key = [](QString s) { return s.remove(QLatin1Char(' ')).toUpper(); };
+  for (int i = 0; i < data.size(); ++i)
+    if (key(data.at(i).name) == key(name)) return i;
+  return -1;
+}
 
 int hueDistance(int a, int b) {
   while (a >= 360) a -= 360;
@@ -213,27 +248,115 @@ void saveWidths(QTableView* table, const QString& prefix) {
     settings.setValue(prefix + "ColWdh" + QString::number(c), table->columnWidth(c));
 }
 
-ImageSave saveImage(Graph2d* graph, const QString& file) {
-  QImage image(800, 450, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  if (!graph->exportTo(image)) return ImageSave::NothingDrawn;
+namespace {
+
+const int kMinExportWidth = 320;  // room for the plot beside a legend
+const int kMinExportHeight = 200;
+const int kMaxExport = 10000;
+
+// The plot as a scalable drawing of w x h; empty when nothing was drawn.
+QByteArray svgOf(Graph2d* graph, int w, int h, const QString& title) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  // At 96 dots per inch a viewer shows the drawing at the size chosen in pixels.
+  svg.setResolution(96);
+  svg.setSize(QSize(w, h));
+  svg.setViewBox(QRect(0, 0, w, h));
+  svg.setTitle(title);
+  QPainter p;
+  if (!p.begin(&svg)) return QByteArray();
+  // The plot leaves its last column and row unpainted; the drawing is white throughout.
+  p.fillRect(QRect(0, 0, w, h), Qt::white);
+  const bool drawn = graph->drawGraph(p, w, h, false);
+  p.end();
+  return drawn ? buffer.data() : QByteArray();
+}
+
+}  // namespace
+
+ImageSave saveImage(Graph2d* graph, const QString& file, QSize size) {
+  const int w = std::clamp(size.width(), kMinExportWidth, kMaxExport);
+  const int h = std::clamp(size.height(), kMinExportHeight, kMaxExport);
   const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
-  if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-    return ImageSave::Failed;
+  QByteArray bytes;
+  if (format == "svg") {
+    bytes = svgOf(graph, w, h, QFileInfo(file).completeBaseName());
+    if (bytes.isEmpty()) return ImageSave::NothingDrawn;
+  } else {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    if (!graph->exportTo(image)) return ImageSave::NothingDrawn;
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+      return ImageSave::Failed;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format.constData())) return ImageSave::Failed;
+  }
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) return ImageSave::Failed;
-  if (!image.save(&out, format.constData())) {
+  if (out.write(bytes) != bytes.size()) {
     out.cancelWriting();
     return ImageSave::Failed;
   }
   return out.commit() ? ImageSave::Saved : ImageSave::Failed;
 }
 
+QSize exportSize() {
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  const int w = settings.value(QStringLiteral("GraphExport/Width"), kExportWidth).toInt();
+  const int h = settings.value(QStringLiteral("GraphExport/Height"), kExportHeight).toInt();
+  return QSize(std::clamp(w, kMinExportWidth, kMaxExport), std::clamp(h, kMinExportHeight, kMaxExport));
+}
+
+void setExportSize(QSize size) {
+  QSettings settings(settingsFile(), QSettings::IniFormat);
+  settings.setValue(QStringLiteral("GraphExport/Width"), size.width());
+  settings.setValue(QStringLiteral("GraphExport/Height"), size.height());
+}
+
+QString imageFilter() {
+  return translator.translate(QStringLiteral("GRAPH_IMAGE_FILTER"));
+}
+
 void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter) {
-  const QString file = QFileDialog::getSaveFileName(
-      parent, caption, QDir::homePath() + QStringLiteral("/untitled.png"), filter);
+  // The save dialog with the image size below the file name.
+  QFileDialog dialog(parent, caption, QDir::homePath() + QStringLiteral("/untitled.png"), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  const QSize last = exportSize();
+  auto* width = new QSpinBox(&dialog);
+  auto* height = new QSpinBox(&dialog);
+  width->setRange(kMinExportWidth, kMaxExport);
+  height->setRange(kMinExportHeight, kMaxExport);
+  for (QSpinBox* box : {width, height}) box->setSuffix(QStringLiteral(" px"));
+  width->setObjectName(QStringLiteral("exportWidth"));
+  height->setObjectName(QStringLiteral("exportHeight"));
+  width->setValue(last.width());
+  height->setValue(last.height());
+  width->setToolTip(translator.translate(QStringLiteral("GRAPH_EXPORT_SIZE_INFO")));
+  height->setToolTip(width->toolTip());
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(width);
+    sizeRow->addWidget(new QLabel(QString(QChar(0x00D7)), &dialog));
+    sizeRow->addWidget(height);
+    sizeRow->addStretch();
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(translator.translate(QStringLiteral("GRAPH_EXPORT_SIZE")), &dialog), row, 0);
+    grid->addLayout(sizeRow, row, 1);
+  }
+  if (dialog.exec() != QDialog::Accepted) return;
+  QString file = dialog.selectedFiles().value(0);
   if (file.trimmed().isEmpty()) return;
-  const ImageSave result = saveImage(graph, file);
+  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".png");
+  const QSize size(width->value(), height->value());
+  setExportSize(size);
+  ImageSave result = saveImage(graph, file, size);
+  // Curves that find no room (beside a wide legend) are a failure the user is told about.
+  if (result == ImageSave::NothingDrawn && !graph->pairs.isEmpty()) result = ImageSave::Failed;
   if (result == ImageSave::NothingDrawn) return;
   QMessageBox box;
   box.setInformativeText(file);

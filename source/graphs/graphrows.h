@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPen>
+#include <QSize>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QString>
@@ -59,6 +60,18 @@ enum Column {
 // Command numbers carried in the panels' action data.
 enum Command { ExportImage = 1, ExportTable = 2, Grid = 2, Legend = 3, AddRow = 4, RemoveRow = 5 };
 
+// The name of field i as the result table heads it, with the scale as a factor when it is not
+// 1 ("w_H2O × 5000"); empty for an index that is no field.
+QString fieldLabel(const QVector<CG2Field>& fields, int i, float scale);
+// The same for a heading name.
+QString fieldLabel(const QString& name, float scale);
+// The distinct labels joined into one axis title.
+QString axisTitle(const QStringList& labels);
+// Index of the column with the heading `name` (blanks and letter case not counted), or -1.
+int columnIndex(const QVector<OutData>& data, const QString& name);
+// Heading of the temperature column of the result table.
+inline const char* const kTemperature = "T(K)";
+
 // Angular distance of two hues in degrees; hues of 360 and more are reduced first.
 int hueDistance(int a, int b);
 // Colour of a new row after rows of the given colours: a hue away from yellow and from theirs.
@@ -81,14 +94,31 @@ bool hasFields(const CG2Set& row, int fieldCount);
 // showed is gone), or the rows changed (the plot must be redrawn).
 enum class RowChange { None, Table, Rows };
 
-// Appends a row with a colour away from those of the rows before it.
+// Appends a row with a colour away from those of the rows before it, its horizontal field
+// preset to `x` (-1: none).
 template <class Row>
-void appendRow(QVector<Row>& rows) {
+void appendRow(QVector<Row>& rows, int x = -1) {
   QVector<QColor> colors;
   for (const Row& row : std::as_const(rows)) colors.append(row.color);
   Row row;
   row.color = newRowColor(colors);
+  row.idxX = x;
   rows.append(row);
+}
+
+// Appends the first graph of a run's results: the temperature over field `x`, drawn; false (and
+// nothing appended) when the results have no temperature or no such field.
+template <class Row>
+bool appendTemperatureRow(QVector<Row>& rows, const QVector<OutData>& data, int x) {
+  const int y = columnIndex(data, QString::fromLatin1(kTemperature));
+  if (x < 0 || x >= data.size() || y < 0) return false;
+  appendRow(rows, x);
+  Row& row = rows.last();
+  row.idxY = y;
+  row.title = data.at(y).name;
+  row.width = 2;
+  row.enabled = true;
+  return true;
 }
 
 // Writes every row into the model; `updating` is set meanwhile, so the panel ignores the
@@ -102,22 +132,43 @@ void writeRows(QStandardItemModel* model, const QVector<Row>& rows, bool& updati
 }
 
 // Takes an edited cell over into its row. A row without two chosen fields cannot be switched
-// on: its check is taken back. None for cells that carry no row data, Table when the cell's row
-// no longer exists, Rows when the row took the cell.
+// on: its check is taken back. A row whose second field is chosen is switched on, and a row
+// still named as new (or after its former vertical field) is named after its vertical field and
+// the field's scale.
+// None for cells that carry no row data, Table when the cell's row no longer exists, Rows when
+// the row took the cell.
 template <class Row>
-RowChange takeEdit(QVector<Row>& rows, QStandardItem* item, int fieldCount, bool& updating) {
+RowChange takeEdit(QVector<Row>& rows, QStandardItem* item, const QVector<CG2Field>& fields,
+                   bool& updating) {
   if (rows.isEmpty() || !item) return RowChange::None;
   const int r = item->row();
   if (r < 0 || r >= rows.size()) return RowChange::Table;
   const int c = item->column();
   if (c > ColorColumn) return RowChange::None;
   CG2Set& row = rows[r];
+  const CG2Set before = row;
   takeCell(row, c, item);
-  if (c == TitleColumn && row.enabled && !hasFields(row, fieldCount)) {
+  const int n = fields.size();
+  if (c == TitleColumn && row.enabled && !hasFields(row, n)) {
     row.enabled = false;
     updating = true;
     item->setCheckState(Qt::Unchecked);
     updating = false;
+  }
+  if (c == XColumn || c == YColumn || c == ScaleYColumn) {
+    const bool named = row.title.isEmpty() || row.title == CG2Set().title ||
+                       row.title == fieldLabel(fields, before.idxY, before.scaleY);
+    const bool complete = hasFields(row, n);
+    if (complete && named) row.title = fieldLabel(fields, row.idxY, row.scaleY);
+    if (complete && !hasFields(before, n)) row.enabled = true;
+    QStandardItem* title = item->model() ? static_cast<QStandardItemModel*>(item->model())->item(r, TitleColumn)
+                                         : nullptr;
+    if (title && (title->text() != row.title || (title->checkState() == Qt::Checked) != row.enabled)) {
+      updating = true;
+      title->setText(row.title);
+      title->setCheckState(row.enabled ? Qt::Checked : Qt::Unchecked);
+      updating = false;
+    }
   }
   return RowChange::Rows;
 }
@@ -151,11 +202,21 @@ void restoreWidths(QTableView* table, const QString& prefix);
 void saveWidths(QTableView* table, const QString& prefix);
 
 enum class ImageSave { NothingDrawn, Saved, Failed };
-// Draws the plot on a white 800 x 450 image and writes it in the format the suffix names,
-// through a temporary file that replaces the target only when complete.
-ImageSave saveImage(Graph2d* graph, const QString& file);
-// Asks for the file, saves the image and tells the user how it went.
+// Size of an exported image unless the user chooses another.
+inline constexpr int kExportWidth = 800;
+inline constexpr int kExportHeight = 450;
+// Draws the plot on a white image of the given size and writes it in the format the suffix
+// names (".svg": a scalable drawing of that size), through a temporary file that replaces the
+// target only when complete.
+ImageSave saveImage(Graph2d* graph, const QString& file,
+                    QSize size = QSize(kExportWidth, kExportHeight));
+// The export size last chosen, kept in "settings.ini"; and storing one.
+QSize exportSize();
+void setExportSize(QSize size);
+// Asks for the file and the size, saves the image and tells the user how it went.
 void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter);
+// The images the export writes, for the panels' save dialogs.
+QString imageFilter();
 
 }  // namespace graphrows
 

@@ -6,6 +6,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdint>
@@ -485,8 +486,21 @@ OFile Options::getFile(QString id) {
   return OFile();
 }
 
+namespace {
+
+// Length of a state mark that ends a species name, such as "(S)" in CH2(S) (singlet methylene of
+// GRI-Mech 3.0): letters or digits in parentheses; 0 when the name has none.
+int stateMarkLength(const QString& upper) {
+  static const QRegularExpression mark(QStringLiteral("\\([A-Z0-9]+\\)$"));
+  const QRegularExpressionMatch m = mark.match(upper);
+  return m.hasMatch() && m.capturedStart() > 0 ? static_cast<int>(m.capturedLength()) : 0;
+}
+
+}  // namespace
+
 bool Options::isSpeciesGood(QString name) {
   QString s = name.toUpper().remove(QLatin1Char(' '));
+  s.chop(stateMarkLength(s));
   for (const QString& symbol : std::as_const(elementsBySize))
     s.remove(symbol.toUpper(), Qt::CaseSensitive);
   for (char digit = '0'; digit <= '9'; ++digit) s.remove(QLatin1Char(digit));
@@ -495,9 +509,12 @@ bool Options::isSpeciesGood(QString name) {
 
 QString Options::fixSpecies(QString name) {
   QString r = name.toUpper().remove(QLatin1Char(' '));
+  const int mark = stateMarkLength(r);
+  const QString state = r.right(mark);
+  r.chop(mark);
   for (const QString& symbol : std::as_const(elementsBySize))
     r.replace(symbol.toUpper(), symbol, Qt::CaseSensitive);
-  return r;
+  return r + state;
 }
 
 void Options::printOptions(FILE* out) {

@@ -21,6 +21,7 @@
 #include <limits>
 #include <optional>
 
+#include "model/keywordtext.h"
 #include "model/translation.h"
 
 namespace {
@@ -68,8 +69,6 @@ const Refused kRefused[] = {
     {"RTOS", nullptr, "no sensitivity equations"},
     {"ATOS", nullptr, "no sensitivity equations"},
     {"STOM", "2", "the solver only analyses stored profiles then"},
-    {"REDUCED", "1", "reduced chemistry needs a manifold table (fort.94), which a project cannot hold"},
-    {"REDUCED", "2", "reduced chemistry needs a manifold table (fort.94), which a project cannot hold"},
 };
 
 // Conditions the catalogue starts at 0 where the programs' own default is "no limit": a value
@@ -92,6 +91,22 @@ bool conditionLeftOut(const QString& name, const QString& value) {
   for (const char* n : kZeroMeansUnset)
     if (name == QLatin1String(n) && isZero(value)) return true;
   return false;
+}
+
+const char* const kManifoldKey = "Run/ManifoldTable";  // the chosen table in the settings store
+
+// Whether the text is a number above 0 as the preprocessor reads it.
+bool isPositive(const QString& value) {
+  QString v = value.trimmed();
+  v.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('E'));
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  return ok && d > 0.0;
+}
+
+bool reducedChemistry(const QString& value) {
+  const QString v = value.trimmed();
+  return v == QLatin1String("1") || v == QLatin1String("2");
 }
 
 const char* const kSurfaceGroup = "SCOND";
@@ -135,37 +150,7 @@ void setUpStream(QDataStream& stream) {
   stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
 }
 
-// A real number for a field of the keyword file. The preprocessor reads a number without a
-// decimal point with implied decimals, so one is always written; a number too long for the field
-// is written with fewer digits, never cut. Texts that are no number are cut to the field.
-QString realField(const QString& value, int width) {
-  const QString v = value.trimmed();
-  QString parsed = v;
-  parsed.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('E'));
-  bool ok = false;
-  const double d = parsed.toDouble(&ok);
-  if (!ok || !std::isfinite(d)) return v.left(width);
-  const auto withPoint = [](QString s) {
-    if (s.contains(QLatin1Char('.'))) return s;
-    int e = -1;
-    for (int i = 0; i < s.size() && e < 0; ++i) {
-      const QChar c = s.at(i).toLower();
-      if (c == QLatin1Char('e') || c == QLatin1Char('d')) e = i;
-    }
-    if (e < 0)
-      s.append(QLatin1Char('.'));
-    else
-      s.insert(e, QLatin1Char('.'));
-    return s;
-  };
-  const QString s = withPoint(v);
-  if (s.size() <= width) return s;
-  for (int digits = width; digits >= 0; --digits) {
-    const QString t = withPoint(QString::number(d, 'e', digits));
-    if (t.size() <= width) return t;
-  }
-  return v.left(width);
-}
+using keywordtext::realField;
 
 // One cell of a result-table row as a number; 0 when it is missing or no number.
 float cellValue(const QByteArray& line, int index, int width) {
@@ -406,12 +391,13 @@ QStringList Project::refusedSettings() {
   visit(nodes);
 
   QStringList refused;
-  const auto refuse = [&](const QString& name, const char* why) {
-    refused << QStringLiteral("%1 = %2 (%3)").arg(name, set.value(name), QString::fromLatin1(why));
+  const auto refuse = [&](const QString& name, const QString& why) {
+    refused << QStringLiteral("%1 = %2 (%3)").arg(name, set.value(name), why);
   };
   for (const Refused& r : kRefused) {
     const QString name = QString::fromLatin1(r.option);
-    if (set.contains(name) && (!r.value || set.value(name) == QLatin1String(r.value))) refuse(name, r.why);
+    if (set.contains(name) && (!r.value || set.value(name) == QLatin1String(r.value)))
+      refuse(name, QString::fromLatin1(r.why));
   }
   // The solver has no boundary equations for a pipe open at its end or with a fixed inner boundary.
   if (set.value(QStringLiteral("IMPULS")) == QLatin1String("-4")) {
@@ -430,10 +416,29 @@ QStringList Project::refusedSettings() {
     if (set.contains(QStringLiteral("CYCLIC")))
       refuse(QStringLiteral("CYCLIC"), "cyclic ends are not integrated without the momentum equation");
   }
-  // The boundary states hold gas species only, and surface species need their coverages there.
-  for (const char* name : {"W_IN", "W_OUT"})
-    if (set.value(QString::fromLatin1(name)) == QLatin1String("3"))
-      refuse(QString::fromLatin1(name), "the boundary states cannot give the surface coverages");
+  // Surface reactions at a boundary need surface species and their start coverages there.
+  const QStringList surface = surfaceSpecies();
+  for (const bool left : {true, false}) {
+    const QString name = QString::fromLatin1(left ? "W_IN" : "W_OUT");
+    if (set.value(name) != QLatin1String("3")) continue;
+    bool covered = false;
+    for (const QString& species : surface) covered = covered || isPositive(coverage(left, species));
+    if (surface.isEmpty())
+      refuse(name, tr_("REFUSED_NO_SURFACE_SPECIES"));
+    else if (!covered)
+      refuse(name, tr_(left ? "REFUSED_NO_COVERAGES_LEFT" : "REFUSED_NO_COVERAGES_RIGHT"));
+  }
+  // Reduced chemistry reads its manifold table from the working folder.
+  const QString reduced = QStringLiteral("REDUCED");
+  if (reducedChemistry(set.value(reduced))) {
+    const QString table = manifoldTable();
+    if (table.isEmpty()) {
+      if (path.isEmpty() || !QFileInfo(QDir(path).filePath(QString::fromLatin1(manifoldFile))).isFile())
+        refuse(reduced, tr_("REFUSED_NO_MANIFOLD"));
+    } else if (!QFileInfo(table).isFile() || !QFileInfo(table).isReadable()) {
+      refuse(reduced, tr_("REFUSED_MANIFOLD_UNREADABLE").replace(QLatin1String("%FILE"), table));
+    }
+  }
   // Solid particles need surface conditions.
   const bool solid = set.value(QStringLiteral("SOLID")) == QLatin1String("1");
   if (solid) {
@@ -459,6 +464,55 @@ QStringList Project::refusedSettings() {
   if (set.value(QStringLiteral("PCON")) == QLatin1String("3") && !set.contains(QStringLiteral("SOGR")))
     refuse(QStringLiteral("PCON"), "a sinusoidal pressure needs its period SOGR");
   return refused;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inputs beside the option tree
+
+const char* const Project::manifoldFile = "fort.94";
+
+QStringList Project::surfaceSpecies() {
+  if (!hasExtra(QStringLiteral("CUSTOM_INP"))) return {};
+  return keywordtext::surfaceSpecies(getExtra(QStringLiteral("CUSTOM_INP"))->text);
+}
+
+QString Project::coverage(bool left, const QString& species) {
+  if (!hasExtra(QStringLiteral("CUSTOM_INP"))) return QString();
+  const QStringList entries =
+      keywordtext::entriesFor(getExtra(QStringLiteral("CUSTOM_INP"))->text,
+                              left ? keywordtext::Side::Left : keywordtext::Side::Right, {species});
+  return entries.isEmpty() ? QString() : keywordtext::entryValue(entries.last());
+}
+
+void Project::setCoverage(bool left, const QString& species, const QString& value) {
+  QString* text = hasExtra(QStringLiteral("CUSTOM_INP")) ? pointerToExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (!text) return;
+  if (keywordtext::setEntry(*text, left ? keywordtext::Side::Left : keywordtext::Side::Right, species, value))
+    setUnsaved();
+}
+
+QString Project::manifoldTable() {
+  if (!hasExtra(QStringLiteral("SETTINGS"))) return QString();
+  return getSetting(QString::fromLatin1(kManifoldKey)).toString();
+}
+
+void Project::setManifoldTable(const QString& file) {
+  const QString table = file.trimmed().isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+  if (table == manifoldTable()) return;
+  setSetting(QString::fromLatin1(kManifoldKey), table);
+}
+
+bool Project::_placeManifoldTable(QString& why) {
+  if (!reducedChemistry(getValueForOption(QStringLiteral("REDUCED")))) return true;
+  const QString table = manifoldTable();
+  if (table.isEmpty()) return true;  // one already in the working folder is taken
+  const QString target = QDir(path).filePath(QString::fromLatin1(manifoldFile));
+  const QString source = QFileInfo(table).canonicalFilePath();
+  if (!source.isEmpty() && source == QFileInfo(target).canonicalFilePath()) return true;
+  QFile::remove(target);
+  if (QFile::copy(table, target)) return true;
+  why = tr_("PRJ_MANIFOLD_COPY").replace(QLatin1String("%FILE"), table);
+  return false;
 }
 
 bool Project::wasSimulationSuccessful() {
@@ -520,6 +574,13 @@ void Project::calculate() {
     if (extras.at(i).fileName.isEmpty()) continue;
     QString text = extras.at(i).text;
     if (!_createTxtFile(extras.at(i).fileName, &text)) return;
+  }
+  QString why;
+  if (!_placeManifoldTable(why)) {
+    qWarning() << why;
+    if (!executors.isEmpty()) executors[0].output = why + QLatin1Char('\n');
+    emit simulationFailure();
+    return;
   }
   for (PrjProg& prog : executors) {
     prog.ok = prog.successMarker.isEmpty();
@@ -812,9 +873,16 @@ void Project::generateFiles() {
   } blocks[] = {{OOption::BoundaryLeft, "Left boundary"},
                 {OOption::BoundaryRight, "Right boundary"},
                 {OOption::Condition, "Conditions"}};
+  // The start coverages of the surface species stand in the boundary blocks beside the tree's
+  // entries; they are kept.
+  const QStringList surface = keywordtext::surfaceSpecies(*text);
   for (const auto& b : blocks) {
     list.clear();
     _scanFor(b.type, nodes, list);
+    if (b.type == OOption::BoundaryLeft)
+      list << keywordtext::entriesFor(*text, keywordtext::Side::Left, surface);
+    if (b.type == OOption::BoundaryRight)
+      list << keywordtext::entriesFor(*text, keywordtext::Side::Right, surface);
     _appedExtr(&block, list, QString::fromLatin1(b.title), 1);
     place(QString::fromLatin1(b.title));
   }

@@ -62,6 +62,18 @@ class Project : public Scheme {
   bool wasSimulationSuccessful();
   int progressPromille();
 
+  // Inputs of a run that the option tree does not hold. The surface species are those the
+  // keyword text lists; their start coverages stand in its boundary blocks.
+  QStringList surfaceSpecies();
+  QString coverage(bool left, const QString& species);
+  // Sets (an empty value: removes) the start coverage of a surface species at one boundary.
+  void setCoverage(bool left, const QString& species, const QString& value);
+  // The manifold table of reduced chemistry chosen for the project (a file path, empty for
+  // none); a run start copies it into the working folder under the name the solver reads.
+  QString manifoldTable();
+  void setManifoldTable(const QString& file);
+  static const char* const manifoldFile;  // "fort.94"
+
   // Result table look-ups.
   QString getValueForOption(QString name);
   int getTimeFieldIdx();
@@ -148,6 +160,9 @@ class Project : public Scheme {
   bool _getValueForOption(QString name, QVector<SchemeNode*>& nodes, QString& value);
 
   bool _addOutputFile(QString id, QString fileName);
+  // Copies the chosen manifold table into the working folder for a run with reduced chemistry;
+  // false, with the reason, when that fails.
+  bool _placeManifoldTable(QString& why);
   void _addProcLine(QByteArray piece);
   void _appendProfileToFort3(int index);
 

@@ -1,8 +1,11 @@
 // Build tool: writes the predefined schemes file "schemes.dat" from keyword files.
-//   schemesdat OUT NAME DESCRIPTION INP MEC [NAME DESCRIPTION INP MEC ...]
-// Each keyword file becomes one scheme: its options, conditions and boundary values become option
-// nodes, grouped as in the catalogue; its species the scheme's species; the keyword file itself
-// and the mechanism the scheme's texts "CUSTOM_INP" and "MECHANISM". The other input texts are
+//   schemesdat OUT NAME DESCRIPTION INP MEC [ID[:FILE]=PATH ...] [NAME DESCRIPTION INP MEC ...]
+// Each keyword file becomes one scheme: its options, conditions, surface conditions and boundary
+// values become option nodes, grouped as in the catalogue; its gas-phase species the scheme's
+// species; the keyword file itself and the mechanism the scheme's texts "CUSTOM_INP" and
+// "MECHANISM". The start coverages of surface species stay in the keyword text. ID=PATH replaces
+// the text of a catalogue file ("THERM_DATA=..."); ID:FILE=PATH adds an input file of the scheme
+// written into the working folder as FILE ("LIQ_DATA:THERMLIQ=..."). The other input texts are
 // the catalogue's.
 #include <QApplication>
 #include <QFile>
@@ -78,13 +81,18 @@ bool buildScheme(Options& options, Scheme& scheme, const QString& inp) {
   QString block;
   QVector<Entry> entries;
   QStringList species;
+  QStringList surface;  // surface species: their coverages stay in the keyword text
   QVector<QPair<QString, QString>> boundary[2];  // left, right: name and value
   for (QString line : lines) {
     line.remove(QLatin1Char('\r'));
     if (line.startsWith(QLatin1String("****"))) continue;
     const QString head = line.trimmed().toUpper();
     if (block.isEmpty()) {
-      if (head.startsWith(QLatin1String("OPTIONS")))
+      if (head.startsWith(QLatin1String("SURFACE COND")))
+        block = QStringLiteral("SURFCOND");
+      else if (head.startsWith(QLatin1String("SURF")))
+        block = QStringLiteral("SURFLIST");
+      else if (head.startsWith(QLatin1String("OPTIONS")))
         block = QStringLiteral("OPTIONS");
       else if (head.startsWith(QLatin1String("GAS PHASE SPECIES")))
         block = QStringLiteral("SPECIES");
@@ -112,11 +120,22 @@ bool buildScheme(Options& options, Scheme& scheme, const QString& inp) {
         const QString value = line.mid(k * 10 + 6, 3).trimmed();
         entries.append({o, value.isEmpty() ? translator.translate(QStringLiteral("ON")) : value});
       }
-    } else if (block == QLatin1String("SPECIES")) {
+    } else if (block == QLatin1String("SPECIES") || block == QLatin1String("SURFLIST")) {
       for (int k = 0; k < 7; ++k) {
         const QString name = line.mid(k * 9, 8).trimmed();
-        if (!name.isEmpty()) species << name;
+        if (name.isEmpty()) continue;
+        (block == QLatin1String("SPECIES") ? species : surface) << name;
       }
+    } else if (block == QLatin1String("SURFCOND")) {
+      // "(A8,1X,E11.4)": the surface conditions of the catalogue.
+      const QString name = line.left(8).trimmed();
+      if (name.isEmpty()) continue;
+      OOption* o = options.getOption(name);
+      if (!o || o->configType != OOption::Condition) {
+        std::fprintf(stderr, "schemesdat: unknown surface condition %s\n", qPrintable(name));
+        return false;
+      }
+      entries.append({o, line.mid(9, 11).trimmed()});
     } else if (block == QLatin1String("LEFT") || block == QLatin1String("RIGHT")) {
       const QString name = line.left(8).trimmed();
       if (!name.isEmpty())
@@ -137,6 +156,7 @@ bool buildScheme(Options& options, Scheme& scheme, const QString& inp) {
   QVector<Entry> sides[2];
   for (int side = 0; side < 2; ++side) {
     for (const auto& b : std::as_const(boundary[side])) {
+      if (surface.contains(b.first)) continue;
       OOption* o = scheme.getOption(QString::fromLatin1(side == 0 ? "BCL_" : "BCR_") + b.first);
       if (!o) {
         std::fprintf(stderr, "schemesdat: unknown boundary value %s\n", qPrintable(b.first));
@@ -179,16 +199,63 @@ struct SchemesFile : Scheme {
   using Scheme::_write;
 };
 
+// One input file beyond the keyword file and the mechanism: ID=PATH or ID:FILE=PATH.
+struct ExtraFile {
+  QString id;
+  QString fileName;  // empty: a catalogue file whose text is replaced
+  QString path;
+};
+
+bool isExtraFile(const QString& arg) {
+  const int eq = arg.indexOf(QLatin1Char('='));
+  if (eq <= 0) return false;
+  for (const QChar c : arg.left(eq))
+    if (!(c.isUpper() || c.isDigit() || c == QLatin1Char('_') || c == QLatin1Char(':') || c == QLatin1Char('.')))
+      return false;
+  return true;
+}
+
+ExtraFile extraFile(const QString& arg) {
+  const int eq = arg.indexOf(QLatin1Char('='));
+  const QString key = arg.left(eq);
+  const int colon = key.indexOf(QLatin1Char(':'));
+  return {colon < 0 ? key : key.left(colon), colon < 0 ? QString() : key.mid(colon + 1), arg.mid(eq + 1)};
+}
+
+// Puts the file's text into the scheme: a catalogue file's text replaced, or a new input file.
+bool addExtraFile(Scheme& scheme, const ExtraFile& extra) {
+  QString text;
+  if (!readText(extra.path, text)) return false;
+  if (extra.fileName.isEmpty()) {
+    if (!scheme.hasExtra(extra.id)) {
+      std::fprintf(stderr, "schemesdat: no catalogue file %s\n", qPrintable(extra.id));
+      return false;
+    }
+    return scheme.setExtra(extra.id, text);
+  }
+  SchemeExtra e;
+  e.id = extra.id;
+  QString described = extra.fileName.toLower();
+  if (!described.isEmpty()) described[0] = described.at(0).toUpper();
+  e.description = described + QStringLiteral(" file");
+  e.fileName = extra.fileName;
+  e.text = text;
+  e.setFlag(SchemeExtra::Visible, true);
+  e.setFlag(SchemeExtra::Editable, true);
+  return scheme.addExtra(e);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() < 6 || (args.size() - 2) % 4 != 0) {
-    std::fprintf(stderr, "usage: schemesdat OUT NAME DESCRIPTION INP MEC ...\n");
+  const auto usage = [] {
+    std::fprintf(stderr, "usage: schemesdat OUT NAME DESCRIPTION INP MEC [ID[:FILE]=PATH ...] ...\n");
     return 2;
-  }
+  };
+  if (args.size() < 6) return usage();
   Q_INIT_RESOURCE(tavlen);
   qInstallMessageHandler(quiet);
   translator.load(QStringLiteral(":/translate.xml"));
@@ -197,7 +264,9 @@ int main(int argc, char** argv) {
 
   QVector<Scheme*> schemes;
   bool ok = true;
-  for (int i = 2; ok && i + 3 < args.size(); i += 4) {
+  int i = 2;
+  while (ok && i < args.size()) {
+    if (i + 3 >= args.size()) return usage();
     QString inp, mec;
     if (!readText(args.at(i + 2), inp) || !readText(args.at(i + 3), mec)) {
       ok = false;
@@ -213,6 +282,8 @@ int main(int argc, char** argv) {
     }
     scheme->setExtra(QStringLiteral("CUSTOM_INP"), inp);
     scheme->setExtra(QStringLiteral("MECHANISM"), mec);
+    i += 4;
+    for (; ok && i < args.size() && isExtraFile(args.at(i)); ++i) ok = addExtraFile(*scheme, extraFile(args.at(i)));
   }
   if (ok) ok = SchemesFile::_write(args.at(1), schemes);
   qDeleteAll(schemes);

@@ -164,7 +164,7 @@ void tqrana(int npde, int /*nspec*/, int ngrid, double /*t*/, int /*nout*/, cons
   const int n = ngrid;
   if (n < 3) return;
   const int out = units::kListing;
-  auto term = [](int offset) { return banal.at(offset + 1); };  // term(j) at [j - 1]
+  auto term = [](int array) { return banal.at(array); };  // term(j) at [j - 1]
   double* production = term(Banal::kProduction);
   double* conduction = term(Banal::kConduction);
   double* diffusion = term(Banal::kDiffusion);

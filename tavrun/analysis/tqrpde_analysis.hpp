@@ -55,4 +55,32 @@ void tqreva(int mode, int nspec, double r, double psi, double p, double t, doubl
 void tqrevs(int mode, double time, double t1, const double* c1, const double* theta, const double* thetadot, int lrw,
             double* rw, const double* rpar, const int* ipar);
 
+// Eigenvectors approximated by combinations of one to four reaction vectors.
+// Each of the last nq eigenvectors (columns n-nq+1..n of v, leading dimension ldv) is fitted in
+// the least-squares sense by 1, 2, 3 and 4 reaction vectors, the columns j of the stoichiometric
+// matrix k (n rows, leading dimension ldk, nr columns) whose irev(j) is not 2. Of each size the combination with the smallest residual norm over the
+// eigenvector's norm wins (the first on ties); combinations of linearly dependent vectors are
+// skipped, and a size is tried only up to n. The fits by one and two reactions go to fort.95,
+// those by three and four (with the coefficients of the best four divided by the largest) to the
+// listing. An eigenvector whose eigenvalue has an imaginary part wi(q) != 0 is reported on
+// fort.95 as not analysable.
+void nategs(int n, int nq, const double* v, int ldv, const double* wi, int nr, const int* k, int ldk,
+            const int* irev);
+
+// Copies selected columns of an integer matrix into a real matrix.
+// The columns isel(1..ncol) of k (n rows, leading dimension ldk) go to the columns 1..ncol of a
+// (leading dimension lda).
+void pckmat(int n, int ncol, const int* isel, const int* k, int ldk, double* a, int lda);
+
+// Stoichiometric matrix of reactions given by their reactant and product slots.
+// k(ns, nr) (leading dimension ldk) of reactions with the three reactant species ied(3, j) and
+// the three product species ipr(3, j): -1 per reactant, +1 per product; a slot outside 1..ns
+// (empty, or a third body) does not count.
+void spakoe(int ns, int nr, const int* ied, const int* ipr, int* k, int ldk);
+
+// Reaction flag list of the surface analysis, printed on the listing.
+// irev(1..n) = 1, except the fixed entries 9, 10, 11, 12, 13, 16, 18, 20 and 23 (as far as they
+// lie within n), which are 2 (left out of the fits).
+void surire(int n, int* irev);
+
 }  // namespace tavrun

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "physchem/blocks.hpp"
 
@@ -13,7 +14,9 @@ namespace tavrun {
 using pub::Binfo;
 using pub::binfo;
 
-// Fixed capacities of the solver.
+// Fixed capacities of the solver. The gas grid and everything sized by it (the equations, the
+// integrators' work space) take their room from the run instead: MNGRI and MNEQU are what a run
+// gets at least.
 inline constexpr int MNSPE = pub::MNSPE;  // gas species
 inline constexpr int MNGRI = 301;         // gas grid points
 inline constexpr int MNGRIP = 50;         // droplet grid points
@@ -188,20 +191,47 @@ struct Locsp : Words<int, 512> {
   static constexpr int kIord = 219;
 };
 
-// Gas grid: seven arrays of MNGRI values, one per grid point k (1-based).
-struct Mesh : Words<double, 7 * MNGRI> {
-  static constexpr int kR = 0;       // r, words 1..
-  static constexpr int kM = 301;     // m = rho*s (1 for counterflow), words 302..
-  static constexpr int kVel = 602;   // transport velocity, words 603..
-  static constexpr int kPsi = 903;   // mass coordinate psi, words 904..
-  static constexpr int kRho = 1204;  // density, words 1205..
-  static constexpr int kS = 1505;    // s = r^IORD, words 1506..
-  static constexpr int kE = 1806;    // energy factor of the T|H row, words 1807..
-  double& r(int k) { return (*this)(kR + k); }
-  double& m(int k) { return (*this)(kM + k); }
-  double& psi(int k) { return (*this)(kPsi + k); }
-  double& rho(int k) { return (*this)(kRho + k); }
-  double& s(int k) { return (*this)(kS + k); }
+// Arrays of one value per gas grid point, `count` arrays of room for the run's grid capacity
+// (MNGRI points unless the driver sizes them for more), each addressed (array, point) from 1.
+template <int count>
+struct GridArrays {
+  GridArrays() { size(MNGRI); }
+  // Room for n points per array, all values 0.
+  void size(int n) {
+    ngmax = n;
+    w.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(n), 0.0);
+  }
+  // The grid capacity: points per array.
+  int points() const { return ngmax; }
+  double& operator()(int array, int k) { return w[index(array, k)]; }
+  double operator()(int array, int k) const { return w[index(array, k)]; }
+  // The array from its first point on.
+  double* at(int array) { return w.data() + index(array, 1); }
+  std::vector<double> w;
+  int ngmax = 0;
+
+ private:
+  std::size_t index(int array, int k) const {
+    return static_cast<std::size_t>(array) * static_cast<std::size_t>(ngmax) + static_cast<std::size_t>(k - 1);
+  }
+};
+
+// Gas grid: seven arrays, one value per grid point k.
+struct Mesh : GridArrays<7> {
+  static constexpr int kR = 0;    // r
+  static constexpr int kM = 1;    // m = rho*s (1 for counterflow)
+  static constexpr int kVel = 2;  // transport velocity
+  static constexpr int kPsi = 3;  // mass coordinate psi
+  static constexpr int kRho = 4;  // density
+  static constexpr int kS = 5;    // s = r^IORD
+  static constexpr int kE = 6;    // energy factor of the T|H row
+  double& r(int k) { return (*this)(kR, k); }
+  double& m(int k) { return (*this)(kM, k); }
+  double& vel(int k) { return (*this)(kVel, k); }
+  double& psi(int k) { return (*this)(kPsi, k); }
+  double& rho(int k) { return (*this)(kRho, k); }
+  double& s(int k) { return (*this)(kS, k); }
+  double& e(int k) { return (*this)(kE, k); }
 };
 
 // Droplet grid: four arrays of MNGRIP values, one per droplet point.

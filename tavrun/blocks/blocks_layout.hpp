@@ -18,11 +18,11 @@ struct Bpsym {
   std::string* at(int first) { return names.data() + (first - 1); }
 };
 
-// Energy analysis: six arrays of MNGRI values, one per grid point k (word offset + k), then the
-// face values of the artificial viscosity.
-struct Banal : Words<double, 7 * MNGRI> {
-  static constexpr int kTotal = 0, kProduction = 301, kConduction = 602, kDiffusion = 903, kDissipation = 1204,
-                       kSource = 1505, kViscosity = 1806;
+// Energy analysis: six arrays with one value per grid point k, then the face values of the
+// artificial viscosity; addressed (array, k).
+struct Banal : GridArrays<7> {
+  static constexpr int kTotal = 0, kProduction = 1, kConduction = 2, kDiffusion = 3, kDissipation = 4, kSource = 5,
+                       kViscosity = 6;
 };
 
 extern Bpsym bpsym;

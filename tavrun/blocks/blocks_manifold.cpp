@@ -9,6 +9,8 @@ Words<double, kLcvm> bcvm;
 Words<double, kLprv> bprv;
 Words<double, kLprvp> bprvp;
 Words<int, 1> bnsr;
+Bchis bchis;
+Table<double, kMaxCoef, kMaxComp> bcvb;
 
 void Newta2::allocate() {
   const auto cells = static_cast<std::size_t>(MNCELL), verts = static_cast<std::size_t>(MNVERT);

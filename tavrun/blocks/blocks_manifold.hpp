@@ -58,6 +58,26 @@ struct Newta2 {
   double& bound(int d, int side) { return axbnd[static_cast<std::size_t>((side - 1) * MNDIM + d - 1)]; }
 };
 
+// Compositions of the structured-table family (chicom, cvupd): two sets of stored compositions,
+// each the base composition followed by one composition per mixing coefficient, stored one after
+// the other with the length n of the call; the second set starts kSet values after the first.
+struct Bchis {
+  static constexpr int kSet = 62608;
+  std::array<double, 2 * kSet> chis{};
+  int ncoef = 0;  // number of mixing coefficients
+  int ifh = 0;    // 1: the enthalpy stands beside the coefficients in the reduced vector
+  int ifp = 0;    // 1: the pressure likewise
+  // Entry i (1-based) of composition c (0 the base, 1..ncoef) of set s (1 or 2).
+  double& at(int s, int c, int i, int n) {
+    return chis[static_cast<std::size_t>((s - 1) * kSet + c * n + i - 1)];
+  }
+};
+
+// Room of the mixing matrix: coefficients (with the flags and the remaining entries of the
+// reduced vector) and composition entries.
+inline constexpr int kMaxCoef = 10;
+inline constexpr int kMaxComp = 208;
+
 extern Newta1 newta1;
 extern Newta2 newta2;
 extern Words<double, kLcmat> bcmat;  // parametrisation matrix, leading dimension nrowc
@@ -65,5 +85,7 @@ extern Words<double, kLcvm> bcvm;    // its RPV rows, leading dimension ndim
 extern Words<double, kLprv> bprv;    // RPV rows over the species, per unit mass fraction
 extern Words<double, kLprvp> bprvp;  // values of the >PR2 block
 extern Words<int, 1> bnsr;           // number of reduced coordinates (2 without a table)
+extern Bchis bchis;                  // compositions of the mixing coefficients
+extern Table<double, kMaxCoef, kMaxComp> bcvb;  // composition -> mixing coefficients
 
 }  // namespace tavrun

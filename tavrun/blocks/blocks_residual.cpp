@@ -31,32 +31,50 @@ void PointData::resize(int nspec, int npde, int nc) {
 
 void PointData::swap(PointData& o) noexcept { std::swap(*this, o); }
 
-void Bsave::size(int nspec_, int npde_, int nc_) {
-  if (nspec_ == nspec && npde_ == npde && nc_ == nc && !entry.empty()) return;
-  nspec = nspec_;
-  npde = npde_;
-  nc = nc_;
-  entry.assign(static_cast<std::size_t>(MNGRI + 1), PointData{});
-  for (auto& e : entry) e.resize(nspec, npde, nc);
+void Bsave::size(int nspec_, int npde_, int nc_, int entries) {
+  if (nspec_ != nspec || npde_ != npde || nc_ != nc) {
+    nspec = nspec_;
+    npde = npde_;
+    nc = nc_;
+    entry.clear();
+  }
+  const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(entries), MNGRI + 1);
+  if (entry.size() >= n) return;
+  // Grown with room to spare, so that a grid growing point by point moves the cache rarely.
+  const std::size_t from = entry.size();
+  entry.resize(std::max(n, from + from / 4));
+  for (std::size_t i = from; i < entry.size(); ++i) entry[i].resize(nspec, npde, nc);
+}
+
+void Btemp::room(int ngrid) {
+  const int need = std::max(kMinSlots, 2 * (ngrid + 1));
+  if (need <= slots) return;
+  slots = need;
+  position_bits = 11;
+  while ((1 << position_bits) < 2 * slots) ++position_bits;
+  // The index is built anew at the next entry; the entries keep their places.
+  index.clear();
+  used = 0;
+  entry.reserve(static_cast<std::size_t>(slots));
 }
 
 Btemp::Entry& Btemp::at(double t, double p) {
   if (index.empty()) {
-    index.assign(std::size_t{1} << kPositionBits, 0);
-    entry.reserve(kSlots);  // entries never move
+    index.assign(std::size_t{1} << position_bits, 0);
+    entry.reserve(static_cast<std::size_t>(slots));  // entries never move
   }
   const auto tb = std::bit_cast<std::uint64_t>(t);
   const auto pb = std::bit_cast<std::uint64_t>(p);
   const std::size_t mask = index.size() - 1;
   // Fibonacci hashing of the bit patterns: the top bits of the product.
   const std::uint64_t key = (tb ^ (pb >> 7)) * 0x9e3779b97f4a7c15ULL;
-  auto first = [&] { return static_cast<std::size_t>(key >> (64 - kPositionBits)); };
+  auto first = [&] { return static_cast<std::size_t>(key >> (64 - position_bits)); };
   std::size_t k = first();
   for (; index[k] != 0; k = (k + 1) & mask) {
     Entry& e = entry[static_cast<std::size_t>(index[k] - 1)];
     if (std::bit_cast<std::uint64_t>(e.t) == tb && std::bit_cast<std::uint64_t>(e.p) == pb) return e;
   }
-  if (used == kSlots) {
+  if (used == slots) {
     std::fill(index.begin(), index.end(), 0);
     used = 0;
     k = first();

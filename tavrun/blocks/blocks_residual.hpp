@@ -35,14 +35,15 @@ struct PointData {
 };
 
 // Property cache of the gas-phase residual: entry l + 1 holds the point of window position l
-// as computed by the last evaluation with IFCN = 0 (MNGRI + 1 entries, so that the cyclic wrap
-// of the largest grid has its entry). Sized once for a run's NSPEC and NPDE.
+// as computed by the last evaluation with IFCN = 0 (NGRID + 1 entries, so that the cyclic wrap
+// has its entry). Sized for a run's NSPEC and NPDE; it grows with the grid.
 struct Bsave {
   std::vector<PointData> entry;
   int nspec = -1, npde = -1, nc = -1;
   PointData& operator()(int i) { return entry[static_cast<std::size_t>(i - 1)]; }
-  // Makes room for the given counts; the contents are kept when the counts do not change.
-  void size(int nspec_, int npde_, int nc_);
+  // Makes room for the given counts and at least `entries` points; the contents are kept when
+  // the counts do not change.
+  void size(int nspec_, int npde_, int nc_, int entries);
 };
 
 // Point properties that depend on temperature and pressure alone: the rate coefficients and the
@@ -57,14 +58,16 @@ struct Btemp {
     pub::TransportFits fits;
   };
   // Entries before the table is emptied: two per grid point (a Jacobian's base state and its
-  // temperature columns).
-  static constexpr int kSlots = 2 * (MNGRI + 1);
-  // Positions of the open-addressed index (a power of two, at least twice the entries).
-  static constexpr int kPositionBits = 11;
-  static_assert((1 << kPositionBits) >= 2 * kSlots);
-  std::vector<Entry> entry;  // room for kSlots, so entries never move; kept when the table is emptied
+  // temperature columns), for at least MNGRI points.
+  static constexpr int kMinSlots = 2 * (MNGRI + 1);
+  int slots = kMinSlots;
+  // Positions of the open-addressed index: a power of two, at least twice the entries.
+  int position_bits = 11;
+  std::vector<Entry> entry;  // room for the slots, so entries never move; kept when the table is emptied
   std::vector<int> index;    // entry number + 1 at the position of its (T, p), 0 where free
   int used = 0;
+  // Room for a grid of ngrid points: more slots (and an empty table) when it has grown beyond them.
+  void room(int ngrid);
   // The entry of (t, p); a new one (nothing filled) when (t, p) has none.
   Entry& at(double t, double p);
 };

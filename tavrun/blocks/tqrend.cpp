@@ -1,6 +1,13 @@
 // Ends of the solver run that are not the normal end.
 #include "blocks/tqrend.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "recio/recio.hpp"
@@ -28,6 +35,76 @@ void abnormal_end() {
 
 void fatal(std::string_view message) {
   recio::write_list(units::kListing, std::string(message));
+  abnormal_end();
+}
+
+void refuse_run(int status) {
+  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+  recio::stop(status);
+}
+
+void write_failure(int unit, const std::string& file, std::string_view message) {
+  if (!message.empty()) recio::write_list(units::kListing, std::string(message));
+  recio::write_failed(unit, file);
+}
+
+namespace {
+
+// A value of kB from "/proc/meminfo" (label with its colon), or -1.
+long long meminfo_kb(const std::string& label) {
+  std::ifstream in("/proc/meminfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, label.size(), label) != 0) continue;
+    std::istringstream v(line.substr(label.size()));
+    long long kb = -1;
+    v >> kb;
+    return kb;
+  }
+  return -1;
+}
+
+// Size and data pages of the process ("/proc/self/statm"), in bytes.
+void process_size(long long& size, long long& data) {
+  size = data = 0;
+  std::ifstream in("/proc/self/statm");
+  long long pages[6] = {};
+  for (long long& p : pages) in >> p;
+  const long long page = sysconf(_SC_PAGESIZE);
+  size = pages[0] * page;
+  data = pages[5] * page;
+}
+
+}  // namespace
+
+std::int64_t memory_available() {
+  long long available = LLONG_MAX;
+  const long long kb = meminfo_kb("MemAvailable:");
+  if (kb >= 0) {
+    available = kb * 1024;
+  } else if (const long pages = sysconf(_SC_AVPHYS_PAGES); pages > 0) {
+    available = static_cast<long long>(pages) * sysconf(_SC_PAGESIZE);
+  }
+  long long size = 0, data = 0;
+  process_size(size, data);
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+    available = std::min(available, static_cast<long long>(lim.rlim_cur) - size);
+  if (getrlimit(RLIMIT_DATA, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+    available = std::min(available, static_cast<long long>(lim.rlim_cur) - data);
+  return std::max(available, 0LL);
+}
+
+void claim_memory(long long bytes, long long available) {
+  if (available < 0) available = memory_available();
+  if (bytes > available) out_of_memory(bytes, available);
+}
+
+void out_of_memory(long long bytes, long long available) {
+  if (available < 0) available = memory_available();
+  constexpr long long mb = 1024 * 1024;
+  recio::write_wide(units::kListing, "(1H1,5X,'NOT ENOUGH MEMORY: THE RUN NEEDS',I8,' MB MORE, THE MACHINE GIVES',I8,' MB')",
+                    (bytes + mb - 1) / mb, available / mb);
   abnormal_end();
 }
 

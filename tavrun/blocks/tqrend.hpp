@@ -1,7 +1,11 @@
 // Ends of the solver run that are not the normal end.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "recio/recio.hpp"
 
 namespace tavrun {
 
@@ -17,5 +21,28 @@ void set_last_output(LastOutput f);
 
 // Writes `message` as a free-format line on the listing and ends the run abnormally.
 [[noreturn]] void fatal(std::string_view message);
+
+// Ends a run that cannot start or go on (input that the checks refuse, a folder in use), after
+// its message: the "ABNORMAL END" record, then exit `status`. No output is written (there is no
+// state, or not one to trust).
+[[noreturn]] void refuse_run(int status = recio::kExitRefused);
+
+// Ends a run whose file `file` of `unit` could not be written or closed: `message` (when given)
+// as a free-format line, then the record layer's write-error end (exit status 4). No further
+// output is tried; the files keep their last complete blocks and steps.
+[[noreturn]] void write_failure(int unit, const std::string& file, std::string_view message = {});
+
+// Bytes of memory the machine can still give the run: what the kernel reports available, within
+// the address-space and data limits of the process.
+std::int64_t memory_available();
+
+// Ends the run abnormally when `bytes` more are needed than `available` (memory_available()).
+void claim_memory(long long bytes, long long available = -1);
+
+// Ends a run that needs `bytes` more than the machine gives with its message.
+// `available` is memory_available() when negative; the record is "(1H1,5X,'NOT ENOUGH MEMORY:
+// THE RUN NEEDS',I8,' MB MORE, THE MACHINE GIVES',I8,' MB')" (counts in full), then the
+// abnormal end.
+[[noreturn]] void out_of_memory(long long bytes, long long available = -1);
 
 }  // namespace tavrun

@@ -5,6 +5,9 @@
 // so that m*df/dpsi is df/dr and (m/s)*d(s*g)/dpsi is the divergence of g.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace tavrun {
 
 // (b - a)/h: the one-sided difference.
@@ -41,6 +44,54 @@ inline double derup(double v, double fm, double f0, double fp, double hm, double
   if (v > 0.0) return v * (f0 - fm) / hm;
   if (v < 0.0) return v * (fp - f0) / hp;
   return 0.0;
+}
+
+// Weight of the forward difference in the exponentially fitted convection term (derfit).
+// At a point with spacings h- and h+, for the steady equation a*f' = (gamma*f')' with
+// lam = a/gamma constant over both intervals, the weighted differences together with the
+// face-flux diffusion of the residual are exact for f = A + B*exp(lam*x). 0 is the backward (upwind for
+// lam > 0) difference, 1 the forward one; (h- + 2*h+)/(3*(h- + h+)) for lam = 0, 1/2 on a uniform
+// grid for small |lam*h|; an infinite lam gives the upwind side. lam must not be NaN.
+inline double fitwgt(double lam, double hm, double hp) {
+  if (lam == 0.0) return (hm + 2.0 * hp) / (3.0 * (hm + hp));
+  if (std::isinf(lam)) return lam > 0.0 ? 0.0 : 1.0;
+  const double x = lam * hm, y = lam * hp;
+  if (std::max(std::fabs(x), std::fabs(y)) > 0.5) {
+    // phi(z) = (exp(z) - 1)/z; the weight is 1/(lam*h) - phi(-x)/(phi(y) - phi(-x)), h the mean
+    // spacing. Exponents beyond 700 change nothing in double precision and would overflow.
+    auto phi = [](double z) {
+      z = std::min(z, 700.0);
+      return std::expm1(z) / z;
+    };
+    const double pm = phi(-x);
+    return 2.0 / (x + y) - pm / (phi(y) - pm);
+  }
+  // Small exponents: the same weight from psi_n(z) = sum_k z^k/(k+n)! (psi_2 = (exp(z) - 1 - z)/z^2,
+  // psi_3 = (exp(z) - 1 - z - z^2/2)/z^3), free of the cancellation of the form above.
+  auto psi = [](double z, int n) {
+    double term = n == 2 ? 0.5 : 1.0 / 6.0, sum = term;
+    for (int k = 1; k <= 16; ++k) {
+      term *= z / (k + n);
+      sum += term;
+    }
+    return sum;
+  };
+  const double psi2m = psi(-x, 2);
+  const double num = y * y * psi(y, 3) - x * x * psi(-x, 3) + 0.5 * (x + y) * x * psi2m;
+  const double den = 0.5 * (x + y) * (y * psi(y, 2) + x * psi2m);
+  return num / den;
+}
+
+// v*df/dpsi exponentially fitted (Il'in-Allen-Southwell): v*((1 - w)*(f0 - f-)/h- + w*(f+ - f0)/h+)
+// with w = fitwgt(lam, h-, h+) and lam the ratio of the convective to the diffusive coefficient
+// of f (of the sign of v); second order where |lam*h| is small, upwind where it is large, and
+// bounded in between. 0 for v = 0 (whatever the spacings); a NaN lam (no diffusion and no
+// convection measured) takes the upwind side of v.
+inline double derfit(double v, double lam, double fm, double f0, double fp, double hm, double hp) {
+  if (v == 0.0) return 0.0;
+  if (std::isnan(lam)) lam = v > 0.0 ? INFINITY : -INFINITY;
+  const double w = fitwgt(lam, hm, hp);
+  return v * ((1.0 - w) * (f0 - fm) / hm + w * (fp - f0) / hp);
 }
 
 // c*(f2 - f1)/h: the one-sided gradient of the surface boundary.

@@ -160,7 +160,7 @@ void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv
   const double sign = info(Binfo::kFlow) == -4 ? 1.0 : -1.0;
   for (int i = 1; i <= nzv; ++i) {
     const int j = cyclic && info(Binfo::kFlow) != -4 ? i : i + 1;
-    bv[i - 1] = sign * mesh(Mesh::kE + j);
+    bv[i - 1] = sign * mesh.e(j);
     irv[i - 1] = gas_position(j, row, npdei);
     icv[i - 1] = gas_position(j, kp, npdei);
   }
@@ -230,7 +230,7 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
         break;
     }
     for (int k = locs(Locs::kSpecies); k <= npdei; ++k) differential(k);
-    delta[pos(j, kt)] = yprime[pos(j, kt)] - mesh(Mesh::kE + j) * yprime[pos(j, kp)] - delta[pos(j, kt)];
+    delta[pos(j, kt)] = yprime[pos(j, kt)] - mesh.e(j) * yprime[pos(j, kp)] - delta[pos(j, kt)];
   }
   if (flow == -5) {
     const int m = (ipar[kIparNgridp - 1] - 1) * ipar[kIparNpdep - 1] + locsp(Locsp::kMdrop) - 1;

@@ -102,6 +102,7 @@ ResidualSwitches switches(int npde, int nspec) {
   s.infeva = info(Binfo::kAnalyse);
   s.iflow = s.coflow || std::fabs(boco(Boco::kVi)) > kNoFlow;
   s.alpha = locs(Locs::kIord);
+  s.fitted = info(Binfo::kConvection) == 1;
   return s;
 }
 
@@ -218,10 +219,10 @@ double psi(int k) { return mesh.psi(k); }
 
 // Stores r, m, the transport velocity, rho and s of grid point k into the arrays of mesh.
 void store_mesh(int k, const PointData& d) {
-  if (k > MNGRI) return;
-  mesh(k) = d.r;
+  if (k > mesh.points()) return;
+  mesh.r(k) = d.r;
   mesh.m(k) = d.trcl;
-  mesh(Mesh::kVel + k) = d.trtl;
+  mesh.vel(k) = d.trtl;
   mesh.rho(k) = d.rho;
   mesh.s(k) = d.ril;
 }
@@ -300,7 +301,8 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   const int nc = nspec + pub::bnreac.ntb + 1;
   binfev(1) = 0;
   work.size(nspec, npde, nc);
-  bsave.size(nspec, npde, nc);
+  bsave.size(nspec, npde, nc, ngrid + 1);
+  btemp.room(ngrid);
   if (sw.redu) bsred.resize(static_cast<std::size_t>(npdd) * static_cast<std::size_t>(ngrid));
   Window& win = work.win;
   std::fill(work.fbou.begin(), work.fbou.end(), 0.0);
@@ -351,7 +353,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(npde);
     std::copy(work.fbase.begin() + static_cast<std::ptrdiff_t>(at),
               work.fbase.begin() + static_cast<std::ptrdiff_t>(at) + npde, fcol(k));
-    if (k <= MNGRI) mesh(Mesh::kE + k) = work.ebase[static_cast<std::size_t>(k - 1)];
+    if (k <= mesh.points()) mesh.e(k) = work.ebase[static_cast<std::size_t>(k - 1)];
   };
 
   auto point_of = [&](int l) { return l + 1 == ngrid + 1 ? 2 : l + 1; };
@@ -597,7 +599,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     work.fsibase.assign(fsi, fsi + nodlef);
     work.fsobase.assign(fso, fso + nodrig);
     work.ebase.resize(static_cast<std::size_t>(ngrid));
-    for (int k = 1; k <= std::min(ngrid, MNGRI); ++k) work.ebase[static_cast<std::size_t>(k - 1)] = mesh(Mesh::kE + k);
+    for (int k = 1; k <= std::min(ngrid, mesh.points()); ++k) work.ebase[static_cast<std::size_t>(k - 1)] = mesh.e(k);
     work.base_ngrid = ngrid;
     work.base_npde = npde;
   } else if (ifcn == 9) {

@@ -126,6 +126,19 @@ void interior_rows(RowContext& ctx) {
   const double smh = 0.5 * (pa.ril + pb.ril);
   auto divergence = [&](double gp, double gm) { return (mb / sb) * (sph * gp - smh * gm) / hh; };
 
+  // Convection cf*df/dpsi of a quantity whose diffusion coefficient in the rows is gamma (per m):
+  // upwind, or exponentially fitted with lam = rho*cf/(m*gamma).
+  auto convection = [&](double gamma, double fa, double fb, double fc) {
+    if (!sw.fitted) return derup(pb.cf, fa, fb, fc, hm, hp);
+    const double lam = gamma > 0.0 ? pb.rho * pb.cf / (mb * gamma) : std::nan("");
+    return derfit(pb.cf, lam, fa, fb, fc, hm, hp);
+  };
+  // The diffusion coefficients: rho*D of species k for its mass fraction (the scaled rho*D' times
+  // M/M_k), lambda/cp for the enthalpy, mu for the velocities.
+  auto species_gamma = [&](std::size_t k) { return pb.ddf[k] * pb.xmmm * pub::bxmol.rxmol[k]; };
+  const double heat_gamma = pb.xla / pb.cp;
+  const double momentum_gamma = pb.vis;
+
   // Species diffusion terms, corrected to zero total diffusion, and the heat-flux divergence.
   std::vector<double>& dk = *ctx.dk;
   double sigma = 0.0;
@@ -162,8 +175,8 @@ void interior_rows(RowContext& ctx) {
     const double qm = artificial(pa.rho, pb.rho, ub - ua);
     const double qp = artificial(pb.rho, pc.rho, uc - ub);
     const double termq = (qp - qm) * (mb / pb.rho) / hh;
-    if (l == 2) banal(Banal::kViscosity + 1) = qm;
-    if (l <= MNGRI) banal(Banal::kViscosity + l) = qp;
+    if (l == 2) banal(Banal::kViscosity, 1) = qm;
+    if (l <= banal.points()) banal(Banal::kViscosity, l) = qp;
     fu = -gradce(mb, pa.p, pb.p, pc.p, hm, hp) / pb.rho - divtr - termq;
     const double dpa = divpa(mb, pa.ril, sb, pc.ril, ua, ub, uc, hm, hp);
     pigrav = ttlir * ub + trl * gradu;
@@ -189,7 +202,7 @@ void interior_rows(RowContext& ctx) {
   if (!sw.redu) {
     for (int k = 0; k < nspec; ++k) {
       const auto kk = static_cast<std::size_t>(k);
-      ck[kk] = -mb * derup(pb.cf, pa.w[kk], pb.w[kk], pc.w[kk], hm, hp);
+      ck[kk] = -mb * convection(species_gamma(kk), pa.w[kk], pb.w[kk], pc.w[kk]);
       double wd = (pb.rate[kk] - dk[kk]) / pb.rho;
       if (sw.iflow) wd += ck[kk];
       wdot[kk] = wd;
@@ -208,7 +221,7 @@ void interior_rows(RowContext& ctx) {
     z.resize(static_cast<std::size_t>(nfs));
     for (int k = 0; k < nspec; ++k) {
       const auto kk = static_cast<std::size_t>(k);
-      ck[kk] = -mb * derup(pb.cf, pa.w[kk], pb.w[kk], pc.w[kk], hm, hp);
+      ck[kk] = -mb * convection(species_gamma(kk), pa.w[kk], pb.w[kk], pc.w[kk]);
     }
     z[0] = -divjq / pb.rho;
     z[1] = 0.0;
@@ -220,7 +233,7 @@ void interior_rows(RowContext& ctx) {
       const int pos = ks + j;
       double v = 0.0;
       for (int i = 0; i < nfs; ++i) v += pb.proj[static_cast<std::size_t>(i * nsr + j)] * z[static_cast<std::size_t>(i)];
-      if (sw.iflow) v -= mb * derup(pb.cf, win.y[0][pos - 1], win.y[1][pos - 1], win.y[2][pos - 1], hm, hp);
+      if (sw.iflow) v -= mb * convection(heat_gamma, win.y[0][pos - 1], win.y[1][pos - 1], win.y[2][pos - 1]);
       F(pos) = v + pb.rred[static_cast<std::size_t>(j)] / pb.rho;
     }
     if (sw.fixedp && ifixvar > npdeg && l == jfix) resft = F(ifixvar);
@@ -240,10 +253,10 @@ void interior_rows(RowContext& ctx) {
   }
   double vgradh = 0.0, vgradp = 0.0, vgradu = 0.0;
   if (sw.iflow && !sw.pipe) {
-    vgradh = mb * derup(pb.cf, pa.htot, pb.htot, pc.htot, hm, hp);
-    vgradp = mb * derup(pb.cf, pa.p, pb.p, pc.p, hm, hp);
+    vgradh = mb * convection(heat_gamma, pa.htot, pb.htot, pc.htot);
+    vgradp = mb * convection(heat_gamma, pa.p, pb.p, pc.p);
     if (sw.intene) {
-      vgradu = mb * derup(pb.cf, pa.htot - pa.p / pa.rho, pb.htot - pb.p / pb.rho, pc.htot - pc.p / pc.rho, hm, hp);
+      vgradu = mb * convection(heat_gamma, pa.htot - pa.p / pa.rho, pb.htot - pb.p / pb.rho, pc.htot - pc.p / pc.rho);
     }
   }
   const double source = sw.laser ? pb.soterm : 0.0;
@@ -265,22 +278,22 @@ void interior_rows(RowContext& ctx) {
     F(kt) = 0.0;
     factor = 0.0;
   }
-  if (l <= MNGRI) mesh(Mesh::kE + l) = factor;
+  if (l <= mesh.points()) mesh.e(l) = factor;
 
   // Energy analysis: the heating terms per point; production is the heat released by the
   // reactions, conduction the divergence of lambda*grad(T), diffusion the rest of -div q.
-  if (sw.infeva != 0 && l <= MNGRI) {
+  if (sw.infeva != 0 && l <= banal.points()) {
     double production = 0.0;
     for (int k = 0; k < nspec; ++k) production -= pb.hi[static_cast<std::size_t>(k)] * pb.rate[static_cast<std::size_t>(k)];
     const double conduction = -divjc;
     const double diffusion = -divjq - conduction;
     const double dissipation = 0.0 - termqe - pigrav;
-    banal(Banal::kProduction + l) = production;
-    banal(Banal::kConduction + l) = conduction;
-    banal(Banal::kDiffusion + l) = diffusion;
-    banal(Banal::kDissipation + l) = dissipation;
-    banal(Banal::kSource + l) = source;
-    banal(Banal::kTotal + l) = production + conduction + diffusion + dissipation + source;
+    banal(Banal::kProduction, l) = production;
+    banal(Banal::kConduction, l) = conduction;
+    banal(Banal::kDiffusion, l) = diffusion;
+    banal(Banal::kDissipation, l) = dissipation;
+    banal(Banal::kSource, l) = source;
+    banal(Banal::kTotal, l) = production + conduction + diffusion + dissipation + source;
   }
 
   // Pressure, density and momentum rows.
@@ -298,7 +311,7 @@ void interior_rows(RowContext& ctx) {
     const double xip = 0.5 * (pb.vis + pc.vis) * grad1(mb, pc.trcl, pb.u, pc.u, hp);
     const double xim = 0.5 * (pa.vis + pb.vis) * grad1(pa.trcl, mb, pa.u, pb.u, hm);
     F(ku) = (sph * xip - smh * xim) / hh;
-    if (l <= MNGRI) mesh(Mesh::kE + l) = 1.0 / (pb.rho * pb.u);
+    if (l <= mesh.points()) mesh.e(l) = 1.0 / (pb.rho * pb.u);
   }
 
   // Mass-flux or eigenvalue row.
@@ -330,12 +343,12 @@ void interior_rows(RowContext& ctx) {
       return (mb / pb.rho) * (sph * php - smh * phm) / (sb * hh);
     };
     double fg =
-        -pb.vx / pb.rho - viscous(pa.vy, pb.vy, pc.vy) - mb * derup(pb.cf, pa.vy, pb.vy, pc.vy, hm, hp) - pb.vy * pb.vy;
+        -pb.vx / pb.rho - viscous(pa.vy, pb.vy, pc.vy) - mb * convection(momentum_gamma, pa.vy, pb.vy, pc.vy) - pb.vy * pb.vy;
     if (sw.rotap) fg += pb.vz * pb.vz;
     F(kvy) = fg;
     if (kvz != 0) {
       constexpr double g = 1.0;
-      F(kvz) = sw.rotap ? -viscous(pa.vz, pb.vz, pc.vz) - mb * derup(pb.cf, pa.vz, pb.vz, pc.vz, hm, hp) -
+      F(kvz) = sw.rotap ? -viscous(pa.vz, pb.vz, pc.vz) - mb * convection(momentum_gamma, pa.vz, pb.vz, pc.vz) -
                               2.0 * (1.0 + g) * pb.vy * pb.vz
                         : 0.0;
     }

@@ -13,6 +13,7 @@ struct ResidualSwitches {
   bool impuls = false, state = false, free = false, coflow = false, rotap = false, pipe = false, multip = false;
   bool fixedp = false, cycl = false, convar = false, intene = false, laser = false, phorea = false, tfix = false;
   bool redu = false, mecout = false, iflow = false;
+  bool fitted = false;  // convection terms exponentially fitted instead of upwind
   int infso = 0, iitem = 0, iispe = 0, iotem = 0, iospe = 0, infeva = 0;
   int alpha = 0;  // geometry exponent
 };

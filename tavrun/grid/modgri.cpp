@@ -31,7 +31,7 @@ bool verbose() { return btest(Btest::kEcho) != 0; }
 }
 
 [[noreturn]] void storage_error(const char* frame, int nnew, int ngmax) {
-  recio::write(units::kListing, "(1H1,5X,'INSUFFICIENT STORAGE PROVIDED FOR NEW MESH',/,'NNEW =',I3,'  >  NGMAX =',I3)",
+  recio::write_wide(units::kListing, "(1H1,5X,'INSUFFICIENT STORAGE PROVIDED FOR NEW MESH',/,'NNEW =',I3,'  >  NGMAX =',I3)",
                nnew, ngmax);
   if (frame == nullptr) modgri_error();
   for (int i = 0; i < 3; ++i) recio::write(units::kListing, frame);
@@ -60,13 +60,13 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   const int nold = ngrid;
   bool short_space = false;
   if (lrw1 < 7 * n + 2) {
-    recio::write(units::kListing,
+    recio::write_wide(units::kListing,
                  "(1H ,' SPACE NEEDED FOR REAL WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", 7 * n + 2,
                  lrw1);
     short_space = true;
   }
   if (liw1 < n) {
-    recio::write(units::kListing,
+    recio::write_wide(units::kListing,
                  "(1H ,' SPACE NEEDED FOR INTEGER WORK ARRAY(',I5,') EXCEEDS',' SPACE PROVIDED (',I5,')')", n, liw1);
     short_space = true;
   }
@@ -83,7 +83,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
     modgri_error();
   }
   if (nold > ngmax) {
-    recio::write(units::kListing, "(1H1,5X,'NOLD =',I3,'  > ',I3,' IN -TQRMGR-')", nold, ngmax);
+    recio::write_wide(units::kListing, "(1H1,5X,'NOLD =',I3,'  > ',I3,' IN -TQRMGR-')", nold, ngmax);
     modgri_error();
   }
 
@@ -138,7 +138,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
       if (iadd(i) < 0) igesn -= iadd(i);
     }
     if (verbose()) {
-      recio::write(units::kListing, "(1H ,' MAX IADD ',I2,'  IGESP ',I3,'  IGESN ',I3)", maxiadd, igesp, igesn);
+      recio::write_wide(units::kListing, "(1H ,' MAX IADD ',I2,'  IGESP ',I3,'  IGESN ',I3)", maxiadd, igesp, igesn);
       recio::write(units::kListing, "(1H ,'IADD',/,20(1X,I2))",
                    std::span<const int>(iw1, static_cast<std::size_t>(nold - 1)));
     }
@@ -260,8 +260,8 @@ void idegri(int nold, int& nnew, const int* iadd, const double* xold, double* xn
     recio::OutList old, fresh;
     for (int i = 1; i <= nold; ++i) old.add(i).add(xo(i));
     for (int i = 1; i <= nnew; ++i) fresh.add(i).add(xn(i));
-    recio::write_items(units::kListing, "(3(2X,'XOLD(',I3,')= ',1PE9.2))", old);
-    recio::write_items(units::kListing, "(3(2X,'XNEW(',I3,')= ',1PE9.2))", fresh);
+    recio::write_items_wide(units::kListing, "(3(2X,'XOLD(',I3,')= ',1PE9.2))", old);
+    recio::write_items_wide(units::kListing, "(3(2X,'XNEW(',I3,')= ',1PE9.2))", fresh);
   }
 }
 

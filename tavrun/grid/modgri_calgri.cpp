@@ -172,10 +172,10 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
   if (verbose) {
     recio::write(units::kListing, "(1H ,' GRIDP. ','   XOLD     ','   XMESH    ')");
     for (int j = 1; j <= nold; ++j)
-      recio::write(units::kListing, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", j, xo(j), xm(j));
+      recio::write_wide(units::kListing, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", j, xo(j), xm(j));
     recio::write(units::kListing, "(1H ,' GRIDP. ','   IMF      ','   XNEW     ')");
     for (int i = 1; i <= ngdes; ++i)
-      recio::write(units::kListing, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", i, v(i), xn(i));
+      recio::write_wide(units::kListing, "(1(1H ,2X,I3,3X,2(1X,1PE10.3,1X)))", i, v(i), xn(i));
     recio::write(units::kListing, "(1H ,7(2X,1PE9.2))", std::span<const double>(xnew, static_cast<std::size_t>(ngdes)));
   }
 }

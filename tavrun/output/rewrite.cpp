@@ -1,6 +1,8 @@
 // Files that are rewritten whole while a run goes on.
 #include "output/rewrite.hpp"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -11,14 +13,23 @@ namespace tavrun {
 
 bool rewrite_unit(int unit, const std::function<void()>& write) {
   const std::string file = recio::unit_file(unit);
-  recio::close(unit);
+  if (!recio::close(unit)) return false;
   const std::string aside = file + ".new";
   if (recio::open(unit, aside, recio::OpenStatus::Replace) != recio::kOk) return false;
   write();
-  recio::close(unit);
-  std::error_code ec;
-  std::filesystem::rename(aside, file, ec);
-  return !ec;
+  // The old file stays as it was unless the new content is complete on disk.
+  bool ok = recio::close(unit);
+  if (ok) {
+    std::error_code ec;
+    std::filesystem::rename(aside, file, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    const int why = errno;
+    std::remove(aside.c_str());
+    errno = why;
+  }
+  return ok;
 }
 
 }  // namespace tavrun

@@ -35,7 +35,7 @@ void stopro(int npde, int /*nspec*/, int nsspec, int ngrid, double t, const doub
     recio::write(units::kRestart, "('> GRIDS:   ',I10,'> NPDE     ',I10)", ngrid, npde);
     recio::write(units::kRestart, "('> PSI      ')");
     recio::write(units::kRestart, "(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
-                 std::span<const double>(mesh.at(Mesh::kPsi + 1), static_cast<std::size_t>(ngrid)));
+                 std::span<const double>(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid)));
 
     auto surface = [&](int start) {
       for (int i = 0; i < nsspec; ++i) {
@@ -60,8 +60,10 @@ void stopro(int npde, int /*nspec*/, int nsspec, int ngrid, double t, const doub
     }
     recio::write(units::kRestart, "('<    ',75X)");
   };
-  if (!rewrite_unit(units::kRestart, block))
-    fatal(" THE RESTART BLOCK CANNOT BE WRITTEN: " + recio::unit_file(units::kRestart));
+  if (!rewrite_unit(units::kRestart, block)) {
+    const std::string file = recio::unit_file(units::kRestart);
+    write_failure(units::kRestart, file, " THE RESTART BLOCK CANNOT BE WRITTEN: " + file);
+  }
 }
 
 }  // namespace tavrun

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -32,8 +33,8 @@ void tqrou1(int npde, int nspec, int ngrid) {
   recio::write(kList, "(1X,//,14('*'),'   TAVLEN   VERSION         7.12.2005   ',14('*'),///)");
   recio::write(kList, "('0',79X)");
   recio::write(kList, "(1X,77('*'))");
-  recio::write(kList, "(1X,'NSPEC=',I3,9X,'NGRID=',I3,9X,'NPDE =',I3,9X,'IORD =',I3)", nspec, ngrid, npde,
-               locs(Locs::kIord));
+  recio::write_wide(kList, "(1X,'NSPEC=',I3,9X,'NGRID=',I3,9X,'NPDE =',I3,9X,'IORD =',I3)", nspec, ngrid, npde,
+                    locs(Locs::kIord));
   recio::write(kList, "(1X,'P(IN)=',1PE9.2,3X,'TEMP =',0PF8.3,4X,'RIB  =',F8.3,4X,'ROB =',F8.3)", init1(Init::kP),
                init1(Init::kT), boco(Boco::kRi), boco(Boco::kRo));
   recio::write(kList, "(1X,'SOENG=',1PE10.3,2X,'SOWID=',1PE9.2,3X,'SOTIM=',1PE10.3)", laser(Laser::kEne),
@@ -56,7 +57,7 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
   using B = pub::Binfo;
   if (first != 0) tqrou1(npde, nspec, ngrid);
   tqroul(npde, nspec, ngrid, t, nout, yg, ypg, ysi, yso, npdep, nspecp, ngridp, ldp, y, first);
-  recio::write(kList, "('MAX RES.: ',E11.3,5X,'Variable No.: ',I4)", maxres, imaxres);
+  recio::write_wide(kList, "('MAX RES.: ',E11.3,5X,'Variable No.: ',I4)", maxres, imaxres);
   nout = 0;
 
   if (info(B::kStore) == 1) {
@@ -67,7 +68,10 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
     const bool written = rewrite_unit(unit, [&] {
       tqrous(npde, nspec, ngrid, t, unit, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
     });
-    if (!written) fatal(" THE PROFILE FILE CANNOT BE WRITTEN: " + recio::unit_file(unit));
+    if (!written) {
+      const std::string file = recio::unit_file(unit);
+      write_failure(unit, file, " THE PROFILE FILE CANNOT BE WRITTEN: " + file);
+    }
   }
   toggle = -toggle;
 

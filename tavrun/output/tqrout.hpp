@@ -19,6 +19,9 @@ struct OutputState {
   // Names of the global variables in the heading of "fort.87": the gas rows keep these columns
   // when the layout changes during the run (droplet switch-off).
   std::vector<std::string> columns;
+  // Records of "fort.87" that a first call keeps instead of starting the table anew: the heading
+  // and the steps of the profile blocks before a restart (result_rows).
+  int kept = 0;
 };
 // The single state of the output routines.
 OutputState& output_state();
@@ -52,12 +55,33 @@ void tqrou1(int npde, int nspec, int ngrid);
 //   npde, nspec, ngrid, t, nout  as for output (nout is printed)
 //   yg, ysi, yso                 gas, inner and outer surface parts of the state
 //   ngridp, ldp, y               droplet points, leading dimension, the whole state
-//   first                        non-zero: "fort.87" starts anew with its heading
+//   first                        non-zero: "fort.87" starts anew with its heading (after the
+//                                records that OutputState::kept keeps, when there are any)
 //   ypg, npdep, nspecp           not read
 // A row of "fort.87" of more than 168 values (2860 characters) ends the run with a message
 // and the abnormal-end lines; so do two gas species assigned to droplet species.
 void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* ypg, const double* ysi,
             const double* yso, int npdep, int nspecp, int ngridp, int ldp, const double* y, int first);
+
+// Writes the rows of "fort.87" of one stored state, as tqroul would at an output, and keeps the
+// table up to them for the next first call (OutputState::kept): the steps of the profile blocks
+// before a restart.
+//   npde, nspec, ngrid, t, yg     as for tqroul
+//   ngridp, ldp, y                droplet points, leading dimension, the whole state
+//   first                         non-zero: the table starts anew with its heading
+void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int ngridp, int ldp, const double* y,
+                 int first);
+
+// One output step of "fort.87": its time and its number of rows.
+struct TableStep {
+  double t = 0.0;
+  int rows = 0;
+};
+
+// The records of "fort.87" that hold the heading of this run and then exactly the rows of
+// `steps` in order (each row of a step begins with its time): their number when the file holds
+// them all, else 0. The steps of the profile blocks before a restart are kept when it is not 0.
+int table_records(const std::vector<TableStep>& steps, int nspec);
 
 // Writes one profile block on unit iunit where it stands.
 //   npde, ngrid, t        variables per gas point, gas points, time

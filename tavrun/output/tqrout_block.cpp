@@ -61,7 +61,7 @@ void tqrous(int npde, int /*nspec*/, int ngrid, double t, int iunit, const doubl
   const int npdeg = locs(Locs::kNpdeg);
   recio::write(iunit, kHead, ngrid, npde);
   recio::write(iunit, kMarker);
-  recio::write(iunit, kGrid, std::span<const double>(mesh.at(Mesh::kPsi + 1), static_cast<std::size_t>(ngrid)));
+  recio::write(iunit, kGrid, std::span<const double>(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid)));
   if (info(B::kWInner) == 3) surface(iunit, bnreacs(Bnreacs::kNsi), ysi, ypsi);
   for (int i = 1; i <= npde; ++i) {
     const std::string& name = i <= npdeg ? bpsym(i) : pub::bnsymb(i - npdeg);

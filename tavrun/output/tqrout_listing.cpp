@@ -89,7 +89,7 @@ void global_table(int npde, int ngrid, const double* yg) {
   for (int k = 1; k <= ngrid; ++k) {
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     l.add(k).add(v[locs(Locs::kR) - 1]).add(v[locs(Locs::kP) - 1]).add(v[locs(Locs::kT) - 1]).add(mesh.psi(k));
-    l.add(ku != 0 ? v[ku - 1] : banal(Banal::kSource + k));
+    l.add(ku != 0 ? v[ku - 1] : banal(Banal::kSource, k));
   }
   if (ku != 0)
     recio::write_items(kList,
@@ -204,7 +204,99 @@ void droplet_rows(int nspec, int ngridp, int ldp, const double* y, double rgas, 
   }
 }
 
+// Starts "fort.87" at a first call: anew with its heading, or after the records that the output
+// state keeps (the steps of the profile blocks before a restart).
+void start_result_table(int nspec, int nelem, bool counterflow) {
+  recio::open(units::kResultTable, "fort.87");
+  recio::rewind(units::kResultTable);
+  const int kept = output_state().kept;
+  std::string rec;
+  for (int k = 0; k < kept; ++k)
+    if (recio::read_record(units::kResultTable, rec) != recio::kOk) break;
+  if (kept == 0) result_heading(nspec, nelem, counterflow);
+  output_state().columns.assign(bpsym.names.begin(), bpsym.names.begin() + locs(Locs::kNpdeg));
+}
+
+// Position in the current layout of each global variable of the heading (0 when gone).
+std::vector<int> heading_columns(int npdeg) {
+  std::vector<int> column_of;
+  for (const std::string& name : output_state().columns) {
+    int pos = 0;
+    for (int i = 1; i <= npdeg && pos == 0; ++i)
+      if (bpsym(i) == name) pos = i;
+    column_of.push_back(pos);
+  }
+  if (output_state().columns.empty())
+    for (int i = 1; i <= npdeg; ++i) column_of.push_back(i);
+  return column_of;
+}
+
+// The element fractions of the first and the last gas point (counterflow mixture fractions).
+void boundary_fractions(int npde, int ngrid, const double* yg, Point& pt, std::vector<double>& z1,
+                        std::vector<double>& zn) {
+  pt.compute(yg);
+  z1 = pt.z;
+  pt.compute(yg + static_cast<std::ptrdiff_t>(ngrid - 1) * npde);
+  zn = pt.z;
+}
+
+// The row of "fort.87" of a gas point whose quantities pt holds.
+recio::OutList gas_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of, bool counterflow,
+                       const std::vector<double>& z1, const std::vector<double>& zn) {
+  recio::OutList row;
+  row.add(t);
+  for (int pos : column_of) row.add(pos != 0 ? v[pos - 1] : 0.0);
+  row.add(pt.rho).add(pt.h).add(pt.xm).add(pt.w).add(pt.x).add(pt.z);
+  if (counterflow) {
+    std::vector<double> xi(z1.size());
+    for (std::size_t e = 0; e < xi.size(); ++e) xi[e] = (pt.z[e] - zn[e]) / (z1[e] - zn[e]);
+    row.add(xi);
+  }
+  return row;
+}
+
 }  // namespace
+
+int table_records(const std::vector<TableStep>& steps, int nspec) {
+  const bool counterflow = pub::binfo(B::kFlow) == pub::flow::kCounterflow;
+  if (recio::open(units::kResultTable, "fort.87", recio::OpenStatus::Old) != recio::kOk) return 0;
+  recio::rewind(units::kResultTable);
+  std::string rec;
+  if (recio::read_record(units::kResultTable, rec) != recio::kOk ||
+      rec != result_heading_text(nspec, bnele, counterflow))
+    return 0;
+  int n = 1;
+  for (const TableStep& s : steps) {
+    const std::string time = recio::fmt("(1X,1PE16.8E3)", s.t);
+    for (int k = 0; k < s.rows; ++k, ++n)
+      if (recio::read_record(units::kResultTable, rec) != recio::kOk || rec.compare(0, time.size(), time) != 0)
+        return 0;
+  }
+  return n;
+}
+
+void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int ngridp, int ldp, const double* y,
+                 int first) {
+  const auto& info = pub::binfo;
+  const int nelem = bnele;
+  const bool counterflow = info(B::kFlow) == pub::flow::kCounterflow;
+  if (first != 0) {
+    output_state().kept = 0;
+    start_result_table(nspec, nelem, counterflow);
+  }
+  double c = 0.0;
+  if (info(B::kFlow) == pub::flow::kDroplet) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
+  const std::vector<int> column_of = heading_columns(locs(Locs::kNpdeg));
+  Point pt(nspec, nelem);
+  std::vector<double> z1, zn;
+  if (counterflow) boundary_fractions(npde, ngrid, yg, pt, z1, zn);
+  for (int k = 1; k <= ngrid; ++k) {
+    const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
+    pt.compute(v);
+    recio::write_items(units::kResultTable, kRow, gas_row(t, v, pt, column_of, counterflow, z1, zn));
+  }
+  output_state().kept = static_cast<int>(recio::record_number(units::kResultTable));
+}
 
 void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* /*ypg*/,
             const double* ysi, const double* yso, int /*npdep*/, int /*nspecp*/, int ngridp, int ldp, const double* y,
@@ -232,19 +324,19 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
 
   // The source term at the ends takes the value of the inner neighbours.
   if (ngrid >= 2) {
-    banal(Banal::kSource + 1) = banal(Banal::kSource + 2);
-    banal(Banal::kSource + ngrid) = banal(Banal::kSource + ngrid - 1);
+    banal(Banal::kSource, 1) = banal(Banal::kSource, 2);
+    banal(Banal::kSource, ngrid) = banal(Banal::kSource, ngrid - 1);
   }
 
   double cpu = 0.0;
   pub::timer(1, cpu);
   if (info(B::kFlow) == pub::flow::kPipe)
-    recio::write(kList,
+    recio::write_wide(kList,
                  "(1H0,79('*'),/,1H ,'****',15X,'RESULTS AT DISPLACEMENT  = ',1PE11.4,' M',16X,'****',/,1H ,79('*'),/,"
                  "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ',/,'USED CPU- TIME: ',0PF6.2,' SEC')",
                  t, nout, cpu);
   else
-    recio::write(kList,
+    recio::write_wide(kList,
                  "(1X,79('*'),/,1X,'****',20X,'RESULTS AT TIME = ',1PE11.4,' S',20X,'****',/,1X,79('*'),/,"
                  "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ','USED CPU- TIME: ',0PF6.2,' SEC')",
                  t, nout, cpu);
@@ -271,22 +363,8 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   }
 
   // The tables: "fort.87" starts anew at a first call; the profile table holds the latest output.
-  if (first != 0) {
-    recio::open(units::kResultTable, "fort.87");
-    recio::rewind(units::kResultTable);
-    result_heading(nspec, nelem, counterflow);
-    output_state().columns.assign(bpsym.names.begin(), bpsym.names.begin() + npdeg);
-  }
-  // Position in the current layout of each global variable of the heading (0 when gone).
-  std::vector<int> column_of;
-  for (const std::string& name : output_state().columns) {
-    int pos = 0;
-    for (int i = 1; i <= npdeg && pos == 0; ++i)
-      if (bpsym(i) == name) pos = i;
-    column_of.push_back(pos);
-  }
-  if (output_state().columns.empty())
-    for (int i = 1; i <= npdeg; ++i) column_of.push_back(i);
+  if (first != 0) start_result_table(nspec, nelem, counterflow);
+  const std::vector<int> column_of = heading_columns(npdeg);
   recio::rewind(units::kProfileTable);
   profile_heading(nspec, nelem, flat);
 
@@ -294,25 +372,12 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   if (info(B::kFlow) == pub::flow::kDroplet) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
 
   Point pt(nspec, nelem);
-  std::vector<double> z1(static_cast<std::size_t>(nelem)), zn(z1.size()), xi(z1.size());
-  if (counterflow) {
-    pt.compute(yg);
-    z1 = pt.z;
-    pt.compute(yg + static_cast<std::ptrdiff_t>(ngrid - 1) * npde);
-    zn = pt.z;
-  }
+  std::vector<double> z1, zn;
+  if (counterflow) boundary_fractions(npde, ngrid, yg, pt, z1, zn);
   for (int k = 1; k <= ngrid; ++k) {
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
-    recio::OutList row;
-    row.add(t);
-    for (int pos : column_of) row.add(pos != 0 ? v[pos - 1] : 0.0);
-    row.add(pt.rho).add(pt.h).add(pt.xm).add(pt.w).add(pt.x).add(pt.z);
-    if (counterflow) {
-      for (std::size_t e = 0; e < xi.size(); ++e) xi[e] = (pt.z[e] - zn[e]) / (z1[e] - zn[e]);
-      row.add(xi);
-    }
-    recio::write_items(units::kResultTable, kRow, row);
+    recio::write_items(units::kResultTable, kRow, gas_row(t, v, pt, column_of, counterflow, z1, zn));
 
     c += 1.0;
     recio::OutList prof;

@@ -83,7 +83,7 @@ void refuse_wide(const char* table, int cells) {
   recio::stop();
 }
 
-void result_heading(int nspec, int nelem, bool counterflow) {
+std::string result_heading_text(int nspec, int nelem, bool counterflow) {
   const int npdeg = locs(Locs::kNpdeg);
   std::vector<std::string> cells;
   cells.emplace_back("  Time (s)  ");
@@ -100,7 +100,11 @@ void result_heading(int nspec, int nelem, bool counterflow) {
   // Each cell is one write of its own that does not end the record.
   std::string rec;
   for (const std::string& c : cells) rec += recio::fmt("(' ',1X,A12,2X,' ')", rjust(c, 12));
-  recio::write_record(units::kResultTable, rec);
+  return rec;
+}
+
+void result_heading(int nspec, int nelem, bool counterflow) {
+  recio::write_record(units::kResultTable, result_heading_text(nspec, nelem, counterflow));
 }
 
 void profile_heading(int nspec, int nelem, bool flat) {

@@ -36,7 +36,8 @@ int result_cells(int npdeg, int nspec, int nelem, bool counterflow);
 // fit the record of `table`.
 void refuse_wide(const char* table, int cells);
 
-// Writes the heading of "fort.87" (cells of 17 characters).
+// The heading of "fort.87" (cells of 17 characters), and its writer.
+std::string result_heading_text(int nspec, int nelem, bool counterflow);
 void result_heading(int nspec, int nelem, bool counterflow);
 // Writes the heading of the profile table (cells of 13 characters).
 void profile_heading(int nspec, int nelem, bool flat);

@@ -1,4 +1,5 @@
 // Profile search in the run file and the restart read of one profile block.
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -8,6 +9,8 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "blocks/tqrend.hpp"
+#include "output/tqrout.hpp"
 #include "start/tqrinp.hpp"
 
 namespace tavrun {
@@ -45,7 +48,97 @@ void back_to(int nunit, const char* p) {
   } while (!starts(rec, p));
 }
 
+// Least number of points of a stored grid.
+constexpr int kMinPoints = 2;
+
+// The refusal of a stored profile block: its message with the record read last, then the end.
+[[noreturn]] void refuse_block(const std::string& what) {
+  const int u = units::kRunFile;
+  recio::write(units::kListing, "(' STORED PROFILE, RECORD',I8,' OF ',A,': ',A)", recio::record_number(u),
+               recio::unit_file(u), what);
+  refuse_run();
+}
+
+void refuse_count(const char* name, int n, int least) {
+  refuse_block(recio::fmt("(A,' =',I11,' BELOW',I3)", name, n, least));
+}
+
+// point 0: a single value.
+void refuse_value(const std::string& name, int point, double v) {
+  if (point == 0) refuse_block(recio::fmt("(A,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, v));
+  refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, point, v));
+}
+
+// The variable name of a name line, without blanks around it.
+std::string name_of(const std::string& line) {
+  std::string n = line.substr(0, 8);
+  n.erase(n.find_last_not_of(' ') + 1);
+  n.erase(0, n.find_first_not_of(' '));
+  return n;
+}
+
+// Every value of a list read from the block must be a number.
+void check_finite(const std::string& name, std::span<const double> v) {
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (!std::isfinite(v[i])) refuse_value(name, static_cast<int>(i + 1), v[i]);
+}
+
 }  // namespace
+
+std::vector<long> profile_blocks(int nunit) {
+  recio::rewind(nunit);
+  std::vector<long> found;
+  std::string rec;
+  long n = 0, open = -1;
+  while (recio::read_stat(nunit, "(A4)", rec) == recio::kOk) {
+    if (starts(rec, ">DAT")) {
+      open = n;
+    } else if (open >= 0 && starts(rec, "<   ")) {
+      found.push_back(open);
+      open = -1;
+    }
+    ++n;
+  }
+  return found;
+}
+
+void position_at(int nunit, long record) {
+  recio::rewind(nunit);
+  std::string rec;
+  for (long k = 0; k < record; ++k)
+    if (recio::read_record(nunit, rec) != recio::kOk) return;
+}
+
+void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size) {
+  const std::vector<long> starts = profile_blocks(units::kRunFile);
+  if (starts.size() < 2) return;
+  std::vector<double> y(size), yp(size);
+  const bool droplet = binfo(Binfo::kFlow) == pub::flow::kDroplet;
+  // Reads earlier block b into y, yp; returns its time and point counts.
+  auto read = [&](std::size_t b, int& ngrid, int& ngridp) {
+    position_at(units::kRunFile, starts[b]);
+    int ok = 1;
+    double t = 0.0;
+    ngrid = ngdes;
+    ngridp = 0;
+    tqrin2(npde, nspec, 0, ngrid, t, npdep, ngridp, y, yp, ok);
+    return t;
+  };
+  std::vector<TableStep> steps;
+  for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
+    int ngrid = 0, ngridp = 0;
+    const double t = read(b, ngrid, ngridp);
+    steps.push_back({t, ngrid + (droplet ? ngridp : 0)});
+  }
+  output_state().kept = table_records(steps, nspec);
+  if (output_state().kept > 0) return;
+  for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
+    int ngrid = 0, ngridp = 0;
+    const double t = read(b, ngrid, ngridp);
+    result_rows(npde, nspec, ngrid, t, y.data() + (locs(Locs::kGas) - 1), ngridp, std::max(1, npdep), y.data(),
+                b == 0 ? 1 : 0);
+  }
+}
 
 void posit(int mode, int nunit, int& ifound) {
   ifound = 1;
@@ -108,23 +201,35 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   do {
     if (!get("(A4)", rec)) break;
   } while (!starts(rec, ">DAT"));
-  get("(A4,21X,1PE25.18)", rec, time);
+  if (get("(A4,21X,1PE25.18)", rec, time) && !std::isfinite(time)) refuse_value("TIME", 0, time);
+  // A grid head: the point count, and the variables per point when the field is there.
+  auto head = [&](int& n, int nvar, const char* name) {
+    int stored = 0;
+    if (!get("(A4,7X,I10,11X,I10)", rec, n, stored)) return false;
+    if (stored != 0 && stored != nvar)
+      refuse_block(recio::fmt("(A,' =',I11,', THIS RUN HAS',I11)", name, stored, nvar));
+    return true;
+  };
 
   if (npdep >= 1 && !eof) {
-    get("(A4,7X,I10)", rec, ngridp);
+    head(ngridp, npdep, "NPDEP");
     if (!eof) {
+      if (ngridp < kMinPoints) refuse_count("NGRIDP", ngridp, kMinPoints);
       if (ngridp < 0 || ngridp > MNGRIP) too_large("NGRIDP", ngridp, MNGRIP);
       if (static_cast<long long>(npdep) * ngridp > static_cast<long long>(y.size()))
         too_large("NEQP", npdep * ngridp, static_cast<int>(y.size()));
       skip();
-      get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
-          std::span<double>(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp)));
+      const std::span<double> psi(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp));
+      if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("DROPLET GRID", psi);
       std::vector<double> v(static_cast<std::size_t>(ngridp)), d(v.size());
       for (int k = 1; k <= npdep && !eof; ++k) {
         skip();
+        const std::string name = name_of(rec);
         get("(5(1PE15.8,1X))", std::span<double>(v));
         get("(5(1PE15.8,1X))", std::span<double>(d));
         if (eof) break;
+        check_finite(name, v);
+        check_finite(name + " DERIVATIVE", d);
         for (int i = 1; i <= ngridp; ++i) {
           y[static_cast<std::size_t>((i - 1) * npdep + k - 1)] = v[static_cast<std::size_t>(i - 1)];
           yp[static_cast<std::size_t>((i - 1) * npdep + k - 1)] = d[static_cast<std::size_t>(i - 1)];
@@ -138,11 +243,12 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   }
 
   int ng = ngrid;
-  if (!eof) get("(A4,7X,I10)", rec, ng);
+  if (!eof) head(ng, npde, "NPDE");
   if (!eof) {
     const int neqp = npdep >= 1 ? npdep * ngridp : 0;
     const int nsi = bnreacs(Bnreacs::kNsi), nso = bnreacs(Bnreacs::kNso);
-    if (ng < 1 || ng > MNGRI) too_large("NGRID", ng, MNGRI);
+    if (ng < kMinPoints) refuse_count("NGRID", ng, kMinPoints);
+    if (ng < 1 || ng > mesh.points()) too_large("NGRID", ng, mesh.points());
     const long long need = static_cast<long long>(neqp) + nsi + static_cast<long long>(npde) * ng + nso;
     if (need > static_cast<long long>(y.size()) || need > static_cast<long long>(yp.size()))
       too_large("NEQ", static_cast<int>(need), static_cast<int>(y.size()));
@@ -152,13 +258,15 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     locs(Locs::kOuterSurf) = locs(Locs::kGas) + npde * ngrid;
     const int l1 = locs(Locs::kInnerSurf), lg = locs(Locs::kGas), lo = locs(Locs::kOuterSurf);
     skip();
-    get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)",
-        std::span<double>(mesh.at(Mesh::kPsi + 1), static_cast<std::size_t>(ngrid)));
+    const std::span<double> psi(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid));
+    if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("GRID", psi);
     auto surface = [&](int start, int n) {
       for (int j = 0; j < n && !eof; ++j) {
         skip();
+        const std::string name = name_of(rec);
         double v[2] = {0.0, 0.0};
         if (get("(5(1PE15.8,1X))", std::span<double>(v, 2))) {
+          check_finite(name + " VALUE, DERIVATIVE", std::span<const double>(v, 2));
           y[static_cast<std::size_t>(start + j - 1)] = v[0];
           yp[static_cast<std::size_t>(start + j - 1)] = v[1];
         }
@@ -168,9 +276,12 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     std::vector<double> v(static_cast<std::size_t>(ngrid)), d(v.size());
     for (int k = 1; k <= npde && !eof; ++k) {
       skip();
+      const std::string name = name_of(rec);
       get("(5(1PE15.8,1X))", std::span<double>(v));
       get("(5(1PE15.8,1X))", std::span<double>(d));
       if (eof) break;
+      check_finite(name, v);
+      check_finite(name + " DERIVATIVE", d);
       for (int i = 1; i <= ngrid; ++i) {
         y[static_cast<std::size_t>(lg + (i - 1) * npde + k - 2)] = v[static_cast<std::size_t>(i - 1)];
         yp[static_cast<std::size_t>(lg + (i - 1) * npde + k - 2)] = d[static_cast<std::size_t>(i - 1)];

@@ -17,7 +17,7 @@ namespace tavrun {
 
 namespace {
 
-double& rr(int k) { return mesh(k); }
+double& rr(int k) { return mesh.r(k); }
 double& mm(int k) { return mesh.m(k); }
 double& psi(int k) { return mesh.psi(k); }
 double& rho(int k) { return mesh.rho(k); }
@@ -105,7 +105,7 @@ void spliva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   }
   for (int k = 1; k <= n; ++k) {
     Y(kr, k) = rr(k);
-    banal(Banal::kSource + k) = 0.0;
+    banal(Banal::kSource, k) = 0.0;
     ss(k) = iord == 0 ? 1.0 : (iord == 1 ? rr(k) : rr(k) * rr(k));
     mm(k) = rho(k) * ss(k);
   }

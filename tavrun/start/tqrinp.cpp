@@ -20,6 +20,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "equations/tqrter.hpp"
+#include "start/tqrinp_checks.hpp"
 
 namespace tavrun {
 
@@ -36,13 +37,11 @@ constexpr const char* kHeader = "(1X,79('*'),/,1X,'****     ',A60,'      ****',/
 
 bool echo() { return btest(Btest::kEcho) != 0; }
 
-// The input error exit: the framed message, then the end of the program.
+// The input error exit: the framed message, the "ABNORMAL END" record, then the end of the
+// program with exit status 3.
 [[noreturn]] void input_error(int& iflag) {
   iflag = 0;
-  recio::write(units::kListing,
-               "(1H0,'   ERROR IN INPUT OF DATA FROM TAVINP    ',/,"
-               "3('++++++      ERROR IN -TQRINP-      ++++++',/))");
-  recio::stop();
+  runcheck::refuse_input();
 }
 
 // A count outside 0..cap ends the input with a message naming both numbers.
@@ -177,6 +176,7 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
   if (nspecp > 0 &&
       recio::read_stat(units::kRunFile, "(12X,5(E11.4,1X))", std::span<double>(phi.data(), nspecp)) != recio::kOk)
     species_error();
+  runcheck::particle_data(ngridp, nspecp, std::span<const double>(phi.data(), static_cast<std::size_t>(nspecp)));
 
   recio::write(units::kListing,
                "(' *******************************************************','************************',/"
@@ -275,6 +275,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   read_count(kCount, nele);
   check_count("NSPEC", ns, MNSPE, iflag);
   check_count("NELE", nele, pub::NEMAX, iflag);
+  runcheck::check_index(" SPECIES", 0, "Gas species NSPEC", ns, 1, MNSPE);
   bnele = nele;
   int ierr = 0;
   auto& rs = pub::brspec;
@@ -286,6 +287,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
     input_error(iflag);
   }
+  runcheck::species_data(ns, nele);
 
   // 5. Surface species.
   int neles = 0;
@@ -305,6 +307,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
       recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
       input_error(iflag);
     }
+    runcheck::surface_species(nsspec);
   }
 
   // 6. Surface conditions.
@@ -314,6 +317,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     for (int k = 1; k <= 9; ++k) recio::read(units::kRunFile, "(9X,E11.4)", parrad(k));  // EPSW .. CWIR
     if (raw(option::kImpulse) == pub::flow::kCounterflow)
       for (int k = Catgeo::kCatd; k <= Catgeo::kCatl; ++k) recio::read(units::kRunFile, "(9X,E11.4)", catgeo(k));
+    runcheck::surface_conditions(nsspec, raw(option::kImpulse) == pub::flow::kCounterflow);
   }
 
   // 7, 8. Mechanisms.
@@ -347,6 +351,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     recio::write(units::kListing, "('    NREAC (',I6,') > MNREA (',I6,')')", bnreac.nreac, pub::MNREA);
     input_error(iflag);
   }
+  runcheck::mechanisms(ns, nsspec);
 
   // 9. Complex reactions.
   read_count(kCount, bnbrut);
@@ -379,6 +384,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     recio::read(units::kRunFile, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
     if (echo()) recio::write(units::kListing, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
   }
+  runcheck::extra_reactions(ns);
 
   // 11. Molar thermodynamic data.
   double* sp = pub::bsspv.spdat.data();
@@ -399,9 +405,13 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   const int nx = ns + nsspec;
   std::vector<double> left_values(static_cast<std::size_t>(pub::StateRecord::size(nx)));
   std::vector<double> right_values(left_values.size());
+  const long left_line = recio::record_number(units::kRunFile) + 1;
   read_reals("(12X,5(E11.4,1X))", left_values);
+  const long right_line = recio::record_number(units::kRunFile) + 1;
   read_reals("(12X,5(E11.4,1X))", right_values);
   const pub::StateRecord left(left_values, nx), right(right_values, nx);
+  runcheck::boundary_state(left, ns, nsspec, true, left_line);
+  runcheck::boundary_state(right, ns, nsspec, false, right_line);
   auto state = [&](const pub::StateRecord& r, Init& init) {
     init(Init::kP) = r.p();
     init(Init::kT) = r.t();
@@ -447,13 +457,16 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   }
 
   // 15. Grid, geometry and conditions.
+  const long grid_line = recio::record_number(units::kRunFile) + 1;
   read_count(kCount, ngrid);
   int iord = 0;
   read_count(kCount, iord);
   locs(Locs::kIord) = iord;
   pub::ConditionRecords c;
+  const long conditions_line = recio::record_number(units::kRunFile) + 1;
   for (auto* r : {&c.radii, &c.times, &c.source, &c.integration, &c.profile, &c.stop, &c.weights})
     read_reals("(23X,4(E11.4,1X))", *r);
+  runcheck::conditions(ngrid, grid_line, c, iord, conditions_line);
   boco(Boco::kRi) = c.radii[0];
   boco(Boco::kRo) = c.radii[1];
   balpha(Balpha::kPampl) = c.radii[3];
@@ -495,6 +508,9 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
       (nsspec >= 1 && raw(option::kImpulse) == pub::flow::kCounterflow && catgeo(Catgeo::kCatl) != 0.0)
           ? catgeo(Catgeo::kCatl) / catgeo(Catgeo::kCatd) / catgeo(Catgeo::kCatb)
           : 0.0;
+  if (!std::isfinite(catgeo(Catgeo::kRatio)))
+    runcheck::refuse_value("CATD, CATB, CATL", 0, "Catalyst ratio CATL/CATD/CATB", catgeo(Catgeo::kRatio),
+                           "not a finite number");
 
   // 18. Mass and element fractions of the boundary states.
   mass_fractions(ns, init1.at(Init::x(1)), boco.at(Boco::wi(1)));
@@ -546,6 +562,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
 
   // 21. Geometry and the option array.
   tqropt(raw_vector, iord, boco(Boco::kRi), bnbrut, bnreac.nreacg, left.t(), right.t());
+  runcheck::fixing_species(binfo(Binfo::kFix), ns);
 
   // 22. Sensitivity analysis.
   bsens(Bsens::kChosen) = 0;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tavrun {
 
@@ -36,6 +38,20 @@ void tqrmdb(int ns, int nsspec, int iord);
 // block; ifound = 0 when there is none.
 void posit(int mode, int nunit, int& ifound);
 
+// The record numbers (from 0) of the ">DAT" lines of the complete profile blocks of unit nunit,
+// in file order; the last one is the block that posit in mode 1 finds.
+std::vector<long> profile_blocks(int nunit);
+
+// Positions unit nunit before its record number `record` (from 0).
+void position_at(int nunit, long record);
+
+// Before a restart from the last complete profile block of the run file: the steps of
+// "fort.87" of the blocks before it, so that block n stays output step n (OutputState::kept).
+// They are kept as the run that stored the blocks wrote them when the table still holds them
+// (times and rows), else written anew from the blocks. npde, nspec, ngdes, npdep: as for the
+// restart read; size: the length of the state vectors.
+void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size);
+
 // Reads the next profile block of unit 3 into the state y and its time derivative yp.
 //   npde, npdep    variables of a gas and of a droplet point (npdep 0: no droplet block)
 //   ngrid, ngridp  replaced by the stored gas and droplet point counts; a count beyond the
@@ -45,6 +61,9 @@ void posit(int mode, int nunit, int& ifound);
 //                  (they are set from the stored counts); mesh psi and meshp are filled too
 //   ifound         0 when the block ends early (message on the listing), else as it was
 //   unused1, unused2  not read
+// A block that the run cannot use ends the run with a message naming the record and exit
+// status 3: a time or a value that is not a finite number, fewer than 2 points in a grid, or a
+// variable count in a grid head that is not npde (npdep for the droplet grid).
 void tqrin2(int npde, int unused1, int unused2, int& ngrid, double& time, int npdep, int& ngridp,
             std::span<double> y, std::span<double> yp, int& ifound);
 

@@ -117,8 +117,8 @@ void check_start_counts(int ngrin, int nspec) {
     recio::write(units::kListing, "(1H ,' NSPEC(',I3,')  >  MNSPE(',I3,')')", nspec, MNSPE);
     start_failed();
   }
-  if (ngrin > MNGRI) {
-    recio::write(units::kListing, "(1H ,' NGRID(',I3,')  >  MNGRI(',I3,')')", ngrin, MNGRI);
+  if (ngrin > mesh.points()) {
+    recio::write_wide(units::kListing, "(1H ,' NGRID(',I3,')  >  MNGRI(',I3,')')", ngrin, mesh.points());
     start_failed();
   }
   if (ngrin < 2) {
@@ -171,7 +171,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
     start_failed();
   }
   for (int k = 1; k <= n; ++k) ss(k) = iord == 0 ? 1.0 : (iord == 1 ? rr(k) : rr(k) * rr(k));
-  for (int k = 1; k <= n; ++k) banal(Banal::kSource + k) = 0.0;
+  for (int k = 1; k <= n; ++k) banal(Banal::kSource, k) = 0.0;
 
   // Profiles.
   const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),

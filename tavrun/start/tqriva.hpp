@@ -4,7 +4,7 @@
 namespace tavrun {
 
 // Builds the start grid and the start profile of a new calculation.
-//   ngrin          grid points asked for (2 .. MNGRI)
+//   ngrin          grid points asked for (2 .. the grid capacity mesh.points())
 //   nspec, nele    gas species and elements; npde variables of a gas point
 //   ngrid          set to ngrin
 //   y              the state y(npde, ngrid) blended from the inner and outer boundary states (boco)

@@ -8,17 +8,13 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "start/tqrinp.hpp"
+#include "start/tqrinp_checks.hpp"
 
 namespace tavrun {
 
 namespace {
 
-[[noreturn]] void input_error() {
-  recio::write(units::kListing,
-               "(1H0,'   ERROR IN INPUT OF DATA FROM TAVINP    ',/,"
-               "3('++++++      ERROR IN -TQRINP-      ++++++',/))");
-  recio::stop();
-}
+[[noreturn]] void input_error() { runcheck::refuse_input(); }
 
 [[noreturn]] void wrong(const char* text) {
   recio::write(units::kListing, "(4X,'WRONG ',A40)", std::string(40 - std::string(text).size(), ' ') + text);
@@ -153,6 +149,8 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   if (info(Binfo::kSolid) > 2) wrong("INFORM(50): SOLID OPTION ");
   info(Binfo::kRefiGrid) = raw(option::kREFIGRID);
   if (info(Binfo::kSolid) == 2 || raw(option::kREFIGRID) < 0) wrong("INFORM(52): GRID REFINEMENT OPTION ");
+  info(Binfo::kConvection) = raw(option::kConvect);
+  if (info(Binfo::kConvection) < 0 || info(Binfo::kConvection) > 1) wrong("INFORM(53): CONVECTION FORM ");
   if (raw(option::kOutput) == 4)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
   if (info(Binfo::kUniformT) != 0 && std::abs(tleft - tright) / tright > 1e-6) {

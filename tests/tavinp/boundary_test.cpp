@@ -257,4 +257,124 @@ TEST_F(GettTest, NoConvergenceIsReported) {
   EXPECT_EQ(out.substr(out.size() - 46), "\n0ERROR  : NO CONVERGENCE OF NEWTON ITERATION\n");
 }
 
+// Mixing of two resolved states: air ("Left") and hydrogen ("Right") at 300 K and 1 bar, with
+// the global reaction 2 H2 + O2 -> 2 H2O.
+class ZhicomTest : public testsupport::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    std::filesystem::copy_file(RF_DATA_DIR "/THERMO", "THERMO");
+    names = {"H2      ", "O2      ", "H2O     ", "N2      "};
+    std::vector<std::string> elsym(4 * 4);
+    std::vector<int> elcnt(4 * 4);
+    bool found[4];
+    recio::open(9, "THERMO");
+    recio::open(6, "listing.txt");
+    int ierr = 0;
+    pub::genthe(4, 9, 6, names.data(), false, found, s.hcpl.data(), s.hcph.data(), s.tr.data(), elsym.data(),
+                elcnt.data(), ierr);
+    EXPECT_EQ(ierr, 1);
+    pub::elecom(4, elsym.data(), elcnt.data(), 10, s.gas.ne, s.gas.syme.data(), s.gas.emol.data(), s.gas.nmat.data(),
+                s.gas.xe.data(), tavinp::nsmax, s.xmol.data(), 6, ierr);
+    EXPECT_EQ(ierr, 1);
+    recio::close(9);
+    air = resolve("Left\n" + entry("P", "1.0") + entry("T", "300.") + entry("O2", "0.21") + entry("N2", "0.79") +
+                  entry("PHI", "2.0") + "END\n");
+    fuel = resolve("Right\n" + entry("P", "1.0") + entry("T", "300.") + entry("H2", "1.0") + entry("PHI", "4.0") +
+                   "END\n");
+  }
+  void TearDown() override {
+    recio::close(6);
+    InTempDir::TearDown();
+  }
+
+  tavinp::BoundaryState resolve(const std::string& block) {
+    spit("fort.10", block);
+    tavinp::BoundaryState st;
+    int ierr = 1;
+    tavinp::chicon(block.substr(0, 4), 4, 0, s.gas.ne, names.data(), s.gas.syme.data(), 10, 6, s.hcpl.data(),
+                   s.hcph.data(), s.tr.data(), s.xmol.data(), s.gas.emol.data(), s.gas.nmat.data(), tavinp::nsmax, st,
+                   ierr);
+    recio::close(10);
+    EXPECT_EQ(ierr, 1);
+    return st;
+  }
+
+  // Mixes fuel (A) and air (B) at xi with nglob global reactions.
+  void mix(double xi, int nglob) {
+    ierr = 1;
+    tavinp::zhicom(4, 0, s.gas.ne, xi, fuel, air, nglob, nu, 4, s.hcpl.data(), s.hcph.data(), s.tr.data(),
+                   s.xmol.data(), s.gas.emol.data(), s.gas.nmat.data(), tavinp::nsmax, 6, unburnt, burnt, ierr);
+  }
+
+  // Specific enthalpy (J/kg) of the gas mixture x at t from the species polynomials.
+  double enthalpy(const tavinp::BoundaryState& st, double t) {
+    double h = 0.0, wm = 0.0;
+    for (int k = 1; k <= 4; ++k) {
+      double hk = 0.0;
+      pub::calhi(k, t, s.hcpl.data(), s.hcph.data(), s.tr.data(), hk, 6);
+      h += st.x[k - 1] * hk;
+      wm += st.x[k - 1] * s.xmol[k - 1];
+    }
+    return h / wm;
+  }
+
+  tavinp::Storage s;
+  std::vector<std::string> names;
+  tavinp::BoundaryState air, fuel, unburnt, burnt;
+  const int nu[4] = {-2, -1, 2, 0};
+  int ierr = -1;
+};
+
+TEST_F(ZhicomTest, UnburntAndBurntStates) {
+  // Without global reactions both states are the linear mixture; xi = 0 gives the air.
+  mix(0.0, 0);
+  ASSERT_EQ(ierr, 1);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(unburnt.psi[k], air.psi[k]);
+  EXPECT_NEAR(unburnt.t, 300.0, 1e-4);
+  EXPECT_NEAR(unburnt.rho, air.rho, 1e-9);
+
+  const double xi = 0.01;
+  mix(xi, 0);
+  ASSERT_EQ(ierr, 1);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_DOUBLE_EQ(unburnt.psi[k], xi * fuel.psi[k] + (1.0 - xi) * air.psi[k]);
+    EXPECT_EQ(burnt.psi[k], unburnt.psi[k]);
+  }
+  double sum = 0.0;
+  for (int k = 0; k < 4; ++k) sum += unburnt.psi[k];
+  EXPECT_NEAR(unburnt.x[0], unburnt.psi[0] / sum, 1e-15);
+  EXPECT_DOUBLE_EQ(unburnt.h, xi * fuel.h + (1.0 - xi) * air.h);
+  EXPECT_EQ(unburnt.p, 1.0e5);
+  EXPECT_DOUBLE_EQ(unburnt.phi, 2.02);
+  for (int j = 0; j < s.gas.ne; ++j) EXPECT_DOUBLE_EQ(unburnt.zel[j], xi * fuel.zel[j] + (1.0 - xi) * air.zel[j]);
+  // Streams at equal temperature mix at that temperature.
+  EXPECT_NEAR(unburnt.t, 300.0, 1e-4);
+
+  // Lean: the hydrogen burns out, half as much oxygen goes, as much water forms (single precision).
+  mix(xi, 1);
+  ASSERT_EQ(ierr, 1);
+  const double h2 = unburnt.psi[0], o2 = unburnt.psi[1];
+  EXPECT_EQ(burnt.psi[0], 0.0);
+  EXPECT_NEAR(burnt.psi[1], o2 - 0.5 * h2, 1e-6 * o2);
+  EXPECT_NEAR(burnt.psi[2], h2, 1e-6 * h2);
+  EXPECT_NEAR(burnt.psi[3], unburnt.psi[3], 1e-6 * unburnt.psi[3]);
+  double xs = 0.0;
+  for (int k = 0; k < 4; ++k) xs += burnt.x[k];
+  EXPECT_NEAR(xs, 1.0, 1e-6);
+  // Adiabatic: the burnt mixture has the mixed enthalpy at its temperature; the elements per
+  // kilogram are those of the mixture.
+  EXPECT_GT(burnt.t, 1000.0);
+  EXPECT_NEAR(enthalpy(burnt, burnt.t), unburnt.h, 1e-5 * std::fabs(enthalpy(burnt, 300.0) - unburnt.h));
+  for (int j = 0; j < s.gas.ne; ++j) EXPECT_NEAR(burnt.zel[j], unburnt.zel[j], 1e-6 * unburnt.zel[j]);
+  // The reaction keeps the mass: one kilogram before and after; the density of the ideal gas.
+  double mass = 0.0, wm = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    mass += burnt.psi[k] * s.xmol[k];
+    wm += burnt.x[k] * s.xmol[k];
+  }
+  EXPECT_NEAR(mass, 1.0, 1e-6);
+  EXPECT_NEAR(burnt.rho, 1.0e5 * wm / (8.3143 * burnt.t), 1e-12);
+}
+
 }  // namespace

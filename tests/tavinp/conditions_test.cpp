@@ -131,12 +131,12 @@ TEST_F(IniconTest, ImpliedDecimalsGeometryAndIntegerFields) {
   const std::vector<Case> cases = {
       {"101.", "0.", "", "  101 GRIDP.      0", "    0 GEOMETRY", "geometry: slab\n", "1.0000E-06"},
       {"11.", "1.", "", "   11 GRIDP.      0", "    1 GEOMETRY", "geometry: cylinder\n", "1.0000E-06"},
-      {"9.9999999", "2.", "-2.0E-6", "   10 GRIDP.      0", "    2 GEOMETRY", "geometry: sphere\n", "-2.0000E-06"},
+      {"9.9999999", "2.", "2.0E-6", "   10 GRIDP.      0", "    2 GEOMETRY", "geometry: sphere\n", "2.0000E-06"},
       {"301.", "2.5", "", "  301 GRIDP.      0", "    2 GEOMETRY", "geometry: sphere\n", "1.0000E-06"},
   };
   for (const auto& c : cases) {
     std::string inp = "COND\n" + line("GE", c.ge) + line("NG", c.ng) + line("RI", "0.") + line("RO", "1.") +
-                      line("TE", "1.") + line("NT", "1.") + line("STEP", "1.0E-6");
+                      line("TE", "1.") + line("NT", "2.") + line("STEP", "1.0E-6");
     if (!c.rs.empty()) inp += line("RS", c.rs);
     run(inp + "END\n");
     ASSERT_EQ(ierr, 1) << c.ng;
@@ -164,8 +164,7 @@ TEST_F(IniconTest, RefusedValuesTable) {
   const std::vector<Case> cases = {
       {"NG", "101", "Number of grid points NG not above 0: 1.0100E-01", 3},
       {"NG", "0.", "Number of grid points NG not above 0: 0.0000E+00", 3},
-      {"NG", "302.", "More grid points than the solver holds (301): 3.0200E+02", 3},
-      {"NG", "1.0E+5", "More grid points than the solver holds (301): 1.0000E+05", 3},
+      {"NG", "1.0E+5", "Number of grid points NG above 99999: 1.0000E+05", 3},
       {"GE", "3.", "Geometry GE not 0, 1 or 2: 3.0000E+00", 2},
       {"GE", "-1.", "Geometry GE not 0, 1 or 2: -1.0000E+00", 2},
       {"RO", "0.01", "Outer radius RO below the inner radius RI: 1.0000E-02", 5},
@@ -174,6 +173,20 @@ TEST_F(IniconTest, RefusedValuesTable) {
       {"TE", "NaN", "Value not a finite number: NaN", 6},
       {"RO", "1.0E+999", "Value not a finite number: Infinity", 5},
       {"SE", "-Inf", "Value not a finite number: -Infinity", 8},
+      // What the solver refuses to read is not written either.
+      {"NG", "1.", "Number of grid points NG below 2: 1.0000E+00", 3},
+      {"RO", "0.02", "Outer radius RO not above the inner radius RI: 2.0000E-02", 5},
+      {"NT", "0.02", "Output count NT below 2: 2.0000E-02", 7},
+      {"NT", "2.0E+9", "Output count NT above 10000: 2.0000E+09", 7},
+      {"NT", "-1.0E-9",
+       "Output count NT (an output interval -NT) gives more than 10000 outputs up to |TE|: -1.0000E-09", 7},
+      {"TSTA", "1.", "Start time TSTA beyond the end time |TE|: 1.0000E+00", 8},
+      {"Nmax", "0.5", "Output limit Nmax below 1: 5.0000E-01", 8},
+      {"STEP", "-1.0E-6", "Initial step STEP below 0: -1.0000E-06", 8},
+      {"STEP", "1.0E+30", "Initial step STEP beyond the end time |TE|: 1.0000E+30", 8},
+      {"RS", "-2.0E-6", "Step after regridding RS below 0: -2.0000E-06", 8},
+      {"ATOL", "0.", "Absolute tolerance ATOL not above 0: 0.0000E+00", 8},
+      {"WFr", "-1.", "Weight WFr below 0: -1.0000E+00", 8},
   };
   for (const auto& c : cases) {
     // The required conditions, the value of the case in place of its own line or after them.

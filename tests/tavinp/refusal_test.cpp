@@ -99,6 +99,11 @@ TEST_F(Refusal, WholeRunsTable) {
        "0     ERROR - Number of grid points NG not above 0: 1.0100E-01 in record    20 of unit 10 (fort.10)\n"},
       {"RO below RI", [&](Refusal& t) { replace(t.inp, cond("RI", "0."), cond("RI", "0.5")); },
        "0     ERROR - Outer radius RO below the inner radius RI: 1.0000E-02 in record    22 of unit 10 (fort.10)\n"},
+      {"boundary temperature without a finite enthalpy",
+       [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "1E300")); },
+       "1     ERROR - Enthalpy H of the Left boundary state not a finite number:  -Infinity\n"},
+      {"output count below 2", [&](Refusal& t) { replace(t.inp, cond("NT", "5."), cond("NT", "0.02")); },
+       "0     ERROR - Output count NT below 2: 2.0000E-02 in record    24 of unit 10 (fort.10)\n"},
       {"geometry outside 0..2", [&](Refusal& t) { replace(t.inp, cond("GE", "0."), cond("GE", "3.")); },
        "0     ERROR - Geometry GE not 0, 1 or 2: 3.0000E+00 in record    19 of unit 10 (fort.10)\n"},
       {"negative rate constant",
@@ -139,7 +144,7 @@ TEST_F(Refusal, WholeRunsTable) {
        "0     ERROR - Wall temperature TW not above 0: 0.0000E+00 in record    29 of unit 10 (fort.10)\n"},
       // Counts.
       {"100,000 grid points", [&](Refusal& t) { replace(t.inp, cond("NG", "11."), cond("NG", "1.0E+5")); },
-       "0     ERROR - More grid points than the solver holds (301): 1.0000E+05 in record    20 of unit 10 (fort.10)\n"},
+       "0     ERROR - Number of grid points NG above 99999: 1.0000E+05 in record    20 of unit 10 (fort.10)\n"},
       {"photochemical count -1", [&](Refusal& t) { t.mec += "PHOT\n -1\n"; },
        "0     ERROR - Negative number of photo reactions: -1 in record     6 of unit 11 (fort.11)\n"},
       {"particle grid beyond the solver's 50",
@@ -147,7 +152,7 @@ TEST_F(Refusal, WholeRunsTable) {
          t.inp = preptest::inert_inp("Impuls -5 ", "PART\nNRGP    100\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n");
          testsupport::spit("THERMLIQ", kThermliq);
        },
-       "0     ERROR - Particle grid points NRGP outside 1..50: 100 in record    27 of unit 10 (fort.10)\n"},
+       "0     ERROR - Particle grid points NRGP outside 2..50: 100 in record    27 of unit 10 (fort.10)\n"},
       // Blocks.
       {"surface species list without END", [&](Refusal& t) { t.inp += "Surface species\n" + pad("PT(S)", 9) + "\n"; },
        "0     ERROR - Species list of record    26 on unit 10 (fort.10) has no end line\n      Surface species\n"},
@@ -224,15 +229,15 @@ TEST_F(Refusal, MolecularDataBaseTable) {
 // The same inputs corrected run to the end: the refusals above come from the values alone.
 TEST_F(Refusal, LimitsThemselvesAreAccepted) {
   inp = preptest::inert_inp("");
-  inp.replace(inp.find(cond("NG", "11.")), 16, cond("NG", "301."));
-  inp.replace(inp.find(cond("RI", "0.")), 16, cond("RI", "1.0E-2"));  // RO equal to RI
+  inp.replace(inp.find(cond("NG", "11.")), 16, cond("NG", "99999."));
+  inp.replace(inp.find(cond("RI", "0.")), 16, cond("RI", "9.9999E-3"));  // RO just above RI
   molnew += argon_molnew("0.000", "0.000");
   thermo.insert(thermo.rfind(" END"), argon_thermo("5000.000", "5000.000", "2.5"));
   mec = "MECHANISM\n" + card("O2", "AR", "O2", "AR", "0.0") + "END\nCOLL\nEND\nPHOT\n  0\n";
   run();
   ASSERT_EQ(result, 1) << listing;
   EXPECT_EQ(lines.back(), "<   ");
-  EXPECT_NE(find_line("  301 GRIDP.      0"), lines.size());
+  EXPECT_NE(find_line("99999 GRIDP.      0"), lines.size());
 }
 
 // 2,900 identical cards: one warning per card, against the first of them (before, one per pair:

@@ -77,12 +77,17 @@ class Flame : public testsupport::InTempDir {
  protected:
   // The example with a coarse grid and a short end time (negative: the integrator stops at the
   // output times).
-  void prepare(const std::string& points = "41.", const std::string& end = "-2.0E-3") {
+  // The convection form is the upwind one unless `fitted`; `conditions` are more lines of the
+  // "Conditions" block.
+  void prepare(const std::string& points = "41.", const std::string& end = "-2.0E-3", bool fitted = false,
+               const std::string& conditions = "") {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
     std::string inp = testsupport::slurp(kExample / "INP");
     inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
     inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE" + std::string(13 - end.size(), ' ') + end);
-    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          9.");
+    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          9." + conditions);
+    inp = std::regex_replace(inp, std::regex("Convec  1 "), "");
+    if (fitted) inp = std::regex_replace(inp, std::regex("\nEND\n"), "\nConvec  1 \nEND\n", std::regex_constants::format_first_only);
     testsupport::spit(dir() / "INP", inp);
     ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
   }
@@ -113,6 +118,41 @@ TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
   for (std::size_t k = 0; k < times.size(); ++k) EXPECT_EQ(times[k], t.steps[k][0][0]) << k;
 }
 
+// The exponentially fitted convection terms settle to a steady flame whose burning velocity is
+// within a few tenths of a percent of the grid limit already at 80 points (2.1405 m/s at 2,000
+// points), where the upwind terms are still about 3 % above it.
+TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
+  prepare("80.", "-2.0E-3", true);
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  const Table t = read_table("fort.87");
+  ASSERT_GE(t.steps.size(), 5u);
+  const double s = t.velocity(t.steps.back());
+  EXPECT_NEAR(s, 2.1405, 0.005 * 2.1405);
+  for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 1e-3 * s);
+}
+
+// More points than the fixed capacity of 301: the run starts, regrids (with the smoothing of the
+// adapted grid, which adds points beyond the asked count) and ends normally. Coarse tolerances
+// and a short end time keep it quick.
+TEST_F(Flame, RunsBeyondTheFixedGridCapacity) {
+  prepare("320.", "-1.0E-4", false, "\nRTOL     1.0E-2\nATOL     1.0E-6");
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  // The grid counts of the regrids are printed in full.
+  const std::regex regrid("RE-GRID DONE AT TIME = *[0-9.E+-]+  N\\(NEW\\) =([0-9]+),");
+  int regrids = 0, largest = 0;
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), regrid); it != std::sregex_iterator(); ++it) {
+    ++regrids;
+    largest = std::max(largest, std::stoi((*it)[1]));
+  }
+  EXPECT_GT(regrids, 0);
+  EXPECT_GT(largest, 320);
+  const Table t = read_table("fort.87");
+  EXPECT_GT(t.steps.back().size(), 301u);
+  EXPECT_GT(t.tmax(t.steps.back()), 2000.0);
+}
+
 TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   prepare();
   solve("whole.out");
@@ -136,6 +176,10 @@ TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the first run ended before it was stopped";
   const int stored = blocks_in("fort.3");
   ASSERT_GE(stored, 6);
+  // The run file up to its last complete block: the section and the blocks before it.
+  const std::string before = testsupport::slurp("fort.3");
+  const std::size_t last_end = before.rfind("\n<    ");
+  const std::string kept = before.substr(0, before.rfind("\n>DATA", last_end) + 1);
 
   const std::string listing = solve("second.out");
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos);
@@ -144,9 +188,12 @@ TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   // The continued run adapts its grid anew from the stored state; at 41 points the burning
   // velocity moves with the grid by a few tenths of a percent.
   EXPECT_NEAR(t.velocity(t.steps.back()), whole, 5e-3 * whole);
+  // The blocks stored before the one read stay as they were, and the result table is rebuilt
+  // from them: block n of the run file is still output step n.
+  EXPECT_EQ(testsupport::slurp("fort.3").compare(0, kept.size(), kept), 0);
   const std::vector<double> times = block_times("fort.3");
   ASSERT_EQ(times.size(), t.steps.size());
-  EXPECT_GT(times.front(), 0.0);  // the continued run starts at the time of the block it read
+  EXPECT_EQ(times.front(), 0.0);
   for (std::size_t k = 0; k < times.size(); ++k) EXPECT_EQ(times[k], t.steps[k][0][0]) << k;
 }
 

@@ -31,6 +31,8 @@ void standin(int, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, doub
              double, const double*, double, double, double&, double&, int* iopt, int, double*, int, int*, int, double*,
              int*) {
   const int code = script.call < script.codes.size() ? script.codes[script.call] : 0;
+  // The step limit the driver hands over, once.
+  if (script.call == 0) recio::write(units::kListing, "(' STEP LIMIT',I8)", iopt[17]);
   ++script.call;
   if (code >= 0) t = std::min(t + script.step, tend);
   iopt[6] = code;
@@ -45,7 +47,7 @@ std::string example_inp(const std::string& conditions, const std::string& nt) {
   };
   set("NG  ", "        21.");
   set("TE  ", "     1.0E-3");
-  set("NT  ", "        " + nt);
+  set("NT  ", std::string(11 - nt.size(), ' ') + nt);
   inp = std::regex_replace(inp, std::regex("\nEND\\s*$"), "\n" + conditions + "END\n");
   return inp;
 }
@@ -121,6 +123,14 @@ TEST_F(TimeLoop, OutputsEveryNmaxReturns) {
   // NMAX = 3: after returns 3, 5 (the output time), 8 and 10.
   const std::string every = run({}, "Nmax         3.\n", "3.");
   EXPECT_EQ(count(every, "MAX RES.:"), 3 + 4 + 1);
+}
+
+// The extrapolation integrator may take 200 steps per output interval, at least 4000.
+TEST_F(TimeLoop, StepLimitFollowsTheOutputCount) {
+  EXPECT_NE(run({}, "", "11.").find(" STEP LIMIT    4000"), std::string::npos);
+  EXPECT_NE(run({}, "", "101.").find(" STEP LIMIT   20000"), std::string::npos);
+  // A negative NT is the output interval: 1e-3 s / 2e-7 s = 5000 intervals.
+  EXPECT_NE(run({}, "", "-2.0E-7").find(" STEP LIMIT 1000000"), std::string::npos);
 }
 
 TEST_F(TimeLoop, StopTemperatureEndsAfterOneReturn) {

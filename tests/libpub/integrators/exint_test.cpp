@@ -693,6 +693,27 @@ TEST_F(ExintFailures, TooManySteps) {
   EXPECT_EQ(d.h, 0.0);
 }
 
+// The caller's limit in iopt(18) replaces NSTMAX, both smaller and larger.
+TEST_F(ExintFailures, StepLimitOfTheCaller) {
+  struct Case {
+    int limit;
+    const char* line;
+  };
+  for (const Case c : {Case{25, "  MORE THAN NSTMAX=  25 INTEGRATION STEPS\n"}, Case{5000, "  MORE THAN NSTMAX=5000 INTEGRATION STEPS\n"}}) {
+    const int limit = c.limit;
+    SCOPED_TRACE(limit);
+    Driver d = decay();
+    d.hmax = 1.0e-4;
+    d.h = 1.0e-4;
+    d.io(18) = limit;
+    const std::string out = until_failure(d);
+    EXPECT_EQ(d.io(7), -2);
+    EXPECT_EQ(out, std::string(c.line) + "\n\n" + code_line(-2));
+    EXPECT_EQ(d.io(8), limit);
+    EXPECT_NEAR(d.t, (limit + 1) * 1.0e-4, 1e-9);
+  }
+}
+
 TEST_F(ExintFailures, StepTooSmallForTheTime) {
   Driver d = decay();
   d.t = 1.0e13;

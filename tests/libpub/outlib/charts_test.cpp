@@ -154,6 +154,115 @@ TEST_F(Charts, WrongStorageStops) {
   recio::close(units::kListing);
 }
 
+// Several variables in one panel: only flagged ones are drawn, each with its letter, on their
+// common range; the later variable wins a shared character.
+TEST_F(Charts, SeveralVariablesInOnePanel) {
+  const double x[] = {0.0, 0.001, 0.002, 0.003, 0.004};
+  const double y[] = {0.0, 1.0, 2.0, 3.0, 4.0,  // P
+                      100.0, 100.0, 100.0, 100.0, 100.0,  // not flagged
+                      4.0, 3.0, 2.0, 1.0, 0.0};  // D
+  const int flags[] = {1, 0, 1};
+  pub::tqrplx(3, flags, 5, y, 1, 5, x, kUnit);
+  std::vector<std::string> rows(21, std::string(51, ' '));
+  const int p[][2] = {{21, 1}, {16, 14}, {11, 26}, {6, 39}, {1, 51}};
+  const int d[][2] = {{1, 1}, {6, 14}, {11, 26}, {16, 39}, {21, 51}};
+  for (const auto& a : p) rows[static_cast<std::size_t>(a[0] - 1)][static_cast<std::size_t>(a[1] - 1)] = 'P';
+  for (const auto& a : d) rows[static_cast<std::size_t>(a[0] - 1)][static_cast<std::size_t>(a[1] - 1)] = 'D';
+  std::vector<std::string> expect = {kAxis};
+  const char* labels[] = {" 4.00E+00", " 3.00E+00", " 2.00E+00", " 1.00E+00", " 0.00E+00"};
+  for (int l = 1; l <= 21; ++l)
+    expect.push_back(panel_line((l - 1) % 5 == 0 ? labels[(l - 1) / 5] : "", rows[static_cast<std::size_t>(l - 1)]));
+  expect.push_back(kAxis);
+  expect.push_back("           0.00      0.80      1.60      2.40      3.20      4.00    Z(MM)");
+  EXPECT_EQ(chart_lines(), expect);
+}
+
+// Ranges of the multi-variable panel: a small minimum is drawn from 0; a constant negative curve
+// gets a range above it (all points on the bottom line); a point that cannot be placed warns.
+TEST_F(Charts, SeveralVariablesRanges) {
+  const double x[] = {0.0, 0.002, 0.004};
+  const int flag[] = {1};
+  const double small[] = {0.001, 1.0, 2.0};
+  pub::tqrplx(1, flag, 3, small, 1, 3, x, kUnit);
+  auto l = chart_lines();
+  ASSERT_EQ(l.size(), 24u);
+  EXPECT_EQ(l[21].substr(0, 10), "  0.00E+00");
+  EXPECT_EQ(l[1].substr(0, 10), "  2.00E+00");
+
+  std::filesystem::remove("fort.21");
+  const double flat[] = {-5.0, -5.0, -5.0};
+  pub::tqrplx(1, flag, 3, flat, 1, 3, x, kUnit);
+  l = chart_lines();
+  ASSERT_EQ(l.size(), 24u);
+  EXPECT_EQ(l[21], panel_line("-5.00E+00", "P" + std::string(24, ' ') + "P" + std::string(24, ' ') + "P"));
+
+  std::filesystem::remove("fort.21");
+  const double gap[] = {0.0, std::numeric_limits<double>::quiet_NaN(), 1.0};
+  pub::tqrplx(1, flag, 3, gap, 2, 3, x, kUnit);  // points 2 and 3 only
+  l = chart_lines();
+  ASSERT_EQ(l.size(), 25u);
+  EXPECT_EQ(l[0], "    WARNING IN PLOTS3  ");
+  EXPECT_EQ(l[22], panel_line(" 1.00E+00", std::string(50, ' ') + "P"));  // a single value: on the bottom line
+}
+
+TEST(Defbar, Bars) {
+  struct Row {
+    double v, vmax;
+    int left, right;  // X marks left and right of the middle
+    char first, last;
+  };
+  for (const Row r : {Row{0.0, 1.0, 0, 0, ' ', ' '}, Row{0.02, 1.0, 0, 0, ' ', ' '}, Row{0.05, 1.0, 0, 1, ' ', ' '},
+                      Row{0.5, 1.0, 0, 10, ' ', ' '}, Row{-1.0, 2.0, 10, 0, ' ', ' '},
+                      Row{1.0, 1.0, 0, 20, ' ', 'X'}, Row{3.0, 2.0, 0, 20, ' ', '>'},
+                      Row{-1.5, 1.0, 20, 0, '<', ' '}, Row{1.0, 0.0, 0, 0, ' ', ' '}}) {
+    const std::string bar = pub::defbar(r.v, r.vmax);
+    ASSERT_EQ(bar.size(), 41u);
+    std::string expect(41, ' ');
+    expect[20] = 'I';
+    for (int k = 1; k <= r.right; ++k) expect[static_cast<std::size_t>(20 + k)] = 'X';
+    for (int k = 1; k <= r.left; ++k) expect[static_cast<std::size_t>(20 - k)] = 'X';
+    if (r.first != ' ') expect[0] = r.first;
+    if (r.last != ' ') expect[40] = r.last;
+    EXPECT_EQ(bar, expect) << r.v << " / " << r.vmax;
+  }
+}
+
+// Sensitivity bars: the larger of the two sets, normalised by the largest, shown from 1 %;
+// a count that does not match writes the missing-data message.
+TEST_F(Charts, SensitivityBars) {
+  const std::string track[] = {"T       ", "OH      "};
+  const std::string spec[] = {"H2      ", "O2      "};
+  // reactions x tracked quantities
+  const double sr1[] = {0.5, 0.001, -2.0, 0.0, 0.0, 0.0};
+  const double sr2[] = {-1.0, 0.0, 1.0, 0.0, 0.0, 0.0};
+  const double si1[] = {0.0, 0.0, 3.0, 0.003};
+  const double si2[] = {0.0, 0.0, 0.0, 0.0};
+  pub::horogs(kUnit, 1, track, 3, 3, sr1, sr2, 3, 2, 0, spec, si1, si2, 2);
+  auto l = chart_lines();
+  const std::string gap(7, ' ');
+  const std::vector<std::string> expect = {
+      " " + std::string(19, ' ') + "Sensitivity analysis with respect to T       ",
+      "",
+      " Reaction    1 :  S = -5.00E-01" + gap + pub::defbar(-0.5, 1.0),
+      " Reaction    3 :  S = -1.00E+00" + gap + pub::defbar(-1.0, 1.0),
+      "  Global sensitivity with respect to initial values cannot be computed",
+      "  -> missing data"};
+  EXPECT_EQ(l, expect);
+
+  // Reaction counts that differ; for OH the initial value of H2 is shown, O2's stays below 1 %,
+  // and for T no species has a sensitivity.
+  std::filesystem::remove("fort.21");
+  pub::horogs(kUnit, 2, track, 3, 2, sr1, sr2, 3, 2, 2, spec, si1, si2, 2);
+  l = chart_lines();
+  ASSERT_EQ(l.size(), 9u);
+  EXPECT_EQ(l[2], "  Global sensitivity with respect to reactions cannot be computed");
+  EXPECT_EQ(l[3], "  -> missing data");
+  EXPECT_EQ(l[4], " " + std::string(19, ' ') + "Sensitivity analysis with respect to OH      ");
+  EXPECT_EQ(l[6], l[2]);
+  EXPECT_EQ(l[8], "     :  Initial value of species H2      :" + std::string(15, ' ') + "Sensitivity =  1.00E+00" +
+                      std::string(8, ' ') + pub::defbar(1.0, 1.0));
+}
+
 TEST(Numana, Labels) {
   struct Row {
     float x;

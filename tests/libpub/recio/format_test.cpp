@@ -169,6 +169,24 @@ TEST(FormatWrite, FieldBoundaries) {
   EXPECT_EQ(recio::fmt("(F64.60)", 0.5), "  0.5" + z60.substr(1));
 }
 
+// Counts in full: an integer too wide for its field grows the field; everything that fits, and
+// every other edit descriptor, is written as by the plain write.
+TEST(FormatWrite, WideCountsGrowTheirField) {
+  std::vector<WriteCase> cases = {
+      {"(' N =',I3,',',I3)", OutList(1234, 5), {" N =1234,  5"}},
+      {"(' N =',I3,',',I3)", OutList(999, -99), {" N =999,-99"}},
+      {"(I3)", OutList(-1000), {"-1000"}},
+      {"(I4.3)", OutList(12345), {"12345"}},
+      {"(I5.4)", OutList(7), {" 0007"}},
+      {"(3(1X,I2))", OutList(1, 123, 45), {"  1 123 45"}},
+      {"(I2,F5.1)", OutList(100, 1234.5), {"100*****"}},
+  };
+  for (const WriteCase& c : cases) {
+    EXPECT_EQ(recio::format_records(c.fmt, c.values, true), c.expect) << c.fmt;
+  }
+  EXPECT_EQ(recio::format_records("(' N =',I3,',',I3)", OutList(1234, 5)), std::vector<std::string>{" N =***,  5"});
+}
+
 TEST(FormatWrite, MalformedFormatsAreRejected) {
   for (const char* f : {"I5", "(I5", "(Q5)", "(F10)", "('abc)", "(3HAB)", "(-2X)", "(0(I2))"}) {
     EXPECT_THROW(recio::check_format(f), std::invalid_argument) << f;

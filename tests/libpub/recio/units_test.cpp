@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -281,6 +283,67 @@ TEST_F(Units, FileStaysPutWhenTheFolderChanges) {
   EXPECT_EQ(slurp("out.txt"), "new\n");
   EXPECT_EQ(slurp("../a/out.txt"), "first\nsecond\n");
   std::filesystem::current_path("..");
+}
+
+}  // namespace
+
+namespace {
+
+// Write-outs that fail: reported, and what stood on disk before stays whole.
+TEST_F(Units, WriteOutToAFullDeviceFails) {
+  std::filesystem::create_symlink("/dev/full", "full.txt");
+  ASSERT_EQ(recio::open(21, "full.txt"), recio::kOk);  // a device: nothing to load
+  recio::write_record(21, "lost");
+  EXPECT_FALSE(recio::flush(21));
+  EXPECT_EQ(recio::failed_unit(), 21);
+  EXPECT_EQ(recio::write_error(), "No space left on device");
+  EXPECT_FALSE(recio::close(21));
+}
+
+TEST_F(Units, FailedRewriteKeepsTheOldFile) {
+  spit("fort.22", "old 1\nold 2\n");
+  recio::rewind(22);
+  recio::write_record(22, "new");
+  std::filesystem::create_symlink("/dev/full", "fort.22.new");  // where the new content goes first
+  EXPECT_FALSE(recio::close(22));
+  EXPECT_EQ(slurp("fort.22"), "old 1\nold 2\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("fort.22.new")));
+}
+
+// Records written on that do not fit are cut off again: the file ends at its last complete
+// write-out (a limit on the file size stands for a full disk).
+TEST_F(Units, FailedAppendCutsItsRecordsOff) {
+  spit("fort.23", "first\n");
+  auto append = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit r{20, 20};
+    setrlimit(RLIMIT_FSIZE, &r);
+    recio::append(23);
+    recio::write_record(23, "second");
+    if (!recio::flush(23)) std::exit(9);
+    recio::write_record(23, "a third record that does not fit");
+    std::exit(recio::flush(23) ? 0 : 8);
+  };
+  EXPECT_EXIT(append(), ::testing::ExitedWithCode(8), "");
+  EXPECT_EQ(slurp("fort.23"), "first\nsecond\n");
+}
+
+TEST_F(Units, StopEndsWithStatus4WhenAUnitCannotBeWrittenOut) {
+  std::filesystem::create_symlink("/dev/full", "full.txt");
+  EXPECT_EXIT(
+      {
+        recio::open(6, "listing.txt");
+        recio::write_record(24, "kept");
+        recio::flush(24);
+        recio::open(25, "full.txt");
+        recio::write_record(25, "lost");
+        recio::stop();
+      },
+      ::testing::ExitedWithCode(4), "ABNORMAL END: WRITE ERROR ON UNIT  25 \\(full.txt\\): No space left on device");
+  EXPECT_EQ(slurp("fort.24"), "kept\n");
+  EXPECT_NE(slurp("listing.txt").find(" ABNORMAL END: WRITE ERROR ON UNIT  25 (full.txt): No space left on device\n"),
+            std::string::npos);
+  EXPECT_EXIT(recio::stop(recio::kExitRefused), ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

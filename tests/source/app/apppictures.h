@@ -43,6 +43,14 @@ inline int column(Project* p, const QString& name) {
 template <class Panel>
 void addRows(Panel* panel, Project* project, const std::vector<Row>& rows) {
   for (const Row& want : rows) {
+    // A row the window already shows (its first graph) is only named.
+    int shown = -1;
+    for (int i = 0; i < panel->sets.size(); ++i)
+      if (panel->sets[i].idxX == column(project, want.x) && panel->sets[i].idxY == column(project, want.y)) shown = i;
+    if (shown >= 0) {
+      panel->model->item(shown, 0)->setText(QString::fromLatin1(want.title));
+      continue;
+    }
     panel->actAddGraph->trigger();
     const int r = panel->model->rowCount() - 1;
     QStandardItemModel* m = panel->model;

@@ -30,7 +30,8 @@ class FromScheme : public ProjectTest {
     ProjectTest::SetUp();
     MessageCapture quiet;
     const QVector<Scheme*> schemes = Scheme::loadAll(SCHEMES_DAT, &o);
-    ASSERT_EQ(schemes.size(), 1);
+    ASSERT_FALSE(schemes.isEmpty());
+    ASSERT_EQ(schemes.first()->name, "H2AIR_FLAME");  // the first of the shipped schemes
     project->newProject(schemes.first());
     qDeleteAll(schemes);
   }

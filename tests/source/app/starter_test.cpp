@@ -46,7 +46,8 @@ class StartPage : public ProjectTest {
 };
 
 TEST_F(StartPage, NewProjectFromTheScheme) {
-  ASSERT_EQ(page->schemeList->count(), 1);
+  // One scheme per example and the homogeneous ignition, the hydrogen/air flame first.
+  ASSERT_EQ(page->schemeList->count(), 5);
   EXPECT_EQ(page->schemeList->item(0)->text(), "Hydrogen/air flat flame, stoichiometric, 1 bar");
   QSignalSpy selected(page, &Starter::selected);
   newFromScheme();
@@ -56,7 +57,8 @@ TEST_F(StartPage, NewProjectFromTheScheme) {
   EXPECT_TRUE(project->dataFile.isEmpty());
   const QString inp = *project->pointerToExtra("CUSTOM_INP");
   EXPECT_TRUE(inp.contains(
-      "OPTIONS\nIMPULS -1/PROFIL  1/FIX    -1/REGRID  1/PCON    1/T_IN    1/EXTRA   1/\nSTORE   1/")) << inp.toStdString();
+      "OPTIONS\nIMPULS -1/PROFIL  1/FIX    -1/REGRID  1/PCON    1/T_IN    1/CONVEC  1/\nEXTRA   1/STORE   1/"))
+      << inp.toStdString();
   EXPECT_TRUE(inp.contains("GAS PHASE SPECIES\nH2      ,")) << inp.toStdString();
   EXPECT_EQ(project->species.size(), 10);
 }

@@ -132,7 +132,7 @@ TEST_F(CatalogueRuns, EveryMenuEntryReachesTheOptionVector) {
       {"INNERB", 5},   {"PROFIL", 8},  {"PCON", 1},    {"SOURCE", 9},   {"EQUI", 14},
       {"CYCLIC", 29},  {"INFINITE", 11}, {"FIX", 27},  {"IMPULS", 2},   {"FUSO", 12},
       {"REFI", 52},    {"ANALYSE", 39}, {"STOM", 6},   {"STORE", 15},   {"EXTRA", 20},
-      {"SOLID", 50}};
+      {"SOLID", 50},   {"CONVEC", 53}};
   const std::map<std::pair<QString, QString>, int> special = {
       {{"EQUI", "0"}, 1},        // "enabled"
       {{"INFINITE", "-1"}, 1}};  // "enabled"
@@ -152,7 +152,7 @@ TEST_F(CatalogueRuns, EveryMenuEntryReachesTheOptionVector) {
       runs = std::max(runs, int(entries[opt.name].size()));
     }
   }
-  EXPECT_EQ(options, 32);
+  EXPECT_EQ(options, 33);
   int checked = 0;
   for (int k = 0; k < runs; ++k) {
     Build b{"h2-air-flame", {"H2", "O2", "N2"}, {}, {{"T", "300."}, {"H2", "1."}}, {}, {}, {}};
@@ -306,8 +306,7 @@ TEST_F(ConfigurationRuns, EveryConfigurationRunsToItsNormalEnd) {
   const Values source = {{"SE", "1.0E-3"}, {"ST", "1.0E-4"}, {"SW", "1.0E-3"}};
   const Values flameOptions = {{"IMPULS", "-1"}, {"PROFIL", "1"}, {"PCON", "1"}, {"EXTRA", "1"},
                                {"T_IN", "1"},    {"STORE", "1"}};
-  // The methanol example's mechanism names CH2(S), which the front end does not take as a species
-  // name; the droplet burns in the hydrogen mechanism here.
+  // The droplet burns in the hydrogen mechanism here, the shortest one.
   const QStringList methanol = QStringList({"CH3OH"}) + kH2Species;
   const RunCase cases[] = {
       {"free flame",

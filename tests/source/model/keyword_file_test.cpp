@@ -433,8 +433,8 @@ TEST_F(KeywordFile, RefusedRunStartsNoProgram) {
   EXPECT_EQ(sig.count("simulationFailure"), 1);
   EXPECT_FALSE(QFile::exists("INP"));
   const QString why =
-      "The run was not started: the calculating programmes do not take REDUCED = 2 (reduced chemistry needs "
-      "a manifold table (fort.94), which a project cannot hold). Remove the option or choose another value.";
+      "The run was not started: the calculating programmes do not take REDUCED = 2 (choose the manifold "
+      "table on the page Options, below the options). Remove the option or choose another value.";
   EXPECT_TRUE(log.warnings().contains("\"" + why + "\"")) << log.warnings().join("\n").toStdString();
   EXPECT_EQ(project->executors.at(0).output, why + "\n");
 }

@@ -1,6 +1,8 @@
 // The log, its file and the message handler.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -64,7 +66,10 @@ TEST(StartUp, FreshLogFileBesideTheExecutable) {
   const QStringList lines = records(log.substr(separator.size()));
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines[0], "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
-  EXPECT_EQ(lines[1], "INF\tTranslation::load(). Loaded 90 translations");
+  QFile master(QStringLiteral(TAVLEN_RES_DIR "/translate.xml.in"));
+  ASSERT_TRUE(master.open(QIODevice::ReadOnly));
+  const int tags = master.readAll().count("<tag id=\"");
+  EXPECT_EQ(lines[1], QStringLiteral("INF\tTranslation::load(). Loaded %1 translations").arg(tags));
 }
 
 TEST(MessageHandler, ScriptedSequence) {

@@ -158,7 +158,13 @@ TEST_F(CatalogueLookup, SpeciesNames) {
       {"he", true, "He"},
       {"CH3-", false, "CH3-"},
       {"XY", false, "XY"},
-      {"CH2(S)", false, "CH2(S)"},
+      // A state mark at the end, as in singlet methylene of GRI-Mech 3.0.
+      {"CH2(S)", true, "CH2(S)"},
+      {"ch2(s)", true, "CH2(S)"},
+      {"nacl(l)", true, "NaCL(L)"},
+      {"(S)", false, "(S)"},
+      {"CH2(S)X", false, "CH2(S)X"},
+      {"CH2(-)", false, "CH2(-)"},
       {"", true, ""},
       {"   ", true, ""},
   };

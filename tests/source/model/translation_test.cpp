@@ -44,7 +44,7 @@ TEST(ShippedTranslations, HoldsNinetyTagsInFileOrder) {
   EXPECT_EQ(translator.translationId("off"), 1);
   EXPECT_EQ(translator.translationId("FILE_READ"), 63);
   EXPECT_EQ(translator.translationId("SCHEMES_DAT_MISSING_INFO"), 88);
-  EXPECT_EQ(translator.translationId("PRJ_REFUSED"), 89);  // the refusal of a run comes last
+  EXPECT_EQ(translator.translationId("PRJ_REFUSED"), 89);  // the refusal of a run, then newer texts
   EXPECT_EQ(translator.translationId("NO_SUCH_TAG"), -1);
   EXPECT_EQ(translator.translationId("  "), -1);
 }
@@ -55,7 +55,12 @@ TEST(ShippedTranslations, EveryTagHasThreeTexts) {
   Translation table;
   ASSERT_TRUE(table.load(":/translate.xml"));
   EXPECT_TRUE(capture.warnings().isEmpty()) << capture.warnings().join('\n').toStdString();
-  EXPECT_EQ(capture.debugs(), QStringList{"Translation::load(). Loaded 90 translations"});
+  // Every tag of the master is loaded.
+  QFile master(QStringLiteral(TAVLEN_RES_DIR "/translate.xml.in"));
+  ASSERT_TRUE(master.open(QIODevice::ReadOnly));
+  const int tags = master.readAll().count("<tag id=\"");
+  EXPECT_GE(tags, 90);
+  EXPECT_EQ(capture.debugs(), QStringList{QStringLiteral("Translation::load(). Loaded %1 translations").arg(tags)});
 }
 
 TEST(ShippedTranslations, ResourceIsUtf16WithByteOrderMark) {

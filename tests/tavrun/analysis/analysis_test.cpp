@@ -220,7 +220,7 @@ TEST_F(ChemicalSource, GasPathGivesTheProductionRatesOfThePointPerUnitMass) {
 
 class EnergyTerms : public gastest::GasGrid {
  protected:
-  double term(int offset, int l) { return banal(offset + l); }
+  double term(int array, int l) { return banal(array, l); }
 };
 
 TEST_F(EnergyTerms, ConductionHeatsAPureGasAndReactionsReleaseTheirEnthalpy) {

@@ -54,9 +54,9 @@ class EnergyAnalysis : public testsupport::InTempDir {
       y[static_cast<std::size_t>((j - 1) * npde + locs(Locs::kR) - 1)] = 1.0e-3 * (j - 1);
       y[static_cast<std::size_t>((j - 1) * npde + locs(Locs::kT) - 1)] = temperature(j);
       const double p = production(j), c = conduction(j);
-      banal(Banal::kProduction + j) = p;
-      banal(Banal::kConduction + j) = c;
-      banal(Banal::kTotal + j) = p + c;
+      banal(Banal::kProduction, j) = p;
+      banal(Banal::kConduction, j) = c;
+      banal(Banal::kTotal, j) = p + c;
     }
     recio::open(units::kListing, "listing.txt", recio::OpenStatus::Replace);
     tqrana(npde, 3, n, 0.0, 1, y.data(), y.data());

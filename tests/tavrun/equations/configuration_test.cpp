@@ -464,7 +464,7 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
     }
     for (int l = 2; l < (c.cyclic ? ngrid + 1 : ngrid); ++l) {
       const double want = factor[static_cast<std::size_t>(l)];
-      EXPECT_NEAR(mesh(1806 + l), want, 1e-14 * std::fabs(want)) << l;
+      EXPECT_NEAR(mesh.e(l), want, 1e-14 * std::fabs(want)) << l;
     }
     // The per-point arrays: r, m, transport velocity, density, r^alpha.
     for (int j = 1; j <= ngrid; ++j) {
@@ -472,16 +472,16 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
       const double r = at(j, 1), s = c.alpha == 0 ? 1.0 : (c.alpha == 1 ? r : r * r);
       const bool coflow = c.flow == -2 || c.flow == -3;
       const double m = coflow ? 1.0 : pt.rho * s * (c.flow == -4 ? pt.u : 1.0);
-      EXPECT_EQ(mesh(j), r);
-      EXPECT_NEAR(mesh(301 + j), m, 1e-15 * m);
-      EXPECT_NEAR(mesh(1204 + j), pt.rho, 1e-15 * pt.rho);
-      EXPECT_NEAR(mesh(1505 + j), s, 1e-15 * s);
+      EXPECT_EQ(mesh.r(j), r);
+      EXPECT_NEAR(mesh.m(j), m, 1e-15 * m);
+      EXPECT_NEAR(mesh.rho(j), pt.rho, 1e-15 * pt.rho);
+      EXPECT_NEAR(mesh.s(j), s, 1e-15 * s);
       if (coflow || c.flow > 0 || c.flow == -4) {
-        EXPECT_EQ(mesh(602 + j), 0.0);
+        EXPECT_EQ(mesh.vel(j), 0.0);
       } else {
         const double flo = c.flow == -1 ? at(j, locs(Locs::kRhoV)) : c.through;
         const double concon = flo / (c.alpha == 0 ? 1.0 : (c.alpha == 1 ? 6.283185306 : 12.566370612));
-        EXPECT_NEAR(mesh(602 + j), concon / m, 1e-14 * std::fabs(concon / m));
+        EXPECT_NEAR(mesh.vel(j), concon / m, 1e-14 * std::fabs(concon / m));
       }
     }
     if (c.shape != 0) {

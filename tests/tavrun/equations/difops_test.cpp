@@ -78,3 +78,164 @@ TEST(DifferenceOperators, UpwindWithoutVelocityIgnoresTheSpacings) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- convection forms
+
+// The steady convection-diffusion problem a*u' = (g*u')' + s on [0, 1] with u(0), u(1) given,
+// discretised as the gas-phase rows do it: the convection term of a point by the upwind or the
+// exponentially fitted operator (lam = a/g of the point), the diffusion by the face fluxes with
+// the face coefficient the mean of its two points.
+struct Problem {
+  double (*a)(double);                  // convecting coefficient
+  double (*g)(double);                  // diffusion coefficient
+  double (*u)(double);                  // the solution
+  double (*s)(double);                  // the source that makes u the solution
+};
+
+// Grid of n intervals: uniform, or stretched towards x = 0 (x = (exp(2t) - 1)/(exp(2) - 1)).
+std::vector<double> grid(int n, bool stretched) {
+  std::vector<double> x(static_cast<std::size_t>(n + 1));
+  for (int i = 0; i <= n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    x[static_cast<std::size_t>(i)] = stretched ? std::expm1(2.0 * t) / std::expm1(2.0) : t;
+  }
+  return x;
+}
+
+// The discrete solution: one tridiagonal system, its rows found by the operators themselves.
+std::vector<double> solve(const Problem& p, const std::vector<double>& x, bool fitted) {
+  const std::size_t n = x.size() - 1;
+  std::vector<double> lo(n + 1), di(n + 1, 1.0), up(n + 1), rhs(n + 1);
+  rhs[0] = p.u(x[0]);
+  rhs[n] = p.u(x[n]);
+  for (std::size_t i = 1; i < n; ++i) {
+    const double hm = x[i] - x[i - 1], hp = x[i + 1] - x[i], hh = 0.5 * (hm + hp);
+    const double a = p.a(x[i]), g = p.g(x[i]);
+    const double gm = 0.5 * (p.g(x[i - 1]) + g), gp = 0.5 * (g + p.g(x[i + 1]));
+    auto row = [&](double um, double u0, double up_) {
+      const double conv = fitted ? derfit(a, a / g, um, u0, up_, hm, hp) : derup(a, um, u0, up_, hm, hp);
+      return conv - (gp * (up_ - u0) / hp - gm * (u0 - um) / hm) / hh;
+    };
+    lo[i] = row(1.0, 0.0, 0.0);
+    di[i] = row(0.0, 1.0, 0.0);
+    up[i] = row(0.0, 0.0, 1.0);
+    rhs[i] = p.s(x[i]);
+  }
+  // Thomas algorithm (first and last rows are the boundary values).
+  for (std::size_t i = 1; i <= n; ++i) {
+    const double m = lo[i] / di[i - 1];
+    di[i] -= m * up[i - 1];
+    rhs[i] -= m * rhs[i - 1];
+  }
+  std::vector<double> u(n + 1);
+  u[n] = rhs[n] / di[n];
+  for (std::size_t i = n; i-- > 0;) u[i] = (rhs[i] - up[i] * u[i + 1]) / di[i];
+  return u;
+}
+
+double max_error(const Problem& p, const std::vector<double>& x, const std::vector<double>& u) {
+  double e = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) e = std::max(e, std::fabs(u[i] - p.u(x[i])));
+  return e;
+}
+
+// Coefficients of the cases: the sign of the flow and the size of g set the cell Peclet number
+// a*h/g (about 0.01 for g = 1 and about 100 for g = 1e-4 on 64 intervals).
+double kSign = 1.0, kEps = 1.0;
+double a_const(double) { return kSign * 1.0; }
+double a_var(double x) { return kSign * (1.0 + 0.5 * x); }
+double g_const(double) { return kEps; }
+double g_var(double x) { return kEps * (1.0 + x); }
+// Profiles: linear, quadratic, the exponential of the constant-coefficient problem (a boundary
+// layer at the outflow for large Peclet numbers) and a smooth one for the variable coefficients.
+double u_lin(double x) { return 2.0 - 3.0 * x; }
+double s_lin(double x) { return a_const(x) * -3.0; }
+double u_quad(double x) { return 1.0 + x - 2.0 * x * x; }
+double s_quad(double x) { return a_const(x) * (1.0 - 4.0 * x) + 4.0 * kEps; }
+double u_exp(double x) {
+  const double lam = kSign / kEps;
+  return lam > 0.0 ? std::exp(lam * (x - 1.0)) : std::exp(lam * x);  // exp(lam*x) scaled into [0, 1]
+}
+double s_zero(double) { return 0.0; }
+double u_smooth(double x) { return std::sin(1.5 * x) + 0.5 * x * x; }
+double s_smooth(double x) {
+  const double d1 = 1.5 * std::cos(1.5 * x) + x, d2 = -2.25 * std::sin(1.5 * x) + 1.0;
+  return a_var(x) * d1 - (kEps * d1 + g_var(x) * d2);
+}
+
+TEST(ConvectionForms, OrderExactnessAndBoundedness) {
+  struct Case {
+    const char* what;
+    Problem p;
+    double eps;
+    double fitted_order;   // observed order of the fitted form from 64 to 128 intervals; 0: exact,
+    double upwind_order;   // < 0: not asymptotic yet (bounds only); the same for the upwind form
+  };
+  const std::vector<Case> cases = {
+      {"linear, small Peclet", {a_const, g_const, u_lin, s_lin}, 1.0, 0, 0},
+      {"linear, large Peclet", {a_const, g_const, u_lin, s_lin}, 1e-4, 0, 0},
+      {"quadratic, small Peclet", {a_const, g_const, u_quad, s_quad}, 1.0, 2, 1},
+      {"quadratic, large Peclet", {a_const, g_const, u_quad, s_quad}, 1e-4, 1, 1},
+      {"exponential, small Peclet", {a_const, g_const, u_exp, s_zero}, 1.0, 0, 1},
+      {"exponential, moderate Peclet", {a_const, g_const, u_exp, s_zero}, 0.05, 0, -1},
+      {"exponential, large Peclet", {a_const, g_const, u_exp, s_zero}, 1e-4, 0, -1},
+      {"variable coefficients, small Peclet", {a_var, g_var, u_smooth, s_smooth}, 1.0, 2, 1},
+      {"variable coefficients, large Peclet", {a_var, g_var, u_smooth, s_smooth}, 1e-4, 1, 1},
+  };
+  for (const Case& c : cases) {
+    for (bool stretched : {false, true}) {
+      for (double sign : {1.0, -1.0}) {
+        SCOPED_TRACE(std::string(c.what) + (stretched ? ", stretched" : ", uniform") + (sign > 0 ? ", a > 0" : ", a < 0"));
+        kSign = sign;
+        kEps = c.eps;
+        for (bool fitted : {true, false}) {
+          SCOPED_TRACE(fitted ? "fitted" : "upwind");
+          const double order = fitted ? c.fitted_order : c.upwind_order;
+          const std::vector<double> x64 = grid(64, stretched), x128 = grid(128, stretched);
+          const std::vector<double> u64 = solve(c.p, x64, fitted), u128 = solve(c.p, x128, fitted);
+          const double e64 = max_error(c.p, x64, u64), e128 = max_error(c.p, x128, u128);
+          if (order == 0) {
+            EXPECT_LT(e128, 1e-10);
+          } else if (order > 0) {
+            const double observed = std::log2(e64 / e128);
+            EXPECT_NEAR(observed, order, 0.25) << e64 << " " << e128;
+          }
+          // Bounded: no value outside the range of the boundary values for the exponential
+          // (monotone) profile, whatever the Peclet number.
+          if (c.p.u == u_exp) {
+            for (double v : u128) {
+              EXPECT_GE(v, -1e-12);
+              EXPECT_LE(v, 1.0 + 1e-12);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The weight of the forward difference: the limits and a closed form on a uniform grid.
+TEST(ConvectionForms, FittedWeight) {
+  // Uniform grid: w = 1/2 - (coth(P/2)/2 - 1/P), P = lam*h; for small P its series
+  // 1/2 - P/12 + P^3/720.
+  for (double pe : {1e-8, 1e-3, 0.3, 0.999, 1.001, 2.0, 20.0, 300.0}) {
+    for (double sign : {1.0, -1.0}) {
+      const double p = sign * pe;
+      const double want = pe < 0.01 ? 0.5 - p / 12.0 + p * p * p / 720.0 : 0.5 - (0.5 / std::tanh(0.5 * p) - 1.0 / p);
+      EXPECT_NEAR(fitwgt(p / 0.1, 0.1, 0.1), want, 1e-14) << p;
+    }
+  }
+  EXPECT_EQ(fitwgt(0.0, 0.1, 0.1), 0.5);
+  EXPECT_DOUBLE_EQ(fitwgt(0.0, 0.1, 0.3), 0.7 / 1.2);  // (h- + 2h+)/(3(h- + h+))
+  EXPECT_EQ(fitwgt(INFINITY, 0.1, 0.3), 0.0);
+  EXPECT_EQ(fitwgt(-INFINITY, 0.1, 0.3), 1.0);
+  EXPECT_NEAR(fitwgt(1e9, 0.1, 0.3), 0.0, 1e-8);
+  EXPECT_NEAR(fitwgt(-1e9, 0.1, 0.3), 1.0, 1e-8);
+  // Both sides of the switch between the series and the closed form agree.
+  const double below = std::nextafter(0.5, 0.0) / 0.1, above = std::nextafter(0.5, 1.0) / 0.1;
+  EXPECT_NEAR(fitwgt(below, 0.1, 0.07), fitwgt(above, 0.1, 0.07), 1e-14);
+  // No velocity: 0 whatever the spacings; a NaN lam takes the upwind side.
+  EXPECT_EQ(derfit(0.0, 1.0, 1.0, 2.0, 5.0, 0.0, 0.0), 0.0);
+  EXPECT_EQ(derfit(2.0, NAN, 1.0, 2.0, 5.0, 0.5, 0.25), 2.0 * (2.0 - 1.0) / 0.5);
+  EXPECT_EQ(derfit(-2.0, NAN, 1.0, 2.0, 5.0, 0.5, 0.25), -2.0 * (5.0 - 2.0) / 0.25);
+}

@@ -177,7 +177,7 @@ TEST_F(Residual, ClosedInertSlabConservesEnergyAndMass) {
     for (int l = 2; l < ngrid; ++l) {
       const Props pt = props(l);
       for (double v : pt.wdot) ASSERT_EQ(v, 0.0);  // inert
-      const double volume = 0.5 * (psi(l + 1) - psi(l - 1)) * mesh(1505 + l) / mesh(301 + l);
+      const double volume = 0.5 * (psi(l + 1) - psi(l - 1)) * mesh.s(l) / mesh.m(l);
       double dhdt = 0.0;
       if (c.energy == 2) {
         dhdt = res(l, locs(Locs::kT));
@@ -357,11 +357,11 @@ TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
   }
   // More temperatures than the table holds: it is emptied and filled again.
   btemp = Btemp{};
-  for (int k = 0; k <= Btemp::kSlots / ngrid + 1; ++k) {
+  for (int k = 0; k <= btemp.slots / ngrid + 1; ++k) {
     for (int j = 1; j <= ngrid; ++j) at(j, kt) += 0.25;
     ASSERT_EQ(residual(0), 0);
   }
-  EXPECT_LE(btemp.used, Btemp::kSlots);
+  EXPECT_LE(btemp.used, btemp.slots);
   const std::vector<double> warm = f;
   EXPECT_TRUE(same(warm, fresh()));
 }
@@ -388,9 +388,9 @@ TEST_F(Residual, ThreadsGiveBitIdenticalResiduals) {
       std::vector<double> v = f;
       v.push_back(status);
       for (int j = 1; j <= ngrid; ++j) {
-        v.push_back(mesh(j));
+        v.push_back(mesh.r(j));
         v.push_back(mesh.rho(j));
-        v.push_back(mesh(Mesh::kE + j));
+        v.push_back(mesh.e(j));
         const PointData& d = bsave(j);
         v.insert(v.end(), {d.t, d.rho, d.xla, d.vis, d.cp, d.dee, d.trcl});
         v.insert(v.end(), d.rate.begin(), d.rate.end());
@@ -470,7 +470,7 @@ TEST(TemperatureTable, EntriesBelongToOneTemperatureAndPressure) {
   EXPECT_EQ(table.used, 5);
   // Temperatures that differ in one low bit, up to the table's room: a keeps its place and values.
   double t = 300.0;
-  while (table.used < Btemp::kSlots) {
+  while (table.used < table.slots) {
     t = std::nextafter(t, 1000.0);
     table.at(t, 1.0e5);
   }

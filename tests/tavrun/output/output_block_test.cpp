@@ -158,7 +158,7 @@ TEST_F(RoundTrip, LayoutsBitForBit) {
     snap(c.yp);
     for (int k = 1; k <= kNgrid; ++k) mesh.psi(k) = std::sqrt(static_cast<double>(k)) / 7.0;
     for (int k = 1; k <= c.ngridp; ++k) meshp(Meshp::kPsi + k) = std::cbrt(static_cast<double>(k)) / 3.0;
-    const std::vector<double> psi(mesh.at(Mesh::kPsi + 1), mesh.at(Mesh::kPsi + 1) + kNgrid);
+    const std::vector<double> psi(mesh.at(Mesh::kPsi), mesh.at(Mesh::kPsi) + kNgrid);
     const std::vector<double> psip(meshp.at(Meshp::kPsi + 1), meshp.at(Meshp::kPsi + 1) + c.ngridp);
     const std::array<int, 3> starts = {locs(Locs::kInnerSurf), locs(Locs::kGas), locs(Locs::kOuterSurf)};
     std::vector<double> y, yp;

@@ -154,8 +154,8 @@ TEST_F(Output, ListingOfTheFirstCall) {
   EXPECT_EQ(got[1], " ");
   EXPECT_EQ(got[7], "0" + std::string(79, ' '));
   // The source term keeps the values of the inner neighbours at the ends.
-  EXPECT_EQ(banal(Banal::kSource + 1), 20.0);
-  EXPECT_EQ(banal(Banal::kSource + kNgrid), 40.0);
+  EXPECT_EQ(banal(Banal::kSource, 1), 20.0);
+  EXPECT_EQ(banal(Banal::kSource, kNgrid), 40.0);
 }
 
 // Later calls append rows; a new first call starts the result table anew; the profile table
@@ -221,7 +221,8 @@ TEST_F(Output, MaxResLine) {
   for (const Row r :
        {Row{1.5e-3, 42, "MAX RES.:   0.150E-02     Variable No.:   42"},
         Row{-2.0, 9999, "MAX RES.:  -0.200E+01     Variable No.: 9999"},
-        Row{1.0e120, 10000, "MAX RES.:   0.100+121     Variable No.: ****"},
+        // A position beyond the field is printed in full.
+        Row{1.0e120, 123456, "MAX RES.:   0.100+121     Variable No.: 123456"},
         Row{std::numeric_limits<double>::quiet_NaN(), 1, "MAX RES.:         NaN     Variable No.:    1"}}) {
     Case c = setup();
     pub::binfo(pub::Binfo::kOutput) = 0;

@@ -49,9 +49,9 @@ class InitialProfile : public testsupport::InTempDir {
     tqriva(ngrin, nspec, bnele, npde, ngrid, y.data(), nullptr, nullptr, nullptr, nullptr);
   }
   double v(int var, int k) const { return y[static_cast<std::size_t>((k - 1) * npde + var - 1)]; }
-  static double r(int k) { return mesh(k); }
-  static double psi(int k) { return mesh(903 + k); }
-  static double rho(int k) { return mesh(1204 + k); }
+  static double r(int k) { return mesh.r(k); }
+  static double psi(int k) { return mesh.psi(k); }
+  static double rho(int k) { return mesh.rho(k); }
   // The inner/outer state blended with weight f of the outer one: T and species i.
   static double tmix(double f) { return (1.0 - f) * boco(3) + f * boco(4); }
   static double wmix(int i, double f) { return (1.0 - f) * boco(20 + i) + f * boco(220 + i); }
@@ -71,8 +71,8 @@ TEST_F(InitialProfile, HydrogenAirGridAndProfiles) {
     if (k > 1) {
       EXPECT_NEAR(r(k) - r(k - 1), (ro - ri) / 60, 1e-15);
     }
-    EXPECT_EQ(mesh(1505 + k), 1.0);
-    EXPECT_EQ(banal(1505 + k), 0.0);
+    EXPECT_EQ(mesh.s(k), 1.0);
+    EXPECT_EQ(banal(Banal::kSource, k), 0.0);
     EXPECT_EQ(v(locs(1), k), r(k));
     EXPECT_EQ(v(locs(2), k), 1.0e5);
     EXPECT_EQ(v(locs(6), k), boco(7));
@@ -87,9 +87,9 @@ TEST_F(InitialProfile, HydrogenAirGridAndProfiles) {
       sum += w;
     }
     EXPECT_NEAR(sum, 1.0, 1e-13);
-    EXPECT_DOUBLE_EQ(mesh(301 + k), rho(k));
+    EXPECT_DOUBLE_EQ(mesh.m(k), rho(k));
   }
-  EXPECT_EQ(banal(1505 + 62), 5.0);
+  EXPECT_EQ(banal(Banal::kSource, 62), 5.0);
   // Far below RM the inner state, from RM on the outer state, one width below RM exp(-1) of the way.
   EXPECT_EQ(v(locs(5), 1), boco(3));
   EXPECT_EQ(v(locs(5), 31), boco(4));
@@ -344,7 +344,7 @@ TEST_F(InitialProfile, CounterflowAndRotatingPlate) {
     EXPECT_EQ(v(locs(6), k), -2.0);
     EXPECT_DOUBLE_EQ(v(locs(4), k), 0.5 / rho(k));
     EXPECT_DOUBLE_EQ(v(locs(7), k), std::sqrt(2.0 / rho(k)));
-    EXPECT_EQ(mesh(301 + k), 1.0);
+    EXPECT_EQ(mesh.m(k), 1.0);
     if (k > 1) {
       EXPECT_NEAR(psi(k) - psi(k - 1), r(k) - r(k - 1), 1e-17);
     }

@@ -92,6 +92,7 @@ TEST_F(Options, Translation) {
       {"counterflow G_outer and J_outer", with({{2, -2}, {5, 1}, {41, 1}, {44, 1}, {46, 1}}), {},
        {{42, 9}, {46, 1}}, ""},
       {"counterflow v_inner and G_inner", with({{2, -2}, {5, 1}, {41, 1}, {43, 1}}), {}, {{45, 9}}, ""},
+      {"Convect 1", with({{53, 1}}), {}, {{53, 1}}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,7 +104,10 @@ TEST_F(Options, Translation) {
       EXPECT_EQ(listing, "");
     }
     // Slots that no rule sets stay 0.
-    for (int k : {10, 12, 13, 16, 18, 24, 40, 47, 48, 49, 51, 53, 60}) EXPECT_EQ(pub::binfo(k), 0) << k;
+    for (int k : {10, 12, 13, 16, 18, 24, 40, 47, 48, 49, 51, 54, 60}) EXPECT_EQ(pub::binfo(k), 0) << k;
+    if (c.raw[52] == 0) {
+      EXPECT_EQ(pub::binfo(53), 0);
+    }
   }
 }
 
@@ -139,6 +143,8 @@ TEST_F(Options, ContradictionsEndTheInput) {
       {"Solid 3", with({{50, 3}}), {}, "    WRONG                INFORM(50): SOLID OPTION \n", true},
       {"Solid 2", with({{50, 2}}), {}, "    WRONG      INFORM(52): GRID REFINEMENT OPTION \n", true},
       {"REFIGRID -1", with({{52, -1}}), {}, "    WRONG      INFORM(52): GRID REFINEMENT OPTION \n", true},
+      {"Convect 2", with({{53, 2}}), {}, "    WRONG             INFORM(53): CONVECTION FORM \n", true},
+      {"Convect -1", with({{53, -1}}), {}, "    WRONG             INFORM(53): CONVECTION FORM \n", true},
       {"cyclic flat flame", with({{29, 1}, {2, -1}}), {}, "  cyclic boundary not allowed for this case \n", false},
       {"T_uni with two temperatures", with({{4, 1}}), hot, "  TU. NE. TB for TCON = -1 \n", false},
       {"T_uni with enthalpy", with({{4, 1}, {3, 2}}), {}, "  TCON -1 not with energy equation \n", false},
@@ -156,7 +162,8 @@ TEST_F(Options, ContradictionsEndTheInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove("listing.txt");
-    EXPECT_EXIT(translate(c.raw, c.g), ::testing::ExitedWithCode(0), "");
+    // The framed input error refuses the run file (status 3); the direct stops end with 0.
+    EXPECT_EXIT(translate(c.raw, c.g), ::testing::ExitedWithCode(c.framed ? 3 : 0), "");
     std::string listing = testsupport::slurp("listing.txt");
     std::string want = std::string(c.message) + (c.framed ? runtest::kFramed : "");
     EXPECT_NE(listing.find(want), std::string::npos) << listing;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,16 @@ class Profiles : public testsupport::InTempDir {
     recio::close(6);
     return t;
   }
+  // posit in mode 1 and the restart read of a run with npdep droplet variables.
+  void read_stored(int npdep) {
+    int found = 0;
+    int ngrid = 0;
+    int ngridp = 0;
+    double t = 0.0;
+    posit(1, 3, found);
+    recio::open(6, "listing.txt");
+    tqrin2(kNpde, 0, 0, ngrid, t, npdep, ngridp, y, yp, found);
+  }
   // The gas value k of point i as the restart left it.
   double gas(int k, int i) const { return y[static_cast<std::size_t>(locs(12) + (i - 1) * kNpde + k - 2)]; }
   double gasp(int k, int i) const { return yp[static_cast<std::size_t>(locs(12) + (i - 1) * kNpde + k - 2)]; }
@@ -113,7 +125,7 @@ TEST_F(Profiles, LastOfTwoBlocksIsRead) {
   EXPECT_EQ(locs(12), 1);
   EXPECT_EQ(locs(13), 1 + kNpde * 7);
   for (int i = 1; i <= 7; ++i) {
-    EXPECT_DOUBLE_EQ(mesh(903 + i), 100.0 + 0.01 * i);
+    EXPECT_DOUBLE_EQ(mesh.psi(i), 100.0 + 0.01 * i);
     for (int k = 1; k <= kNpde; ++k) {
       EXPECT_DOUBLE_EQ(gas(k, i), std::stod(recio::fmt("(1PE15.8)", value(2.5e-3, k, i)))) << k << ' ' << i;
       EXPECT_DOUBLE_EQ(gasp(k, i), -gas(k, i));
@@ -296,6 +308,60 @@ TEST_F(Profiles, StoredGridBeyondCapacityStops) {
   EXPECT_EXIT(restart(found, ngrid), ::testing::ExitedWithCode(0), "");
   EXPECT_NE(testsupport::slurp("listing.txt").find("STORED PROFILE: NGRID (       302) > CAPACITY (       301)"),
             std::string::npos);
+}
+
+// A stored block that the run cannot use ends it with a message naming the record: exit status 3.
+TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  // Edits of the text of the stored block.
+  auto nan_value = [](std::string& text) {
+    const std::size_t at = text.find("  T(K)  \n") + 9;
+    text.replace(at, 15, "            NaN");
+  };
+  auto other_npde = [](std::string& text) {
+    const std::string head = recio::fmt("('> GRIDS:   ',I10,'> NPDE     ',I10)", 5, kNpde);
+    text.replace(text.find(head), head.size(), recio::fmt("('> GRIDS:   ',I10,'> NPDE     ',I10)", 5, kNpde + 1));
+  };
+  struct Case {
+    const char* what;
+    double t;
+    int ngrid, npdep, ngridp;
+    std::function<void(std::string&)> edit;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"one grid point", 1.0e-3, 1, 0, 0, {}, "NGRID =          1 BELOW  2"},
+      {"no grid point", 1.0e-3, 0, 0, 0, {}, "NGRID =          0 BELOW  2"},
+      {"one droplet grid point", 1.0e-3, 5, 2, 1, {}, "NGRIDP =          1 BELOW  2"},
+      {"time NaN", nan, 5, 0, 0, {}, "TIME =        NaN IS NOT A FINITE NUMBER"},
+      {"time Inf", inf, 5, 0, 0, {}, "TIME =   Infinity IS NOT A FINITE NUMBER"},
+      {"a value NaN", 1.0e-3, 5, 0, 0, nan_value, "T(K) AT POINT    1 =        NaN IS NOT A FINITE NUMBER"},
+      {"another variable count", 1.0e-3, 5, 0, 0, other_npde, "NPDE =          5, THIS RUN HAS          4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    recio::close(3);
+    std::remove("fort.3");
+    for (const auto& l : runtest::base_lines()) recio::write_record(3, l);
+    write_block(c.t, c.ngrid, true, c.npdep, c.ngridp);
+    recio::close(3);
+    if (c.edit) {
+      std::string text = testsupport::slurp("fort.3");
+      c.edit(text);
+      testsupport::spit("fort.3", text);
+    }
+    std::remove("listing.txt");
+    EXPECT_EXIT(
+        {
+          read_stored(c.npdep);
+          recio::stop();
+        },
+        ::testing::ExitedWithCode(3), "");
+    const std::string listing = testsupport::slurp("listing.txt");
+    EXPECT_NE(listing.find(" OF fort.3: " + c.message + "\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos) << listing;
+  }
 }
 
 TEST_F(Profiles, MessagesOnlyWithTheEchoFlag) {

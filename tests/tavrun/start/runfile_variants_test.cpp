@@ -337,31 +337,31 @@ TEST_F(Variant, BrokenRunFilesEndTheInput) {
   };
   const std::string framed = runtest::kFramed;
   const std::vector<Edit> cases = {
-      {"empty file", [&] { self.lines.clear(); }, "    NO INPUT DATA RECEIVED FOR CALCULATION \n" + framed, 0},
-      {"no section", [&] { self.lines[0] = ">INQUIRY"; }, "    NO INPUT DATA RECEIVED FOR CALCULATION \n" + framed, 0},
+      {"empty file", [&] { self.lines.clear(); }, "    NO INPUT DATA RECEIVED FOR CALCULATION \n" + framed, 3},
+      {"no section", [&] { self.lines[0] = ">INQUIRY"; }, "    NO INPUT DATA RECEIVED FOR CALCULATION \n" + framed, 3},
       {"geometry 5", [&] { self.lines[self.find("    0 GEOMETRY")] = "    5 GEOMETRY"; },
-       "    INCORRECT INPUT   IORD =\n" + framed, 0},
+       "    INCORRECT INPUT   IORD =\n" + framed, 3},
       {"201 gas species", [&] { self.lines[self.find("   10 SPECIES")] = "  201 SPECIES "; },
-       "    NSPEC (   201) OUTSIDE 0 ..   200\n" + framed, 0},
+       "    NSPEC (   201) OUTSIDE 0 ..   200\n" + framed, 3},
       {"negative species count", [&] { self.lines[self.find("   10 SPECIES")] = "   -1 SPECIES "; },
-       "    NSPEC (    -1) OUTSIDE 0 ..   200\n" + framed, 0},
+       "    NSPEC (    -1) OUTSIDE 0 ..   200\n" + framed, 3},
       {"11 elements", [&] { self.lines[self.find("    4  Elements")] = "   11  Elements"; },
-       "    NELE (    11) OUTSIDE 0 ..    10\n" + framed, 0},
+       "    NELE (    11) OUTSIDE 0 ..    10\n" + framed, 3},
       {"31 surface species", [&] { self.lines[self.surface_counts()] = "   31 SPECIES "; },
-       "    NSSPEC (    31) OUTSIDE 0 ..    30\n" + framed, 0},
+       "    NSSPEC (    31) OUTSIDE 0 ..    30\n" + framed, 3},
       {"11 complex reactions", [&] { self.lines[self.find("    0 COMPLEX")] = "   11 COMPLEX REACTIONS"; },
-       "    NBRUT (    11) OUTSIDE 0 ..    10\n" + framed, 0},
+       "    NBRUT (    11) OUTSIDE 0 ..    10\n" + framed, 3},
       {"11 photo reactions", [&] { self.lines[self.find("    0 PHOTO")] = "   11 PHOTO REACTIONS"; },
-       "    NPHOT (    11) OUTSIDE 0 ..    10\n" + framed, 0},
+       "    NPHOT (    11) OUTSIDE 0 ..    10\n" + framed, 3},
       {"droplet without particle section", [&] { self.option(2, -5); },
-       "*!*  BEGINNING OF PARTICLE DATA NOT FOUND\n" + framed, 0},
+       "*!*  BEGINNING OF PARTICLE DATA NOT FOUND\n" + framed, 3},
       {"droplet of an unknown fuel",
        [&] {
          self.option(2, -5);
          auto sec = particle_section("C7H16");
          self.lines.insert(self.lines.end(), sec.begin(), sec.end());
        },
-       "*!* ERROR: UNKNOWN FUEL: C7H16   \n" + framed, 0},
+       "*!* ERROR: UNKNOWN FUEL: C7H16   \n" + framed, 3},
       {"11 droplet species",
        [&] {
          self.option(2, -5);
@@ -369,7 +369,7 @@ TEST_F(Variant, BrokenRunFilesEndTheInput) {
          sec[2] = "   11 PARTICLE SPECIES ";
          self.lines.insert(self.lines.end(), sec.begin(), sec.end());
        },
-       "    NSPECP (    11) OUTSIDE 0 ..    10\n" + framed, 0},
+       "    NSPECP (    11) OUTSIDE 0 ..    10\n" + framed, 3},
       {"droplet section cut short",
        [&] {
          self.option(2, -5);
@@ -377,7 +377,7 @@ TEST_F(Variant, BrokenRunFilesEndTheInput) {
          sec.resize(9);
          self.lines.insert(self.lines.end(), sec.begin(), sec.end());
        },
-       "*!* ERROR WHILE READING PARTICLE SPECIES DATA\n" + framed, 0},
+       "*!* ERROR WHILE READING PARTICLE SPECIES DATA\n" + framed, 3},
       {"section cut after the boundary states", [&] { self.lines.resize(self.find("   61 GRIDP.")); }, "ABNORMAL END",
        2},
   };
@@ -427,7 +427,7 @@ TEST_F(Variant, ArtificialSourceNeedsDurationAndWidth) {
       EXPECT_EQ(listing.find("NOT POSITIVE"), std::string::npos);
     } else {
       std::remove("listing.txt");
-      EXPECT_EXIT(read(), ::testing::ExitedWithCode(0), "");
+      EXPECT_EXIT(read(), ::testing::ExitedWithCode(3), "");
       EXPECT_NE(testsupport::slurp("listing.txt").find(c.message + runtest::kFramed), std::string::npos)
           << testsupport::slurp("listing.txt");
     }

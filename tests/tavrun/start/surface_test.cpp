@@ -248,7 +248,7 @@ TEST_F(SurfaceRunFile, ReactionLimit) {
   GTEST_FLAG_SET(death_test_style, "fast");
   lines = with_gas_reactions(2001);
   std::remove("listing.txt");
-  EXPECT_EXIT(read(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(read(), ::testing::ExitedWithCode(3), "");
   EXPECT_NE(testsupport::slurp("listing.txt").find("    NREAC (  2001) > MNREA (  2000)\n" + runtest::kFramed),
             std::string::npos);
 }

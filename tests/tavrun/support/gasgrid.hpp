@@ -154,7 +154,7 @@ class GasGrid : public testsupport::InTempDir {
   double& at(int j, int pos) { return y[static_cast<std::size_t>((j - 1) * npde + pos - 1)]; }
   double res(int j, int pos) const { return f[static_cast<std::size_t>((j - 1) * npde + pos - 1)]; }
   const double* column(int j) const { return y.data() + (j - 1) * npde; }
-  static double& psi(int j) { return mesh(903 + j); }
+  static double& psi(int j) { return mesh.psi(j); }
 
   // Point j at coordinate r, pressure p, temperature t (the enthalpy in the enthalpy form) and
   // mass fractions w; velocities and the counterflow variables are set by the caller.

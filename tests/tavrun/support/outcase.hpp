@@ -139,7 +139,7 @@ inline Case setup(int flow = pub::flow::kFlatFlame, int energy = 0, int nsi = 0,
   for (int k = 1; k <= kNgrid; ++k) {
     mesh.psi(k) = kPsi[static_cast<std::size_t>(k - 1)];
     mesh.rho(k) = 1.0 + 0.5 * k;
-    banal(Banal::kSource + k) = 10.0 * k;
+    banal(Banal::kSource, k) = 10.0 * k;
   }
   c.nsi = nsi;
   c.nso = nso;

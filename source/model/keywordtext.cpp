@@ -1,0 +1,157 @@
+#include "model/keywordtext.h"
+
+#include <QChar>
+#include <QStringRef>
+
+#include <cmath>
+
+namespace keywordtext {
+
+namespace {
+
+const int kNameWidth = 8;    // a species name in a list or an entry
+const int kListField = 9;    // a name and one further character in a species list
+const int kListFields = 7;   // fields of a species list line
+const int kValueFrom = 9;    // the entry's value starts in column 10
+const int kValueWidth = 10;
+
+bool isComment(const QString& line) { return line.startsWith(QLatin1String("****")); }
+bool isEnd(const QString& line) { return line.leftRef(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0; }
+
+QStringList linesOf(const QString& text) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& l : lines)
+    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+  return lines;
+}
+
+// Index of the heading line of the block `title`, or -1.
+int headingAt(const QStringList& lines, const QString& title) {
+  for (int i = 0; i < lines.size(); ++i)
+    if (lines.at(i).startsWith(title, Qt::CaseInsensitive)) return i;
+  return -1;
+}
+
+// Index of the "END" line of the block whose heading is at `heading`: the first after it, or the
+// number of lines when there is none.
+int endAt(const QStringList& lines, int heading) {
+  for (int i = heading + 1; i < lines.size(); ++i)
+    if (isEnd(lines.at(i))) return i;
+  return lines.size();
+}
+
+}  // namespace
+
+QString boundaryTitle(Side side) {
+  return side == Side::Left ? QStringLiteral("Left boundary") : QStringLiteral("Right boundary");
+}
+
+QStringList surfaceSpecies(const QString& text) {
+  const QStringList lines = linesOf(text);
+  int heading = -1;
+  for (int i = 0; i < lines.size() && heading < 0; ++i)
+    if (lines.at(i).leftRef(4).compare(QLatin1String("SURF"), Qt::CaseInsensitive) == 0) heading = i;
+  if (heading < 0 || lines.at(heading).startsWith(QLatin1String("SURFACE COND"), Qt::CaseInsensitive))
+    return {};
+  QStringList names;
+  for (int i = heading + 1; i < lines.size(); ++i) {
+    const QString& line = lines.at(i);
+    if (isComment(line)) continue;
+    if (isEnd(line)) return names;
+    for (int k = 0; k < kListFields; ++k) {
+      const QString name = line.mid(k * kListField, kNameWidth).trimmed();
+      if (!name.isEmpty()) names << name;
+    }
+  }
+  return {};  // a list without its end line is no list
+}
+
+QStringList blockLines(const QString& text, const QString& title, bool* found) {
+  const QStringList lines = linesOf(text);
+  const int heading = headingAt(lines, title);
+  if (found) *found = heading >= 0;
+  if (heading < 0) return {};
+  const int end = endAt(lines, heading);
+  return lines.mid(heading + 1, end - heading - 1);
+}
+
+QString entryName(const QString& line) {
+  QString name = line.left(kNameWidth);
+  while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+  return name;
+}
+
+QString entryValue(const QString& line) { return line.mid(kValueFrom, kValueWidth).trimmed(); }
+
+QString entryLine(const QString& name, const QString& number) {
+  return name.leftJustified(kNameWidth, QLatin1Char(' '), true) + QLatin1Char(':') +
+         realField(number, kValueWidth).rightJustified(kValueWidth, QLatin1Char(' '));
+}
+
+QStringList entriesFor(const QString& text, Side side, const QStringList& names) {
+  QStringList found;
+  for (const QString& line : blockLines(text, boundaryTitle(side)))
+    if (!isComment(line) && names.contains(entryName(line))) found << line;
+  return found;
+}
+
+bool setEntry(QString& text, Side side, const QString& name, const QString& number) {
+  const bool crlf = text.contains(QLatin1String("\r\n"));
+  QStringList lines = linesOf(text);
+  const QString title = boundaryTitle(side);
+  int heading = headingAt(lines, title);
+  const QString entry = number.trimmed().isEmpty() ? QString() : entryLine(name, number);
+  if (heading < 0) {
+    if (entry.isEmpty()) return false;
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    lines << title << entry << QStringLiteral("END") << QString();
+  } else {
+    const int end = endAt(lines, heading);
+    int at = -1;
+    for (int i = heading + 1; i < end && at < 0; ++i)
+      if (!isComment(lines.at(i)) && entryName(lines.at(i)) == name) at = i;
+    if (at >= 0 && lines.at(at) == entry) return false;
+    if (at >= 0 && entry.isEmpty()) {
+      lines.removeAt(at);
+    } else if (at >= 0) {
+      lines[at] = entry;
+    } else {
+      if (entry.isEmpty()) return false;
+      lines.insert(end, entry);
+      if (end == lines.size() - 1) lines << QStringLiteral("END");
+    }
+  }
+  text = lines.join(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+  return true;
+}
+
+QString realField(const QString& value, int width) {
+  const QString v = value.trimmed();
+  QString parsed = v;
+  parsed.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('E'));
+  bool ok = false;
+  const double d = parsed.toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return v.left(width);
+  const auto withPoint = [](QString s) {
+    if (s.contains(QLatin1Char('.'))) return s;
+    int e = -1;
+    for (int i = 0; i < s.size() && e < 0; ++i) {
+      const QChar c = s.at(i).toLower();
+      if (c == QLatin1Char('e') || c == QLatin1Char('d')) e = i;
+    }
+    if (e < 0)
+      s.append(QLatin1Char('.'));
+    else
+      s.insert(e, QLatin1Char('.'));
+    return s;
+  };
+  const QString s = withPoint(v);
+  if (s.size() <= width) return s;
+  for (int digits = width; digits >= 0; --digits) {
+    const QString t = withPoint(QString::number(d, 'e', digits));
+    if (t.size() <= width) return t;
+  }
+  return v.left(width);
+}
+
+}  // namespace keywordtext

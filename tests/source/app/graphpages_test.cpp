@@ -1,0 +1,168 @@
+// The graph pages of the main window: after a restart (a new window reading the settings the
+// last one left) both panes of a graph page have room and the divider shows; a flame's results
+// open on the temperature over the coordinate. Pictures land in "pictures" beside the test
+// program.
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QListWidget>
+#include <QSettings>
+#include <QTest>
+
+#include "app/mainwindow.h"
+#include "app/starter.h"
+#include "apppictures.h"
+#include "appsupport.h"
+#include "graphs/graphsplitter.h"
+#include "model/settingsfile.h"
+#include "widgets/listdelegate.h"
+#include "widgets/selector.h"
+
+namespace {
+
+using appsupport::Answerer;
+
+const int kGraphR = 5;     // page "Graph R": the plot over time at one position
+const int kGraphTime = 4;  // page "Graph Time": the plot over position
+
+// A splitter state as QSplitter::saveState() writes it, with the given pane sizes.
+QByteArray splitterState(const QList<int>& sizes) {
+  QByteArray state;
+  QDataStream out(&state, QIODevice::WriteOnly);
+  out << qint32(0xff) << qint32(0) << sizes << true << qint32(-1) << true << qint32(Qt::Vertical)
+      << false;
+  return state;
+}
+
+class GraphPages : public testsupport::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    appsupport::placeSchemes();
+    appsupport::linkPrograms(STANDIN_PATH, STANDIN_PATH);
+    QFile::remove(settingsFile());
+    qputenv("STANDIN_TAVINP.X", "silent");
+    qputenv("STANDIN_TAVRUN.X", "flame");
+  }
+  void TearDown() override {
+    closeWindow();
+    qunsetenv("STANDIN_TAVINP.X");
+    qunsetenv("STANDIN_TAVRUN.X");
+    InTempDir::TearDown();
+  }
+  // A new window, as at a start of the application.
+  void openWindow() {
+    MessageCapture quiet;
+    window = new MainWindow;
+    window->show();
+    window->resize(1000, 720);
+    QApplication::processEvents();
+  }
+  // Closed as a user closes it (unsaved work discarded): the window keeps its settings.
+  void closeWindow() {
+    if (!window) return;
+    {
+      Answerer answers;
+      answers.buttonAnswers << "Discard";
+      window->close();
+    }
+    delete window;
+    window = nullptr;
+  }
+  void showPage(int page) {
+    window->selector->setCurrentIndex(page);
+    QApplication::processEvents();
+  }
+  void newFromScheme() {
+    auto* row = qobject_cast<ListDelegateEditor*>(
+        window->starter->schemeList->itemWidget(window->starter->schemeList->item(0)));
+    ASSERT_NE(row, nullptr);
+    MessageCapture quiet;
+    row->click();
+  }
+  // Both panes of the page have room, the plot the larger share, and the divider is a band.
+  void expectUsable(GraphSplitter* split, const char* when) {
+    const QList<int> sizes = split->sizes();
+    ASSERT_EQ(sizes.size(), 2) << when;
+    EXPECT_GE(sizes[0], GraphSplitter::kMinPlot) << when;
+    EXPECT_GE(sizes[1], GraphSplitter::kMinPanel) << when;
+    EXPECT_GT(sizes[0], sizes[1]) << when;
+    EXPECT_EQ(split->handleWidth(), GraphSplitter::kHandleWidth) << when;
+    EXPECT_FALSE(split->childrenCollapsible()) << when;
+    EXPECT_TRUE(split->handle(1)->isVisible()) << when;
+  }
+
+  MainWindow* window = nullptr;
+};
+
+TEST_F(GraphPages, ARestartLeavesThePlotOverTimeItsRoom) {
+  // A session that never showed the page, then a restart.
+  openWindow();
+  closeWindow();
+  {
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    ASSERT_TRUE(store.contains("MainWindow/GraphRSplitter"));
+  }
+  openWindow();
+  showPage(kGraphR);
+  expectUsable(window->graphRSplitter, "after a session that never showed the page");
+  EXPECT_GE(window->graphR->height(), GraphSplitter::kMinPlot);
+  apppictures::save(window, "restart_graph_r.png");
+
+  // The divider moved by the user comes back where it was left.
+  window->graphRSplitter->setSizes({300, 320});
+  QApplication::processEvents();
+  const QList<int> left = window->graphRSplitter->sizes();
+  closeWindow();
+  openWindow();
+  showPage(kGraphR);
+  EXPECT_EQ(window->graphRSplitter->sizes(), left);
+
+  // A pane cannot be pushed to nothing.
+  window->graphRSplitter->setSizes({0, 620});
+  QApplication::processEvents();
+  EXPECT_GE(window->graphRSplitter->sizes().at(0), GraphSplitter::kMinPlot);
+  closeWindow();
+
+  // A stored split with a pane of no size (as a state written before the page was ever laid
+  // out) gives way to the default split, on both graph pages.
+  {
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    store.setValue("MainWindow/GraphRSplitter", splitterState({0, 560}));
+    store.setValue("MainWindow/GraphSplitter", splitterState({560, 0}));
+  }
+  openWindow();
+  for (int page : {kGraphR, kGraphTime}) {
+    showPage(page);
+    GraphSplitter* split = page == kGraphR ? window->graphRSplitter : window->graphSplitter;
+    expectUsable(split, page == kGraphR ? "Graph R from a zero state" : "Graph Time from a zero state");
+    const QList<int> sizes = split->sizes();
+    EXPECT_NEAR(static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]), GraphSplitter::kPlotShare, 0.02);
+  }
+  apppictures::save(window, "restart_graph_time.png");
+}
+
+TEST_F(GraphPages, AFlameRunOpensOnTheTemperatureOverTheCoordinate) {
+  openWindow();
+  newFromScheme();
+  Answerer answers;
+  window->runBtn->click();
+  ASSERT_TRUE(answers.waitBoxes(1));
+  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, appsupport::kWaitMs));
+  showPage(kGraphTime);
+  ASSERT_EQ(window->graph->pairs.size(), 1);
+  EXPECT_EQ(window->graph->xTitle, "r(m)");
+  EXPECT_EQ(window->graph->yTitle, "T(K)");
+  EXPECT_TRUE(window->graph->showLegend);
+  EXPECT_EQ(window->graph->pairs.first().title, "T(K)");
+  apppictures::save(window, "window_first_graph.png");
+  // The page over time opens on the temperature over the time.
+  showPage(kGraphR);
+  ASSERT_EQ(window->graphR->pairs.size(), 1);
+  EXPECT_EQ(window->graphR->xTitle, "Time (s)");
+  EXPECT_EQ(window->graphR->yTitle, "T(K)");
+  EXPECT_TRUE(window->graphR->showLegend);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Capacities from the run: the grid blocks sized for the run's grid, the property cache and the
+// temperature table that grow with the grid, and the end of a run that needs more memory than
+// the machine gives.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_layout.hpp"
+#include "blocks/blocks_residual.hpp"
+#include "blocks/tqrend.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "reset.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+using namespace tavrun;
+
+class Capacity : public testsupport::InTempDir {
+ protected:
+  void SetUp() override {
+    testsupport::InTempDir::SetUp();
+    reset_blocks();
+  }
+  void TearDown() override {
+    reset_blocks();
+    testsupport::InTempDir::TearDown();
+  }
+};
+
+TEST_F(Capacity, GridBlocksHoldTheRunsGrid) {
+  EXPECT_EQ(mesh.points(), MNGRI);
+  EXPECT_EQ(banal.points(), MNGRI);
+  const int n = 2500;
+  mesh.size(n);
+  banal.size(n);
+  ASSERT_EQ(mesh.points(), n);
+  // Seven arrays of n values each, one after the other.
+  EXPECT_EQ(mesh.w.size(), 7u * n);
+  mesh.psi(n) = 1.5;
+  mesh.e(1) = 2.5;
+  EXPECT_EQ(mesh.w[static_cast<std::size_t>(Mesh::kPsi) * n + n - 1], 1.5);
+  EXPECT_EQ(mesh.at(Mesh::kE)[0], 2.5);
+  banal(Banal::kViscosity, n) = 3.5;
+  EXPECT_EQ(banal.w.back(), 3.5);
+  // reset_blocks gives the fixed capacity again.
+  reset_blocks();
+  EXPECT_EQ(mesh.points(), MNGRI);
+}
+
+TEST_F(Capacity, CacheAndTemperatureTableGrowWithTheGrid) {
+  bsave.size(9, 12, 15, 302);
+  ASSERT_GE(bsave.entry.size(), 302u);
+  bsave(302).t = 1234.0;
+  bsave.size(9, 12, 15, 2001);
+  ASSERT_GE(bsave.entry.size(), 2001u);
+  EXPECT_EQ(bsave(302).t, 1234.0);  // kept while the counts stay
+  EXPECT_EQ(bsave(2001).w.size(), 9u);
+  bsave.size(10, 12, 15, 100);  // other counts: built anew
+  EXPECT_EQ(bsave(302).t, 0.0);
+  EXPECT_EQ(bsave(1).w.size(), 10u);
+
+  Btemp table;
+  EXPECT_EQ(table.slots, Btemp::kMinSlots);
+  table.room(100);
+  EXPECT_EQ(table.slots, Btemp::kMinSlots);
+  table.at(1000.0, 1.0e5).has_fits = true;
+  table.room(2000);
+  EXPECT_EQ(table.slots, 2 * 2001);
+  EXPECT_GE(1 << table.position_bits, 2 * table.slots);
+  // Emptied: the entry is new again, and the table holds its slots before it empties.
+  EXPECT_FALSE(table.at(1000.0, 1.0e5).has_fits);
+  for (int k = 1; k < table.slots; ++k) table.at(1000.0 + k, 1.0e5);
+  EXPECT_EQ(table.used, table.slots);
+  EXPECT_TRUE(table.at(1000.0 + 1, 1.0e5).t == 1001.0);
+}
+
+TEST_F(Capacity, MoreMemoryThanTheMachineGivesEndsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  constexpr long long mb = 1024 * 1024;
+  // Enough memory: nothing happens.
+  claim_memory(10 * mb, 11 * mb);
+  EXPECT_GT(memory_available(), 0);
+  EXPECT_EXIT(
+      {
+        recio::open(units::kListing, "listing.txt");
+        claim_memory(2048 * mb + 1, 1536 * mb);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string listing = testsupport::slurp("listing.txt");
+  EXPECT_NE(listing.find("NOT ENOUGH MEMORY: THE RUN NEEDS    2049 MB MORE, THE MACHINE GIVES    1536 MB"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("++++++++++ ABNORMAL END ++++"), std::string::npos);
+  // Counts beyond the field are printed in full.
+  EXPECT_EXIT(
+      {
+        recio::open(units::kListing, "wide.txt");
+        out_of_memory(123456789 * mb, 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(testsupport::slurp("wide.txt").find("THE RUN NEEDS123456789 MB MORE, THE MACHINE GIVES       0 MB"),
+            std::string::npos);
+}
+
+}  // namespace
