@@ -52,6 +52,9 @@ constexpr double kFval = 0.75;
 constexpr double kHmax = 1.0e10;
 // Largest number of empirical step-size reductions in a row before the run is given up.
 constexpr int kMaxReductions = 10;
+// Relative distance to its target below which the extrapolation integrator takes no step (10 times
+// its machine precision).
+constexpr double kReached = 1.0e-14;
 // End time that the stop test sets.
 constexpr double kStopTime = 1.0e-20;
 // Accepted steps of the extrapolation integrator per output interval (at least pub::kNstmax in all).
@@ -648,6 +651,7 @@ void time_loop() {
                                bwork.lrw(), bwork.iwork.data(), bwork.liw(), bparm.rpar.data(), bparm.ipar.data());
       } else {
         const double target = d.negative_tend ? d.tout : tend;
+        const double t0 = d.t;
         time_integrators().extrapolation(
             d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(Bint::kRtol),
             d.atol.data(), 10.0 * bint(Bint::kRtol), 10.0 * bint(Bint::kAtol), d.hmax, d.h, d.iopt.data(), bwork.lrw(),
@@ -668,6 +672,9 @@ void time_loop() {
         }
         reductions = 0;
         idid = d.iopt[6];
+        // A target closer than the integrator's resolution counts as reached without a step;
+        // left below it, the time would never reach the output time and the loop would not end.
+        if (idid >= 0 && d.t == t0 && target > d.t && target - d.t <= kReached * std::fabs(d.t)) d.t = target;
       }
     }
 

@@ -211,6 +211,25 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     return true;
   };
 
+  // nvar named variables of npts values and derivatives each, point-major from y[first].
+  auto variables = [&](int nvar, int npts, int first) {
+    std::vector<double> v(static_cast<std::size_t>(npts)), d(v.size());
+    for (int k = 1; k <= nvar && !eof; ++k) {
+      skip();
+      const std::string name = name_of(rec);
+      get("(5(1PE15.8,1X))", std::span<double>(v));
+      get("(5(1PE15.8,1X))", std::span<double>(d));
+      if (eof) break;
+      check_finite(name, v);
+      check_finite(name + " DERIVATIVE", d);
+      for (int i = 1; i <= npts; ++i) {
+        const auto at = static_cast<std::size_t>(first + (i - 1) * nvar + k - 1);
+        y[at] = v[static_cast<std::size_t>(i - 1)];
+        yp[at] = d[static_cast<std::size_t>(i - 1)];
+      }
+    }
+  };
+
   if (npdep >= 1 && !eof) {
     head(ngridp, npdep, "NPDEP");
     if (!eof) {
@@ -221,20 +240,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       skip();
       const std::span<double> psi(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp));
       if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("DROPLET GRID", psi);
-      std::vector<double> v(static_cast<std::size_t>(ngridp)), d(v.size());
-      for (int k = 1; k <= npdep && !eof; ++k) {
-        skip();
-        const std::string name = name_of(rec);
-        get("(5(1PE15.8,1X))", std::span<double>(v));
-        get("(5(1PE15.8,1X))", std::span<double>(d));
-        if (eof) break;
-        check_finite(name, v);
-        check_finite(name + " DERIVATIVE", d);
-        for (int i = 1; i <= ngridp; ++i) {
-          y[static_cast<std::size_t>((i - 1) * npdep + k - 1)] = v[static_cast<std::size_t>(i - 1)];
-          yp[static_cast<std::size_t>((i - 1) * npdep + k - 1)] = d[static_cast<std::size_t>(i - 1)];
-        }
-      }
+      variables(npdep, ngridp, 0);
       const int kr = locsp(Locsp::kRho);
       if (!eof && kr >= 1 && kr <= npdep)
         for (int i = 1; i <= ngridp; ++i)
@@ -273,20 +279,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       }
     };
     if (binfo(Binfo::kWInner) == 3) surface(l1, nsi);
-    std::vector<double> v(static_cast<std::size_t>(ngrid)), d(v.size());
-    for (int k = 1; k <= npde && !eof; ++k) {
-      skip();
-      const std::string name = name_of(rec);
-      get("(5(1PE15.8,1X))", std::span<double>(v));
-      get("(5(1PE15.8,1X))", std::span<double>(d));
-      if (eof) break;
-      check_finite(name, v);
-      check_finite(name + " DERIVATIVE", d);
-      for (int i = 1; i <= ngrid; ++i) {
-        y[static_cast<std::size_t>(lg + (i - 1) * npde + k - 2)] = v[static_cast<std::size_t>(i - 1)];
-        yp[static_cast<std::size_t>(lg + (i - 1) * npde + k - 2)] = d[static_cast<std::size_t>(i - 1)];
-      }
-    }
+    variables(npde, ngrid, lg - 1);
     if (binfo(Binfo::kWOuter) == 3) surface(lo, nso);
     skip();
   }

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 
+#include "program.hpp"
 #include "result_table.hpp"
 #include "testdir.hpp"
 
@@ -60,6 +62,29 @@ TEST_F(Ignition, ThousandsOfOutputsTakeMoreStepsThanTheFixedLimit) {
   EXPECT_NEAR(delay, 0.31e-3, 0.03e-3);
   // Burning at the end, on the way to the adiabatic temperature (2694 K at 1 ms).
   EXPECT_GT(steps.back()[0][kt], 2300.0);
+}
+
+// A negative end time with 41 outputs: the output times, summed from the interval, leave the
+// last one a rounding error above where the integrator stops; the run still ends there, with
+// every output (it once waited for ever at the last one).
+TEST_F(Ignition, OutputTimesSummedUpToTheEndTimeEndTheRun) {
+  for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
+  std::string inp = testsupport::slurp(kExample / "INP");
+  inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -1.0E-3");
+  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          41.");
+  testsupport::spit(dir() / "INP", inp);
+  ASSERT_EQ(testsupport::run_program(kTavinp, "tavinp.out", "tavinp.err", 120).status, 0);
+  const testsupport::Ended e = testsupport::run_program(kTavrun, "tavrun.out", "tavrun.err", 300);
+  ASSERT_EQ(e.signal, 0) << "the run did not end";
+  EXPECT_EQ(e.status, 0);
+  EXPECT_NE(testsupport::slurp(dir() / "tavrun.out").find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+  const testsupport::ResultTable r = testsupport::read_result_table(dir() / "fort.87");
+  const auto steps = r.steps();
+  // The start and the end are written more than once; 41 output times in all.
+  std::set<double> times;
+  for (const auto& s : steps) times.insert(s[0][r.column("Time (s)")]);
+  EXPECT_EQ(times.size(), 41u);
+  EXPECT_NEAR(*times.rbegin(), 1.0e-3, 1.0e-15);
 }
 
 }  // namespace

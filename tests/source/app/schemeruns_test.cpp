@@ -245,6 +245,7 @@ TEST_F(SchemeRuns, ReducedChemistryRunsWithTheManifoldTableChosenBelowTheOptions
     node->enabled = true;
     emit project->optionsChanged();
   };
+  setOption("CONVEC", "0");  // upwind terms on this coarse grid: the menu entry leaves the option out
   setOption("ENERGY", "2");
   setOption("FUSO", "4");
   setOption("FIX", "1");  // the coordinates fixed by H2: the enthalpy form has no temperature

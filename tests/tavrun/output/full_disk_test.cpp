@@ -23,7 +23,8 @@ constexpr unsigned kSeconds = 120;
 
 class FullDisk : public testsupport::InTempDir {
  protected:
-  // The hydrogen/air example on a coarse grid with a short end time; store option `store`.
+  // The hydrogen/air example on a coarse grid with a short end time and upwind convection terms;
+  // store option `store`.
   void prepare(const char* store = "1") {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
     std::string inp = testsupport::slurp(kExample / "INP");
@@ -31,6 +32,8 @@ class FullDisk : public testsupport::InTempDir {
     inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE     -2.0E-4");
     inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT           3.");
     inp = std::regex_replace(inp, std::regex("\nStore +1"), std::string("\nStore   ") + store);
+    // Upwind convection terms: the fitted ones do not start from this profile on 41 points.
+    inp = std::regex_replace(inp, std::regex("Convec  1 "), "          ");
     testsupport::spit(dir() / "INP", inp);
     ASSERT_EQ(testsupport::run_program(kTavinp, "tavinp.out", "tavinp.err", kSeconds).status, 0);
     runfile = testsupport::slurp("fort.3");
