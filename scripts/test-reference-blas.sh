@@ -4,8 +4,8 @@
 #  1. the reference build option (RF_REFERENCE_BLAS=ON, Release, in build-reference): every test
 #     of the libraries, the preprocessor and the solver;
 #  2. Debian's alternatives switched to the other library for libblas.so.3 and liblapack.so.3:
-#     the tests of both builds must keep loading the libraries of the folder they were linked
-#     against, and the example's files must not change;
+#     the linear algebra and physical chemistry tests of both builds must keep loading the
+#     libraries of the folder they were linked against, and the example's files must not change;
 #  3. the hydrogen/air example with both builds: the run files must be the same, and the burning
 #     velocities are printed side by side.
 # Needs root (the alternatives). The previous selection is restored on exit.
@@ -87,13 +87,13 @@ restore() {
 }
 trap restore EXIT
 
-# 2. The default build's tests with the reference libraries selected (each test in its own
-#    process, as CTest runs them); the reference build's linear algebra and physical chemistry
-#    tests with OpenBLAS selected.
+# 2. The linear algebra and physical chemistry tests (they check the folder of the loaded
+#    libraries) of the default build with the reference libraries selected, and of the reference
+#    build with OpenBLAS selected; the whole suite ran once per build above.
 select_libraries "$LIB/blas" "$LIB/lapack"
-ctest --test-dir build-test --output-on-failure -j"$(nproc)" > "$OUT/default-selected.log" 2>&1 ||
-  { tail -60 "$OUT/default-selected.log"; exit 1; }
-echo "test-reference-blas: default build: $(grep -E 'tests passed' "$OUT/default-selected.log")"
+for t in linalg physchem; do
+  run_tests build-test/tests "test_libpub_$t"
+done
 example "$PWD/build-test" "$OUT/default-selected"
 select_libraries "$OB" "$OB"
 for t in linalg physchem; do
