@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The suite's second BLAS pass, after scripts/test.sh (which builds and tests the default build,
 # linked with the single-threaded OpenBLAS, in build-test):
-#  1. the reference build option (RF_REFERENCE_BLAS=ON, Release, in build-reference): every test
-#     of the libraries, the preprocessor and the solver;
+#  1. the reference build option (RF_REFERENCE_BLAS=ON, Release, in build-reference): the
+#     libraries, the preprocessor and the solver with every test of theirs;
 #  2. Debian's alternatives switched to the other library for libblas.so.3 and liblapack.so.3:
 #     the linear algebra and physical chemistry tests of both builds must keep loading the
 #     libraries of the folder they were linked against, and the example's files must not change;
@@ -28,13 +28,16 @@ OUT=build-reference/check
 # 1. The reference build and every test.
 mkdir -p "$OUT"
 echo "test-reference-blas: building with RF_REFERENCE_BLAS=ON (log in $OUT/build.log)"
+# The front end and its tests load no BLAS; they ran with the default build and are not built here.
+targets() {
+  cmake --build build-reference --target help | grep -oE '^\.\.\. (test_(libpub|tavinp|tavrun)[a-z_]*|tavinp|tavrun)$' | cut -c5-
+}
 if ! { cmake -S . -B build-reference -DCMAKE_BUILD_TYPE=Release -DRF_REFERENCE_BLAS=ON -DRF_BENCH=OFF &&
-       cmake --build build-reference -j"$(nproc)"; } > "$OUT/build.log" 2>&1; then
+       cmake --build build-reference -j"$(nproc)" --target $(targets); } > "$OUT/build.log" 2>&1; then
   tail -40 "$OUT/build.log"
   exit 1
 fi
-# The front end's tests load no BLAS; they ran with the default build.
-ctest --test-dir build-reference --output-on-failure -j"$(nproc)" -E '^source/'
+ctest --test-dir build-reference --output-on-failure -j"$(nproc)" -E '^source/|^test_source_'
 
 # The example with the programs of build folder $1 into folder $2 (the solver when $3 is "run").
 example() {
