@@ -1,14 +1,21 @@
-// The hydrogen/air flame example to steady propagation at several grid sizes, with upwind
-// convection terms up to 1,000 points and with exponentially fitted ones: wall time,
-// integrator counts, the time split, peak memory, burning velocity and peak temperature; then
-// the 151-point run again with the temperature values of the points computed at every
-// evaluation instead of kept per temperature (the old path), and the ratio of the two.
+// The flame examples as they are: wall and processor time on one and on four threads, integrator
+// counts, the time split, peak memory, burning velocity and peak temperature; then each run again
+// on the old path (one thread, the temperature values of the points computed at every
+// evaluation), and, when another solver is named, that program on one core; the ratios of the
+// runs (processor time for the one-core runs, which a shared machine disturbs less).
+// With --grid, the first example (default the hydrogen/air flame) at several grid sizes on one
+// thread instead: upwind convection terms up to 1,000 points and exponentially fitted ones.
 //
-// Each run goes in a child process in a scratch folder (the solver ends its process); the
+// Each run goes in a child process in a scratch folder (the solver ends its process), pinned to
+// the first one or four processors the benchmark may use (start it under `taskset -c 0-3`); the
 // preprocessor is the built program. The reference measured in the same run is one million
-// 53 x 53 matrix-vector products (dgemv), so the ratios compare across machines.
+// 53 x 53 matrix-vector products in plain loops, so the ratios compare across machines and
+// libraries.
 //
-//   bench_tavrun_flame_bench [example folder]    (default: examples/h2-air-flame)
+//   bench_tavrun_flame_bench [--compare TAVRUN] [example folder...]
+//       (default: examples/h2-air-flame and examples/ch4-air-flame)
+//   bench_tavrun_flame_bench --grid [example folder]
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -25,11 +33,11 @@
 #include <vector>
 
 #include "blocks/blocks_residual.hpp"
+#include "blocks/runclock.hpp"
 #include "driver.hpp"
-#include "linalg/blas.hpp"
+#include "equations/point_workers.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "blocks/runclock.hpp"
 
 namespace fs = std::filesystem;
 
@@ -42,22 +50,34 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
+double cpu_seconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+}
+
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// One million 53 x 53 dgemv.
+// One million 53 x 53 matrix-vector products, as plain loops (the same work whatever BLAS the
+// programs are linked with).
 double reference_seconds() {
-  const int n = 53, one = 1;
-  const double a1 = 1.0, b0 = 0.0;
+  const int n = 53;
   std::vector<double> a(static_cast<std::size_t>(n * n)), x(static_cast<std::size_t>(n), 1.0), y(x.size());
   for (std::size_t i = 0; i < a.size(); ++i) a[i] = 1.0 / static_cast<double>(i + 1);
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = cpu_seconds();
   for (int k = 0; k < 1000000; ++k) {
-    dgemv_("N", &n, &n, &a1, a.data(), &n, x.data(), &one, &b0, y.data(), &one, 1);
+    for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 0.0;
+    for (int j = 0; j < n; ++j) {
+      const double xj = x[static_cast<std::size_t>(j)];
+      const double* col = a.data() + static_cast<std::size_t>(j * n);
+      for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] += xj * col[i];
+    }
     x[static_cast<std::size_t>(k % n)] = y[0] * 1e-3;
   }
-  return seconds_since(t0);
+  return cpu_seconds() - t0;
 }
 
 // The last output step of the result table: burning velocity, peak temperature, points.
@@ -102,91 +122,170 @@ Flame last_step(const fs::path& table) {
   return f;
 }
 
+// The processors the benchmark may use, as it was started.
+cpu_set_t allowed;
+
+// Pins the calling process to the first n of them; false when there are fewer.
+bool pin(int n) {
+  cpu_set_t use;
+  CPU_ZERO(&use);
+  int taken = 0;
+  for (int c = 0; c < CPU_SETSIZE && taken < n; ++c) {
+    if (CPU_ISSET(c, &allowed)) {
+      CPU_SET(c, &use);
+      ++taken;
+    }
+  }
+  return taken == n && sched_setaffinity(0, sizeof(use), &use) == 0;
+}
+
 struct Case {
-  const char* label;
-  int points;
-  int regrid;
-  bool old_path = false;  // temperature values computed afresh at every evaluation
-  bool fitted = false;    // exponentially fitted convection terms (Convec 1), else upwind
+  std::string label;
+  int threads = 1;
+  bool old_path = false;  // one thread, temperature values computed afresh at every evaluation
+  std::string program;    // another solver, run as a program (its split is not known)
+  int points = 0;         // grid points asked (NG), 0: as the example has it
+  int convec = -1;        // convection terms: 0 upwind, 1 exponentially fitted, -1 as the example
 };
 
-// Wall time of the case, 0 when it did not end normally.
-double run_case(const fs::path& example, const Case& c, double ref) {
-  const fs::path dir = fs::temp_directory_path() / ("flamebench." + std::to_string(getpid()) + "." + c.label);
+struct Result {
+  double wall = 0.0;  // 0 when the run did not end normally
+  double cpu = 0.0;   // processor time of the run (user and system, all threads)
+  Flame flame;
+};
+
+Result run_case(const fs::path& example, const Case& c, double ref) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("flamebench." + std::to_string(getpid()) + "." + example.filename().string() + "." + c.label);
+  fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(example / f, dir / f, fs::copy_options::overwrite_existing);
+  for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(example / f, dir / f);
   std::string inp = slurp(example / "INP");
-  // The value field of a condition ends in column 15.
-  const std::string ng = std::to_string(c.points) + ".";
-  inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - ng.size(), ' ') + ng);
-  inp = std::regex_replace(inp, std::regex("ReGrid  1"), "ReGrid  " + std::to_string(c.regrid));
-  inp = std::regex_replace(inp, std::regex("Convec  1 "), "");
-  if (c.fitted) inp = std::regex_replace(inp, std::regex("\nEND\n"), "\nConvec  1 \nEND\n", std::regex_constants::format_first_only);
+  if (c.points > 0) {
+    // The value field of a condition ends in column 15.
+    const std::string ng = std::to_string(c.points) + ".";
+    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - ng.size(), ' ') + ng);
+  }
+  if (c.convec >= 0) {
+    inp = std::regex_replace(inp, std::regex("Convec  1 "), "");
+    if (c.convec == 1)
+      inp = std::regex_replace(inp, std::regex("\nEND\n"), "\nConvec  1 \nEND\n", std::regex_constants::format_first_only);
+  }
   std::ofstream(dir / "INP") << inp;
   const std::string prep = "cd '" + dir.string() + "' && '" RF_BIN_DIR "/tavinp/tavinp' > tavinp.out";
   if (std::system(prep.c_str()) != 0) {
-    std::printf("%-5s preprocessor failed\n", c.label);
-    return 0.0;
+    std::printf("%-9s preprocessor failed\n", c.label.c_str());
+    return {};
   }
 
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     fs::current_path(dir);
+    if (!pin(c.threads)) std::fprintf(stderr, "fewer than %d processors to run on\n", c.threads);
+    if (!c.program.empty()) {
+      if (std::freopen("listing.txt", "w", stdout) == nullptr) _exit(1);
+      setenv("TAVRUN_THREADS", "1", 1);
+      execl(c.program.c_str(), c.program.c_str(), static_cast<char*>(nullptr));
+      _exit(1);
+    }
     recio::open(units::kListing, "listing.txt");
     std::atexit([] {
       const tavrun::RunClock& k = tavrun::run_clock();
       std::FILE* out = std::fopen("clock.txt", "w");
-      std::fprintf(out, "%.6f %.6f %.6f %.6f %.6f %.6f %.6f %ld %ld %ld %ld\n", k.properties, k.residual, k.jacobian,
-                   k.integrator, k.output, k.restart, k.regrid, k.evaluations, k.jacobian_evaluations, k.returns,
-                   k.decompositions);
+      std::fprintf(out, "%.6f %.6f %.6f %.6f %.6f %.6f %.6f %ld %ld %ld %ld %ld %ld %ld\n", k.properties, k.residual,
+                   k.jacobian, k.integrator, k.output, k.restart, k.regrid, k.evaluations, k.jacobian_evaluations,
+                   k.returns, k.decompositions, k.jacobians, k.steps, k.solves);
       std::fclose(out);
     });
     tavrun::keep_temperature_table = !c.old_path;
+    tavrun::set_point_threads(c.threads);
     tavrun::run();
   }
   int status = 0;
   rusage use{};
   wait4(pid, &status, 0, &use);
-  const double wall = seconds_since(t0);
-
-  tavrun::RunClock k;
-  std::ifstream(dir / "clock.txt") >> k.properties >> k.residual >> k.jacobian >> k.integrator >> k.output >>
-      k.restart >> k.regrid >> k.evaluations >> k.jacobian_evaluations >> k.returns >> k.decompositions;
+  Result r;
+  r.wall = seconds_since(t0);
+  r.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+          1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
   const bool normal = slurp(dir / "listing.txt").find("CONGRATULATIONS: NORMAL END") != std::string::npos;
-  const Flame f = last_step(dir / "fort.87");
-  const double linalg = k.integrator - k.residual - k.jacobian;
+  r.flame = last_step(dir / "fort.87");
   std::printf(
-      "%-5s %4d pts %s  wall %6.3f s (%5.2f ref)  returns %5ld  f %6ld  f(Jac) %7ld  LU %5ld  "
-      "split: properties %5.1f%%  residual %5.1f%%  Jacobian %5.1f%%  linear algebra %5.1f%%  output %4.1f%%  "
-      "restart %4.1f%%  regrid %4.1f%%  memory %6.1f MB  S_L %.4f m/s  T_max %.1f K\n",
-      c.label, f.points, normal ? "normal  " : "ABNORMAL", wall, wall / ref, k.returns, k.evaluations,
-      k.jacobian_evaluations, k.decompositions, 100 * k.properties / wall, 100 * k.residual / wall,
-      100 * k.jacobian / wall, 100 * linalg / wall, 100 * k.output / wall, 100 * k.restart / wall,
-      100 * k.regrid / wall, static_cast<double>(use.ru_maxrss) / 1024.0, f.velocity, f.tmax);
+      "%-9s %-10s %s wall %7.3f s (%6.2f ref)  cpu %7.3f s (%6.2f ref)  memory %6.1f MB  S_L %.5f m/s  "
+      "T_max %.1f K  %d pts\n",
+      example.filename().c_str(), c.label.c_str(), normal ? "normal  " : "ABNORMAL", r.wall, r.wall / ref, r.cpu,
+      r.cpu / ref, static_cast<double>(use.ru_maxrss) / 1024.0, r.flame.velocity, r.flame.tmax, r.flame.points);
+  if (c.program.empty()) {
+    tavrun::RunClock k;
+    std::ifstream(dir / "clock.txt") >> k.properties >> k.residual >> k.jacobian >> k.integrator >> k.output >>
+        k.restart >> k.regrid >> k.evaluations >> k.jacobian_evaluations >> k.returns >> k.decompositions >>
+        k.jacobians >> k.steps >> k.solves;
+    const double linalg = k.integrator - k.residual - k.jacobian;
+    std::printf(
+        "          counts: returns %ld  steps %ld  f %ld  Jacobians %ld of %ld f  LU %ld  solves %ld\n"
+        "          split: properties %4.1f%%  residual %4.1f%%  Jacobian %4.1f%%  linear algebra %4.1f%%  "
+        "output %4.1f%%  restart %4.1f%%  regrid %4.1f%%\n",
+        k.returns, k.steps, k.evaluations, k.jacobians, k.jacobian_evaluations, k.decompositions, k.solves,
+        100 * k.properties / r.wall, 100 * k.residual / r.wall, 100 * k.jacobian / r.wall, 100 * linalg / r.wall,
+        100 * k.output / r.wall, 100 * k.restart / r.wall, 100 * k.regrid / r.wall);
+  }
+  std::fflush(stdout);
   std::error_code ec;
   if (normal) fs::remove_all(dir, ec);
-  return normal ? wall : 0.0;
+  if (!normal) r.wall = 0.0;
+  return r;
 }
+
+double ratio(const Result& a, const Result& b) { return a.wall > 0.0 && b.wall > 0.0 ? a.wall / b.wall : NAN; }
+double cpu_ratio(const Result& a, const Result& b) { return a.wall > 0.0 && b.wall > 0.0 ? a.cpu / b.cpu : NAN; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path example = argc > 1 ? fs::path(argv[1]) : fs::path(RF_SOURCE_DIR) / "examples" / "h2-air-flame";
+  std::string compare;
+  bool grid = false;
+  std::vector<fs::path> examples;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--grid") == 0) {
+      grid = true;
+    } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
+      compare = fs::absolute(argv[++i]).string();
+    } else {
+      examples.push_back(fs::absolute(argv[i]));
+    }
+  }
+  if (grid && examples.empty()) examples.push_back(fs::path(RF_SOURCE_DIR) / "examples" / "h2-air-flame");
+  if (examples.empty()) {
+    for (const char* e : {"h2-air-flame", "ch4-air-flame"}) examples.push_back(fs::path(RF_SOURCE_DIR) / "examples" / e);
+  }
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
+  pin(1);
   const double ref = reference_seconds();
-  std::printf("reference: 1e6 x dgemv 53x53 = %.3f s; target: the 151-point flame within 1 s\n", ref);
+  std::printf("reference: 1e6 products of a 53x53 matrix and a vector = %.3f s of processor time\n", ref);
   std::fflush(stdout);
-  // Upwind terms up to 1,000 points (beyond the former fixed capacity of 301 points); the
-  // fitted terms at the counts that give the grid limit within 0.1 %.
-  const Case cases[] = {{"101", 101, 1},  {"151", 151, 1},  {"301", 301, 1}, {"1000", 1000, 1},
-                        {"101f", 101, 1, false, true}, {"151f", 151, 1, false, true}};
-  double t151 = 0.0;
-  for (const Case& c : cases) {
-    const double t = run_case(example, c, ref);
-    if (c.points == 151) t151 = t;
+  if (grid) {
+    // Upwind terms up to 1,000 points (beyond the former fixed capacity of 301 points); the
+    // fitted terms at the counts that give the grid limit within 0.1 %.
+    const fs::path& example = examples.front();
+    const Result r151 = run_case(example, {"151", 1, false, "", 151, 0}, ref);
+    for (int n : {101, 301, 1000}) run_case(example, {std::to_string(n), 1, false, "", n, 0}, ref);
+    for (int n : {101, 151}) run_case(example, {std::to_string(n) + "f", 1, false, "", n, 1}, ref);
+    // The same 151-point upwind run with the temperature values computed at every evaluation.
+    const Result old = run_case(example, {"151o", 1, true, "", 151, 0}, ref);
+    std::printf("151 points: cpu old path / new path = %.2f\n", cpu_ratio(old, r151));
+    return 0;
+  }
+  for (const fs::path& example : examples) {
+    const Result one = run_case(example, {"1 thread", 1, false, ""}, ref);
+    const Result four = run_case(example, {"4 threads", 4, false, ""}, ref);
+    const Result old = run_case(example, {"old path", 1, true, ""}, ref);
+    Result other;
+    if (!compare.empty()) other = run_case(example, {"compared", 1, false, compare}, ref);
+    std::printf("%s: wall 4 threads / 1 thread = %.2f   cpu old path / 1 thread = %.2f", example.filename().c_str(),
+                ratio(four, one), cpu_ratio(old, one));
+    if (!compare.empty()) std::printf("   cpu compared / 1 thread = %.2f", cpu_ratio(other, one));
+    std::printf("\n");
     std::fflush(stdout);
   }
-  // The same 151-point run with the temperature values computed at every evaluation.
-  const double old = run_case(example, {"151o", 151, 1, true}, ref);
-  if (t151 > 0.0 && old > 0.0) std::printf("151 points: old path / new path = %.2f\n", old / t151);
 }

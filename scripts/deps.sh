@@ -2,7 +2,7 @@
 # Installs the Debian packages the suite needs, when any is missing (idempotent; needs root).
 set -euo pipefail
 # parallel: GNU parallel, which runs the cases of scripts/flame-study.sh side by side.
-PKGS=(build-essential cmake libgtest-dev libblas-dev liblapack-dev
+PKGS=(build-essential cmake libgtest-dev libblas-dev liblapack-dev libopenblas0-serial
       qtbase5-dev qtbase5-dev-tools libqt5svg5-dev parallel)
 missing=()
 for p in "${PKGS[@]}"; do

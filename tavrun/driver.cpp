@@ -107,6 +107,19 @@ void call_output(int first, int last) {
     if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
 }
 
+// The extrapolation integrator's counts since the last call into the run's clock (a call with
+// mode 0 starts them again).
+void count_integrator() {
+  static std::array<int, 3> last{};
+  RunClock& k = run_clock();
+  const std::array<int, 3> now{d.iopt[7], d.iopt[9], d.iopt[10]};
+  if (d.mode == 0 || now[0] < last[0]) last = {};
+  k.steps += now[0] - last[0];
+  k.decompositions += now[1] - last[1];
+  k.solves += now[2] - last[2];
+  last = now;
+}
+
 void last_output() {
   if (d.state_ready) call_output(0, 0);
 }
@@ -298,7 +311,6 @@ void consistent_values() {
   set_last_output(nullptr);
   // Every file complete on disk before the run says it ended normally.
   if (!recio::flush_all()) write_failure(recio::failed_unit(), recio::unit_file(recio::failed_unit()));
-  run_clock().decompositions = d.iopt[9];
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
   recio::write(units::kListing, "(1X,79('*'))");
@@ -644,6 +656,7 @@ void time_loop() {
             d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(Bint::kRtol),
             d.atol.data(), 10.0 * bint(Bint::kRtol), 10.0 * bint(Bint::kAtol), d.hmax, d.h, d.iopt.data(), bwork.lrw(),
             bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(), bparm.ipar.data());
+        count_integrator();
         // A failed evaluation inside the step: the step is repeated with a smaller size.
         if (d.iopt[6] == -12) {
           d.hmax = kHmax;

@@ -49,7 +49,7 @@ void reset_blocks() {
         bstobr, bnums, bord, babru, btbru, bebru);
   // States kept between calls.
   renew(modgri_state(), output_state(), surface_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(),
-        pub::iterative_state(), pub::root_state(), pub::time_monitor(), btemp);
+        pub::iterative_state(), pub::root_state(), pub::time_monitor(), btemp, bwtemp);
 }
 
 }  // namespace tavrun

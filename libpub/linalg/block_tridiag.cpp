@@ -2,6 +2,7 @@
 #include "linalg/block_tridiag.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "linalg/blas.hpp"
@@ -15,12 +16,45 @@ namespace {
 constexpr int kOne = 1;
 
 // Rank-one update of rows [r0, r0+nr) and columns [c0, c0+nc) of the N x N matrix m:
-// m(r, c) -= x(r) * m(row, c), x given for the rows updated. Column-oriented through dger.
+// m(r, c) -= x(r) * m(row, c), x given for the rows updated (row is not among them). Each entry
+// becomes m(r, c) + x(r) * (-m(row, c)), and a column whose factor m(row, c) is zero is left as
+// it is: the values of the reference BLAS's dger, without a library call per column (OpenBLAS
+// makes one for each). The columns go four at a time, sharing the loads of x; where the
+// processor has AVX2 a second copy with its wider registers is taken (no fused multiply-add, so
+// the same values).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void eliminate(int n, double* m, int r0, int nr, int c0, int nc, const double* x, int row) {
   if (nr <= 0 || nc <= 0) return;
-  const double minus = -1.0;
   Mat1<double> mm(m, n);
-  dger_(&nr, &nc, &minus, x, &kOne, mm.ptr(row, c0), &n, mm.ptr(r0, c0), &n);
+  std::array<double*, 4> col{};
+  std::array<double, 4> f{};
+  int k = 0;
+  for (int c = c0; c < c0 + nc; ++c) {
+    const double y = mm(row, c);
+    if (y == 0.0) continue;
+    col[static_cast<std::size_t>(k)] = mm.ptr(r0, c);
+    f[static_cast<std::size_t>(k)] = -y;
+    if (++k < 4) continue;
+    double* __restrict c1 = col[0];
+    double* __restrict c2 = col[1];
+    double* __restrict c3 = col[2];
+    double* __restrict c4 = col[3];
+    for (int r = 0; r < nr; ++r) {
+      const double xr = x[r];
+      c1[r] += xr * f[0];
+      c2[r] += xr * f[1];
+      c3[r] += xr * f[2];
+      c4[r] += xr * f[3];
+    }
+    k = 0;
+  }
+  for (int j = 0; j < k; ++j) {
+    double* __restrict cj = col[static_cast<std::size_t>(j)];
+    const double fj = f[static_cast<std::size_t>(j)];
+    for (int r = 0; r < nr; ++r) cj[r] += x[r] * fj;
+  }
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ struct SpeciesThermo {
 };
 
 SpeciesThermo& species_thermo() {
-  static SpeciesThermo table;
+  thread_local SpeciesThermo table;
   return table;
 }
 
@@ -316,7 +316,7 @@ void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
     recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
     recio::stop();
   }
-  static RateCoefficients coef;
+  thread_local RateCoefficients coef;
   ratcof(nspec, nreac, type, a, b, e, p4, p5, p6, ai, bi, ei, t3, t1, t2, alf, fc, react, thcoef, thtemp, t, nout,
          coef);
   calmek(nspec, nreac, ntb, nrp, react, ptr, type, eff, cm, c, dc, nmult, imult, fmult, maxr, w, nout, ierr, coef);

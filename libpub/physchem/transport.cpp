@@ -236,21 +236,21 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
   }
   for (int i = 0; i < n; ++i) d[i] *= xmol[i] / xmbar;
 
-  // DMAT = -rho * (diag(D) - Y D'), column by column (a zero D(j) leaves its column to the diagonal).
+  // DMAT = -rho * (diag(D) - Y D'), entry by entry (a zero D(j) leaves its column to the diagonal).
   const int one = 1;
   const double zero = 0.0;
   const double mrho = -rho;
   const int ld = std::max(n, 1);
-  for (long j = 0; j < ln; ++j) {
-    double* col = dmat + ln * j;
-    const double dj = d[j];
-    for (long i = 0; i < ln; ++i) col[i] = 0.0;
-    col[j] = dj;
-    if (dj != 0.0) {
-      const double mdj = -dj;
-      for (long i = 0; i < ln; ++i) col[i] += y[i] * mdj;
+  auto entry = [&](long i, long j) {
+    double a = i == j ? d[j] : 0.0;
+    if (d[j] != 0.0) a += y[i] * -d[j];
+    return a * mrho;
+  };
+  if (dmat != nullptr) {
+    for (long j = 0; j < ln; ++j) {
+      double* col = dmat + ln * j;
+      for (long i = 0; i < ln; ++i) col[i] = entry(i, j);
     }
-    for (long i = 0; i < ln; ++i) col[i] *= mrho;
   }
 
   if (thermal) {
@@ -262,7 +262,17 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
       if (std::fabs(1.0 - x[i]) >= 1.0e-10) kt[i] = s * (1.0 - y[i]) / (1.0 - x[i]);
     }
     const double rt = 1.0 / t;
-    dgemv_("N", &n, &n, &rt, dmat, &ld, kt, &one, &zero, thd, &one, 1);
+    if (dmat != nullptr) {
+      dgemv_("N", &n, &n, &rt, dmat, &ld, kt, &one, &zero, thd, &one, 1);
+    } else {
+      // THD = DMAT * KT / T over the columns of the light species only, the other ratios being
+      // zero; each sum in the order of the full product.
+      for (int i = 0; i < n; ++i) thd[i] = 0.0;
+      for (const int j : f.light) {
+        const double tj = rt * kt[j];
+        for (long i = 0; i < ln; ++i) thd[i] += tj * entry(i, j);
+      }
+    }
   } else {
     for (int i = 0; i < n; ++i) thd[i] = 0.0;
   }
@@ -270,7 +280,7 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
 
   const double plus1 = 1.0;
   dcopy_(&n, v, &one, vcopy, &one);
-  dgemv_("T", &n, &n, &plus1, dmat, &ld, v, &one, &zero, fv, &one, 1);
+  if (fv != nullptr) dgemv_("T", &n, &n, &plus1, dmat, &ld, v, &one, &zero, fv, &one, 1);
   qt = ddot_(&n, v, &one, thd, &one) - lambda;
   q0 = 0.0;
 }

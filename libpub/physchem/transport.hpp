@@ -28,7 +28,9 @@ void trafit(int model, int nspec, double t, double p, const double* rspec, int i
 
 // difma with the species values of its t and p taken from f; the same values.
 // f comes from trafit at t, p and model; values of another model or species count stop the
-// program after a message.
+// program after a message. A caller that reads neither DMAT nor FV passes null for both (FV
+// alone may be null): THD and QT are then formed from the diagonal and the rank-one term of
+// DMAT without the matrix, with the same values.
 void difmaf(int model, int nspec, double t, double rho, const double* y, const double* x, double xmbar,
             double cp, const double* v, double& lambda, double& eta, double* dmat, double* thd, double* thd2,
             double* fv, double& qt, double& q0, int lrw, double* rw, int& ierr, const double* xmol,

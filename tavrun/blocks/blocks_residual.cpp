@@ -10,6 +10,7 @@ namespace tavrun {
 
 Bsave bsave;
 Btemp btemp;
+Bwtemp bwtemp;
 std::vector<double> bsred;
 Bbgg bbgg;
 Words<double, 2 * MNPDE> bbova;

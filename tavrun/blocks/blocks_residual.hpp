@@ -72,6 +72,15 @@ struct Btemp {
   Entry& at(double t, double p);
 };
 
+// The temperature tables of the worker threads that evaluate points beside the calling thread
+// (which keeps btemp): one each, so that no table is written by two threads.
+struct Bwtemp {
+  std::vector<Btemp> table;
+};
+
+// The table of the thread that evaluates: btemp, or a worker's own (set by the worker).
+inline thread_local Btemp* tls_point_table = nullptr;
+
 // false: every evaluation computes its temperature values afresh (the flame benchmark's
 // comparison; not reset with the blocks).
 inline bool keep_temperature_table = true;
@@ -84,6 +93,9 @@ struct Bbgg {
 
 extern Bsave bsave;
 extern Btemp btemp;
+extern Bwtemp bwtemp;
+// The temperature table of the calling thread.
+inline Btemp& point_table() { return tls_point_table != nullptr ? *tls_point_table : btemp; }
 extern std::vector<double> bsred;  // full gas-block state from a reduced state, NPDD per point
 extern Bbgg bbgg;
 extern Words<double, 2 * MNPDE> bbova;  // integration state at the first (1..) and last (209..) point

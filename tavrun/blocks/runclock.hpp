@@ -15,6 +15,9 @@ struct RunClock {
   double restart = 0.0;     // restart-block writes
   double regrid = 0.0;      // grid adaptation
   long evaluations = 0, jacobian_evaluations = 0, returns = 0, decompositions = 0;
+  long jacobians = 0;  // difference-quotient Jacobians (runs of Jacobian evaluations)
+  long steps = 0, solves = 0;  // of the extrapolation integrator, over all its integrations
+  bool in_jacobian = false;  // the last evaluation was one of a Jacobian
 };
 
 RunClock& run_clock();

@@ -132,6 +132,8 @@ void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv
     const bool jacobian = ifcn != 0;
     ClockScope scope(jacobian ? clock.jacobian : clock.residual);
     ++(jacobian ? clock.jacobian_evaluations : clock.evaluations);
+    if (jacobian && !clock.in_jacobian) ++clock.jacobians;
+    clock.in_jacobian = jacobian;
     // The droplet interior publishes its surface state before the gas phase and takes the
     // evaporation flux after it.
     const int neqp = ipar[kIparNeqp - 1];

@@ -75,8 +75,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
     recio::write_list(units::kListing, " WORK ARRAY IN TQRCOE TOO SMALL ");
     recio::stop();
   }
-  // Scratch of one evaluation; every value used is written before it is read.
-  static std::array<double, MNSPE> rhoi;
+  // Scratch of one evaluation (one per thread); every value used is written before it is read.
+  thread_local std::array<double, MNSPE> rhoi;
   int istat = 0;
   const bool reduced = binfo(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec;
   if (reduced) {
@@ -85,8 +85,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
       recio::write_list(units::kListing, " variables not suitable for reduced chemistry ");
       recio::stop();
     }
-    static std::array<double, MNPDE> yr;
-    static std::array<double, MNSPE + 2> wr;
+    thread_local std::array<double, MNPDE> yr;
+    thread_local std::array<double, MNSPE + 2> wr;
     std::copy_n(y, npde, yr.data());
     double pp = 0.0;
     redpri(1, nred, nspec, yr.data(), p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi,
@@ -111,14 +111,14 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
 
   // Transport; a reduced point takes it from its reconstructed state, so that the fluxes of
   // the reduced equations combine the diffusion matrix with d(X, T)/d(coordinates).
-  static std::array<double, kLwork> work;
+  thread_local std::array<double, kLwork> work;
   int ierr = 0;
   const auto& rs = pub::brspec;
   const int model = binfo(Binfo::kTransport);
   // The species values of this temperature and pressure, computed once for all evaluations at them.
-  static Btemp::Entry scratch;
+  thread_local Btemp::Entry scratch;
   scratch.has_fits = scratch.has_rates = false;
-  Btemp::Entry& tp = keep_temperature_table ? btemp.at(t, p) : scratch;
+  Btemp::Entry& tp = keep_temperature_table ? point_table().at(t, p) : scratch;
   if (!tp.has_fits || tp.fits.model != model || tp.fits.nspec != nspec) {
     pub::trafit(model, nspec, t, p, rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif, pub::bxmol.xmol.data(),
                 tp.fits);
@@ -137,8 +137,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
 
   // Chemistry; a reduced point takes its source terms from the table.
   if (produ != 0 && !reduced) {
-    static std::array<double, MNSPE> dc;
-    static std::array<double, pub::MNREA> rr;
+    thread_local std::array<double, MNSPE> dc;
+    thread_local std::array<double, pub::MNREA> rr;
     mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data(), &tp);
     if (binfo(Binfo::kMechAn) < 0) {
       recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");

@@ -33,7 +33,8 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
 //                  their source terms per volume, proj (nproj values) the projection; wv is
 //                  scratch, sens and svec (may be null) the table's flux sensitivities; wdot is
 //                  then left as it was. unused31 and ipar are not read
-//   dm, dt, v1, qw, dee, dep   the outputs of difma (diffusion matrix, thermal diffusion, fluxes)
+//   dm, dt, v1, qw, dee, dep   the outputs of difma (diffusion matrix, thermal diffusion, fluxes);
+//                  dm and qw may both be null (qw alone too) when the caller reads neither
 //   dxdy, dtdy     derivatives of x (nspec rows) and t with respect to the point's variables
 //   rpar           values of the rate multipliers (bsens)
 //   ifail          9 when the temperature is not positive or reduced coordinates lie outside

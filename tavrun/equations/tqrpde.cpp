@@ -19,6 +19,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/runclock.hpp"
+#include "equations/point_workers.hpp"
 #include "equations/tqrcoe.hpp"
 #include "blocks/tqrend.hpp"
 #include "analysis/tqrpde_analysis.hpp"
@@ -47,6 +48,10 @@ struct ResidualWork {
   std::vector<double> fbase, fsibase, fsobase, ebase;
   int base_ngrid = -1, base_npde = -1;
   std::vector<char> need;  // per grid point: its rows depend on a perturbed point
+  // Points evaluated ahead of the sweep on several threads: the properties of window position l
+  // in ahead[l], its status in status[l] (-1 not evaluated ahead, 0 evaluated, 9 failed).
+  std::vector<PointData> ahead;
+  std::vector<int> status, todo;
 
   void size(int nspec_, int npde_, int nc_) {
     if (nspec_ == nspec && npde_ == npde && nc_ == nc) return;
@@ -125,17 +130,65 @@ void check_options(const ResidualSwitches& s) {
   }
 }
 
-// Point properties of the grid point whose state is yk into d; ifcn becomes 9 on failure.
-void evaluate(PointData& d, const double* yk, int npde, int nspec, const ResidualSwitches& s, double soterm,
-              const double* rpar, const int* ipar, int& ifcn) {
+// Point properties of the grid point whose state is yk into d; ifcn becomes 9 on failure. The
+// face fluxes of detailed chemistry use the closed form of the diffusion matrix: only a reduced
+// point forms DM and QW.
+void evaluate_point(PointData& d, const double* yk, int npde, int nspec, const ResidualSwitches& s, double soterm,
+                    const double* rpar, const int* ipar, int& ifcn) {
   d.soterm = soterm;
-  ClockScope scope(run_clock().properties);
   int nproj = 0;
   tqrcoe(npde, nspec, 1, s.phorea ? 1 : 0, soterm, yk, d.p, d.t, d.u, d.rho, d.vx, d.vy, d.vz, d.w.data(), d.iex,
          d.x.data(), d.xmmm, d.ctot, d.c.data(), d.ddf.data(), d.dtf.data(), d.xla, d.vis, d.htot, d.hi.data(), d.cp,
          d.cpi.data(), d.rate.data(), kLenw, bnsr(1), 0, d.rred.data(), nproj, d.proj.data(), nullptr, nullptr,
-         nullptr, d.dm.data(),
-         d.dt.data(), d.v1.data(), d.qw.data(), d.dee, d.dep, d.dxdy.data(), d.dtdy.data(), rpar, ipar, ifcn);
+         nullptr, s.redu ? d.dm.data() : nullptr, d.dt.data(), d.v1.data(), s.redu ? d.qw.data() : nullptr, d.dee,
+         d.dep, d.dxdy.data(), d.dtdy.data(), rpar, ipar, ifcn);
+}
+
+void evaluate(PointData& d, const double* yk, int npde, int nspec, const ResidualSwitches& s, double soterm,
+              const double* rpar, const int* ipar, int& ifcn) {
+  ClockScope scope(run_clock().properties);
+  evaluate_point(d, yk, npde, nspec, s, soterm, rpar, ipar, ifcn);
+}
+
+// Whether the points of a call may be evaluated on several threads: detailed chemistry in the
+// temperature form, nothing written while a point is evaluated.
+bool points_apart(const ResidualSwitches& s) {
+  return binfo(Binfo::kReduced) == 0 && vardef(locs(Locs::kT)) == 0 && !s.redu && !s.mecout && !s.phorea &&
+         s.infeva == 0 && btest(Btest::kEcho) == 0;
+}
+
+// The vectors of a point that evaluate_point fills in detailed chemistry (the matrices and the
+// reduced-chemistry values are left to the points that need them).
+void size_ahead(PointData& d, int nspec, int npde, int nc) {
+  const auto ns = static_cast<std::size_t>(nspec);
+  for (auto* v : {&d.w, &d.x, &d.ddf, &d.dtf, &d.hi, &d.cpi, &d.rate, &d.dt, &d.v1}) v->assign(ns, 0.0);
+  d.c.assign(static_cast<std::size_t>(nc), 0.0);
+  d.dtdy.assign(static_cast<std::size_t>(npde), 0.0);
+}
+
+// What evaluate_point fills in detailed chemistry, from a point evaluated ahead into d.
+void take_ahead(const PointData& a, PointData& d) {
+  d.p = a.p;
+  d.t = a.t;
+  d.u = a.u;
+  d.rho = a.rho;
+  d.vx = a.vx;
+  d.vy = a.vy;
+  d.vz = a.vz;
+  d.xmmm = a.xmmm;
+  d.ctot = a.ctot;
+  d.xla = a.xla;
+  d.vis = a.vis;
+  d.htot = a.htot;
+  d.cp = a.cp;
+  d.dee = a.dee;
+  d.dep = a.dep;
+  d.soterm = a.soterm;
+  d.iex = a.iex;
+  for (auto m : {&PointData::w, &PointData::x, &PointData::c, &PointData::ddf, &PointData::dtf, &PointData::hi,
+                 &PointData::cpi, &PointData::rate, &PointData::dt, &PointData::v1, &PointData::dtdy}) {
+    std::copy((a.*m).begin(), (a.*m).end(), (d.*m).begin());
+  }
 }
 
 // Geometry factor, mass factor and velocities of a point that has entered the window.
@@ -303,24 +356,66 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     if (k <= mesh.points()) mesh.e(k) = work.ebase[static_cast<std::size_t>(k - 1)];
   };
 
-  for (int l = 0; l <= lasti; ++l) {
-    int ips = l + 1;
-    if (ips == ngrid + 1) ips = 2;
-    const double* yk = ycol(ips);
-
-    // The point entering slot +1: evaluated, or taken from the cache when it is not perturbed.
+  auto point_of = [&](int l) { return l + 1 == ngrid + 1 ? 2 : l + 1; };
+  // Marks of the point's variables (1 when the integrator's marks are not read).
+  auto perturbed = [&](int ips) {
     int iper = 1;
     if (marked) {
       iper = 0;
       const int* mk = imark + static_cast<std::ptrdiff_t>(ips - 1) * npde;
       for (int i = 0; i < npde; ++i) iper += mk[i];
     }
+    return iper;
+  };
+
+  // The points this call evaluates, ahead of the sweep on several threads; each worker takes the
+  // points of its own stretch of the grid, so that it meets their temperatures again in its own
+  // table. The sweep takes the values as it would have computed them.
+  const int threads = points_apart(sw) ? point_threads() : 1;
+  const bool ahead = threads > 1;
+  if (ahead) {
+    work.todo.clear();
+    for (int l = 0; l <= lasti; ++l)
+      if (ifcn == 0 || perturbed(point_of(l)) != 0) work.todo.push_back(l);
+    const auto count = static_cast<std::size_t>(lasti + 1);
+    if (work.ahead.size() < count) work.ahead.resize(count);
+    for (std::size_t l = 0; l < count; ++l) {
+      const PointData& a = work.ahead[l];
+      if (std::ssize(a.w) != nspec || std::ssize(a.dtdy) != npde || std::ssize(a.c) != nc)
+        size_ahead(work.ahead[l], nspec, npde, nc);
+    }
+    work.status.assign(count, -1);
+    const double load = static_cast<double>(work.todo.size()) * (nspec * nspec + pub::bnreac.nreacg);
+    const int n = load < threaded_work ? 1 : std::min<int>(threads, static_cast<int>(work.todo.size()));
+    ClockScope scope(run_clock().properties);
+    run_on_workers(n, [&](int part) {
+      for (const int l : work.todo) {
+        const int ips = point_of(l);
+        if (std::min((ips - 1) * n / ngrid, n - 1) != part) continue;
+        const double* yk = ycol(ips);
+        int status = 0;
+        evaluate_point(work.ahead[static_cast<std::size_t>(l)], yk, npde, nspec, sw, source(shape, t, yk[kr - 1]),
+                       rpar, ipar, status);
+        work.status[static_cast<std::size_t>(l)] = status;
+      }
+    });
+  }
+
+  for (int l = 0; l <= lasti; ++l) {
+    const int ips = point_of(l);
+    const double* yk = ycol(ips);
+
+    // The point entering slot +1: evaluated, or taken from the cache when it is not perturbed.
+    const int iper = perturbed(ips);
     PointData* in = nullptr;
     if (ifcn == 0 || iper != 0) {
       PointData& s = work.scratch[static_cast<std::size_t>(l % 3)];
-      const double soterm = source(shape, t, yk[kr - 1]);
       const bool ordinary = ifcn == 0;
-      evaluate(s, yk, npde, nspec, sw, soterm, rpar, ipar, ifcn);
+      if (ahead && work.status[static_cast<std::size_t>(l)] == 0) {
+        take_ahead(work.ahead[static_cast<std::size_t>(l)], s);
+      } else {
+        evaluate(s, yk, npde, nspec, sw, source(shape, t, yk[kr - 1]), rpar, ipar, ifcn);
+      }
       s.r = yk[kr - 1];
       transport_velocity(s, sw);
       if (ordinary && ifcn == 0) {

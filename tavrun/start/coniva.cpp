@@ -27,6 +27,17 @@ void newton_jac(int n, int m1, const double* x, double* dfdx, double* rpar, int*
   jac(n, m1, x, dfdx, rpar, ipar, ifail);
 }
 
+// What algres keeps between calls: the state of its last ordinary evaluation (the one whose rows
+// and point properties the residual keeps), against which a difference quotient of the Newton
+// Jacobian marks the unknowns it perturbs; the scratch of the residual and the marks.
+struct AlgresState {
+  std::vector<double> base, f;
+  std::vector<int> marks;
+  bool valid = false;
+};
+
+AlgresState algres_state;
+
 }  // namespace
 
 void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar, int* ipar, int liw, int* iwork,
@@ -43,6 +54,7 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
   double* xscal = rwork + nalg;
   for (int i = 0; i < nalg; ++i) x[i] = y[balg.ialgv[static_cast<std::size_t>(i)] - 1];
   bsalg.assign(y, y + neq);
+  algres_state.valid = false;
   std::array<int, kNewtonOpt> iopt{};
   std::fill(rwork + 2 * nalg, rwork + 2 * nalg + kNewtonOpt, 0.0);
   iopt[3] = 1;
@@ -91,12 +103,26 @@ void setalg(int n, int /*mnequ*/, int& nalg, int* ialge, int* ialgv, int nzc, do
 
 void algres(int nalg, const double* x, double* f, double* rpar, int* ipar, int& ifail) {
   const int neq = ipar[kIparNeq - 1];
+  const auto n = static_cast<std::size_t>(neq);
   for (int i = 0; i < nalg; ++i) bsalg[static_cast<std::size_t>(balg.ialgv[static_cast<std::size_t>(i)] - 1)] = x[i];
-  std::vector<double> fv(static_cast<std::size_t>(neq));
-  std::vector<int> marks(static_cast<std::size_t>(neq), 0);
+  AlgresState& st = algres_state;
+  st.f.resize(n);
+  st.marks.assign(n, 0);
+  // Inside a difference quotient (ifail preset to 1) of a gas-only run the residual evaluates only
+  // the points whose state differs from the last ordinary evaluation: the same values.
+  const bool gas_only = ipar[kIparNeqp - 1] == 0 && ipar[kIparNsi - 1] == 0 && ipar[kIparNso - 1] == 0;
   int ifcn = 0;
-  tqrrig(neq, 0, 0.0, bsalg.data(), fv.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, marks.data());
-  for (int i = 0; i < nalg; ++i) f[i] = fv[static_cast<std::size_t>(balg.ialge[static_cast<std::size_t>(i)] - 1)];
+  if (ifail == 1 && gas_only && st.valid && st.base.size() == n) {
+    for (std::size_t i = 0; i < n; ++i) st.marks[i] = bsalg[i] != st.base[i] ? 1 : 0;
+    ifcn = 1;
+  }
+  const bool ordinary = ifcn == 0;
+  tqrrig(neq, 0, 0.0, bsalg.data(), st.f.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, st.marks.data());
+  if (ordinary) {
+    st.base.assign(bsalg.begin(), bsalg.begin() + neq);
+    st.valid = ifcn != 9;
+  }
+  for (int i = 0; i < nalg; ++i) f[i] = st.f[static_cast<std::size_t>(balg.ialge[static_cast<std::size_t>(i)] - 1)];
   // A point at which the equations cannot be evaluated is rejected (the method damps).
   ifail = ifcn == 9 ? 1 : 0;
 }

@@ -215,6 +215,37 @@ TEST_F(Difma, ColumnsSumToZeroAndFluxTermsForEveryModel) {
   }
 }
 
+// Without the matrix (null DMAT and FV) difmaf forms the thermal diffusion from the diagonal and
+// the rank-one term of DMAT: the values of the matrix product.
+TEST_F(Difma, WithoutTheMatrixTheSameThermalDiffusion) {
+  for (int model = 0; model <= 4; ++model) {
+    SCOPED_TRACE("model " + std::to_string(model));
+    TransportFits fits;
+    trafit(model, n, t, p, brspec.rspec.data(), brspec.iepsk, brspec.ieta, brspec.ixlam, brspec.idif,
+           bxmol.xmol.data(), fits);
+    double out[2][4 * n + 3];
+    for (int full = 0; full <= 1; ++full) {
+      double lambda = 0, eta = 0, dmat[n * n], thd[n], thd2[n], fv[n], qt = 0, q0 = 9, rw[3 * n];
+      int ierr = -1;
+      difmaf(model, n, t, rho, y, x, xm, cp, v, lambda, eta, full ? dmat : nullptr, thd, thd2, full ? fv : nullptr,
+             qt, q0, 3 * n, rw, ierr, bxmol.xmol.data(), fits);
+      EXPECT_EQ(ierr, 0);
+      double* o = out[full];
+      for (int i = 0; i < n; ++i) o[i] = thd[i];
+      for (int i = 0; i < 3 * n; ++i) o[n + i] = rw[i];
+      o[4 * n] = lambda;
+      o[4 * n + 1] = eta;
+      o[4 * n + 2] = qt;
+      for (int i = 0; i < n; ++i) EXPECT_EQ(thd2[i], 0.0);
+      EXPECT_EQ(q0, 0.0);
+    }
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(out[0][i], out[1][i], 1e-14 * std::fabs(out[1][i])) << i;
+    if (model <= 1) EXPECT_NE(out[0][0], 0.0);
+    for (int i = n; i < 4 * n + 2; ++i) EXPECT_EQ(out[0][i], out[1][i]) << i;
+    EXPECT_NEAR(out[0][4 * n + 2], out[1][4 * n + 2], 1e-14 * std::fabs(out[1][4 * n + 2]));
+  }
+}
+
 TEST_F(Difma, ModelZeroOnlyTreatsLightSpecies) {
   // H and H2 are light, AR is not: model 0 and model 1 differ in the argon ratio only.
   double out[2][3];

@@ -17,6 +17,7 @@
 #include "blocks/blocks_driver.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_residual.hpp"
+#include "blocks/runclock.hpp"
 #include "start/coniva.hpp"
 #include "driver.hpp"
 #include "physchem/blocks.hpp"
@@ -340,6 +341,44 @@ TEST_F(InertFlame, VariableEntriesAndTheDaeResidual) {
   ires = 0;
   tqrres(0.0, y.data(), ypr.data(), delta.data(), ires, bparm.rpar.data(), bparm.ipar.data());
   EXPECT_EQ(ires, -1);
+}
+
+// Inside a difference quotient of the Newton Jacobian (ifail preset to 1) the algebraic residual
+// evaluates only the points whose unknowns differ from its last ordinary evaluation, with the
+// values of an ordinary evaluation at the same unknowns.
+TEST_F(InertFlame, AlgebraicResidualOfADifferenceQuotientEvaluatesOnlyThePerturbedPoints) {
+  std::vector<double> b(static_cast<std::size_t>(nzc));
+  std::vector<int> ir(b.size()), ic(b.size());
+  int nalg = 0;
+  balg.ialge.assign(static_cast<std::size_t>(neq), 0);
+  balg.ialgv.assign(static_cast<std::size_t>(neq), 0);
+  setalg(neq, neq, nalg, balg.ialge.data(), balg.ialgv.data(), nzc, b.data(), ir.data(), ic.data());
+  ASSERT_GT(nalg, 6);
+  bsalg.assign(y.begin(), y.begin() + neq);
+  std::vector<double> x(static_cast<std::size_t>(nalg));
+  for (int i = 0; i < nalg; ++i) {
+    x[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(balg.ialgv[static_cast<std::size_t>(i)] - 1)];
+  }
+  std::vector<double> f0(x.size()), f1(x.size()), f2(x.size());
+  auto call = [&](const std::vector<double>& at, std::vector<double>& out, int preset) {
+    int ifail = preset;
+    algres(nalg, at.data(), out.data(), bparm.rpar.data(), bparm.ipar.data(), ifail);
+    EXPECT_EQ(ifail, 0);
+  };
+  call(x, f0, 0);
+  // A group of unknowns far apart, as the band Jacobian perturbs them, then another one.
+  for (int first : {1, 2}) {
+    std::vector<double> xp = x;
+    for (int i = first; i <= nalg; i += 5) xp[static_cast<std::size_t>(i - 1)] *= 1.0 + 1.0e-4;
+    const RunClock before = run_clock();
+    call(xp, f1, 1);
+    EXPECT_EQ(run_clock().jacobian_evaluations, before.jacobian_evaluations + 1);
+    EXPECT_NE(f1, f0);
+    call(xp, f2, 0);  // ordinary: the same values
+    EXPECT_EQ(f1, f2);
+    call(x, f2, 0);  // back to the base of the quotients
+    EXPECT_EQ(f2, f0);
+  }
 }
 
 }  // namespace

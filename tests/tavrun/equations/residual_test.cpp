@@ -2,6 +2,7 @@
 // built from the mass coordinate, energy and mass conservation of a closed slab, the face
 // fluxes, the property cache, points that cannot be evaluated and contradictory options.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "gasgrid.hpp"
+#include "equations/point_workers.hpp"
 #include "equations/tqrpde_window.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -362,6 +364,97 @@ TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
   EXPECT_LE(btemp.used, btemp.slots);
   const std::vector<double> warm = f;
   EXPECT_TRUE(same(warm, fresh()));
+}
+
+// The points of a call evaluated on several threads give the residual, the cache and the mesh
+// values of one thread bit for bit: ordinary evaluations, marked difference quotients and a point
+// that cannot be evaluated; each worker fills its own temperature table.
+TEST_F(Residual, ThreadsGiveBitIdenticalResiduals) {
+  configure(-1, 0);
+  pub::binfo(pub::Binfo::kIntegrator) = 1;
+  boco(Boco::kVi) = 0.4;
+  burning_grid(23);
+  const double work_before = threaded_work;
+  threaded_work = 0.0;  // hand out even this small grid
+  const int kt = locs(Locs::kT), ks = locs(Locs::kSpecies);
+  // The residual and what the evaluations leave behind, in one vector per stage.
+  auto stages = [&](int threads) {
+    set_point_threads(threads);
+    btemp = Btemp{};
+    bwtemp = Bwtemp{};
+    const std::vector<double> y0 = y;
+    std::vector<std::vector<double>> out;
+    auto keep = [&](int status) {
+      std::vector<double> v = f;
+      v.push_back(status);
+      for (int j = 1; j <= ngrid; ++j) {
+        v.push_back(mesh.r(j));
+        v.push_back(mesh.rho(j));
+        v.push_back(mesh.e(j));
+        const PointData& d = bsave(j);
+        v.insert(v.end(), {d.t, d.rho, d.xla, d.vis, d.cp, d.dee, d.trcl});
+        v.insert(v.end(), d.rate.begin(), d.rate.end());
+        v.insert(v.end(), d.ddf.begin(), d.ddf.end());
+        v.insert(v.end(), d.dt.begin(), d.dt.end());
+      }
+      out.push_back(v);
+    };
+    keep(residual(0));
+    // Difference quotients of a band Jacobian: every fourth point perturbed and marked.
+    for (int pos : {kt, ks + kOH - 1, ks + kH2 - 1}) {
+      for (int j = 2; j <= ngrid; j += 4) {
+        at(j, pos) *= 1.0 + 1.0e-6;
+        imark[static_cast<std::size_t>((j - 1) * npde + pos - 1)] = 1;
+      }
+      keep(residual(1));
+      y = y0;
+      std::fill(imark.begin(), imark.end(), 0);
+    }
+    // Point 9 cannot be evaluated: ordinary and marked.
+    at(9, kt) = -5.0;
+    keep(residual(0));
+    imark[static_cast<std::size_t>(8 * npde + kt - 1)] = 1;
+    keep(residual(1));
+    std::fill(imark.begin(), imark.end(), 0);
+    y = y0;
+    keep(residual(0));
+    int entries = btemp.used;
+    for (const Btemp& table : bwtemp.table) entries += table.used;
+    EXPECT_EQ(btemp.used == entries, threads == 1) << threads;
+    return out;
+  };
+  const auto one = stages(1);
+  for (int threads : {2, 3, 4, 7}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const auto many = stages(threads);
+    ASSERT_EQ(many.size(), one.size());
+    for (std::size_t k = 0; k < one.size(); ++k) EXPECT_TRUE(same(many[k], one[k])) << "stage " << k;
+  }
+  set_point_threads(0);
+  threaded_work = work_before;
+}
+
+// A process forked after the workers started (a death test, a benchmark's child) has none of them:
+// it evaluates with workers of its own instead of waiting for the parent's.
+TEST_F(Residual, ForkedProcessEvaluatesWithItsOwnWorkers) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  configure(-1, 0);
+  boco(Boco::kVi) = 0.4;
+  burning_grid(12);
+  const double work_before = threaded_work;
+  threaded_work = 0.0;
+  set_point_threads(3);
+  ASSERT_EQ(residual(0), 0);
+  const std::vector<double> f0 = f;
+  EXPECT_EXIT(
+      {
+        // _exit: the parent's workers and what they hold do not exist here (no leak check).
+        const int status = residual(0);
+        _exit(status == 0 && same(f, f0) ? 7 : 1);
+      },
+      ::testing::ExitedWithCode(7), "");
+  set_point_threads(0);
+  threaded_work = work_before;
 }
 
 // An entry belongs to one (T, p); entries keep their places while the table fills.

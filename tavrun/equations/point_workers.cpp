@@ -1,0 +1,165 @@
+// Worker threads of the point properties.
+#include "equations/point_workers.hpp"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "blocks/blocks_residual.hpp"
+
+namespace tavrun {
+
+namespace {
+
+constexpr int kMaxThreads = 64;
+constexpr int kDefaultThreads = 4;
+// Polls of a waiting thread (some tens of microseconds) before it sleeps or yields.
+constexpr int kSpins = 2000;
+
+int chosen_threads = 0;
+
+int default_threads() {
+  if (const char* env = std::getenv("TAVRUN_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(env, &end, 10);
+    if (end != env && *end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
+  }
+  cpu_set_t set;
+  int cores = 1;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = CPU_COUNT(&set);
+  return std::clamp(cores, 1, kDefaultThreads);
+}
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Workers 1..n-1 of a job; they poll for a while after each job and then sleep.
+class Pool {
+ public:
+  void run(int n, const std::function<void(int)>& job) {
+    // Parts without a worker (one could not be started) go to the calling thread.
+    const int workers = std::min(grow(n - 1), n - 1);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      active_ = workers;
+      remaining_.store(workers, std::memory_order_relaxed);
+      generation_.fetch_add(1, std::memory_order_release);
+    }
+    wake_.notify_all();
+    job(0);
+    for (int part = workers + 1; part < n; ++part) job(part);
+    for (int spin = 0; remaining_.load(std::memory_order_acquire) != 0; ++spin) {
+      if (spin < kSpins) {
+        relax();
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  }
+
+ private:
+  // A worker's place; the pool keeps them, so that nothing of a worker is lost to a process
+  // forked from this one (where the threads do not exist).
+  struct Worker {
+    Pool* pool = nullptr;
+    int index = 0;
+    pthread_t thread{};
+  };
+
+  static void* entry(void* arg) {
+    auto* w = static_cast<Worker*>(arg);
+    w->pool->loop(w->index);
+    return nullptr;
+  }
+
+  // Starts workers up to the given count; returns the count running.
+  int grow(int workers) {
+    if (workers_.capacity() < kMaxThreads) workers_.reserve(kMaxThreads);  // places never move
+    while (static_cast<int>(workers_.size()) < workers) {
+      workers_.push_back({this, static_cast<int>(workers_.size()) + 1, {}});
+      Worker& w = workers_.back();
+      pthread_attr_t attr;
+      pthread_attr_init(&attr);
+      pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+      const int rc = pthread_create(&w.thread, &attr, &Pool::entry, &w);
+      pthread_attr_destroy(&attr);
+      if (rc != 0) {
+        workers_.pop_back();
+        break;
+      }
+    }
+    if (bwtemp.table.size() < workers_.size()) bwtemp.table.resize(workers_.size());
+    return static_cast<int>(workers_.size());
+  }
+
+  void loop(int index) {
+    unsigned seen = 0;
+    for (;;) {
+      unsigned now = generation_.load(std::memory_order_acquire);
+      for (int spin = 0; now == seen && spin < kSpins; ++spin) {
+        relax();
+        now = generation_.load(std::memory_order_acquire);
+      }
+      const std::function<void(int)>* job = nullptr;
+      int active = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
+        seen = generation_.load(std::memory_order_acquire);
+        job = job_;
+        active = active_;
+      }
+      if (index > active) continue;
+      tls_point_table = &bwtemp.table[static_cast<std::size_t>(index - 1)];
+      (*job)(index);
+      remaining_.fetch_sub(1, std::memory_order_acq_rel);
+    }
+  }
+
+  std::vector<Worker> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::atomic<unsigned> generation_{0};
+  std::atomic<int> remaining_{0};
+  const std::function<void(int)>* job_ = nullptr;
+  int active_ = 0;
+};
+
+}  // namespace
+
+int point_threads() {
+  static const int standard = default_threads();
+  return chosen_threads > 0 ? chosen_threads : standard;
+}
+
+void set_point_threads(int n) { chosen_threads = std::clamp(n, 0, kMaxThreads); }
+
+void run_on_workers(int n, const std::function<void(int)>& job) {
+  if (n <= 1) {
+    job(0);
+    return;
+  }
+  // Never destroyed: its threads wait for work until the process ends. A process forked from one
+  // with workers has none of them and starts its own.
+  static Pool* pool = nullptr;
+  static pid_t owner = 0;
+  if (pool == nullptr || owner != getpid()) {
+    pool = new Pool;
+    owner = getpid();
+  }
+  pool->run(n, job);
+}
+
+}  // namespace tavrun
