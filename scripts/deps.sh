@@ -2,8 +2,10 @@
 # Installs the Debian packages the suite needs, when any is missing (idempotent; needs root).
 set -euo pipefail
 # parallel: GNU parallel, which runs the cases of scripts/flame-study.sh side by side.
+# xvfb, twm, xdotool, x11-utils, xfonts-base: the front end's test in a real window on an X server.
 PKGS=(build-essential cmake libgtest-dev libblas-dev liblapack-dev libopenblas0-serial
-      qtbase5-dev qtbase5-dev-tools libqt5svg5-dev parallel)
+      qtbase5-dev qtbase5-dev-tools libqt5svg5-dev parallel
+      xvfb twm xdotool x11-utils xfonts-base)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
