@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -57,6 +58,18 @@ inline std::string trimmed(const std::string& text) {
 inline void spit(const std::filesystem::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
+}
+
+// The lines of a text, without their line ends (a last line without one included).
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t p = 0, q;
+  while ((q = text.find('\n', p)) != std::string::npos) {
+    out.push_back(text.substr(p, q - p));
+    p = q + 1;
+  }
+  if (p < text.size()) out.push_back(text.substr(p));
+  return out;
 }
 
 }  // namespace testsupport

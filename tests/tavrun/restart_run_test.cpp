@@ -45,7 +45,7 @@ std::string mirrored_inp(const std::string& end_time) {
 
 // Whether the text is one whole restart block of NGRID points with the five outer coverages.
 bool complete(const std::string& text, std::string& why) {
-  const std::vector<std::string> l = runtest::text_lines(text);
+  const std::vector<std::string> l = testsupport::lines_of(text);
   if (l.size() < 5 || l[0] != ">DATA" + std::string(75, ' ') || l[2].rfind("> GRIDS:", 0) != 0) {
     why = "no head";
     return false;

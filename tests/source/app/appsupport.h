@@ -3,12 +3,17 @@
 // the pages open, and small waits.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include "answerer.h"
+#include "app/mainwindow.h"
+#include "app/optionedit.h"
+#include "app/settings.h"
 #include "model/settingsfile.h"
 #include "schemesupport.h"
 
@@ -40,5 +45,18 @@ inline void linkPrograms(const QString& inp, const QString& run) {
 }
 
 using testanswers::Answerer;
+
+// Types a value into the field of option `name` on the window's page Options and presses Return.
+inline void typeOption(MainWindow* window, const QString& name, const QString& value) {
+  for (QWidget* w : window->settings->tree->widgets) {
+    auto* field = qobject_cast<OptionField*>(w);
+    if (!field || field->option->name != name) continue;
+    field->setFocus();
+    field->setText(value);
+    QTest::keyClick(field, Qt::Key_Return);
+    return;
+  }
+  ADD_FAILURE() << "no field for " << name.toStdString();
+}
 
 }  // namespace appsupport

@@ -56,15 +56,7 @@ class EndToEnd : public testsupport::InTempDir {
   }
   // Types a value into the field of option `name` on the scheme page and presses Return.
   void typeOption(const QString& name, const QString& value) {
-    for (QWidget* w : window->settings->tree->widgets) {
-      auto* field = qobject_cast<OptionField*>(w);
-      if (!field || field->option->name != name) continue;
-      field->setFocus();
-      field->setText(value);
-      QTest::keyClick(field, Qt::Key_Return);
-      return;
-    }
-    ADD_FAILURE() << "no field for " << name.toStdString();
+    appsupport::typeOption(window, name, value);
   }
 
   MainWindow* window = nullptr;

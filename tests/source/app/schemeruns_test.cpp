@@ -77,15 +77,7 @@ class SchemeRuns : public testsupport::InTempDir {
   }
   // Types a value into the field of option `name` on the page Options and presses Return.
   void typeOption(const QString& name, const QString& value) {
-    for (QWidget* w : window->settings->tree->widgets) {
-      auto* field = qobject_cast<OptionField*>(w);
-      if (!field || field->option->name != name) continue;
-      field->setFocus();
-      field->setText(value);
-      QTest::keyClick(field, Qt::Key_Return);
-      return;
-    }
-    ADD_FAILURE() << "no field for " << name.toStdString();
+    appsupport::typeOption(window, name, value);
   }
   // Runs the project from the Run button; the texts of the boxes that came up.
   QStringList run(Answerer& answers) {

@@ -5,22 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "testdir.hpp"
+
 namespace runtest {
 
-inline std::vector<std::string> text_lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t p = 0, q;
-  while ((q = text.find('\n', p)) != std::string::npos) {
-    out.push_back(text.substr(p, q - p));
-    p = q + 1;
-  }
-  if (p < text.size()) out.push_back(text.substr(p));
-  return out;
-}
 
 // The records of the last complete profile block of a file's text, from ">DATA" to "<".
 inline std::vector<std::string> last_block(const std::string& text) {
-  const std::vector<std::string> l = text_lines(text);
+  const std::vector<std::string> l = testsupport::lines_of(text);
   std::vector<std::string> block;
   for (std::size_t k = 0; k < l.size(); ++k) {
     if (l[k].rfind(">DATA", 0) != 0) continue;

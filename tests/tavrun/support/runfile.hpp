@@ -23,16 +23,7 @@ inline std::filesystem::path fixture() {
   return std::filesystem::path(RF_TAVRUN_DATA_DIR) / "h2-air-flame.fort3";
 }
 
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t p = 0, q;
-  while ((q = text.find('\n', p)) != std::string::npos) {
-    out.push_back(text.substr(p, q - p));
-    p = q + 1;
-  }
-  if (p < text.size()) out.push_back(text.substr(p));
-  return out;
-}
+using testsupport::lines_of;
 
 inline std::string joined(const std::vector<std::string>& lines) {
   std::string s;
