@@ -27,6 +27,8 @@ void PointData::resize(int nspec, int npde, int nc) {
   dtdy.assign(static_cast<std::size_t>(npde), 0.0);
   rred.assign(static_cast<std::size_t>(npde), 0.0);
   proj.assign(static_cast<std::size_t>(npde) * (ns + 2), 0.0);
+  fitw.assign(ns + 1, 0.0);
+  fit_valid = false;
 }
 
 void PointData::swap(PointData& o) noexcept { std::swap(*this, o); }

@@ -28,6 +28,11 @@ struct PointData {
   double soterm = 0.0, trcl = 0.0, trtl = 0.0, cf = 0.0;
   int iex = 1;
   std::vector<double> w, x, c, ddf, dtf, hi, cpi, rate, dm, dt, v1, qw, dxdy, dtdy, rred, proj;
+  // Weights of the exponentially fitted convection terms of the point (species, then heat) for
+  // the spacings fit_hm, fit_hp; valid until the point's properties are computed anew.
+  std::vector<double> fitw;
+  double fit_hm = 0.0, fit_hp = 0.0;
+  bool fit_valid = false;
   // Sizes the vectors for nspec species, npde variables and nc concentrations.
   void resize(int nspec, int npde, int nc);
   // Exchanges the contents with another point (no copying of the vectors).

@@ -94,6 +94,13 @@ inline double derfit(double v, double lam, double fm, double f0, double fp, doub
   return v * ((1.0 - w) * (f0 - fm) / hm + w * (fp - f0) / hp);
 }
 
+// The fitted convection term of derfit with its forward weight w given (derfit's weight for the
+// same v and lam): the same number.
+inline double derwgt(double v, double w, double fm, double f0, double fp, double hm, double hp) {
+  if (v == 0.0) return 0.0;
+  return v * ((1.0 - w) * (f0 - fm) / hm + w * (fp - f0) / hp);
+}
+
 // c*(f2 - f1)/h: the one-sided gradient of the surface boundary.
 inline double gra1(double c, double f1, double f2, double h) { return c * (f2 - f1) / h; }
 

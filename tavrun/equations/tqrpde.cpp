@@ -418,6 +418,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
       }
       s.r = yk[kr - 1];
       transport_velocity(s, sw);
+      s.fit_valid = false;
       if (ordinary && ifcn == 0) {
         bsave(l + 1).swap(s);
         in = &bsave(l + 1);

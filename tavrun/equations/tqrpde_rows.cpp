@@ -128,16 +128,41 @@ void interior_rows(RowContext& ctx) {
 
   // Convection cf*df/dpsi of a quantity whose diffusion coefficient in the rows is gamma (per m):
   // upwind, or exponentially fitted with lam = rho*cf/(m*gamma).
+  auto fitted_lambda = [&](double gamma) { return gamma > 0.0 ? pb.rho * pb.cf / (mb * gamma) : std::nan(""); };
   auto convection = [&](double gamma, double fa, double fb, double fc) {
     if (!sw.fitted) return derup(pb.cf, fa, fb, fc, hm, hp);
-    const double lam = gamma > 0.0 ? pb.rho * pb.cf / (mb * gamma) : std::nan("");
-    return derfit(pb.cf, lam, fa, fb, fc, hm, hp);
+    return derfit(pb.cf, fitted_lambda(gamma), fa, fb, fc, hm, hp);
   };
   // The diffusion coefficients: rho*D of species k for its mass fraction (the scaled rho*D' times
   // M/M_k), lambda/cp for the enthalpy, mu for the velocities.
   auto species_gamma = [&](std::size_t k) { return pb.ddf[k] * pb.xmmm * pub::bxmol.rxmol[k]; };
   const double heat_gamma = pb.xla / pb.cp;
   const double momentum_gamma = pb.vis;
+
+  // The fitted weights of the species and of the heat depend on the point and the spacings only:
+  // kept with the point, so that a difference quotient perturbing only its neighbours reuses them.
+  const auto nsw = static_cast<std::size_t>(nspec);
+  PointData& pw = *win.pt[1];
+  if (sw.fitted && (!pw.fit_valid || pw.fit_hm != hm || pw.fit_hp != hp)) {
+    if (pw.fitw.size() < nsw + 1) pw.fitw.assign(nsw + 1, 0.0);
+    auto weight = [&](double gamma) {
+      double lam = fitted_lambda(gamma);
+      if (std::isnan(lam)) lam = pb.cf > 0.0 ? INFINITY : -INFINITY;
+      return fitwgt(lam, hm, hp);
+    };
+    if (pb.cf != 0.0) {
+      for (std::size_t k = 0; k < nsw; ++k) pw.fitw[k] = weight(species_gamma(k));
+      pw.fitw[nsw] = weight(heat_gamma);
+    }
+    pw.fit_hm = hm;
+    pw.fit_hp = hp;
+    pw.fit_valid = true;
+  }
+  // Convection of species k (k < NSPEC) or of the heat (k = NSPEC).
+  auto kept_convection = [&](std::size_t k, double fa, double fb, double fc) {
+    if (!sw.fitted) return derup(pb.cf, fa, fb, fc, hm, hp);
+    return derwgt(pb.cf, pw.fitw[k], fa, fb, fc, hm, hp);
+  };
 
   // Species diffusion terms, corrected to zero total diffusion, and the heat-flux divergence.
   std::vector<double>& dk = *ctx.dk;
@@ -202,7 +227,7 @@ void interior_rows(RowContext& ctx) {
   if (!sw.redu) {
     for (int k = 0; k < nspec; ++k) {
       const auto kk = static_cast<std::size_t>(k);
-      ck[kk] = -mb * convection(species_gamma(kk), pa.w[kk], pb.w[kk], pc.w[kk]);
+      ck[kk] = -mb * kept_convection(kk, pa.w[kk], pb.w[kk], pc.w[kk]);
       double wd = (pb.rate[kk] - dk[kk]) / pb.rho;
       if (sw.iflow) wd += ck[kk];
       wdot[kk] = wd;
@@ -221,7 +246,7 @@ void interior_rows(RowContext& ctx) {
     z.resize(static_cast<std::size_t>(nfs));
     for (int k = 0; k < nspec; ++k) {
       const auto kk = static_cast<std::size_t>(k);
-      ck[kk] = -mb * convection(species_gamma(kk), pa.w[kk], pb.w[kk], pc.w[kk]);
+      ck[kk] = -mb * kept_convection(kk, pa.w[kk], pb.w[kk], pc.w[kk]);
     }
     z[0] = -divjq / pb.rho;
     z[1] = 0.0;
@@ -233,7 +258,7 @@ void interior_rows(RowContext& ctx) {
       const int pos = ks + j;
       double v = 0.0;
       for (int i = 0; i < nfs; ++i) v += pb.proj[static_cast<std::size_t>(i * nsr + j)] * z[static_cast<std::size_t>(i)];
-      if (sw.iflow) v -= mb * convection(heat_gamma, win.y[0][pos - 1], win.y[1][pos - 1], win.y[2][pos - 1]);
+      if (sw.iflow) v -= mb * kept_convection(nsw, win.y[0][pos - 1], win.y[1][pos - 1], win.y[2][pos - 1]);
       F(pos) = v + pb.rred[static_cast<std::size_t>(j)] / pb.rho;
     }
     if (sw.fixedp && ifixvar > npdeg && l == jfix) resft = F(ifixvar);
@@ -253,10 +278,10 @@ void interior_rows(RowContext& ctx) {
   }
   double vgradh = 0.0, vgradp = 0.0, vgradu = 0.0;
   if (sw.iflow && !sw.pipe) {
-    vgradh = mb * convection(heat_gamma, pa.htot, pb.htot, pc.htot);
-    vgradp = mb * convection(heat_gamma, pa.p, pb.p, pc.p);
+    vgradh = mb * kept_convection(nsw, pa.htot, pb.htot, pc.htot);
+    vgradp = mb * kept_convection(nsw, pa.p, pb.p, pc.p);
     if (sw.intene) {
-      vgradu = mb * convection(heat_gamma, pa.htot - pa.p / pa.rho, pb.htot - pb.p / pb.rho, pc.htot - pc.p / pc.rho);
+      vgradu = mb * kept_convection(nsw, pa.htot - pa.p / pa.rho, pb.htot - pb.p / pb.rho, pc.htot - pc.p / pc.rho);
     }
   }
   const double source = sw.laser ? pb.soterm : 0.0;
