@@ -203,8 +203,8 @@ void size_work() {
                          (liw - bwork.liw()) * static_cast<long long>(sizeof(int));
   claim_memory(more);
   try {
-    bwork.rwork.resize(static_cast<std::size_t>(lrw), 0.0);
-    bwork.iwork.resize(static_cast<std::size_t>(liw), 0);
+    bwork.rwork.resize(static_cast<std::size_t>(lrw));
+    bwork.iwork.resize(static_cast<std::size_t>(liw));
   } catch (const std::bad_alloc&) {
     out_of_memory(more);
   }

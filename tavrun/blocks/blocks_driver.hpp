@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -31,10 +34,36 @@ struct Bparm {
   int& ip(int word) { return ipar[static_cast<std::size_t>(word - 1)]; }
 };
 
+// Allocator of zeroed memory (calloc) whose elements are not written when a vector grows: a work
+// space sized for the grid capacity costs only the pages the integrators touch. Vectors using it
+// only grow, so every element not yet written is zero.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>& /*other*/) noexcept {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t /*n*/) noexcept { std::free(p); }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  friend bool operator==(const ZeroedAllocator& /*a*/, const ZeroedAllocator& /*b*/) { return true; }
+};
+
 // Work space of the integrators and of the Newton solver, sized once for a run.
 struct Bwork {
-  std::vector<double> rwork;
-  std::vector<int> iwork;
+  std::vector<double, ZeroedAllocator<double>> rwork;
+  std::vector<int, ZeroedAllocator<int>> iwork;
   int lrw() const { return static_cast<int>(rwork.size()); }
   int liw() const { return static_cast<int>(iwork.size()); }
 };
