@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kMaxThreads = 64;
 constexpr int kDefaultThreads = 4;
-// Polls of a waiting thread (some tens of microseconds) before it sleeps or yields.
+// Polls of a waiting thread (some hundred microseconds, longer than the serial work between two
+// jobs of a residual call) before it sleeps or yields.
 constexpr int kSpins = 2000;
 
 int chosen_threads = 0;

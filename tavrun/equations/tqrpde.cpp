@@ -52,6 +52,32 @@ struct ResidualWork {
   // in ahead[l], its status in status[l] (-1 not evaluated ahead, 0 evaluated, 9 failed).
   std::vector<PointData> ahead;
   std::vector<int> status, todo;
+  // The sweep spread over the workers: the point of each window position, the faces, and per
+  // worker the scratch of a face and the window and row vectors of its points.
+  struct Part {
+    Window win;
+    std::vector<double> gk, dk, ck, wdot;
+  };
+  std::vector<PointData*> at;
+  std::vector<FaceData> faces;
+  std::vector<Part> parts;
+
+  void size_spread(std::size_t positions, int workers) {
+    const auto ns = static_cast<std::size_t>(nspec);
+    if (faces.size() < positions) faces.resize(positions);
+    for (auto& fc : faces) {
+      if (fc.g.size() != static_cast<std::size_t>(npde) || fc.jk.size() != ns) {
+        fc.g.assign(static_cast<std::size_t>(npde), 0.0);
+        fc.jk.assign(ns, 0.0);
+      }
+    }
+    at.assign(positions, nullptr);
+    parts.resize(static_cast<std::size_t>(workers));
+    for (auto& p : parts) {
+      p.gk.resize(3 * ns);
+      for (auto* v : {&p.dk, &p.ck, &p.wdot}) v->resize(ns);
+    }
+  }
 
   void size(int nspec_, int npde_, int nc_) {
     if (nspec_ == nspec && npde_ == npde && nc_ == nc) return;
@@ -328,6 +354,8 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   rows.dk = &work.dk;
   rows.ck = &work.ck;
   rows.wdot = &work.wdot;
+  rows.fm = &win.face[0];
+  rows.fp = &win.face[1];
 
   // A difference quotient of the banded integrator perturbs a few points at a time: the rows of a
   // point whose window holds none of them are those of the last ordinary evaluation.
@@ -373,6 +401,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   // table. The sweep takes the values as it would have computed them.
   const int threads = points_apart(sw) ? point_threads() : 1;
   const bool ahead = threads > 1;
+  int workers = 1;
   if (ahead) {
     work.todo.clear();
     for (int l = 0; l <= lasti; ++l)
@@ -387,6 +416,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     work.status.assign(count, -1);
     const double load = static_cast<double>(work.todo.size()) * (nspec * nspec + pub::bnreac.nreacg);
     const int n = load < threaded_work ? 1 : std::min<int>(threads, static_cast<int>(work.todo.size()));
+    workers = n;
     ClockScope scope(run_clock().properties);
     run_on_workers(n, [&](int part) {
       for (const int l : work.todo) {
@@ -401,6 +431,74 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     });
   }
 
+  // With every point evaluated ahead on several workers, the faces and the interior rows are
+  // computed on them too, each from the same values as in the sweep; the sweep below then walks
+  // the window for the boundaries only.
+  const bool spread = ahead && workers > 1 && !sw.cycl &&
+                      std::none_of(work.status.begin(), work.status.begin() + lasti + 1, [](int st) { return st > 0; });
+  if (spread) {
+    const auto count = static_cast<std::size_t>(lasti + 1);
+    work.size_spread(count, workers);
+    for (int l = 0; l <= lasti; ++l) {
+      const int ips = point_of(l);
+      PointData* d = &bsave(l + 1);
+      if (ifcn == 0 || perturbed(ips) != 0) {
+        if (ifcn == 0) {
+          take_ahead(work.ahead[static_cast<std::size_t>(l)], *d);
+        } else {
+          d = &work.ahead[static_cast<std::size_t>(l)];
+        }
+        d->r = ycol(ips)[kr - 1];
+        transport_velocity(*d, sw);
+        d->fit_valid = false;
+      }
+      work.at[static_cast<std::size_t>(l)] = d;
+    }
+    // Positions lo..hi in `workers` stretches: the first and last of stretch `part`.
+    auto stretch = [&](int lo, int hi, int part) {
+      const int span = hi - lo + 1;
+      return std::pair<int, int>{lo + span * part / workers, lo + span * (part + 1) / workers - 1};
+    };
+    auto face_of = [&](int l) -> FaceData& { return work.faces[static_cast<std::size_t>(l)]; };
+    auto point_at = [&](int l) -> PointData& { return *work.at[static_cast<std::size_t>(l)]; };
+    // Face l+1/2 between the points l and l+1 (window positions l-1 and l).
+    run_on_workers(workers, [&](int part) {
+      const auto [first, last] = stretch(1, lasti, part);
+      auto& scratch = work.parts[static_cast<std::size_t>(part)].gk;
+      for (int l = first; l <= last; ++l) {
+        if (!needs(l) && !needs(std::min(l + 1, ngrid))) continue;
+        face_fluxes(point_at(l - 1), point_at(l), ycol(l), ycol(l + 1), psi(l + 1) - psi(l), npde, nspec, face_of(l),
+                    scratch, !sw.redu);
+      }
+    });
+    // The rows of the interior point l (window positions l-2, l-1, l).
+    run_on_workers(workers, [&](int part) {
+      auto& own = work.parts[static_cast<std::size_t>(part)];
+      RowContext ctx = rows;
+      ctx.win = &own.win;
+      ctx.dk = &own.dk;
+      ctx.ck = &own.ck;
+      ctx.wdot = &own.wdot;
+      const auto [first, last] = stretch(2, lasti, part);
+      for (int l = first; l <= last; ++l) {
+        if (!needs(l)) {
+          from_base(l);
+          continue;
+        }
+        own.win.pt = {&point_at(l - 2), &point_at(l - 1), &point_at(l)};
+        own.win.y = {ycol(l - 1), ycol(l), ycol(l + 1)};
+        own.win.dpsim = psi(l) - psi(l - 1);
+        own.win.dpsip = psi(l + 1) - psi(l);
+        own.win.dpsih = 0.5 * (own.win.dpsim + own.win.dpsip);
+        ctx.l = l;
+        ctx.f = fcol(l);
+        ctx.fm = &face_of(l - 1);
+        ctx.fp = &face_of(l);
+        interior_rows(ctx);
+      }
+    });
+  }
+
   for (int l = 0; l <= lasti; ++l) {
     const int ips = point_of(l);
     const double* yk = ycol(ips);
@@ -408,7 +506,9 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     // The point entering slot +1: evaluated, or taken from the cache when it is not perturbed.
     const int iper = perturbed(ips);
     PointData* in = nullptr;
-    if (ifcn == 0 || iper != 0) {
+    if (spread) {
+      in = work.at[static_cast<std::size_t>(l)];
+    } else if (ifcn == 0 || iper != 0) {
       PointData& s = work.scratch[static_cast<std::size_t>(l % 3)];
       const bool ordinary = ifcn == 0;
       if (ahead && work.status[static_cast<std::size_t>(l)] == 0) {
@@ -446,7 +546,9 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
     // Face l+1/2.
     if (l > 0) {
       win.dpsip = (l + 1 == ngrid + 1) ? psi(2) - psi(1) : psi(l + 1) - psi(l);
-      if (needs(l) || needs(std::min(l + 1, ngrid))) {
+      if (spread) {
+        std::swap(win.face[1], work.faces[static_cast<std::size_t>(l)]);
+      } else if (needs(l) || needs(std::min(l + 1, ngrid))) {
         face_fluxes(*win.pt[1], *win.pt[2], win.y[1], win.y[2], win.dpsip, npde, nspec, win.face[1], work.gk, !sw.redu);
       }
     }
@@ -461,10 +563,13 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
       if (l + 1 <= ngrid) store_mesh(l + 1, *win.pt[2]);
       rows.l = l;
       rows.f = fcol(l);
-      if (needs(l)) {
-        interior_rows(rows);
-      } else {
-        from_base(l);
+      // Spread over the workers, the rows are in place already.
+      if (!spread) {
+        if (needs(l)) {
+          interior_rows(rows);
+        } else {
+          from_base(l);
+        }
       }
       if (sw.cycl) fcol(1)[kr - 1] = win.pt[2]->r - bfix.rfix;
     }

@@ -106,8 +106,8 @@ void interior_rows(RowContext& ctx) {
   const PointData& pa = *win.pt[0];
   const PointData& pb = *win.pt[1];
   const PointData& pc = *win.pt[2];
-  const FaceData& fm = win.face[0];
-  const FaceData& fp = win.face[1];
+  const FaceData& fm = *ctx.fm;
+  const FaceData& fp = *ctx.fp;
   const double hm = win.dpsim, hp = win.dpsip, hh = win.dpsih;
   const int l = ctx.l;
   const int nspec = ctx.nspec;

@@ -41,6 +41,8 @@ struct RowContext {
   int npde = 0, nspec = 0, ngrid = 0, npdeg = 0;
   int l = 0;                            // grid point of the rows
   double* f = nullptr;                  // residual column of point l
+  const FaceData* fm = nullptr;         // face l-1/2
+  const FaceData* fp = nullptr;         // face l+1/2
   std::vector<double>* dk = nullptr;    // species diffusion terms D_k
   std::vector<double>* ck = nullptr;    // species convection terms C_k
   std::vector<double>* wdot = nullptr;  // species right-hand sides

@@ -273,14 +273,16 @@ TEST_F(Residual, FaceFluxesSumToZero) {
 
 TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
   struct Case {
-    int flow, cyclic, points;
+    int flow, cyclic, points, convection;
   };
-  // The cyclic grid of the largest size wraps into the last cache entry.
-  for (const Case c : {Case{-1, 0, 7}, Case{0, 1, 7}, Case{0, 1, MNGRI}}) {
+  // The cyclic grid of the largest size wraps into the last cache entry. With fitted convection
+  // the neighbours of a perturbed point keep their weights.
+  for (const Case c : {Case{-1, 0, 7, 0}, Case{0, 1, 7, 0}, Case{0, 1, MNGRI, 0}, Case{-1, 0, 7, 1}}) {
     SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + (c.cyclic ? ", cyclic, " : ", ") + std::to_string(c.points) +
-                 " points");
+                 " points, convection " + std::to_string(c.convection));
     configure(c.flow, 0);
     pub::binfo(pub::Binfo::kCyclic) = c.cyclic;
+    pub::binfo(pub::Binfo::kConvection) = c.convection;
     pub::binfo(pub::Binfo::kIntegrator) = 1;
     boco(Boco::kVi) = c.flow == -1 ? 0.4 : 0.0;
     burning_grid(c.points);
@@ -292,17 +294,21 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     ASSERT_EQ(residual(1), 1);
     EXPECT_TRUE(same(f, f0));
 
-    // Point 4 perturbed and marked, against a fresh evaluation of the perturbed state.
+    // Point 4 perturbed and marked, against a fresh evaluation of the perturbed state; then
+    // perturbed once more from there.
     const int kt = locs(Locs::kT);
-    at(4, kt) += 3.0;
     at(4, locs(Locs::kSpecies) + kOH - 1) *= 1.5;
-    imark[static_cast<std::size_t>(3 * npde + kt - 1)] = 1;
-    ASSERT_EQ(residual(1), 1);
-    const std::vector<double> f2 = f;
-    EXPECT_FALSE(same(f2, f0));
-    std::fill(imark.begin(), imark.end(), 0);
-    ASSERT_EQ(residual(0), 0);
-    EXPECT_TRUE(same(f2, f));
+    std::vector<double> f2;
+    for (const double dt : {3.0, 2.0}) {
+      at(4, kt) += dt;
+      imark[static_cast<std::size_t>(3 * npde + kt - 1)] = 1;
+      ASSERT_EQ(residual(1), 1);
+      f2 = f;
+      EXPECT_FALSE(same(f2, f0));
+      std::fill(imark.begin(), imark.end(), 0);
+      ASSERT_EQ(residual(0), 0);
+      EXPECT_TRUE(same(f2, f)) << dt;
+    }
 
     // Without the banded integrator every point is evaluated again.
     pub::binfo(pub::Binfo::kIntegrator) = 0;
@@ -311,7 +317,7 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
 
     // The cache is really read: an unmarked point keeps the properties of its cached state.
     pub::binfo(pub::Binfo::kIntegrator) = 1;
-    at(4, kt) -= 3.0;
+    at(4, kt) -= 5.0;
     ASSERT_EQ(residual(1), 1);
     const std::vector<double> stale = f;
     ASSERT_EQ(residual(0), 0);
@@ -423,12 +429,16 @@ TEST_F(Residual, ThreadsGiveBitIdenticalResiduals) {
     EXPECT_EQ(btemp.used == entries, threads == 1) << threads;
     return out;
   };
-  const auto one = stages(1);
-  for (int threads : {2, 3, 4, 7}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    const auto many = stages(threads);
-    ASSERT_EQ(many.size(), one.size());
-    for (std::size_t k = 0; k < one.size(); ++k) EXPECT_TRUE(same(many[k], one[k])) << "stage " << k;
+  // Upwind and fitted convection terms (the fitted weights kept with the points).
+  for (int convection : {0, 1}) {
+    pub::binfo(pub::Binfo::kConvection) = convection;
+    const auto one = stages(1);
+    for (int threads : {2, 3, 4, 7}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, convection " + std::to_string(convection));
+      const auto many = stages(threads);
+      ASSERT_EQ(many.size(), one.size());
+      for (std::size_t k = 0; k < one.size(); ++k) EXPECT_TRUE(same(many[k], one[k])) << "stage " << k;
+    }
   }
   set_point_threads(0);
   threaded_work = work_before;
