@@ -12,8 +12,8 @@
 // 53 x 53 matrix-vector products in plain loops, so the ratios compare across machines and
 // libraries.
 //
-//   bench_tavrun_flame_bench [--compare TAVRUN] [example folder...]
-//       (default: examples/h2-air-flame and examples/ch4-air-flame)
+//   bench_tavrun_flame_bench [--compare TAVRUN] [example folder[@NG]...]
+//       (default: examples/h2-air-flame and examples/ch4-air-flame; @NG asks for NG grid points)
 //   bench_tavrun_flame_bench --grid [example folder]
 #include <sched.h>
 #include <sys/resource.h>
@@ -246,19 +246,28 @@ int main(int argc, char** argv) {
   std::string compare;
   bool grid = false;
   std::vector<fs::path> examples;
+  std::vector<int> asked;  // NG of each example, 0 as it has it
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--grid") == 0) {
       grid = true;
     } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
       compare = fs::absolute(argv[++i]).string();
     } else {
-      examples.push_back(fs::absolute(argv[i]));
+      std::string arg = argv[i];
+      int ng = 0;
+      if (const auto at = arg.rfind('@'); at != std::string::npos) {
+        ng = std::atoi(arg.c_str() + at + 1);
+        arg.resize(at);
+      }
+      examples.push_back(fs::absolute(arg));
+      asked.push_back(ng);
     }
   }
   if (grid && examples.empty()) examples.push_back(fs::path(RF_SOURCE_DIR) / "examples" / "h2-air-flame");
   if (examples.empty()) {
     for (const char* e : {"h2-air-flame", "ch4-air-flame"}) examples.push_back(fs::path(RF_SOURCE_DIR) / "examples" / e);
   }
+  asked.resize(examples.size(), 0);
   if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
   pin(1);
   const double ref = reference_seconds();
@@ -276,12 +285,15 @@ int main(int argc, char** argv) {
     std::printf("151 points: cpu old path / new path = %.2f\n", cpu_ratio(old, r151));
     return 0;
   }
-  for (const fs::path& example : examples) {
-    const Result one = run_case(example, {"1 thread", 1, false, ""}, ref);
-    const Result four = run_case(example, {"4 threads", 4, false, ""}, ref);
-    const Result old = run_case(example, {"old path", 1, true, ""}, ref);
+  for (std::size_t e = 0; e < examples.size(); ++e) {
+    const fs::path& example = examples[e];
+    const int ng = asked[e];
+    if (ng > 0) std::printf("%s with NG = %d\n", example.filename().c_str(), ng);
+    const Result one = run_case(example, {"1 thread", 1, false, "", ng}, ref);
+    const Result four = run_case(example, {"4 threads", 4, false, "", ng}, ref);
+    const Result old = run_case(example, {"old path", 1, true, "", ng}, ref);
     Result other;
-    if (!compare.empty()) other = run_case(example, {"compared", 1, false, compare}, ref);
+    if (!compare.empty()) other = run_case(example, {"compared", 1, false, compare, ng}, ref);
     std::printf("%s: wall 4 threads / 1 thread = %.2f   cpu old path / 1 thread = %.2f", example.filename().c_str(),
                 ratio(four, one), cpu_ratio(old, one));
     if (!compare.empty()) std::printf("   cpu compared / 1 thread = %.2f", cpu_ratio(other, one));

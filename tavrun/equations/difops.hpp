@@ -94,8 +94,7 @@ inline double derfit(double v, double lam, double fm, double f0, double fp, doub
   return v * ((1.0 - w) * (f0 - fm) / hm + w * (fp - f0) / hp);
 }
 
-// The fitted convection term of derfit with its forward weight w given (derfit's weight for the
-// same v and lam): the same number.
+// derfit's term from its forward weight w, the weight fitwgt gives for the same v and lam.
 inline double derwgt(double v, double w, double fm, double f0, double fp, double hm, double hp) {
   if (v == 0.0) return 0.0;
   return v * ((1.0 - w) * (f0 - fm) / hm + w * (fp - f0) / hp);
