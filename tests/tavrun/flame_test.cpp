@@ -31,9 +31,9 @@ const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 
-// The burning velocity of the example as it stands (146 points at 4 ms; its README), and the
+// The burning velocity of the example as it stands (106 points at 4 ms; its README), and the
 // tolerance of the runs here: a fault that moves it by 1 % is caught.
-constexpr double kStudyVelocity = 2.1416, kTolerance = 3e-3;
+constexpr double kStudyVelocity = 2.1411, kTolerance = 3e-3;
 
 // One output step of the result table: its rows of values.
 using Step = std::vector<std::vector<double>>;
