@@ -214,6 +214,18 @@ class ChildProcess : public QProcess {
   void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
 };
 
+// Calls f for every option of the tree whose value is not `off`.
+void forEachSetOption(const QVector<SchemeNode*>& list, const QString& off,
+                      const std::function<void(const SchemeNode&)>& f) {
+  for (const SchemeNode* node : list) {
+    if (!node->children.isEmpty()) {
+      forEachSetOption(node->children, off, f);
+    } else if (node->option && node->value != off) {
+      f(*node);
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -379,19 +391,10 @@ bool Project::isReadyForCalculation(bool quiet) {
 QStringList Project::refusedSettings() {
   // The values of the tree's options that are not off, by option name.
   QMap<QString, QString> set;
-  const QString off = tr_("OFF");
-  std::function<void(const QVector<SchemeNode*>&)> visit = [&](const QVector<SchemeNode*>& list) {
-    for (const SchemeNode* node : list) {
-      if (!node->children.isEmpty()) {
-        visit(node->children);
-        continue;
-      }
-      if (!node->option || node->value == off) continue;
-      if (node->option->configType == OOption::Condition && isZero(node->value)) continue;
-      set.insert(node->option->name, node->value.trimmed());
-    }
-  };
-  visit(nodes);
+  forEachSetOption(nodes, tr_("OFF"), [&](const SchemeNode& node) {
+    if (node.option->configType == OOption::Condition && isZero(node.value)) return;
+    set.insert(node.option->name, node.value.trimmed());
+  });
 
   QStringList refused;
   const auto refuse = [&](const QString& name, const QString& why) {
@@ -471,20 +474,11 @@ QStringList Project::refusedSettings() {
 
 QStringList Project::invalidValues() {
   QStringList invalid;
-  const QString off = tr_("OFF");
-  std::function<void(const QVector<SchemeNode*>&)> visit = [&](const QVector<SchemeNode*>& list) {
-    for (const SchemeNode* node : list) {
-      if (!node->children.isEmpty()) {
-        visit(node->children);
-        continue;
-      }
-      if (!node->option || node->value == off) continue;
-      const QString problem = node->option->valueProblem(node->value);
-      if (!problem.isEmpty())
-        invalid << QStringLiteral("%1 = \"%2\" (%3)").arg(node->option->name, node->value, problem);
-    }
-  };
-  visit(nodes);
+  forEachSetOption(nodes, tr_("OFF"), [&](const SchemeNode& node) {
+    const QString problem = node.option->valueProblem(node.value);
+    if (!problem.isEmpty())
+      invalid << QStringLiteral("%1 = \"%2\" (%3)").arg(node.option->name, node.value, problem);
+  });
   return invalid;
 }
 

@@ -16,21 +16,10 @@
 
 namespace {
 
-using testsupport::trimmed;
-
+using testsupport::lines_of;
 using testsupport::slurp;
 using testsupport::spit;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t p = 0, q;
-  while ((q = text.find('\n', p)) != std::string::npos) {
-    out.push_back(text.substr(p, q - p));
-    p = q + 1;
-  }
-  if (p < text.size()) out.push_back(text.substr(p));
-  return out;
-}
+using testsupport::trimmed;
 
 std::string pad(std::string s, std::size_t n) {
   s.resize(n, ' ');

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTreeWidgetItem>
 
 #include "answerer.h"
 #include "app/mainwindow.h"
@@ -46,17 +47,30 @@ inline void linkPrograms(const QString& inp, const QString& run) {
 
 using testanswers::Answerer;
 
+// The field of option `name` on the window's page Options, nullptr when there is none.
+inline OptionField* optionField(MainWindow* window, const QString& name) {
+  for (QWidget* w : window->settings->tree->widgets)
+    if (auto* f = qobject_cast<OptionField*>(w); f && f->option->name == name) return f;
+  return nullptr;
+}
+
+// Opens the group `group` of the option tree's first level, so that its fields are shown.
+inline void expandGroup(MainWindow* window, const QString& group) {
+  QTreeWidgetItem* root = window->settings->tree->topLevelItem(0);
+  for (int i = 0; i < root->childCount(); ++i)
+    if (root->child(i)->text(0) == group) root->child(i)->setExpanded(true);
+}
+
 // Types a value into the field of option `name` on the window's page Options and presses Return.
 inline void typeOption(MainWindow* window, const QString& name, const QString& value) {
-  for (QWidget* w : window->settings->tree->widgets) {
-    auto* field = qobject_cast<OptionField*>(w);
-    if (!field || field->option->name != name) continue;
-    field->setFocus();
-    field->setText(value);
-    QTest::keyClick(field, Qt::Key_Return);
+  OptionField* field = optionField(window, name);
+  if (!field) {
+    ADD_FAILURE() << "no field for " << name.toStdString();
     return;
   }
-  ADD_FAILURE() << "no field for " << name.toStdString();
+  field->setFocus();
+  field->setText(value);
+  QTest::keyClick(field, Qt::Key_Return);
 }
 
 }  // namespace appsupport

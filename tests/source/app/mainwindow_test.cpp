@@ -480,13 +480,9 @@ TEST_F(Window, ShortcutsRunAndStartANewProject) {
   window->activateWindow();
   QApplication::setActiveWindow(window);
   // A value typed but not yet confirmed is taken before the run starts.
-  OptionField* te = nullptr;
-  for (QWidget* w : window->settings->tree->widgets)
-    if (auto* f = qobject_cast<OptionField*>(w); f && f->option->name == "TE") te = f;
+  OptionField* te = appsupport::optionField(window, "TE");
   ASSERT_NE(te, nullptr);
-  QTreeWidgetItem* root = window->settings->tree->topLevelItem(0);
-  for (int i = 0; i < root->childCount(); ++i)
-    if (root->child(i)->text(0) == "Output parameters") root->child(i)->setExpanded(true);
+  appsupport::expandGroup(window, "Output parameters");
   QApplication::processEvents();
   te->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), te);
@@ -530,13 +526,9 @@ TEST_F(Window, HelpShowsTheFirstSteps) {
 TEST_F(Window, RunWithABadFieldDoesNotStart) {
   newFromScheme();
   window->selector->setCurrentIndex(1);
-  OptionField* te = nullptr;
-  for (QWidget* w : window->settings->tree->widgets)
-    if (auto* f = qobject_cast<OptionField*>(w); f && f->option->name == "TE") te = f;
+  OptionField* te = appsupport::optionField(window, "TE");
   ASSERT_NE(te, nullptr);
-  QTreeWidgetItem* root = window->settings->tree->topLevelItem(0);
-  for (int i = 0; i < root->childCount(); ++i)
-    if (root->child(i)->text(0) == "Output parameters") root->child(i)->setExpanded(true);
+  appsupport::expandGroup(window, "Output parameters");
   te->setFocus();
   te->selectAll();
   QTest::keyClicks(te, "4.0E-3s");
