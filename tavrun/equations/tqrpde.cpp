@@ -217,8 +217,11 @@ void take_ahead(const PointData& a, PointData& d) {
   }
 }
 
-// Geometry factor, mass factor and velocities of a point that has entered the window.
-void transport_velocity(PointData& d, const ResidualSwitches& s) {
+// Position r, geometry factor, mass factor and velocities of a point that has entered the window
+// with new properties (its fitted weights are computed again).
+void transport_velocity(PointData& d, double r, const ResidualSwitches& s) {
+  d.r = r;
+  d.fit_valid = false;
   d.ril = s.alpha == 0 ? 1.0 : (s.alpha == 1 ? d.r : d.r * d.r);
   double flo = boco(Boco::kVi);
   if (s.free || s.multip) flo = d.vx;
@@ -448,9 +451,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
         } else {
           d = &work.ahead[static_cast<std::size_t>(l)];
         }
-        d->r = ycol(ips)[kr - 1];
-        transport_velocity(*d, sw);
-        d->fit_valid = false;
+        transport_velocity(*d, ycol(ips)[kr - 1], sw);
       }
       work.at[static_cast<std::size_t>(l)] = d;
     }
@@ -516,9 +517,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
       } else {
         evaluate(s, yk, npde, nspec, sw, source(shape, t, yk[kr - 1]), rpar, ipar, ifcn);
       }
-      s.r = yk[kr - 1];
-      transport_velocity(s, sw);
-      s.fit_valid = false;
+      transport_velocity(s, yk[kr - 1], sw);
       if (ordinary && ifcn == 0) {
         bsave(l + 1).swap(s);
         in = &bsave(l + 1);
