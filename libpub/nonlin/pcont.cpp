@@ -82,6 +82,14 @@ class Continuation {
   void correct(int ihold) {
     corect(df, fpar, fx, ierror, ihold, ipar, iwork, nvar, rwork, stepx, wk.ptr(), xr_, lrw, liw, 0, slname);
   }
+  // Words of the work arrays set only where the arrays have them: a short array is reported by
+  // the space check, not overrun before it.
+  void set_iw(int k, int v) {
+    if (k <= liw) iw(k) = v;
+  }
+  void set_rw(int k, double v) {
+    if (k <= lrw) rw(k) = v;
+  }
   // Failure: the line naming it (when print_it), then the exit.
   Flow failed(bool print_it, const char* line) {
     if (print_it) recio::write_list(lunit, line);
@@ -138,7 +146,7 @@ Flow Continuation::check_entry() {
     }
   }
   // A Jacobian check may come before any start of a curve: its difference increments need eps.
-  if (iw(1) < 0) rw(8) = reps();
+  if (iw(1) < 0) set_rw(8, reps());
   if (check_space() == Flow::Done) return Flow::Done;
   validate_options();
   return Flow::Go;
@@ -154,31 +162,33 @@ void Continuation::begin_curve() {
     recio::write_list(lunit, "Last modified 14 December 2026");
     recio::write_list(lunit);
   }
-  for (int k = 11; k <= 17; ++k) rw(k) = 0.0;
-  for (int k = 21; k <= 29; ++k) rw(k) = 0.0;
-  for (int k = 10; k <= 12; ++k) iw(k) = 0;
-  for (int k = 18; k <= 28; ++k) iw(k) = 0;
-  rw(8) = reps();
-  if (iprint > 1) recio::write(lunit, "(' PCONT - Machine epsilon=',G14.6)", rw(8));
-  rw(10) = 2.0 * std::atan2(std::sqrt(rw(8)), std::sqrt(1.0 - rw(8)));
+  for (int k = 11; k <= 17; ++k) set_rw(k, 0.0);
+  for (int k = 21; k <= 29; ++k) set_rw(k, 0.0);
+  for (int k = 10; k <= 12; ++k) set_iw(k, 0);
+  for (int k = 18; k <= 28; ++k) set_iw(k, 0);
+  const double machine_eps = reps();
+  set_rw(8, machine_eps);
+  if (iprint > 1) recio::write(lunit, "(' PCONT - Machine epsilon=',G14.6)", machine_eps);
+  set_rw(10, 2.0 * std::atan2(std::sqrt(machine_eps), std::sqrt(1.0 - machine_eps)));
 }
 
 // The solver's space in the work arrays and the least lengths.
 Flow Continuation::check_space() {
-  iw(13) = 30;
-  iw(14) = liw;
-  iw(15) = 4 * nvar + 30;
-  iw(16) = lrw;
+  const int lrw_least = 4 * nvar + 30;
+  set_iw(13, 30);
+  set_iw(14, liw);
+  set_iw(15, lrw_least);
+  set_iw(16, lrw);
   if (liw < 30) {
     ierror = 1;
     recio::write_list(lunit, "PCONT - Input value of LIW=", liw);
     recio::write_list(lunit, "         Minimal acceptable value=", 30);
     return Flow::Done;
   }
-  if (lrw < iw(15)) {
+  if (lrw < lrw_least) {
     ierror = 1;
     recio::write_list(lunit, "PCONT - Input value of LRW=", lrw);
-    recio::write_list(lunit, "         Minimal acceptable value=", iw(15));
+    recio::write_list(lunit, "         Minimal acceptable value=", lrw_least);
     return Flow::Done;
   }
   return Flow::Go;
