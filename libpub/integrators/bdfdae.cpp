@@ -3,6 +3,7 @@
 #include "integrators/bdfdae.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -28,55 +29,45 @@ void msg(std::string_view text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, 
   xerrwv(text, static_cast<int>(text.size()), 0, 0, ni, i1, i2, nr, r1, r2);
 }
 
+// The messages of a failed call: the first line with T (and H when the step is named), then the
+// explanation.
+struct FailureText {
+  int idid;
+  bool with_h;
+  std::array<std::string_view, 3> lines;
+};
+
+constexpr FailureText kFailureTexts[] = {
+    {-1, false, {"BDFDAE--  AT CURRENT T (=R1) 2000 STEPS", "BDFDAE--  TAKEN ON THIS CALL BEFORE REACHING TOUT"}},
+    {-2, false,
+     {"BDFDAE--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", "BDFDAE--  FOR PRECISION OF MACHINE. RTOL AND ATOL",
+      "BDFDAE--  WERE INCREASED TO APPROPRIATE VALUES"}},
+    {-3, false, {"BDFDAE--  AT T (=R1) SOME ELEMENT OF WT", "BDFDAE--  HAS BECOME .LE. 0.0"}},
+    {-6, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN"}},
+    {-7, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  CORRECTOR FAILED TO CONVERGE REPEATEDLY",
+      "BDFDAE--  OR WITH ABS(H)=HMIN"}},
+    {-8, true, {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  ITERATION MATRIX IS SINGULAR"}},
+    {-9, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE",
+      "BDFDAE--  ERROR TEST FAILED REPEATEDLY."}},
+    {-10, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  CORRECTOR COULD NOT CONVERGE BECAUSE",
+      "BDFDAE--  IRES WAS EQUAL TO MINUS ONE"}},
+    {-11, true, {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2)", "BDFDAE--  IRES WAS EQUAL TO MINUS TWO"}},
+    {-12, true, {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  INITIAL YPRIME COULD NOT BE COMPUTED"}},
+};
+
 // The messages of a failed call, by IDID.
 void failure_messages(int idid, double tn, double h) {
-  switch (idid) {
-    case -1:
-      msg("BDFDAE--  AT CURRENT T (=R1) 2000 STEPS", 0, 0, 0, 1, tn);
-      msg("BDFDAE--  TAKEN ON THIS CALL BEFORE REACHING TOUT");
-      break;
-    case -2:
-      msg("BDFDAE--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", 0, 0, 0, 1, tn);
-      msg("BDFDAE--  FOR PRECISION OF MACHINE. RTOL AND ATOL");
-      msg("BDFDAE--  WERE INCREASED TO APPROPRIATE VALUES");
-      break;
-    case -3:
-      msg("BDFDAE--  AT T (=R1) SOME ELEMENT OF WT", 0, 0, 0, 1, tn);
-      msg("BDFDAE--  HAS BECOME .LE. 0.0");
-      break;
-    case -6:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN");
-      break;
-    case -7:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  CORRECTOR FAILED TO CONVERGE REPEATEDLY");
-      msg("BDFDAE--  OR WITH ABS(H)=HMIN");
-      break;
-    case -8:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  ITERATION MATRIX IS SINGULAR");
-      break;
-    case -9:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE");
-      msg("BDFDAE--  ERROR TEST FAILED REPEATEDLY.");
-      break;
-    case -10:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  CORRECTOR COULD NOT CONVERGE BECAUSE");
-      msg("BDFDAE--  IRES WAS EQUAL TO MINUS ONE");
-      break;
-    case -11:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2)", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  IRES WAS EQUAL TO MINUS TWO");
-      break;
-    case -12:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  INITIAL YPRIME COULD NOT BE COMPUTED");
-      break;
-    default:
-      break;
+  for (const FailureText& f : kFailureTexts) {
+    if (f.idid != idid) continue;
+    if (f.with_h)
+      msg(f.lines[0], 0, 0, 0, 2, tn, h);
+    else
+      msg(f.lines[0], 0, 0, 0, 1, tn);
+    for (std::size_t l = 1; l < f.lines.size() && !f.lines[l].empty(); ++l) msg(f.lines[l]);
   }
 }
 
