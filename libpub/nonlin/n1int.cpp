@@ -89,6 +89,18 @@ class NewtonIteration {
   void off(int i) const {
     if (qmon) monoff(i);
   }
+  // Lines of the iteration listing (timed as output): the step's levels before the damping loop,
+  // and a trial point's levels with its mark.
+  void list_step(double fcv) {
+    on(5);
+    n1prv1(dlevf, st.dlevxa, fcv, niter, nupd, mprmon, lumon, qmixio);
+    off(5);
+  }
+  void list_trial(double dlevx, int it, const char* mark) {
+    on(5);
+    n1prv2(st.dlevfn, dlevx, fc, it, mprmon, lumon, qmixio, mark);
+    off(5);
+  }
   void sout(const double* v, int mode) {
     on(5);
     n1sout(n, v, mode, iopt, rwk, lrwk, iwk, liwk, mprsol, lusol);
@@ -525,9 +537,7 @@ Trial NewtonIteration::damping_loop() {
   fcm = fc;
   const double fcnumk = sumx;
   if (mprmon >= 2) {
-    on(5);
-    n1prv1(dlevf, st.dlevxa, fckeep, niter, nupd, mprmon, lumon, qmixio);
-    off(5);
+    list_step(fckeep);
   }
   bool qrep = false;
   int nred = 0;
@@ -655,11 +665,7 @@ Trial NewtonIteration::monotonicity_test(double fccor, bool& qrep, int& nred) {
   const double dlevxs = std::sqrt(sumx / n);
   if (sumx <= st.sumxa) {
     if (qordi || qrep || fccor <= sigma2 * fc) return Trial::Accepted;
-    if (mprmon >= 3) {
-      on(5);
-      n1prv2(st.dlevfn, dlevxs, fc, niter, mprmon, lumon, qmixio, "+");
-      off(5);
-    }
+    if (mprmon >= 3) list_trial(dlevxs, niter, "+");
     fc = fccor;
     if (mprmon >= 5) {
       recio::write(lumon,
@@ -671,11 +677,7 @@ Trial NewtonIteration::monotonicity_test(double fccor, bool& qrep, int& nred) {
     return Trial::Retry;
   }
   if (qordi) return Trial::Accepted;
-  if (mprmon >= 3) {
-    on(5);
-    n1prv2(st.dlevfn, dlevxs, fc, niter, mprmon, lumon, qmixio, "*");
-    off(5);
-  }
+  if (mprmon >= 3) list_trial(dlevxs, niter, "*");
   if (st.qmstop) {
     ierr = 4;
     return Trial::Done;
@@ -712,9 +714,7 @@ Trial NewtonIteration::monotonicity_test(double fccor, bool& qrep, int& nred) {
 // after one step in one-step mode.
 Flow NewtonIteration::accept_step() {
   if (mprmon >= 3 && !qordi) {
-    on(5);
-    n1prv2(st.dlevfn, std::sqrt(sumx / n), fc, niter + 1, mprmon, lumon, qmixio, "*");
-    off(5);
+    list_trial(std::sqrt(sumx / n), niter + 1, "*");
   }
   sumx = st.sumxa;
   if (mprsol >= 2 && niter != 0) {
@@ -773,18 +773,12 @@ void NewtonIteration::summarise() {
   if (!qordi) {
     if (ierr == 0) {
       for (int i = 1; i <= n; ++i) xv(i) += dxsv(i);
-      if (mprmon >= 2) {
-        on(5);
-        n1prv2(st.dlevfn, std::sqrt(sumx / n), fc, niter + 1, mprmon, lumon, qmixio, "*");
-        off(5);
-      }
+      if (mprmon >= 2) list_trial(std::sqrt(sumx / n), niter + 1, "*");
     } else if (monstop) {
       if (st.alphaa > 0.0)
         for (int i = 1; i <= n; ++i) xv(i) += dxv(i);
       if (mprmon >= 2) {
-        on(5);
-        n1prv1(dlevf, st.dlevxa, fc, niter, nupd, mprmon, lumon, qmixio);
-        off(5);
+        list_step(fc);
       }
     }
     if (iormon >= 2 && st.iconv <= 1 && st.alphae != 0.0 && st.alphak != 0.0) ierr = 5;
