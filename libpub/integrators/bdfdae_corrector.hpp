@@ -9,10 +9,11 @@ namespace pub::bdfdae_detail {
 // What a corrector iteration does after a correction.
 enum class CorrectorTest { Converged, Diverging, Going };
 
-// Test after the m-th correction (m = 0 first) of weighted norm delnrm: converged when it is at
-// round-off level of ynorm, the norm of the predicted value, or when the rate-scaled correction
-// s*delnrm is below 0.33; diverging when the rate of the corrections since the first (norm
-// oldnrm, kept here) exceeds 0.9. s is the rate factor rate/(1 - rate), kept between calls.
+// Convergence test of a corrector iteration after its m-th correction (m = 0 first).
+// delnrm is the weighted norm of the correction: converged when it is at round-off level of
+// ynorm, the norm of the predicted value, or when the rate-scaled correction s*delnrm is below
+// 0.33; diverging when the rate of the corrections since the first (norm oldnrm, kept here)
+// exceeds 0.9. s is the rate factor rate/(1 - rate), kept between calls.
 inline CorrectorTest corrector_test(double delnrm, double ynorm, double uround, int m, double& oldnrm, double& s) {
   if (delnrm <= 100.0 * uround * ynorm) return CorrectorTest::Converged;
   if (m > 0) {
