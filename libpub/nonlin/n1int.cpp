@@ -83,6 +83,7 @@ class NewtonIteration {
     failcode = routine_code;
     return Flow::Done;
   }
+  // Start and stop of time-monitor section i, when the monitor runs.
   void on(int i) const {
     if (qmon) monon(i);
   }
@@ -101,6 +102,7 @@ class NewtonIteration {
     n1prv2(st.dlevfn, dlevx, fc, it, mprmon, lumon, qmixio, mark);
     off(5);
   }
+  // Solution output of v in the given mode (timed as output).
   void sout(const double* v, int mode) {
     on(5);
     n1sout(n, v, mode, iopt, rwk, lrwk, iwk, liwk, mprsol, lusol);
