@@ -208,6 +208,7 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
   };
 
   // 4. Reaction loop.
+  ReverseFitWorst worst_fit;
   for (;;) {
     double ca = 0.0, cb = 0.0, ce = 0.0;
     std::array<double, 3> caux{};
@@ -267,6 +268,8 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
         istat = 0;
         return;
       }
+      worst_fit.note(v, ns, a[r - 1], b[r - 1], e[r - 1], a[v - 1], b[v - 1], e[v - 1], iarrh[v - 1], row(r), hcpl,
+                     hcph, tr, isurf);
       icov[v - 1] = icov[r - 1];
     }
     istic[v - 1] = 0;
@@ -284,6 +287,7 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
 
   // 6. End of block.
   recio::write(nfiout, "(' ',2X)");
+  worst_fit.print(nfiout);
 
   // 7. Forward-reverse pairing.
   if (nr >= 1) irever[0] = 0;
