@@ -61,17 +61,7 @@ pub::ReverseFitError largest_mole_change_error(double ta, double tb) {
   return {mole_change_error(ta, tb, tstar), tstar};
 }
 
-class ReverseFit : public testsupport::InTempDir {
- protected:
-  void SetUp() override {
-    InTempDir::SetUp();
-    recio::open(6, "listing.txt");
-  }
-  void TearDown() override {
-    recio::close(6);
-    InTempDir::TearDown();
-  }
-};
+class ReverseFit : public testsupport::InTempDir {};
 
 TEST_F(ReverseFit, FollowsKcExactlyWithoutHeatCapacityOrMoleChange) {
   // A + B = C + D with cp(C) + cp(D) = cp(A) + cp(B): K_c = exp(dS/R - dH/(R T)), which the
@@ -133,6 +123,7 @@ TEST_F(ReverseFit, ListingNamesThePoorestFitOfTheBlock) {
   th.set(3, 50.0, 0.0, 200.0);
   th.set(4, 0.0, 1.0e5, 100.0);
   const std::array<int, 12> exact = {2, 1, 0, 4, 3, 0}, third_body = {kM, 2, 1, kM, 3, 0}, copied = {4, 0, 0, 3, 0, 0};
+  recio::open(6, "listing.txt");
   pub::ReverseFitWorst worst;
   worst.print(6);  // nothing fitted yet: no line
   auto note = [&](int nr, std::span<const int, 12> slots, int iarrhr) {
