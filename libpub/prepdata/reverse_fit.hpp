@@ -15,7 +15,8 @@ void inimrp(int ns, int nfiout, double af, double bf, double ef, std::span<const
             double& ar, double& br, double& er, std::span<double, 3> auxr, int& iarrhr, int& istat);
 
 // The fit temperatures ta and tb of inimrp for the forward reaction with sorted slots kslot: 400 K
-// above the highest lower limit and 1500 K above the lowest switch temperature of its educts.
+// above the highest tr(1, k) (lower limit less 20 K) and 1500 K above the lowest switch temperature
+// of its educts.
 void reverse_fit_range(int ns, std::span<const int, 12> kslot, const double* tr, int isurf, double& ta, double& tb);
 
 // A relative error of a fitted reverse rate, (k_r - k_f/K_c) / (k_f/K_c), and its temperature in K.
