@@ -183,10 +183,11 @@ int run(std::size_t rows) {
   };
   out("### " + heading);
   out("");
-  out(std::to_string(fitted.nr) + " reactions: " + std::to_string(fits.size()) + " reverse rates fitted (" +
+  out(std::to_string(fitted.nr) + " reactions. Reverse rates fitted: " + std::to_string(fits.size()) +
+      " (with a third body: " +
       std::to_string(std::count_if(fits.begin(), fits.end(), [](const Fit& f) { return f.third_body; })) +
-      " of them with a third body), " + std::to_string(falloff) +
-      " reverse rates of fall-off reactions left to the solver, " + std::to_string(copied) + " copied.");
+      "); of fall-off reactions, left to the solver: " + std::to_string(falloff) + "; copied: " +
+      std::to_string(copied) + ".");
   out("");
   out("| relative error of the fitted reverse rate | above 1 % | above 5 % | above 20 % |");
   out("|---|---:|---:|---:|");
