@@ -173,6 +173,8 @@ class MechanismCompiler {
   std::optional<ElementBalance> balance;
   // A reaction equal to an earlier one is reported once, against the first of them.
   std::map<std::array<int, 12>, int> first_of;
+  // The poorest fitted reverse rate of the block, for the listing.
+  ReverseFitWorst worst_fit;
 };
 
 void MechanismCompiler::run() {
@@ -202,6 +204,7 @@ void MechanismCompiler::run() {
                line.substr(0, 40));
   if (!read_reactions()) return;
   recio::write(nfiout, "(' ',2X)");
+  worst_fit.print(nfiout);
 
   pair_forward_reverse();
   count_third_bodies();
@@ -319,6 +322,8 @@ bool MechanismCompiler::add_reverse_reaction(int r, std::array<int, 12>& card) {
       istat = 0;
       return false;
     }
+    worst_fit.note(v, ns, a[r - 1], b[r - 1], e[r - 1], a[v - 1], b[v - 1], e[v - 1], iarrh[v - 1], row(r), hcpl,
+                   hcph, tr, isurf);
     icov[v - 1] = icov[r - 1];
   }
   istic[v - 1] = 0;
