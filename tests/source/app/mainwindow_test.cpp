@@ -430,7 +430,9 @@ TEST_F(Window, ClosingDuringARunKeepsTheStoredResults) {
   const QString ready = QDir(window->workPath).filePath("ready");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ready); }, kWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
-  EXPECT_EQ(window->runState->text(), "Running: TavRun, 0.0 %");
+  // The status bar follows the chain on its next refresh.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->runState->text() == "Running: TavRun, 0.0 %"; }, kWaitMs))
+      << window->runState->text().toStdString();
   answers.buttonAnswers << "Cancel";
   EXPECT_FALSE(window->close());
   EXPECT_EQ(answers.texts.last(), "A run is going on.");
