@@ -27,11 +27,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/appinfo.h"
 #include "app/schemeextras.h"
 #include "app/settings.h"
 #include "app/simulator.h"
 #include "app/starter.h"
-#include "app/startup.h"
 #include "graphs/ctrlgraph2d.h"
 #include "graphs/ctrlgraph2dr.h"
 #include "graphs/graph2d.h"
