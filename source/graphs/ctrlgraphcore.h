@@ -23,8 +23,9 @@
 #include "model/project.h"
 #include "widgets/delegates.h"
 
-// Panel is the panel itself (it draws the rows, takes new output data, loads its rows, names
-// the field new rows draw horizontally in axisField()), Row its row record.
+// Panel is the panel that derives from this core, Row its row record. The panel gives what
+// depends on its axis: updateGraphs(), updateData(), loadPairs(), actionTriggered() and
+// axisField(), the field its new rows draw horizontally.
 template <class Panel, class Row>
 class CtrlGraphCore : public QWidget {
  public:
