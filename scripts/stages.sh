@@ -6,9 +6,10 @@ RF_CXX=${RF_CXX:-clang++-14}
 
 # stage NAME COMMAND...: runs the command and prints how long it took.
 stage() {
-  local name=$1 start
+  local name=$1 start status=0
   shift
   start=$(date +%s)
-  "$@"
-  echo "stage \"$name\": $(($(date +%s) - start)) s"
+  "$@" || status=$?
+  echo "stage \"$name\": $(($(date +%s) - start)) s$( ((status)) && echo ", failed with status $status")"
+  return "$status"
 }

@@ -28,8 +28,9 @@ NAMES=("libblas.so.3-$ARCH" "liblapack.so.3-$ARCH")
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 OUT=build-tsan/check
-# A data race ends the program with a report.
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
+# A data race ends the program with a report. A test's process forked after the workers started
+# starts workers of its own (the residual's fork test): allowed here.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 die_after_fork=0 ${TSAN_OPTIONS:-}"
 
 # 1. The build and its tests.
 TESTS=(test_libpub_linalg test_libpub_physchem test_libpub_integrators test_libpub_nonlin test_libpub_ildm
