@@ -91,7 +91,7 @@ struct Driver {
 
 Driver d;
 
-std::span<const int> info_span() { return std::span<const int>(pub::binfo.info); }
+std::span<const int> info_span() { return std::span<const int>(binfo.info); }
 
 void call_output(int first, int last) {
   ClockScope scope(run_clock().output);
@@ -166,7 +166,7 @@ int step_limit() {
 
 // Options whose equations this solver does not provide end the run before anything is done.
 void refuse_unavailable() {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   std::string what;
   if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
   // Other inner temperature options leave the droplet temperature rows without a heat balance.
@@ -282,7 +282,7 @@ void consistent_values() {
 
 // Analysis of the stored profiles and the normal end.
 [[noreturn]] void finish() {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   if (info(Binfo::kMechAn) > 1 || info(Binfo::kAnalyse) != 0) {
     int found = 0;
     posit(-1, units::kRunFile, found);
@@ -325,7 +325,7 @@ void time_loop();
 // Switch-off of the droplet interior: the run goes on as one without droplet (configuration 0)
 // on the same gas grid; every count and control of the driver is set for the new layout.
 void paroff() {
-  auto& info = pub::binfo;
+  auto& info = binfo;
   // The full state as the integrator (and a regrid of this pass) left it.
   convert(-d.chv);
   // 1. The gas state (r, p, T|H, species) from position 1; droplet and inner surface blocks go.
@@ -415,7 +415,7 @@ void start_up() {
   if (iflag != 1) abnormal_end();
   refuse_unavailable();
   check_surface_options(d.nspec);
-  auto& info = pub::binfo;
+  auto& info = binfo;
 
   // 4. Reduced chemistry: the manifold table; 5. layout.
   d.nsr = 2;
@@ -576,7 +576,7 @@ void start_up() {
 }
 
 void first_pass() {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
   if (info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend))) finish();
 
@@ -633,7 +633,7 @@ void first_pass() {
 }
 
 void time_loop() {
-  auto& info = pub::binfo;
+  auto& info = binfo;
   const double f = d.loopf;
   int reductions = 0;
   for (;;) {

@@ -102,7 +102,7 @@ struct ResidualWork {
 ResidualWork work;
 
 ResidualSwitches switches(int npde, int nspec) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   ResidualSwitches s;
   s.impuls = info(Binfo::kFlow) > 0;
   s.state = info(Binfo::kFlow) == 2;

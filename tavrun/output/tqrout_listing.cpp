@@ -22,7 +22,7 @@ namespace tavrun {
 namespace {
 
 using namespace outtab;
-using B = pub::Binfo;
+using B = Binfo;
 
 constexpr int kList = units::kListing;
 constexpr int kChartUnit = 0;  // the listing's chart is prepared but not drawn
@@ -60,7 +60,7 @@ std::vector<double> mole_fractions(int nspec, const double* v) {
 
 // Surface section: surface species, wall and second point, wall energy fluxes.
 void surface_section(int npde, int nspec, int ngrid, const double* yg, const double* ysi, const double* yso) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   surface_values(bnreacs(Bnreacs::kNsi), ysi);
   surface_values(bnreacs(Bnreacs::kNso), yso);
   const int wall = info(B::kWOuter) == 3 ? ngrid : 1;
@@ -105,7 +105,7 @@ void global_table(int npde, int ngrid, const double* yg) {
 
 // Mass fractions in blocks of 10 (wide) or 5 species.
 void species_tables(int npde, int nspec, int ngrid, const double* yg) {
-  const bool wide = pub::binfo(pub::Binfo::kTso) != 0;
+  const bool wide = binfo(Binfo::kTso) != 0;
   const int per = wide ? 10 : 5;
   const int npdeg = locs(Locs::kNpdeg);
   for (int first = 1; first <= nspec; first += per) {
@@ -126,7 +126,7 @@ void species_tables(int npde, int nspec, int ngrid, const double* yg) {
 
 // The chart of the gas profiles, prepared for the chart driver (which draws nothing on unit 0).
 void profile_chart(int npde, int nspec, int ngrid, double t, const double* yg) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int npdeg = locs(Locs::kNpdeg);
   const int nsi = bnreacs(Bnreacs::kNsi);
   std::vector<int> ipl;
@@ -258,7 +258,7 @@ recio::OutList gas_row(double t, const double* v, const Point& pt, const std::ve
 }  // namespace
 
 int table_records(const std::vector<TableStep>& steps, int nspec) {
-  const bool counterflow = pub::binfo(B::kFlow) == pub::flow::kCounterflow;
+  const bool counterflow = binfo(B::kFlow) == pub::flow::kCounterflow;
   if (recio::open(units::kResultTable, "fort.87", recio::OpenStatus::Old) != recio::kOk) return 0;
   recio::rewind(units::kResultTable);
   std::string rec;
@@ -277,7 +277,7 @@ int table_records(const std::vector<TableStep>& steps, int nspec) {
 
 void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int ngridp, int ldp, const double* y,
                  int first) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int nelem = bnele;
   const bool counterflow = info(B::kFlow) == pub::flow::kCounterflow;
   if (first != 0) {
@@ -301,7 +301,7 @@ void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int
 void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* /*ypg*/,
             const double* ysi, const double* yso, int /*npdep*/, int /*nspecp*/, int ngridp, int ldp, const double* y,
             int first) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int npdeg = locs(Locs::kNpdeg);
   const int nelem = bnele;
   const bool flat = info(B::kFlow) == pub::flow::kFlatFlame;

@@ -47,7 +47,7 @@ void Point::compute(const double* v) {
   for (int i = 0; i < nspec; ++i) w[static_cast<std::size_t>(i)] = v[npdeg + i];
   p = v[locs(Locs::kP) - 1];
   double cp = 0.0;
-  if (pub::binfo(pub::Binfo::kEnergy) < 2) {
+  if (binfo(Binfo::kEnergy) < 2) {
     t = v[locs(Locs::kT) - 1];
     int nout = 0;
     pub::calhcp(nspec, w.data(), t, thcoef, thtemp, cpi.data(), cp, hi.data(), nout);
@@ -61,7 +61,7 @@ void Point::compute(const double* v) {
   }
   pub::calxmo(nspec, w.data(), xmol, xm);
   rho = p * xm / (pub::rgas * t);
-  if (pub::binfo(pub::Binfo::kFlow) == pub::flow::kFlatFlame) {
+  if (binfo(Binfo::kFlow) == pub::flow::kFlatFlame) {
     double s = 0.0;
     for (int i = 0; i < nspec; ++i) s += w[static_cast<std::size_t>(i)] / xmol[i];
     for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] / xmol[i] / s;
@@ -69,7 +69,7 @@ void Point::compute(const double* v) {
     for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] * xm / xmol[i];
   }
   element_fractions(nspec, nelem, w.data(), z.data());
-  theta = pub::binfo(pub::Binfo::kEnergy) < 2 ? h : t;
+  theta = binfo(Binfo::kEnergy) < 2 ? h : t;
 }
 
 int result_cells(int npdeg, int nspec, int nelem, bool counterflow) {

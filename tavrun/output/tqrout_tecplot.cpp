@@ -20,7 +20,7 @@ namespace tavrun {
 
 namespace {
 
-using B = pub::Binfo;
+using B = Binfo;
 using outtext::name8;
 using outtext::rjust;
 
@@ -70,7 +70,7 @@ void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double*
             int last) {
   nfiplo = kProfiles;
   btest(Btest::kEcho) = 0;
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int npdeg = locs(Locs::kNpdeg);
   const int nelem = bnele;
   const int kth = locs(Locs::kT);

@@ -170,7 +170,7 @@ void shrinking(int, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, do
                int, double*, int* ipar) {
   t = std::min(t + 1.0e-4, tend);
   iopt[6] = 0;
-  if (pub::binfo(pub::Binfo::kFlow) != pub::flow::kDroplet) return;
+  if (tavrun::binfo(tavrun::Binfo::kFlow) != pub::flow::kDroplet) return;
   const int npdep = ipar[12], ngridp = ipar[11];
   for (int k = 1; k <= ngridp; ++k) y[(k - 1) * npdep + tavrun::locsp(tavrun::Locsp::kR) - 1] *= 0.6;
   tavrun::boco(tavrun::Boco::kRi) = y[(ngridp - 1) * npdep + tavrun::locsp(tavrun::Locsp::kR) - 1];

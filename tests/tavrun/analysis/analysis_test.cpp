@@ -229,10 +229,10 @@ TEST_F(EnergyTerms, ConductionHeatsAPureGasAndReactionsReleaseTheirEnthalpy) {
   for (bool burning : {false, true}) {
     SCOPED_TRACE(burning ? "burning mixture" : "pure nitrogen");
     configure(0, 0, 0);
-    pub::binfo(pub::Binfo::kPressure) = 1;  // closed
-    pub::binfo(pub::Binfo::kTInner) = 0;
-    pub::binfo(pub::Binfo::kWInner) = 0;
-    pub::binfo(pub::Binfo::kAnalyse) = 1;
+    binfo(Binfo::kPressure) = 1;  // closed
+    binfo(Binfo::kTInner) = 0;
+    binfo(Binfo::kWInner) = 0;
+    binfo(Binfo::kAnalyse) = 1;
     make_grid(7);
     Composition w{};
     w[kN2 - 1] = 1.0;

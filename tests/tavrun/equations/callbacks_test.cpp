@@ -236,7 +236,7 @@ class InertFlame : public testsupport::InTempDir {
     tqrinp(nspec, nspecp, nsspec, ngdes, ngridp, iflag);
     ASSERT_EQ(iflag, 1);
     int nf = 0, ndif = 0;
-    setloc(pub::binfo.info, nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+    setloc(binfo.info, nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
            locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
            std::span<int>(vardef.w), npde, nf, ndif, bflag, std::span<std::string>(bpsym.names), 6);
     bfix.ifix = locs(Locs::kT);
@@ -248,7 +248,7 @@ class InertFlame : public testsupport::InTempDir {
     locs(Locs::kOuterSurf) = locs(Locs::kGas);
     const int ndifg = locs(Locs::kNpdeg) - nf + nspec;
     int neqp = 0, ngridin = 0;
-    setpar(0, npde, 0, ngrid, 0, nspec, neqg, 0, 0, neqp, 0, neq, ngridin, ndifg, bflag, 0, ml, mu, pub::binfo.info,
+    setpar(0, npde, 0, ngrid, 0, nspec, neqg, 0, 0, neqp, 0, neq, ngridin, ndifg, bflag, 0, ml, mu, binfo.info,
            bparm.ipar.data(), nzc, nzv);
   }
   void TearDown() override {
