@@ -46,6 +46,8 @@ namespace tavrun {
 
 namespace {
 
+using pub::ExintOpt;
+
 // Fraction of its range at which the fixing variable marks the fixing point.
 constexpr double kFval = 0.75;
 // Largest step size of the extrapolation integrator.
@@ -71,7 +73,7 @@ struct Driver {
   std::vector<int> iwres;
   double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
   bool negative_tend = false, restart_used = false, state_ready = false;
-  std::array<int, 20> iopt{};
+  pub::ExintOpt iopt;
   std::array<int, 15> dinfo{};
   std::array<int, 50> iw50{};
   std::array<double, 50> rw50{};
@@ -112,7 +114,8 @@ void call_output(int first, int last) {
 void count_integrator() {
   static std::array<int, 3> last{};
   RunClock& k = run_clock();
-  const std::array<int, 3> now{d.iopt[7], d.iopt[9], d.iopt[10]};
+  const std::array<int, 3> now{d.iopt(ExintOpt::kSteps), d.iopt(ExintOpt::kDecompositions),
+                               d.iopt(ExintOpt::kSubstitutions)};
   if (d.mode == 0 || now[0] < last[0]) last = {};
   k.steps += now[0] - last[0];
   k.decompositions += now[1] - last[1];
@@ -357,7 +360,7 @@ void paroff() {
          d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
   setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
-  d.iopt[17] = step_limit();
+  d.iopt(ExintOpt::kMaxSteps) = step_limit();
   d.mode = 0;
   // 5. The integration state.
   convert(d.chv);
@@ -592,7 +595,7 @@ void first_pass() {
          d.rw50.data());
   setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
-  d.iopt[17] = step_limit();
+  d.iopt(ExintOpt::kMaxSteps) = step_limit();
   for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
   d.mode = 0;
   bfix.jfix = 1;
@@ -658,7 +661,7 @@ void time_loop() {
             bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(), bparm.ipar.data());
         count_integrator();
         // A failed evaluation inside the step: the step is repeated with a smaller size.
-        if (d.iopt[6] == -12) {
+        if (d.iopt(ExintOpt::kError) == -12) {
           d.hmax = kHmax;
           setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
                  d.atol.data(), 0, 0, 0, d.h, d.hmax);
@@ -671,7 +674,7 @@ void time_loop() {
           continue;
         }
         reductions = 0;
-        idid = d.iopt[6];
+        idid = d.iopt(ExintOpt::kError);
         // A target closer than the integrator's resolution counts as reached without a step;
         // left below it, the time would never reach the output time and the loop would not end.
         if (idid >= 0 && d.t == t0 && target > d.t && target - d.t <= kReached * std::fabs(d.t)) d.t = target;
