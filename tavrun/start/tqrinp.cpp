@@ -340,8 +340,8 @@ void SectionReader::read_gas_species() {
   pub::inpspe(ns_, nele_, units::kRunFile, units::kListing, ierr,
               std::span<std::string>(pub::bnsymb.names.data(), MNSPE), bxmol.xmol,
               std::span<std::string>(pub::bnsymb.at(pub::Bnsymb::kElements), pub::NEMAX), bxmol.emol, bxmol.xe,
-              rs.lrspec, rs.rspec.data(), rs.iepsk, rs.isigma, rs.itherm, rs.itemp, rs.ieta, rs.ixlam, rs.ixlmo,
-              rs.idi, rs.idif);
+              rs.lrspec, rs.rspec.data(), rs.iepsk, rs.isigma, rs.itherm, rs.itemp, rs.ieta, rs.ixlam, rs.ixlmo, rs.idi,
+              rs.idif);
   if (ierr > 0) {
     recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
     input_error(iflag_);
@@ -361,8 +361,8 @@ void SectionReader::read_surface_species() {
   }
   if (nsspec_ == 0) return;
   int ierr = 0;
-  inpssp(nsspec_, neles, units::kRunFile, units::kListing, 0, ierr, pub::bnsymb.at(pub::Bnsymb::kSurface),
-         bxmolw.at(1), bsspec.lsspec, bsspec.ihl, bsspec.ihsw, bsspec.rsspec.data());
+  inpssp(nsspec_, neles, units::kRunFile, units::kListing, 0, ierr, pub::bnsymb.at(pub::Bnsymb::kSurface), bxmolw.at(1),
+         bsspec.lsspec, bsspec.ihl, bsspec.ihsw, bsspec.rsspec.data());
   if (ierr > 0) {
     recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
     input_error(iflag_);
