@@ -263,7 +263,8 @@ void TecplotOutput::droplet_rows(int mode) {
     if (mode == 4) {
       double s = 0.0;
       for (int i = 0; i < nspec_; ++i) s += wd_[static_cast<std::size_t>(i)] * rxmol[i];
-      for (int i = 0; i < nspec_; ++i) vals[static_cast<std::size_t>(i)] = wd_[static_cast<std::size_t>(i)] * rxmol[i] / s;
+      for (int i = 0; i < nspec_; ++i)
+        vals[static_cast<std::size_t>(i)] = wd_[static_cast<std::size_t>(i)] * rxmol[i] / s;
     }
     recio::OutList l;
     l.add(t_)
