@@ -240,21 +240,6 @@ void boundary_fractions(int npde, int ngrid, const double* yg, Point& pt, std::v
   zn = pt.z;
 }
 
-// The row of "fort.87" of a gas point whose quantities pt holds.
-recio::OutList gas_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of, bool counterflow,
-                       const std::vector<double>& z1, const std::vector<double>& zn) {
-  recio::OutList row;
-  row.add(t);
-  for (int pos : column_of) row.add(pos != 0 ? v[pos - 1] : 0.0);
-  row.add(pt.rho).add(pt.h).add(pt.xm).add(pt.w).add(pt.x).add(pt.z);
-  if (counterflow) {
-    std::vector<double> xi(z1.size());
-    for (std::size_t e = 0; e < xi.size(); ++e) xi[e] = (pt.z[e] - zn[e]) / (z1[e] - zn[e]);
-    row.add(xi);
-  }
-  return row;
-}
-
 }  // namespace
 
 int table_records(const std::vector<TableStep>& steps, int nspec) {
@@ -293,7 +278,7 @@ void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int
   for (int k = 1; k <= ngrid; ++k) {
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
-    recio::write_items(units::kResultTable, kRow, gas_row(t, v, pt, column_of, counterflow, z1, zn));
+    recio::write_items(units::kResultTable, kRow, result_row(t, v, pt, column_of, counterflow, z1, zn));
   }
   output_state().kept = static_cast<int>(recio::record_number(units::kResultTable));
 }
@@ -309,7 +294,7 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
 
   // The result table must fit its records; the profile table, which no program reads, may be
   // one column wider (flat flame) and then takes longer records.
-  const int cells = result_cells(npdeg, nspec, nelem, counterflow);
+  const int cells = result_cells(nspec, nelem, counterflow);
   if (cells > kMaxCells) refuse_wide("THE RESULT TABLE fort.87", cells);
 
   // Droplet data, also on the droplet table.
@@ -377,7 +362,7 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   for (int k = 1; k <= ngrid; ++k) {
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
-    recio::write_items(units::kResultTable, kRow, gas_row(t, v, pt, column_of, counterflow, z1, zn));
+    recio::write_items(units::kResultTable, kRow, result_row(t, v, pt, column_of, counterflow, z1, zn));
 
     c += 1.0;
     recio::OutList prof;

@@ -301,6 +301,27 @@ TEST_F(Output, VelocityColumnOfTheCounterflow) {
   EXPECT_EQ(*(at + 2), "     2   1.0000   1.000E+05   5.000E+02   2.500E-01   1.000E+00");
 }
 
+// Every row of "fort.87" holds a value under each cell of its heading, in each configuration with
+// columns or rows of its own: the counterflow's mixture fractions, the droplet rows before the gas.
+TEST_F(Output, RowsAsWideAsTheHeading) {
+  struct Config {
+    const char* name;
+    int flow, ngridp;
+  };
+  for (const Config& cf : {Config{"flat flame", pub::flow::kFlatFlame, 0},
+                           Config{"counterflow", pub::flow::kCounterflow, 0},
+                           Config{"droplet", pub::flow::kDroplet, 3}}) {
+    SCOPED_TRACE(cf.name);
+    Case c = setup(cf.flow, 0, 0, 0, cf.ngridp);
+    int nout = 0, toggle = 0;
+    call_output(c, 0.25, nout, toggle, 1);
+    recio::close(87);
+    const auto t87 = lines("fort.87");
+    ASSERT_EQ(t87.size(), 1u + static_cast<std::size_t>(cf.ngridp + kNgrid));
+    for (std::size_t k = 1; k < t87.size(); ++k) EXPECT_EQ(t87[k].size(), t87[0].size()) << "row " << k;
+  }
+}
+
 // Element mixture fractions of the counterflow: 1 at the first point, 0 at the last; equal
 // boundary fractions give the record layer's non-finite text.
 TEST_F(Output, ElementMixtureFractions) {
