@@ -361,8 +361,8 @@ class ResidualCall {
   // Stefan mass flux of the side.
   double surface_rows(const Side& s, const PointData& b, const PointData& n, FaceData& fc, double h, const double* ys,
                       double* fs);
-  // The boundary rows of fbou into the residual column of grid point k (b the boundary point's
-  // state, n its neighbour's).
+  // The boundary rows of fbou into the residual column of grid point k (yb the boundary point's
+  // state, yn its neighbour's).
   void boundary_column(const Side& s, int k, const double* yb, const double* yn);
 
   const double* ycol(int k) const { return y_ + static_cast<std::ptrdiff_t>(k - 1) * npde_; }
