@@ -29,7 +29,7 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
             double rhob, double rho1, double rb, double /*r1*/, double sb, double s1, double mb, double m1, double vxb,
             double vx1, double vyb, double /*vy1*/, double vzb, double /*vz1*/, double /*ctotb*/, double xmb,
             double dpsip) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
   auto row = [fbou](int pos, double v) {
@@ -122,7 +122,7 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
             double ub, double u1, double rhob, double rho1, double rb, double /*r1*/, double sb, double /*s1*/,
             double /*mb*/, double /*m1*/, double vxb, double vx1, double vyb, double vy1, double vzb, double vz1,
             double stef, double /*qface*/, double /*hb*/, double /*ctotb*/, double xmb, double /*dpsim*/) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
   auto row = [fbou](int pos, double v) {

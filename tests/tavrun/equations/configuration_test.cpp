@@ -62,7 +62,7 @@ double upwind(double v, double fm, double f0, double fp, double hm, double hp) {
 }
 
 std::vector<double> Configurations::reference(const Config& c, std::vector<double>& factor) {
-  const auto& info = pub::binfo;
+  const auto& info = tavrun::binfo;
   const int n = ngrid, alpha = c.alpha;
   const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
             kvx = locs(Locs::kRhoV), kvy = locs(Locs::kG), kvz = locs(Locs::kVt), ks = locs(Locs::kSpecies);
@@ -79,7 +79,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     Pt& q = pt[static_cast<std::size_t>(j)];
     q.y.assign(column(j), column(j) + npde);
     q.r = q.y[0];
-    q.soterm = source(std::abs(info(pub::Binfo::kSource)), time, q.r);
+    q.soterm = source(std::abs(info(tavrun::Binfo::kSource)), time, q.r);
     q.p = point_props(npde, column(j), q.soterm);
     q.s = alpha == 0 ? 1.0 : (alpha == 1 ? q.r : q.r * q.r);
     double flo = boco(Boco::kVi);
@@ -103,7 +103,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
   auto P = [&](int j) -> const Pt& { return pt[static_cast<std::size_t>(j)]; };
 
   // Faces j + 1/2; on a cyclic grid the neighbour of the last point is point 2.
-  const bool cycl = info(pub::Binfo::kCyclic) != 0;
+  const bool cycl = info(tavrun::Binfo::kCyclic) != 0;
   const int last = cycl ? n : n - 1;
   auto next = [&](int j) { return j == n ? 2 : j + 1; };
   auto hplus = [&](int j) { return j == n ? psi(2) - psi(1) : psi(j + 1) - psi(j); };
@@ -230,7 +230,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
       auto e = [](const Pt& q) { return q.p.h - q.p.p / q.p.rho; };
       vgradu = m * upwind(B.cf, e(A), e(B), e(C), hm, hp);
     }
-    const double src = info(pub::Binfo::kSource) > 0 ? B.soterm : 0.0;
+    const double src = info(tavrun::Binfo::kSource) > 0 ? B.soterm : 0.0;
     const double reshu = src - divjq - pigrav - termqe;
     const double resene = intene ? reshu - rho * vgradu - pdivv : reshu - rho * vgradh + vgradp;
     double fac = intene ? 1.0 / (rho * (B.p.cp - kR / B.p.xmol)) : 1.0 / (rho * B.p.cp);
@@ -327,7 +327,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     fbou[0] = jfix < 2 ? b.r - bfix.rfix : 1.0 - (b.m / b.s) * volume(b, q, h);
     std::vector<double> jd = face[1].jk;
     double stef = -1.0;
-    tqrsbo(info(pub::Binfo::kTInner), info(pub::Binfo::kWInner), 0, boco.at(21), boco.at(421), boco(Boco::kTi),
+    tqrsbo(info(tavrun::Binfo::kTInner), info(tavrun::Binfo::kWInner), 0, boco.at(21), boco.at(421), boco(Boco::kTi),
            boco(Boco::kHi), boco(Boco::kGra), kNs, 0, npdd, time,
            fbou.data(), b.p.imax, b.p.t, q.p.t, b.p.p, q.p.p, b.cf, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s, b.m, q.m,
            b.p.w.data(), q.p.w.data(), b.p.x.data(), q.p.x.data(), b.p.ctot, b.p.c.data(), b.p.lambda, face[1].q,
@@ -346,7 +346,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
            q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, b.p.ctot, b.p.xmol, h);
     std::vector<double> jd = face[static_cast<std::size_t>(n - 1)].jk;
     double stef = -1.0;
-    tqrsbo(info(pub::Binfo::kTOuter), info(pub::Binfo::kWOuter), 0, boco.at(221), boco.at(431), boco(Boco::kTo),
+    tqrsbo(info(tavrun::Binfo::kTOuter), info(tavrun::Binfo::kWOuter), 0, boco.at(221), boco.at(431), boco(Boco::kTo),
            boco(Boco::kHo), boco(Boco::kGra), kNs, 0, npdd, time,
            fbou.data(), b.p.imax, b.p.t, q.p.t, b.p.p, q.p.p, b.cf, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s, b.m, q.m,
            b.p.w.data(), q.p.w.data(), b.p.x.data(), q.p.x.data(), b.p.ctot, b.p.c.data(), b.p.lambda,
@@ -389,12 +389,12 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     configure(c.flow, c.alpha, c.energy);
-    auto& info = pub::binfo;
-    if (c.flow > 0) info(pub::Binfo::kPressure) = 1;  // closed shock tube
-    info(pub::Binfo::kTOuter) = c.item_o;
-    info(pub::Binfo::kWOuter) = c.ispe_o;
-    info(pub::Binfo::kUniformT) = c.tfix ? 1 : 0;
-    info(pub::Binfo::kCyclic) = c.cyclic ? 1 : 0;
+    auto& info = tavrun::binfo;
+    if (c.flow > 0) info(tavrun::Binfo::kPressure) = 1;  // closed shock tube
+    info(tavrun::Binfo::kTOuter) = c.item_o;
+    info(tavrun::Binfo::kWOuter) = c.ispe_o;
+    info(tavrun::Binfo::kUniformT) = c.tfix ? 1 : 0;
+    info(tavrun::Binfo::kCyclic) = c.cyclic ? 1 : 0;
     boco(Boco::kVi) = c.through;
     bart(Bart::kArt) = c.cq;
     balpha(Balpha::kAlpha) = 40.0;
@@ -433,7 +433,7 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
       bbgg.vfix = 0.123;
     }
     if (c.shape != 0) {
-      info(pub::Binfo::kSource) = c.shape;
+      info(tavrun::Binfo::kSource) = c.shape;
       laser(Laser::kEne) = 1.0e-3;
       laser(Laser::kWidth) = 4.0e-3;
       laser(Laser::kTime) = 1.0e-3;

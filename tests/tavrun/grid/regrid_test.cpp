@@ -92,7 +92,7 @@ class Regrid : public testsupport::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     reset_blocks();
-    pub::binfo(pub::Binfo::kFlow) = -1;
+    binfo(Binfo::kFlow) = -1;
     locs(Locs::kR) = kR;
     locs(Locs::kP) = kP;
     locs(Locs::kU) = kV;
@@ -260,8 +260,8 @@ TEST_F(Regrid, MonitoredVariablesPerConfiguration) {
       {1, 2, {kT, kP, kV, 5}, {1e10, 1e-3, 1e-2, 1e-6}, {0.7, 0.5, 0.6, 0.7}, {0.7, 0.5, 0.6, 0.7}},
   };
   for (const auto& c : cases) {
-    pub::binfo(pub::Binfo::kFlow) = c.config;
-    pub::binfo(pub::Binfo::kEnergy) = c.energy;
+    binfo(Binfo::kFlow) = c.config;
+    binfo(Binfo::kEnergy) = c.energy;
     std::vector<int> ivar(MNPDE, -9);
     std::vector<double> fac(2 * MNPDE, -9.0), dmin(MNPDE, -9.0);
     int nvar = 0;
@@ -684,7 +684,7 @@ TEST_F(Regrid, EndIntervalsAreHalvedUntilShort) {
 }
 
 TEST_F(Regrid, ExplicitShockCoordinateMovesWithTheFlow) {
-  pub::binfo(pub::Binfo::kFlow) = 1;
+  binfo(Binfo::kFlow) = 1;
   Field f = tanh_front(9);
   std::vector<double> xnew(kNgmax, 0.0);
   for (int i = 1; i <= 17; ++i) xnew[static_cast<std::size_t>(i - 1)] = (i - 1) / 16.0;

@@ -97,16 +97,16 @@ TEST_F(Options, Translation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string listing = translate(c.raw, c.g);
-    for (auto [slot, v] : c.info) EXPECT_EQ(pub::binfo(slot), v) << "INFO(" << slot << ")";
+    for (auto [slot, v] : c.info) EXPECT_EQ(tavrun::binfo(slot), v) << "INFO(" << slot << ")";
     if (*c.note) {
       EXPECT_NE(listing.find(c.note), std::string::npos) << listing;
     } else {
       EXPECT_EQ(listing, "");
     }
     // Slots that no rule sets stay 0.
-    for (int k : {10, 12, 13, 16, 18, 24, 40, 47, 48, 49, 51, 54, 60}) EXPECT_EQ(pub::binfo(k), 0) << k;
+    for (int k : {10, 12, 13, 16, 18, 24, 40, 47, 48, 49, 51, 54, 60}) EXPECT_EQ(tavrun::binfo(k), 0) << k;
     if (c.raw[52] == 0) {
-      EXPECT_EQ(pub::binfo(53), 0);
+      EXPECT_EQ(tavrun::binfo(53), 0);
     }
   }
 }
