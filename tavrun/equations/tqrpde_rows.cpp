@@ -360,7 +360,10 @@ void interior_rows(RowContext& ctx) {
   // Counterflow: continuity in the row of v, radial momentum, swirl.
   if (sw.coflow) {
     const double drhodt = sw.redu ? 0.0 : pb.rho * (dmqdt / pb.xmmm - dtdt / pb.t);
-    F(ku) = 2.0 * pb.rho * pb.vy + drhodt + div1(pa.trcl, mb, pa.ril, sb, pa.rho * pa.u, pb.rho * pb.u, hm);
+    // The row holds the balance of the face l-1/2: the fitted form takes 2*rho*G there as the mean
+    // of its two points (second order), the upwind form the value of the point.
+    const double spread = sw.fitted ? pa.rho * pa.vy + pb.rho * pb.vy : 2.0 * pb.rho * pb.vy;
+    F(ku) = spread + drhodt + div1(pa.trcl, mb, pa.ril, sb, pa.rho * pa.u, pb.rho * pb.u, hm);
     // Viscous term of a transverse velocity component f(slot).
     auto viscous = [&](double fa, double fb, double fc) {
       const double php = -0.5 * (pb.vis + pc.vis) * grad1(mb, pc.trcl, fb, fc, hp);
