@@ -127,10 +127,24 @@ void interior_rows(RowContext& ctx) {
   auto divergence = [&](double gp, double gm) { return (mb / sb) * (sph * gp - smh * gm) / hh; };
 
   // Convection cf*df/dpsi of a quantity whose diffusion coefficient in the rows is gamma (per m):
-  // upwind, or exponentially fitted with lam = rho*cf/(m*gamma).
+  // upwind, or exponentially fitted with lam = rho*cf/(m*gamma). In counterflow the velocity is an
+  // unknown of the points, and the fitted terms take it at the faces: taken at the point, a
+  // velocity alternating between the points of an uneven grid feeds itself through the density
+  // change of the continuity row and the flame drifts.
   auto fitted_lambda = [&](double gamma) { return gamma > 0.0 ? pb.rho * pb.cf / (mb * gamma) : std::nan(""); };
+  // The forward weight of fitwgt; without diffusion the upwind side of cf.
+  auto fitted_weight = [&](double gamma) {
+    double lam = fitted_lambda(gamma);
+    if (std::isnan(lam)) lam = pb.cf > 0.0 ? INFINITY : -INFINITY;
+    return fitwgt(lam, hm, hp);
+  };
+  const double cfm = 0.5 * (pa.cf + pb.cf), cfp = 0.5 * (pb.cf + pc.cf);
+  auto weighted = [&](double w, double fa, double fb, double fc) {
+    return sw.coflow ? derfac(cfm, cfp, w, fa, fb, fc, hm, hp) : derwgt(pb.cf, w, fa, fb, fc, hm, hp);
+  };
   auto convection = [&](double gamma, double fa, double fb, double fc) {
     if (!sw.fitted) return derup(pb.cf, fa, fb, fc, hm, hp);
+    if (sw.coflow) return weighted(fitted_weight(gamma), fa, fb, fc);
     return derfit(pb.cf, fitted_lambda(gamma), fa, fb, fc, hm, hp);
   };
   // The diffusion coefficients: rho*D of species k for its mass fraction (the scaled rho*D' times
@@ -145,14 +159,9 @@ void interior_rows(RowContext& ctx) {
   PointData& pw = *win.pt[1];
   if (sw.fitted && (!pw.fit_valid || pw.fit_hm != hm || pw.fit_hp != hp)) {
     if (pw.fitw.size() < nsw + 1) pw.fitw.assign(nsw + 1, 0.0);
-    auto weight = [&](double gamma) {
-      double lam = fitted_lambda(gamma);
-      if (std::isnan(lam)) lam = pb.cf > 0.0 ? INFINITY : -INFINITY;
-      return fitwgt(lam, hm, hp);
-    };
-    if (pb.cf != 0.0) {
-      for (std::size_t k = 0; k < nsw; ++k) pw.fitw[k] = weight(species_gamma(k));
-      pw.fitw[nsw] = weight(heat_gamma);
+    if (pb.cf != 0.0 || sw.coflow) {
+      for (std::size_t k = 0; k < nsw; ++k) pw.fitw[k] = fitted_weight(species_gamma(k));
+      pw.fitw[nsw] = fitted_weight(heat_gamma);
     }
     pw.fit_hm = hm;
     pw.fit_hp = hp;
@@ -161,7 +170,7 @@ void interior_rows(RowContext& ctx) {
   // Convection of species k (k < NSPEC) or of the heat (k = NSPEC).
   auto kept_convection = [&](std::size_t k, double fa, double fb, double fc) {
     if (!sw.fitted) return derup(pb.cf, fa, fb, fc, hm, hp);
-    return derwgt(pb.cf, pw.fitw[k], fa, fb, fc, hm, hp);
+    return weighted(pw.fitw[k], fa, fb, fc);
   };
 
   // Species diffusion terms, corrected to zero total diffusion, and the heat-flux divergence.

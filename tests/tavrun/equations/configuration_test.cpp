@@ -165,10 +165,14 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     const double rho = B.p.rho, m = B.m;
     auto div = [&](double gp, double gm) { return (m / B.s) * (sph * gp - smh * gm) / hh; };
     // v*df/dr of a quantity with the diffusion coefficient gamma: upwind, or fitted with the
-    // ratio rho*v/(m*gamma) of the convective to the diffusive coefficient.
+    // ratio rho*v/(m*gamma) of the convective to the diffusive coefficient; in counterflow each
+    // one-sided difference with the velocity of its face.
     auto convect = [&](double gamma, double fa, double fb, double fc) {
       if (!c.fitted) return upwind(B.cf, fa, fb, fc, hm, hp);
-      return derfit(B.cf, gamma > 0.0 ? rho * B.cf / (m * gamma) : NAN, fa, fb, fc, hm, hp);
+      const double lam = gamma > 0.0 ? rho * B.cf / (m * gamma) : NAN;
+      if (!coflow) return derfit(B.cf, lam, fa, fb, fc, hm, hp);
+      const double w = fitwgt(std::isnan(lam) ? (B.cf > 0.0 ? INFINITY : -INFINITY) : lam, hm, hp);
+      return (1.0 - w) * 0.5 * (A.cf + B.cf) * (fb - fa) / hm + w * 0.5 * (B.cf + C.cf) * (fc - fb) / hp;
     };
     const double heat_gamma = B.p.lambda / B.p.cp;
 
