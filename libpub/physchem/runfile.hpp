@@ -16,7 +16,7 @@ inline constexpr int numopt = 60;
 
 // Words of the option vector (1-based), in the order of the option table ntopt: word j holds the
 // value of the option named by entry j (0 when the option is not named in "INP"). Words 30, 38,
-// 47 to 49 and 54 to 60 are placeholders. The solver maps the vector into its own option array
+// 47 to 49 and 55 to 60 are placeholders. The solver maps the vector into its own option array
 // INFO (block binfo, slot names in tavrun/blocks/blocks.hpp); tavinp tests the words named in its
 // comments below.
 namespace option {
@@ -68,6 +68,7 @@ inline constexpr int kSolid = 50;  // tavinp: 1 reads the surface conditions als
 inline constexpr int kFLA2D = 51;  // tavinp: 1 rewrites the run file for two dimensions
 inline constexpr int kREFIGRID = 52;
 inline constexpr int kConvect = 53;  // form of the convection terms (a placeholder, always 0, before it)
+inline constexpr int kGridKeep = 54;  // regrids within the grid's resolution skipped (a placeholder before it)
 }  // namespace option
 
 // Flow configurations: the values of option word kImpulse, which the solver keeps in the slot

@@ -136,10 +136,25 @@ class InteriorRows {
   double& F(int pos) { return ctx_.f[pos - 1]; }
   double divergence(double gp, double gm) const { return (mb_ / sb_) * (sph_ * gp - smh_ * gm) / hh_; }
   // Convection cf*df/dpsi of a quantity whose diffusion coefficient in the rows is gamma (per m):
-  // upwind, or exponentially fitted with lam = rho*cf/(m*gamma).
+  // upwind, or exponentially fitted with lam = rho*cf/(m*gamma). In counterflow the velocity is an
+  // unknown of the points, and the fitted terms take it at the faces: taken at the point, a
+  // velocity alternating between the points of an uneven grid feeds itself through the density
+  // change of the continuity row and the flame drifts.
   double fitted_lambda(double gamma) const { return gamma > 0.0 ? pb_.rho * pb_.cf / (mb_ * gamma) : std::nan(""); }
+  // The forward weight of fitwgt; without diffusion the upwind side of cf.
+  double fitted_weight(double gamma) const {
+    double lam = fitted_lambda(gamma);
+    if (std::isnan(lam)) lam = pb_.cf > 0.0 ? INFINITY : -INFINITY;
+    return fitwgt(lam, hm_, hp_);
+  }
+  double weighted(double w, double fa, double fb, double fc) const {
+    if (!sw_.coflow) return derwgt(pb_.cf, w, fa, fb, fc, hm_, hp_);
+    const double cfm = 0.5 * (pa_.cf + pb_.cf), cfp = 0.5 * (pb_.cf + pc_.cf);
+    return derfac(cfm, cfp, w, fa, fb, fc, hm_, hp_);
+  }
   double convection(double gamma, double fa, double fb, double fc) const {
     if (!sw_.fitted) return derup(pb_.cf, fa, fb, fc, hm_, hp_);
+    if (sw_.coflow) return weighted(fitted_weight(gamma), fa, fb, fc);
     return derfit(pb_.cf, fitted_lambda(gamma), fa, fb, fc, hm_, hp_);
   }
   // The diffusion coefficients: rho*D of species k for its mass fraction (the scaled rho*D' times
@@ -151,7 +166,7 @@ class InteriorRows {
   // point.
   double kept_convection(std::size_t k, double fa, double fb, double fc) const {
     if (!sw_.fitted) return derup(pb_.cf, fa, fb, fc, hm_, hp_);
-    return derwgt(pb_.cf, pw_.fitw[k], fa, fb, fc, hm_, hp_);
+    return weighted(pw_.fitw[k], fa, fb, fc);
   }
   // Viscous term of a transverse velocity component f(slot).
   double viscous(double fa, double fb, double fc) const {
@@ -226,14 +241,9 @@ InteriorRows::InteriorRows(RowContext& ctx)
 void InteriorRows::fitted_weights() {
   if (!sw_.fitted || (pw_.fit_valid && pw_.fit_hm == hm_ && pw_.fit_hp == hp_)) return;
   if (pw_.fitw.size() < nsw_ + 1) pw_.fitw.assign(nsw_ + 1, 0.0);
-  auto weight = [&](double gamma) {
-    double lam = fitted_lambda(gamma);
-    if (std::isnan(lam)) lam = pb_.cf > 0.0 ? INFINITY : -INFINITY;
-    return fitwgt(lam, hm_, hp_);
-  };
-  if (pb_.cf != 0.0) {
-    for (std::size_t k = 0; k < nsw_; ++k) pw_.fitw[k] = weight(species_gamma(k));
-    pw_.fitw[nsw_] = weight(heat_gamma());
+  if (pb_.cf != 0.0 || sw_.coflow) {
+    for (std::size_t k = 0; k < nsw_; ++k) pw_.fitw[k] = fitted_weight(species_gamma(k));
+    pw_.fitw[nsw_] = fitted_weight(heat_gamma());
   }
   pw_.fit_hm = hm_;
   pw_.fit_hp = hp_;
@@ -443,7 +453,10 @@ void InteriorRows::mass_flux_row() {
 void InteriorRows::counterflow_rows() {
   if (!sw_.coflow) return;
   const double drhodt = sw_.redu ? 0.0 : pb_.rho * (dmqdt_ / pb_.xmmm - dtdt_ / pb_.t);
-  F(ku_) = 2.0 * pb_.rho * pb_.vy + drhodt + div1(pa_.trcl, mb_, pa_.ril, sb_, pa_.rho * pa_.u, pb_.rho * pb_.u, hm_);
+  // The row holds the balance of the face l-1/2: the fitted form takes 2*rho*G there as the mean
+  // of its two points (second order), the upwind form the value of the point.
+  const double spread = sw_.fitted ? pa_.rho * pa_.vy + pb_.rho * pb_.vy : 2.0 * pb_.rho * pb_.vy;
+  F(ku_) = spread + drhodt + div1(pa_.trcl, mb_, pa_.ril, sb_, pa_.rho * pa_.u, pb_.rho * pb_.u, hm_);
   double fg = -pb_.vx / pb_.rho - viscous(pa_.vy, pb_.vy, pc_.vy) -
               mb_ * convection(momentum_gamma(), pa_.vy, pb_.vy, pc_.vy) - pb_.vy * pb_.vy;
   if (sw_.rotap) fg += pb_.vz * pb_.vz;

@@ -149,6 +149,8 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   if (info(Binfo::kSolid) == 2 || raw(option::kREFIGRID) < 0) wrong("INFORM(52): GRID REFINEMENT OPTION ");
   info(Binfo::kConvection) = raw(option::kConvect);
   if (info(Binfo::kConvection) < 0 || info(Binfo::kConvection) > 1) wrong("INFORM(53): CONVECTION FORM ");
+  info(Binfo::kGridKeep) = raw(option::kGridKeep);
+  if (info(Binfo::kGridKeep) < 0 || info(Binfo::kGridKeep) > 1) wrong("INFORM(54): GRID KEEPING ");
   if (raw(option::kOutput) == 4)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
   if (info(Binfo::kUniformT) != 0 && std::abs(tleft - tright) / tright > 1e-6) {

@@ -93,10 +93,14 @@ struct FlowCase {
   int jfix, alpha;
   double gra;
   std::vector<std::pair<int, double>> rows;
+  int convection = 0;  // INFO(53): 1 exponentially fitted convection terms
 };
 
 TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
-  const double continuity = 2.0 * rhob * vyb + (m1 + mb) / (s1 + sb) * (sb * rhob * ub - s1 * rho1 * u1) / dpsi;
+  const double divergence = (m1 + mb) / (s1 + sb) * (sb * rhob * ub - s1 * rho1 * u1) / dpsi;
+  const double continuity = 2.0 * rhob * vyb + divergence;
+  // With fitted convection the last face takes 2*rho*G as the mean of its two points.
+  const double face_continuity = rhob * vyb + rho1 * vy1 + divergence;
   const double two_pi = 6.283185306, four_pi = 12.566370612;
   const double state = 1.0 - rhob * kR * tb / (xmb * pb);
   const std::array<int, 6> none{};
@@ -138,6 +142,12 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
        {{P, pb - po}, {VX, vxb - phio}, {VT, vzb - omego}, {G, vyb}, {U, continuity}}},
       {"rotating plate, fixed inside", true, -3, 1, 0, none, 3, 0, 0.0,
        {{P, pb - po}, {VX, vxb - vx1}, {VT, vzb - omego}, {G, vyb}, {U, continuity}}},
+      {"counterflow, fitted convection, outer J", true, -2, 1, 0, {0, 0, 0, 0, 0, 1}, 1, 1, 0.0,
+       {{P, pb - po}, {U, face_continuity}, {VX, vxb - phio}, {G, rhob * vyb * vyb + vxb}}, 1},
+      {"counterflow, fitted convection, both velocities", true, -2, 1, 0, {1, 1, 0, 0, 0, 0}, 1, 0, 0.0,
+       {{P, pb - po}, {U, ub - uo}, {VX, face_continuity}, {G, rhob * vyb * vyb + vxb}}, 1},
+      {"rotating plate, fitted convection", true, -3, 1, 0, none, 1, 0, 0.0,
+       {{P, pb - po}, {VX, vxb - phio}, {VT, vzb - omego}, {G, vyb}, {U, face_continuity}}, 1},
       // Inner boundary.
       {"symmetry, no momentum", false, 0, 0, 0, none, 1, 1, 0.0, {{P, p1 - pb}}},
       {"symmetry, shock", false, 2, 0, 0, none, 1, 2, 0.0, {{P, p1 - pb}, {D, rho1 - rhob}, {U, ub}}},
@@ -172,6 +182,7 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
     info(Binfo::kInnerBound) = c.inner;
     info(Binfo::kPressure) = c.pressure;
     for (int k = 0; k < 6; ++k) info(41 + k) = c.cf[static_cast<std::size_t>(k)];
+    info(tavrun::Binfo::kConvection) = c.convection;
     bfix.jfix = c.jfix;
     boco(Boco::kGra) = c.gra;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
