@@ -11,3 +11,4 @@ stage "configure" cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRF_SANITIZ
   -DCMAKE_C_COMPILER="$RF_CC" -DCMAKE_CXX_COMPILER="$RF_CXX"
 stage "build" cmake --build build-test -j"$(nproc)"
 stage "tests" ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+stage "routine index" bash scripts/routines.sh --check
