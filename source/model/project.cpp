@@ -13,16 +13,11 @@
 #include <sys/prctl.h>
 
 #include "model/projectcommon.h"
+#include "model/storestream.h"
 
 using projectcommon::withName;
 
 namespace {
-
-void setUpStream(QDataStream& stream) {
-  stream.setVersion(QDataStream::Qt_5_3);
-  stream.setByteOrder(QDataStream::BigEndian);
-  stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-}
 
 // Value types the settings store reads back: plain values whose stream form cannot promise
 // more data than it holds. Other types (containers, polygons, images) read a count from the text
@@ -294,7 +289,7 @@ QVector<PrjSett> Project::_settingsList() {
   const QByteArray bytes = QByteArray::fromBase64(extra->text.toUtf8());
   if (bytes.isEmpty()) return list;
   QDataStream in(bytes);
-  setUpStream(in);
+  setUpStoreStream(in);
   // A damaged store gives the pairs before the damage.
   while (!in.atEnd()) {
     PrjSett setting;
@@ -326,7 +321,7 @@ void Project::setSetting(const QString& key, const QVariant& value) {
   if (!replaced) list.append(PrjSett{key, value});
   QByteArray bytes;
   QDataStream out(&bytes, QIODevice::WriteOnly);
-  setUpStream(out);
+  setUpStoreStream(out);
   for (const PrjSett& setting : std::as_const(list)) out << setting.key << setting.value;
   setExtra(id, QString::fromLatin1(bytes.toBase64()));
 }

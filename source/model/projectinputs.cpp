@@ -64,12 +64,18 @@ const Refused kRefused[] = {
 const char* const kZeroMeansUnset[] = {"TSTO", "XSTO", "RB", "CWIR", "RTOS", "ATOS"};
 const char* const kNeverWritten[] = {"RTOS", "ATOS"};
 
-bool isZero(const QString& value) {
+// The text as a number, a 'd' exponent taken as 'e'; none when it is no number.
+std::optional<double> numberOf(const QString& value) {
   QString v = value.trimmed();
   v.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('E'));
   bool ok = false;
   const double d = v.toDouble(&ok);
-  return ok && d == 0.0;
+  return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+bool isZero(const QString& value) {
+  const std::optional<double> d = numberOf(value);
+  return d && *d == 0.0;
 }
 
 // Whether the condition `name` with `value` stays out of the keyword text.
@@ -85,11 +91,8 @@ const char* const kManifoldKey = "Run/ManifoldTable";  // the chosen table in th
 
 // Whether the text is a number above 0 as the preprocessor reads it.
 bool isPositive(const QString& value) {
-  QString v = value.trimmed();
-  v.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('E'));
-  bool ok = false;
-  const double d = v.toDouble(&ok);
-  return ok && d > 0.0;
+  const std::optional<double> d = numberOf(value);
+  return d && *d > 0.0;
 }
 
 bool reducedChemistry(const QString& value) {

@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <limits>
-
 #include "model/projectcommon.h"
 
 using projectcommon::kPollMs;
@@ -24,11 +22,27 @@ float cellValue(const QByteArray& line, int index, int width) {
   if (width <= 0 || from >= line.size()) return 0.0f;
   bool ok = false;
   const double d = line.mid(static_cast<int>(from), width).trimmed().toDouble(&ok);
-  if (!ok) return 0.0f;
-  const double big = static_cast<double>(std::numeric_limits<float>::max());
-  if (d > big) return std::numeric_limits<float>::infinity();
-  if (d < -big) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(d);
+  return ok ? narrowToFloat(d) : 0.0f;
+}
+
+// Writes the export table of steps `first` to `last` - 1 of the columns into the file `target`;
+// `who` begins the warning when it cannot be opened.
+bool writeExport(const QVector<OutData>& data, int first, int last, const QString& target, const char* who) {
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    qWarning() << who << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
+    return false;
+  }
+  QStringList names;
+  for (const OutData& column : data) names << column.name;
+  out.write(exportTable::heading(names));
+  for (int s = first; s < last; ++s) {
+    QVector<const QVector<float>*> columns;
+    for (const OutData& column : data) columns << (s < column.steps.size() ? column.steps.at(s) : nullptr);
+    const int rows = data.first().steps.at(s)->size();
+    for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r));
+  }
+  return true;
 }
 
 }  // namespace
@@ -204,27 +218,8 @@ bool Project::exportOutData(QString file) {
     return false;
   }
   qDebug() << "Exporting Simulation Data to" << file;
-  const QString target = QDir(path).filePath(file);
-  QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    qWarning() << "Project::exportOutData()."
-               << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
-    return false;
-  }
-  QStringList names;
-  for (const OutData& column : std::as_const(outData)) names << column.name;
-  out.write(exportTable::heading(names));
-  if (!outData.isEmpty()) {
-    const int steps = outData.first().steps.size();
-    for (int s = 0; s < steps; ++s) {
-      QVector<const QVector<float>*> columns;
-      for (const OutData& column : std::as_const(outData))
-        columns << (s < column.steps.size() ? column.steps.at(s) : nullptr);
-      const int rows = outData.first().steps.at(s)->size();
-      for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r));
-    }
-  }
-  out.close();
+  const int steps = outData.isEmpty() ? 0 : outData.first().steps.size();
+  if (!writeExport(outData, 0, steps, QDir(path).filePath(file), "Project::exportOutData().")) return false;
   qDebug() << "Simulation data has been exported successfully.";
   return true;
 }
@@ -243,23 +238,7 @@ bool Project::exportStep(int step, QString file) {
     return false;
   }
   qDebug() << "Exporting Simulation Data to" << file;
-  const QString target = QDir(path).filePath(file);
-  QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    qWarning() << "Project::exportStep()."
-               << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
-    return false;
-  }
-  QStringList names;
-  QVector<const QVector<float>*> columns;
-  for (const OutData& column : std::as_const(outData)) {
-    names << column.name;
-    columns << (step < column.steps.size() ? column.steps.at(step) : nullptr);
-  }
-  out.write(exportTable::heading(names));
-  const int rows = outData.first().steps.at(step)->size();
-  for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r));
-  out.close();
+  if (!writeExport(outData, step, step + 1, QDir(path).filePath(file), "Project::exportStep().")) return false;
   qDebug() << "Simulation step #" << step << "has been exported successfully to" << file;
   return true;
 }
