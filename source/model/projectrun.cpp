@@ -12,9 +12,15 @@
 
 #include <signal.h>
 
+#include <array>
 #include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "model/projectcommon.h"
+#include "physchem/runfile_records.hpp"
+#include "recio/recio.hpp"
 
 using projectcommon::kPollMs;
 using projectcommon::tr_;
@@ -97,14 +103,17 @@ int Project::progressPromille() {
 float Project::runFileEndTime(const QString& file) {
   QFile in(file);
   if (!in.open(QIODevice::ReadOnly)) return 0.0f;
-  // The record "('T0,TEND,NTSTEPS, NMAX  ',4(1PE11.4,1X))": the label, then fields of 12 columns.
-  const QByteArray label("T0,TEND,NTSTEPS, NMAX  ");
+  // The times record, read as the solver reads it.
+  const std::string_view label = pub::condition_label(pub::condition_record::kTimes);
   while (!in.atEnd()) {
-    const QByteArray line = in.readLine();
-    if (!line.startsWith(label)) continue;
-    bool ok = false;
-    const double end = line.mid(label.size() + 12, 11).trimmed().toDouble(&ok);
-    return ok && std::isfinite(end) && end > 0.0 ? static_cast<float>(end) : 0.0f;
+    const std::string line = in.readLine().toStdString();
+    if (line.compare(0, label.size(), label) != 0) continue;
+    std::array<double, 4> times{};
+    if (recio::read_str(line.substr(0, line.find_first_of("\r\n")), pub::kConditionReadFormat,
+                        std::span<double>(times)) != recio::kOk)
+      return 0.0f;
+    const double end = times[pub::times_value::kTend];
+    return std::isfinite(end) && end > 0.0 ? static_cast<float>(end) : 0.0f;
   }
   return 0.0f;
 }
