@@ -25,6 +25,15 @@ float cellValue(const QByteArray& line, int index, int width) {
   return ok ? narrowToFloat(d) : 0.0f;
 }
 
+// The index of the column named `field`, -1 when there is none (or no name).
+int columnIndex(const QVector<OutData>& data, const QString& field) {
+  if (field.isEmpty()) return -1;
+  for (int i = 0; i < data.size(); ++i) {
+    if (data.at(i).name == field) return i;
+  }
+  return -1;
+}
+
 // Writes the export table of steps `first` to `last` - 1 of the columns into the file `target`;
 // `who` begins the warning when it cannot be opened.
 bool writeExport(const QVector<OutData>& data, int first, int last, const QString& target, const char* who) {
@@ -158,23 +167,9 @@ void Project::_clearOutData() {
   emit outDataUpdated();
 }
 
-int Project::getTimeFieldIdx() {
-  const QString field = options->settings.timefield;
-  if (outData.isEmpty() || field.isEmpty()) return -1;
-  for (int i = 0; i < outData.size(); ++i) {
-    if (outData.at(i).name == field) return i;
-  }
-  return -1;
-}
+int Project::getTimeFieldIdx() { return columnIndex(outData, options->settings.timefield); }
 
-int Project::getRFieldIdx() {
-  const QString field = options->settings.coordfield;
-  if (outData.isEmpty() || field.isEmpty()) return -1;
-  for (int i = 0; i < outData.size(); ++i) {
-    if (outData.at(i).name == field) return i;
-  }
-  return -1;
-}
+int Project::getRFieldIdx() { return columnIndex(outData, options->settings.coordfield); }
 
 float Project::getMaximalR() {
   const QString option = options->settings.maxROption;
