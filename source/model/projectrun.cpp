@@ -30,6 +30,17 @@ namespace {
 
 const int kOutputLimit = 81920;  // characters of a program's output that are kept
 
+// The text tag of each error of the process object; any other error is "PRJ_UKNOWNERR".
+struct ErrorTag {
+  QProcess::ProcessError error;
+  const char* tag;
+};
+const ErrorTag kErrorTags[] = {
+    {QProcess::FailedToStart, "PRJ_FAILED_2START"}, {QProcess::Crashed, "PRJ_CRASHED"},
+    {QProcess::Timedout, "PRJ_TIMEDOUT"},           {QProcess::ReadError, "PRJ_READERR"},
+    {QProcess::WriteError, "PRJ_WRITEERR"},
+};
+
 // A name under which a project text may be written into the working folder: a bare file name.
 bool isBareFileName(const QString& name) {
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
@@ -361,25 +372,8 @@ void Project::procError(QProcess::ProcessError error) {
   const QString program =
       current >= 0 && current < executors.size() ? executors.at(current).path : QString();
   const char* tag = "PRJ_UKNOWNERR";
-  switch (error) {
-    case QProcess::FailedToStart:
-      tag = "PRJ_FAILED_2START";
-      break;
-    case QProcess::Crashed:
-      tag = "PRJ_CRASHED";
-      break;
-    case QProcess::Timedout:
-      tag = "PRJ_TIMEDOUT";
-      break;
-    case QProcess::ReadError:
-      tag = "PRJ_READERR";
-      break;
-    case QProcess::WriteError:
-      tag = "PRJ_WRITEERR";
-      break;
-    default:
-      break;
-  }
+  for (const ErrorTag& e : kErrorTags)
+    if (e.error == error) tag = e.tag;
   qWarning() << "Error in" << program << ":" << tr_(tag);
   if (error == QProcess::Timedout || (error != QProcess::FailedToStart && error != QProcess::Crashed &&
                                       error != QProcess::ReadError && error != QProcess::WriteError))
