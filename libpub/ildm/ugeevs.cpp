@@ -67,100 +67,188 @@ void transpose(int n, double* a, int lda) {
     for (int j = 1; j < i; ++j) std::swap(m(i, j), m(j, i));
 }
 
-}  // namespace
+// What the caller of a stage does next: go on, or end the call.
+enum class Flow { Go, Done };
 
-void ugeevs(char balanc, char jobvl, char jobvr, char jobvs, char sense, int isort, EigenSelect select, int& sdim,
-            double thr, int n, double* a, int lda, double* wr, double* wi, double* vl, int ldvl, double* vr, int ldvr,
-            double* vs, int ldvs, int& ilo, int& ihi, double* scale, double& abnrm, double& s, double& sep,
-            double* rconde, double* rcondv, double* work, int lwork, int* iwork, int liwork, Logical* bwork,
-            const void* udata1, const void* udata2, int& info) {
-  // 1. Options.
-  const char bal = upper(balanc), jl = upper(jobvl), jr = upper(jobvr), js = upper(jobvs), sen = upper(sense);
-  const bool wantvl = jl == 'V', wantvr = jr == 'V';
-  const bool wantvs = js == 'V' || js == 'I', wantvi = js == 'I';
-  const bool wantst = isort != 0;
-  const bool wntsnn = sen == 'N', wntsnv = sen == 'V', wntsnb = sen == 'B';
-  info = 0;
-
-  // 2. Arguments, the first failing one wins; a missing Schur vector matrix for an ordering last.
-  if (bal != 'N' && bal != 'S' && bal != 'P' && bal != 'B') {
-    info = -1;
-  } else if (wantvs && (bal == 'S' || bal == 'B')) {
-    info = -1;
-  } else if (jl != 'V' && jl != 'N') {
-    info = -2;
-  } else if (jr != 'V' && jr != 'N') {
-    info = -3;
-  } else if (js != 'V' && js != 'I' && js != 'N') {
-    info = -4;
-  } else if (wantvi && (!wantst || wantvl)) {
-    info = -4;
-  } else if (sdim < 0 || sdim > n) {
-    info = -8;
-  } else if (n < 0) {
-    info = -10;
-  } else if (lda < std::max(1, n)) {
-    info = -11;
-  } else if (ldvl < 1 || ((wantvl || wantvi) && ldvl < n)) {
-    info = -15;
-  } else if (ldvr < 1 || ((wantvr || wantvi) && ldvr < n)) {
-    info = -17;
+// One call of ugeevs: its arguments, the options decoded from the job characters and what the
+// stages hand on (scaling, Householder scalars, the side of the eigenvectors, failure indices).
+class EigenSchur {
+ public:
+  EigenSchur(char balanc, char jobvl, char jobvr, char jobvs, char sense, int isort, EigenSelect select, int& sdim,
+             double thr, int n, double* a, int lda, double* wr, double* wi, double* vl, int ldvl, double* vr,
+             int ldvr, double* vs, int ldvs, int& ilo, int& ihi, double* scale, double& abnrm, double& s,
+             double& sep, double* rconde, double* rcondv, double* work, int lwork, int* iwork, int liwork,
+             Logical* bwork, const void* udata1, const void* udata2, int& info)
+      : bal(upper(balanc)), jl(upper(jobvl)), jr(upper(jobvr)), js(upper(jobvs)), sen(upper(sense)), isort(isort),
+        select(select), sdim(sdim), thr(thr), n(n), a(a), lda(lda), wr(wr), wi(wi), vl(vl), ldvl(ldvl), vr(vr),
+        ldvr(ldvr), vs(vs), ldvs(ldvs), ilo(ilo), ihi(ihi), scale(scale), abnrm(abnrm), s(s), sep(sep),
+        rconde(rconde), rcondv(rcondv), work(work), lwork(lwork), iwork(iwork), liwork(liwork), bwork(bwork),
+        udata1(udata1), udata2(udata2), info(info) {
+    wantvl = jl == 'V';
+    wantvr = jr == 'V';
+    wantvs = js == 'V' || js == 'I';
+    wantvi = js == 'I';
+    wantst = isort != 0;
+    wntsnn = sen == 'N';
+    wntsnv = sen == 'V';
+    wntsnb = sen == 'B';
   }
-  if (wantst && !wantvs) info = -30;
 
-  // 3. Workspace.
+  void run();
+
+ private:
+  Flow check_arguments();
+  int first_failing_argument() const;
+  void workspace_sizes();
+  void scale_matrix();
+  void balance_and_reduce();
+  void schur_form();
+  void unscale_eigenvalues(int first);
+  Flow reorder();
+  void decoupling_basis();
+  void eigenvectors_and_conditions();
+  void back_transform();
+  void undo_scaling();
+  void split_underflowed_pairs();
+  void normalise_eigenvectors();
+  Flow invert_decoupling_basis();
+
+  const char bal, jl, jr, js, sen;
+  int isort;
+  EigenSelect select;
+  int& sdim;
+  double thr;
+  int n;
+  double* a;
+  int lda;
+  double *wr, *wi, *vl;
+  int ldvl;
+  double* vr;
+  int ldvr;
+  double* vs;
+  int ldvs;
+  int &ilo, &ihi;
+  double* scale;
+  double &abnrm, &s, &sep;
+  double *rconde, *rcondv, *work;
+  int lwork;
+  int* iwork;
+  int liwork;
+  Logical* bwork;
+  const void *udata1, *udata2;
+  int& info;
+
+  bool wantvl = false, wantvr = false, wantvs = false, wantvi = false, wantst = false;
+  bool wntsnn = false, wntsnv = false, wntsnb = false;
   int minwrk = 1, maxwrk = 1;
-  if (info == 0 && lwork >= 1) {
-    maxwrk = n + n * ilaenv(1, "DGEHRD", " ", n, 1, n, 0);
-    const bool vectors = wantvl || wantvr;
-    const char* second = (!vectors && !wntsnn) ? "SN" : "EN";
-    const int k = std::min({std::max(ilaenv(8, "DHSEQR", "SN", n, 1, n, -1), 2), n,
-                            std::max(ilaenv(4, "DHSEQR", second, n, 1, n, -1), 2)});
-    const int hswork = std::max({k * (k + 2), 2 * n, 1});
-    if (!vectors) {
-      minwrk = std::max(1, 2 * n);
-      if (!wntsnn) minwrk = std::max(minwrk, n * (n + 6));
-      maxwrk = std::max(maxwrk, hswork);
-      if (!wntsnn) maxwrk = std::max(maxwrk, n * (n + 6));
-    } else {
-      minwrk = std::max(1, 3 * n);
-      if (wntsnv || wntsnb) minwrk = std::max(minwrk, n * (n + 6));
-      maxwrk = std::max({maxwrk, n + (n - 1) * ilaenv(1, "DORGHR", " ", n, 1, n, -1), hswork});
-      if (wntsnv || wntsnb) maxwrk = std::max(maxwrk, n * (n + 6));
-      maxwrk = std::max(maxwrk, 3 * n);
-    }
-    work[0] = maxwrk;
-  }
+  // Scaling of the matrix: the factor cscale applied to a matrix of largest entry anrm.
+  double smlnum = 0.0, bignum = 0.0, anrm = 0.0, cscale = 1.0;
+  bool scalea = false;
+  double dum[1] = {0.0};
+  int ierr = 0;
+  // Householder scalars of the Hessenberg reduction in work(1..n), the rest of work behind them.
+  double* tau = nullptr;
+  double* wrk = nullptr;
+  int lwrk = 0;
+  char side = 'N';  // eigenvectors wanted: 'L', 'R', 'B' (both) or 'N'
+  int ieval = 0;    // failure index of the QR algorithm
+  int icond = 0;    // status of the reordering, checked before the condition numbers are rescaled
+};
 
-  // 4. Too little workspace, then the argument errors.
+void EigenSchur::run() {
+  if (check_arguments() == Flow::Done) return;
+  if (n == 0) {
+    sdim = 0;
+    return;
+  }
+  scale_matrix();
+  balance_and_reduce();
+  schur_form();
+  if (ieval > 0) info = ieval;
+  // Eigenvalues back to the scale of the given matrix, so that the ordering judges true values.
+  unscale_eigenvalues(info > 0 ? info : 0);
+  if (info == 0) {
+    if (wantst && wantvs) {
+      if (reorder() == Flow::Done) return;
+      if (wantvi) decoupling_basis();
+      // The eigenvectors are formed from the reordered Schur vectors.
+      if (wantvl) lacpy('F', n, n, vs, ldvs, vl, ldvl);
+      if (wantvr) lacpy('F', n, n, vs, ldvs, vr, ldvr);
+    }
+    if (info == 0) eigenvectors_and_conditions();
+  }
+  back_transform();
+  if (scalea) undo_scaling();
+  if (info == 0) normalise_eigenvectors();
+  if (wantvi && info == 0 && invert_decoupling_basis() == Flow::Done) return;
+  work[0] = maxwrk;  // optimal workspace
+}
+
+// Arguments, the first failing one wins, a missing Schur vector matrix for an ordering last;
+// then the workspace. An error writes its line through XERBLA.
+Flow EigenSchur::check_arguments() {
+  info = first_failing_argument();
+  if (wantst && !wantvs) info = -30;
+  if (info == 0 && lwork >= 1) workspace_sizes();
   if (info == 0 && lwork < minwrk) {
     recio::write_list(units::kListing, lwork, minwrk, "LWORK,MINWRK");
     info = -29;
   }
   if (info == 0 && (liwork < n || ((wntsnv || wntsnb) && liwork < 2 * n - 2))) info = -31;
-  if (info != 0) {
-    const int arg = -info;
-    xerbla_("DGEEVX", &arg, 6);
-    return;
-  }
+  if (info == 0) return Flow::Go;
+  const int arg = -info;
+  xerbla_("DGEEVX", &arg, 6);
+  return Flow::Done;
+}
 
-  // 5. Nothing to do.
-  if (n == 0) {
-    sdim = 0;
-    return;
-  }
+// Status of the first argument that is out of its range (0 when none is).
+int EigenSchur::first_failing_argument() const {
+  if (bal != 'N' && bal != 'S' && bal != 'P' && bal != 'B') return -1;
+  if (wantvs && (bal == 'S' || bal == 'B')) return -1;
+  if (jl != 'V' && jl != 'N') return -2;
+  if (jr != 'V' && jr != 'N') return -3;
+  if (js != 'V' && js != 'I' && js != 'N') return -4;
+  if (wantvi && (!wantst || wantvl)) return -4;
+  if (sdim < 0 || sdim > n) return -8;
+  if (n < 0) return -10;
+  if (lda < std::max(1, n)) return -11;
+  if (ldvl < 1 || ((wantvl || wantvi) && ldvl < n)) return -15;
+  if (ldvr < 1 || ((wantvr || wantvi) && ldvr < n)) return -17;
+  return 0;
+}
 
-  // 6. Scaling of a matrix too small or too large to be handled as it stands.
+// Least and optimal workspace; the optimal size into work(1).
+void EigenSchur::workspace_sizes() {
+  maxwrk = n + n * ilaenv(1, "DGEHRD", " ", n, 1, n, 0);
+  const bool vectors = wantvl || wantvr;
+  const char* second = (!vectors && !wntsnn) ? "SN" : "EN";
+  const int k = std::min({std::max(ilaenv(8, "DHSEQR", "SN", n, 1, n, -1), 2), n,
+                          std::max(ilaenv(4, "DHSEQR", second, n, 1, n, -1), 2)});
+  const int hswork = std::max({k * (k + 2), 2 * n, 1});
+  if (!vectors) {
+    minwrk = std::max(1, 2 * n);
+    if (!wntsnn) minwrk = std::max(minwrk, n * (n + 6));
+    maxwrk = std::max(maxwrk, hswork);
+    if (!wntsnn) maxwrk = std::max(maxwrk, n * (n + 6));
+  } else {
+    minwrk = std::max(1, 3 * n);
+    if (wntsnv || wntsnb) minwrk = std::max(minwrk, n * (n + 6));
+    maxwrk = std::max({maxwrk, n + (n - 1) * ilaenv(1, "DORGHR", " ", n, 1, n, -1), hswork});
+    if (wntsnv || wntsnb) maxwrk = std::max(maxwrk, n * (n + 6));
+    maxwrk = std::max(maxwrk, 3 * n);
+  }
+  work[0] = maxwrk;
+}
+
+// Scaling of a matrix too small or too large to be handled as it stands.
+void EigenSchur::scale_matrix() {
   const double eps = dlamch_("P", 1);
-  double smlnum = dlamch_("S", 1);
-  double bignum = 1.0 / smlnum;
+  smlnum = dlamch_("S", 1);
+  bignum = 1.0 / smlnum;
   dlabad_(&smlnum, &bignum);
   smlnum = std::sqrt(smlnum) / eps;
   bignum = 1.0 / smlnum;
-  double dum[1] = {0.0};
-  const double anrm = dlange_("M", &n, &n, a, &lda, dum, 1);
-  bool scalea = false;
-  double cscale = 1.0;
+  anrm = dlange_("M", &n, &n, a, &lda, dum, 1);
   if (anrm > 0.0 && anrm < smlnum) {
     scalea = true;
     cscale = smlnum;
@@ -169,9 +257,11 @@ void ugeevs(char balanc, char jobvl, char jobvr, char jobvs, char sense, int iso
     cscale = bignum;
   }
   if (scalea) lascl('G', anrm, cscale, n, n, a, lda);
+}
 
-  // 7. Balancing.
-  int ierr = 0;
+// Balancing, the one-norm of the balanced matrix, and the Hessenberg form with the Householder
+// scalars in work(1..n).
+void EigenSchur::balance_and_reduce() {
   {
     const char jb = bal;
     dgebal_(&jb, &n, a, &lda, &ilo, &ihi, scale, &ierr, 1);
@@ -182,16 +272,15 @@ void ugeevs(char balanc, char jobvl, char jobvr, char jobvs, char sense, int iso
     lascl('G', cscale, anrm, 1, 1, dum, 1);
     abnrm = dum[0];
   }
-
-  // 8. Hessenberg form; the Householder scalars in work(1..n).
-  double* tau = work;
-  double* wrk = work + n;
-  const int lwrk = lwork - n;
+  tau = work;
+  wrk = work + n;
+  lwrk = lwork - n;
   dgehrd_(&n, &ilo, &ihi, a, &lda, tau, wrk, &lwrk, &ierr);
+}
 
-  // 9. QR algorithm, with the Schur vectors formed where they are wanted.
-  char side = 'N';
-  int ieval = 0;
+// QR algorithm, with the Schur vectors formed where they are wanted (in vl or vr when
+// eigenvectors are wanted, copied to vs).
+void EigenSchur::schur_form() {
   auto schur_vectors = [&](double* q, int ldq) {
     lacpy('L', n, n, a, lda, q, ldq);
     dorghr_(&n, &ilo, &ihi, q, &ldq, tau, wrk, &lwrk, &ierr);
@@ -215,202 +304,206 @@ void ugeevs(char balanc, char jobvl, char jobvr, char jobvs, char sense, int iso
     const char job = wntsnn ? 'E' : 'S';
     dhseqr_(&job, "N", &n, &ilo, &ihi, a, &lda, wr, wi, vr, &ldvr, work, &lwork, &ieval, 1, 1);
   }
-  if (ieval > 0) info = ieval;
+}
 
-  // 10. Eigenvalues back to the scale of the given matrix, so that the ordering judges true values.
-  auto unscale_eigenvalues = [&](int first) {
-    if (!scalea) return;
-    if (first < n) {
-      lascl('G', cscale, anrm, n - first, 1, wr + first, std::max(n - first, 1));
-      lascl('G', cscale, anrm, n - first, 1, wi + first, std::max(n - first, 1));
-    }
-    if (first > 0 && ilo > 1) {
-      lascl('G', cscale, anrm, ilo - 1, 1, wr, ilo - 1);
-      lascl('G', cscale, anrm, ilo - 1, 1, wi, ilo - 1);
-    }
-  };
-  unscale_eigenvalues(info > 0 ? info : 0);
-
-  int icond = 0;
-  if (info == 0) {
-    // 11. Reordering: each pass brings the next-ranked eigenvalue (or pair) forward.
-    const bool reorder = wantst && wantvs;
-    if (reorder) {
-      for (int ipass = 0;; ++ipass) {
-        int nsel = n;
-        select(nsel, isort, sdim, thr, wr, wi, n, vs, ldvs, iwork, udata1, udata2);
-        std::fill(bwork, bwork + n, 0);
-        int nfix = 0;
-        for (int j = 1; j <= n; ++j) {
-          if (iwork[j - 1] != j && j > ipass) break;
-          bwork[j - 1] = 1;
-          nfix = j;
-        }
-        if (nfix < ipass) {
-          info = n + 2;
-          recio::write_list(units::kListing, " This error in UGEESV should not happen.");
-          recio::write_list(units::kListing, " Possible reasons: Error in XELECT.");
-          return;
-        }
-        const int next = nfix + 1;
-        for (int p = next; p <= n; ++p) {
-          if (iwork[p - 1] <= next) {
-            bwork[p - 1] = 1;
-            break;
-          }
-        }
-        if (nfix == n) break;
-        const char job = next == sdim ? sen : 'N';
-        int m = 0;
-        dtrsen_(&job, "V", bwork, &n, a, &lda, vs, &ldvs, wr, wi, &m, &s, &sep, work, &lwork, iwork, &liwork, &ierr, 1,
-                1);
-        icond = ierr;
-        if (ierr == -15) {
-          info = -29;
-        } else if (ierr == -17) {
-          info = -31;
-        } else if (ierr > 0) {
-          recio::write_list(units::kListing, "infoinfoinfo=", info);
-          info = ierr + n;
-        }
-        unscale_eigenvalues(0);
-      }
-
-      // 12. Decoupling basis: columns sdim+1..n of vr span the trailing invariant subspace.
-      if (wantvi) {
-        int k = sdim;
-        lacpy('F', n, n, vs, ldvs, vr, ldvr);
-        if (k > 0 && k < n) {
-          Mat1<double> t(a, lda);
-          if (t(k + 1, k) != 0.0) sdim = k = k - 1;
-          const int n2 = n - k;
-          if (k > 0) {
-            // T11*Z - Z*T22 = scal*T12 in vl (leading dimension k).
-            lacpy('F', k, n2, t.ptr(1, k + 1), lda, vl, k);
-            const int isgn = -1;
-            double scal = 1.0;
-            dtrsyl_("N", "N", &isgn, &k, &n2, a, &lda, t.ptr(k + 1, k + 1), &lda, vl, &k, &scal, &ierr, 1, 1);
-            const double alpha = -1.0 / scal, one = 1.0;
-            Mat1<double> r(vr, ldvr);
-            dgemm_("N", "N", &k, &n2, &k, &alpha, vr, &ldvr, vl, &k, &one, r.ptr(1, k + 1), &ldvr, 1, 1);
-            dgemm_("N", "N", &n2, &n2, &k, &alpha, r.ptr(k + 1, 1), &ldvr, vl, &k, &one, r.ptr(k + 1, k + 1), &ldvr, 1,
-                   1);
-          }
-        }
-      }
-
-      // 13. The eigenvectors are formed from the reordered Schur vectors.
-      if (wantvl) lacpy('F', n, n, vs, ldvs, vl, ldvl);
-      if (wantvr) lacpy('F', n, n, vs, ldvs, vr, ldvr);
-    }
-
-    // 14. Eigenvectors and condition numbers.
-    if (info == 0) {
-      if (wantvl || wantvr) {
-        int m = 0;
-        dtrevc_(&side, "B", bwork, &n, a, &lda, vl, &ldvl, vr, &ldvr, &n, &m, work, &ierr, 1, 1);
-      }
-      // The eigenvalue condition numbers need both eigenvector sets.
-      const bool vectors_there = wantvl && wantvr;
-      if (!wntsnn && !wantvi && (wntsnv || vectors_there)) {
-        int m = 0;
-        dtrsna_(&sen, "A", bwork, &n, a, &lda, vl, &ldvl, vr, &ldvr, rconde, rcondv, &n, &m, work, &n, iwork, &icond, 1,
-                1);
-      }
-    }
+// Eigenvalues from position first on (and the ones below ilo) back to the scale of the matrix.
+void EigenSchur::unscale_eigenvalues(int first) {
+  if (!scalea) return;
+  if (first < n) {
+    lascl('G', cscale, anrm, n - first, 1, wr + first, std::max(n - first, 1));
+    lascl('G', cscale, anrm, n - first, 1, wi + first, std::max(n - first, 1));
   }
+  if (first > 0 && ilo > 1) {
+    lascl('G', cscale, anrm, ilo - 1, 1, wr, ilo - 1);
+    lascl('G', cscale, anrm, ilo - 1, 1, wi, ilo - 1);
+  }
+}
 
-  // 15. Back to the unbalanced matrix.
+// Reordering: each pass asks select for the ranks, keeps the leading positions that already hold
+// their rank and brings the next-ranked eigenvalue (or pair) forward. Done on inconsistent ranks.
+Flow EigenSchur::reorder() {
+  for (int ipass = 0;; ++ipass) {
+    int nsel = n;
+    select(nsel, isort, sdim, thr, wr, wi, n, vs, ldvs, iwork, udata1, udata2);
+    std::fill(bwork, bwork + n, 0);
+    int nfix = 0;
+    for (int j = 1; j <= n; ++j) {
+      if (iwork[j - 1] != j && j > ipass) break;
+      bwork[j - 1] = 1;
+      nfix = j;
+    }
+    if (nfix < ipass) {
+      info = n + 2;
+      recio::write_list(units::kListing, " This error in UGEESV should not happen.");
+      recio::write_list(units::kListing, " Possible reasons: Error in XELECT.");
+      return Flow::Done;
+    }
+    const int next = nfix + 1;
+    for (int p = next; p <= n; ++p) {
+      if (iwork[p - 1] <= next) {
+        bwork[p - 1] = 1;
+        break;
+      }
+    }
+    if (nfix == n) return Flow::Go;
+    const char job = next == sdim ? sen : 'N';
+    int m = 0;
+    dtrsen_(&job, "V", bwork, &n, a, &lda, vs, &ldvs, wr, wi, &m, &s, &sep, work, &lwork, iwork, &liwork, &ierr, 1,
+            1);
+    icond = ierr;
+    if (ierr == -15) {
+      info = -29;
+    } else if (ierr == -17) {
+      info = -31;
+    } else if (ierr > 0) {
+      recio::write_list(units::kListing, "infoinfoinfo=", info);
+      info = ierr + n;
+    }
+    unscale_eigenvalues(0);
+  }
+}
+
+// Decoupling basis: columns sdim+1..n of vr span the trailing invariant subspace (a split that
+// would cut a complex pair moves down by one).
+void EigenSchur::decoupling_basis() {
+  int k = sdim;
+  lacpy('F', n, n, vs, ldvs, vr, ldvr);
+  if (k <= 0 || k >= n) return;
+  Mat1<double> t(a, lda);
+  if (t(k + 1, k) != 0.0) sdim = k = k - 1;
+  const int n2 = n - k;
+  if (k <= 0) return;
+  // T11*Z - Z*T22 = scal*T12 in vl (leading dimension k).
+  lacpy('F', k, n2, t.ptr(1, k + 1), lda, vl, k);
+  const int isgn = -1;
+  double scal = 1.0;
+  dtrsyl_("N", "N", &isgn, &k, &n2, a, &lda, t.ptr(k + 1, k + 1), &lda, vl, &k, &scal, &ierr, 1, 1);
+  const double alpha = -1.0 / scal, one = 1.0;
+  Mat1<double> r(vr, ldvr);
+  dgemm_("N", "N", &k, &n2, &k, &alpha, vr, &ldvr, vl, &k, &one, r.ptr(1, k + 1), &ldvr, 1, 1);
+  dgemm_("N", "N", &n2, &n2, &k, &alpha, r.ptr(k + 1, 1), &ldvr, vl, &k, &one, r.ptr(k + 1, k + 1), &ldvr, 1, 1);
+}
+
+// Eigenvectors from the Schur form, and the condition numbers (those of the eigenvalues need
+// both eigenvector sets).
+void EigenSchur::eigenvectors_and_conditions() {
+  if (wantvl || wantvr) {
+    int m = 0;
+    dtrevc_(&side, "B", bwork, &n, a, &lda, vl, &ldvl, vr, &ldvr, &n, &m, work, &ierr, 1, 1);
+  }
+  const bool vectors_there = wantvl && wantvr;
+  if (!wntsnn && !wantvi && (wntsnv || vectors_there)) {
+    int m = 0;
+    dtrsna_(&sen, "A", bwork, &n, a, &lda, vl, &ldvl, vr, &ldvr, rconde, rcondv, &n, &m, work, &n, iwork, &icond, 1,
+            1);
+  }
+}
+
+// Schur vectors and eigenvectors back to the unbalanced matrix.
+void EigenSchur::back_transform() {
   if (wantvs) dgebak_(&bal, "R", &n, &ilo, &ihi, scale, &n, vs, &ldvs, &ierr, 1, 1);
   if (wantvl) dgebak_(&bal, "L", &n, &ilo, &ihi, scale, &n, vl, &ldvl, &ierr, 1, 1);
   if (wantvr || wantvi) dgebak_(&bal, "R", &n, &ilo, &ihi, scale, &n, vr, &ldvr, &ierr, 1, 1);
+}
 
-  // 16. Undo the scaling of the matrix.
-  if (scalea) {
-    if (wantvs || wantvl || wantvr) {
-      lascl('H', cscale, anrm, n, n, a, lda);
-      const int inc = lda + 1;
-      dcopy_(&n, a, &inc, wr, &kOne);
+// Undo the scaling of the matrix: Schur form, eigenvalues, separation and vector condition numbers.
+void EigenSchur::undo_scaling() {
+  if (wantvs || wantvl || wantvr) {
+    lascl('H', cscale, anrm, n, n, a, lda);
+    const int inc = lda + 1;
+    dcopy_(&n, a, &inc, wr, &kOne);
+  }
+  if ((wntsnv || wntsnb) && info == 0) {
+    dum[0] = sep;
+    lascl('G', cscale, anrm, 1, 1, dum, 1);
+    sep = dum[0];
+  }
+  if (cscale == smlnum) split_underflowed_pairs();
+  if ((wntsnv || wntsnb) && info == 0 && icond == 0) lascl('G', cscale, anrm, n, 1, rcondv, n);
+}
+
+// 2 x 2 blocks whose off-diagonal entry underflowed in the unscaling hold two real eigenvalues.
+void EigenSchur::split_underflowed_pairs() {
+  Mat1<double> t(a, lda);
+  int i1 = 0, i2 = 0;
+  if (ieval > 0) {
+    i1 = ieval + 1;
+    i2 = ihi - 1;
+  } else if (wantst) {
+    i1 = 1;
+    i2 = n - 1;
+  } else {
+    i1 = ilo;
+    i2 = ihi - 1;
+  }
+  int inxt = i1 - 1;
+  for (int i = i1; i <= i2; ++i) {
+    if (i < inxt) continue;
+    if (wi[i - 1] == 0.0) {
+      inxt = i + 1;
+      continue;
     }
-    if ((wntsnv || wntsnb) && info == 0) {
-      dum[0] = sep;
-      lascl('G', cscale, anrm, 1, 1, dum, 1);
-      sep = dum[0];
-    }
-    if (cscale == smlnum) {
-      // 2 x 2 blocks whose off-diagonal entry underflowed hold two real eigenvalues.
-      Mat1<double> t(a, lda);
-      int i1 = 0, i2 = 0;
-      if (ieval > 0) {
-        i1 = ieval + 1;
-        i2 = ihi - 1;
-      } else if (wantst) {
-        i1 = 1;
-        i2 = n - 1;
-      } else {
-        i1 = ilo;
-        i2 = ihi - 1;
+    if (t(i + 1, i) == 0.0) {
+      wi[i - 1] = wi[i] = 0.0;
+    } else if (t(i, i + 1) == 0.0) {
+      wi[i - 1] = wi[i] = 0.0;
+      if (i > 1) {
+        const int len = i - 1;
+        dswap_(&len, t.ptr(1, i), &kOne, t.ptr(1, i + 1), &kOne);
       }
-      int inxt = i1 - 1;
-      for (int i = i1; i <= i2; ++i) {
-        if (i < inxt) continue;
-        if (wi[i - 1] == 0.0) {
-          inxt = i + 1;
-          continue;
-        }
-        if (t(i + 1, i) == 0.0) {
-          wi[i - 1] = wi[i] = 0.0;
-        } else if (t(i, i + 1) == 0.0) {
-          wi[i - 1] = wi[i] = 0.0;
-          if (i > 1) {
-            const int len = i - 1;
-            dswap_(&len, t.ptr(1, i), &kOne, t.ptr(1, i + 1), &kOne);
-          }
-          if (n > i + 1) {
-            const int len = n - i - 1;
-            dswap_(&len, t.ptr(i, i + 2), &lda, t.ptr(i + 1, i + 2), &lda);
-          }
-          if (wantvs) {
-            Mat1<double> q(vs, ldvs);
-            dswap_(&n, q.ptr(1, i), &kOne, q.ptr(1, i + 1), &kOne);
-          }
-          t(i, i + 1) = t(i + 1, i);
-          t(i + 1, i) = 0.0;
-        }
-        inxt = i + 2;
+      if (n > i + 1) {
+        const int len = n - i - 1;
+        dswap_(&len, t.ptr(i, i + 2), &lda, t.ptr(i + 1, i + 2), &lda);
       }
+      if (wantvs) {
+        Mat1<double> q(vs, ldvs);
+        dswap_(&n, q.ptr(1, i), &kOne, q.ptr(1, i + 1), &kOne);
+      }
+      t(i, i + 1) = t(i + 1, i);
+      t(i + 1, i) = 0.0;
     }
-    if ((wntsnv || wntsnb) && info == 0 && icond == 0) lascl('G', cscale, anrm, n, 1, rcondv, n);
+    inxt = i + 2;
   }
+}
 
-  // 17. Unit eigenvectors; the left ones become the rows of vl.
-  if (info == 0) {
-    if (wantvl) {
-      normalise(n, wi, vl, ldvl, work);
-      transpose(n, vl, ldvl);
-    }
-    if (wantvr) normalise(n, wi, vr, ldvr, work);
+// Unit eigenvectors; the left ones become the rows of vl.
+void EigenSchur::normalise_eigenvectors() {
+  if (wantvl) {
+    normalise(n, wi, vl, ldvl, work);
+    transpose(n, vl, ldvl);
   }
+  if (wantvr) normalise(n, wi, vr, ldvr, work);
+}
 
-  // 18. Inverse of the decoupling basis. A singular basis ends the call with its status.
-  if (wantvi && info == 0) {
-    lacpy('F', n, n, vr, ldvr, vl, ldvl);
-    dgetrf_(&n, &n, vl, &ldvl, iwork, &ierr);
-    if (ierr != 0) {
-      recio::write_list(units::kListing, " SINGULAR MATRIX");
-      info = n + 3;
-      return;
-    }
-    dgetri_(&n, vl, &ldvl, iwork, work, &lwork, &ierr);
-    if (ierr != 0) {
-      recio::write_list(units::kListing, " XXXXXXXR MATRIX");
-      info = n + 3;
-      return;
-    }
+// Inverse of the decoupling basis into vl. A singular basis ends the call with its status.
+Flow EigenSchur::invert_decoupling_basis() {
+  lacpy('F', n, n, vr, ldvr, vl, ldvl);
+  dgetrf_(&n, &n, vl, &ldvl, iwork, &ierr);
+  if (ierr != 0) {
+    recio::write_list(units::kListing, " SINGULAR MATRIX");
+    info = n + 3;
+    return Flow::Done;
   }
+  dgetri_(&n, vl, &ldvl, iwork, work, &lwork, &ierr);
+  if (ierr != 0) {
+    recio::write_list(units::kListing, " XXXXXXXR MATRIX");
+    info = n + 3;
+    return Flow::Done;
+  }
+  return Flow::Go;
+}
 
-  // 19. Optimal workspace.
-  work[0] = maxwrk;
+}  // namespace
+
+void ugeevs(char balanc, char jobvl, char jobvr, char jobvs, char sense, int isort, EigenSelect select, int& sdim,
+            double thr, int n, double* a, int lda, double* wr, double* wi, double* vl, int ldvl, double* vr, int ldvr,
+            double* vs, int ldvs, int& ilo, int& ihi, double* scale, double& abnrm, double& s, double& sep,
+            double* rconde, double* rcondv, double* work, int lwork, int* iwork, int liwork, Logical* bwork,
+            const void* udata1, const void* udata2, int& info) {
+  EigenSchur call(balanc, jobvl, jobvr, jobvs, sense, isort, select, sdim, thr, n, a, lda, wr, wi, vl, ldvl, vr, ldvr,
+                  vs, ldvs, ilo, ihi, scale, abnrm, s, sep, rconde, rcondv, work, lwork, iwork, liwork, bwork, udata1,
+                  udata2, info);
+  call.run();
 }
 
 void xelect(int& nsel, int isort, int& sdim, double thr, const double* wr, const double* wi, int n,

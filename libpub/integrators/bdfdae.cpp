@@ -3,6 +3,7 @@
 #include "integrators/bdfdae.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -28,55 +29,45 @@ void msg(std::string_view text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, 
   xerrwv(text, static_cast<int>(text.size()), 0, 0, ni, i1, i2, nr, r1, r2);
 }
 
+// The messages of a failed call: the first line with T (and H when the step is named), then the
+// explanation.
+struct FailureText {
+  int idid;
+  bool with_h;
+  std::array<std::string_view, 3> lines;
+};
+
+constexpr FailureText kFailureTexts[] = {
+    {-1, false, {"BDFDAE--  AT CURRENT T (=R1) 2000 STEPS", "BDFDAE--  TAKEN ON THIS CALL BEFORE REACHING TOUT"}},
+    {-2, false,
+     {"BDFDAE--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", "BDFDAE--  FOR PRECISION OF MACHINE. RTOL AND ATOL",
+      "BDFDAE--  WERE INCREASED TO APPROPRIATE VALUES"}},
+    {-3, false, {"BDFDAE--  AT T (=R1) SOME ELEMENT OF WT", "BDFDAE--  HAS BECOME .LE. 0.0"}},
+    {-6, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN"}},
+    {-7, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  CORRECTOR FAILED TO CONVERGE REPEATEDLY",
+      "BDFDAE--  OR WITH ABS(H)=HMIN"}},
+    {-8, true, {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  ITERATION MATRIX IS SINGULAR"}},
+    {-9, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE",
+      "BDFDAE--  ERROR TEST FAILED REPEATEDLY."}},
+    {-10, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  CORRECTOR COULD NOT CONVERGE BECAUSE",
+      "BDFDAE--  IRES WAS EQUAL TO MINUS ONE"}},
+    {-11, true, {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2)", "BDFDAE--  IRES WAS EQUAL TO MINUS TWO"}},
+    {-12, true, {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  INITIAL YPRIME COULD NOT BE COMPUTED"}},
+};
+
 // The messages of a failed call, by IDID.
 void failure_messages(int idid, double tn, double h) {
-  switch (idid) {
-    case -1:
-      msg("BDFDAE--  AT CURRENT T (=R1) 2000 STEPS", 0, 0, 0, 1, tn);
-      msg("BDFDAE--  TAKEN ON THIS CALL BEFORE REACHING TOUT");
-      break;
-    case -2:
-      msg("BDFDAE--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", 0, 0, 0, 1, tn);
-      msg("BDFDAE--  FOR PRECISION OF MACHINE. RTOL AND ATOL");
-      msg("BDFDAE--  WERE INCREASED TO APPROPRIATE VALUES");
-      break;
-    case -3:
-      msg("BDFDAE--  AT T (=R1) SOME ELEMENT OF WT", 0, 0, 0, 1, tn);
-      msg("BDFDAE--  HAS BECOME .LE. 0.0");
-      break;
-    case -6:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN");
-      break;
-    case -7:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  CORRECTOR FAILED TO CONVERGE REPEATEDLY");
-      msg("BDFDAE--  OR WITH ABS(H)=HMIN");
-      break;
-    case -8:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  ITERATION MATRIX IS SINGULAR");
-      break;
-    case -9:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE");
-      msg("BDFDAE--  ERROR TEST FAILED REPEATEDLY.");
-      break;
-    case -10:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  CORRECTOR COULD NOT CONVERGE BECAUSE");
-      msg("BDFDAE--  IRES WAS EQUAL TO MINUS ONE");
-      break;
-    case -11:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2)", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  IRES WAS EQUAL TO MINUS TWO");
-      break;
-    case -12:
-      msg("BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", 0, 0, 0, 2, tn, h);
-      msg("BDFDAE--  INITIAL YPRIME COULD NOT BE COMPUTED");
-      break;
-    default:
-      break;
+  for (const FailureText& f : kFailureTexts) {
+    if (f.idid != idid) continue;
+    if (f.with_h)
+      msg(f.lines[0], 0, 0, 0, 2, tn, h);
+    else
+      msg(f.lines[0], 0, 0, 0, 1, tn);
+    for (std::size_t l = 1; l < f.lines.size() && !f.lines[l].empty(); ++l) msg(f.lines[l]);
   }
 }
 
@@ -101,17 +92,118 @@ int check_tolerances(int n, const double* rtol, const double* atol) {
   return positive || n == 0 ? 0 : 3;
 }
 
-}  // namespace
+// What the caller of a stage does next: go on, or end the call (IDID says how).
+enum class Flow { Go, Done };
 
-void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, double tout, int* info,
-             const int* isens, double* rtol, double* atol, const double* srtol, const double* satol, int& idid,
-             double* swork, int lsw, int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw,
-             double* rpar, int* ipar) {
-  BdfdaeState& st = bdfdae_state();
-  Vec1<int> INFO(info), IW(iwork);
-  Vec1<const int> ISENS(isens);
-  Vec1<double> RW(rwork);
+// One call of ubdfdae: its arguments, the pointers into the work arrays and the stages of the
+// call (checks, layout, start or continuation, the step loop and the returns).
+class BdfdaeCall {
+ public:
+  BdfdaeCall(BdfdaeRes res, int neq, double& t, double* y, double* yprime, double tout, int* info, const int* isens,
+             double* rtol, double* atol, const double* srtol, const double* satol, int& idid, double* swork, int lsw,
+             int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw, double* rpar, int* ipar)
+      : res(res), neq(neq), t(t), y(y), yprime(yprime), tout(tout), info(info), rtol(rtol), atol(atol),
+        srtol(srtol), satol(satol), idid(idid), swork(swork), lsw(lsw), iswork(iswork), lisw(lisw), rwork(rwork),
+        lrw(lrw), iwork(iwork), liw(liw), rpar(rpar), ipar(ipar), st(bdfdae_state()), INFO(info), IW(iwork),
+        ISENS(isens), RW(rwork) {}
 
+  void run();
+
+ private:
+  void take_sensitivity_settings();
+  Flow check_first_call();
+  Flow check_matrix_and_lengths();
+  Flow check_all_tolerances();
+  void lay_out_work_arrays();
+  Flow start_integration();
+  double initial_step();
+  Flow continue_integration();
+  void step_loop();
+
+  // Illegal input: one message, then INFO(1) = -1 and IDID = -33.
+  Flow illegal(std::string_view text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, double r1 = 0.0,
+               double r2 = 0.0) {
+    msg(text, ni, i1, i2, nr, r1, r2);
+    INFO(1) = -1;
+    idid = -33;
+    return Flow::Done;
+  }
+  // Values and derivatives at tau from the history.
+  void interpolate(double tau) { intrp(st.tn, tau, y, yprime, st.neqt, IW(lkold), phi, rwork + (lpsi - 1)); }
+  // Normal return: the time reached and the next step size are left in RWORK.
+  Flow done() {
+    RW(ltn) = st.tn;
+    RW(lh) = st.h;
+    return Flow::Done;
+  }
+  // Failed call: its messages, INFO(1) = -1 and the time reached.
+  void fail() {
+    failure_messages(idid, st.tn, st.h);
+    INFO(1) = -1;
+    t = st.tn;
+    RW(ltn) = st.tn;
+    RW(lh) = st.h;
+  }
+  // The step ends at TSTOP within round-off.
+  bool at_tstop() const {
+    return std::abs(st.tn - st.tstop) <= 100.0 * st.uround * (std::abs(st.tn) + std::abs(st.h));
+  }
+
+  BdfdaeRes res;
+  int neq;
+  double& t;
+  double *y, *yprime;
+  double tout;
+  int* info;
+  double *rtol, *atol;
+  const double *srtol, *satol;
+  int& idid;
+  double* swork;
+  int lsw;
+  int* iswork;
+  int lisw;
+  double* rwork;
+  int lrw;
+  int* iwork;
+  int liw;
+  double* rpar;
+  int* ipar;
+
+  BdfdaeState& st;
+  Vec1<int> INFO, IW;
+  Vec1<const int> ISENS;
+  Vec1<double> RW;
+  double *delta = nullptr, *e = nullptr, *wt = nullptr, *phi = nullptr, *wm = nullptr;
+  double *dtem = nullptr, *emat = nullptr;
+};
+
+const char* const kInfoMsg = "BDFDAE--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE";
+
+void BdfdaeCall::run() {
+  take_sensitivity_settings();
+  if (INFO(1) == -1) {
+    msg("BDFDAE--  THE LAST STEP TERMINATED WITH A NEGATIVE");
+    msg("BDFDAE--  VALUE (=I1) OF IDID AND NO APPROPRIATE", 1, idid);
+    msg("BDFDAE--  ACTION WAS TAKEN. RUN TERMINATED");
+    return;
+  }
+  if (INFO(1) != 0 && INFO(1) != 1) {
+    illegal(kInfoMsg);
+    return;
+  }
+  const bool first = INFO(1) == 0;  // first call of an integration
+  if (first && check_first_call() == Flow::Done) return;
+  if (check_all_tolerances() == Flow::Done) return;
+  lay_out_work_arrays();
+  if (first) {
+    if (start_integration() == Flow::Done) return;
+  } else if (continue_integration() == Flow::Done) {
+    return;
+  }
+  step_loop();
+}
+
+void BdfdaeCall::take_sensitivity_settings() {
   st.sena(4) = ISENS(1);
   if (ISENS(1) != 0) {
     st.sena(1) = ISENS(2);
@@ -120,99 +212,94 @@ void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, doubl
     st.sena(5) = ISENS(5);
     st.sena(6) = ISENS(6);
   }
+}
 
-  // Illegal input: one message, then INFO(1) = -1 and IDID = -33.
-  auto illegal = [&](std::string_view text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, double r1 = 0.0,
-                     double r2 = 0.0) {
-    msg(text, ni, i1, i2, nr, r1, r2);
-    INFO(1) = -1;
-    idid = -33;
-  };
-  const char* const kInfoMsg = "BDFDAE--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO OR ONE";
-
-  if (INFO(1) == -1) {
-    msg("BDFDAE--  THE LAST STEP TERMINATED WITH A NEGATIVE");
-    msg("BDFDAE--  VALUE (=I1) OF IDID AND NO APPROPRIATE", 1, idid);
-    msg("BDFDAE--  ACTION WAS TAKEN. RUN TERMINATED");
-    return;
+// First call: the sensitivity work space, the option words, the number of equations, the
+// matrix type and the lengths of the work arrays, TOUT and HMAX; the counters start at 0.
+Flow BdfdaeCall::check_first_call() {
+  const int np = ISENS(1) != 0 ? ISENS(5) : 0;
+  st.neqt = neq * (np + 1);
+  st.ldtem = 1;
+  st.lemat = ISENS(1) != 0 ? neq + 1 : 2;
+  if (ISENS(1) != 0) {
+    int lensw = neq + 1, lenisw = 2;
+    if (ISENS(2) == 2) {
+      lensw = neq + ISENS(6);
+      lenisw = 2 * ISENS(6);
+    } else if (ISENS(2) >= 3) {
+      lensw = neq * (neq + 1);
+    }
+    if (lsw < lensw) return illegal("BDFDAE--  SWORK LENGTH NEEDED, LENSW (=I1), EXCEEDS LSW (=I2)", 2, lensw, lsw);
+    if (lisw < lenisw) return illegal("BDFDAE-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
   }
-  if (INFO(1) != 0 && INFO(1) != 1) return illegal(kInfoMsg);
-  const bool first = INFO(1) == 0;
+  for (int i = 2; i <= 11; ++i)
+    if (INFO(i) != 0 && INFO(i) != 1) return illegal(kInfoMsg);
+  if (st.neqt <= 0) return illegal("BDFDAE--  NEQ (=I1) .LE. 0", 1, st.neqt);
 
-  if (first) {
-    const int np = ISENS(1) != 0 ? ISENS(5) : 0;
-    st.neqt = neq * (np + 1);
-    st.ldtem = 1;
-    st.lemat = ISENS(1) != 0 ? neq + 1 : 2;
-    if (ISENS(1) != 0) {
-      int lensw = neq + 1, lenisw = 2;
-      if (ISENS(2) == 2) {
-        lensw = neq + ISENS(6);
-        lenisw = 2 * ISENS(6);
-      } else if (ISENS(2) >= 3) {
-        lensw = neq * (neq + 1);
-      }
-      if (lsw < lensw) return illegal("BDFDAE--  SWORK LENGTH NEEDED, LENSW (=I1), EXCEEDS LSW (=I2)", 2, lensw, lsw);
-      if (lisw < lenisw)
-        return illegal("BDFDAE-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
-    }
-    for (int i = 2; i <= 11; ++i)
-      if (INFO(i) != 0 && INFO(i) != 1) return illegal(kInfoMsg);
-    if (st.neqt <= 0) return illegal("BDFDAE--  NEQ (=I1) .LE. 0", 1, st.neqt);
+  st.nwm001 = {1, 0, lml, lmu, lmxord, lmtype, lnst, lnre, lnje, letf, lctf, lipvt};
+  st.maxord = 5;
+  if (INFO(9) != 0) {
+    st.maxord = IW(lmxord);
+    if (st.maxord < 1 || st.maxord > 5) return illegal("BDFDAE--  MAXORD (=I1) NOT IN RANGE", 1, st.maxord);
+  }
+  IW(lmxord) = st.maxord;
+  if (check_matrix_and_lengths() == Flow::Done) return Flow::Done;
 
-    st.nwm001 = {1, 0, lml, lmu, lmxord, lmtype, lnst, lnre, lnje, letf, lctf, lipvt};
-    st.maxord = 5;
-    if (INFO(9) != 0) {
-      st.maxord = IW(lmxord);
-      if (st.maxord < 1 || st.maxord > 5) return illegal("BDFDAE--  MAXORD (=I1) NOT IN RANGE", 1, st.maxord);
-    }
-    IW(lmxord) = st.maxord;
+  if (tout == t) return illegal("BDFDAE--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
+  if (INFO(7) != 0) {
+    st.hmax = RW(lhmax);
+    if (st.hmax <= 0.0) return illegal("BDFDAE--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, st.hmax);
+  }
+  IW(lnst) = 0;
+  IW(lnre) = 0;
+  IW(lnje) = 0;
+  IW(lnstl) = 0;
+  idid = 1;
+  return Flow::Go;
+}
 
-    int lenpd = 0, mtype = 0, msave = 0;
-    if (INFO(6) == 0) {
-      lenpd = neq * neq;
-      mtype = INFO(5) == 0 ? 2 : 1;
+// Matrix type from INFO(5) and INFO(6) (dense or band, differences or jac), the band widths, and
+// the lengths of RWORK and IWORK it needs.
+Flow BdfdaeCall::check_matrix_and_lengths() {
+  int lenpd = 0, mtype = 0, msave = 0;
+  if (INFO(6) == 0) {
+    lenpd = neq * neq;
+    mtype = INFO(5) == 0 ? 2 : 1;
+  } else {
+    const int ml = IW(lml), mu = IW(lmu);
+    if (ml < 0 || ml >= neq) return illegal("BDFDAE--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
+    if (mu < 0 || mu >= neq) return illegal("BDFDAE--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
+    lenpd = (2 * ml + mu + 1) * neq;
+    if (INFO(5) == 0) {
+      mtype = 5;
+      msave = neq / (ml + mu + 1) + 1;
     } else {
-      const int ml = IW(lml), mu = IW(lmu);
-      if (ml < 0 || ml >= neq) return illegal("BDFDAE--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
-      if (mu < 0 || mu >= neq) return illegal("BDFDAE--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
-      lenpd = (2 * ml + mu + 1) * neq;
-      if (INFO(5) == 0) {
-        mtype = 5;
-        msave = neq / (ml + mu + 1) + 1;
-      } else {
-        mtype = 4;
-      }
-    }
-    IW(lmtype) = mtype;
-    const int lenrw = 40 + (st.maxord + 4) * st.neqt + lenpd + 2 * msave;
-    const int leniw = st.neqt + 20;
-    if (lrw < lenrw) return illegal("BDFDAE--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, lenrw, lrw);
-    if (liw < leniw) return illegal("BDFDAE--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, leniw, liw);
-
-    if (tout == t) return illegal("BDFDAE--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
-    if (INFO(7) != 0) {
-      st.hmax = RW(lhmax);
-      if (st.hmax <= 0.0) return illegal("BDFDAE--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, st.hmax);
-    }
-    IW(lnst) = 0;
-    IW(lnre) = 0;
-    IW(lnje) = 0;
-    IW(lnstl) = 0;
-    idid = 1;
-  }
-
-  // Tolerances, checked on every call.
-  {
-    const int neq_tol = INFO(2) >= 1 ? neq : 1;
-    const int np = neq > 0 ? st.neqt / neq - 1 : 0;
-    const int nsens_tol = INFO(2) >= 2 ? neq * np : 1;
-    for (int code : {check_tolerances(neq_tol, rtol, atol), check_tolerances(nsens_tol, srtol, satol)}) {
-      if (code == 1) return illegal("BDFDAE--  SOME ELEMENT OF RTOL IS .LT. 0");
-      if (code == 2) return illegal("BDFDAE--  SOME ELEMENT OF ATOL IS .LT. 0");
-      if (code == 3) return illegal("BDFDAE--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
+      mtype = 4;
     }
   }
+  IW(lmtype) = mtype;
+  const int lenrw = 40 + (st.maxord + 4) * st.neqt + lenpd + 2 * msave;
+  const int leniw = st.neqt + 20;
+  if (lrw < lenrw) return illegal("BDFDAE--  RWORK LENGTH NEEDED, LENRW (=I1), EXCEEDS LRW (=I2)", 2, lenrw, lrw);
+  if (liw < leniw) return illegal("BDFDAE--  IWORK LENGTH NEEDED, LENIW (=I1), EXCEEDS LIW (=I2)", 2, leniw, liw);
+  return Flow::Go;
+}
+
+// Tolerances of the states and of the sensitivities, checked on every call.
+Flow BdfdaeCall::check_all_tolerances() {
+  const int neq_tol = INFO(2) >= 1 ? neq : 1;
+  const int np = neq > 0 ? st.neqt / neq - 1 : 0;
+  const int nsens_tol = INFO(2) >= 2 ? neq * np : 1;
+  for (int code : {check_tolerances(neq_tol, rtol, atol), check_tolerances(nsens_tol, srtol, satol)}) {
+    if (code == 1) return illegal("BDFDAE--  SOME ELEMENT OF RTOL IS .LT. 0");
+    if (code == 2) return illegal("BDFDAE--  SOME ELEMENT OF ATOL IS .LT. 0");
+    if (code == 3) return illegal("BDFDAE--  ALL ELEMENTS OF RTOL AND ATOL ARE ZERO");
+  }
+  return Flow::Go;
+}
+
+// Positions of DELTA, E, WT, PHI and the iteration matrix in RWORK, of DTEM and EMAT in SWORK.
+void BdfdaeCall::lay_out_work_arrays() {
   const int neqt = st.neqt;
   st.ldelta = 41;
   st.le = st.ldelta + neqt;
@@ -224,125 +311,121 @@ void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, doubl
   st.nwm(1) = 1;
   st.nwm(2) = lenpd + 1;
 
-  double* delta = rwork + (st.ldelta - 1);
-  double* e = rwork + (st.le - 1);
-  double* wt = rwork + (st.lwt - 1);
-  double* phi = rwork + (st.lphi - 1);
-  double* wm = rwork + (st.lwm - 1);
+  delta = rwork + (st.ldelta - 1);
+  e = rwork + (st.le - 1);
+  wt = rwork + (st.lwt - 1);
+  phi = rwork + (st.lphi - 1);
+  wm = rwork + (st.lwm - 1);
   // SWORK is touched only with sensitivities on; without them it may be absent.
-  double* dtem = swork != nullptr ? swork + (st.ldtem - 1) : nullptr;
-  double* emat = swork != nullptr ? swork + (st.lemat - 1) : nullptr;
-  Mat1<double> PHI(phi, neqt);
+  dtem = swork != nullptr ? swork + (st.ldtem - 1) : nullptr;
+  emat = swork != nullptr ? swork + (st.lemat - 1) : nullptr;
+}
 
-  auto interpolate = [&](double tau) { intrp(st.tn, tau, y, yprime, neqt, IW(lkold), phi, rwork + (lpsi - 1)); };
-  // Normal return: the time reached and the next step size are left in RWORK.
-  auto done = [&] {
-    RW(ltn) = st.tn;
-    RW(lh) = st.h;
-  };
-  auto fail = [&] {
-    failure_messages(idid, st.tn, st.h);
-    INFO(1) = -1;
-    t = st.tn;
-    RW(ltn) = st.tn;
-    RW(lh) = st.h;
-  };
-
-  if (first) {
-    st.tn = t;
-    if (!set_weights(neq, neqt, info, rtol, atol, srtol, satol, y, wt))
-      return illegal("BDFDAE--  SOME ELEMENT OF WT IS .LE. 0.0");
-    st.uround = d1mach(4);
-    RW(lround) = st.uround;
-    st.hmin = 4.0 * st.uround * std::max(std::abs(t), 0.01);
-    const double tdist = std::abs(tout - t);
-    if (tdist <= st.hmin)
-      return illegal("BDFDAE--  TOUT (=R1) TOO CLOSE TO T (=R2) TO START INTEGRATION", 0, 0, 0, 2, tout, t);
-    double ho = 0.0;
-    if (INFO(8) == 0) {
-      ho = 0.001 * tdist;
-      const double ypnorm = vnorm(neqt, yprime, wt);
-      if (ypnorm > 0.5 / ho) ho = 0.5 / ypnorm;
-      ho = std::copysign(ho, tout - t);
-    } else {
-      ho = RW(lh);
-      if ((tout - t) * ho < 0.0) return illegal("BDFDAE--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
-      if (ho == 0.0) return illegal("BDFDAE--  INFO(8)=1 AND H0=0.0");
-    }
-    if (INFO(7) != 0) {
-      const double rh = std::abs(ho) / st.hmax;
-      if (rh > 1.0) ho /= rh;
-    }
-    if (INFO(4) != 0) {
-      st.tstop = RW(ltstop);
-      if ((st.tstop - t) * ho < 0.0)
-        return illegal("BDFDAE--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, st.tstop, t);
-      if (ho * (t + ho - st.tstop) > 0.0) ho = st.tstop - t;
-      if ((st.tstop - tout) * ho < 0.0)
-        return illegal("BDFDAE--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, st.tstop, tout);
-    }
-    if (INFO(11) != 0)
-      inider(t, y, yprime, neq, res, ho, wt, idid, rpar, ipar, phi, delta, e, wm, iwork, st.hmin, st.uround,
-             INFO(10));
-    st.h = ho;
-    RW(lh) = st.h;
-    for (int i = 1; i <= neqt; ++i) {
-      PHI(i, 1) = y[i - 1];
-      PHI(i, 2) = st.h * yprime[i - 1];
-    }
+// First call: weights, round-off, the first step (with the consistent initial derivative when
+// asked) and the history.
+Flow BdfdaeCall::start_integration() {
+  st.tn = t;
+  if (!set_weights(neq, st.neqt, info, rtol, atol, srtol, satol, y, wt))
+    return illegal("BDFDAE--  SOME ELEMENT OF WT IS .LE. 0.0");
+  st.uround = d1mach(4);
+  RW(lround) = st.uround;
+  st.hmin = 4.0 * st.uround * std::max(std::abs(t), 0.01);
+  const double tdist = std::abs(tout - t);
+  if (tdist <= st.hmin)
+    return illegal("BDFDAE--  TOUT (=R1) TOO CLOSE TO T (=R2) TO START INTEGRATION", 0, 0, 0, 2, tout, t);
+  double ho = 0.0;
+  if (INFO(8) == 0) {
+    ho = 0.001 * tdist;
+    const double ypnorm = vnorm(st.neqt, yprime, wt);
+    if (ypnorm > 0.5 / ho) ho = 0.5 / ypnorm;
+    ho = std::copysign(ho, tout - t);
   } else {
-    IW(lnstl) = IW(lnst);
-    st.tn = RW(ltn);
-    st.h = RW(lh);
-    if (INFO(7) != 0) {
-      const double rh = std::abs(st.h) / st.hmax;
-      if (rh > 1.0) st.h /= rh;
-    }
-    if (tout == t) return illegal("BDFDAE--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
-    if ((t - tout) * st.h > 0.0) return illegal("BDFDAE--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
-    if (INFO(4) != 0) {
-      st.tstop = RW(ltstop);
-      if ((st.tn - st.tstop) * st.h > 0.0)
-        return illegal("BDFDAE--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, st.tstop, t);
-      if ((st.tstop - tout) * st.h < 0.0)
-        return illegal("BDFDAE--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, st.tstop, tout);
-    }
-    // Output points already passed by the steps of the last call.
-    if (INFO(3) != 0 && (st.tn - t) * st.h > 0.0) {
-      if (st.h * (st.tn - tout) <= 0.0) {
-        interpolate(st.tn);
-        t = st.tn;
-        idid = 1;
-      } else {
-        interpolate(tout);
-        t = tout;
-        idid = 3;
-      }
-      return done();
-    }
-    if (INFO(3) == 0 && (st.tn - tout) * st.h >= 0.0) {
+    ho = RW(lh);
+    if ((tout - t) * ho < 0.0) return illegal("BDFDAE--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
+    if (ho == 0.0) return illegal("BDFDAE--  INFO(8)=1 AND H0=0.0");
+  }
+  if (INFO(7) != 0) {
+    const double rh = std::abs(ho) / st.hmax;
+    if (rh > 1.0) ho /= rh;
+  }
+  if (INFO(4) != 0) {
+    st.tstop = RW(ltstop);
+    if ((st.tstop - t) * ho < 0.0)
+      return illegal("BDFDAE--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, st.tstop, t);
+    if (ho * (t + ho - st.tstop) > 0.0) ho = st.tstop - t;
+    if ((st.tstop - tout) * ho < 0.0)
+      return illegal("BDFDAE--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, st.tstop, tout);
+  }
+  if (INFO(11) != 0)
+    inider(t, y, yprime, neq, res, ho, wt, idid, rpar, ipar, phi, delta, e, wm, iwork, st.hmin, st.uround, INFO(10));
+  st.h = ho;
+  RW(lh) = st.h;
+  Mat1<double> PHI(phi, st.neqt);
+  for (int i = 1; i <= st.neqt; ++i) {
+    PHI(i, 1) = y[i - 1];
+    PHI(i, 2) = st.h * yprime[i - 1];
+  }
+  return Flow::Go;
+}
+
+// A later call: the step and TOUT, TSTOP checked; output points already passed by the steps of
+// the last call (and TSTOP reached) are returned without a step.
+Flow BdfdaeCall::continue_integration() {
+  IW(lnstl) = IW(lnst);
+  st.tn = RW(ltn);
+  st.h = RW(lh);
+  if (INFO(7) != 0) {
+    const double rh = std::abs(st.h) / st.hmax;
+    if (rh > 1.0) st.h /= rh;
+  }
+  if (tout == t) return illegal("BDFDAE--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
+  if ((t - tout) * st.h > 0.0) return illegal("BDFDAE--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
+  if (INFO(4) != 0) {
+    st.tstop = RW(ltstop);
+    if ((st.tn - st.tstop) * st.h > 0.0)
+      return illegal("BDFDAE--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, st.tstop, t);
+    if ((st.tstop - tout) * st.h < 0.0)
+      return illegal("BDFDAE--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, st.tstop, tout);
+  }
+  if (INFO(3) != 0 && (st.tn - t) * st.h > 0.0) {
+    if (st.h * (st.tn - tout) <= 0.0) {
+      interpolate(st.tn);
+      t = st.tn;
+      idid = 1;
+    } else {
       interpolate(tout);
       t = tout;
       idid = 3;
+    }
+    return done();
+  }
+  if (INFO(3) == 0 && (st.tn - tout) * st.h >= 0.0) {
+    interpolate(tout);
+    t = tout;
+    idid = 3;
+    return done();
+  }
+  if (INFO(4) != 0) {
+    if (at_tstop()) {
+      interpolate(st.tstop);
+      t = st.tstop;
+      idid = 2;
       return done();
     }
-    if (INFO(4) != 0) {
-      if (std::abs(st.tn - st.tstop) <= 100.0 * st.uround * (std::abs(st.tn) + std::abs(st.h))) {
-        interpolate(st.tstop);
-        t = st.tstop;
-        idid = 2;
-        return done();
-      }
-      const double tnext = st.tn + (1.0 + 4.0 * st.uround) * st.h;
-      if ((tnext - st.tstop) * st.h > 0.0) {
-        st.h = (1.0 - 4.0 * st.uround) * (st.tstop - st.tn);
-        RW(lh) = st.h;
-      }
+    const double tnext = st.tn + (1.0 + 4.0 * st.uround) * st.h;
+    if ((tnext - st.tstop) * st.h > 0.0) {
+      st.h = (1.0 - 4.0 * st.uround) * (st.tstop - st.tn);
+      RW(lh) = st.h;
     }
-    idid = 1;
   }
+  idid = 1;
+  return Flow::Go;
+}
 
-  // Step loop.
+// Steps until TOUT is passed, one step is taken (INFO(3)) or TSTOP is reached; every step is
+// checked against the step limit, non-positive weights and too much accuracy asked.
+void BdfdaeCall::step_loop() {
+  const int neqt = st.neqt;
   for (;;) {
     if (idid == -12) return fail();
     if (IW(lnst) - IW(lnstl) >= 2000) {
@@ -373,34 +456,47 @@ void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, doubl
     if (idid < 0) return fail();
 
     const bool reached = (st.tn - tout) * st.h >= 0.0;
-    const bool at_tstop =
-        INFO(4) != 0 && std::abs(st.tn - st.tstop) <= 100.0 * st.uround * (std::abs(st.tn) + std::abs(st.h));
+    const bool stopped = INFO(4) != 0 && at_tstop();
     if (reached) {
       interpolate(tout);
       t = tout;
       idid = 3;
-      return done();
+      done();
+      return;
     }
     if (INFO(3) != 0) {
-      if (at_tstop) {
+      if (stopped) {
         t = st.tstop;
         idid = 2;
       } else {
         t = st.tn;
         idid = 1;
       }
-      return done();
+      done();
+      return;
     }
-    if (at_tstop) {
+    if (stopped) {
       t = st.tstop;
       idid = 2;
-      return done();
+      done();
+      return;
     }
     if (INFO(4) != 0) {
       const double tnext = st.tn + (1.0 + 4.0 * st.uround) * st.h;
       if ((tnext - st.tstop) * st.h > 0.0) st.h = (1.0 - 4.0 * st.uround) * (st.tstop - st.tn);
     }
   }
+}
+
+}  // namespace
+
+void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, double tout, int* info,
+             const int* isens, double* rtol, double* atol, const double* srtol, const double* satol, int& idid,
+             double* swork, int lsw, int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw,
+             double* rpar, int* ipar) {
+  BdfdaeCall call(res, neq, t, y, yprime, tout, info, isens, rtol, atol, srtol, satol, idid, swork, lsw, iswork, lisw,
+                  rwork, lrw, iwork, liw, rpar, ipar);
+  call.run();
 }
 
 }  // namespace pub

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "integrators/bdfdae.hpp"
+#include "integrators/bdfdae_corrector.hpp"
 #include "linalg/linpac.hpp"
 #include "linalg/views.hpp"
 
@@ -120,6 +121,9 @@ void solve(int neq, double* delta, const double* wm, const int* iwm) {
 
 namespace {
 
+using bdfdae_detail::CorrectorTest;
+using bdfdae_detail::corrector_test;
+
 constexpr double kDamp = 0.75;  // damping of the Newton corrections
 constexpr int kInitMaxit = 10;  // Newton iterations per try
 constexpr int kMjac = 5;        // iterations between new matrices
@@ -169,22 +173,12 @@ void inider(double x, double* y, double* yprime, int neq, BdfdaeRes res, double&
         Y(i) -= DEL(i);
         YP(i) -= cj * DEL(i);
       }
-      const double delnrm = vnorm(neq, delta, wt);
-      if (delnrm <= 100.0 * uround * ynorm) {
+      const CorrectorTest test = corrector_test(vnorm(neq, delta, wt), ynorm, uround, m, oldnrm, s);
+      if (test == CorrectorTest::Converged) {
         converged = true;
         break;
       }
-      if (m > 0) {
-        const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
-        if (rate > 0.9) break;
-        s = rate / (1.0 - rate);
-      } else {
-        oldnrm = delnrm;
-      }
-      if (s * delnrm <= 0.33) {
-        converged = true;
-        break;
-      }
+      if (test == CorrectorTest::Diverging) break;
       m += 1;
       if (m >= kInitMaxit) break;
       if (m % kMjac == 0) jcalc = -1;

@@ -143,46 +143,39 @@ void monmul(int nb, int nblk, const double* c, const double* v, double* y, int f
   }
 }
 
-void trimul(int nb, int nblk, const double* t, const double* v, double* y, int& flag) {
+namespace {
+
+// y := y + s*op(T)*v (flag 0: y zeroed first; s the sign of flag) for a block-tridiagonal op(T),
+// row by row and in each row the lower, diagonal and upper band: block(k, d) is the block that
+// op(T) holds at (k, k+d), applied to v's block k+d by kernel. NBLK < 3 sets flag := -1.
+template <class Block, class Kernel>
+void tridiagonal_product(int nb, int nblk, const double* v, double* y, int& flag, Block block, Kernel kernel) {
   if (nblk < 3) {
     flag = -1;
     return;
   }
   if (flag == 0) zero(sz(nb) * sz(nblk), y);
   const int s = sign_of(flag);
-  auto vk = [&](int k) { return v + sz(k - 1) * sz(nb); };
-  auto yk = [&](int k) { return y + sz(k - 1) * sz(nb); };
-  auto blk = [&](int k, int layer) { return tblk(t, nb, nblk, k, layer); };
-  dgqmmv(nb, blk(1, 2), vk(1), yk(1), s);
-  dgqmmv(nb, blk(1, 3), vk(2), yk(1), s);
-  for (int k = 2; k <= nblk - 1; ++k) {
-    dgqmmv(nb, blk(k, 1), vk(k - 1), yk(k), s);
-    dgqmmv(nb, blk(k, 2), vk(k), yk(k), s);
-    dgqmmv(nb, blk(k, 3), vk(k + 1), yk(k), s);
+  for (int k = 1; k <= nblk; ++k) {
+    for (int d = -1; d <= 1; ++d) {
+      if (k + d < 1 || k + d > nblk) continue;
+      kernel(nb, block(k, d), v + sz(k + d - 1) * sz(nb), y + sz(k - 1) * sz(nb), s);
+    }
   }
-  dgqmmv(nb, blk(nblk, 1), vk(nblk - 1), yk(nblk), s);
-  dgqmmv(nb, blk(nblk, 2), vk(nblk), yk(nblk), s);
+}
+
+}  // namespace
+
+void trimul(int nb, int nblk, const double* t, const double* v, double* y, int& flag) {
+  // Block (k, k+d) of T is block k of layer 2+d.
+  auto block = [&](int k, int d) { return tblk(t, nb, nblk, k, 2 + d); };
+  tridiagonal_product(nb, nblk, v, y, flag, block, dgqmmv);
 }
 
 void dttmul(int nb, int nblk, const double* t, const double* v, double* y, int& flag) {
-  if (nblk < 3) {
-    flag = -1;
-    return;
-  }
-  if (flag == 0) zero(sz(nb) * sz(nblk), y);
-  const int s = sign_of(flag);
-  auto vk = [&](int k) { return v + sz(k - 1) * sz(nb); };
-  auto yk = [&](int k) { return y + sz(k - 1) * sz(nb); };
-  auto blk = [&](int k, int layer) { return tblk(t, nb, nblk, k, layer); };
-  dtqmmv(nb, blk(1, 2), vk(1), yk(1), s);
-  dtqmmv(nb, blk(2, 1), vk(2), yk(1), s);
-  for (int k = 2; k <= nblk - 1; ++k) {
-    dtqmmv(nb, blk(k - 1, 3), vk(k - 1), yk(k), s);
-    dtqmmv(nb, blk(k, 2), vk(k), yk(k), s);
-    dtqmmv(nb, blk(k + 1, 1), vk(k + 1), yk(k), s);
-  }
-  dtqmmv(nb, blk(nblk - 1, 3), vk(nblk - 1), yk(nblk), s);
-  dtqmmv(nb, blk(nblk, 2), vk(nblk), yk(nblk), s);
+  // Block (k, k+d) of T' is the transpose of block (k+d, k) of T: block k+d of layer 2-d.
+  auto block = [&](int k, int d) { return tblk(t, nb, nblk, k + d, 2 - d); };
+  tridiagonal_product(nb, nblk, v, y, flag, block, dtqmmv);
 }
 
 void penmul(int nb, int l, int m, int mm1, const double* s, const double* d, const double* u, const double* v,

@@ -98,22 +98,126 @@ class ElementBalance {
   Set gas_, surf_;
 };
 
-}  // namespace
 
-void istdec(std::span<const int, 12> kin, std::span<int, 12> kout, int isurf) {
-  std::copy(kin.begin(), kin.end(), kout.begin());
-  const int n = isurf == 1 ? 6 : 3;
-  std::sort(kout.begin(), kout.begin() + n, std::greater<int>());
-  std::sort(kout.begin() + n, kout.begin() + 2 * n, std::greater<int>());
+// One card of the block as inimin reads it.
+struct Card {
+  double a = 0.0, b = 0.0, e = 0.0;
+  std::array<double, 3> aux{};
+  std::array<double, 8> fall{};
+  std::array<int, 12> slots{};
+  int iarrh = 0, stic = 0, cov = 0, stat = 1, rev = 0, sens = 0, end = 0;
+};
+
+// One call of genmec: the arguments, views of its tables and what the reaction loop keeps.
+class MechanismCompiler {
+ public:
+  MechanismCompiler(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> names, int nfil11, int nfiout,
+                    int nfisto, std::span<double> a, std::span<double> b, std::span<double> e, std::span<double> aux,
+                    std::span<int> iarrh, std::span<int> istic, std::span<int> icov, std::span<double> fall,
+                    const double* hcpl, const double* hcph, const double* tr, int& ntb, std::span<int> inert,
+                    int& ninert, std::span<int> irever, std::span<int> isens, std::span<int> kslot,
+                    std::span<int> nedu, std::span<int> npro, int& nr, int nrimax, std::span<int> nrvec, int& istat,
+                    int revsim, int& ifalrev, const ElementMatrix* gasel, const ElementMatrix* surfel)
+      : isurf(isurf), nrmax(nrmax), ns(ns), nsurf(nsurf), names(names), nfil11(nfil11), nfiout(nfiout),
+        nfisto(nfisto), a(a), b(b), e(e), aux(aux), iarrh(iarrh), istic(istic), icov(icov), fall(fall), hcpl(hcpl),
+        hcph(hcph), tr(tr), ntb(ntb), inert(inert), ninert(ninert), irever(irever), isens(isens), kslot(kslot),
+        nedu(nedu), npro(npro), nr(nr), nrimax(nrimax), nrvec(nrvec), istat(istat), revsim(revsim),
+        ifalrev(ifalrev), gasel(gasel), surfel(surfel) {}
+
+  void run();
+
+ private:
+  void check_capacities() const;
+  bool find_block(std::string& line);
+  bool read_reactions();
+  void store_card(int r, const Card& c);
+  bool add_reverse_reaction(int r, std::array<int, 12>& card);
+  void report_capacity(int r);
+  void report_duplicate(int r);
+  void list_reaction(std::span<const int, 12> card, int r);
+  bool balanced(std::span<const int, 12> card, int r, bool reversible);
+  void pair_forward_reverse();
+  void list_pairs();
+  void count_third_bodies();
+  void stoichiometry();
+  void find_inert_species();
+  bool third_bodies_balanced();
+  void convert_units();
+  void write_reaction_records();
+  bool write_pointer_list();
+
+  std::span<int, 12> row(int r) { return std::span<int, 12>(slot.ptr(1, r), 12); }
+
+  int isurf, nrmax, ns, nsurf;
+  std::span<std::string> names;
+  int nfil11, nfiout, nfisto;
+  std::span<double> a, b, e, aux;
+  std::span<int> iarrh, istic, icov;
+  std::span<double> fall;
+  const double *hcpl, *hcph, *tr;
+  int& ntb;
+  std::span<int> inert;
+  int& ninert;
+  std::span<int> irever, isens, kslot, nedu, npro;
+  int& nr;
+  int nrimax;
+  std::span<int> nrvec;
+  int& istat;
+  int revsim;
+  int& ifalrev;
+  const ElementMatrix *gasel, *surfel;
+
+  Mat1<double> auxm, fallm;
+  Mat1<int> slot, edu, pro;
+  int nside = 3;  // slots per side of a card
+  std::optional<ElementBalance> balance;
+  // A reaction equal to an earlier one is reported once, against the first of them.
+  std::map<std::array<int, 12>, int> first_of;
+  // The poorest fitted reverse rate of the block, for the listing.
+  ReverseFitWorst worst_fit;
+};
+
+void MechanismCompiler::run() {
+  check_capacities();
+  auxm = Mat1<double>(aux.data(), 3);
+  fallm = Mat1<double>(fall.data(), 8);
+  slot = Mat1<int>(kslot.data(), 12);
+  edu = Mat1<int>(nedu.data(), nrmax);
+  pro = Mat1<int>(npro.data(), nrmax);
+  nside = isurf == 1 ? 6 : 3;
+  const int ngas = isurf == 1 ? ns - nsurf : ns;
+  if (gasel != nullptr && (ngas == ns || surfel != nullptr)) balance.emplace(ns, ngas, *gasel, surfel);
+
+  // Start.
+  const auto cap = static_cast<std::size_t>(std::max(nrmax, 0));
+  std::fill(fall.begin(), fall.begin() + 8 * cap, 0.0);
+  istat = 1;
+  ntb = kNumThirdBodies;
+  nr = 0;
+  ninert = 0;
+  for (int m = 1; m <= kNumThirdBodies; ++m) names[ns + m - 1] = padded(mcolli[m - 1], 8);
+
+  std::string line;
+  if (!find_block(line)) return;
+  recio::write(nfiout,
+               "(' ',7X,A40,9('.'),3X,'A',5X,'T-Exp.',2X,'E',/,' ',55X,'(cm,mol,s)',5X,'(kJ/mol)')",
+               line.substr(0, 40));
+  if (!read_reactions()) return;
+  recio::write(nfiout, "(' ',2X)");
+  worst_fit.print(nfiout);
+
+  pair_forward_reverse();
+  count_third_bodies();
+  stoichiometry();
+  find_inert_species();
+  if (!third_bodies_balanced()) return;
+  convert_units();
+  write_reaction_records();
+  write_pointer_list();
 }
 
-void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> names, int nfil11, int nfiout,
-            int nfisto, std::span<double> a, std::span<double> b, std::span<double> e, std::span<double> aux,
-            std::span<int> iarrh, std::span<int> istic, std::span<int> icov, std::span<double> fall,
-            const double* hcpl, const double* hcph, const double* tr, int& ntb, std::span<int> inert,
-            int& ninert, std::span<int> irever, std::span<int> isens, std::span<int> kslot, std::span<int> nedu,
-            std::span<int> npro, int& nr, int nrimax, std::span<int> nrvec, int& istat, int revsim,
-            int& ifalrev, const ElementMatrix* gasel, const ElementMatrix* surfel) {
+// Every array must hold what its description promises for nrmax reactions and ns species.
+void MechanismCompiler::check_capacities() const {
   const auto cap = static_cast<std::size_t>(std::max(nrmax, 0));
   const auto ncol = static_cast<std::size_t>(std::max(ns, 0) + kNumThirdBodies);
   require(names.size() >= ncol, "name list without room for the third bodies");
@@ -124,168 +228,168 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
   require(nedu.size() >= cap * ncol && npro.size() >= cap * ncol, "stoichiometric matrices too short");
   require(inert.size() >= static_cast<std::size_t>(std::max(ns, 0)), "inert flags too short");
   require(nrvec.size() >= 3 * static_cast<std::size_t>(std::max(nrimax, 0)), "pointer list too short");
+}
 
-  Mat1<double> auxm(aux.data(), 3), fallm(fall.data(), 8);
-  Mat1<int> slot(kslot.data(), 12), edu(nedu.data(), nrmax), pro(npro.data(), nrmax);
-  auto row = [&](int r) { return std::span<int, 12>(slot.ptr(1, r), 12); };
-  const int nside = isurf == 1 ? 6 : 3;
-  const std::span<const std::string> cnames(names.data(), names.size());
-
-  const int ngas = isurf == 1 ? ns - nsurf : ns;
-  std::optional<ElementBalance> balance;
-  if (gasel != nullptr && (ngas == ns || surfel != nullptr)) balance.emplace(ns, ngas, *gasel, surfel);
-
-  // 1. Start.
-  std::fill(fall.begin(), fall.begin() + 8 * cap, 0.0);
+// Skips to the line that opens the block ("MECH" or "SURF"), listing the lines before it; false
+// (status 0) when there is none.
+bool MechanismCompiler::find_block(std::string& line) {
   const std::string_view key = isurf == 1 ? "SURF" : "MECH";
-  istat = 1;
-  ntb = kNumThirdBodies;
-  nr = 0;
-  ninert = 0;
-  for (int m = 1; m <= kNumThirdBodies; ++m) names[ns + m - 1] = padded(mcolli[m - 1], 8);
-
-  // 2. Block search.
-  std::string line;
   for (;;) {
     if (recio::read_record(nfil11, line) != recio::kOk) {
       recio::write(nfiout, "('1',5X,' no mechanism available (string \"MECH\" not found)')");
       istat = 0;
-      return;
+      return false;
     }
     line = padded(line, 80);
-    if (equsym(4, line, key)) break;
+    if (equsym(4, line, key)) return true;
     recio::write(nfiout, "(' ',A72)", line.substr(0, 72));
   }
-  // 3. Heading.
-  recio::write(nfiout,
-               "(' ',7X,A40,9('.'),3X,'A',5X,'T-Exp.',2X,'E',/,' ',55X,'(cm,mol,s)',5X,'(kJ/mol)')",
-               line.substr(0, 40));
+}
 
-  auto too_many = [&](int r) {
-    recio::write(nfiout, "('1',5X,'ERROR: REACTION',I5,' EXCEEDS THE CAPACITY OF',I5,' REACTIONS')", r, nrmax);
-    istat = 0;
-  };
-  // A reaction equal to an earlier one is reported once, against the first of them.
-  std::map<std::array<int, 12>, int> first_of;
-  auto duplicates = [&](int r) {
-    std::array<int, 12> key{};
-    for (int p = 1; p <= 2 * nside; ++p) key[p - 1] = slot(p, r);
-    const auto [at, inserted] = first_of.emplace(key, r);
-    if (!inserted)
-      recio::write(nfiout, "('0',7X,'WARNING:    REACTION ',I5,' IS EQUAL TO REACTION ',I5)", r, at->second);
-  };
-  auto list = [&](std::span<const int, 12> card, int r) {
-    mximan(cnames, card, nfiout, r, a[r - 1], b[r - 1], e[r - 1], std::span<const double, 3>(auxm.ptr(1, r), 3),
-           iarrh[r - 1], std::span<const double, 8>(fallm.ptr(1, r), 8), isurf);
-  };
-  // The atoms of every element must be the same on both sides of a card.
-  auto balanced = [&](std::span<const int, 12> card, int r, bool reversible) {
-    ElementBalance::Imbalance bad;
-    if (!balance || !balance->find(card, nside, bad)) return true;
-    recio::write(nfiout,
-                 "('1',5X,'ERROR: ELEMENT ',A2,' NOT BALANCED IN REACTION',I5,':',I4,' ATOMS IN THE EDUCTS,',I4,"
-                 "' IN THE PRODUCTS')",
-                 bad.sym, r, bad.educts, bad.products);
-    // The species of the card, framed like a broken card.
-    std::vector<std::string> fields;  // names and the separators after them
-    for (int side = 0; side < 2; ++side) {
-      bool first = true;
-      for (int p = 1; p <= nside; ++p) {
-        const int k = card[side * nside + p - 1];
-        if (k < 1) continue;
-        if (!fields.empty()) fields.emplace_back(1, !first ? '+' : reversible ? '=' : '>');
-        fields.push_back(padded(names[k - 1], 8));
-        first = false;
-      }
-    }
-    fields.emplace_back(1, ' ');
-    recio::write(nfiout,
-                 fields.size() <= 10 ? "(1X,79('='),/,1X,5(A8,A1))" : "(1X,79('='),/,1X,5(A8,A1),/,1X,5(A8,A1))",
-                 fields);
-    recio::write(nfiout, "(79('='))");
-    istat = 0;
-    return false;
-  };
-
-  // 4. Reaction loop.
+// The cards of the block up to its end: each reaction stored, listed, checked for its element
+// balance and for an equal earlier reaction, and followed by its reverse where it is reversible.
+// False (status 0) on the first fault.
+bool MechanismCompiler::read_reactions() {
   for (;;) {
-    double ca = 0.0, cb = 0.0, ce = 0.0;
-    std::array<double, 3> caux{};
-    std::array<double, 8> cfall{};
-    std::array<int, 12> card{};
-    int ciarrh = 0, cstic = 0, ccov = 0, cstat = 1, crev = 0, csens = 0, cend = 0;
-    inimin(ns, kNumThirdBodies, cnames, nfil11, nfiout, ca, cb, ce, caux, ciarrh, cstic, ccov, card, cfall, cstat,
-           crev, csens, cend, isurf);
-    if (cstat == 0) {
+    Card c;
+    inimin(ns, kNumThirdBodies, std::span<const std::string>(names.data(), names.size()), nfil11, nfiout, c.a, c.b,
+           c.e, c.aux, c.iarrh, c.stic, c.cov, c.slots, c.fall, c.stat, c.rev, c.sens, c.end, isurf);
+    if (c.stat == 0) {
       istat = 0;
-      return;
+      return false;
     }
-    if (cend == 1) break;
-    if (nr + 1 > nrmax) return too_many(nr + 1);
+    if (c.end == 1) return true;
+    if (nr + 1 > nrmax) {
+      report_capacity(nr + 1);
+      return false;
+    }
     const int r = ++nr;
-    a[r - 1] = ca;
-    b[r - 1] = cb;
-    e[r - 1] = ce;
-    std::copy(caux.begin(), caux.end(), auxm.ptr(1, r));
-    std::copy(cfall.begin(), cfall.end(), fallm.ptr(1, r));
-    iarrh[r - 1] = ciarrh;
-    istic[r - 1] = cstic;
-    icov[r - 1] = ccov;
-    list(card, r);
-    if (!balanced(card, r, crev != 0)) return;
-    isens[r - 1] = csens;
-    istdec(card, row(r), isurf);
-    duplicates(r);
-    if (crev == 0) continue;
-
-    // 5. Reverse reaction.
-    if (nr + 1 > nrmax) return too_many(nr + 1);
-    const int v = r + 1;
-    std::fill(fallm.ptr(1, v), fallm.ptr(1, v) + 8, 0.0);
-    auto zero_params = [&] {
-      a[v - 1] = b[v - 1] = e[v - 1] = 0.0;
-      std::fill(auxm.ptr(1, v), auxm.ptr(1, v) + 3, 0.0);
-    };
-    if (revsim != 0) {
-      if (iarrh[r - 1] == 0) iarrh[r - 1] = 3;
-      iarrh[v - 1] = -iarrh[r - 1];
-      zero_params();
-      icov[v - 1] = 0;
-      if (iarrh[r - 1] == 2) ifalrev = 1;
-    } else if (iarrh[r - 1] == 2) {
-      iarrh[v - 1] = -2;
-      zero_params();
-      ifalrev = 1;
-      icov[v - 1] = icov[r - 1];
-    } else {
-      int fit = 1;
-      inimrp(ns, nfiout, a[r - 1], b[r - 1], e[r - 1], std::span<const double, 3>(auxm.ptr(1, r), 3), iarrh[r - 1],
-             row(r), hcpl, hcph, tr, isurf, a[v - 1], b[v - 1], e[v - 1], std::span<double, 3>(auxm.ptr(1, v), 3),
-             iarrh[v - 1], fit);
-      if (fit == 0) {
-        recio::write(nfiout, "('1',5X,'ERROR: NO REVERSE REACTION FOR REACTION',I5)", r);
-        istat = 0;
-        return;
-      }
-      icov[v - 1] = icov[r - 1];
+    store_card(r, c);
+    list_reaction(c.slots, r);
+    if (!balanced(c.slots, r, c.rev != 0)) return false;
+    isens[r - 1] = c.sens;
+    istdec(c.slots, row(r), isurf);
+    report_duplicate(r);
+    if (c.rev == 0) continue;
+    if (nr + 1 > nrmax) {
+      report_capacity(nr + 1);
+      return false;
     }
-    istic[v - 1] = 0;
-    nr = v;
-    isens[v - 1] = isens[r - 1];
-    for (int p = 1; p <= 12; ++p) slot(p, v) = slot(p, r);
-    for (int p = 1; p <= nside; ++p) {
-      slot(p, v) = slot(nside + p, r);
-      slot(nside + p, v) = slot(p, r);
-    }
-    for (int p = 0; p < nside; ++p) std::swap(card[p], card[nside + p]);
-    list(card, v);
-    duplicates(v);
+    if (!add_reverse_reaction(r, c.slots)) return false;
   }
+}
 
-  // 6. End of block.
-  recio::write(nfiout, "(' ',2X)");
+// Parameters of reaction r from its card.
+void MechanismCompiler::store_card(int r, const Card& c) {
+  a[r - 1] = c.a;
+  b[r - 1] = c.b;
+  e[r - 1] = c.e;
+  std::copy(c.aux.begin(), c.aux.end(), auxm.ptr(1, r));
+  std::copy(c.fall.begin(), c.fall.end(), fallm.ptr(1, r));
+  iarrh[r - 1] = c.iarrh;
+  istic[r - 1] = c.stic;
+  icov[r - 1] = c.cov;
+}
 
-  // 7. Forward-reverse pairing.
+// Reverse reaction r+1 of reaction r: its rate left to the solver, a fall-off reverse, or a fit
+// from the thermodynamic data; its slots are those of r with the sides exchanged, and the card
+// is listed with its sides exchanged too. False (status 0) when no reverse can be fitted.
+bool MechanismCompiler::add_reverse_reaction(int r, std::array<int, 12>& card) {
+  const int v = r + 1;
+  std::fill(fallm.ptr(1, v), fallm.ptr(1, v) + 8, 0.0);
+  auto zero_params = [&] {
+    a[v - 1] = b[v - 1] = e[v - 1] = 0.0;
+    std::fill(auxm.ptr(1, v), auxm.ptr(1, v) + 3, 0.0);
+  };
+  if (revsim != 0) {
+    if (iarrh[r - 1] == 0) iarrh[r - 1] = 3;
+    iarrh[v - 1] = -iarrh[r - 1];
+    zero_params();
+    icov[v - 1] = 0;
+    if (iarrh[r - 1] == 2) ifalrev = 1;
+  } else if (iarrh[r - 1] == 2) {
+    iarrh[v - 1] = -2;
+    zero_params();
+    ifalrev = 1;
+    icov[v - 1] = icov[r - 1];
+  } else {
+    int fit = 1;
+    inimrp(ns, nfiout, a[r - 1], b[r - 1], e[r - 1], std::span<const double, 3>(auxm.ptr(1, r), 3), iarrh[r - 1],
+           row(r), hcpl, hcph, tr, isurf, a[v - 1], b[v - 1], e[v - 1], std::span<double, 3>(auxm.ptr(1, v), 3),
+           iarrh[v - 1], fit);
+    if (fit == 0) {
+      recio::write(nfiout, "('1',5X,'ERROR: NO REVERSE REACTION FOR REACTION',I5)", r);
+      istat = 0;
+      return false;
+    }
+    worst_fit.note(v, ns, a[r - 1], b[r - 1], e[r - 1], a[v - 1], b[v - 1], e[v - 1], iarrh[v - 1], row(r), hcpl,
+                   hcph, tr, isurf);
+    icov[v - 1] = icov[r - 1];
+  }
+  istic[v - 1] = 0;
+  nr = v;
+  isens[v - 1] = isens[r - 1];
+  for (int p = 1; p <= 12; ++p) slot(p, v) = slot(p, r);
+  for (int p = 1; p <= nside; ++p) {
+    slot(p, v) = slot(nside + p, r);
+    slot(nside + p, v) = slot(p, r);
+  }
+  for (int p = 0; p < nside; ++p) std::swap(card[p], card[nside + p]);
+  list_reaction(card, v);
+  report_duplicate(v);
+  return true;
+}
+
+void MechanismCompiler::report_capacity(int r) {
+  recio::write(nfiout, "('1',5X,'ERROR: REACTION',I5,' EXCEEDS THE CAPACITY OF',I5,' REACTIONS')", r, nrmax);
+  istat = 0;
+}
+
+void MechanismCompiler::report_duplicate(int r) {
+  std::array<int, 12> key{};
+  for (int p = 1; p <= 2 * nside; ++p) key[p - 1] = slot(p, r);
+  const auto [at, inserted] = first_of.emplace(key, r);
+  if (!inserted) recio::write(nfiout, "('0',7X,'WARNING:    REACTION ',I5,' IS EQUAL TO REACTION ',I5)", r, at->second);
+}
+
+void MechanismCompiler::list_reaction(std::span<const int, 12> card, int r) {
+  mximan(std::span<const std::string>(names.data(), names.size()), card, nfiout, r, a[r - 1], b[r - 1], e[r - 1],
+         std::span<const double, 3>(auxm.ptr(1, r), 3), iarrh[r - 1], std::span<const double, 8>(fallm.ptr(1, r), 8),
+         isurf);
+}
+
+// The atoms of every element must be the same on both sides of a card.
+bool MechanismCompiler::balanced(std::span<const int, 12> card, int r, bool reversible) {
+  ElementBalance::Imbalance bad;
+  if (!balance || !balance->find(card, nside, bad)) return true;
+  recio::write(nfiout,
+               "('1',5X,'ERROR: ELEMENT ',A2,' NOT BALANCED IN REACTION',I5,':',I4,' ATOMS IN THE EDUCTS,',I4,"
+               "' IN THE PRODUCTS')",
+               bad.sym, r, bad.educts, bad.products);
+  // The species of the card, framed like a broken card.
+  std::vector<std::string> fields;  // names and the separators after them
+  for (int side = 0; side < 2; ++side) {
+    bool first = true;
+    for (int p = 1; p <= nside; ++p) {
+      const int k = card[side * nside + p - 1];
+      if (k < 1) continue;
+      if (!fields.empty()) fields.emplace_back(1, !first ? '+' : reversible ? '=' : '>');
+      fields.push_back(padded(names[k - 1], 8));
+      first = false;
+    }
+  }
+  fields.emplace_back(1, ' ');
+  recio::write(nfiout,
+               fields.size() <= 10 ? "(1X,79('='),/,1X,5(A8,A1))" : "(1X,79('='),/,1X,5(A8,A1),/,1X,5(A8,A1))",
+               fields);
+  recio::write(nfiout, "(79('='))");
+  istat = 0;
+  return false;
+}
+
+// Forward-reverse pairing: a reaction whose sides are the exchanged sides of the one before it is
+// its reverse (irever 2 and 1 before the shift to 1, 2, 3); a sensitivity reaction is negative.
+void MechanismCompiler::pair_forward_reverse() {
   if (nr >= 1) irever[0] = 0;
   for (int k = 2; k <= nr; ++k) {
     irever[k - 1] = 0;
@@ -302,25 +406,28 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
     irever[k - 1] += 1;
     if (isens[k - 1] != 0) irever[k - 1] = -irever[k - 1];
   }
-  {
-    std::vector<int> firsts;
-    for (int k = 1; k <= nr; ++k) {
-      if (irever[k - 1] == 2 || irever[k - 1] == -2) firsts.push_back(k);
-    }
-    if (!firsts.empty()) {
-      recio::write(nfiout, "(' ','   Pairs of forward and reverse reactions:  ')");
-      // Five pairs to a line, every line indented alike.
-      for (std::size_t i = 0; i < firsts.size(); i += 5) {
-        recio::OutList out;
-        for (std::size_t j = i; j < std::min(i + 5, firsts.size()); ++j) {
-          out.add("(").add(firsts[j]).add(",").add(firsts[j] + 1).add(")");
-        }
-        recio::write_items(nfiout, "('      ',5(A1,I4,A1,I4,A1,3X))", out);
-      }
-    }
-  }
+  list_pairs();
+}
 
-  // 8. Third bodies used.
+// The pairs of forward and reverse reactions, five pairs to a line, every line indented alike.
+void MechanismCompiler::list_pairs() {
+  std::vector<int> firsts;
+  for (int k = 1; k <= nr; ++k) {
+    if (irever[k - 1] == 2 || irever[k - 1] == -2) firsts.push_back(k);
+  }
+  if (firsts.empty()) return;
+  recio::write(nfiout, "(' ','   Pairs of forward and reverse reactions:  ')");
+  for (std::size_t i = 0; i < firsts.size(); i += 5) {
+    recio::OutList out;
+    for (std::size_t j = i; j < std::min(i + 5, firsts.size()); ++j) {
+      out.add("(").add(firsts[j]).add(",").add(firsts[j] + 1).add(")");
+    }
+    recio::write_items(nfiout, "('      ',5(A1,I4,A1,I4,A1,3X))", out);
+  }
+}
+
+// Third bodies written: up to the highest one used, at least two.
+void MechanismCompiler::count_third_bodies() {
   int highest = 0;
   for (int r = 1; r <= nr; ++r) {
     for (int p = 1; p <= 2 * nside; ++p) {
@@ -329,8 +436,10 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
     }
   }
   ntb = std::max(highest, 2);
+}
 
-  // 9. Stoichiometry.
+// Educt (negative) and product coefficients of every reaction.
+void MechanismCompiler::stoichiometry() {
   for (int j = 1; j <= ns + ntb; ++j) {
     for (int r = 1; r <= nr; ++r) edu(r, j) = pro(r, j) = 0;
   }
@@ -340,8 +449,10 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
       if (slot(nside + p, r) > 0) pro(r, slot(nside + p, r)) += 1;
     }
   }
+}
 
-  // 10. Inert species.
+// Species in no reaction, listed; an inert species before an active one is warned about.
+void MechanismCompiler::find_inert_species() {
   std::vector<std::string> inert_names;
   for (int s = 1; s <= ns; ++s) {
     bool none = true;
@@ -352,27 +463,32 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
   ninert = static_cast<int>(inert_names.size());
   if (ninert == 0) {
     recio::write(nfiout, "(' ',7X,'NO INERT SPECIES')");
-  } else {
-    recio::write(nfiout, "(' ',7X,'INERT SPECIES : ',5(A8,1X))", inert_names);
-    for (int s = 1; s <= ns - ninert; ++s) {
-      if (inert[s - 1] != 0) {
-        recio::write(nfiout, "(' ',1X,'WARNING: INERT SPECIES ',A8,' NOT AT END OF LIST')", padded(names[s - 1], 8));
-      }
+    return;
+  }
+  recio::write(nfiout, "(' ',7X,'INERT SPECIES : ',5(A8,1X))", inert_names);
+  for (int s = 1; s <= ns - ninert; ++s) {
+    if (inert[s - 1] != 0) {
+      recio::write(nfiout, "(' ',1X,'WARNING: INERT SPECIES ',A8,' NOT AT END OF LIST')", padded(names[s - 1], 8));
     }
   }
+}
 
-  // 11. Third-body balance.
+// A third body must stand on both sides of a reaction; false (status 0) when one does not.
+bool MechanismCompiler::third_bodies_balanced() {
   for (int r = 1; r <= nr; ++r) {
     for (int m = 1; m <= ntb; ++m) {
       if (edu(r, ns + m) + pro(r, ns + m) != 0) {
         recio::write(nfiout, "('1',5X,'THIRD BODIES NOT BALANCED IN REACTION',I4)", r);
         istat = 0;
-        return;
+        return false;
       }
     }
   }
+  return true;
+}
 
-  // 12. Units of A: m, mol and s.
+// Units of A: m, mol and s (surface reactions with sticking coefficients keep theirs).
+void MechanismCompiler::convert_units() {
   for (int r = 1; r <= nr; ++r) {
     if (isurf == 0) {
       int n = 0;
@@ -389,8 +505,10 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
                   static_cast<double>(powi_single(1.0e-6f, ngas));
     }
   }
+}
 
-  // 13. Records.
+// The reaction records of the run file.
+void MechanismCompiler::write_reaction_records() {
   recio::write(nfisto, "(I5,' ELEMENTARY REACTIONS')", nr);
   recio::write(nfisto, "(I5,' THIRD BODIES ')", ntb);
   for (int r = 1; r <= nr; ++r) {
@@ -406,8 +524,11 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
                    istic[r - 1], icov[r - 1], ax);
     }
   }
+}
 
-  // Pointer list.
+// Pointer triples (species, reaction, net coefficient) and their records, the pairing words and
+// the inert count; false (status 0) when the pointer list has no room.
+bool MechanismCompiler::write_pointer_list() {
   long count = 0;
   for (int s = 1; s <= ns; ++s) {
     for (int r = 1; r <= nr; ++r) {
@@ -418,7 +539,7 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
     recio::write(nfiout, "(' ',' NRINS( = ',I4,') >  NRIMAX     ',/,'     ----->  CHECK DIMENSION OF NRVEC  ')",
                  count, nrimax);
     istat = 0;
-    return;
+    return false;
   }
   Mat1<int> vec(nrvec.data(), 3);
   int nrins = 0;
@@ -436,6 +557,29 @@ void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> name
   recio::write(nfisto, "(4(2X,3I5))", std::span<const int>(nrvec.data(), 3 * static_cast<std::size_t>(nrins)));
   recio::write(nfisto, "(' IREVER',5X,30I2)", std::span<const int>(irever.data(), static_cast<std::size_t>(nr)));
   recio::write(nfisto, "(I5,' INERT SPECIES :   ',5(A8,1X))", ninert);
+  return true;
+}
+
+}  // namespace
+
+void istdec(std::span<const int, 12> kin, std::span<int, 12> kout, int isurf) {
+  std::copy(kin.begin(), kin.end(), kout.begin());
+  const int n = isurf == 1 ? 6 : 3;
+  std::sort(kout.begin(), kout.begin() + n, std::greater<int>());
+  std::sort(kout.begin() + n, kout.begin() + 2 * n, std::greater<int>());
+}
+
+void genmec(int isurf, int nrmax, int ns, int nsurf, std::span<std::string> names, int nfil11, int nfiout,
+            int nfisto, std::span<double> a, std::span<double> b, std::span<double> e, std::span<double> aux,
+            std::span<int> iarrh, std::span<int> istic, std::span<int> icov, std::span<double> fall,
+            const double* hcpl, const double* hcph, const double* tr, int& ntb, std::span<int> inert,
+            int& ninert, std::span<int> irever, std::span<int> isens, std::span<int> kslot, std::span<int> nedu,
+            std::span<int> npro, int& nr, int nrimax, std::span<int> nrvec, int& istat, int revsim,
+            int& ifalrev, const ElementMatrix* gasel, const ElementMatrix* surfel) {
+  MechanismCompiler call(isurf, nrmax, ns, nsurf, names, nfil11, nfiout, nfisto, a, b, e, aux, iarrh, istic, icov, fall,
+                         hcpl, hcph, tr, ntb, inert, ninert, irever, isens, kslot, nedu, npro, nr, nrimax, nrvec,
+                         istat, revsim, ifalrev, gasel, surfel);
+  call.run();
 }
 
 }  // namespace pub

@@ -31,6 +31,14 @@ void warn_upper(int k, double t, const double* tr, int msgfil) {
                  t, r(3, k), k);
 }
 
+double enthalpy(const double* c, double t) {
+  return c[5] + t * (c[0] + t * (c[1] / 2.0 + t * (c[2] / 3.0 + t * (c[3] / 4.0 + t * c[4] / 5.0))));
+}
+
+double entropy(const double* c, double t) {
+  return c[0] * std::log(t) + t * (c[1] + t * (c[2] / 2.0 + t * (c[3] / 3.0 + t * c[4] / 4.0))) + c[6];
+}
+
 // Sign field and value of one coefficient of the fit listing.
 void signed_item(recio::OutList& out, double v, bool first) {
   if (first) {
@@ -158,14 +166,18 @@ void calcpi(int k, double& t, const double* hcpl, const double* hcph, const doub
 
 void calhi(int k, double t, const double* hcpl, const double* hcph, const double* tr, double& h, int msgfil) {
   warn_upper(k, t, tr, msgfil);
-  const double* c = range(k, t, hcpl, hcph, tr);
-  h = c[5] + t * (c[0] + t * (c[1] / 2.0 + t * (c[2] / 3.0 + t * (c[3] / 4.0 + t * c[4] / 5.0))));
+  h = enthalpy(range(k, t, hcpl, hcph, tr), t);
 }
 
 void calsi(int k, double t, const double* hcpl, const double* hcph, const double* tr, double& s, int msgfil) {
   warn_upper(k, t, tr, msgfil);
+  s = entropy(range(k, t, hcpl, hcph, tr), t);
+}
+
+void calhs_quiet(int k, double t, const double* hcpl, const double* hcph, const double* tr, double& h, double& s) {
   const double* c = range(k, t, hcpl, hcph, tr);
-  s = c[0] * std::log(t) + t * (c[1] + t * (c[2] / 2.0 + t * (c[3] / 3.0 + t * c[4] / 4.0))) + c[6];
+  h = enthalpy(c, t);
+  s = entropy(c, t);
 }
 
 }  // namespace pub

@@ -23,5 +23,7 @@ void calcpi(int k, double& t, const double* hcpl, const double* hcph, const doub
 void calhi(int k, double t, const double* hcpl, const double* hcph, const double* tr, double& h, int msgfil);
 // Molar entropy of species k in J/(mol K).
 void calsi(int k, double t, const double* hcpl, const double* hcph, const double* tr, double& s, int msgfil);
+// Molar enthalpy and entropy of species k as calhi and calsi give them, without their range warning.
+void calhs_quiet(int k, double t, const double* hcpl, const double* hcph, const double* tr, double& h, double& s);
 
 }  // namespace pub

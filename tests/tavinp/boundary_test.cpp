@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,26 +30,34 @@ std::string entry(const std::string& name, const std::string& value) {
   return s + ' ' + v + '\n';
 }
 
+// Thermodynamic data and element composition of the gas species names[0..ngas-1] from the data
+// base "THERMO", copied into the test's folder, into s; the readers list on unit 6, which the
+// caller has opened.
+void load_gas_species(int ngas, const std::vector<std::string>& names, tavinp::Storage& s) {
+  std::filesystem::copy_file(RF_DATA_DIR "/THERMO", "THERMO");
+  const auto n = static_cast<std::size_t>(ngas);
+  std::vector<std::string> elsym(4 * n);
+  std::vector<int> elcnt(4 * n);
+  const std::unique_ptr<bool[]> found(new bool[n]);
+  recio::open(9, "THERMO");
+  int ierr = 0;
+  pub::genthe(ngas, 9, 6, names.data(), false, found.get(), s.hcpl.data(), s.hcph.data(), s.tr.data(), elsym.data(),
+              elcnt.data(), ierr);
+  EXPECT_EQ(ierr, 1);
+  pub::elecom(ngas, elsym.data(), elcnt.data(), 10, s.gas.ne, s.gas.syme.data(), s.gas.emol.data(),
+              s.gas.nmat.data(), s.gas.xe.data(), tavinp::nsmax, s.xmol.data(), 6, ierr);
+  EXPECT_EQ(ierr, 1);
+  recio::close(9);
+}
+
 // Gas-phase species O2, N2, AR from the data base, optionally followed by surface species.
 class ChiconTest : public testsupport::InTempDir {
  protected:
   void SetUp() override {
     InTempDir::SetUp();
-    std::filesystem::copy_file(RF_DATA_DIR "/THERMO", "THERMO");
     names = {"O2      ", "N2      ", "AR      ", "PT(S)   "};
-    std::vector<std::string> elsym(4 * 3);
-    std::vector<int> elcnt(4 * 3);
-    bool found[3];
-    recio::open(9, "THERMO");
     recio::open(6, "setup.txt");
-    int ierr = 0;
-    pub::genthe(3, 9, 6, names.data(), false, found, s.hcpl.data(), s.hcph.data(), s.tr.data(), elsym.data(),
-                elcnt.data(), ierr);
-    EXPECT_EQ(ierr, 1);
-    pub::elecom(3, elsym.data(), elcnt.data(), 10, s.gas.ne, s.gas.syme.data(), s.gas.emol.data(), s.gas.nmat.data(),
-                s.gas.xe.data(), tavinp::nsmax, s.xmol.data(), 6, ierr);
-    EXPECT_EQ(ierr, 1);
-    recio::close(9);
+    load_gas_species(3, names, s);
     recio::close(6);
   }
 
@@ -263,21 +272,9 @@ class ZhicomTest : public testsupport::InTempDir {
  protected:
   void SetUp() override {
     InTempDir::SetUp();
-    std::filesystem::copy_file(RF_DATA_DIR "/THERMO", "THERMO");
     names = {"H2      ", "O2      ", "H2O     ", "N2      "};
-    std::vector<std::string> elsym(4 * 4);
-    std::vector<int> elcnt(4 * 4);
-    bool found[4];
-    recio::open(9, "THERMO");
     recio::open(6, "listing.txt");
-    int ierr = 0;
-    pub::genthe(4, 9, 6, names.data(), false, found, s.hcpl.data(), s.hcph.data(), s.tr.data(), elsym.data(),
-                elcnt.data(), ierr);
-    EXPECT_EQ(ierr, 1);
-    pub::elecom(4, elsym.data(), elcnt.data(), 10, s.gas.ne, s.gas.syme.data(), s.gas.emol.data(), s.gas.nmat.data(),
-                s.gas.xe.data(), tavinp::nsmax, s.xmol.data(), 6, ierr);
-    EXPECT_EQ(ierr, 1);
-    recio::close(9);
+    load_gas_species(4, names, s);
     air = resolve("Left\n" + entry("P", "1.0") + entry("T", "300.") + entry("O2", "0.21") + entry("N2", "0.79") +
                   entry("PHI", "2.0") + "END\n");
     fuel = resolve("Right\n" + entry("P", "1.0") + entry("T", "300.") + entry("H2", "1.0") + entry("PHI", "4.0") +

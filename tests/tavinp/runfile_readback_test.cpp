@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,7 +272,14 @@ class RunFileReadback : public testsupport::InTempDir {
  protected:
   void SetUp() override {
     InTempDir::SetUp();
-    for (const char* f : {"INP", "MEC", "MOLNEW", "THERMO"}) std::filesystem::copy_file(kExample / f, f);
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) std::filesystem::copy_file(kExample / f, f);
+    // The example with the reverse rates that the preprocessor fits: its option RevSim dropped.
+    testsupport::spit("INP", std::regex_replace(slurp(kExample / "INP"), std::regex("RevSim  1 "), ""));
+    preprocess();
+  }
+  // tavinp on the keyword file of the folder, and its run file read back.
+  void preprocess() {
+    std::filesystem::remove("listing.txt");
     recio::open(6, "listing.txt");
     const int ok = tavinp::tavinp();
     recio::close(6);
@@ -753,6 +761,28 @@ TEST_F(RunFileReadback, ReverseRatesAtEquilibrium) {
     }
   }
   RecordProperty("largest_fit_deviation_of_ln_k", std::to_string(worst));
+}
+
+// The example as it is names RevSim: the solver forms every reverse rate from K_c, so forward and
+// reverse rates balance at equilibrium at any temperature, beyond the fit temperatures too.
+TEST_F(RunFileReadback, ReverseRatesFromTheEquilibriumConstantBalanceAtEveryTemperature) {
+  std::filesystem::copy_file(kExample / "INP", "INP", std::filesystem::copy_options::overwrite_existing);
+  preprocess();
+  EXPECT_EQ(slurp("listing.txt").find("FITTED REVERSE RATES"), std::string::npos);
+  for (int c = 1; c <= 29; ++c) {
+    const int type = c == kFalloffCard ? 2 : 3;
+    EXPECT_EQ(ival(pub::bireac.ktype)[2 * c - 2], type) << c;
+    EXPECT_EQ(ival(pub::bireac.ktype)[2 * c - 1], -type) << c;
+  }
+  for (double t : {300.0, 580.0, 1000.0, 1700.0, 2500.0, 3000.0}) {
+    std::vector<double> w, dc;
+    rates(equilibrium(t), t, w, dc);
+    for (int c = 1; c <= 29; ++c) {
+      const double wf = w[2 * c - 2], wr = w[2 * c - 1];
+      ASSERT_GT(wf, 0.0);
+      EXPECT_NEAR(wr / wf, 1.0, 1e-10) << "card " << c << " at " << t << " K";
+    }
+  }
 }
 
 }  // namespace

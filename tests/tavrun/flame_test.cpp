@@ -31,9 +31,10 @@ const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 
-// The burning velocity of the example as it stands (106 points at 4 ms; its README), and the
-// tolerance of the runs here: a fault that moves it by 1 % is caught.
-constexpr double kStudyVelocity = 2.1411, kTolerance = 3e-3;
+// The burning velocity of the example as it stands (105 points at 4 ms; its README), and the
+// tolerance of the runs here: a fault that moves it by 1 % is caught, and so are the reverse rates
+// fitted by the preprocessor in place of those from the equilibrium constant (0.7 % slower).
+constexpr double kStudyVelocity = 2.1556, kTolerance = 3e-3;
 
 // One output step of the result table: its rows of values.
 using Step = std::vector<std::vector<double>>;
@@ -126,8 +127,8 @@ TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
 }
 
 // The exponentially fitted convection terms settle to a steady flame whose burning velocity is
-// within a few tenths of a percent of the grid limit already at 80 points (2.1405 m/s at 2,000
-// points), where the upwind terms are still about 3 % above it.
+// within a few tenths of a percent of the grid limit already at 80 points (2.1559 m/s from 200
+// points on), where the upwind terms are still about 3 % above it.
 TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
   prepare("80.");
   const std::string listing = solve();
@@ -135,7 +136,7 @@ TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
   const Table t = read_table("fort.87");
   ASSERT_GE(t.steps.size(), 5u);
   const double s = t.velocity(t.steps.back());
-  EXPECT_NEAR(s, 2.1405, 0.005 * 2.1405);
+  EXPECT_NEAR(s, 2.1559, 0.005 * 2.1559);
   for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 1e-3 * s);
 }
 

@@ -276,46 +276,49 @@ TEST_F(Listing, SolutionValuesInBothLayouts) {
   rwk[17] = 8.0;    // sum of squares of the correction: level sqrt(8/2) = 2
   rwk[18] = 0.125;  // level of F
   const double x[2] = {1.0, -2.0};
-  pub::n1sout(2, x, 1, iopt, rwk.data(), 60, iwk, 50, 2, 41);
-  pub::n1sout(2, x, 4, iopt, rwk.data(), 60, iwk, 50, 2, 41);
-  recio::close(41);
-  EXPECT_EQ(slurp("fort.41"),
-            "  Start data:\n  N =    2\n\n  Format: iteration-number, (x(i),i=1,...N), Normf , Normx \n\n"
-            "  Initial data:\n\n"
-            "     3\n"
-            "              0.1000000000D+01  -0.2000000000D+01 \n"
-            "              0.1250000000D+00   0.2000000000D+01 \n"
-            "  Intermediate data:\n\n"
-            "  Final data:\n\n"
-            "     3\n"
-            "              0.1000000000D+01  -0.2000000000D+01 \n"
-            "              0.1250000000D+00   0.2000000000D+01 \n"
-            "  End data:\n\n");
-
-  iopt[45] = 1;
-  pub::n1sout(2, x, 1, iopt, rwk.data(), 60, iwk, 50, 2, 42);
-  pub::n1sout(2, x, 3, iopt, rwk.data(), 60, iwk, 50, 2, 42);
-  recio::close(42);
-  EXPECT_EQ(slurp("fort.42"),
-            "&name com001, com002, com003, com004\n"
-            "&def  com001, com002, com003, com004\n"
-            "      : X=1, Y=  4\n"
-            "&data     3\n"
-            "        0.1000000000D+01 -0.2000000000D+01\n"
-            "        0.1250000000D+00  0.2000000000D+01\n"
-            "&data     3\n"
-            "        0.1000000000D+01 -0.2000000000D+01\n"
-            "        0.1250000000D+00  0.2000000000D+01\n"
-            "&wktype 3111\n&atext x 'iter'\n"
-            "&vars = com001\n&atext y 'x  1'\n&run\n"
-            "&vars = com002\n&atext y 'x  2'\n&run\n"
-            "&vars = com003\n&atext y 'Normf '\n&run\n"
-            "&vars = com004\n&atext y 'Normx '\n&run\n");
-
-  iopt[45] = 2;  // no layout
-  pub::n1sout(2, x, 1, iopt, rwk.data(), 60, iwk, 50, 2, 43);
-  recio::close(43);
-  EXPECT_EQ(slurp("fort.43"), "");
+  struct Case {
+    int layout;     // option word 46
+    int last_mode;  // mode of the second call, after the initial data
+    int unit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, 4, 41,
+       "  Start data:\n  N =    2\n\n  Format: iteration-number, (x(i),i=1,...N), Normf , Normx \n\n"
+       "  Initial data:\n\n"
+       "     3\n"
+       "              0.1000000000D+01  -0.2000000000D+01 \n"
+       "              0.1250000000D+00   0.2000000000D+01 \n"
+       "  Intermediate data:\n\n"
+       "  Final data:\n\n"
+       "     3\n"
+       "              0.1000000000D+01  -0.2000000000D+01 \n"
+       "              0.1250000000D+00   0.2000000000D+01 \n"
+       "  End data:\n\n"},
+      {1, 3, 42,
+       "&name com001, com002, com003, com004\n"
+       "&def  com001, com002, com003, com004\n"
+       "      : X=1, Y=  4\n"
+       "&data     3\n"
+       "        0.1000000000D+01 -0.2000000000D+01\n"
+       "        0.1250000000D+00  0.2000000000D+01\n"
+       "&data     3\n"
+       "        0.1000000000D+01 -0.2000000000D+01\n"
+       "        0.1250000000D+00  0.2000000000D+01\n"
+       "&wktype 3111\n&atext x 'iter'\n"
+       "&vars = com001\n&atext y 'x  1'\n&run\n"
+       "&vars = com002\n&atext y 'x  2'\n&run\n"
+       "&vars = com003\n&atext y 'Normf '\n&run\n"
+       "&vars = com004\n&atext y 'Normx '\n&run\n"},
+      {2, 3, 43, ""},  // no layout
+  };
+  for (const Case& c : cases) {
+    iopt[45] = c.layout;
+    pub::n1sout(2, x, 1, iopt, rwk.data(), 60, iwk, 50, 2, c.unit);
+    pub::n1sout(2, x, c.last_mode, iopt, rwk.data(), 60, iwk, 50, 2, c.unit);
+    recio::close(c.unit);
+    EXPECT_EQ(slurp("fort." + std::to_string(c.unit)), c.expected) << "layout " << c.layout;
+  }
 }
 
 }  // namespace

@@ -400,6 +400,10 @@ TEST_F(ContinuationListing, EntryChecksAndExitMessages) {
       {2, 29, 200, 0, 1, {" PCONT - Input value of LIW= 29", "          Minimal acceptable value= 30",
                           "          Storage or data error."}},
       {2, 60, 37, 0, 1, {" PCONT - Input value of LRW= 37", "          Minimal acceptable value= 38"}},
+      // Arrays shorter than the words a new curve clears: reported, not overrun.
+      {2, 16, 200, 0, 1, {" PCONT - Input value of LIW= 16", "          Minimal acceptable value= 30"}},
+      {2, 60, 20, 0, 1, {" PCONT - Input value of LRW= 20", "          Minimal acceptable value= 38"}},
+      {1, 9, 9, 0, 1, {" PCONT - Number of variables must be at least 2."}},
       {2, 60, 200, 2, 2, {" CORECT - Error flag from user function routine.",
                           " START  - Starting point correction failed.", " PCONT - FATAL ERROR.",
                           "          User-defined function or jacobian error."}},
@@ -408,7 +412,7 @@ TEST_F(ContinuationListing, EntryChecksAndExitMessages) {
   };
   for (const Case& k : cases) {
     Curve c(k.nvar, k.lrw);
-    c.iw.resize(k.liw);
+    c.iw = std::vector<int>(static_cast<std::size_t>(k.liw), 0);  // exactly LIW words
     c.iw[6] = 7;  // becomes 1
     c.iw[7] = 0;  // becomes 6
     c.ipar[2] = k.fail_code ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +283,48 @@ TEST_F(GenmecTest, ReverseReactionsByRateTypeAndRevSim) {
   EXPECT_DOUBLE_EQ(u.aux[3 + 2], 3000.0);
   EXPECT_EQ(u.icov[1], 5);
   EXPECT_EQ(u.ifalrev, 0);
+}
+
+// The listing line of the poorest reverse fit stands after the table of a block that fitted a
+// reverse rate, and only there: not for the reverses the solver computes (fall-off, RevSim).
+TEST_F(GenmecTest, ReverseFitErrorIsListedOnlyWhenRatesAreFitted) {
+  const std::string falloff = card({"H", "+", "OH", "+", "M", "=", "H2O", "+", "M", " "}, "2.2E+22", "-2.0", "1.0") +
+                              "#      1.000E+13    0.50        2.00\n#\n";
+  const std::string third_body = card({"H", "+", "O2", "+", "M", "=", "HO2", "+", "M", " "}, "2.8E+18", "-0.86");
+  struct Case {
+    std::string cards;
+    int revsim;
+    const char* line;  // the start of the line, or none
+  } cases[] = {
+      {falloff, 0, nullptr},
+      {falloff + third_body, 1, nullptr},
+      // Without thermodynamic data K_c = R'T: the fit between 400 K and 1500 K is 19.2 % low at
+      // ln(1500/400) / (1/400 - 1/1500) = 721 K.
+      {falloff + third_body, 0, "FITTED REVERSE RATES: LARGEST RELATIVE ERROR    -19.21 % (REACTION    4 AT  720. K,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards + " RevSim " + std::to_string(c.revsim));
+    relist();
+    recio::close(11);
+    recio::close(3);
+    mec(c.cards);
+    Tables t(kSpecies);
+    t.compile(0, c.revsim);
+    ASSERT_EQ(t.istat, 1);
+    const std::string lst = listing();
+    const auto at = lst.find("FITTED REVERSE RATES");
+    if (c.line == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << lst;
+      continue;
+    }
+    // Between the blank line that ends the table and the pairs.
+    ASSERT_GE(at, 12u);
+    EXPECT_EQ(lst.substr(at - 12), "   \n0       " + std::string(c.line) +
+                                       "\n        FITTED BETWEEN  400. K AND 1500. K); RevSim  1 TAKES K_C AT EVERY "
+                                       "TEMPERATURE\n    Pairs of forward and reverse reactions:  \n" +
+                                       lst.substr(lst.find("      (   1,   2)")))
+        << lst;
+  }
 }
 
 TEST_F(GenmecTest, ThirdBodiesUsedAndBalance) {
@@ -853,6 +896,10 @@ TEST_F(GenmecH2AirTest, RateConstantsOfTheRunFileMatchTheCardsAndEquilibrium) {
         c[5];
     s = c[0] * std::log(T) + c[1] * T + c[2] * T * T / 2 + c[3] * T * T * T / 3 + c[4] * std::pow(T, 4) / 4 + c[6];
   };
+  struct {
+    double rel = 0, t = 0;
+    int reaction = 0;
+  } worst;
   for (int i = 0; i < 29; ++i) {
     SCOPED_TRACE("card " + std::to_string(i + 1));
     const Card& c = cards[static_cast<std::size_t>(i)];
@@ -884,7 +931,8 @@ TEST_F(GenmecH2AirTest, RateConstantsOfTheRunFileMatchTheCardsAndEquilibrium) {
     }
     EXPECT_TRUE(ta == 580.0 || ta == 680.0) << ta;
     EXPECT_EQ(tb, 2500.0);
-    for (double T : {ta, tb}) {
+    // The record's reverse rate over k_f / K_c, less 1.
+    auto error = [&](double T) {
       double dh = 0, ds = 0;
       int dn = 0;
       for (int p = 0; p < 6; ++p) {
@@ -900,10 +948,26 @@ TEST_F(GenmecH2AirTest, RateConstantsOfTheRunFileMatchTheCardsAndEquilibrium) {
       const double kc = std::exp(-(dh - T * ds) / (pub::rgas * T)) / std::pow(83.143 * T, dn);
       const double kr_cm = k_of(c.a, c.b, c.e, T) / kc;
       const double kr_si = kr_cm * std::pow(1.0e-6, nr_educts - 1);
-      EXPECT_NEAR(k_of(r.a, r.b, r.e, T) / kr_si, 1.0, 3.0e-3) << T;
+      return k_of(r.a, r.b, r.e, T) / kr_si - 1.0;
+    };
+    for (double T : {ta, tb}) EXPECT_NEAR(error(T), 0.0, 3.0e-3) << T;
+    for (double T = ta; T <= tb; T += 1.0) {
+      if (std::fabs(error(T)) > std::fabs(worst.rel)) worst = {error(T), T, r_no};
     }
   }
+  // The listing names the poorest fit between the fit temperatures: H + H2O2 = OH + H2O, whose
+  // reverse is 38 % too fast near 1090 K (the records round A and E to five digits).
+  EXPECT_EQ(worst.reaction, 40);
+  EXPECT_NEAR(worst.rel, 0.378, 0.001);
   const std::string lst = listing();
+  std::smatch m;
+  const std::regex line("0       FITTED REVERSE RATES: LARGEST RELATIVE ERROR +([-0-9.]+) % \\(REACTION +([0-9]+) AT "
+                        "+([0-9.]+) K,\n        FITTED BETWEEN  580\\. K AND 2500\\. K\\); RevSim  1 TAKES K_C AT "
+                        "EVERY TEMPERATURE\n");
+  ASSERT_TRUE(std::regex_search(lst, m, line)) << lst;
+  EXPECT_NEAR(std::stod(m[1]), 100.0 * worst.rel, 0.15);
+  EXPECT_EQ(std::stoi(m[2]), worst.reaction);
+  EXPECT_NEAR(std::stod(m[3]), worst.t, 10.0);
   EXPECT_NE(lst.find("WARNING:    REACTION    57 IS EQUAL TO REACTION    47"), std::string::npos);
   EXPECT_NE(lst.find("NM =   5 additional third bodies defined (besides M   )"), std::string::npos) << lst;
   EXPECT_NE(lst.find("        M(1) =    2.40 H2      + 15.40 H2O     +  0.83 AR      \n"), std::string::npos) << lst;

@@ -230,7 +230,7 @@ TEST_F(FromScheme, SchemePageShowsTheOptionTree) {
     groups << root->child(i)->text(0);
     EXPECT_FALSE(root->child(i)->isExpanded());
   }
-  EXPECT_EQ(groups, QStringList({"Grid and Flow", "Other options", "Output parameters",
+  EXPECT_EQ(groups, QStringList({"Chemical system", "Grid and Flow", "Other options", "Output parameters",
                                  "Grid point control", "Initial profile", "Integration control", "Left boundary conditions",
                                  "Right boundary conditions"}));
   EXPECT_NE(editorOf<OptionCombo>(page, "IMPULS"), nullptr);

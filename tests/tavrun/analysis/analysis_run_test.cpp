@@ -185,8 +185,8 @@ TEST_F(AnalysisRun, HydrogenAirFlameEnergyTermsAndTimeScales) {
   for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
   std::string inp = testsupport::slurp(kExample / "INP");
   inp = std::regex_replace(inp, std::regex("Convec  1 "), "");  // the upwind terms, which start at 41 points
-  inp = std::regex_replace(inp, std::regex("\nStore   1 \n"),
-                           "\n" + option("Store", 1) + option("Analys", 1) + option("Mech.A", 1) + "\n");
+  inp = std::regex_replace(inp, std::regex("\nStore   1 "),
+                           "\n" + option("Store", 1) + option("Analys", 1) + option("Mech.A", 1));
   inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG          41.");
   inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -1.0E-3");
   inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT           3.");

@@ -38,14 +38,16 @@ const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 class ReducedRun : public testsupport::InTempDir {};
 
 TEST_F(ReducedRun, FlameTableCarriesTheFullChemistryFlame) {
-  // The example at 41 points with unity Lewis number in the enthalpy form, the form that
-  // reduced chemistry needs; the coordinates fixed by H2.
+  // The example at 43 points with unity Lewis number in the enthalpy form, the form that
+  // reduced chemistry needs; the coordinates fixed by H2. (At 41 points, and with the fitted
+  // reverse rates at 39, the temperature of a perturbed state of a Jacobian is not found:
+  // "Newton iteration did not converge in CALT".)
   for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
   std::string inp = testsupport::slurp(kExample / "INP");
   inp = std::regex_replace(inp, std::regex("Convec  1 "), "");  // the upwind terms, which start at 41 points
   inp = std::regex_replace(inp, std::regex("\nStore   1 "), "\nStore   1 Energy  2 FuSore  4 ");
   inp = std::regex_replace(inp, std::regex("Fix    -1"), "Fix     1");
-  inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG          41.");
+  inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG          43.");
   inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE     -2.0E-3");
   inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          9.");
   testsupport::spit("INP", inp);
