@@ -46,6 +46,8 @@ namespace tavrun {
 
 namespace {
 
+using pub::ExintOpt;
+
 // Fraction of its range at which the fixing variable marks the fixing point.
 constexpr double kFval = 0.75;
 // Largest step size of the extrapolation integrator.
@@ -71,7 +73,7 @@ struct Driver {
   std::vector<int> iwres;
   double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
   bool negative_tend = false, restart_used = false, state_ready = false;
-  std::array<int, 20> iopt{};
+  pub::ExintOpt iopt;
   std::array<int, 15> dinfo{};
   std::array<int, 50> iw50{};
   std::array<double, 50> rw50{};
@@ -91,7 +93,7 @@ struct Driver {
 
 Driver d;
 
-std::span<const int> info_span() { return std::span<const int>(pub::binfo.info); }
+std::span<const int> info_span() { return std::span<const int>(binfo.info); }
 
 void call_output(int first, int last) {
   ClockScope scope(run_clock().output);
@@ -112,7 +114,8 @@ void call_output(int first, int last) {
 void count_integrator() {
   static std::array<int, 3> last{};
   RunClock& k = run_clock();
-  const std::array<int, 3> now{d.iopt[7], d.iopt[9], d.iopt[10]};
+  const std::array<int, 3> now{d.iopt(ExintOpt::kSteps), d.iopt(ExintOpt::kDecompositions),
+                               d.iopt(ExintOpt::kSubstitutions)};
   if (d.mode == 0 || now[0] < last[0]) last = {};
   k.steps += now[0] - last[0];
   k.decompositions += now[1] - last[1];
@@ -166,7 +169,7 @@ int step_limit() {
 
 // Options whose equations this solver does not provide end the run before anything is done.
 void refuse_unavailable() {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   std::string what;
   if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
   // Other inner temperature options leave the droplet temperature rows without a heat balance.
@@ -282,7 +285,7 @@ void consistent_values() {
 
 // Analysis of the stored profiles and the normal end.
 [[noreturn]] void finish() {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   if (info(Binfo::kMechAn) > 1 || info(Binfo::kAnalyse) != 0) {
     int found = 0;
     posit(-1, units::kRunFile, found);
@@ -325,7 +328,7 @@ void time_loop();
 // Switch-off of the droplet interior: the run goes on as one without droplet (configuration 0)
 // on the same gas grid; every count and control of the driver is set for the new layout.
 void paroff() {
-  auto& info = pub::binfo;
+  auto& info = binfo;
   // The full state as the integrator (and a regrid of this pass) left it.
   convert(-d.chv);
   // 1. The gas state (r, p, T|H, species) from position 1; droplet and inner surface blocks go.
@@ -357,7 +360,7 @@ void paroff() {
          d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
   setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
-  d.iopt[17] = step_limit();
+  d.iopt(ExintOpt::kMaxSteps) = step_limit();
   d.mode = 0;
   // 5. The integration state.
   convert(d.chv);
@@ -415,7 +418,7 @@ void start_up() {
   if (iflag != 1) abnormal_end();
   refuse_unavailable();
   check_surface_options(d.nspec);
-  auto& info = pub::binfo;
+  auto& info = binfo;
 
   // 4. Reduced chemistry: the manifold table; 5. layout.
   d.nsr = 2;
@@ -576,7 +579,7 @@ void start_up() {
 }
 
 void first_pass() {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
   if (info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend))) finish();
 
@@ -592,7 +595,7 @@ void first_pass() {
          d.rw50.data());
   setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
-  d.iopt[17] = step_limit();
+  d.iopt(ExintOpt::kMaxSteps) = step_limit();
   for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
   d.mode = 0;
   bfix.jfix = 1;
@@ -633,7 +636,7 @@ void first_pass() {
 }
 
 void time_loop() {
-  auto& info = pub::binfo;
+  auto& info = binfo;
   const double f = d.loopf;
   int reductions = 0;
   for (;;) {
@@ -658,7 +661,7 @@ void time_loop() {
             bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(), bparm.ipar.data());
         count_integrator();
         // A failed evaluation inside the step: the step is repeated with a smaller size.
-        if (d.iopt[6] == -12) {
+        if (d.iopt(ExintOpt::kError) == -12) {
           d.hmax = kHmax;
           setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
                  d.atol.data(), 0, 0, 0, d.h, d.hmax);
@@ -671,7 +674,7 @@ void time_loop() {
           continue;
         }
         reductions = 0;
-        idid = d.iopt[6];
+        idid = d.iopt(ExintOpt::kError);
         // A target closer than the integrator's resolution counts as reached without a step;
         // left below it, the time would never reach the output time and the loop would not end.
         if (idid >= 0 && d.t == t0 && target > d.t && target - d.t <= kReached * std::fabs(d.t)) d.t = target;
