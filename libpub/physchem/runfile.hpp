@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "physchem/runfile_records.hpp"
+
 namespace pub {
 
 // Entries of the option vector.
@@ -122,7 +124,7 @@ class StateRecord {
 };
 
 // The seven four-value condition records that follow the grid-size and geometry records, in file
-// order; each line is a 23-character label and four values. The keywords of "INP" that tavinp
+// order; their labels and formats are in runfile_records.hpp. The keywords of "INP" that tavinp
 // writes into them are named after each record.
 struct ConditionRecords {
   std::array<double, 4> radii{};        // "INNER AND OUTER RADIUS ": RI, RO, 0, VPLU
@@ -143,13 +145,11 @@ struct ValueFault {
   explicit operator bool() const { return !what.empty(); }
 };
 
-// The label of condition record k (0 radii .. 6 weights, the order of ConditionRecords).
-std::string_view condition_label(int k);
-
 // Outputs that the time control of a run may ask for at most.
 inline constexpr double kMaxOutputs = 10000.0;
 
-// A fault of the condition records: the record (0..6, -1 none), the value's place in it (0..3).
+// A fault of the condition records: the record (condition_record::k..., -1 none), the value's
+// place in it (0..3).
 struct ConditionFault {
   int record = -1;
   int place = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -57,7 +58,7 @@ void read_count(const char* format, int& n) {
   if (echo()) recio::write(units::kListing, format, n);
 }
 
-void read_reals(const char* format, std::span<double> v) {
+void read_reals(std::string_view format, std::span<double> v) {
   recio::read(units::kRunFile, format, v);
   if (echo() && !v.empty()) recio::write(units::kListing, kEchoReal, std::span<const double>(v));
 }
@@ -533,7 +534,7 @@ void SectionReader::read_conditions(int& ngrid) {
   pub::ConditionRecords c;
   const long conditions_line = recio::record_number(units::kRunFile) + 1;
   for (auto* r : {&c.radii, &c.times, &c.source, &c.integration, &c.profile, &c.stop, &c.weights})
-    read_reals("(23X,4(E11.4,1X))", *r);
+    read_reals(pub::kConditionReadFormat, *r);
   runcheck::conditions(ngrid, grid_line, c, iord_, conditions_line);
   boco(Boco::kRi) = c.radii[0];
   boco(Boco::kRo) = c.radii[1];
