@@ -16,7 +16,7 @@
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "equations/tqrcoe.hpp"
+#include "equations/mechanism_rates.hpp"
 #include "equations/tqrter.hpp"
 
 namespace tavrun {

@@ -15,6 +15,7 @@
 #include "physchem/transport.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "equations/mechanism_rates.hpp"
 #include "equations/redpri.hpp"
 #include "blocks/tqrend.hpp"
 #include "equations/tqrter.hpp"
@@ -30,39 +31,6 @@ constexpr int kLdc = 205;
 constexpr int kLwork = 600;
 
 }  // namespace
-
-// Molar species rates and reaction rates of the gas mechanism at concentrations c and t;
-// c is extended by the third-body concentrations.
-void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
-                     Btemp::Entry* coef) {
-  auto& ir = pub::bireac;
-  auto& rv = pub::brreac;
-  auto iv = [&ir](int k) { return &ir.ireac[static_cast<std::size_t>(k - 1)]; };
-  auto dv = [&rv](int k) { return &rv.rreac[static_cast<std::size_t>(k - 1)]; };
-  const double* sp = pub::bsspv.spdat.data();
-  // Rate multipliers of the sensitivity analysis: count, reaction numbers, values.
-  const int nmult = bsens(Bsens::kNmult);
-  const int k = bsens(Bsens::kMultStart);
-  const int* imult = nmult > 0 ? bsens.at(8 + k) : nullptr;
-  const double* fmult = nmult > 0 ? rpar + (k - 1) : nullptr;
-  const int nreac = pub::bnreac.nreacg;
-  int ierr = 0;
-  if (coef == nullptr) {
-    pub::calmec(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), dv(rv.ka), dv(rv.kb),
-                dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6), iv(ir.ktype), dv(rv.keff), ctot, c, t, dc, nmult,
-                imult, fmult, pub::MNREA, rr, units::kListing, ierr, dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3),
-                dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
-    return;
-  }
-  if (!coef->has_rates || coef->rates.nreac != nreac) {
-    pub::ratcof(nspec, nreac, iv(ir.ktype), dv(rv.ka), dv(rv.kb), dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6),
-                dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc),
-                iv(ir.kspe), sp + nspec, sp + 15 * nspec, t, units::kListing, coef->rates);
-    coef->has_rates = true;
-  }
-  pub::calmek(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), iv(ir.ktype), dv(rv.keff),
-              ctot, c, dc, nmult, imult, fmult, pub::MNREA, rr, units::kListing, ierr, coef->rates);
-}
 
 void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const double* y, double& p,
             double& t, double& u, double& rho, double& vx, double& vy, double& vz, double* w, int& imax, double* x,

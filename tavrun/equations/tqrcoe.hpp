@@ -5,12 +5,6 @@
 
 namespace tavrun {
 
-// Molar species rates (dc) and reaction rates (rr) of the gas mechanism at the concentrations c
-// (extended by the third bodies) and t, with the rate multipliers of the sensitivity analysis;
-// the rate coefficients of t are taken from coef when given (computed there first when it has none).
-void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
-                     Btemp::Entry* coef = nullptr);
-
 // Evaluates one grid point from its variables: its primitive variables, transport properties
 // and (produ != 0) mass production rates. SI units throughout; species arrays hold nspec values.
 //   npde, nspec    variables of a gas point, gas species

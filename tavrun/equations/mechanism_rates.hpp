@@ -1,0 +1,14 @@
+// Species and reaction rates of the gas mechanism at one state.
+#pragma once
+
+#include "blocks/blocks_residual.hpp"
+
+namespace tavrun {
+
+// Molar species rates (dc) and reaction rates (rr) of the gas mechanism at the concentrations c
+// (extended by the third bodies) and t, with the rate multipliers of the sensitivity analysis;
+// the rate coefficients of t are taken from coef when given (computed there first when it has none).
+void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
+                     Btemp::Entry* coef = nullptr);
+
+}  // namespace tavrun
