@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -325,6 +327,86 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
   }
 }
 
+// A point kept from the cache keeps its fitted weights only while both its spacings stay: moving
+// point 6 changes the right-hand spacing of point 5 and the left-hand one of point 7, whose rows a
+// difference quotient at point 6 evaluates again from their cached properties.
+TEST_F(Residual, KeptFittedWeightsFollowAOneSidedSpacingChange) {
+  configure(-1, 0);
+  tavrun::binfo(tavrun::Binfo::kConvection) = 1;
+  tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+  boco(Boco::kVi) = 0.4;
+  burning_grid(9);
+  ASSERT_EQ(residual(0), 0);
+  const std::vector<double> before = f;
+
+  psi(6) += 0.3 * (psi(7) - psi(6));
+  const int kt = locs(Locs::kT);
+  at(6, kt) += 2.0;
+  imark[static_cast<std::size_t>(5 * npde + kt - 1)] = 1;
+  ASSERT_EQ(residual(1), 1);
+  const std::vector<double> kept = f;
+  std::fill(imark.begin(), imark.end(), 0);
+  ASSERT_EQ(residual(0), 0);
+  EXPECT_FALSE(same(f, before));
+  for (int j = 1; j <= ngrid; ++j)
+    for (int pos = 1; pos <= npde; ++pos)
+      EXPECT_EQ(kept[static_cast<std::size_t>((j - 1) * npde + pos - 1)], res(j, pos))
+          << "point " << j << ", variable " << pos;
+}
+
+// The rows of a difference quotient that no perturbed point reaches are those of the last
+// ordinary evaluation, with its energy factors (not those of an earlier difference quotient); an
+// ordinary evaluation that fails leaves no rows to keep.
+TEST_F(Residual, KeptRowsOfAPartialEvaluation) {
+  configure(-1, 0);
+  tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+  boco(Boco::kVi) = 0.4;
+  burning_grid(12);
+  const int kt = locs(Locs::kT);
+  auto mark = [&](int j) { imark[static_cast<std::size_t>((j - 1) * npde + kt - 1)] = 1; };
+  auto factors = [&] {
+    std::vector<double> e;
+    for (int j = 2; j < ngrid; ++j) e.push_back(mesh.e(j));
+    return e;
+  };
+  ASSERT_EQ(residual(0), 0);
+  const std::vector<double> y0 = y;
+
+  {
+    SCOPED_TRACE("energy factors");
+    at(4, kt) += 40.0;
+    mark(4);
+    ASSERT_EQ(residual(1), 1);
+    y = y0;
+    std::fill(imark.begin(), imark.end(), 0);
+    at(9, kt) += 3.0;
+    mark(9);
+    ASSERT_EQ(residual(1), 1);
+    const std::vector<double> kept = f, kept_factors = factors();
+    std::fill(imark.begin(), imark.end(), 0);
+    ASSERT_EQ(residual(0), 0);
+    EXPECT_TRUE(same(kept, f));
+    EXPECT_EQ(kept_factors, factors());
+    y = y0;
+    ASSERT_EQ(residual(0), 0);
+  }
+  {
+    SCOPED_TRACE("failed evaluation");
+    // Point 3 changed and point 9 not evaluable: the cache takes the new point 3 before the failure.
+    at(3, kt) += 40.0;
+    at(9, kt) = -5.0;
+    ASSERT_EQ(residual(0), 9);
+    at(9, kt) = y0[static_cast<std::size_t>(8 * npde + kt - 1)];
+    at(11, kt) += 3.0;
+    mark(11);
+    ASSERT_EQ(residual(1), 1);
+    const std::vector<double> kept = f;
+    std::fill(imark.begin(), imark.end(), 0);
+    ASSERT_EQ(residual(0), 0);
+    EXPECT_TRUE(same(kept, f));
+  }
+}
+
 // The rate coefficients and species transport values kept per temperature and pressure give the
 // residuals of a fresh computation bit for bit, for perturbations that keep or change T and p.
 TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
@@ -465,6 +547,22 @@ TEST_F(Residual, ForkedProcessEvaluatesWithItsOwnWorkers) {
       ::testing::ExitedWithCode(7), "");
   set_point_threads(0);
   threaded_work = work_before;
+}
+
+// TAVRUN_THREADS of 1 to 64 sets the thread count, whatever the default; each value in a process
+// of its own, as the count is read once.
+TEST(PointThreads, TakenFromTheEnvironment) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int n : {1, 2, 3}) {
+    SCOPED_TRACE("TAVRUN_THREADS=" + std::to_string(n));
+    EXPECT_EXIT(
+        {
+          setenv("TAVRUN_THREADS", std::to_string(n).c_str(), 1);
+          set_point_threads(0);
+          _exit(point_threads());
+        },
+        ::testing::ExitedWithCode(n), "");
+  }
 }
 
 // An entry belongs to one (T, p); entries keep their places while the table fills.

@@ -36,6 +36,24 @@ void state(Lines& l, int n, int k, const std::string& text) {
   put(l[at], 12 + 12 * static_cast<std::size_t>(k), 11, text);
 }
 
+// Temperature m (from 0) of the range of the thermochemistry fit of species i: the 1PE10.3 fields
+// that end the record's third line.
+void fit_temperature(Lines& l, int i, int m, const std::string& text) {
+  put(l[runtest::find(l, recio::fmt("(' HL,HH(',I4,')')", i)) + 2], 48 + 11 * static_cast<std::size_t>(m), 10, text);
+}
+
+// A droplet (configuration -5) of H2O whose volume fraction is `xpa`.
+Lines droplet(const Lines& base, const std::string& xpa) {
+  Lines l = base;
+  auto raw = runtest::base_options();
+  raw[1] = -5;
+  runtest::set_options(l, raw);
+  Lines sec = runtest::particle_section("H2O");
+  put(sec[runtest::find(sec, " XPA")], 12, 11, xpa);
+  l.insert(l.end(), sec.begin(), sec.end());
+  return l;
+}
+
 Lines split(const std::string& text) { return runtest::lines_of(text + "\n"); }
 
 // Replaces line `at` by `with`.
@@ -147,6 +165,8 @@ TEST_F(RefusedRecords, Table) {
        "Pressure P =        NaN not a finite number"},
       {"negative pressure of the right state", edited([](Lines& l) { state(l, 1, 2, "-1.0000E+05"); }),
        " T ,P ,X  (RIGHT)", "Pressure P =-1.0000E+05 below 0"},
+      {"left pressure 0", edited([](Lines& l) { state(l, 0, 2, "0.0000E+00"); }), " T ,P ,X  (LEFT)",
+       "Pressure P = 0.0000E+00 not above 0"},
       {"left temperature 0", edited([](Lines& l) { state(l, 0, 0, "0.0000E+00"); }), " T ,P ,X  (LEFT)",
        "Temperature T = 0.0000E+00 not above 0"},
       {"negative mole fraction", edited([](Lines& l) { state(l, 0, 4, "-1.0000E-02"); }), " T ,P ,X  (LEFT)",
@@ -155,12 +175,19 @@ TEST_F(RefusedRecords, Table) {
        " XE  ", "Element 2 in species 1 (H2) =        NaN not a finite number"},
       {"molar mass 0", edited([](Lines& l) { put(l[runtest::find(l, " XMOL")], 12, 20, "0.0000000000000E+00"); }),
        " XMOL", "Molar mass of species 1 (H2) = 0.0000E+00 not above 0"},
+      {"second temperature of a fit's range 0", edited([](Lines& l) { fit_temperature(l, 2, 1, "0.000E+00"); }),
+       " HL,HH(", "Thermochemistry of species 2 (O2), temperature 2 = 0.0000E+00 not above 0"},
+      {"negative third temperature of a fit's range",
+       edited([](Lines& l) { fit_temperature(l, 3, 2, "-3.500E+03"); }), " HL,HH(",
+       "Thermochemistry of species 3 (H2O), temperature 3 =-3.5000E+03 not above 0"},
       {"-Inf in a transport fit", edited([&](Lines& l) { put(l[runtest::find(l, " XLAM(   2)")], 24, 11, minus_inf); }),
        " XLAM(", "Fit of species 2 (O2), value 2 =  -Infinity not a finite number"},
       {"NaN as the source time", edited([&](Lines& l) { condition(l, "SOURCE ENE", 2, nan); }),
        "SOURCE ENE,WIDTH,T,GRA ", "Source duration ST =        NaN not a finite number"},
       {"absolute tolerance 0", edited([](Lines& l) { condition(l, "STEP,ATOL", 1, "0.0000E+00"); }),
        "STEP,ATOL,RTOL,RSTEP   ", "Absolute tolerance ATOL = 0.0000E+00 not above 0"},
+      {"droplet volume fractions summing to 0", droplet(base, "0.0000E+00"), " XPA",
+       "Sum of the volume fractions = 0.0000E+00 not above 0"},
       // 3. Time controls that are not finite or not ordered.
       {"end time Inf", edited([&](Lines& l) { condition(l, "T0,TEND", 1, inf); }), "T0,TEND,NTSTEPS, NMAX  ",
        "End time TE =   Infinity not a finite number"},

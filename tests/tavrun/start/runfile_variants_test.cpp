@@ -228,30 +228,11 @@ TEST_F(Variant, NoMechanismDataBlockWithoutTheOption) {
   EXPECT_FALSE(std::filesystem::exists("fort.10"));
 }
 
-// A particle section for a solid particle of one species (H2O) on 12 interior points.
-std::vector<std::string> particle_section(const std::string& name) {
-  return {">PARTICLE DATA FROM THERMLIQ",
-          "   12 GRIDP.  ",
-          "    1 PARTICLE SPECIES ",
-          "PARTICLE SPECIES-LIST:",
-          recio::fmt("(5(A8,2X),6X)", name),
-          "PARDAT OF CONDENSED SPECIES",
-          name,
-          "XTROL,VOLCH,WAFSRK,WAF: 1.0000E+00  9.1700E+02  0.0000E+00  0.0000E+00 ",
-          "PCRIT,TCRIT,TBOIL,VPA:  2.2100E+02  6.4700E+02  3.7300E+02  0.0000E+00 ",
-          "VPB,VPC,VPD,CA:         0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
-          "CB,CC,CD,XDIAST:        0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
-          "ALPH,BETA,GAM,XXXX:     0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
-          "XXXX,XXXX,XXXX,XXXX:    0.0000E+00  0.0000E+00  0.0000E+00  2.4000E+01 ",
-          " XPA        1.0000E+00 ",
-          "<"};
-}
-
 TEST_F(Variant, SolidParticle) {
   option(2, -5);
   option(50, 1);
   surface_conditions(11);
-  auto sec = particle_section("H2O");
+  auto sec = runtest::particle_section("H2O");
   lines.insert(lines.end(), sec.begin(), sec.end());
   read();
   ASSERT_EQ(counts.iflag, 1);
@@ -358,14 +339,14 @@ TEST_F(Variant, BrokenRunFilesEndTheInput) {
       {"droplet of an unknown fuel",
        [&] {
          self.option(2, -5);
-         auto sec = particle_section("C7H16");
+         auto sec = runtest::particle_section("C7H16");
          self.lines.insert(self.lines.end(), sec.begin(), sec.end());
        },
        "*!* ERROR: UNKNOWN FUEL: C7H16   \n" + framed, 3},
       {"11 droplet species",
        [&] {
          self.option(2, -5);
-         auto sec = particle_section("H2O");
+         auto sec = runtest::particle_section("H2O");
          sec[2] = "   11 PARTICLE SPECIES ";
          self.lines.insert(self.lines.end(), sec.begin(), sec.end());
        },
@@ -373,7 +354,7 @@ TEST_F(Variant, BrokenRunFilesEndTheInput) {
       {"droplet section cut short",
        [&] {
          self.option(2, -5);
-         auto sec = particle_section("H2O");
+         auto sec = runtest::particle_section("H2O");
          sec.resize(9);
          self.lines.insert(self.lines.end(), sec.begin(), sec.end());
        },

@@ -84,6 +84,26 @@ inline Counts read_runfile() {
   return c;
 }
 
+// A particle section of one species `name` on 12 interior points: a solid particle of density 917
+// (XPA: its volume fraction 1).
+inline std::vector<std::string> particle_section(const std::string& name) {
+  return {">PARTICLE DATA FROM THERMLIQ",
+          "   12 GRIDP.  ",
+          "    1 PARTICLE SPECIES ",
+          "PARTICLE SPECIES-LIST:",
+          recio::fmt("(5(A8,2X),6X)", name),
+          "PARDAT OF CONDENSED SPECIES",
+          name,
+          "XTROL,VOLCH,WAFSRK,WAF: 1.0000E+00  9.1700E+02  0.0000E+00  0.0000E+00 ",
+          "PCRIT,TCRIT,TBOIL,VPA:  2.2100E+02  6.4700E+02  3.7300E+02  0.0000E+00 ",
+          "VPB,VPC,VPD,CA:         0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
+          "CB,CC,CD,XDIAST:        0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
+          "ALPH,BETA,GAM,XXXX:     0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ",
+          "XXXX,XXXX,XXXX,XXXX:    0.0000E+00  0.0000E+00  0.0000E+00  2.4000E+01 ",
+          " XPA        1.0000E+00 ",
+          "<"};
+}
+
 inline const std::string kFramed =
     "0   ERROR IN INPUT OF DATA FROM TAVINP    \n"
     "++++++      ERROR IN -TQRINP-      ++++++\n"
