@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -90,7 +91,12 @@ void genopt(int numopt, int nfil10, int msgfil, int nfisto, std::span<const std:
     std::array<int, 7> val{};
     recio::InList targets;
     for (int f = 0; f < 7; ++f) targets.add(name[f]).add(val[f]);
-    st = recio::parse_records("(7(A6,I3,1X))", std::span<const std::string>(&rec, 1), targets);
+    constexpr std::string_view cards = "(7(A6,I3,1X))";
+    if (!whole_fields(msgfil, nfil10, rec, cards, targets.size())) {
+      ierr = 0;
+      return;
+    }
+    st = recio::parse_records(cards, std::span<const std::string>(&rec, 1), targets);
     if (st != recio::kOk) {
       inperr(msgfil, nfil10, st, rec);
       ierr = 0;
