@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "physchem/runfile.hpp"
 #include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
 
@@ -113,6 +114,14 @@ void genopt(int numopt, int nfil10, int msgfil, int nfisto, std::span<const std:
       while (j < numopt && !equsym(4, name[f], ntopt[j])) ++j;
       if (j < numopt) {
         iopt[j] = val[f] == 0 ? 1 : val[f];
+        if (!option_allowed(j + 1, iopt[j])) {
+          badval(msgfil, nfil10, recio::record_number(nfil10),
+                 "Option " + ntopt[j].substr(0, ntopt[j].find_last_not_of(' ') + 1) + " not " +
+                     option_values_text(j + 1) + ":",
+                 iopt[j], rec);
+          ierr = 0;
+          return;
+        }
       } else {
         recio::write(msgfil, "(1H1,5X,'ERROR - Option ',A6,I3,' is incorrect')", name[f], val[f]);
         ierr = 0;

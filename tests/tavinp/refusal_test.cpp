@@ -110,6 +110,12 @@ TEST_F(Refusal, WholeRunsTable) {
        [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Convec 1 0\n"); },
        "0     ERROR - Characters outside the value's field in columns 20 - 20 of record     2 of unit 10 (fort.10)\n"
        "      Energy  1 Convec 1 0\n"},
+      // Option values outside the shared table.
+      {"Convec 2", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Convec  2\n"); },
+       "0     ERROR - Option Convect not 0 to 1: 2 in record     2 of unit 10 (fort.10)\n"
+       "      Energy  1 Convec  2\n"},
+      {"PCon -1", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 PCon   -1\n"); },
+       "0     ERROR - Option PConst. not 0 to 3: -1 in record     2 of unit 10 (fort.10)\n"},
       // Physically impossible values.
       {"temperature 0 or below", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "-300.")); },
        "0     ERROR - Temperature T not above 0: -3.0000E+02 in record     9 of unit 10 (fort.10)\n"
