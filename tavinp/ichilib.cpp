@@ -101,7 +101,12 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
     std::string n1, n2;
     double val = 0.0, unused = 0.0;
     const recio::InList targets(n1, n2, val, unused);
-    io = recio::parse_records("(2A4,1X,E10.2,14X,E10.2)", std::span<const std::string>(&rec, 1), targets);
+    constexpr std::string_view entry = "(2A4,1X,E10.2,14X,E10.2)";
+    if (!pub::whole_fields(msgfil, nfil10, rec, entry, targets.size())) {
+      fail();
+      return;
+    }
+    io = recio::parse_records(entry, std::span<const std::string>(&rec, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil10, io, rec);
       fail();

@@ -3,6 +3,5 @@
 #include "tavinp.hpp"
 
 int main() {
-  tavinp::tavinp();
-  recio::stop();
+  recio::stop(tavinp::tavinp() == 1 ? recio::kExitNormal : recio::kExitRefused);
 }

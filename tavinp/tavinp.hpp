@@ -111,7 +111,8 @@ struct Storage {
 };
 
 // The program: reads INP, THERMO (and MOLNEW, MEC) in the current folder and writes fort.3.
-// Returns 1 after a normal end, 0 after the ABNORMAL END lines. Every unit it opened is closed.
+// Returns 1 after a normal end, 0 after the ABNORMAL END lines. Every unit it opened is closed; a
+// file that cannot be written out ends the program through recio::write_failed (status 4).
 int tavinp();
 
 // Copies the records of unit nfiin to unit nficop (80 columns each), dropping lines that begin

@@ -20,6 +20,7 @@ namespace {
 constexpr double eps = static_cast<double>(1.0e-5f);
 constexpr double big = 1.0e30;
 constexpr int maxfield = 99999;  // the largest count an I5 field holds
+constexpr std::string_view kConditionLine = "(A4,1X,E10.3)";
 
 // Keywords and defaults of the conditions, in the order of namespace condition.
 constexpr std::array<const char*, condition::count> keys = {
@@ -81,7 +82,11 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     std::string key;
     double val = 0.0;
     const recio::InList targets(key, val);
-    io = recio::parse_records("(A4,1X,E10.3)", std::span<const std::string>(&rec, 1), targets);
+    if (!pub::whole_fields(msgfil, nfil10, rec, kConditionLine, targets.size())) {
+      ierr = 0;
+      return;
+    }
+    io = recio::parse_records(kConditionLine, std::span<const std::string>(&rec, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil10, io, rec);
       ierr = 0;

@@ -41,6 +41,10 @@ bool section(int nfil10, int msgfil, int nfisto, int nsmax, int npart, bool liqu
     if (recio::read_record(nfil10, rec) != recio::kOk) return false;
     if (recio::read_str(rec, "(A4,1X,I6)", recio::Chars{key, 4}, n) != recio::kOk) return false;
     if (key != "NRGP") continue;
+    if (!pub::whole_fields(msgfil, nfil10, rec, "(A4,1X,I6)", 2)) {
+      ierr = 0;
+      return true;
+    }
     // The solver holds mngrip points in the particle, and needs two.
     if (n < 2 || n > mngrip) {
       pub::badval(msgfil, nfil10, recio::record_number(nfil10),
@@ -91,7 +95,12 @@ bool section(int nfil10, int msgfil, int nfisto, int nsmax, int npart, bool liqu
     std::string name;
     double v = 0.0;
     const recio::InList targets(recio::Chars{name, 8}, v);
-    io = recio::parse_records("(A8,1X,E10.2)", std::span<const std::string>(&rec, 1), targets);
+    constexpr std::string_view entry = "(A8,1X,E10.2)";
+    if (!pub::whole_fields(msgfil, nfil10, rec, entry, targets.size())) {
+      ierr = 0;
+      return true;
+    }
+    io = recio::parse_records(entry, std::span<const std::string>(&rec, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil10, io, rec);
       ierr = 0;

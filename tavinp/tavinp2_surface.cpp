@@ -86,7 +86,12 @@ void gencow(int nfil10, int msgfil, int nfisto, double& twall, int impulse, int&
     std::string key;
     double v = 0.0;
     const recio::InList targets(recio::Chars{key, 8}, v);
-    io = recio::parse_records("(A8,1X,E11.4)", std::span<const std::string>(&rec, 1), targets);
+    constexpr std::string_view entry = "(A8,1X,E11.4)";
+    if (!pub::whole_fields(msgfil, nfil10, rec, entry, targets.size())) {
+      ierr = 0;
+      return;
+    }
+    io = recio::parse_records(entry, std::span<const std::string>(&rec, 1), targets);
     if (io != recio::kOk) {
       pub::inperr(msgfil, nfil10, io, rec);
       ierr = 0;

@@ -76,6 +76,10 @@ void g2opt(int numopt, int nfil10, int msgfil, int nfisto, int& ierr) {
     if (io == recio::kOk) {
       recio::InList targets;
       for (int k = 0; k < 7; ++k) targets.add(recio::Chars{f[k], 6}).add(v[k]);
+      if (!pub::whole_fields(msgfil, nfil10, rec, "(7(A6,I3,1X))", targets.size())) {
+        ierr = 0;
+        return;
+      }
       io = recio::parse_records("(7(A6,I3,1X))", std::span<const std::string>(&rec, 1), targets);
     }
     // A card that would not fit into the list counts as unreadable.
@@ -134,6 +138,10 @@ void g2opt(int numopt, int nfil10, int msgfil, int nfisto, int& ierr) {
     std::string k4;
     double v = 0.0;
     const recio::InList targets(recio::Chars{k4, 4}, v);
+    if (i < 16 && !pub::whole_fields(msgfil, nfil10, rec, "(A4,1X,E10.3)", targets.size())) {
+      ierr = 0;
+      return;
+    }
     if (i == 16 ||
         recio::parse_records("(A4,1X,E10.3)", std::span<const std::string>(&rec, 1), targets) != recio::kOk) {
       recio::write(msgfil, "(/,5X,'ERROR IN INPUT OF 2D-CONDITIONS : ',A4)", key);

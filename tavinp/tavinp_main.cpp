@@ -70,17 +70,23 @@ void copy_records(int from, int to) {
   recio::endfile(to);
 }
 
+// Closes every file; one that cannot be written out ends the program with status 4 after the
+// record layer's message naming it (the run file then keeps what stood on disk before).
 void close_all() {
   for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec, nfiscr})
-    if (recio::is_open(u)) recio::close(u);
-  recio::flush(msgfil);
+    if (recio::is_open(u) && !recio::close(u)) recio::write_failed(u);
+  if (!recio::flush(msgfil)) recio::write_failed(msgfil);
 }
 
 // The run up to the normal or the abnormal end; returns the final status.
 int run(Storage& s) {
   int& st = s.status;
   recio::open(nfimol, "MOLNEW");
-  recio::open(nfisto, "fort.3", recio::OpenStatus::Replace);
+  // The run file is rewritten whole: ended at its start, its records go to a file aside at the
+  // close, which replaces the old run file only once it is written out completely.
+  if (recio::open(nfisto, "fort.3") != recio::kOk) recio::write_failed(nfisto);
+  recio::rewind(nfisto);
+  recio::endfile(nfisto);
   recio::open(nfimec, "MEC");
   recio::open(nficon, "INP");
   recio::open(nfithe, "THERMO");

@@ -86,6 +86,22 @@ inline constexpr int kPipe = -4;           // pipe flow
 inline constexpr int kDroplet = -5;        // droplet or particle
 }  // namespace flow
 
+// The values an option word may take, for the words whose other values no program runs with:
+// lo..hi, and `also` besides (0: none besides). One table for tavinp (refused where the option
+// card gives it), tavrun (refused when it reads the run file) and the front end (its selection
+// fields).
+struct OptionValues {
+  int word;
+  int lo;
+  int hi;
+  int also = 0;
+};
+std::span<const OptionValues> option_values();
+// Whether `value` is allowed for option word `word` (every value of a word not in the table).
+bool option_allowed(int word, int value);
+// The allowed values of a word of the table as text ("0 to 1", "-1 to 2 or 9"); "" for other words.
+std::string option_values_text(int word);
+
 // The option vector as stored (60 integers), read by word number: raw(option::kOutput).
 class OptionWords {
  public:

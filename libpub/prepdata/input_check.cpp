@@ -57,4 +57,15 @@ bool finite_values(int msgfil, int unit, std::string_view record, std::span<cons
   return true;
 }
 
+bool whole_fields(int msgfil, int unit, std::string_view record, std::string_view fmt, std::size_t count,
+                  long nrec) {
+  const recio::FieldFault f = recio::field_fault(fmt, count, record);
+  if (!f) return true;
+  recio::write(msgfil, "(1H0,5X,'ERROR - ',A,' in columns',I3,' -',I3,' of record',I6,' of unit',I3,' (',A,')')",
+               f.what, f.first, f.last, nrec > 0 ? nrec : recio::record_number(unit), unit, recio::unit_file(unit));
+  const std::size_t last = record.find_last_not_of(' ');
+  if (last != std::string_view::npos) recio::write(msgfil, "(6X,A)", record.substr(0, last + 1));
+  return false;
+}
+
 }  // namespace pub

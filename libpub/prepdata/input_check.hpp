@@ -23,4 +23,10 @@ bool finite_values(int msgfil, int unit, std::string_view record, const recio::I
 // The same for values held in an array.
 bool finite_values(int msgfil, int unit, std::string_view record, std::span<const double> values, long nrec = 0);
 
+// True when the record holds each of the `count` values that `fmt` reads whole inside its field
+// (recio::field_fault). Otherwise prints "ERROR - <why> in columns <a>-<b> of record <nrec> of unit
+// <unit> (<file>)" and the record, and returns false.
+bool whole_fields(int msgfil, int unit, std::string_view record, std::string_view fmt, std::size_t count,
+                  long nrec = 0);
+
 }  // namespace pub

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "physchem/runfile.hpp"
+#include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -90,7 +92,12 @@ void genopt(int numopt, int nfil10, int msgfil, int nfisto, std::span<const std:
     std::array<int, 7> val{};
     recio::InList targets;
     for (int f = 0; f < 7; ++f) targets.add(name[f]).add(val[f]);
-    st = recio::parse_records("(7(A6,I3,1X))", std::span<const std::string>(&rec, 1), targets);
+    constexpr std::string_view cards = "(7(A6,I3,1X))";
+    if (!whole_fields(msgfil, nfil10, rec, cards, targets.size())) {
+      ierr = 0;
+      return;
+    }
+    st = recio::parse_records(cards, std::span<const std::string>(&rec, 1), targets);
     if (st != recio::kOk) {
       inperr(msgfil, nfil10, st, rec);
       ierr = 0;
@@ -107,6 +114,14 @@ void genopt(int numopt, int nfil10, int msgfil, int nfisto, std::span<const std:
       while (j < numopt && !equsym(4, name[f], ntopt[j])) ++j;
       if (j < numopt) {
         iopt[j] = val[f] == 0 ? 1 : val[f];
+        if (!option_allowed(j + 1, iopt[j])) {
+          badval(msgfil, nfil10, recio::record_number(nfil10),
+                 "Option " + ntopt[j].substr(0, ntopt[j].find_last_not_of(' ') + 1) + " not " +
+                     option_values_text(j + 1) + ":",
+                 iopt[j], rec);
+          ierr = 0;
+          return;
+        }
       } else {
         recio::write(msgfil, "(1H1,5X,'ERROR - Option ',A6,I3,' is incorrect')", name[f], val[f]);
         ierr = 0;

@@ -340,7 +340,7 @@ void genspd(int ns, int nfimol, int nfisto, int lunit, const std::string* names,
   if (ok) return;
   status = 0;
   recio::write(lunit, "(3(/,6X,15('*'),'ABNORMAL END IN GENSPD',15('*')))");
-  recio::stop();
+  recio::stop(recio::kExitRefused);
 }
 
 }  // namespace pub

@@ -440,6 +440,70 @@ int parse_records(std::string_view fmt, std::span<const std::string> records, co
   return st;
 }
 
+namespace {
+
+// The columns that a read takes from one record: numeric fields and text fields, in order.
+struct FieldSpan {
+  std::size_t first = 0;  // 0-based
+  std::size_t width = 0;
+  bool numeric = false;
+};
+
+class FieldWalk {
+ public:
+  explicit FieldWalk(std::size_t record_size) : size_(record_size) {}
+  void text(std::string_view s) { col_ += s.size(); }
+  void skip(int w) { col_ += static_cast<std::size_t>(w); }
+  bool next_record() { return false; }
+  int item(const detail::Token& t, std::size_t, int) {
+    using T = detail::Token::Type;
+    FieldSpan f{col_, static_cast<std::size_t>(t.w), t.type != T::A};
+    if (t.type == T::A && !t.has_w) f.width = col_ < size_ ? size_ - col_ : 0;
+    col_ += f.width;
+    spans.push_back(f);
+    return kOk;
+  }
+  std::vector<FieldSpan> spans;
+
+ private:
+  std::size_t size_;
+  std::size_t col_ = 0;
+};
+
+// A character that belongs to a number: a digit, a sign or a decimal point.
+bool number_char(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
+
+FieldFault fault(std::size_t first, std::size_t last, std::string what) {
+  return FieldFault{static_cast<int>(first + 1), static_cast<int>(last + 1), std::move(what)};
+}
+
+}  // namespace
+
+FieldFault field_fault(std::string_view fmt, std::size_t count, std::string_view record) {
+  FieldWalk w(record.size());
+  (void)detail::walk(detail::parsed(fmt), count, w);
+  std::vector<bool> inside(record.size(), false);
+  for (const FieldSpan& f : w.spans)
+    for (std::size_t c = f.first; c < f.first + f.width && c < record.size(); ++c) inside[c] = true;
+  for (std::size_t c = 0; c < record.size(); ++c) {
+    if (inside[c] || !number_char(record[c])) continue;
+    std::size_t e = c;
+    while (e + 1 < record.size() && !inside[e + 1] && record[e + 1] != ' ') ++e;
+    return fault(c, e, "Characters outside the value's field");
+  }
+  for (const FieldSpan& f : w.spans) {
+    if (!f.numeric || f.first >= record.size()) continue;
+    const std::string_view field = record.substr(f.first, f.width);
+    const std::size_t a = field.find_first_not_of(' ');
+    if (a == std::string_view::npos) continue;
+    const std::size_t b = field.find_last_not_of(' ');
+    const std::string_view number = field.substr(a, b - a + 1);
+    if (number.find(' ') != std::string_view::npos)
+      return fault(f.first + a, f.first + b, "Field holds more than one number or blanks inside a number");
+  }
+  return {};
+}
+
 int parse_list(std::span<const std::string> records, const InList& targets, std::size_t* used) {
   std::size_t k = 0;
   auto next = [&](std::string& r) {

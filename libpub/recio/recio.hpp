@@ -182,6 +182,22 @@ int read_str(std::string_view record, std::string_view format, A&&... t) {
 // no values give an empty record.
 std::string list_record(const OutList& values);
 
+// A fixed-column record that a read by format would take as another number than it shows:
+// columns 1-based, first == 0 when the record is sound.
+struct FieldFault {
+  int first = 0;
+  int last = 0;
+  std::string what;  // why the columns are refused
+  explicit operator bool() const { return first > 0; }
+};
+
+// Checks one record against the fields that a read of `count` items by `fmt` takes from it:
+// every numeric field holds one number without blanks inside it, and no column outside the
+// fields (skipped columns, literals, the rest of the record) holds a character of a number: a
+// digit, a sign or a decimal point. Text fields, and words or separators outside the fields, are
+// not looked at. (A number without a point keeps the implied decimals of its field.)
+FieldFault field_fault(std::string_view fmt, std::size_t count, std::string_view record);
+
 // List-directed read from text: items separated by blanks or commas, r*v repeats,
 // "/" ends the list early (the remaining targets keep their values).
 int parse_list(std::span<const std::string> records, const InList& targets, std::size_t* used = nullptr);

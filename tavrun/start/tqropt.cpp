@@ -79,7 +79,7 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kCyclic) = raw(option::kCyclic) != 0 ? 1 : 0;
   if (info(Binfo::kCyclic) == 1 && info(Binfo::kFlow) < 0) {
     recio::write_list(units::kListing, " cyclic boundary not allowed for this case ");
-    recio::stop();
+    input_error();
   }
   info(Binfo::kInnerBound) = raw(option::kInnerBou);
   if (iord > 0 && ri < 1e-20) {
@@ -151,15 +151,22 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   if (info(Binfo::kConvection) < 0 || info(Binfo::kConvection) > 1) wrong("INFORM(53): CONVECTION FORM ");
   info(Binfo::kGridKeep) = raw(option::kGridKeep);
   if (info(Binfo::kGridKeep) < 0 || info(Binfo::kGridKeep) > 1) wrong("INFORM(54): GRID KEEPING ");
+  // Every other word of the shared table of allowed option values.
+  for (const pub::OptionValues& v : pub::option_values()) {
+    if (pub::option_allowed(v.word, raw(v.word))) continue;
+    recio::write(units::kListing, "(4X,'WRONG OPTION WORD',I3,':',I6,', NOT ',A)", v.word, raw(v.word),
+                 pub::option_values_text(v.word));
+    input_error();
+  }
   if (raw(option::kOutput) == 4)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
   if (info(Binfo::kUniformT) != 0 && std::abs(tleft - tright) / tright > 1e-6) {
     recio::write_list(units::kListing, " TU. NE. TB for TCON = -1 ");
-    recio::stop();
+    input_error();
   }
   if (info(Binfo::kUniformT) != 0 && (info(Binfo::kEnergy) > 1 || info(Binfo::kEnergy) < 0)) {
     recio::write_list(units::kListing, " TCON -1 not with energy equation ");
-    recio::stop();
+    input_error();
   }
 }
 

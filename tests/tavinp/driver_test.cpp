@@ -355,8 +355,8 @@ TEST_F(TavinpRun, HydrogenAirFlameExample) {
   EXPECT_NE(runfile.find(" Spec. Flags     0  0  0  0  0  0  0  0  0  0\n<   \n"), std::string::npos);
 }
 
-// The program itself ends with exit status 0 also after ABNORMAL END.
-TEST_F(TavinpRun, ProgramExitStatusIsZero) {
+// The program ends with exit status 0 after its normal end, 3 after ABNORMAL END.
+TEST_F(TavinpRun, ProgramExitStatus) {
   const std::string exe = RF_BIN_DIR "/tavinp/tavinp";
   if (!std::filesystem::exists(exe)) GTEST_SKIP() << "program not built: " << exe;
   for (bool broken : {false, true}) {
@@ -368,7 +368,7 @@ TEST_F(TavinpRun, ProgramExitStatusIsZero) {
     spit("MOLNEW", molnew);
     const int status = std::system((exe + " > out.txt 2> err.txt").c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), broken ? recio::kExitRefused : recio::kExitNormal);
     const std::string out = slurp("out.txt");
     EXPECT_EQ(out.rfind("1\n ****", 0), 0u);
     EXPECT_EQ(out.find("ABNORMAL END") != std::string::npos, broken);

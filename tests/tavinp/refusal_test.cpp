@@ -2,6 +2,8 @@
 // record, the three ABNORMAL END lines, and a run file without its end line.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -86,6 +88,34 @@ TEST_F(Refusal, WholeRunsTable) {
       {"NaN in THERMO",
        [&](Refusal& t) { t.thermo.insert(t.thermo.rfind(" END"), argon_thermo("300.000", "5000.000", "NaN")); },
        "0     ERROR - Value not a finite number: NaN in record   214 of unit  9 (THERMO)\n"},
+      // Values that leave their field, or fields that do not hold one number.
+      {"sign of T in column 9", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), "T       -500.0\n"); },
+       "0     ERROR - Characters outside the value's field in columns  9 -  9 of record     9 of unit 10 (fort.10)\n"
+       "      T       -500.0\n      ERROR - Wrong operation of CHICON\n"},
+      {"first digit of T in column 9", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), "T       1350.0\n"); },
+       "0     ERROR - Characters outside the value's field in columns  9 -  9 of record     9 of unit 10 (fort.10)\n"},
+      {"last digit of P in column 20",
+       [&](Refusal& t) {
+         replace(t.inp, "Right boundary\n" + entry("P", "1.0"), "Right boundary\nP            1.0E-30\n");
+       },
+       "0     ERROR - Characters outside the value's field in columns 20 - 20 of record    14 of unit 10 (fort.10)\n"
+       "      P            1.0E-30\n"},
+      {"two numbers in the field of T", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "1 350.0")); },
+       "0     ERROR - Field holds more than one number or blanks inside a number in columns 13 - 19 of record     9 of "
+       "unit 10 (fort.10)\n"},
+      {"condition NG one column too far", [&](Refusal& t) { replace(t.inp, cond("NG", "11."), "NG          110.\n"); },
+       "0     ERROR - Characters outside the value's field in columns 16 - 16 of record    20 of unit 10 (fort.10)\n"
+       "      NG          110.\n"},
+      {"option value one column too far",
+       [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Convec 1 0\n"); },
+       "0     ERROR - Characters outside the value's field in columns 20 - 20 of record     2 of unit 10 (fort.10)\n"
+       "      Energy  1 Convec 1 0\n"},
+      // Option values outside the shared table.
+      {"Convec 2", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Convec  2\n"); },
+       "0     ERROR - Option Convect not 0 to 1: 2 in record     2 of unit 10 (fort.10)\n"
+       "      Energy  1 Convec  2\n"},
+      {"PCon -1", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 PCon   -1\n"); },
+       "0     ERROR - Option PConst. not 0 to 3: -1 in record     2 of unit 10 (fort.10)\n"},
       // Physically impossible values.
       {"temperature 0 or below", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "-300.")); },
        "0     ERROR - Temperature T not above 0: -3.0000E+02 in record     9 of unit 10 (fort.10)\n"
@@ -215,7 +245,9 @@ TEST_F(Refusal, MolecularDataBaseTable) {
     testsupport::spit("MEC", mec);
     testsupport::spit("THERMO", thermo);
     testsupport::spit("MOLNEW", molnew + c.record);
-    ASSERT_EQ(std::system((exe + " > out.txt 2> err.txt").c_str()), 0) << c.what;
+    const int status = std::system((exe + " > out.txt 2> err.txt").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), recio::kExitRefused) << c.what;
     const std::string out = testsupport::trimmed(testsupport::slurp("out.txt"));
     const std::size_t at = out.find(c.message);
     EXPECT_NE(at, std::string::npos) << c.what << "\n" << out;
@@ -224,6 +256,22 @@ TEST_F(Refusal, MolecularDataBaseTable) {
     lines = preptest::lines_of(runfile);
     EXPECT_FALSE(has_end_line()) << c.what;
   }
+}
+
+// The separators that the front end writes between name and value (":" in a boundary entry, "="
+// in a condition, "/" after an option card) and words after a field are no part of a number: the run file is that of the plain lines.
+TEST_F(Refusal, SeparatorsAndWordsBesideTheFieldsAreAccepted) {
+  inp = preptest::inert_inp("");
+  run();
+  ASSERT_EQ(result, 1) << listing;
+  const std::string plain = runfile;
+  inp = preptest::inert_inp("");
+  inp.replace(inp.find("Energy  1 "), 10, "Energy  1/");
+  inp.replace(inp.find(entry("T", "300.0")), 20, "T       :     300.0 K\n");
+  inp.replace(inp.find(cond("NG", "11.")), 16, "NG  =       11. points\n");
+  run();
+  ASSERT_EQ(result, 1) << listing;
+  EXPECT_EQ(runfile, plain);
 }
 
 // The same inputs corrected run to the end: the refusals above come from the values alone.

@@ -60,7 +60,6 @@ TEST_F(Options, Translation) {
   nomech.nr = 0;
   const std::vector<Case> cases = {
       {"defaults", Raw{}, {}, {{1, 0}, {3, 1}, {6, 1}, {22, 1}, {26, 1}, {37, 1}, {25, 0}}, ""},
-      {"Impulse 3", with({{2, 3}}), {}, {{1, 2}}, " WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED\n"},
       {"Impulse -5", with({{2, -5}}), {}, {{1, -5}}, ""},
       {"PConst 2 and Infinte 1", with({{1, 2}, {11, 1}}), {}, {{3, -1}}, ""},
       {"PConst 1", with({{1, 1}}), {}, {{3, 0}}, ""},
@@ -148,9 +147,17 @@ TEST_F(Options, ContradictionsEndTheInput) {
       {"Convect 2", with({{53, 2}}), {}, "    WRONG             INFORM(53): CONVECTION FORM \n", true},
       {"Convect -1", with({{53, -1}}), {}, "    WRONG             INFORM(53): CONVECTION FORM \n", true},
       {"GridKeep 2", with({{54, 2}}), {}, "    WRONG                INFORM(54): GRID KEEPING \n", true},
-      {"cyclic flat flame", with({{29, 1}, {2, -1}}), {}, "  cyclic boundary not allowed for this case \n", false},
-      {"T_uni with two temperatures", with({{4, 1}}), hot, "  TU. NE. TB for TCON = -1 \n", false},
-      {"T_uni with enthalpy", with({{4, 1}, {3, 2}}), {}, "  TCON -1 not with energy equation \n", false},
+      // The other words of the shared table of option values.
+      {"Impulse 3", with({{2, 3}}), {},
+       " WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED\n    WRONG OPTION WORD  2:     3, NOT -5 to 2\n", true},
+      {"Impulse -6", with({{2, -6}}), {}, "    WRONG OPTION WORD  2:    -6, NOT -5 to 2\n", true},
+      {"PConst -1", with({{1, -1}}), {}, "    WRONG OPTION WORD  1:    -1, NOT 0 to 3\n", true},
+      {"Reduced 7", with({{10, 7}}), {}, "    WRONG OPTION WORD 10:     7, NOT 0 to 2\n", true},
+      {"Solid -1", with({{50, -1}}), {}, "    WRONG OPTION WORD 50:    -1, NOT 0 to 1\n", true},
+      // Option contradictions refuse the run file too.
+      {"cyclic flat flame", with({{29, 1}, {2, -1}}), {}, "  cyclic boundary not allowed for this case \n", true},
+      {"T_uni with two temperatures", with({{4, 1}}), hot, "  TU. NE. TB for TCON = -1 \n", true},
+      {"T_uni with enthalpy", with({{4, 1}, {3, 2}}), {}, "  TCON -1 not with energy equation \n", true},
       {"counterflow v_in and J_in", with({{2, -2}, {5, 1}, {41, 1}, {45, 1}}), {},
        " v_in and J_in must not both be set on a value\n    WRONG BOUNDARY CONDITIONS \n", true},
       {"counterflow v_out and J_out", with({{2, -2}, {5, 1}, {42, 1}, {46, 1}}), {},
@@ -165,7 +172,7 @@ TEST_F(Options, ContradictionsEndTheInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove("listing.txt");
-    // The framed input error refuses the run file (status 3); the direct stops end with 0.
+    // The framed input error refuses the run file (status 3).
     EXPECT_EXIT(translate(c.raw, c.g), ::testing::ExitedWithCode(c.framed ? 3 : 0), "");
     std::string listing = testsupport::slurp("listing.txt");
     std::string want = std::string(c.message) + (c.framed ? runtest::kFramed : "");
