@@ -17,7 +17,7 @@ ValueFault fault(std::string what, double v, std::string wrong) { return {std::m
 
 std::span<const OptionValues> option_values() {
   static constexpr OptionValues table[] = {
-      {option::kPConst, 0, 3},        {option::kImpulse, flow::kDroplet, flow::kCompressible},
+      {option::kPConst, 0, 3},        {option::kImpulse, flow::kDroplet, flow::kCompressible, 0, true},
       {option::kReduced, 0, 2},       {option::kFuSoret, 0, 4},
       {option::kExtrap, -1, 2, 9},    {option::kSolid, 0, 1},
       {option::kREFIGRID, 0, 999},    {option::kConvect, 0, 1},
@@ -27,14 +27,16 @@ std::span<const OptionValues> option_values() {
 
 bool option_allowed(int word, int value) {
   for (const OptionValues& v : option_values())
-    if (v.word == word) return (value >= v.lo && value <= v.hi) || (v.also != 0 && value == v.also);
+    if (v.word == word)
+      return (value >= v.lo && (value <= v.hi || v.above_is_hi)) || (v.also != 0 && value == v.also);
   return true;
 }
 
 std::string option_values_text(int word) {
   for (const OptionValues& v : option_values())
     if (v.word == word)
-      return std::to_string(v.lo) + " to " + std::to_string(v.hi) + (v.also != 0 ? " or " + std::to_string(v.also) : "");
+      return std::to_string(v.lo) + (v.above_is_hi ? " or more" : " to " + std::to_string(v.hi)) +
+             (v.also != 0 ? " or " + std::to_string(v.also) : "");
   return {};
 }
 

@@ -87,14 +87,15 @@ inline constexpr int kDroplet = -5;        // droplet or particle
 }  // namespace flow
 
 // The values an option word may take, for the words whose other values no program runs with:
-// lo..hi, and `also` besides (0: none besides). One table for tavinp (refused where the option
-// card gives it), tavrun (refused when it reads the run file) and the front end (its selection
-// fields).
+// lo..hi, and `also` besides (0: none besides); with `above_is_hi` a value above hi is taken as hi
+// (the solver says so in its listing). One table for tavinp (refused where the option card gives
+// it), tavrun (refused when it reads the run file) and the front end (its selection fields).
 struct OptionValues {
   int word;
   int lo;
   int hi;
   int also = 0;
+  bool above_is_hi = false;
 };
 std::span<const OptionValues> option_values();
 // Whether `value` is allowed for option word `word` (every value of a word not in the table).

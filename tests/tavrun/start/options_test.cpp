@@ -60,6 +60,7 @@ TEST_F(Options, Translation) {
   nomech.nr = 0;
   const std::vector<Case> cases = {
       {"defaults", Raw{}, {}, {{1, 0}, {3, 1}, {6, 1}, {22, 1}, {26, 1}, {37, 1}, {25, 0}}, ""},
+      {"Impulse 3", with({{2, 3}}), {}, {{1, 2}}, " WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED\n"},
       {"Impulse -5", with({{2, -5}}), {}, {{1, -5}}, ""},
       {"PConst 2 and Infinte 1", with({{1, 2}, {11, 1}}), {}, {{3, -1}}, ""},
       {"PConst 1", with({{1, 1}}), {}, {{3, 0}}, ""},
@@ -148,9 +149,7 @@ TEST_F(Options, ContradictionsEndTheInput) {
       {"Convect -1", with({{53, -1}}), {}, "    WRONG             INFORM(53): CONVECTION FORM \n", true},
       {"GridKeep 2", with({{54, 2}}), {}, "    WRONG                INFORM(54): GRID KEEPING \n", true},
       // The other words of the shared table of option values.
-      {"Impulse 3", with({{2, 3}}), {},
-       " WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED\n    WRONG OPTION WORD  2:     3, NOT -5 to 2\n", true},
-      {"Impulse -6", with({{2, -6}}), {}, "    WRONG OPTION WORD  2:    -6, NOT -5 to 2\n", true},
+      {"Impulse -6", with({{2, -6}}), {}, "    WRONG OPTION WORD  2:    -6, NOT -5 or more\n", true},
       {"PConst -1", with({{1, -1}}), {}, "    WRONG OPTION WORD  1:    -1, NOT 0 to 3\n", true},
       {"Reduced 7", with({{10, 7}}), {}, "    WRONG OPTION WORD 10:     7, NOT 0 to 2\n", true},
       {"Solid -1", with({{50, -1}}), {}, "    WRONG OPTION WORD 50:    -1, NOT 0 to 1\n", true},
