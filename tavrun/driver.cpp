@@ -36,6 +36,7 @@
 #include "equations/tqrcal.hpp"
 #include "tqrchv.hpp"
 #include "blocks/tqrend.hpp"
+#include "analysis/runaway.hpp"
 #include "analysis/tqrana.hpp"
 #include "start/tqrinp.hpp"
 #include "start/tqriva.hpp"
@@ -749,6 +750,11 @@ void time_loop() {
       recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
       recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
       abnormal_end();
+    }
+    // A state whose values have run away ends the run instead of going on.
+    if (d.ngrid > 0) {
+      const std::string why = runaway(d.npde, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)));
+      if (!why.empty()) fatal(why);
     }
     setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
            d.atol.data(), 0, 0, 0, d.h, d.hmax);
