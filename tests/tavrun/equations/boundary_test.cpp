@@ -2,6 +2,7 @@
 // values: the flow rows of the outer and inner boundary and the temperature and species rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -97,6 +98,10 @@ struct FlowCase {
 
 TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
   const double continuity = 2.0 * rhob * vyb + (m1 + mb) / (s1 + sb) * (sb * rhob * ub - s1 * rho1 * u1) / dpsi;
+  // Both velocities given, coordinates not fixed: J of the last point turns the outer velocity
+  // towards uo at the rate of the two jets' strain (inner inflow vi/rhob, nozzles rb - ri apart).
+  const double strain = 2.0 * (std::fabs(uo) + std::fabs(vi / rhob)) / rb;
+  const double jrate = -strain * strain / (2.0 * rb) * rhob * (ub - uo);
   const double two_pi = 6.283185306, four_pi = 12.566370612;
   const double state = 1.0 - rhob * kR * tb / (xmb * pb);
   const std::array<int, 6> none{};
@@ -122,7 +127,9 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
       {"counterflow, outer velocity and G", true, -2, 1, 0, {0, 1, 0, 1, 0, 0}, 4, 0, 0.0,
        {{P, pb - po}, {U, ub - uo}, {VX, vxb - vx1}, {G, vyb - go}}},
       {"counterflow, both velocities, fixed at the first point", true, -2, 1, 0, {1, 1, 0, 0, 0, 0}, 1, 0, 0.0,
-       {{P, pb - po}, {U, ub - uo}, {VX, continuity}, {G, rhob * vyb * vyb + vxb}}},
+       {{P, pb - po}, {U, continuity}, {VX, jrate}, {G, rhob * vyb * vyb + vxb}}},
+      {"counterflow, plug flow from both nozzles", true, -2, 1, 0, {1, 1, 1, 1, 0, 0}, 1, 0, 0.0,
+       {{P, pb - po}, {U, continuity}, {VX, jrate}, {G, vyb - go}}},
       {"counterflow, free J fixed at the first point", true, -2, 1, 0, none, 1, 0, 0.0,
        {{P, pb - po}, {U, continuity}, {VX, vxb - vx1}, {G, rhob * vyb * vyb + vxb}}},
       {"counterflow, outer J fixed at the first point", true, -2, 1, 0, {0, 0, 0, 0, 0, 1}, 1, 0, 0.0,
@@ -172,6 +179,8 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
     info(pub::Binfo::kInnerBound) = c.inner;
     info(pub::Binfo::kPressure) = c.pressure;
     for (int k = 0; k < 6; ++k) info(41 + k) = c.cf[static_cast<std::size_t>(k)];
+    // The coordinates are fixed inside the grid only with the Fix option.
+    info(pub::Binfo::kFix) = c.jfix != 1 ? -1 : 0;
     bfix.jfix = c.jfix;
     boco(Boco::kGra) = c.gra;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
@@ -319,7 +328,10 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
       switch (c.species) {
         case SurfaceCase::kZeroGradient: rows[k] = kWb[k] - kW1[k]; break;
         case SurfaceCase::kFixed: rows[k] = kWb[k] - kWg[k]; break;
-        case SurfaceCase::kFlux: rows[k] = (jd[k] + dir * mdot * (kWb[k] - kWg[k])) * (c.relax ? kRelax : 1.0); break;
+        // Only gas that enters (at the inner side here) carries the boundary state.
+        case SurfaceCase::kFlux:
+          rows[k] = (jd[k] + std::min(dir * mdot, 0.0) * (kWb[k] - kWg[k])) * (c.relax ? kRelax : 1.0);
+          break;
         case SurfaceCase::kFluxNoFlow: rows[k] = jd[k]; break;
         case SurfaceCase::kMethane: {
           const double wch4 = kWg[1] * (1.0 + faco * std::sin(6.2831853306 * freqo * kT));
