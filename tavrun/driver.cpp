@@ -65,6 +65,14 @@ constexpr int kStepsPerOutput = 200;
 constexpr double kRegridGrowth = 4.0;
 // Newton solves over which the consistent values are taken from the source's to none.
 constexpr int kSourceStages = 10;
+// A step shorter than this fraction of the time does not advance it; so many regrids in a row
+// after such steps end the run.
+constexpr double kStalledStep = 1.0e-9;
+constexpr int kMaxStalledRegrids = 100;
+// Code of the Newton solver for a solution found with a slow rate of convergence.
+constexpr int kNewtonSlow = 5;
+// Option word 1 of the extrapolation integrator: no test of the initial data (7 columns).
+constexpr int kExintUnchecked = 1;
 
 // The driver's state: counts, the full and the integration state, time control and the
 // integrators' controls.
@@ -287,9 +295,12 @@ void consistent_values() {
 }
 
 // The algebraic part of the integration state made consistent again where the state changed
-// under the integrator (a new grid, the end of the source), with only the Newton solver's code
-// on the listing. The integrators' leading work words, which the Newton solver takes as scratch,
-// stay as they were.
+// under the integrator (a new grid, the end of the source), at time t, with only the Newton
+// solver's code on the listing. The integrators' leading work words, which the Newton solver
+// takes as scratch, stay as they were. When the values are consistent, the extrapolation
+// integrator starts on them without its test of the initial data (iopt(1) = 1, which also allows
+// its larger tableau): the test takes the fast transients of new grid points for inconsistent
+// values; otherwise the test stays on.
 void consistent_again(double t) {
   const auto kept = static_cast<std::ptrdiff_t>(d.iw50.size());
   const std::vector<int> iw(bwork.iwork.begin(), bwork.iwork.begin() + kept);
@@ -299,6 +310,7 @@ void consistent_again(double t) {
          bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr, t, false);
   std::copy(iw.begin(), iw.end(), bwork.iwork.begin());
   std::copy(rw.begin(), rw.end(), bwork.rwork.begin());
+  d.iopt[0] = ierr == 0 || ierr == kNewtonSlow ? kExintUnchecked : 0;
 }
 void consistent_again() { consistent_again(d.t); }
 
@@ -680,6 +692,7 @@ void time_loop() {
   const double f = d.loopf;
   const double send = source_end();
   int reductions = 0;
+  int stalled = 0;  // regrids in a row after steps that did not advance the time
   for (;;) {
     double& tend = btime(Btime::kTend);
     int idid = 0;
@@ -844,6 +857,10 @@ void time_loop() {
         // The step the integrator proposes was judged on the old grid: the first one on the new
         // grid grows at most by kRegridGrowth over the last step taken.
         if (d.t > tstart) d.h = std::min(d.h, kRegridGrowth * (d.t - tstart));
+        // A grid that keeps changing while the time stands still ends the run.
+        stalled = d.t - tstart <= kStalledStep * std::fabs(d.t) ? stalled + 1 : 0;
+        if (stalled >= kMaxStalledRegrids)
+          fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.t));
       }
     }
 
