@@ -140,9 +140,6 @@ TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
   for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 1e-3 * s);
 }
 
-// More points than the fixed capacity of 301: the run starts, regrids (with the smoothing of the
-// adapted grid, which adds points beyond the asked count) and ends normally. Coarse tolerances
-// and a short end time keep it quick.
 // The steep start profile on 32 points is regridded after the first step: the algebraic values
 // (the coordinates, the mass flux held by the fixing point) are made consistent on the new grid
 // before the integrator goes on, which then starts without taking fast transients of the new
@@ -163,6 +160,9 @@ TEST_F(Flame, RegridsKeepTheValuesConsistent) {
   EXPECT_GE(regrids, 3u);
 }
 
+// More points than the fixed capacity of 301: the run starts, regrids (with the smoothing of the
+// adapted grid, which adds points beyond the asked count) and ends normally. Coarse tolerances
+// and a short end time keep it quick.
 TEST_F(Flame, RunsBeyondTheFixedGridCapacity) {
   prepare("320.", "-1.0E-4", false, "\nRTOL     1.0E-2\nATOL     1.0E-6");
   const std::string listing = solve();
