@@ -2,11 +2,23 @@
 # Writes docs/routines.md: every routine declared in the headers of libpub/, tavinp/ and tavrun/
 # with its header, the files that define it and the first line of its comment.
 # Run it after adding or moving a routine: bash scripts/routines.sh
+# With --check it writes nothing and fails when the committed file differs from what it would write.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The same order of routines under every locale.
+export LC_ALL=C
+
+check=0
+case "${1:-}" in
+  "") ;;
+  --check) check=1 ;;
+  *) echo "usage: bash scripts/routines.sh [--check]" >&2; exit 2 ;;
+esac
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+out=docs/routines.md
+[ "$check" = 1 ] && out="$tmp/routines.md"
 headers=$(ls libpub/*/*.hpp tavinp/*.hpp tavrun/*.hpp tavrun/*/*.hpp | sort)
 sources=$(ls libpub/*/*.cpp tavinp/*.cpp tavrun/*.cpp tavrun/*/*.cpp | sort)
 
@@ -66,5 +78,13 @@ done | sort -u >"$tmp/defs"
       printf "| `%s` | `%s` | %s | %s |\n", $1, $2, where, purpose
     }
   ' "$tmp/defs" "$tmp/decl"
-} >docs/routines.md
+} >"$out"
+if [ "$check" = 1 ]; then
+  if ! cmp -s "$out" docs/routines.md; then
+    echo "docs/routines.md is stale: run bash scripts/routines.sh" >&2
+    exit 1
+  fi
+  echo "docs/routines.md is current"
+  exit 0
+fi
 echo "docs/routines.md: $(grep -c '^| `' docs/routines.md) routines"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer (Debug) and runs every test through CTest.
+# UndefinedBehaviorSanitizer (Debug, clang; the hot numerical code at -O1) and runs every test
+# through CTest. Prints the time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+source scripts/stages.sh
+stage "dependencies" bash scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRF_SANITIZE=ON
-cmake --build build-test -j"$(nproc)"
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+stage "configure" cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRF_SANITIZE=ON \
+  -DCMAKE_C_COMPILER="$RF_CC" -DCMAKE_CXX_COMPILER="$RF_CXX"
+stage "build" cmake --build build-test -j"$(nproc)"
+stage "tests" ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+stage "routine index" bash scripts/routines.sh --check

@@ -164,14 +164,18 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
 
   recio::write(nfisto, "(I5,' GRIDP.  ',I5)", whole(ng), whole(c(condition::kNGK)));
   recio::write(nfisto, "(I5,' GEOMETRY')", igeo);
-  recio::write(nfisto, "('INNER AND OUTER RADIUS ',4(1PE11.4,1X))", ri, ro, 0.0, c(condition::kVPLU));
-  recio::write(nfisto, "('T0,TEND,NTSTEPS, NMAX  ',4(1PE11.4,1X))", tsta, te, nt, nmax);
-  recio::write(nfisto, "('SOURCE ENE,WIDTH,T,GRA ',4(1PE11.4,1X))", std::span<const double>(&c(condition::kSE), 4));
+  const auto record = [&](int k, const auto&... values) {
+    recio::write(nfisto, pub::kConditionWriteFormat, pub::condition_label(k), values...);
+  };
+  const auto four = [&](int first) { return std::span<const double>(&c(first), 4); };
+  record(pub::condition_record::kRadii, ri, ro, 0.0, c(condition::kVPLU));
+  record(pub::condition_record::kTimes, tsta, te, nt, nmax);
+  record(pub::condition_record::kSource, four(condition::kSE));
   if (rs == 0.0) rs = step;
-  recio::write(nfisto, "('STEP,ATOL,RTOL,RSTEP   ',4(1PE11.4,1X))", step, atol, rtol, rs);
-  recio::write(nfisto, "('AM,SIG,RM,ALPHA        ',4(1PE11.4,1X))", std::span<const double>(&c(condition::kAMPL), 4));
-  recio::write(nfisto, "('TSOP,MSTOP,ART,RB      ',4(1PE11.4,1X))", std::span<const double>(&c(condition::kTSTO), 4));
-  recio::write(nfisto, "('WFR,WFP,WFU,WFT        ',4(1PE11.4,1X))", std::span<const double>(&c(condition::kWFr), 4));
+  record(pub::condition_record::kIntegration, step, atol, rtol, rs);
+  record(pub::condition_record::kProfile, four(condition::kAMPL));
+  record(pub::condition_record::kStop, four(condition::kTSTO));
+  record(pub::condition_record::kWeights, four(condition::kWFr));
 
   static const std::array<const char*, 3> geometry = {"slab    ", "cylinder", "sphere  "};
   if (igeo >= 0 && igeo <= 2)

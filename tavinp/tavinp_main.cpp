@@ -268,7 +268,7 @@ int run(Storage& s) {
   // The end line, then the particle section and the two-dimensional rewrite. These two steps work
   // on a scratch copy of the run file that replaces it only when both have succeeded: a run file
   // that ends with its end line comes only from a run in which every step succeeded.
-  const bool particle = option(pub::option::kImpulse) == -5;  // droplet run
+  const bool particle = option(pub::option::kImpulse) == pub::flow::kDroplet;
   const bool twod = option(pub::option::kFLA2D) == 1;
   if (!particle && !twod) {
     recio::write(nfisto, "('<   ')");

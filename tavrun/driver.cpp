@@ -48,6 +48,8 @@ namespace tavrun {
 
 namespace {
 
+using pub::ExintOpt;
+
 // Fraction of its range at which the fixing variable marks the fixing point.
 constexpr double kFval = 0.75;
 // Largest step size of the extrapolation integrator.
@@ -71,7 +73,7 @@ constexpr double kStalledStep = 1.0e-9;
 constexpr int kMaxStalledRegrids = 100;
 // Code of the Newton solver for a solution found with a slow rate of convergence.
 constexpr int kNewtonSlow = 5;
-// Option word 1 of the extrapolation integrator: no test of the initial data (7 columns).
+// Tableau word of the extrapolation integrator: 7 columns, no test of the initial data.
 constexpr int kExintUnchecked = 1;
 
 // The driver's state: counts, the full and the integration state, time control and the
@@ -85,7 +87,7 @@ struct Driver {
   std::vector<int> iwres;
   double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
   bool negative_tend = false, restart_used = false, state_ready = false;
-  std::array<int, 20> iopt{};
+  pub::ExintOpt iopt;
   std::array<int, 15> dinfo{};
   std::array<int, 50> iw50{};
   std::array<double, 50> rw50{};
@@ -105,7 +107,7 @@ struct Driver {
 
 Driver d;
 
-std::span<const int> info_span() { return std::span<const int>(pub::binfo.info); }
+std::span<const int> info_span() { return std::span<const int>(binfo.info); }
 
 void call_output(int first, int last) {
   ClockScope scope(run_clock().output);
@@ -126,7 +128,8 @@ void call_output(int first, int last) {
 void count_integrator() {
   static std::array<int, 3> last{};
   RunClock& k = run_clock();
-  const std::array<int, 3> now{d.iopt[7], d.iopt[9], d.iopt[10]};
+  const std::array<int, 3> now{d.iopt(ExintOpt::kSteps), d.iopt(ExintOpt::kDecompositions),
+                               d.iopt(ExintOpt::kSubstitutions)};
   if (d.mode == 0 || now[0] < last[0]) last = {};
   k.steps += now[0] - last[0];
   k.decompositions += now[1] - last[1];
@@ -180,7 +183,7 @@ int step_limit() {
 
 // Options whose equations this solver does not provide end the run before anything is done.
 void refuse_unavailable() {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   std::string what;
   if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
   // Other inner temperature options leave the droplet temperature rows without a heat balance.
@@ -298,8 +301,8 @@ void consistent_values() {
 // under the integrator (a new grid, the end of the source), at time t, with only the Newton
 // solver's code on the listing. The integrators' leading work words, which the Newton solver
 // takes as scratch, stay as they were. When the values are consistent, the extrapolation
-// integrator starts on them without its test of the initial data (iopt(1) = 1, which also allows
-// its larger tableau): the test takes the fast transients of new grid points for inconsistent
+// integrator starts on them without its test of the initial data (which also allows its larger
+// tableau): the test takes the fast transients of new grid points for inconsistent
 // values; otherwise the test stays on.
 void consistent_again(double t) {
   const auto kept = static_cast<std::ptrdiff_t>(d.iw50.size());
@@ -310,7 +313,7 @@ void consistent_again(double t) {
          bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr, t, false);
   std::copy(iw.begin(), iw.end(), bwork.iwork.begin());
   std::copy(rw.begin(), rw.end(), bwork.rwork.begin());
-  d.iopt[0] = ierr == 0 || ierr == kNewtonSlow ? kExintUnchecked : 0;
+  d.iopt(pub::ExintOpt::kTableau) = ierr == 0 || ierr == kNewtonSlow ? kExintUnchecked : 0;
 }
 void consistent_again() { consistent_again(d.t); }
 
@@ -337,7 +340,7 @@ double source_end() {
 
 // Analysis of the stored profiles and the normal end.
 [[noreturn]] void finish() {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   if (info(Binfo::kMechAn) > 1 || info(Binfo::kAnalyse) != 0) {
     int found = 0;
     posit(-1, units::kRunFile, found);
@@ -380,7 +383,7 @@ void time_loop();
 // Switch-off of the droplet interior: the run goes on as one without droplet (configuration 0)
 // on the same gas grid; every count and control of the driver is set for the new layout.
 void paroff() {
-  auto& info = pub::binfo;
+  auto& info = binfo;
   // The full state as the integrator (and a regrid of this pass) left it.
   convert(-d.chv);
   // 1. The gas state (r, p, T|H, species) from position 1; droplet and inner surface blocks go.
@@ -412,7 +415,7 @@ void paroff() {
          d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
   setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
-  d.iopt[17] = step_limit();
+  d.iopt(ExintOpt::kMaxSteps) = step_limit();
   d.mode = 0;
   // 5. The integration state.
   convert(d.chv);
@@ -470,7 +473,7 @@ void start_up() {
   if (iflag != 1) abnormal_end();
   refuse_unavailable();
   check_surface_options(d.nspec);
-  auto& info = pub::binfo;
+  auto& info = binfo;
 
   // 4. Reduced chemistry: the manifold table; 5. layout.
   d.nsr = 2;
@@ -631,7 +634,7 @@ void start_up() {
 }
 
 void first_pass() {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
   if (info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend))) finish();
 
@@ -647,7 +650,7 @@ void first_pass() {
          d.rw50.data());
   setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
-  d.iopt[17] = step_limit();
+  d.iopt(ExintOpt::kMaxSteps) = step_limit();
   for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
   d.mode = 0;
   bfix.jfix = 1;
@@ -688,7 +691,7 @@ void first_pass() {
 }
 
 void time_loop() {
-  auto& info = pub::binfo;
+  auto& info = binfo;
   const double f = d.loopf;
   const double send = source_end();
   int reductions = 0;
@@ -717,7 +720,7 @@ void time_loop() {
             bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(), bparm.ipar.data());
         count_integrator();
         // A failed evaluation inside the step: the step is repeated with a smaller size.
-        if (d.iopt[6] == -12) {
+        if (d.iopt(ExintOpt::kError) == -12) {
           d.hmax = kHmax;
           setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
                  d.atol.data(), 0, 0, 0, d.h, d.hmax);
@@ -730,7 +733,7 @@ void time_loop() {
           continue;
         }
         reductions = 0;
-        idid = d.iopt[6];
+        idid = d.iopt(ExintOpt::kError);
         // A target closer than the integrator's resolution counts as reached without a step;
         // left below it, the time would never reach the output time and the loop would not end.
         if (idid >= 0 && d.t == t0 && target > d.t && target - d.t <= kReached * std::fabs(d.t)) d.t = target;

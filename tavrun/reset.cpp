@@ -44,7 +44,7 @@ void reset_blocks() {
   // Manifold table of reduced chemistry.
   renew(newta1, newta2, bcmat, bcvm, bprv, bprvp, bnsr, bchis, bcvb);
   // Species, mechanism, photochemical and complex reactions.
-  renew(pub::binfo, pub::bnsymb, pub::bxmol, pub::brspec, pub::bsspv, pub::bireac, pub::brreac, pub::bnreac,
+  renew(binfo, pub::bnsymb, pub::bxmol, pub::brspec, pub::bsspv, pub::bireac, pub::brreac, pub::bnreac,
         pub::bireas, pub::brreas, pub::liqdata, bnele, bxmolw, bxmolp, bsspec, bfsout, bnphot, bnumph, bapho, bnbrut,
         bstobr, bnums, bord, babru, btbru, bebru);
   // States kept between calls.

@@ -58,7 +58,7 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
   st.unit = units::kListing;
   st.epmach = 1.0e-15;
   st.small = 1.0e-35;
-  st.nstmax = io(18) > 0 ? io(18) : kNstmax;
+  st.nstmax = io(ExintOpt::kMaxSteps) > 0 ? io(ExintOpt::kMaxSteps) : kNstmax;
   st.jrmax = 20;
   st.ismax = 5;
   const int unit = st.unit;
@@ -66,19 +66,19 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
 
   bool ok = true;
   if (mode <= 1) {
-    const int km = io(1) == 1 ? 7 : 5;
+    const int km = io(ExintOpt::kTableau) == 1 ? 7 : 5;
     st.loc(1) = km;
     st.loc(2) = km - 1;
     st.loc(3) = std::max(1, nzv);
     st.loc(4) = std::max(1, nzc);
     const int nzvx = st.loc(3), nzcx = st.loc(4);
-    const int npar = io(20);
+    const int npar = io(ExintOpt::kNpar);
     if (nzc + nzv == 0) {
-      io(7) = -9;
+      io(ExintOpt::kError) = -9;
       recio::write(unit, "('  PROBLEM IS AN ALGEBRAIC EQUATION, EXINT NOT SUITABLE',/)");
       ok = false;
-    } else if (npar > 0 && io(3) > 1) {
-      io(7) = -11;
+    } else if (npar > 0 && io(ExintOpt::kMatrixType) > 1) {
+      io(ExintOpt::kError) = -11;
       recio::write(unit,
                    "('  SUBROUTINE RHSVG NOT YET DESIGNED TO HANDEL OTHER ',/,'  THAN DENSE MATRIX                                 ',/)");
       ok = false;
@@ -91,14 +91,14 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
       st.loc(7) = clamp_int(next);
 
       // Sizes of the matrix structure and MATDES.
-      const int type = io(3);
-      st.ml = io(4);
-      st.mu = io(5);
+      const int type = io(ExintOpt::kMatrixType);
+      st.ml = io(ExintOpt::kMl);
+      st.mu = io(ExintOpt::kMu);
       st.mbh = 2 * st.ml + st.mu + 1;
       st.mbj = st.ml + st.mu + 1;
-      st.nd0 = io(4);
-      st.nd1 = io(5);
-      st.nd2 = io(6);
+      st.nd0 = io(ExintOpt::kNd0);
+      st.nd1 = io(ExintOpt::kNd1);
+      st.nd2 = io(ExintOpt::kNd2);
       st.nd2m = st.nd2 == 1 ? 1 : st.nd2 - 1;
       long long litm = st.loc(8), ljac = st.loc(9);
       matrix_lengths(type, n, st, litm, ljac);
@@ -165,7 +165,7 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
       st.leftiw = clamp_int(liw - miniw);
       st.leftrw = clamp_int(lrw - minrw);
 
-      if (io(7) > 0) {
+      if (io(ExintOpt::kPrint) > 0) {
         recio::write(unit,
                      "(/1X,' **********************************',/,1X,' *  MINIMAL REQUIRED WORK-SPACE:  *',/,1X,"
                      "' *    REAL ARRAY    RW(',I8,')  *',/,1X,' *    INTEGER ARRAY IW(',I8,')  *',/,1X,"
@@ -173,7 +173,7 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
                      minrw, miniw);
       }
       if (lrw < minrw || liw < miniw) {
-        io(7) = -8;
+        io(ExintOpt::kError) = -8;
         if (liw < miniw) {
           recio::write(unit, "(1X,' +++++ INTEGER WORK-SPACE EXHAUSTED +++++',/,1X,' GIVEN SPACE:',I8,'     NEEDED SPACE:',I8)",
                        liw, miniw);
@@ -197,17 +197,18 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
     exint1(n, st.loc(9), st.loc(8), nzc, st.loc(4), nzv, st.loc(3), st.loc(1), st.loc(2), left, right, jac, t, y,
            yp, tend, st.loc(5), st.loc(6), st.loc(7), rtol, atol, rtols, atols, hmax, h, iopt, mode, matdes, blocks,
            rpar, ipar);
-    if (io(7) > 0) {
+    if (io(ExintOpt::kPrint) > 0) {
       recio::write(unit,
                    "(/1X,' **********  STATISTICS  **********',/,1X,' ****    TIME      :',F6.2,5X,'****',/,1X,"
                    "' ****    STEPS     :',I6,'     ****',/,1X,' ****    F.-EV     :',I6,'     ****',/,1X,"
                    "' ****    F.-EV(J)  :',I6,'     ****',/,1X,' ****    DECOMP.   :',I6,'     ****',/,1X,"
                    "' ****    SUBST.    :',I6,'     ****',/,1X,' **********************************',/)",
-                   0.0, io(8), io(9), io(12), io(10), io(11));
+                   0.0, io(ExintOpt::kSteps), io(ExintOpt::kFcn), io(ExintOpt::kFcnJacobian),
+                   io(ExintOpt::kDecompositions), io(ExintOpt::kSubstitutions));
     }
-    if (io(7) >= 0) return;
+    if (io(ExintOpt::kError) >= 0) return;
   }
-  recio::write(unit, "(/1X,' ### ERROR CODE FROM EXINT :',I3,' ###',/)", io(7));
+  recio::write(unit, "(/1X,' ### ERROR CODE FROM EXINT :',I3,' ###',/)", io(ExintOpt::kError));
 }
 
 }  // namespace pub

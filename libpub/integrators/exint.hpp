@@ -4,7 +4,8 @@
 // variable entries returned by RIGHT with f at every evaluation. Each call of xexint takes at
 // most one accepted step; the caller calls again with mode 2 until t reaches tend. All printing
 // goes to the unit held in the state (the listing). One integration at a time: the state
-// between calls lives in iopt(8..16), in the work arrays and in the single ExintState.
+// between calls lives in iopt words 8 to 16 (ExintOpt), in the work arrays and in the single
+// ExintState.
 #pragma once
 
 #include <array>
@@ -18,8 +19,44 @@ namespace pub {
 
 // Number of words of the option and status vector iopt.
 inline constexpr int kExintOptLen = 20;
-// Accepted steps of one integration when iopt(18) does not give the limit.
+// Accepted steps of one integration when iopt word ExintOpt::kMaxSteps does not give the limit.
 inline constexpr int kNstmax = 4000;
+
+// The option and status vector iopt of xexint, with the names of its words (1-based):
+// iopt(ExintOpt::kMatrixType). The caller sets words 1 to 7 and 18 to 20; words 8 to 16 carry
+// the integration from one call to the next; words not named are not read.
+struct ExintOpt {
+  static constexpr int kTableau = 1;          // 1: 7 columns, no consistency checks of the first steps;
+                                              //   else 5 columns, and 0 also counts singular matrices
+  static constexpr int kJacobian = 2;         // 1: analytic Jacobian through jac (types 0, 1); else differences
+  static constexpr int kMatrixType = 3;       // 0 dense, 1 band, 2 block tridiagonal, 3 and 4 two-dimensional
+                                              //   five- and nine-point block grids, 5 cyclic block tridiagonal
+  static constexpr int kMl = 4;               // type 1: sub-diagonals
+  static constexpr int kNd0 = 4;              // types 2 to 5: block size
+  static constexpr int kMu = 5;               // type 1: super-diagonals
+  static constexpr int kNd1 = 5;              // types 2 to 5: blocks per line, or blocks
+  static constexpr int kNd2 = 6;              // types 3, 4: grid lines
+  static constexpr int kPrint = 7;            // print level (0 silent)
+  static constexpr int kError = 7;            // the same word on return: a negative value is the error code
+  static constexpr int kSteps = 8;            // accepted steps
+  static constexpr int kFcn = 9;              // evaluations of f by the step itself
+  static constexpr int kDecompositions = 10;  // factorisations of the iteration matrix
+  static constexpr int kSubstitutions = 11;   // state systems solved
+  static constexpr int kFcnJacobian = 12;     // evaluations of f for Jacobians
+  static constexpr int kKmh = 13;             // highest order of the tableau
+  static constexpr int kJmh = 14;             // its columns in use (kmh + 1)
+  static constexpr int kKoh = 15;             // order aimed at for the next step
+  static constexpr int kJoh = 16;             // its column (koh + 1)
+  static constexpr int kKeepJacobian = 17;    // 1: the Jacobian may be kept for the next call
+  static constexpr int kMaxSteps = 18;        // accepted steps of the integration at most (0: kNstmax)
+  static constexpr int kAtolVector = 19;      // not 0: atol holds n values; 0: atol(1) for all
+  static constexpr int kNpar = 20;            // sensitivity parameters (0: none)
+
+  std::array<int, kExintOptLen> w{};
+  int& operator()(int word) { return w[static_cast<std::size_t>(word - 1)]; }
+  int operator()(int word) const { return w[static_cast<std::size_t>(word - 1)]; }
+  int* data() { return w.data(); }
+};
 
 // Saved state of the integrator between calls.
 struct ExintState {
@@ -30,7 +67,7 @@ struct ExintState {
   int nstmax = kNstmax;
   int jrmax = 20;
   int ismax = 5;
-  // Substitution count of the integration (loaded from and stored to iopt(11)).
+  // Substitution count of the integration (loaded from and stored to iopt word kSubstitutions).
   int itera = 0;
   // Sizes (words 1..9), work-space partition (IW blocks at words 11..21, RW blocks at
   // words 41..61) and MATDES (words 71..80), set by a call with mode <= 1.
@@ -92,18 +129,11 @@ struct ExintBlocks {
 };
 
 // Integrator entry: takes at most one accepted step. y holds n*(npar+1) values (the state,
-// then the sensitivity vectors); atol(1) or atol(1..n) as iopt(19) says. mode <= 1 starts an
-// integration (0 also clears yp), 2 continues it (keeping the Jacobian when allowed), >= 3
-// continues with a new Jacobian.
-// iopt words: 1 tableau size and checks (1: 7 columns, no consistency checks; otherwise 5, and
-// 0 also counts singular matrices), 2 analytic Jacobian through jac when 1 (types 0, 1),
-// 3 matrix type 0..5, 4..6 sizes (band: ML, MU; block types: ND0, ND1, ND2), 7 print level
-// in / error code out, 8..12 statistics (steps, f evaluations, factorisations, substitutions,
-// f evaluations for Jacobians), 13..16 orders (kmh, jmh, koh, joh), 17 Jacobian may be kept,
-// 18 the largest number of accepted steps of the integration (0: kNstmax), 19 atol is a vector
-// when not 0, 20 number of sensitivity parameters.
-// Error codes in iopt(7): -1 too many step reductions, -2 too many steps, -3 step too small,
-// -4 singular pencil B - h*J, -6/-7 index above one or inconsistent initial data, -8 work
+// then the sensitivity vectors); atol(1) or atol(1..n) as iopt word kAtolVector says. mode <= 1
+// starts an integration (0 also clears yp), 2 continues it (keeping the Jacobian when allowed),
+// >= 3 continues with a new Jacobian. iopt: the kExintOptLen words of ExintOpt.
+// Error codes in iopt word kError: -1 too many step reductions, -2 too many steps, -3 step too
+// small, -4 singular pencil B - h*J, -6/-7 index above one or inconsistent initial data, -8 work
 // space too small, -9 B vanishes, -10 an entry of B outside the matrix structure, -11
 // sensitivities with a block type, or a failed evaluation at the start or in the Jacobian,
 // -12 (warning) a failed evaluation inside the step.

@@ -93,33 +93,33 @@ void Exint1Call::new_tables() {
   store_orders();
   // Header of the integration.
   const int unit = st_.unit;
-  if (io(7) > 0) {
+  if (io(ExintOpt::kPrint) > 0) {
     recio::write(unit,
                  "(2X,70('-'),/,3X,'REL.PREC. ',1PE10.3,3X,'ABS.PREC.',1PE10.3,3X,'MAX. COL. ',I3,/,2X,70('-'),/)",
                  rtol_, atol_[0], st_.kmh);
   }
-  if (io(7) > 4) {
+  if (io(ExintOpt::kPrint) > 4) {
     recio::write(unit, "(1X,' *** INITIAL VALUES *** ',/(1X,4D18.9))", std::span<const double>(y_, n_));
   }
-  if (io(7) > 2) {
+  if (io(ExintOpt::kPrint) > 2) {
     recio::write(unit, "(/,3X,'STEP',5X,'F-CALLS',10X,'T',14X,'H',10X,'USED/AIMED COLUMN',/)");
   }
-  if (io(7) == 2) recio::write(unit, "(/,5X,'STEP',8X,'T')");
+  if (io(ExintOpt::kPrint) == 2) recio::write(unit, "(/,5X,'STEP',8X,'T')");
 }
 
 void Exint1Call::store_statistics() {
-  io(8) = st_.nstep;
-  io(9) = st_.nfcn;
-  io(10) = st_.ndec;
-  io(11) = st_.itera;
-  io(12) = st_.nfcnj;
+  io(ExintOpt::kSteps) = st_.nstep;
+  io(ExintOpt::kFcn) = st_.nfcn;
+  io(ExintOpt::kDecompositions) = st_.ndec;
+  io(ExintOpt::kSubstitutions) = st_.itera;
+  io(ExintOpt::kFcnJacobian) = st_.nfcnj;
 }
 
 void Exint1Call::store_orders() {
-  io(13) = st_.kmh;
-  io(14) = st_.jmh;
-  io(15) = st_.koh;
-  io(16) = st_.joh;
+  io(ExintOpt::kKmh) = st_.kmh;
+  io(ExintOpt::kJmh) = st_.jmh;
+  io(ExintOpt::kKoh) = st_.koh;
+  io(ExintOpt::kJoh) = st_.joh;
 }
 
 bool Exint1Call::end_of_interval() {
@@ -128,13 +128,13 @@ bool Exint1Call::end_of_interval() {
   h_ = st_.hr;
   hmax_ = st_.hmaxu;
   store_statistics();
-  io(17) = st_.jgood;
+  io(ExintOpt::kKeepJacobian) = st_.jgood;
   const int unit = st_.unit;
-  if (io(7) > 2) {
+  if (io(ExintOpt::kPrint) > 2) {
     recio::write(unit, "(/1X,I5,2X,I9,3X,D15.5,2X,D15.5,I9,I9)", st_.nstep, st_.nfcn, t_, h_, st_.k, st_.ko);
   }
-  if (io(7) == 2) recio::write(unit, "(/1X,I7,2X,D15.5)", st_.nstep, t_);
-  if (io(7) > 4) {
+  if (io(ExintOpt::kPrint) == 2) recio::write(unit, "(/1X,I7,2X,D15.5)", st_.nstep, t_);
+  if (io(ExintOpt::kPrint) > 4) {
     recio::write(unit, "(/1X,' *** SOLUTION AT T =',D18.9,' ***',/(1X,4D18.9))", t_,
                  std::span<const double>(y_, n_));
   }
@@ -143,11 +143,11 @@ bool Exint1Call::end_of_interval() {
 
 void Exint1Call::monitor() {
   const int unit = st_.unit;
-  if (io(7) == 2) recio::write(unit, "(/1X,I7,2X,D15.5)", st_.nstep, t_);
-  if (io(7) > 2) {
+  if (io(ExintOpt::kPrint) == 2) recio::write(unit, "(/1X,I7,2X,D15.5)", st_.nstep, t_);
+  if (io(ExintOpt::kPrint) > 2) {
     recio::write(unit, "(/1X,I5,2X,I9,3X,D15.5,2X,D15.5,I9,I9)", st_.nstep, st_.nfcn, t_, h_, st_.k, st_.koh);
   }
-  if (io(7) > 5 && st_.nstep > 0) {
+  if (io(ExintOpt::kPrint) > 5 && st_.nstep > 0) {
     recio::write(unit, "(/,1X,' --- CURRENT VALUES --- ',/(1X,4D18.9),/)", std::span<const double>(y_, n_));
   }
 }
@@ -260,14 +260,14 @@ Flow Exint1Call::accept(int j) {
   st_.nstep += 1;
   if (st_.nstep > st_.nstmax) {
     recio::write_wide(unit, "(1X,' MORE THAN NSTMAX=',I4,' INTEGRATION STEPS'//)", st_.nstmax);
-    io(7) = -2;
+    io(ExintOpt::kError) = -2;
     failure_exit();
     return Flow::Done;
   }
   h_ = h_ / st_.fco;
   if (st_.tet1 / st_.tet0 > 0.005 * st_.fco) {
     st_.jgood = 0;
-    if (io(7) > 1) recio::write_list(unit, " +++  JACOBIAN WILL NOT BE KEPT");
+    if (io(ExintOpt::kPrint) > 1) recio::write_list(unit, " +++  JACOBIAN WILL NOT BE KEPT");
   }
   st_.koh = st_.ko;
   st_.joh = st_.ko + 1;
@@ -275,7 +275,7 @@ Flow Exint1Call::accept(int j) {
   store_statistics();
   if (std::fabs(h_) > kTen * st_.epmach * std::fabs(t_)) return Flow::Done;
   recio::write(unit, "(/1X,' STEPSIZE REDUCTION FAILED TO SUCCEED '//)");
-  io(7) = -3;
+  io(ExintOpt::kError) = -3;
   failure_exit();
   return Flow::Done;
 }
@@ -284,7 +284,7 @@ Flow Exint1Call::reject(int from) {
   const int unit = st_.unit;
   if (from <= 1) {
     st_.red = kSafe * st_.red;
-    if (io(7) > 3 && st_.lmax >= 1) {
+    if (io(ExintOpt::kPrint) > 3 && st_.lmax >= 1) {
       recio::write(unit,
                    "('  MAXIMUM ERROR DETECTED FOR COMPONENT NO.',I4,' (',1PE9.2,')',/,'  OLD VALUE WAS ',1PE9.2,"
                    "'  CURRENT VALUE IS ',1PE9.2)",
@@ -300,11 +300,12 @@ Flow Exint1Call::reject(int from) {
     incr(st_.koh) = -2;
   }
   st_.jred += 1;
-  if (io(7) > 1) recio::write(unit, "(/1X,I3,'.REDUCTION, STEPSIZE REDUCTION FACTOR ',D10.3)", st_.jred, st_.red);
+  if (io(ExintOpt::kPrint) > 1)
+    recio::write(unit, "(/1X,I3,'.REDUCTION, STEPSIZE REDUCTION FACTOR ',D10.3)", st_.jred, st_.red);
   if (st_.jred > st_.jrmax) {
     recio::write(unit, "(1X,' MORE THAN JRMAX=',I3,' STEPSIZE REDUCTIONS DUE TO EXTRAPOLATION TABLEAU')",
                  st_.jrmax);
-    io(7) = -1;
+    io(ExintOpt::kError) = -1;
     failure_exit();
     return Flow::Done;
   }

@@ -18,6 +18,7 @@ void iter2(int n, int nzv, int nzvx, int litm, int koh, double* aitm, const doub
   (void)fnh;
   ExintState& st = exint_state();
   const int unit = st.unit;
+  const int print = iopt[ExintOpt::kPrint - 1];
   const int limit = 2 * itopt;
   const double delmx = iest == 1 ? 0.25 : 0.5;
   const double thtmx = iest == 1 ? 0.25 : 0.5;
@@ -25,7 +26,7 @@ void iter2(int n, int nzv, int nzvx, int litm, int koh, double* aitm, const doub
   iter = 1;
   theta = 0.0;
   delta = 0.0;
-  if (iopt[6] > 4 && iest == 1) recio::write(unit, "(10X,' ####       ITER           ERROR      ####')");
+  if (print > 4 && iest == 1) recio::write(unit, "(10X,' ####       ITER           ERROR      ####')");
   for (int i = 0; i < n; ++i) wb[i] = del[i] * yscal[i];
   int la = litm;
   for (;;) {
@@ -41,7 +42,7 @@ void iter2(int n, int nzv, int nzvx, int litm, int koh, double* aitm, const doub
     int maxit = 100;
     int ifail = 0;
     linsol(1, matdes, n, satol, srtol, maxit, wd, wb, leftrw, rwf, leftiw, iwf, ipvt, la, aitm, del, ifail);
-    if (matdes[0] > 2 && iopt[6] > 2) recio::write(unit, "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')", ifail);
+    if (matdes[0] > 2 && print > 2) recio::write(unit, "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')", ifail);
     if (ifail > 0) {
       itfail = 6;
       return;
@@ -68,7 +69,7 @@ void iter2(int n, int nzv, int nzvx, int litm, int koh, double* aitm, const doub
         return;
       }
     }
-    if (iopt[6] > 4 && iest == 1) recio::write(unit, "(10X,' ####      ',I4,7X,D12.4,'    ####')", iter, dn);
+    if (print > 4 && iest == 1) recio::write(unit, "(10X,' ####      ',I4,7X,D12.4,'    ####')", iter, dn);
 
     if (dn <= tol) {
       for (int i = 0; i < n; ++i) dz[i] += del[i];

@@ -37,7 +37,8 @@ bool Exint1Call::any_unconverged() const {
 }
 
 void Exint1Call::print_iterations() {
-  if (matdes_[0] > 2 && io(7) > 2) recio::write(st_.unit, "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')", st_.ifail);
+  if (matdes_[0] > 2 && io(ExintOpt::kPrint) > 2)
+    recio::write(st_.unit, "(1H ,I4,' ITERATIONS NEEDED IN GS- METHOD')", st_.ifail);
 }
 
 void Exint1Call::solve(int mode, double* b) {
@@ -48,7 +49,7 @@ void Exint1Call::solve(int mode, double* b) {
 
 Flow Exint1Call::structure_error(int i, int j) {
   recio::write(st_.unit, "(1X,' ENTRY OF MATRIX B OUTSIDE THE MATRIX STRUCTURE: ROW',I8,'  COLUMN',I8)", i, j);
-  io(7) = -10;
+  io(ExintOpt::kError) = -10;
   failure_exit();
   return Flow::Done;
 }
@@ -79,7 +80,7 @@ void Exint1Call::run() {
 
   if (mode_ <= 1) {
     std::fill(w_.aitm, w_.aitm + litm_, 0.0);
-    for (int k = 8; k <= 12; ++k) io(k) = 0;
+    for (int k = ExintOpt::kSteps; k <= ExintOpt::kFcnJacobian; ++k) io(k) = 0;
     std::fill(w_.eta, w_.eta + n_, kEtadif);
     if (mode_ == 0) std::fill(yp_, yp_ + n_, 0.0);
     if (nzc_ != 0) left_(nzc_, w_.bc, w_.irc, w_.icc);
@@ -87,15 +88,15 @@ void Exint1Call::run() {
     new_tables();
   }
 
-  st_.nstep = io(8);
-  st_.nfcn = io(9);
-  st_.ndec = io(10);
-  st_.itera = io(11);
-  st_.nfcnj = io(12);
-  st_.kmh = io(13);
-  st_.jmh = io(14);
-  st_.koh = io(15);
-  st_.joh = io(16);
+  st_.nstep = io(ExintOpt::kSteps);
+  st_.nfcn = io(ExintOpt::kFcn);
+  st_.ndec = io(ExintOpt::kDecompositions);
+  st_.itera = io(ExintOpt::kSubstitutions);
+  st_.nfcnj = io(ExintOpt::kFcnJacobian);
+  st_.kmh = io(ExintOpt::kKmh);
+  st_.jmh = io(ExintOpt::kJmh);
+  st_.koh = io(ExintOpt::kKoh);
+  st_.joh = io(ExintOpt::kJoh);
   st_.srtol = 1.0e-8;
   st_.satol = 1.0e-10;
 
@@ -114,10 +115,10 @@ void Exint1Call::run() {
   // Scaling; a kept Jacobian is rescaled by the ratios new/old.
   if (st_.jgood == 1) {
     std::copy(w_.yscal, w_.yscal + n_, w_.wd);
-    scaset(n_, io(19), atol_, y_, w_.yscal);
+    scaset(n_, io(ExintOpt::kAtolVector), atol_, y_, w_.yscal);
     for (int i = 0; i < n_; ++i) w_.wd[i] = w_.yscal[i] / w_.wd[i];
   } else {
-    scaset(n_, io(19), atol_, y_, w_.yscal);
+    scaset(n_, io(ExintOpt::kAtolVector), atol_, y_, w_.yscal);
   }
 
   // f and the residual at the start point.
@@ -125,7 +126,7 @@ void Exint1Call::run() {
   std::fill(w_.iwn, w_.iwn + n_, 0);
   reslim(n_, nzv_, nzvx_, t_, y_, w_.fz, w_.yk, w_.bv, w_.irv, w_.icv, yp_, right_, rpar_, ipar_, st_.ifcn, w_.iwn);
   if (st_.ifcn == 9) {
-    io(7) = -11;
+    io(ExintOpt::kError) = -11;
     recio::write_list(unit, " Initial values lead to error in user", " supplied subroutine FCN");
     st_.ifcn = 0;
     return;
@@ -139,11 +140,11 @@ void Exint1Call::run() {
 
   // Jacobian: new, or the kept one rescaled.
   if (st_.jgood == 0) {
-    jacob(io(2), matdes_, right_, jac_, n_, t_, y_, yp_, w_.yk, w_.yscal, kEtadif, w_.eta, epdiff, kEpmin, kFmin,
-          w_.dz, w_.wa, w_.wb, w_.wc, nzv_, nzvx_, w_.bvo, w_.irv, w_.icv, st_.nfcnj, ljac_, w_.ajac, rpar_, ipar_,
-          st_.ifcn, w_.iwn);
+    jacob(io(ExintOpt::kJacobian), matdes_, right_, jac_, n_, t_, y_, yp_, w_.yk, w_.yscal, kEtadif, w_.eta, epdiff,
+          kEpmin, kFmin, w_.dz, w_.wa, w_.wb, w_.wc, nzv_, nzvx_, w_.bvo, w_.irv, w_.icv, st_.nfcnj, ljac_, w_.ajac,
+          rpar_, ipar_, st_.ifcn, w_.iwn);
     if (st_.ifcn == 9) {
-      io(7) = -11;
+      io(ExintOpt::kError) = -11;
       recio::write_list(unit, " Values lead to error in user", " supplied subroutine FCN during computation",
                         " of the Jacobian");
       st_.ifcn = 0;
@@ -201,7 +202,7 @@ Flow Exint1Call::attempt() {
 
 Flow Exint1Call::column(int j) {
   const int unit = st_.unit;
-  if (io(7) > 3) recio::write(unit, "(/,' J =',I2,' STARTS:')", j);
+  if (io(ExintOpt::kPrint) > 3) recio::write(unit, "(/,' J =',I2,' STARTS:')", j);
   st_.iest = j == 2 ? 1 : 0;
   st_.m = nj(j);
   st_.g = h_ / st_.m;
@@ -228,7 +229,7 @@ Flow Exint1Call::column(int j) {
   }
 
   // Consistency of the initial data (first steps): ratio of the increments of columns 1 and 2.
-  if (io(1) != 1 && j <= 2 && st_.nstep <= 2) {
+  if (io(ExintOpt::kTableau) != 1 && j <= 2 && st_.nstep <= 2) {
     if (j == 1) {
       st_.delm = 0.0;
       for (int i = 0; i < n_; ++i) {
@@ -245,12 +246,12 @@ Flow Exint1Call::column(int j) {
             recio::write(unit,
                          "(1X,' PROBLEM NOT SOLVABLE WITH EXINT, PROBABLE REASON:',/1X,' INITIAL DATA INCONSISTENT "
                          "OR NILPOTENCY OF THE SYSTEM GREATER THAN ONE',/)");
-            io(7) = -7;
+            io(ExintOpt::kError) = -7;
           } else {
             recio::write(unit,
                          "(1X,' PROBLEM NOT SOLVABLE WITH EXINT, PROBABLE REASON:',/1X,' NILPOTENCY OF THE SYSTEM "
                          "GREATER THAN ONE',/)");
-            io(7) = -6;
+            io(ExintOpt::kError) = -6;
           }
           failure_exit();
           return Flow::Done;
@@ -299,7 +300,7 @@ Flow Exint1Call::substep(int k) {
   for (;;) {
     right_(n_, nzv_, st_.th, w_.yk, w_.dz, w_.bvo, w_.irv, w_.icv, rpar_, ipar_, st_.ifcn, w_.iwn);
     if (st_.ifcn == 9) {
-      io(7) = -12;
+      io(ExintOpt::kError) = -12;
       recio::write_list(unit, " Values lead to error in user", " supplied subroutine FCN during K-loop");
       st_.ifcn = 0;
       return failure_path();
@@ -327,7 +328,8 @@ Flow Exint1Call::substep(int k) {
       st_.ifail = 0;
       solve(0, w_.dz);
       print_iterations();
-      if (io(7) > 3) recio::write(unit, "(5X,'FOR K=',I1,': DIRECT SOLUTION; IFAIL =',I2)", k, st_.ifail);
+      if (io(ExintOpt::kPrint) > 3)
+        recio::write(unit, "(5X,'FOR K=',I1,': DIRECT SOLUTION; IFAIL =',I2)", k, st_.ifail);
       if (st_.ifail > 0) return failure_path();
       st_.ndec += 1;
       st_.itera += 1;
@@ -364,7 +366,7 @@ Flow Exint1Call::substep(int k) {
             w_.leftrw, w_.rwf, w_.leftiw, w_.iwf, iopt_, w_.ipvt, w_.irv, w_.icv, rtol_, atol_, st_.srtol, st_.satol,
             st_.itfail, theta, delta, st_.iest, g, matdes_, iter, st_.itopt);
       st_.iest = 0;
-      if (io(7) > 3) {
+      if (io(ExintOpt::kPrint) > 3) {
         recio::write(unit, "(5X,'FOR K=',I1,': ITER=',I2,' ITFAIL=',I1,/,20X,'THETA=',D13.3,'  DELTA0=',D13.3)", k,
                      iter, st_.itfail, theta, delta);
       }
@@ -384,7 +386,7 @@ Flow Exint1Call::reuse_test() {
   reslim(n_, nzv_, nzvx_, t_, w_.yk, w_.wa, w_.wd, w_.bvo, w_.irv, w_.icv, yp_, right_, rpar_, ipar_, st_.ifcn,
          w_.iwn);
   if (st_.ifcn == 9) {
-    io(7) = -12;
+    io(ExintOpt::kError) = -12;
     recio::write_list(unit, " Values lead to error in user", " supplied subroutine FCN during",
                       " computation of the second newton correction");
     st_.ifcn = 0;
@@ -408,14 +410,14 @@ Flow Exint1Call::reuse_test() {
   for (int i = 0; i < n_; ++i) ss += w_.wd[i] * w_.wd[i];
   st_.tet1 = std::sqrt(ss);
   st_.tet0 = std::max(st_.delt0, st_.small);
-  if (io(7) > 1) {
+  if (io(ExintOpt::kPrint) > 1) {
     recio::write_list(unit, "DEL0 =", st_.tet0);
     recio::write_list(unit, "DEL1 =", st_.tet1);
     recio::write_list(unit, "THETA=", st_.tet1 / st_.tet0);
   }
   if (solved && st_.tet1 / st_.tet0 <= kKeep) {
     st_.jgood = 1;
-    if (io(7) > 1) recio::write_list(unit, " +++++  JACOBIAN WILL BE KEPT (IF POSSIBLE) ++++");
+    if (io(ExintOpt::kPrint) > 1) recio::write_list(unit, " +++++  JACOBIAN WILL BE KEPT (IF POSSIBLE) ++++");
   } else {
     st_.jgood = 0;
   }
@@ -424,10 +426,10 @@ Flow Exint1Call::reuse_test() {
 
 Flow Exint1Call::failure_path() {
   const int unit = st_.unit;
-  if (st_.ifail > 0 && io(1) == 0) st_.ising += 1;
+  if (st_.ifail > 0 && io(ExintOpt::kTableau) == 0) st_.ising += 1;
   if (st_.ising > st_.ismax) {
     recio::write(unit, "(/1X,' THE MATRIX-PENCIL B-H*A IS SINGULAR ',/)");
-    io(7) = -4;
+    io(ExintOpt::kError) = -4;
     failure_exit();
     return Flow::Done;
   }
@@ -435,7 +437,7 @@ Flow Exint1Call::failure_path() {
     recio::write(unit,
                  "(1X,' PROBLEM NOT SOLVABLE WITH EXINT, PROBABLE REASON:',/1X,' INITIAL DATA INCONSISTENT "
                  "OR NILPOTENCY OF THE SYSTEM GREATER THAN ONE',/)");
-    io(7) = -7;
+    io(ExintOpt::kError) = -7;
     failure_exit();
     return Flow::Done;
   }

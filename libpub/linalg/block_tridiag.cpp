@@ -22,7 +22,14 @@ constexpr int kOne = 1;
 // makes one for each). The columns go four at a time, sharing the loads of x; where the
 // processor has AVX2 a second copy with its wider registers is taken (no fused multiply-add, so
 // the same values).
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+// (Not under the sanitizers: the copy's resolver runs before their run-time is set up.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RF_NO_TARGET_CLONES
+#endif
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(RF_NO_TARGET_CLONES)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void eliminate(int n, double* m, int r0, int nr, int c0, int nc, const double* x, int row) {

@@ -8,6 +8,7 @@
 #include "linalg/linpac.hpp"
 #include "linalg/views.hpp"
 #include "nonlin/monitor.hpp"
+#include "nonlin/nlsol1.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -164,8 +165,8 @@ void n1fact(int n, int lda, int ml, int mu, double* a, const int* iopt, int& ifa
   lrwku = 0;
   if (liwk < n) {
     ifail = 10;
-    if (io(11) >= 1) {
-      recio::write(io(12),
+    if (io(Nlsol1Opt::kErrorPrint) >= 1) {
+      recio::write(io(Nlsol1Opt::kErrorUnit),
                    "(/,' Insuffient workspace for linear solver,',' at least needed more needed : ',/,' ',A,"
                    "' workspace : ',I4)",
                    "Integer", n - liwk);
@@ -173,7 +174,7 @@ void n1fact(int n, int lda, int ml, int mu, double* a, const int* iopt, int& ifa
     return;
   }
   int info = 0;
-  if (io(4) == 0) {
+  if (io(Nlsol1Opt::kStorage) == 0) {
     dgefa(a, lda, n, iwk, info);
   } else {
     dgbfa(a, lda, n, ml, mu, iwk, info);
@@ -189,7 +190,7 @@ void n1solv(int n, int lda, int ml, int mu, double* a, double* b, const int* iop
   (void)lrwk;
   (void)rwk;
   (void)lrwku;
-  if (iopt[3] == 0) {
+  if (iopt[Nlsol1Opt::kStorage - 1] == 0) {
     dgesl(a, lda, n, iwk, b, 0);
   } else {
     dgbsl(a, lda, n, ml, mu, iwk, b, 0);
@@ -214,8 +215,8 @@ void n1scal(int n, const double* x, const double* xold, const double* xscal, dou
       sv(i) = s <= small ? small : s;
     }
   }
-  if (io(13) >= 6) {
-    const int lu = io(14);
+  if (io(Nlsol1Opt::kMonitorPrint) >= 6) {
+    const int lu = io(Nlsol1Opt::kMonitorUnit);
     const char* plus = " ++++++++++++++++++++++++++++++++++++++++++";
     recio::write_list(lu, " ");
     recio::write(lu, "(A)", plus);
@@ -326,7 +327,7 @@ void n1sout(int n, const double* x, int mode, const int* iopt, const double* rwk
   std::span<const double> xs(x, static_cast<std::size_t>(std::max(n, 0)));
   const double normf = rw(19);
   const double normx = std::sqrt(rw(18) / n);
-  if (io(46) == 0) {
+  if (io(Nlsol1Opt::kPlotFormat) == 0) {
     if (mode == 1) {
       recio::write(luout,
                    "('  Start data:',/,'  N =',I5,//,'  Format: iteration-number, (x(i),i=1,...N), ',"
@@ -343,7 +344,7 @@ void n1sout(int n, const double* x, int mode, const int* iopt, const double* rwk
     recio::write(luout, "((12X,3(D18.10,1X)))", normf, normx);
     if (mode == 1 && mprint >= 2) recio::write(luout, "('  ',A,' data:',/)", "Intermediate");
     if (mode == 3 || mode == 4) recio::write(luout, "('  ',A,' data:',/)", "End");
-  } else if (io(46) == 1) {
+  } else if (io(Nlsol1Opt::kPlotFormat) == 1) {
     if (mode == 1) {
       std::vector<int> nums(static_cast<std::size_t>(n + 2));
       for (int i = 0; i < n + 2; ++i) nums[static_cast<std::size_t>(i)] = i + 1;

@@ -34,11 +34,11 @@ void n1pchk(int n, const double* x, double* xscal, double& rtol, int* iopt, int&
   const double great = std::sqrt(x1mach(2) / 10.0);
   const double small = x1mach(6);
   ierr = 0;
-  const int mprerr = io(11);
-  int luerr = io(12);
+  const int mprerr = io(Nlsol1Opt::kErrorPrint);
+  int luerr = io(Nlsol1Opt::kErrorUnit);
   if (luerr <= 0 || luerr > 99) {
     luerr = units::kListing;
-    io(12) = luerr;
+    io(Nlsol1Opt::kErrorUnit) = luerr;
   }
 
   if (n < 1) {
@@ -50,8 +50,8 @@ void n1pchk(int n, const double* x, double* xscal, double& rtol, int* iopt, int&
     }
     ierr = 20;
   }
-  if (io(31) == 0) io(31) = 3;
-  const int nonlin = io(31);
+  if (io(Nlsol1Opt::kProblemClass) == 0) io(Nlsol1Opt::kProblemClass) = 3;
+  const int nonlin = io(Nlsol1Opt::kProblemClass);
 
   if (rtol <= 0.0) {
     if (mprerr >= 1) recio::write(luerr, "(/,A)", " Error: Nonpositive RTOL supplied");
@@ -92,15 +92,15 @@ void n1pchk(int n, const double* x, double* xscal, double& rtol, int* iopt, int&
     }
   }
 
-  if (io(4) == 0) {
+  if (io(Nlsol1Opt::kStorage) == 0) {
     st.iopt_upper6 = 0;
     st.iopt_upper7 = 0;
-  } else if (io(4) == 1) {
+  } else if (io(Nlsol1Opt::kStorage) == 1) {
     st.iopt_upper6 = n - 1;
     st.iopt_upper7 = n - 1;
   }
-  upper[6] = st.iopt_upper6;
-  upper[7] = st.iopt_upper7;
+  upper[Nlsol1Opt::kMl] = st.iopt_upper6;
+  upper[Nlsol1Opt::kMu] = st.iopt_upper7;
   for (int i = 1; i <= 30; ++i) {
     if (io(i) < kLower[i] || io(i) > upper[i]) {
       ierr = 30;
@@ -126,16 +126,16 @@ void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rto
   if (iver < 0) return;
 
   // 2. Print controls.
-  const int mprerr = io(11);
-  if (io(12) == 0) io(12) = 6;
-  const int mprmon = io(13);
-  if (io(14) < 1 || io(14) > 99) io(14) = 6;
-  const int lumon = io(14);
-  const int mprsol = io(15);
-  if (io(16) == 0) io(16) = 6;
-  const int mprtim = io(19);
-  if (io(20) == 0) io(20) = 6;
-  const bool qsucc = io(1) == 1;
+  const int mprerr = io(Nlsol1Opt::kErrorPrint);
+  if (io(Nlsol1Opt::kErrorUnit) == 0) io(Nlsol1Opt::kErrorUnit) = 6;
+  const int mprmon = io(Nlsol1Opt::kMonitorPrint);
+  if (io(Nlsol1Opt::kMonitorUnit) < 1 || io(Nlsol1Opt::kMonitorUnit) > 99) io(Nlsol1Opt::kMonitorUnit) = 6;
+  const int lumon = io(Nlsol1Opt::kMonitorUnit);
+  const int mprsol = io(Nlsol1Opt::kSolutionPrint);
+  if (io(Nlsol1Opt::kSolutionUnit) == 0) io(Nlsol1Opt::kSolutionUnit) = 6;
+  const int mprtim = io(Nlsol1Opt::kTimeMonitor);
+  if (io(Nlsol1Opt::kTimeUnit) == 0) io(Nlsol1Opt::kTimeUnit) = 6;
+  const bool qsucc = io(Nlsol1Opt::kSuccessive) == 1;
   const bool qprint = mprmon >= 1 && !qsucc;
 
   // 3. Heading.
@@ -148,25 +148,25 @@ void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rto
   // 4. Input check.
   n1pchk(n, x, xscal, rtol, iopt, ierr, liwk, iwk, lrwk, rwk);
   if (ierr != 0) return;
-  const int luerr = io(12);
-  const int lusol = io(16);
+  const int luerr = io(Nlsol1Opt::kErrorUnit);
+  const int lusol = io(Nlsol1Opt::kSolutionUnit);
 
   // 5.-7. Storage, rank-1 updates and workspace layout.
-  const int mstor = io(4);
+  const int mstor = io(Nlsol1Opt::kStorage);
   int ml = 0, mu = 0, m1 = n, m2 = n;
   if (mstor == 1) {
-    ml = io(6);
-    mu = io(7);
+    ml = io(Nlsol1Opt::kMl);
+    mu = io(Nlsol1Opt::kMu);
     m1 = 2 * ml + mu + 1;
     m2 = ml + mu + 1;
   }
-  int jacgen = io(3);
+  int jacgen = io(Nlsol1Opt::kJacobian);
   if (jacgen == 0) {
     jacgen = 2;
-    io(3) = 2;
+    io(Nlsol1Opt::kJacobian) = 2;
   }
-  const bool qrank1 = io(32) == 1;
-  const bool qsimpl = io(34) == 1;
+  const bool qrank1 = io(Nlsol1Opt::kRank1) == 1;
+  const bool qsimpl = io(Nlsol1Opt::kSimplified) == 1;
   int nbroy = 0;
   if (qrank1) {
     // A non-positive count takes the default (a negative one would overlap the work vectors).
@@ -214,15 +214,15 @@ void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rto
       recio::write(lumon, "(' The Jacobian will be stored in ',A,' mode')", mstor == 0 ? "full" : "banded");
       if (mstor == 1) recio::write(lumon, "(' Lower bandwidth : ',I3,'   Upper bandwidth : ',I3)", ml, mu);
       recio::write(lumon, "(' Automatic row scaling of the Jacobian is ',A,/)",
-                   io(35) == 1 ? "inhibited" : "allowed");
+                   io(Nlsol1Opt::kNoRowScaling) == 1 ? "inhibited" : "allowed");
     }
 
     // 9. Bounded damping.
-    const int nonlin = io(31);
+    const int nonlin = io(Nlsol1Opt::kProblemClass);
     bool qbdamp = false;
-    if (io(38) == 0) qbdamp = nonlin == 4;
-    if (io(38) == 1) qbdamp = true;
-    if (qbdamp && rw(20) < 1.0) rw(20) = 10.0;
+    if (io(Nlsol1Opt::kBoundedDamping) == 0) qbdamp = nonlin == 4;
+    if (io(Nlsol1Opt::kBoundedDamping) == 1) qbdamp = true;
+    if (qbdamp && rw(Nlsol1Rwk::kBoundFactor) < 1.0) rw(Nlsol1Rwk::kBoundFactor) = 10.0;
 
     // 10. More option lines.
     if (qprint) {
@@ -231,12 +231,14 @@ void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rto
       if (nonlin >= 1 && nonlin <= 4) recio::write(lumon, "(' Problem is specified as being ',A)", kClass[nonlin - 1]);
       if (qbdamp) {
         recio::write(lumon, "(' Bounded damping strategy is ',A,:,/,' Bounding factor is ',D10.3)", "active",
-                     rw(20));
+                     rw(Nlsol1Rwk::kBoundFactor));
       } else {
         recio::write(lumon, "(' Bounded damping strategy is ',A,:,/,' Bounding factor is ',D10.3)", "off");
       }
-      if (io(33) == 1) recio::write(lumon, "(' Special mode: ',A,' Newton iteration will be done')", "Ordinary");
-      if (io(34) == 1) recio::write(lumon, "(' Special mode: ',A,' Newton iteration will be done')", "Simplified");
+      if (io(Nlsol1Opt::kOrdinary) == 1)
+        recio::write(lumon, "(' Special mode: ',A,' Newton iteration will be done')", "Ordinary");
+      if (io(Nlsol1Opt::kSimplified) == 1)
+        recio::write(lumon, "(' Special mode: ',A,' Newton iteration will be done')", "Simplified");
     }
 
     // 11. Iteration limit.
@@ -245,18 +247,18 @@ void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rto
     if (qprint) recio::write(lumon, "(' Maximum permitted number of iteration steps : ',I6)", nitmax);
 
     // 12. Damping parameters.
-    const double fcstart_in = rw(21);
-    if (rw(21) <= 0.0) rw(21) = nonlin == 4 ? 1.0e-4 : 1.0e-2;
-    if (rw(22) <= 0.0) rw(22) = nonlin == 4 ? 1.0e-8 : 1.0e-4;
-    if (rw(23) < 1.0) rw(23) = 3.0;
-    if (!qrank1) rw(23) = 10.0 / rw(22);
-    if (rw(24) < 1.0) rw(24) = 10.0 / rw(22);
-    if (nonlin <= 2 && fcstart_in <= 0.0) rw(21) = 1.0;
-    if (io(34) == 1) {
-      io(33) = 1;
-      rw(21) = 1.0;
-    } else if (io(33) == 1) {
-      rw(21) = 1.0;
+    const double fcstart_in = rw(Nlsol1Rwk::kFcStart);
+    if (rw(Nlsol1Rwk::kFcStart) <= 0.0) rw(Nlsol1Rwk::kFcStart) = nonlin == 4 ? 1.0e-4 : 1.0e-2;
+    if (rw(Nlsol1Rwk::kFcMin) <= 0.0) rw(Nlsol1Rwk::kFcMin) = nonlin == 4 ? 1.0e-8 : 1.0e-4;
+    if (rw(Nlsol1Rwk::kSigma) < 1.0) rw(Nlsol1Rwk::kSigma) = 3.0;
+    if (!qrank1) rw(Nlsol1Rwk::kSigma) = 10.0 / rw(Nlsol1Rwk::kFcMin);
+    if (rw(Nlsol1Rwk::kSigma2) < 1.0) rw(Nlsol1Rwk::kSigma2) = 10.0 / rw(Nlsol1Rwk::kFcMin);
+    if (nonlin <= 2 && fcstart_in <= 0.0) rw(Nlsol1Rwk::kFcStart) = 1.0;
+    if (io(Nlsol1Opt::kSimplified) == 1) {
+      io(Nlsol1Opt::kOrdinary) = 1;
+      rw(Nlsol1Rwk::kFcStart) = 1.0;
+    } else if (io(Nlsol1Opt::kOrdinary) == 1) {
+      rw(Nlsol1Rwk::kFcStart) = 1.0;
     }
 
     // 13. Internal parameters.
@@ -265,14 +267,14 @@ void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rto
                    "(//,' Internal parameters:',//,' Starting value for damping factor FCSTART = ',D9.2,/,"
                    "' Minimum allowed damping factor FCMIN = ',D9.2,/,' Rank-1 updates decision parameter SIGMA = ',"
                    "D9.2)",
-                   rw(21), rw(22), rw(23));
+                   rw(Nlsol1Rwk::kFcStart), rw(Nlsol1Rwk::kFcMin), rw(Nlsol1Rwk::kSigma));
     }
 
     // 14. Workspace words and time monitor.
     iw(18) = liwmin;
     iw(19) = static_cast<int>(lrwmin);
     if (!qsucc && mprtim != 0) {
-      monini(" NLSOL1", io(20));
+      monini(" NLSOL1", io(Nlsol1Opt::kTimeUnit));
       mondef(0, "NLSOL1");
       mondef(1, "FCN");
       mondef(2, "Jacobi");
@@ -287,9 +289,10 @@ void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rto
     auto at = [&](long long pos) { return rwk + (pos - 1); };
     n1int(n, fcn, jac, x, xscal, rtol, nitmax, nonlin, iopt, ierr, lrwk, rwk, iw(19), liwk, iwk, iw(18), m1, m2,
           std::max(nbroy, 1), at(lp_a), at(lp_upd), at(lp_dx), at(lp_dxs), at(lp_xold), at(lp_scalj), at(lp_f),
-          at(lp_fold), at(lp_eta), at(lp_scal), at(lp_rows), at(lp_dxsp), at(lp_w1), at(lp_w2), at(lp_w3), rw(21),
-          rw(22), rw(23), rw(24), rw(52), rw(51), rw(53), rw(54), rw(17), rw(18), rw(19), mstor, mprerr, mprmon,
-          mprsol, luerr, lumon, lusol, iw(1), iw(3), iw(4), iw(5), iw(8), iw(9), iw(33), qbdamp, rpar, ipar);
+          at(lp_fold), at(lp_eta), at(lp_scal), at(lp_rows), at(lp_dxsp), at(lp_w1), at(lp_w2), at(lp_w3),
+          rw(Nlsol1Rwk::kFcStart), rw(Nlsol1Rwk::kFcMin), rw(Nlsol1Rwk::kSigma), rw(Nlsol1Rwk::kSigma2), rw(52), rw(51),
+          rw(53), rw(54), rw(17), rw(18), rw(19), mstor, mprerr, mprmon, mprsol, luerr, lumon, lusol, iw(1), iw(3),
+          iw(4), iw(5), iw(8), iw(9), iw(33), qbdamp, rpar, ipar);
     if (mprtim != 0 && ierr != -1 && ierr != 10) monend();
     iw(16) = (qrank1 || qsimpl) ? 51 + n : 51;
     iw(17) = static_cast<int>(lp_scal);

@@ -1,6 +1,8 @@
 // Damped affine-invariant Newton method for square nonlinear systems F(X) = 0.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 namespace pub {
@@ -13,7 +15,54 @@ using Nl1Fcn = void (*)(int n, const double* x, double* f, double* rpar, int* ip
 // says. ifail is preset to -1; store a value >= 0 for success.
 using Nl1Jac = void (*)(int n, int m1, const double* x, double* dfdx, double* rpar, int* ipar, int& ifail);
 
-// Solves F(X) = 0 by the damped Newton method; iopt has 50 words, iwk liwk, rwk lrwk words.
+// Number of option words iopt of nlsol1.
+inline constexpr int kNlsol1OptLen = 50;
+
+// The option words iopt of nlsol1, with their names (1-based): iopt(Nlsol1Opt::kStorage). Words
+// 1 to 30 are checked against their ranges (the words not named must be 0); a word not named is
+// not read.
+struct Nlsol1Opt {
+  static constexpr int kSuccessive = 1;       // 0 first call; 1 continuation of a one-step sequence
+  static constexpr int kOneStep = 2;          // 1: return after every accepted step
+  static constexpr int kJacobian = 3;         // 1 routine jac; 2 differences (0 means 2); 3 with feedback
+  static constexpr int kStorage = 4;          // 0 full; 1 banded
+  static constexpr int kMl = 6;               // band mode: lower bandwidth
+  static constexpr int kMu = 7;               // band mode: upper bandwidth
+  static constexpr int kScaling = 9;          // 1: xscal is the scaling vector unchanged; 0 adaptive
+  static constexpr int kErrorPrint = 11;      // 0 none; 1 errors; 2 also warnings; 3 also the accuracy reached
+  static constexpr int kErrorUnit = 12;       // unit of the error messages (0: 6)
+  static constexpr int kMonitorPrint = 13;    // iteration print level 0 to 6
+  static constexpr int kMonitorUnit = 14;     // its unit (outside 1..99: 6)
+  static constexpr int kSolutionPrint = 15;   // 0 none; 1 initial and final values; 2, 3 every iterate
+  static constexpr int kSolutionUnit = 16;    // its unit (0: 6)
+  static constexpr int kTimeMonitor = 19;     // 1: time monitor on
+  static constexpr int kTimeUnit = 20;        // its unit (0: 6)
+  static constexpr int kProblemClass = 31;    // 1 linear, 2 mildly, 3 highly (0 means 3), 4 extremely nonlinear
+  static constexpr int kRank1 = 32;           // 1: rank-1 updates allowed
+  static constexpr int kOrdinary = 33;        // 1: ordinary Newton iteration without damping control
+  static constexpr int kSimplified = 34;      // 1: simplified Newton iteration (also sets kOrdinary)
+  static constexpr int kNoRowScaling = 35;    // 1: no automatic row scaling of the Jacobian
+  static constexpr int kBoundedDamping = 38;  // 0 on for class 4 only; 1 on; 2 off
+  static constexpr int kOrderMonitor = 39;    // convergence-order monitor: 1 off, 2 warnings (0 means 2), 3 stops
+  static constexpr int kPlotFormat = 46;      // 1: solution listing in the plotting-data layout
+
+  std::array<int, kNlsol1OptLen> w{};
+  int& operator()(int word) { return w[static_cast<std::size_t>(word - 1)]; }
+  int operator()(int word) const { return w[static_cast<std::size_t>(word - 1)]; }
+  int* data() { return w.data(); }
+};
+
+// Input words of the real workspace rwk of nlsol1 (1-based; 0 or less takes the default).
+struct Nlsol1Rwk {
+  static constexpr int kBoundFactor = 20;  // bounding factor of the bounded damping (below 1: 10)
+  static constexpr int kFcStart = 21;      // starting damping factor (0.01; 1.0e-4 for class 4)
+  static constexpr int kFcMin = 22;        // smallest damping factor (1.0e-4; 1.0e-8 for class 4)
+  static constexpr int kSigma = 23;        // rank-1 decision parameter (below 1: 3)
+  static constexpr int kSigma2 = 24;       // corrector decision parameter (below 1: 10/FCMIN)
+};
+
+// Solves F(X) = 0 by the damped Newton method; iopt has the kNlsol1OptLen words of Nlsol1Opt,
+// iwk liwk, rwk lrwk words (Nlsol1Rwk names its inputs).
 void nlsol1(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double& rtol, int* iopt, int& ierr, int liwk,
             int* iwk, int lrwk, double* rwk, double* rpar, int* ipar);
 

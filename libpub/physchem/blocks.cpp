@@ -3,7 +3,6 @@
 
 namespace pub {
 
-Binfo binfo;
 Bnsymb bnsymb;
 Bxmol bxmol;
 Brspec brspec;

@@ -15,14 +15,6 @@ ValueFault fault(std::string what, double v, std::string wrong) { return {std::m
 
 }  // namespace
 
-std::string_view condition_label(int k) {
-  static constexpr std::string_view labels[] = {"INNER AND OUTER RADIUS ", "T0,TEND,NTSTEPS, NMAX  ",
-                                                "SOURCE ENE,WIDTH,T,GRA ", "STEP,ATOL,RTOL,RSTEP   ",
-                                                "AM,SIG,RM,ALPHA        ", "TSOP,MSTOP,ART,RB      ",
-                                                "WFR,WFP,WFU,WFT        "};
-  return k >= 0 && k < 7 ? labels[k] : std::string_view();
-}
-
 ConditionFault condition_fault(const ConditionRecords& c, int iord) {
   static constexpr const char* names[7][4] = {
       {"Inner radius RI", "Outer radius RO", "Third radius value", "Pressure amplitude VPLU"},

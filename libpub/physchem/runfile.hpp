@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "physchem/runfile_records.hpp"
+
 namespace pub {
 
 // Entries of the option vector.
@@ -16,8 +18,8 @@ inline constexpr int numopt = 60;
 
 // Words of the option vector (1-based), in the order of the option table ntopt: word j holds the
 // value of the option named by entry j (0 when the option is not named in "INP"). Words 30, 38,
-// 47 to 49 and 54 to 60 are placeholders. The solver maps the vector into its own option array
-// INFO (block binfo, slot names in physchem/blocks.hpp); tavinp tests the words named in its
+// 47 to 49 and 55 to 60 are placeholders. The solver maps the vector into its own option array
+// INFO (block binfo, slot names in tavrun/blocks/blocks.hpp); tavinp tests the words named in its
 // comments below.
 namespace option {
 inline constexpr int kPConst = 1;
@@ -69,7 +71,21 @@ inline constexpr int kSolid = 50;  // tavinp: 1 reads the surface conditions als
 inline constexpr int kFLA2D = 51;  // tavinp: 1 rewrites the run file for two dimensions
 inline constexpr int kREFIGRID = 52;
 inline constexpr int kConvect = 53;  // form of the convection terms (a placeholder, always 0, before it)
+inline constexpr int kGridKeep = 54;  // regrids within the grid's resolution skipped (a placeholder before it)
 }  // namespace option
+
+// Flow configurations: the values of option word kImpulse, which the solver keeps in the slot
+// Binfo::kFlow of its option array INFO (a value above kCompressible taken as kCompressible).
+namespace flow {
+inline constexpr int kCompressible = 2;    // Navier-Stokes with the density an unknown
+inline constexpr int kShock = 1;           // shock-tube flow with explicit momentum
+inline constexpr int kNoMomentum = 0;      // no momentum equation
+inline constexpr int kFlatFlame = -1;      // freely propagating flat flame
+inline constexpr int kCounterflow = -2;    // counterflow
+inline constexpr int kRotatingPlate = -3;  // counterflow against a rotating plate
+inline constexpr int kPipe = -4;           // pipe flow
+inline constexpr int kDroplet = -5;        // droplet or particle
+}  // namespace flow
 
 // The option vector as stored (60 integers), read by word number: raw(option::kOutput).
 class OptionWords {
@@ -109,7 +125,7 @@ class StateRecord {
 };
 
 // The seven four-value condition records that follow the grid-size and geometry records, in file
-// order; each line is a 23-character label and four values. The keywords of "INP" that tavinp
+// order; their labels and formats are in runfile_records.hpp. The keywords of "INP" that tavinp
 // writes into them are named after each record.
 struct ConditionRecords {
   std::array<double, 4> radii{};        // "INNER AND OUTER RADIUS ": RI, RO, 0, VPLU
@@ -130,13 +146,11 @@ struct ValueFault {
   explicit operator bool() const { return !what.empty(); }
 };
 
-// The label of condition record k (0 radii .. 6 weights, the order of ConditionRecords).
-std::string_view condition_label(int k);
-
 // Outputs that the time control of a run may ask for at most.
 inline constexpr double kMaxOutputs = 10000.0;
 
-// A fault of the condition records: the record (0..6, -1 none), the value's place in it (0..3).
+// A fault of the condition records: the record (condition_record::k..., -1 none), the value's
+// place in it (0..3).
 struct ConditionFault {
   int record = -1;
   int place = 0;

@@ -31,7 +31,7 @@ const std::array<std::string, numopt>& ntopt() {
       "Vectori.", "Extrap. ", "p_inner ", "p_outer ", "T_inner ", "T_outer ", "w_inner ", "w_outer ", "Fix     ",
       "Kalei   ", "Cyclic  ", "--------", "OutSen  ", "VSens   ", "TecNO   ", "RevSim  ", "Relax   ", "BLAA    ",
       "Tecplot ", "------- ", "Analyse ", "OldRes  ", "v_inner ", "v_outer ", "G_inner ", "G_outer ", "J_inner ",
-      "J_outer ", "------- ", "------- ", "------- ", "Solid   ", "FLA2D   ", "REFIGRID", "Convect ", "------- ",
+      "J_outer ", "------- ", "------- ", "------- ", "Solid   ", "FLA2D   ", "REFIGRID", "Convect ", "GridKeep",
       "------- ", "------- ", "------- ", "------- ", "------- ", "------- "};
   return names;
 }

@@ -27,11 +27,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/appinfo.h"
 #include "app/schemeextras.h"
 #include "app/settings.h"
 #include "app/simulator.h"
 #include "app/starter.h"
-#include "app/startup.h"
 #include "graphs/ctrlgraph2d.h"
 #include "graphs/ctrlgraph2dr.h"
 #include "graphs/graph2d.h"
@@ -125,18 +125,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   auto* results = new Results(project, this);
   selector = new Selector;
 
-  selector->addWidget(starter, QIcon(QStringLiteral(":/images/home0_48.png")), tr_("MENU_HOME"));
+  // The pages in the order of `Page`.
+  const auto addPage = [this](Page id, QWidget* page, const char* icon, const char* tag) {
+    const int index = selector->addWidget(page, QIcon(QString::fromLatin1(icon)), tr_(tag));
+    Q_ASSERT(index == id);
+  };
+  addPage(HomePage, starter, ":/images/home0_48.png", "MENU_HOME");
   selector->addSeparator();
-  selector->addWidget(settings, QIcon(QStringLiteral(":/images/run-build-configure_48.png")),
-                      tr_("MENU_SETTINGS"));
-  selector->addWidget(extras, QIcon(QStringLiteral(":/images/documents_64.png")), tr_("MENU_FILES"));
-  selector->addWidget(results, QIcon(QStringLiteral(":/images/table_32.png")), tr_("MENU_RESULTS"));
-  selector->addWidget(graphSplitter, QIcon(QStringLiteral(":/images/graph-time_64.png")),
-                      tr_("MENU_GRAPH2_TIME"));
-  selector->addWidget(graphRSplitter, QIcon(QStringLiteral(":/images/graph-pos_64.png")),
-                      tr_("MENU_GRAPH2_POS"));
+  addPage(OptionsPage, settings, ":/images/run-build-configure_48.png", "MENU_SETTINGS");
+  addPage(FilesPage, extras, ":/images/documents_64.png", "MENU_FILES");
+  addPage(ResultsPage, results, ":/images/table_32.png", "MENU_RESULTS");
+  addPage(GraphTimePage, graphSplitter, ":/images/graph-time_64.png", "MENU_GRAPH2_TIME");
+  addPage(GraphRPage, graphRSplitter, ":/images/graph-pos_64.png", "MENU_GRAPH2_POS");
   selector->addSeparator();
-  selector->addWidget(simulator, QIcon(QStringLiteral(":/images/terminal_32.png")), tr_("MENU_CONSOLE"));
+  addPage(TerminalPage, simulator, ":/images/terminal_32.png", "MENU_CONSOLE");
 
   // Bottom bar.
   saveBtn = new QPushButton(saveAct->icon(), tr_("SAVE"));
@@ -315,8 +317,8 @@ void MainWindow::updateProject() {
   for (QAction* a : {importRawAct, runAct, exportAct, saveAct, saveAsAct}) a->setEnabled(has);
   saveBtn->setEnabled(has);
   runBtn->setEnabled(has);
-  for (int page = 1; page <= 5; ++page) selector->setTabEnabled(page, has);
-  if (has) selector->setCurrentIndex(1);
+  for (Page page : kProjectPages) selector->setTabEnabled(page, has);
+  if (has) selector->setCurrentIndex(OptionsPage);
   runFailed = false;
   updateTitle();
   updateRunState();
@@ -454,7 +456,7 @@ void MainWindow::profilesChanged() {
 }
 
 void MainWindow::newProject() {
-  selector->setCurrentIndex(0);
+  selector->setCurrentIndex(HomePage);
   starter->schemeList->setFocus();
   statusBar()->showMessage(tr_("PRJ_SCHEM_HINT"));
 }
@@ -567,5 +569,5 @@ void MainWindow::simFinished() {
 void MainWindow::simFailed() {
   runFailed = true;
   updateRunState();
-  selector->setCurrentIndex(6);
+  selector->setCurrentIndex(TerminalPage);
 }

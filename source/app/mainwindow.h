@@ -32,6 +32,19 @@ class MainWindow : public QMainWindow {
 
   // Command numbers carried in the actions' data.
   enum Command { SaveCmd = 1, OpenCmd = 2, SaveAsCmd = 3, RunCmd = 5, ExportCmd = 6, AboutCmd = 10 };
+  // The pages in the order of the side list, each its index in the selector's stack.
+  enum Page {
+    HomePage = 0,
+    OptionsPage = 1,
+    FilesPage = 2,
+    ResultsPage = 3,
+    GraphTimePage = 4,
+    GraphRPage = 5,
+    TerminalPage = 6
+  };
+  // The pages that need an open project: selectable only with one.
+  static constexpr Page kProjectPages[] = {OptionsPage, FilesPage, ResultsPage, GraphTimePage,
+                                           GraphRPage};
 
   Options* options = nullptr;  // owned
   Project* project = nullptr;  // owned

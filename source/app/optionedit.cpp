@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/startup.h"
+#include "app/appinfo.h"
 #include "model/options.h"
 
 // ---------------------------------------------------------------------------------------------

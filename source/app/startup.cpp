@@ -8,16 +8,10 @@
 #include <QStyleFactory>
 #include <QtGlobal>
 
+#include "app/appinfo.h"
 #include "app/mainwindow.h"
 #include "model/log.h"
 #include "model/translation.h"
-
-// The application's globals (the log and the text table are the model's, in model/globals.cpp).
-QString gStyleSheet;
-QString gAppDate;
-FILE* errFile = nullptr;
-
-QString appinfo::version() { return QStringLiteral("%1.%2").arg(versionMajor).arg(versionMinor); }
 
 void startUp() {
   // The resources live in a static library: register them explicitly.

@@ -2,152 +2,42 @@
 #include "graphs/ctrlgraph2dr.h"
 
 #include <QAction>
-#include <QIcon>
-#include <QMenu>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
 
 #include "graphs/graph2d.h"
 #include "model/project.h"
-#include "widgets/delegates.h"
 #include "widgets/floatinput.h"
 
-namespace {
-const QString kPrefix = QStringLiteral("CtrlGraphR/");
-}
-
-CtrlGraph2dr::CtrlGraph2dr(Project* p, Graph2d* g, QWidget* parent) : QWidget(parent) {
-  if (!p) qFatal("CtrlGraph2dr::CtrlGraph2dr. Pointer to Project is not provided.");
-  if (!g) qFatal("CtrlGraph2dr::CtrlGraph2dr. Pointer to Graph2d is not provided.");
-  position = 0.0;
-  updating = true;
-  project = p;
-  graph = g;
-
+CtrlGraph2dr::CtrlGraph2dr(Project* p, Graph2d* g, QWidget* parent)
+    : CtrlGraphCore(p, g, parent, "CtrlGraph2dr", QStringLiteral("CtrlGraphR/")) {
   createActions();
   createToolBar();
-
-  model = new QStandardItemModel(0, graphrows::ColumnCount, this);
-  graphrows::setUpModel(model);
-
-  lineSample = new LineDelegate(nullptr);
-  colorDelegate = new ColorDelegate(nullptr);
-  table = new QTableView(this);
-  table->setModel(model);
-  xDelegate = new ComboDelegate(nullptr);
-  yDelegate = new ComboDelegate(nullptr);
-  widthDelegate = new ComboDelegate(nullptr);
-  lineDelegate = new ComboDelegate(nullptr);
-  lineDelegate->setItemDelegate(lineSample);
-  graphrows::setUpTable(table, xDelegate, yDelegate, widthDelegate, lineDelegate, colorDelegate);
-
-  tableMenu = new QMenu(this);
-  tableMenu->addAction(actAddGraph);
-  tableMenu->addAction(actRemoveGraph);
-
-  connect(project, &Project::outDataUpdated, this, &CtrlGraph2dr::updateData);
-  connect(project, &Project::dataUpdated, this, &CtrlGraph2dr::loadPairs);
-  connect(project, &Project::aboutToSave, this, &CtrlGraph2dr::savePairs);
-  connect(table, &QTableView::customContextMenuRequested, this,
-          &CtrlGraph2dr::tableMenuRequested);
-  connect(model, &QStandardItemModel::itemChanged, this, &CtrlGraph2dr::modelDataChanged);
-
-  auto* box = new QVBoxLayout(this);
-  box->addWidget(toolBar);
-  box->addWidget(table);
-
-  restoreTable();
+  createTable();
 }
 
-CtrlGraph2dr::~CtrlGraph2dr() {
-  saveTable();
-  // The table goes before the editors it shows its cells with.
-  delete table;
-  table = nullptr;
-  delete xDelegate;
-  delete yDelegate;
-  delete widthDelegate;
-  delete lineDelegate;
-  delete lineSample;
-  delete colorDelegate;
-}
-
-int CtrlGraph2dr::dHue(int a, int b) { return graphrows::hueDistance(a, b); }
-
-void CtrlGraph2dr::offerDefaults() {
-  defaults = true;
-  defaultDue = sets.isEmpty();
-  actLegend->setChecked(true);
-  addDefaultRow();
-  updateGraphs();
-}
-
-void CtrlGraph2dr::addDefaultRow() {
-  if (!defaults || !defaultDue || !sets.isEmpty()) return;
-  if (!graphrows::appendTemperatureRow(sets, project->outData, project->getTimeFieldIdx())) return;
-  defaultDue = false;
-  updateTable();
-}
+int CtrlGraph2dr::axisField() const { return project->getTimeFieldIdx(); }
 
 void CtrlGraph2dr::createActions() {
-  auto make = [this](const QString& text, const char* icon, const QString& tip,
-                     const QKeySequence& key, bool checkable, int data) {
-    auto* a = new QAction(QIcon(QString::fromLatin1(icon)), text, this);
-    a->setToolTip(tip);
-    a->setShortcut(key);
-    a->setCheckable(checkable);
-    a->setData(data);
-    a->setEnabled(true);
-    return a;
-  };
-  actExportGraph = make(QStringLiteral("Export Graph"), ":/images/filesave.png",
-                        tr("Export the current graph to a file"), QKeySequence(tr("Alt+S")), false,
-                        graphrows::ExportImage);
+  actExportGraph = makeAction(QStringLiteral("Export Graph"), ":/images/filesave.png",
+                              tr("Export the current graph to a file"), QKeySequence(tr("Alt+S")),
+                              false, graphrows::ExportImage);
   connect(actExportGraph, &QAction::triggered, this, &CtrlGraph2dr::actionTriggered);
-  actGrid = make(QStringLiteral("Grid off"), ":/images/grid.png", tr("Turn Grid on or off"),
-                 QKeySequence(tr("Alt+G")), true, graphrows::Grid);
-  actGrid->setChecked(true);
-  connect(actGrid, &QAction::toggled, this, &CtrlGraph2dr::actionToggled);
-  actLegend = make(QStringLiteral("Show Legend"), ":/images/insert-text-64.png",
-                   tr("Show or hide Legend"), QKeySequence(tr("Alt+L")), true, graphrows::Legend);
-  connect(actLegend, &QAction::toggled, this, &CtrlGraph2dr::actionToggled);
-  actAddGraph = make(QStringLiteral("Add Graph"), ":/images/add.png", tr("Add a graph to the image"),
-                     QKeySequence(tr("Alt+A")), false, graphrows::AddRow);
-  connect(actAddGraph, &QAction::triggered, this, &CtrlGraph2dr::actionTriggered);
-  actRemoveGraph = make(QStringLiteral("Remove Graph"), ":/images/remove.png",
-                        tr("Remove current graph from the image"), QKeySequence(tr("Alt+R")),
-                        false, graphrows::RemoveRow);
-  connect(actRemoveGraph, &QAction::triggered, this, &CtrlGraph2dr::actionTriggered);
+  createRowActions();
 }
 
 void CtrlGraph2dr::createToolBar() {
-  toolBar = new QToolBar(QStringLiteral("Graph Controls"), this);
   rInput = new FloatInput(this);
   connect(rInput, &FloatInput::valueChanged, this, &CtrlGraph2dr::sliderChanged);
   rInput->setStepsCount(1000);
   rInput->setRange(0.0, static_cast<double>(project->getMaximalR()));
   rInput->setUnit(QStringLiteral("m"));
-  toolBar->setIconSize(QSize(16, 16));
-  toolBar->addAction(actExportGraph);
-  toolBar->addSeparator();
-  toolBar->addAction(actGrid);
-  toolBar->addAction(actLegend);
-  toolBar->addSeparator();
-  toolBar->addAction(actAddGraph);
-  toolBar->addAction(actRemoveGraph);
-  toolBar->addSeparator();
-  toolBar->addWidget(rInput);
+  fillToolBar(actExportGraph, rInput);
 }
 
 void CtrlGraph2dr::updateData() {
-  graphrows::updateFields(fields, project->outData);
-  graphrows::setChoices(fields, project->getRFieldIdx(), xDelegate, yDelegate, widthDelegate,
-                        lineDelegate);
+  takeFields(project->getRFieldIdx());
   const double m = static_cast<double>(project->getMaximalR());
   if (position > m) position = m;
   rInput->setRange(0.0, m);
@@ -209,37 +99,14 @@ void CtrlGraph2dr::updateGraphs() {
     xNames << graphrows::fieldLabel(project->outData.at(row.idxX).name, row.scaleX);
     yNames << graphrows::fieldLabel(project->outData.at(row.idxY).name, row.scaleY);
   }
-  graph->setAxisTitles(graphrows::axisTitle(xNames), graphrows::axisTitle(yNames));
+  setAxisTitles(xNames, yNames);
   if (n > 0) graph->setInfo(QStringLiteral("r = %1 m").arg(position, 0, 'g', 6));
   graph->update();
 }
 
 void CtrlGraph2dr::addPair() {
-  // Over time: the time is the first choice for the horizontal field.
-  graphrows::appendRow(sets, project->getTimeFieldIdx());
-  updateTable();
-  // The rows may have moved, and the plot's series point into them.
+  CtrlGraphCore::addPair();
   updateGraphs();
-}
-
-void CtrlGraph2dr::updateTable() { graphrows::writeRows(model, sets, updating); }
-
-void CtrlGraph2dr::modelDataChanged(QStandardItem* item) {
-  if (updating) return;
-  const graphrows::RowChange change = graphrows::takeEdit(sets, item, fields, updating);
-  if (change == graphrows::RowChange::Table) updateTable();
-  if (change == graphrows::RowChange::Rows) updateGraphs();
-}
-
-void CtrlGraph2dr::removePair() {
-  const graphrows::RowChange change = graphrows::removeCurrent(sets, table);
-  if (change != graphrows::RowChange::None) updateTable();
-  if (change == graphrows::RowChange::Rows) updateGraphs();
-}
-
-void CtrlGraph2dr::tableMenuRequested(QPoint pos) {
-  // The view reports the position in its viewport.
-  tableMenu->exec(table->viewport()->mapToGlobal(pos));
 }
 
 void CtrlGraph2dr::sliderChanged(double val) {
@@ -252,50 +119,8 @@ void CtrlGraph2dr::sliderChanged(double val) {
   updateGraphs();
 }
 
-void CtrlGraph2dr::actionToggled(bool on) {
-  auto* a = qobject_cast<QAction*>(sender());
-  if (!a) return;
-  switch (a->data().toInt()) {
-    case graphrows::Legend:
-      a->setText(on ? QStringLiteral("Hide Legend") : QStringLiteral("Show Legend"));
-      graph->setShowLegend(on);
-      break;
-    case graphrows::Grid:
-      a->setText(on ? QStringLiteral("Grid off") : QStringLiteral("Grid on"));
-      graph->setShowGrid(on);
-      break;
-    default:
-      break;
-  }
-}
-
 void CtrlGraph2dr::actionTriggered() {
-  auto* a = qobject_cast<QAction*>(sender());
-  if (!a) return;
-  switch (a->data().toInt()) {
-    case graphrows::ExportImage:
-      graphrows::exportImage(this, graph, tr("New Image Name"), graphrows::imageFilter());
-      break;
-    case graphrows::AddRow:
-      addPair();
-      break;
-    case graphrows::RemoveRow:
-      removePair();
-      break;
-    default:
-      break;
-  }
-}
-
-void CtrlGraph2dr::restoreTable() { graphrows::restoreWidths(table, kPrefix); }
-
-void CtrlGraph2dr::saveTable() { graphrows::saveWidths(table, kPrefix); }
-
-void CtrlGraph2dr::savePairs() {
-  project->setSetting(kPrefix + "count", sets.size());
-  for (int i = 0; i < sets.size(); ++i) graphrows::saveRow(project, kPrefix, i, sets.at(i));
-  project->setSetting(kPrefix + "GridOn", actGrid->isChecked());
-  project->setSetting(kPrefix + "LegendOn", actLegend->isChecked());
+  if (auto* a = qobject_cast<QAction*>(sender())) runCommand(a->data().toInt());
 }
 
 void CtrlGraph2dr::loadPairs() {
@@ -306,20 +131,9 @@ void CtrlGraph2dr::loadPairs() {
     graph->update();
     return;
   }
-  const int n = project->getSetting(kPrefix + "count").toInt();
-  for (int i = 0; i < n; ++i) {
-    CG2SetR row;
-    static_cast<CG2Set&>(row) = graphrows::loadRow(project, kPrefix, i);
-    sets.append(row);
-  }
-  if (project->hasSetting(kPrefix + "GridOn"))
-    actGrid->setChecked(project->getSetting(kPrefix + "GridOn").toBool());
-  if (project->hasSetting(kPrefix + "LegendOn"))
-    actLegend->setChecked(project->getSetting(kPrefix + "LegendOn").toBool());
+  loadRows();
   const double m = static_cast<double>(project->getMaximalR());
   if (position > m) position = m;
-  defaultDue = sets.isEmpty();
-  addDefaultRow();
   updateTable();
   updateGraphs();
 }

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "model/translation.h"
 
@@ -63,6 +64,27 @@ void drawDot(QPainter& p, QPoint c) {
 }
 
 bool degenerate(const G2dRange& r) { return r.xMin == r.xMax || r.yMin == r.yMax; }
+
+// Ends of one axis: the user's range, or when `automatic` the range of every series together
+// (their scaled extremes `lo` and `hi`); a single value is widened by 1 to either side.
+std::pair<float, float> axisEnds(float userLo, float userHi, bool automatic,
+                                 const QVector<GScl>& scl, float GScl::*lo, float GScl::*hi) {
+  float a = userLo;
+  float b = userHi;
+  if (automatic) {
+    a = scl[0].*lo;
+    b = scl[0].*hi;
+    for (const GScl& s : scl) {
+      a = std::min(a, s.*lo);
+      b = std::max(b, s.*hi);
+    }
+  }
+  if (a == b) {
+    a -= 1.0f;
+    b += 1.0f;
+  }
+  return {a, b};
+}
 
 }  // namespace
 
@@ -205,37 +227,13 @@ bool Graph2d::drawGraph(QPainter& p, int w, int h, bool onScreen) {
   const bool autoX = userRange.xMin == userRange.xMax;
   const bool autoY = userRange.yMin == userRange.yMax;
   {
-    float lo = userRange.xMin;
-    float hi = userRange.xMax;
-    if (autoX) {
-      lo = scl[0].minX;
-      hi = scl[0].maxX;
-      for (const GScl& s : scl) {
-        lo = std::min(lo, s.minX);
-        hi = std::max(hi, s.maxX);
-      }
-    }
-    if (lo == hi) {
-      lo -= 1.0f;
-      hi += 1.0f;
-    }
+    const auto [lo, hi] =
+        axisEnds(userRange.xMin, userRange.xMax, autoX, scl, &GScl::minX, &GScl::maxX);
     if (!_getAxisParams(lo, hi, width, xa, autoX)) return false;
   }
   {
-    float lo = userRange.yMin;
-    float hi = userRange.yMax;
-    if (autoY) {
-      lo = scl[0].minY;
-      hi = scl[0].maxY;
-      for (const GScl& s : scl) {
-        lo = std::min(lo, s.minY);
-        hi = std::max(hi, s.maxY);
-      }
-    }
-    if (lo == hi) {
-      lo -= 1.0f;
-      hi += 1.0f;
-    }
+    const auto [lo, hi] =
+        axisEnds(userRange.yMin, userRange.yMax, autoY, scl, &GScl::minY, &GScl::maxY);
     // The vertical axis is laid out over the plot's width as well.
     if (!_getAxisParams(lo, hi, width, ya, autoY)) return false;
   }

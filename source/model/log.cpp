@@ -181,63 +181,32 @@ void Log::clear() {
 
 // Adding text: append the bytes to the type's buffer, then take it in.
 
-void Log::addInfo(const char* text) {
-  infoBuffer.append(text);
-  doCheck(LogMessage::Info, false);
+void Log::_add(LogMessage::Type type, const QByteArray& bytes) {
+  _buffer(type).append(bytes);
+  doCheck(type, false);
 }
-void Log::addInfo(char c) {
-  infoBuffer.append(c);
-  doCheck(LogMessage::Info, false);
-}
+
+void Log::addInfo(const char* text) { _add(LogMessage::Info, text); }
+void Log::addInfo(char c) { _add(LogMessage::Info, QByteArray(1, c)); }
 void Log::addInfo(double value) { addInfo(QString::number(value, 'g', 6)); }
-void Log::addInfo(int value) {
-  infoBuffer.append(QByteArray::number(value));
-  doCheck(LogMessage::Info, false);
-}
-void Log::addInfo(const QString& text) {
-  infoBuffer.append(text.toUtf8());
-  doCheck(LogMessage::Info, false);
-}
+void Log::addInfo(int value) { _add(LogMessage::Info, QByteArray::number(value)); }
+void Log::addInfo(const QString& text) { _add(LogMessage::Info, text.toUtf8()); }
 void Log::addInfo(const std::string& text) { addInfo(text.c_str()); }
 void Log::addInfo(QTextStream& stream) { addInfo(stream.readAll()); }
 
-void Log::addWarning(const char* text) {
-  warningBuffer.append(text);
-  doCheck(LogMessage::Warning, false);
-}
-void Log::addWarning(char c) {
-  warningBuffer.append(c);
-  doCheck(LogMessage::Warning, false);
-}
+void Log::addWarning(const char* text) { _add(LogMessage::Warning, text); }
+void Log::addWarning(char c) { _add(LogMessage::Warning, QByteArray(1, c)); }
 void Log::addWarning(double value) { addWarning(QString::number(value, 'g', 6)); }
-void Log::addWarning(int value) {
-  warningBuffer.append(QByteArray::number(value));
-  doCheck(LogMessage::Warning, false);
-}
-void Log::addWarning(const QString& text) {
-  warningBuffer.append(text.toUtf8());
-  doCheck(LogMessage::Warning, false);
-}
+void Log::addWarning(int value) { _add(LogMessage::Warning, QByteArray::number(value)); }
+void Log::addWarning(const QString& text) { _add(LogMessage::Warning, text.toUtf8()); }
 void Log::addWarning(const std::string& text) { addWarning(text.c_str()); }
 void Log::addWarning(QTextStream& stream) { addWarning(stream.readAll()); }
 
-void Log::addError(const char* text) {
-  errorBuffer.append(text);
-  doCheck(LogMessage::Error, false);
-}
-void Log::addError(char c) {
-  errorBuffer.append(c);
-  doCheck(LogMessage::Error, false);
-}
+void Log::addError(const char* text) { _add(LogMessage::Error, text); }
+void Log::addError(char c) { _add(LogMessage::Error, QByteArray(1, c)); }
 void Log::addError(double value) { addError(QString::number(value, 'g', 6)); }
-void Log::addError(int value) {
-  errorBuffer.append(QByteArray::number(value));
-  doCheck(LogMessage::Error, false);
-}
-void Log::addError(const QString& text) {
-  errorBuffer.append(text.toUtf8());
-  doCheck(LogMessage::Error, false);
-}
+void Log::addError(int value) { _add(LogMessage::Error, QByteArray::number(value)); }
+void Log::addError(const QString& text) { _add(LogMessage::Error, text.toUtf8()); }
 void Log::addError(const std::string& text) { addError(text.c_str()); }
 void Log::addError(QTextStream& stream) { addError(stream.readAll()); }
 

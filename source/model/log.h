@@ -83,6 +83,8 @@ class Log : public QObject {
  private:
   friend void logOutput(QtMsgType, const QMessageLogContext&, const QString&);
 
+  // Appends the bytes to the buffer of the type and takes it in.
+  void _add(LogMessage::Type type, const QByteArray& bytes);
   QByteArray& _buffer(LogMessage::Type type);
   int& _openIndex(LogMessage::Type type);
   QByteArray& _pending(LogMessage::Type type);

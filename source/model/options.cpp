@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "model/translation.h"
+#include "model/xmlfile.h"
 
 namespace {
 
@@ -94,21 +95,7 @@ void Options::updateView() {}
 
 bool Options::loadOptions(QString fileName) {
   QDomDocument doc(QStringLiteral("options"));
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    qCritical() << "Options::loadOptions(). Cannot open" << fileName;
-    return false;
-  }
-  QString error;
-  int line = 0;
-  int column = 0;
-  if (!doc.setContent(&file, &error, &line, &column)) {
-    qCritical() << "Options::loadOptions(). XML Error (row" << line << ", col" << column << "):"
-                << error;
-    file.close();
-    return false;
-  }
-  file.close();
+  if (!readXmlFile(fileName, doc, "Options::loadOptions().")) return false;
   groups.clear();
   files.clear();
   elements.clear();

@@ -1,5 +1,6 @@
 #include "model/outdata.h"
 
+#include <limits>
 #include <utility>
 
 OutData::OutData(const OutData& other) : name(other.name) {
@@ -29,6 +30,13 @@ OutData::~OutData() { clear(); }
 void OutData::clear() {
   qDeleteAll(steps);
   steps.clear();
+}
+
+float narrowToFloat(double d) {
+  const double big = static_cast<double>(std::numeric_limits<float>::max());
+  if (d > big) return std::numeric_limits<float>::infinity();
+  if (d < -big) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
 }
 
 namespace exportTable {

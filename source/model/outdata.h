@@ -23,6 +23,9 @@ struct OutData {
   void clear();
 };
 
+// A value in single precision; values beyond the float range become infinities.
+float narrowToFloat(double d);
+
 // Lines of the export table: every item followed by a TAB, lines ended by "\n".
 namespace exportTable {
 // The column names in the local 8-bit encoding.

@@ -5,28 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
-#include <limits>
-
+#include "model/storestream.h"
 #include "model/translation.h"
 
 namespace {
 
 const qint32 kEndMarker = 0x0000FFFF;
-
-void setUpStream(QDataStream& stream) {
-  stream.setVersion(QDataStream::Qt_5_3);
-  stream.setByteOrder(QDataStream::BigEndian);
-  stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-}
-
-// Narrows a stored double; values beyond the float range become infinities.
-float toFloat(double d) {
-  const double big = static_cast<double>(std::numeric_limits<float>::max());
-  if (d > big) return std::numeric_limits<float>::infinity();
-  if (d < -big) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(d);
-}
 
 qint64 remaining(const QDataStream& stream) {
   const QIODevice* device = stream.device();
@@ -118,7 +102,7 @@ QString Profile::encode() {
   if (block.isEmpty() || fields.isEmpty()) return QString();
   QByteArray bytes;
   QDataStream out(&bytes, QIODevice::WriteOnly);
-  setUpStream(out);
+  setUpStoreStream(out);
   out << name << block << qint32(fields.size());
   for (const ProfData& field : std::as_const(fields)) {
     out << field.name << qint32(field.values ? field.values->size() : 0);
@@ -134,7 +118,7 @@ QVector<Profile*> Profile::decode(QString text) {
   QVector<Profile*> result;
   const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
   QDataStream in(bytes);
-  setUpStream(in);
+  setUpStoreStream(in);
   bool stopped = false;
   while (!in.atEnd()) {
     QString name, block;
@@ -164,7 +148,7 @@ QVector<Profile*> Profile::decode(QString text) {
       for (qint32 i = 0; i < values; ++i) {
         double v = 0.0;
         in >> v;
-        field.values->append(toFloat(v));
+        field.values->append(narrowToFloat(v));
       }
       profile->fields.append(field);
       if (in.status() != QDataStream::Ok) damaged = true;

@@ -65,7 +65,8 @@ class Project : public Scheme {
   bool wasSimulationSuccessful();
   // Progress of the running simulation in thousandths, 0 to 1000, or -1 without a duration.
   int progressPromille();
-  // The end time of the run file `file` (its record "T0,TEND,NTSTEPS, NMAX"); 0 when there is none.
+  // The end time of the run file `file`, from its record "T0,TEND,NTSTEPS, NMAX" read as the solver
+  // reads it; 0 when there is none, it cannot be read or it is not above 0.
   static float runFileEndTime(const QString& file);
 
   // Inputs of a run that the option tree does not hold. The surface species are those the

@@ -3,7 +3,8 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
-#include <QFile>
+
+#include "model/xmlfile.h"
 
 Translation::Translation(QString file) {
   if (!file.isEmpty()) load(file);
@@ -13,19 +14,7 @@ Translation::~Translation() = default;
 
 bool Translation::load(QString file) {
   QDomDocument doc(QStringLiteral("translations"));
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) {
-    qCritical() << "Translation::load(). Cannot open" << file;
-    return false;
-  }
-  QString error;
-  int line = 0;
-  int column = 0;
-  if (!doc.setContent(&in, &error, &line, &column)) {
-    qCritical() << "Translation::load(). XML Error (row" << line << ", col" << column << "):" << error;
-    return false;
-  }
-  in.close();
+  if (!readXmlFile(file, doc, "Translation::load().")) return false;
   items.clear();
   QDomNode root = doc.documentElement();
   if (readMainNode(root) == 0) {

@@ -41,17 +41,23 @@ void banewa(int n, int ns, double* x, double* xout, int lrwk, int liwk, int lbwk
     return;
   }
   std::vector<int> iwk(static_cast<std::size_t>(std::max(liwk, 1)));
-  std::vector<double> rwk(static_cast<std::size_t>(std::max(lrwk, 1))), xscal(static_cast<std::size_t>(n + 1));
+  // The damping words are set even in a work space too short for the solver, which then refuses it.
+  std::vector<double> rwk(static_cast<std::size_t>(std::max(lrwk, pub::Nlsol1Rwk::kFcMin))),
+      xscal(static_cast<std::size_t>(n + 1));
   bane = {ns, lrwk, liwk, lbwk};
   kasta.x0.assign(x, x + n);
   pub::smset(n, 0.0, kScaleFloor, x, xscal.data());
-  std::vector<int> iopt(50, 0);
-  iopt[2] = 2;
-  iopt[10] = 2;
-  iopt[12] = 1;
-  iopt[14] = 1;
-  rwk[20] = 1.0;
-  rwk[21] = static_cast<double>(1.0e-3f);
+  // Full Jacobians by differences; errors, warnings, the iteration monitor and the solution on
+  // the listing; the damping starts at 1 and may go down to 1.0e-3.
+  using pub::Nlsol1Opt;
+  using pub::Nlsol1Rwk;
+  Nlsol1Opt iopt;
+  iopt(Nlsol1Opt::kJacobian) = 2;
+  iopt(Nlsol1Opt::kErrorPrint) = 2;
+  iopt(Nlsol1Opt::kMonitorPrint) = 1;
+  iopt(Nlsol1Opt::kSolutionPrint) = 1;
+  rwk[Nlsol1Rwk::kFcStart - 1] = 1.0;
+  rwk[Nlsol1Rwk::kFcMin - 1] = static_cast<double>(1.0e-3f);
   double rtol = kRtol;
   const auto xv = std::span<const double>(x, static_cast<std::size_t>(n));
   recio::write_list(units::kListing, "vor nlsol = ", xv);

@@ -11,7 +11,7 @@
 namespace tavrun {
 
 std::string runaway(int npde, int ngrid, double t, const double* yg) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   auto y = [&](int k, int j) { return yg[static_cast<std::size_t>((j - 1) * npde + k - 1)]; };
   const std::string at = " SOLUTION RUNS AWAY AT TIME =" + recio::fmt("(1PE12.5)", t) + ":";
   if (info(Binfo::kEnergy) <= 1 && info(Binfo::kFlow) <= 0) {

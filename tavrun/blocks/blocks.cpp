@@ -3,6 +3,7 @@
 
 namespace tavrun {
 
+Binfo binfo;
 Btime btime;
 Bint bint;
 Bfix bfix;

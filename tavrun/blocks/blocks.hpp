@@ -1,5 +1,6 @@
 // Run-wide data blocks of the solver (besides the species and mechanism blocks of
-// libpub/physchem/blocks.hpp). Each block is a plain struct with exactly one instance.
+// libpub/physchem/blocks.hpp), its option array INFO first. Each block is a plain struct with
+// exactly one instance.
 #pragma once
 
 #include <array>
@@ -7,12 +8,62 @@
 #include <vector>
 
 #include "physchem/blocks.hpp"
+#include "physchem/runfile.hpp"
 
 namespace tavrun {
 
-// The option array INFO (its slot names are members of Binfo).
-using pub::Binfo;
-using pub::binfo;
+// The option array INFO(1..60), built by tqropt from the option vector (its words are named in
+// libpub/physchem/runfile.hpp; the order differs). Slots no rule sets stay 0 (10, 12, 13, 16, 18,
+// 24, 40, 47 to 49, 51, 55 to 60). Slot names, with the option word each comes from:
+struct Binfo {
+  static constexpr int kFlow = 1;           // Impulse: flow configuration (values in pub::flow)
+  static constexpr int kInnerBound = 2;     // InnerBou: kind of the inner boundary, 0 symmetry
+  static constexpr int kPressure = 3;       // PConst., Infinte: pressure and outer-boundary mode
+  static constexpr int kUniformT = 4;       // T_uni: 1 uniform, fixed temperature
+  static constexpr int kCyclic = 5;         // Cyclic: 1 cyclic boundary conditions
+  static constexpr int kSource = 6;         // Source, Photo C.: |shape| of the source; < 0 photochemical
+  static constexpr int kEnergy = 7;         // Energy: form of the energy equation; > 1 enthalpy unknown
+  static constexpr int kTransport = 8;      // FuSoret: transport model 0 to 4
+  static constexpr int kProfile = 9;        // Profiles: start profile, 9 two-stream
+  static constexpr int kFix = 11;           // Fix: fixing of the coordinates, < 0 temperature, > 0 species
+  static constexpr int kTInner = 14;        // T_inner: temperature condition at the inner boundary
+  static constexpr int kWInner = 15;        // w_inner: species condition, 3 surface species unknowns
+  static constexpr int kRelax = 17;         // Relax
+  static constexpr int kTOuter = 19;        // T_outer
+  static constexpr int kWOuter = 20;        // w_outer: species condition, 3 surface species unknowns
+  static constexpr int kRegrid = 21;        // ReGrid: regridding after every integrator return
+  static constexpr int kStartGrid = 22;     // derived: kind of the start grid
+  static constexpr int kReduced = 23;       // Reduced: > 0 reduced chemistry
+  static constexpr int kIntegrator = 25;    // Extrap.: 0 DAE, 1 band, 2 block-tridiagonal extrapolation, -1
+  static constexpr int kHasReactions = 26;  // derived: 1 when the gas mechanism has reactions
+  static constexpr int kOldRes = 27;        // OldRes
+  static constexpr int kOutSen = 28;        // OutSen
+  static constexpr int kVSens = 29;         // VSens
+  static constexpr int kTecNO = 30;         // TecNO
+  static constexpr int kTecplot = 31;       // Tecplot
+  static constexpr int kKalei = 32;         // Kalei
+  static constexpr int kAnalyse = 33;       // Analyse: energy-term analysis (negated during analysis passes)
+  static constexpr int kVectori = 34;       // Vectori.
+  static constexpr int kStore = 35;         // Store: 1 profiles to the run file, 2 alternately to units 11, 12
+  static constexpr int kOutput = 36;        // Output: listing level
+  static constexpr int kTso = 37;           // TSO: 1 when the option is not set
+  static constexpr int kPlot = 38;          // Plot: Tecplot files while >= 0
+  static constexpr int kMechAn = 39;        // Mech.An.: mechanism data block (negated during analysis passes)
+  static constexpr int kVInner = 41;        // v_inner .. J_outer: counterflow boundary conditions,
+  static constexpr int kVOuter = 42;        //   1 prescribed, 0 zero gradient, 2 oscillating, 9 none
+  static constexpr int kGInner = 43;
+  static constexpr int kGOuter = 44;
+  static constexpr int kJInner = 45;
+  static constexpr int kJOuter = 46;
+  static constexpr int kSolid = 50;       // Solid: 0 to 2, 1 solid particles
+  static constexpr int kRefiGrid = 52;    // REFIGRID: refinement of the start grid
+  static constexpr int kConvection = 53;  // Convect: convection terms, 0 upwind, 1 exponentially fitted
+  static constexpr int kGridKeep = 54;    // GridKeep: 1 skips regrids that the grid already resolves
+
+  std::array<int, 60> info{};
+  int& operator()(int i) { return info[i - 1]; }
+  int operator()(int i) const { return info[i - 1]; }
+};
 
 // Fixed capacities of the solver. The gas grid and everything sized by it (the equations, the
 // integrators' work space) take their room from the run instead: MNGRI and MNEQU are what a run
@@ -303,6 +354,7 @@ struct Bocop : Words<double, 22 + MNSPEP> {
   static constexpr int mass2(int j) { return 22 + j; }  // and its second copy
 };
 
+extern Binfo binfo;
 extern Btime btime;
 extern Bint bint;
 extern Bfix bfix;

@@ -100,6 +100,13 @@ inline double derwgt(double v, double w, double fm, double f0, double fp, double
   return v * ((1.0 - w) * (f0 - fm) / hm + w * (fp - f0) / hp);
 }
 
+// derwgt's term with the velocity of each face instead of the point's: (1 - w)*vm*(f0 - f-)/h- +
+// w*vp*(f+ - f0)/h+, vm and vp the velocities of the faces l-1/2 and l+1/2. Second order like
+// derwgt on smooth fields; a velocity that alternates from point to point does not reach it.
+inline double derfac(double vm, double vp, double w, double fm, double f0, double fp, double hm, double hp) {
+  return (1.0 - w) * vm * (f0 - fm) / hm + w * vp * (fp - f0) / hp;
+}
+
 // c*(f2 - f1)/h: the one-sided gradient of the surface boundary.
 inline double gra1(double c, double f1, double f2, double h) { return c * (f2 - f1) / h; }
 

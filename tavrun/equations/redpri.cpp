@@ -140,7 +140,7 @@ void redpri(int sw, int nred, int nspec, const double* y, double& p, double& pp,
 
 void prozqk(int nspec, double time, double r, double t, const double* w, double ctot, double* c, const double* rpar,
             double* omega, double& cp, double* cpi, double* hi, double& qchem, double& qsrc) {
-  const int isource = pub::binfo(pub::Binfo::kSource);
+  const int isource = binfo(Binfo::kSource);
   // 1-3. Artificial source and mechanism.
   const double q = source(std::abs(isource), time, r);
   static std::array<double, MNSPE> dc;
@@ -154,7 +154,7 @@ void prozqk(int nspec, double time, double r, double t, const double* w, double 
   const double* thcoef = &pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itherm - 1)];
   const double* thtemp = &pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itemp - 1)];
   pub::calhcp(nspec, w, t, thcoef, thtemp, cpi, cp, hi, nout);
-  const int energy = pub::binfo(pub::Binfo::kEnergy);
+  const int energy = binfo(Binfo::kEnergy);
   qchem = 0.0;
   for (int i = 0; i < nspec; ++i) {
     const double e = energy == 0 || energy == 2 ? hi[i] : hi[i] - pub::rgas * t / xm[i];

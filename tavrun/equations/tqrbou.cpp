@@ -44,9 +44,9 @@ bool eigenvalue_follows_outer_velocity(std::span<const int> info) {
 
 void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, double pb, double p1, double ub, double u1,
             double rhob, double rho1, double rb, double /*r1*/, double sb, double s1, double mb, double m1, double vxb,
-            double vx1, double vyb, double /*vy1*/, double vzb, double /*vz1*/, double /*ctotb*/, double xmb,
+            double vx1, double vyb, double vy1, double vzb, double /*vz1*/, double /*ctotb*/, double xmb,
             double dpsip) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
   auto row = [fbou](int pos, double v) {
@@ -67,7 +67,9 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
   const bool fixed_first = bfix.jfix == 1;
   const double phio = boco(Boco::kPhiO), omego = boco(Boco::kOmegO), uo = boco(Boco::kVo), go = boco(Boco::kGo),
                freqo = boco(Boco::kFreqO), faco = boco(Boco::kFacO);
-  const double continuity = 2.0 * rhob * vyb + div1(m1, mb, s1, sb, rho1 * u1, rhob * ub, dpsip);
+  // Continuity over the last face; the fitted form takes 2*rho*G as the mean of the face's points.
+  const double spread = info(Binfo::kConvection) == 1 ? rhob * vyb + rho1 * vy1 : 2.0 * rhob * vyb;
+  const double continuity = spread + div1(m1, mb, s1, sb, rho1 * u1, rhob * ub, dpsip);
 
   switch (info(Binfo::kFlow)) {
     case 2:
@@ -138,7 +140,7 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
             double ub, double u1, double rhob, double rho1, double rb, double /*r1*/, double sb, double /*s1*/,
             double /*mb*/, double /*m1*/, double vxb, double vx1, double vyb, double vy1, double vzb, double vz1,
             double stef, double /*qface*/, double /*hb*/, double /*ctotb*/, double xmb, double /*dpsim*/) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
   auto row = [fbou](int pos, double v) {

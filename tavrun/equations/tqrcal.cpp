@@ -43,7 +43,7 @@ const int* no_marks(int n) {
 }  // namespace
 
 void tqrlef(int nzc, double* b, int* ir, int* ic) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   Bparm& pm = bparm;
   const int npdei = pm.ip(kIparNpdei), ngrid = pm.ip(kIparNgrid), nsi = pm.ip(kIparNsi), nso = pm.ip(kIparNso);
   const int ngridp = pm.ip(kIparNgridp), npdep = pm.ip(kIparNpdep);
@@ -127,7 +127,7 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
 
 void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv, int* irv, int* icv, double* rpar,
             int* ipar, int& ifcn, int* iwork) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   {
     RunClock& clock = run_clock();
     const bool jacobian = ifcn != 0;
@@ -168,7 +168,7 @@ void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv
 }
 
 void tqrres(double t, double* y, double* yprime, double* delta, int& ires, double* rpar, int* ipar) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int neq = ipar[kIparNeq - 1];
   int ifcn = 0;
   std::vector<int> marks(static_cast<std::size_t>(neq), 0);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -41,6 +42,7 @@ struct ResidualWork {
   std::array<PointData, 3> scratch;
   Window win;
   std::vector<double> gk, fbou, dk, ck, wdot;
+  std::vector<double> transport;  // reduced chemistry: transport terms of one point's rows
   std::vector<double> analysis;  // work of the local analyses, sized when a pass needs it
   int nspec = -1, npde = -1, nc = -1;
   // The last ordinary evaluation: the residual of the gas block and of the surface blocks and the
@@ -56,7 +58,7 @@ struct ResidualWork {
   // worker the scratch of a face and the window and row vectors of its points.
   struct Part {
     Window win;
-    std::vector<double> gk, dk, ck, wdot;
+    std::vector<double> gk, dk, ck, wdot, transport;
   };
   std::vector<PointData*> at;
   std::vector<FaceData> faces;
@@ -102,7 +104,7 @@ struct ResidualWork {
 ResidualWork work;
 
 ResidualSwitches switches(int npde, int nspec) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   ResidualSwitches s;
   s.impuls = info(Binfo::kFlow) > 0;
   s.state = info(Binfo::kFlow) == 2;
@@ -194,22 +196,11 @@ void size_ahead(PointData& d, int nspec, int npde, int nc) {
 
 // What evaluate_point fills in detailed chemistry, from a point evaluated ahead into d.
 void take_ahead(const PointData& a, PointData& d) {
-  d.p = a.p;
-  d.t = a.t;
-  d.u = a.u;
-  d.rho = a.rho;
-  d.vx = a.vx;
-  d.vy = a.vy;
-  d.vz = a.vz;
-  d.xmmm = a.xmmm;
-  d.ctot = a.ctot;
-  d.xla = a.xla;
-  d.vis = a.vis;
-  d.htot = a.htot;
-  d.cp = a.cp;
-  d.dee = a.dee;
-  d.dep = a.dep;
-  d.soterm = a.soterm;
+  for (auto m : {&PointData::p, &PointData::t, &PointData::u, &PointData::rho, &PointData::vx, &PointData::vy,
+                 &PointData::vz, &PointData::xmmm, &PointData::ctot, &PointData::xla, &PointData::vis, &PointData::htot,
+                 &PointData::cp, &PointData::dee, &PointData::dep, &PointData::soterm}) {
+    d.*m = a.*m;
+  }
   d.iex = a.iex;
   for (auto m : {&PointData::w, &PointData::x, &PointData::c, &PointData::ddf, &PointData::dtf, &PointData::hi,
                  &PointData::cpi, &PointData::rate, &PointData::dt, &PointData::v1, &PointData::dtdy}) {
@@ -312,405 +303,572 @@ void test_print(const PointData& d, int nspec) {
   recio::write(units::kListing, "(1H0,'XLA,VISC,CP    ',/,1(3X,6(1PE9.2,2X)))", d.xla, d.vis, d.cp);
 }
 
+// Window position at which slots 0, 1, 2 hold the points 1, 2, 3: the inner boundary's rows.
+constexpr int kInnerAt = 2;
+
+// One call of tqrpde: its arguments, the switches and counts taken from them and the blocks, and
+// the stages of the call. What the residual keeps from call to call is in `work`.
+class ResidualCall {
+ public:
+  ResidualCall(int npde, int nspec, double t, const double* y, double* f, const double* ysi, double* fsi,
+               const double* yso, double* fso, const double* rpar, const int* ipar, int& ifcn, const int* imark);
+
+  // The points whose rows a difference quotient changes (all of them in an ordinary evaluation).
+  void mark_needed_points();
+  // The points of the call evaluated ahead of the sweep on several threads.
+  void evaluate_ahead();
+  // With every point evaluated ahead on several workers, the faces and interior rows computed on
+  // them too, each from the same values as in the sweep; the sweep then walks the window for the
+  // boundaries only.
+  void spread_over_workers();
+  // The sweep of the window over the grid.
+  void sweep();
+  // Cyclic grid: point 1 repeats point NGRID.
+  void close_cycle();
+  // The ordinary evaluation kept for the difference quotients that follow it.
+  void keep_base();
+
+ private:
+  // The kinds and the boundary state of one side.
+  struct Side {
+    int index;        // 0 inner, 1 outer
+    int item;         // temperature condition
+    int ispe;         // species condition
+    int nsspec;       // surface unknowns of the side
+    const double* w;  // mass fractions of the boundary state
+    const double* z;  // its element fractions
+    double t, h;      // its temperature and enthalpy
+  };
+
+  // Stages of window position l of the sweep.
+  void enter_point(int l);
+  void keep_reduced_state(int l);
+  void face(int l);
+  void interior_point(int l);
+  void inner_boundary(int l);
+  void mechanism_values(int l);
+  void outer_boundary(int l);
+  void local_analyses(int l);
+  void shift_window(int l);
+
+  // The faces and the interior rows on the workers.
+  void take_points_for_workers();
+  void faces_on_workers();
+  void rows_on_workers();
+
+  Side side(int index) const;
+  // Temperature and species rows of boundary point b with neighbour n into fbou; returns the
+  // Stefan mass flux of the side.
+  double surface_rows(const Side& s, const PointData& b, const PointData& n, FaceData& fc, double h, const double* ys,
+                      double* fs);
+  // The boundary rows of fbou into the residual column of grid point k (yb the boundary point's
+  // state, yn its neighbour's).
+  void boundary_column(const Side& s, int k, const double* yb, const double* yn);
+
+  const double* ycol(int k) const { return y_ + static_cast<std::ptrdiff_t>(k - 1) * npde_; }
+  double* fcol(int k) const { return f_ + static_cast<std::ptrdiff_t>(k - 1) * npde_; }
+  // Grid point of window position l (the cyclic wrap takes point 2 again).
+  int point_of(int l) const { return l + 1 == ngrid_ + 1 ? 2 : l + 1; }
+  // Marks of the point's variables (1 when the integrator's marks are not read).
+  int perturbed(int ips) const;
+  bool needs(int k) const { return !partial_ || work.need[static_cast<std::size_t>(k)] != 0; }
+  // The rows of grid point k as the last ordinary evaluation left them.
+  void from_base(int k);
+  double source_at(const double* yk) const { return source(shape_, t_, yk[kr_ - 1]); }
+  // First and last of positions lo..hi in stretch `part` of the workers.
+  std::pair<int, int> stretch(int lo, int hi, int part) const;
+
+  int npde_, nspec_;
+  double t_;
+  const double* y_;
+  double* f_;
+  const double *ysi_, *yso_;
+  double *fsi_, *fso_;
+  const double* rpar_;
+  const int* ipar_;
+  int& ifcn_;
+  const int* imark_;
+
+  const ResidualSwitches sw_;
+  int ngrid_, nodlef_, nodrig_, npdeg_, lasti_, npdd_, nc_, kr_, shape_;
+  Window& win_;
+  double* fbou_;
+  RowContext rows_;
+  // The integrator marks the perturbed variables of its difference quotients.
+  bool marked_ = false;
+  // Only the rows that depend on a perturbed point are evaluated.
+  bool partial_ = false;
+  // Points evaluated ahead, by `workers_` threads; faces and rows spread over them.
+  bool ahead_ = false, spread_ = false;
+  int workers_ = 1;
+};
+
+ResidualCall::ResidualCall(int npde, int nspec, double t, const double* y, double* f, const double* ysi, double* fsi,
+                           const double* yso, double* fso, const double* rpar, const int* ipar, int& ifcn,
+                           const int* imark)
+    : npde_(npde),
+      nspec_(nspec),
+      t_(t),
+      y_(y),
+      f_(f),
+      ysi_(ysi),
+      yso_(yso),
+      fsi_(fsi),
+      fso_(fso),
+      rpar_(rpar),
+      ipar_(ipar),
+      ifcn_(ifcn),
+      imark_(imark),
+      sw_(switches(npde, nspec)),
+      win_(work.win) {
+  check_options(sw_);
+  ngrid_ = ipar[1];
+  nodlef_ = ipar[4];
+  nodrig_ = ipar[5];
+  bnman(1) = ipar[8];
+  npdeg_ = locs(Locs::kNpdeg);
+  lasti_ = sw_.cycl ? ngrid_ : ngrid_ - 1;
+  npdd_ = nspec + npdeg_;
+  nc_ = nspec + pub::bnreac.ntb + 1;
+  binfev(1) = 0;
+  work.size(nspec, npde, nc_);
+  bsave.size(nspec, npde, nc_, ngrid_ + 1);
+  btemp.room(ngrid_);
+  if (sw_.redu) bsred.resize(static_cast<std::size_t>(npdd_) * static_cast<std::size_t>(ngrid_));
+  std::fill(work.fbou.begin(), work.fbou.end(), 0.0);
+  fbou_ = work.fbou.data();
+
+  if (sw_.mecout) {
+    recio::write(units::kMechData, "('>DATA',75('-'))");
+    recio::write(units::kMechData, "(I3,5X,1PE10.3,' NUMBER OF GRIDS, CURRENT TIME')", ngrid_, t);
+  }
+  kr_ = locs(Locs::kR);
+  shape_ = std::abs(sw_.infso);
+
+  rows_.sw = &sw_;
+  rows_.win = &win_;
+  rows_.npde = npde;
+  rows_.nspec = nspec;
+  rows_.ngrid = ngrid_;
+  rows_.npdeg = npdeg_;
+  rows_.dk = &work.dk;
+  rows_.ck = &work.ck;
+  rows_.wdot = &work.wdot;
+  rows_.transport = &work.transport;
+  rows_.fm = &win_.face[0];
+  rows_.fp = &win_.face[1];
+}
+
+int ResidualCall::perturbed(int ips) const {
+  int iper = 1;
+  if (marked_) {
+    iper = 0;
+    const int* mk = imark_ + static_cast<std::ptrdiff_t>(ips - 1) * npde_;
+    for (int i = 0; i < npde_; ++i) iper += mk[i];
+  }
+  return iper;
+}
+
+void ResidualCall::from_base(int k) {
+  const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(npde_);
+  std::copy(work.fbase.begin() + static_cast<std::ptrdiff_t>(at),
+            work.fbase.begin() + static_cast<std::ptrdiff_t>(at) + npde_, fcol(k));
+  if (k <= mesh.points()) mesh.e(k) = work.ebase[static_cast<std::size_t>(k - 1)];
+}
+
+std::pair<int, int> ResidualCall::stretch(int lo, int hi, int part) const {
+  const int span = hi - lo + 1;
+  return {lo + span * part / workers_, lo + span * (part + 1) / workers_ - 1};
+}
+
+// A difference quotient of the banded integrator perturbs a few points at a time: the rows of a
+// point whose window holds none of them are those of the last ordinary evaluation. The band and
+// block-tridiagonal integrators mark the perturbed components of their difference quotients.
+// Surface and droplet unknowns carry no gas marks, so with them every row is evaluated.
+void ResidualCall::mark_needed_points() {
+  marked_ = binfo(Binfo::kIntegrator) == 1 || (binfo(Binfo::kIntegrator) == 2 && !sw_.cycl);
+  const bool gas_only = nodlef_ == 0 && nodrig_ == 0 && ipar_[kIparNeqp - 1] == 0;
+  partial_ = ifcn_ != 0 && marked_ && gas_only && !sw_.cycl && !sw_.mecout && sw_.infeva == 0 &&
+             btest(Btest::kEcho) == 0 && work.base_ngrid == ngrid_ && work.base_npde == npde_;
+  if (!partial_) return;
+  std::vector<char>& need = work.need;
+  need.assign(static_cast<std::size_t>(ngrid_ + 2), 0);
+  for (int k = 1; k <= ngrid_; ++k) {
+    const int* mk = imark_ + static_cast<std::ptrdiff_t>(k - 1) * npde_;
+    bool moved = false;
+    for (int i = 0; i < npde_ && !moved; ++i) moved = mk[i] != 0;
+    if (!moved) continue;
+    for (int j = std::max(1, k - 1); j <= std::min(ngrid_, k + 1); ++j) need[static_cast<std::size_t>(j)] = 1;
+  }
+}
+
+// Each worker takes the points of its own stretch of the grid, so that it meets their
+// temperatures again in its own table. The sweep takes the values as it would have computed them.
+void ResidualCall::evaluate_ahead() {
+  const int threads = points_apart(sw_) ? point_threads() : 1;
+  ahead_ = threads > 1;
+  workers_ = 1;
+  if (!ahead_) return;
+  work.todo.clear();
+  for (int l = 0; l <= lasti_; ++l)
+    if (ifcn_ == 0 || perturbed(point_of(l)) != 0) work.todo.push_back(l);
+  const auto count = static_cast<std::size_t>(lasti_ + 1);
+  if (work.ahead.size() < count) work.ahead.resize(count);
+  for (std::size_t l = 0; l < count; ++l) {
+    const PointData& a = work.ahead[l];
+    if (std::ssize(a.w) != nspec_ || std::ssize(a.dtdy) != npde_ || std::ssize(a.c) != nc_)
+      size_ahead(work.ahead[l], nspec_, npde_, nc_);
+  }
+  work.status.assign(count, -1);
+  const double load = static_cast<double>(work.todo.size()) * (nspec_ * nspec_ + pub::bnreac.nreacg);
+  const int n = load < threaded_work ? 1 : std::min<int>(threads, static_cast<int>(work.todo.size()));
+  workers_ = n;
+  ClockScope scope(run_clock().properties);
+  run_on_workers(n, [&](int part) {
+    for (const int l : work.todo) {
+      const int ips = point_of(l);
+      if (std::min((ips - 1) * n / ngrid_, n - 1) != part) continue;
+      const double* yk = ycol(ips);
+      int status = 0;
+      evaluate_point(work.ahead[static_cast<std::size_t>(l)], yk, npde_, nspec_, sw_, source_at(yk), rpar_, ipar_,
+                     status);
+      work.status[static_cast<std::size_t>(l)] = status;
+    }
+  });
+}
+
+void ResidualCall::spread_over_workers() {
+  spread_ = ahead_ && workers_ > 1 && !sw_.cycl &&
+            std::none_of(work.status.begin(), work.status.begin() + lasti_ + 1, [](int st) { return st > 0; });
+  if (!spread_) return;
+  take_points_for_workers();
+  faces_on_workers();
+  rows_on_workers();
+}
+
+// The point of every window position: the cached entry, renewed from its evaluation ahead in an
+// ordinary evaluation, or the point evaluated ahead of a difference quotient.
+void ResidualCall::take_points_for_workers() {
+  work.size_spread(static_cast<std::size_t>(lasti_ + 1), workers_);
+  for (int l = 0; l <= lasti_; ++l) {
+    const int ips = point_of(l);
+    PointData* d = &bsave(l + 1);
+    if (ifcn_ == 0 || perturbed(ips) != 0) {
+      if (ifcn_ == 0) {
+        take_ahead(work.ahead[static_cast<std::size_t>(l)], *d);
+      } else {
+        d = &work.ahead[static_cast<std::size_t>(l)];
+      }
+      transport_velocity(*d, ycol(ips)[kr_ - 1], sw_);
+    }
+    work.at[static_cast<std::size_t>(l)] = d;
+  }
+}
+
+// Face l+1/2 between the points l and l+1 (window positions l-1 and l).
+void ResidualCall::faces_on_workers() {
+  run_on_workers(workers_, [&](int part) {
+    const auto [first, last] = stretch(1, lasti_, part);
+    auto& scratch = work.parts[static_cast<std::size_t>(part)].gk;
+    for (int l = first; l <= last; ++l) {
+      if (!needs(l) && !needs(std::min(l + 1, ngrid_))) continue;
+      face_fluxes(*work.at[static_cast<std::size_t>(l - 1)], *work.at[static_cast<std::size_t>(l)], ycol(l),
+                  ycol(l + 1), psi(l + 1) - psi(l), npde_, nspec_, work.faces[static_cast<std::size_t>(l)], scratch,
+                  !sw_.redu);
+    }
+  });
+}
+
+// The rows of the interior point l (window positions l-2, l-1, l).
+void ResidualCall::rows_on_workers() {
+  run_on_workers(workers_, [&](int part) {
+    auto& own = work.parts[static_cast<std::size_t>(part)];
+    RowContext ctx = rows_;
+    ctx.win = &own.win;
+    ctx.dk = &own.dk;
+    ctx.ck = &own.ck;
+    ctx.wdot = &own.wdot;
+    ctx.transport = &own.transport;
+    const auto [first, last] = stretch(2, lasti_, part);
+    for (int l = first; l <= last; ++l) {
+      if (!needs(l)) {
+        from_base(l);
+        continue;
+      }
+      own.win.pt = {work.at[static_cast<std::size_t>(l - 2)], work.at[static_cast<std::size_t>(l - 1)],
+                    work.at[static_cast<std::size_t>(l)]};
+      own.win.y = {ycol(l - 1), ycol(l), ycol(l + 1)};
+      own.win.dpsim = psi(l) - psi(l - 1);
+      own.win.dpsip = psi(l + 1) - psi(l);
+      own.win.dpsih = 0.5 * (own.win.dpsim + own.win.dpsip);
+      ctx.l = l;
+      ctx.f = fcol(l);
+      ctx.fm = &work.faces[static_cast<std::size_t>(l - 1)];
+      ctx.fp = &work.faces[static_cast<std::size_t>(l)];
+      interior_rows(ctx);
+    }
+  });
+}
+
+void ResidualCall::sweep() {
+  for (int l = 0; l <= lasti_; ++l) {
+    enter_point(l);
+    keep_reduced_state(l);
+    face(l);
+    interior_point(l);
+    inner_boundary(l);
+    mechanism_values(l);
+    outer_boundary(l);
+    local_analyses(l);
+    if (btest(Btest::kEcho) != 0 && l > 1) test_print(*win_.pt[1], nspec_);
+    shift_window(l);
+  }
+}
+
+// The point entering slot +1: evaluated, or taken from the cache when it is not perturbed.
+void ResidualCall::enter_point(int l) {
+  const int ips = point_of(l);
+  const double* yk = ycol(ips);
+  const int iper = perturbed(ips);
+  PointData* in = nullptr;
+  if (spread_) {
+    in = work.at[static_cast<std::size_t>(l)];
+  } else if (ifcn_ == 0 || iper != 0) {
+    PointData& s = work.scratch[static_cast<std::size_t>(l % 3)];
+    const bool ordinary = ifcn_ == 0;
+    if (ahead_ && work.status[static_cast<std::size_t>(l)] == 0) {
+      take_ahead(work.ahead[static_cast<std::size_t>(l)], s);
+    } else {
+      evaluate(s, yk, npde_, nspec_, sw_, source_at(yk), rpar_, ipar_, ifcn_);
+    }
+    transport_velocity(s, yk[kr_ - 1], sw_);
+    if (ordinary && ifcn_ == 0) {
+      bsave(l + 1).swap(s);
+      in = &bsave(l + 1);
+    } else {
+      in = &s;
+    }
+  } else {
+    in = &bsave(l + 1);
+  }
+  win_.pt[2] = in;
+  win_.y[2] = yk;
+}
+
+// Reduced chemistry: the full state of the point that entered, for the boundaries and the output.
+void ResidualCall::keep_reduced_state(int l) {
+  if (!sw_.redu || l + 1 > ngrid_) return;
+  const PointData* in = win_.pt[2];
+  double* v = bsred.data() + static_cast<std::ptrdiff_t>(point_of(l) - 1) * npdd_;
+  v[locs(Locs::kR) - 1] = in->r;
+  v[locs(Locs::kP) - 1] = in->p;
+  v[locs(Locs::kT) - 1] = sw_.convar ? in->htot : in->t;
+  if (locs(Locs::kU) != 0) v[locs(Locs::kU) - 1] = in->u;
+  if (locs(Locs::kRhoV) != 0) v[locs(Locs::kRhoV) - 1] = in->vx;
+  if (locs(Locs::kG) != 0) v[locs(Locs::kG) - 1] = in->vy;
+  if (locs(Locs::kVt) != 0) v[locs(Locs::kVt) - 1] = in->vz;
+  for (int k = 0; k < nspec_; ++k) v[locs(Locs::kSpecies) - 1 + k] = in->w[static_cast<std::size_t>(k)];
+}
+
+// Face l+1/2.
+void ResidualCall::face(int l) {
+  if (l == 0) return;
+  win_.dpsip = (l + 1 == ngrid_ + 1) ? psi(2) - psi(1) : psi(l + 1) - psi(l);
+  if (spread_) {
+    std::swap(win_.face[1], work.faces[static_cast<std::size_t>(l)]);
+  } else if (needs(l) || needs(std::min(l + 1, ngrid_))) {
+    face_fluxes(*win_.pt[1], *win_.pt[2], win_.y[1], win_.y[2], win_.dpsip, npde_, nspec_, win_.face[1], work.gk,
+                !sw_.redu);
+  }
+}
+
+// Interior point l: its mesh values and its rows (spread over the workers, they are in place
+// already).
+void ResidualCall::interior_point(int l) {
+  if (l <= 1) return;
+  win_.dpsih = 0.5 * (win_.dpsim + win_.dpsip);
+  if (l == 2) {
+    store_mesh(1, *win_.pt[0]);
+    store_mesh(2, *win_.pt[1]);
+  }
+  if (l + 1 <= ngrid_) store_mesh(l + 1, *win_.pt[2]);
+  rows_.l = l;
+  rows_.f = fcol(l);
+  if (!spread_) {
+    if (needs(l)) {
+      interior_rows(rows_);
+    } else {
+      from_base(l);
+    }
+  }
+  if (sw_.cycl) fcol(1)[kr_ - 1] = win_.pt[2]->r - bfix.rfix;
+}
+
+ResidualCall::Side ResidualCall::side(int index) const {
+  if (index == 0) {
+    return {.index = 0, .item = sw_.iitem, .ispe = sw_.iispe, .nsspec = nodlef_, .w = boco.at(Boco::wi(1)),
+            .z = boco.at(Boco::zi(1)), .t = boco(Boco::kTi), .h = boco(Boco::kHi)};
+  }
+  return {.index = 1, .item = sw_.iotem, .ispe = sw_.iospe, .nsspec = nodrig_, .w = boco.at(Boco::wo(1)),
+          .z = boco.at(Boco::zo(1)), .t = boco(Boco::kTo), .h = boco(Boco::kHo)};
+}
+
+double ResidualCall::surface_rows(const Side& s, const PointData& b, const PointData& n, FaceData& fc, double h,
+                                  const double* ys, double* fs) {
+  double stef = 0.0;
+  tqrsbo(s.item, s.ispe, sw_.multip ? 1 : 0, s.w, s.z, s.t, s.h, boco(Boco::kGra), nspec_, s.nsspec, npdd_, t_, fbou_,
+         b.iex, b.t, n.t, b.p, n.p, b.cf, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.w.data(), n.w.data(),
+         b.x.data(), n.x.data(), b.ctot, b.c.data(), b.xla, fc.q, b.ddf.data(), b.dtf.data(), fc.jk.data(), b.hi.data(),
+         b.htot, n.htot, ys, fs, stef, b.xmmm, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
+         boco(Boco::kFacO));
+  return stef;
+}
+
+void ResidualCall::boundary_column(const Side& s, int k, const double* yb, const double* yn) {
+  double* fk = fcol(k);
+  if (sw_.redu) {
+    reduced_boundary(s.index, s.item, s.ispe, npde_, fbou_, yb, yn, fk);
+  } else {
+    for (int i = 0; i < npde_; ++i) fk[i] = fbou_[i];
+  }
+}
+
+// Inner boundary: window slots 0, 1, 2 are the points 1, 2, 3.
+void ResidualCall::inner_boundary(int l) {
+  if (l != kInnerAt || sw_.cycl) return;
+  if (!needs(1)) {
+    from_base(1);
+    std::copy(work.fsibase.begin(), work.fsibase.end(), fsi_);
+    return;
+  }
+  const PointData& b = *win_.pt[0];
+  const PointData& n = *win_.pt[1];
+  const double h = psi(2) - psi(1);
+  if (bfix.jfix < 2) {
+    fbou_[kr_ - 1] = b.r - (sw_.multip ? boco(Boco::kRi) : bfix.rfix);
+  } else {
+    fbou_[kr_ - 1] = boundary_coordinate(b, n, h, sw_.alpha, b.trcl / b.ril);
+  }
+  const Side inner = side(0);
+  const double stef = surface_rows(inner, b, n, win_.face[0], h, ysi_, fsi_);
+  tqribo(npdd_, t_, fbou_, 0, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
+         n.vx, b.vy, n.vy, b.vz, n.vz, stef, win_.face[0].q, b.htot, b.ctot, b.xmmm, h);
+  boundary_column(inner, 1, win_.y[0], win_.y[1]);
+}
+
+// The mechanism data of interior point l-1 (the point in slot 0).
+void ResidualCall::mechanism_values(int l) {
+  if (!sw_.mecout || l <= 1) return;
+  const PointData& d = *win_.pt[1];
+  std::vector<double> diff(static_cast<std::size_t>(nspec_)), rate(diff.size());
+  for (int k = 0; k < nspec_; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    diff[kk] = -work.dk[kk] / d.rho;
+    rate[kk] = d.rate[kk] / d.rho;
+  }
+  recio::write(units::kMechData, "('>VALUES AT GRIDP. NO.:',I3)", l);
+  recio::write(units::kMechData, "('>DIFF(NSPEC),RATE(NPEC)/RHO,DPSIP,R,RHO')");
+  recio::write(units::kMechData, "(7(E10.3,1X))", std::span<const double>(diff));
+  recio::write(units::kMechData, "(7(E10.3,1X))", std::span<const double>(rate));
+  recio::write(units::kMechData, "(7(E10.3,1X))", win_.dpsip, d.r, d.rho, psi(l));
+}
+
+// Outer boundary: window slots 0, 1, 2 are the points NGRID-2, NGRID-1, NGRID.
+void ResidualCall::outer_boundary(int l) {
+  if (l != lasti_ || sw_.cycl) return;
+  if (!needs(ngrid_)) {
+    from_base(ngrid_);
+    std::copy(work.fsobase.begin(), work.fsobase.end(), fso_);
+    return;
+  }
+  const PointData& b = *win_.pt[2];
+  const PointData& n = *win_.pt[1];
+  const double h = psi(ngrid_) - psi(ngrid_ - 1);
+  if (bfix.jfix == ngrid_) {
+    fbou_[kr_ - 1] = b.r - bfix.rfix;
+  } else {
+    const double mfac = sw_.pipe ? 0.5 * (n.rho * n.u + b.rho * b.u) : b.trcl / b.ril;
+    fbou_[kr_ - 1] = 1.0 - mfac * (b.r * b.ril - n.r * n.ril) / (h * (sw_.alpha + 1));
+  }
+  tqrobo(npdd_, t_, fbou_, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
+         n.vx, b.vy, n.vy, b.vz, n.vz, b.ctot, b.xmmm, h);
+  const Side outer = side(1);
+  surface_rows(outer, b, n, win_.face[1], h, yso_, fso_);
+  boundary_column(outer, ngrid_, win_.y[2], win_.y[1]);
+}
+
+// Local analyses of a stored profile: the inner surface once, then every interior point.
+void ResidualCall::local_analyses(int l) {
+  if (sw_.infeva >= 0) return;
+  const int n = nspec_ + 2;
+  const auto lenw = static_cast<std::size_t>(std::max(kLenw, n * n + 6 * n));
+  if (work.analysis.size() < lenw) work.analysis.assign(lenw, 0.0);
+  const int lrw = static_cast<int>(work.analysis.size());
+  double* rw = work.analysis.data();
+  if (l == kInnerAt && !sw_.cycl && sw_.iispe == 3) {
+    binfev(1) = 1;
+    tqrevs(sw_.infeva, t_, win_.pt[0]->t, win_.pt[0]->c.data(), ysi_, fsi_, lrw, rw, rpar_, ipar_);
+    binfev(1) = 0;
+  }
+  if (l <= 1) return;
+  const PointData& d = *win_.pt[1];
+  const int ks = locs(Locs::kSpecies) - 1;
+  if (sw_.infeva < -4) {
+    tqrang(nspec_, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.xmmm, d.ddf.data(), d.xla, d.cp, d.rate.data(),
+           work.dk.data(), work.ck.data(), win_.face[0].g.data() + ks, win_.face[1].g.data() + ks, t_, lrw, rw, rpar_,
+           ipar_);
+  } else {
+    tqreva(sw_.infeva, nspec_, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.rate.data(), work.dk.data(),
+           work.ck.data(), t_, lrw, rw, rpar_, ipar_);
+  }
+}
+
+void ResidualCall::shift_window(int l) {
+  if (l > 0) {
+    std::swap(win_.face[0], win_.face[1]);
+    win_.dpsim = win_.dpsip;
+  }
+  win_.pt[0] = win_.pt[1];
+  win_.y[0] = win_.y[1];
+  win_.pt[1] = win_.pt[2];
+  win_.y[1] = win_.y[2];
+}
+
+void ResidualCall::close_cycle() {
+  if (!sw_.cycl) return;
+  const int ks = locs(Locs::kSpecies), kp = locs(Locs::kP), kt = locs(Locs::kT);
+  double* f1 = fcol(1);
+  const double* fn = fcol(ngrid_);
+  for (int pos = ks; pos < ks + nspec_; ++pos) f1[pos - 1] = fn[pos - 1];
+  f1[kp - 1] = ycol(1)[kp - 1] - ycol(ngrid_)[kp - 1];
+  f1[kt - 1] = fn[kt - 1];
+}
+
+void ResidualCall::keep_base() {
+  if (ifcn_ == 0 && marked_ && !sw_.cycl) {
+    work.fbase.assign(f_, f_ + static_cast<std::ptrdiff_t>(npde_) * ngrid_);
+    work.fsibase.assign(fsi_, fsi_ + nodlef_);
+    work.fsobase.assign(fso_, fso_ + nodrig_);
+    work.ebase.resize(static_cast<std::size_t>(ngrid_));
+    for (int k = 1; k <= std::min(ngrid_, mesh.points()); ++k) work.ebase[static_cast<std::size_t>(k - 1)] = mesh.e(k);
+    work.base_ngrid = ngrid_;
+    work.base_npde = npde_;
+  } else if (ifcn_ == 9) {
+    work.base_ngrid = -1;
+  }
+}
+
 }  // namespace
 
 void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double* f, const double* ysi, double* fsi,
             const double* yso, double* fso, const double* rpar, const int* ipar, int& ifcn, const int* imark) {
-  const ResidualSwitches sw = switches(npde, nspec);
-  check_options(sw);
-
-  const int ngrid = ipar[1];
-  const int nodlef = ipar[4];
-  const int nodrig = ipar[5];
-  bnman(1) = ipar[8];
-  const int npdeg = locs(Locs::kNpdeg);
-  const int kirsi = 2;
-  const int lasti = sw.cycl ? ngrid : ngrid - 1;
-  const int npdd = nspec + npdeg;
-  const int nc = nspec + pub::bnreac.ntb + 1;
-  binfev(1) = 0;
-  work.size(nspec, npde, nc);
-  bsave.size(nspec, npde, nc, ngrid + 1);
-  btemp.room(ngrid);
-  if (sw.redu) bsred.resize(static_cast<std::size_t>(npdd) * static_cast<std::size_t>(ngrid));
-  Window& win = work.win;
-  std::fill(work.fbou.begin(), work.fbou.end(), 0.0);
-
-  if (sw.mecout) {
-    recio::write(units::kMechData, "('>DATA',75('-'))");
-    recio::write(units::kMechData, "(I3,5X,1PE10.3,' NUMBER OF GRIDS, CURRENT TIME')", ngrid, t);
-  }
-
-  auto ycol = [&](int k) { return y + static_cast<std::ptrdiff_t>(k - 1) * npde; };
-  auto fcol = [&](int k) { return f + static_cast<std::ptrdiff_t>(k - 1) * npde; };
-  const int kr = locs(Locs::kR);
-  const int shape = std::abs(sw.infso);
-  double* fbou = work.fbou.data();
-
-  RowContext rows;
-  rows.sw = &sw;
-  rows.win = &win;
-  rows.npde = npde;
-  rows.nspec = nspec;
-  rows.ngrid = ngrid;
-  rows.npdeg = npdeg;
-  rows.dk = &work.dk;
-  rows.ck = &work.ck;
-  rows.wdot = &work.wdot;
-  rows.fm = &win.face[0];
-  rows.fp = &win.face[1];
-
-  // A difference quotient of the banded integrator perturbs a few points at a time: the rows of a
-  // point whose window holds none of them are those of the last ordinary evaluation.
-  // The band and block-tridiagonal integrators mark the perturbed components of their difference
-  // quotients. Surface and droplet unknowns carry no gas marks, so with them every row is evaluated.
-  const bool marked = binfo(Binfo::kIntegrator) == 1 || (binfo(Binfo::kIntegrator) == 2 && !sw.cycl);
-  const bool gas_only = nodlef == 0 && nodrig == 0 && ipar[kIparNeqp - 1] == 0;
-  const bool partial = ifcn != 0 && marked && gas_only && !sw.cycl && !sw.mecout && sw.infeva == 0 &&
-                       btest(Btest::kEcho) == 0 && work.base_ngrid == ngrid && work.base_npde == npde;
-  if (partial) {
-    std::vector<char>& need = work.need;
-    need.assign(static_cast<std::size_t>(ngrid + 2), 0);
-    for (int k = 1; k <= ngrid; ++k) {
-      const int* mk = imark + static_cast<std::ptrdiff_t>(k - 1) * npde;
-      bool perturbed = false;
-      for (int i = 0; i < npde && !perturbed; ++i) perturbed = mk[i] != 0;
-      if (!perturbed) continue;
-      for (int j = std::max(1, k - 1); j <= std::min(ngrid, k + 1); ++j) need[static_cast<std::size_t>(j)] = 1;
-    }
-  }
-  auto needs = [&](int k) { return !partial || work.need[static_cast<std::size_t>(k)] != 0; };
-  auto from_base = [&](int k) {
-    const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(npde);
-    std::copy(work.fbase.begin() + static_cast<std::ptrdiff_t>(at),
-              work.fbase.begin() + static_cast<std::ptrdiff_t>(at) + npde, fcol(k));
-    if (k <= mesh.points()) mesh.e(k) = work.ebase[static_cast<std::size_t>(k - 1)];
-  };
-
-  auto point_of = [&](int l) { return l + 1 == ngrid + 1 ? 2 : l + 1; };
-  // Marks of the point's variables (1 when the integrator's marks are not read).
-  auto perturbed = [&](int ips) {
-    int iper = 1;
-    if (marked) {
-      iper = 0;
-      const int* mk = imark + static_cast<std::ptrdiff_t>(ips - 1) * npde;
-      for (int i = 0; i < npde; ++i) iper += mk[i];
-    }
-    return iper;
-  };
-
-  // The points this call evaluates, ahead of the sweep on several threads; each worker takes the
-  // points of its own stretch of the grid, so that it meets their temperatures again in its own
-  // table. The sweep takes the values as it would have computed them.
-  const int threads = points_apart(sw) ? point_threads() : 1;
-  const bool ahead = threads > 1;
-  int workers = 1;
-  if (ahead) {
-    work.todo.clear();
-    for (int l = 0; l <= lasti; ++l)
-      if (ifcn == 0 || perturbed(point_of(l)) != 0) work.todo.push_back(l);
-    const auto count = static_cast<std::size_t>(lasti + 1);
-    if (work.ahead.size() < count) work.ahead.resize(count);
-    for (std::size_t l = 0; l < count; ++l) {
-      const PointData& a = work.ahead[l];
-      if (std::ssize(a.w) != nspec || std::ssize(a.dtdy) != npde || std::ssize(a.c) != nc)
-        size_ahead(work.ahead[l], nspec, npde, nc);
-    }
-    work.status.assign(count, -1);
-    const double load = static_cast<double>(work.todo.size()) * (nspec * nspec + pub::bnreac.nreacg);
-    const int n = load < threaded_work ? 1 : std::min<int>(threads, static_cast<int>(work.todo.size()));
-    workers = n;
-    ClockScope scope(run_clock().properties);
-    run_on_workers(n, [&](int part) {
-      for (const int l : work.todo) {
-        const int ips = point_of(l);
-        if (std::min((ips - 1) * n / ngrid, n - 1) != part) continue;
-        const double* yk = ycol(ips);
-        int status = 0;
-        evaluate_point(work.ahead[static_cast<std::size_t>(l)], yk, npde, nspec, sw, source(shape, t, yk[kr - 1]),
-                       rpar, ipar, status);
-        work.status[static_cast<std::size_t>(l)] = status;
-      }
-    });
-  }
-
-  // With every point evaluated ahead on several workers, the faces and the interior rows are
-  // computed on them too, each from the same values as in the sweep; the sweep below then walks
-  // the window for the boundaries only.
-  const bool spread = ahead && workers > 1 && !sw.cycl &&
-                      std::none_of(work.status.begin(), work.status.begin() + lasti + 1, [](int st) { return st > 0; });
-  if (spread) {
-    const auto count = static_cast<std::size_t>(lasti + 1);
-    work.size_spread(count, workers);
-    for (int l = 0; l <= lasti; ++l) {
-      const int ips = point_of(l);
-      PointData* d = &bsave(l + 1);
-      if (ifcn == 0 || perturbed(ips) != 0) {
-        if (ifcn == 0) {
-          take_ahead(work.ahead[static_cast<std::size_t>(l)], *d);
-        } else {
-          d = &work.ahead[static_cast<std::size_t>(l)];
-        }
-        transport_velocity(*d, ycol(ips)[kr - 1], sw);
-      }
-      work.at[static_cast<std::size_t>(l)] = d;
-    }
-    // Positions lo..hi in `workers` stretches: the first and last of stretch `part`.
-    auto stretch = [&](int lo, int hi, int part) {
-      const int span = hi - lo + 1;
-      return std::pair<int, int>{lo + span * part / workers, lo + span * (part + 1) / workers - 1};
-    };
-    auto face_of = [&](int l) -> FaceData& { return work.faces[static_cast<std::size_t>(l)]; };
-    auto point_at = [&](int l) -> PointData& { return *work.at[static_cast<std::size_t>(l)]; };
-    // Face l+1/2 between the points l and l+1 (window positions l-1 and l).
-    run_on_workers(workers, [&](int part) {
-      const auto [first, last] = stretch(1, lasti, part);
-      auto& scratch = work.parts[static_cast<std::size_t>(part)].gk;
-      for (int l = first; l <= last; ++l) {
-        if (!needs(l) && !needs(std::min(l + 1, ngrid))) continue;
-        face_fluxes(point_at(l - 1), point_at(l), ycol(l), ycol(l + 1), psi(l + 1) - psi(l), npde, nspec, face_of(l),
-                    scratch, !sw.redu);
-      }
-    });
-    // The rows of the interior point l (window positions l-2, l-1, l).
-    run_on_workers(workers, [&](int part) {
-      auto& own = work.parts[static_cast<std::size_t>(part)];
-      RowContext ctx = rows;
-      ctx.win = &own.win;
-      ctx.dk = &own.dk;
-      ctx.ck = &own.ck;
-      ctx.wdot = &own.wdot;
-      const auto [first, last] = stretch(2, lasti, part);
-      for (int l = first; l <= last; ++l) {
-        if (!needs(l)) {
-          from_base(l);
-          continue;
-        }
-        own.win.pt = {&point_at(l - 2), &point_at(l - 1), &point_at(l)};
-        own.win.y = {ycol(l - 1), ycol(l), ycol(l + 1)};
-        own.win.dpsim = psi(l) - psi(l - 1);
-        own.win.dpsip = psi(l + 1) - psi(l);
-        own.win.dpsih = 0.5 * (own.win.dpsim + own.win.dpsip);
-        ctx.l = l;
-        ctx.f = fcol(l);
-        ctx.fm = &face_of(l - 1);
-        ctx.fp = &face_of(l);
-        interior_rows(ctx);
-      }
-    });
-  }
-
-  for (int l = 0; l <= lasti; ++l) {
-    const int ips = point_of(l);
-    const double* yk = ycol(ips);
-
-    // The point entering slot +1: evaluated, or taken from the cache when it is not perturbed.
-    const int iper = perturbed(ips);
-    PointData* in = nullptr;
-    if (spread) {
-      in = work.at[static_cast<std::size_t>(l)];
-    } else if (ifcn == 0 || iper != 0) {
-      PointData& s = work.scratch[static_cast<std::size_t>(l % 3)];
-      const bool ordinary = ifcn == 0;
-      if (ahead && work.status[static_cast<std::size_t>(l)] == 0) {
-        take_ahead(work.ahead[static_cast<std::size_t>(l)], s);
-      } else {
-        evaluate(s, yk, npde, nspec, sw, source(shape, t, yk[kr - 1]), rpar, ipar, ifcn);
-      }
-      transport_velocity(s, yk[kr - 1], sw);
-      if (ordinary && ifcn == 0) {
-        bsave(l + 1).swap(s);
-        in = &bsave(l + 1);
-      } else {
-        in = &s;
-      }
-    } else {
-      in = &bsave(l + 1);
-    }
-    win.pt[2] = in;
-    win.y[2] = yk;
-
-    if (sw.redu && l + 1 <= ngrid) {
-      double* v = bsred.data() + static_cast<std::ptrdiff_t>(ips - 1) * npdd;
-      v[locs(Locs::kR) - 1] = in->r;
-      v[locs(Locs::kP) - 1] = in->p;
-      v[locs(Locs::kT) - 1] = sw.convar ? in->htot : in->t;
-      if (locs(Locs::kU) != 0) v[locs(Locs::kU) - 1] = in->u;
-      if (locs(Locs::kRhoV) != 0) v[locs(Locs::kRhoV) - 1] = in->vx;
-      if (locs(Locs::kG) != 0) v[locs(Locs::kG) - 1] = in->vy;
-      if (locs(Locs::kVt) != 0) v[locs(Locs::kVt) - 1] = in->vz;
-      for (int k = 0; k < nspec; ++k) v[locs(Locs::kSpecies) - 1 + k] = in->w[static_cast<std::size_t>(k)];
-    }
-
-    // Face l+1/2.
-    if (l > 0) {
-      win.dpsip = (l + 1 == ngrid + 1) ? psi(2) - psi(1) : psi(l + 1) - psi(l);
-      if (spread) {
-        std::swap(win.face[1], work.faces[static_cast<std::size_t>(l)]);
-      } else if (needs(l) || needs(std::min(l + 1, ngrid))) {
-        face_fluxes(*win.pt[1], *win.pt[2], win.y[1], win.y[2], win.dpsip, npde, nspec, win.face[1], work.gk, !sw.redu);
-      }
-    }
-
-    if (l > 1) {
-      // Interior point l.
-      win.dpsih = 0.5 * (win.dpsim + win.dpsip);
-      if (l == 2) {
-        store_mesh(1, *win.pt[0]);
-        store_mesh(2, *win.pt[1]);
-      }
-      if (l + 1 <= ngrid) store_mesh(l + 1, *win.pt[2]);
-      rows.l = l;
-      rows.f = fcol(l);
-      // Spread over the workers, the rows are in place already.
-      if (!spread) {
-        if (needs(l)) {
-          interior_rows(rows);
-        } else {
-          from_base(l);
-        }
-      }
-      if (sw.cycl) fcol(1)[kr - 1] = win.pt[2]->r - bfix.rfix;
-    }
-
-    if (l == kirsi && !sw.cycl && !needs(1)) {
-      from_base(1);
-      std::copy(work.fsibase.begin(), work.fsibase.end(), fsi);
-    } else if (l == kirsi && !sw.cycl) {
-      // Inner boundary: window slots 0, 1, 2 are the points 1, 2, 3.
-      const PointData& b = *win.pt[0];
-      const PointData& n = *win.pt[1];
-      const double h = psi(2) - psi(1);
-      if (bfix.jfix < 2) {
-        fbou[kr - 1] = b.r - (sw.multip ? boco(Boco::kRi) : bfix.rfix);
-      } else {
-        fbou[kr - 1] = boundary_coordinate(b, n, h, sw.alpha, b.trcl / b.ril);
-      }
-      double stef = 0.0;
-      tqrsbo(sw.iitem, sw.iispe, sw.multip ? 1 : 0, boco.at(Boco::wi(1)), boco.at(Boco::zi(1)), boco(Boco::kTi),
-             boco(Boco::kHi), boco(Boco::kGra), nspec, nodlef, npdd, t, fbou, b.iex, b.t, n.t, b.p, n.p, b.cf, b.rho,
-             n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.w.data(), n.w.data(), b.x.data(), n.x.data(), b.ctot,
-             b.c.data(), b.xla, win.face[0].q, b.ddf.data(), b.dtf.data(), win.face[0].jk.data(), b.hi.data(), b.htot,
-             n.htot, ysi, fsi, stef, b.xmmm, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
-             boco(Boco::kFacO));
-      tqribo(npdd, t, fbou, 0, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
-             n.vx, b.vy, n.vy, b.vz, n.vz, stef, win.face[0].q, b.htot, b.ctot, b.xmmm, h);
-      double* f1 = fcol(1);
-      if (sw.redu) {
-        reduced_boundary(0, sw.iitem, sw.iispe, npde, fbou, win.y[0], win.y[1], f1);
-      } else {
-        for (int i = 0; i < npde; ++i) f1[i] = fbou[i];
-      }
-    }
-
-    if (sw.mecout && l > 1) {
-      const PointData& d = *win.pt[1];
-      std::vector<double> diff(static_cast<std::size_t>(nspec)), rate(diff.size());
-      for (int k = 0; k < nspec; ++k) {
-        const auto kk = static_cast<std::size_t>(k);
-        diff[kk] = -work.dk[kk] / d.rho;
-        rate[kk] = d.rate[kk] / d.rho;
-      }
-      recio::write(units::kMechData, "('>VALUES AT GRIDP. NO.:',I3)", l);
-      recio::write(units::kMechData, "('>DIFF(NSPEC),RATE(NPEC)/RHO,DPSIP,R,RHO')");
-      recio::write(units::kMechData, "(7(E10.3,1X))", std::span<const double>(diff));
-      recio::write(units::kMechData, "(7(E10.3,1X))", std::span<const double>(rate));
-      recio::write(units::kMechData, "(7(E10.3,1X))", win.dpsip, d.r, d.rho, psi(l));
-    }
-
-    if (l == lasti && !sw.cycl && !needs(ngrid)) {
-      from_base(ngrid);
-      std::copy(work.fsobase.begin(), work.fsobase.end(), fso);
-    } else if (l == lasti && !sw.cycl) {
-      // Outer boundary: window slots 0, 1, 2 are the points NGRID-2, NGRID-1, NGRID.
-      const PointData& b = *win.pt[2];
-      const PointData& n = *win.pt[1];
-      const double h = psi(ngrid) - psi(ngrid - 1);
-      if (bfix.jfix == ngrid) {
-        fbou[kr - 1] = b.r - bfix.rfix;
-      } else {
-        const double mfac = sw.pipe ? 0.5 * (n.rho * n.u + b.rho * b.u) : b.trcl / b.ril;
-        fbou[kr - 1] = 1.0 - mfac * (b.r * b.ril - n.r * n.ril) / (h * (sw.alpha + 1));
-      }
-      tqrobo(npdd, t, fbou, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
-             n.vx, b.vy, n.vy, b.vz, n.vz, b.ctot, b.xmmm, h);
-      double stef = 0.0;
-      tqrsbo(sw.iotem, sw.iospe, sw.multip ? 1 : 0, boco.at(Boco::wo(1)), boco.at(Boco::zo(1)), boco(Boco::kTo),
-             boco(Boco::kHo), boco(Boco::kGra), nspec, nodrig, npdd, t, fbou, b.iex, b.t, n.t, b.p, n.p, b.cf, b.rho,
-             n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.w.data(), n.w.data(), b.x.data(), n.x.data(), b.ctot,
-             b.c.data(), b.xla, win.face[1].q, b.ddf.data(), b.dtf.data(), win.face[1].jk.data(), b.hi.data(), b.htot,
-             n.htot, yso, fso, stef, b.xmmm, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
-             boco(Boco::kFacO));
-      double* fn = fcol(ngrid);
-      if (sw.redu) {
-        reduced_boundary(1, sw.iotem, sw.iospe, npde, fbou, win.y[2], win.y[1], fn);
-      } else {
-        for (int i = 0; i < npde; ++i) fn[i] = fbou[i];
-      }
-    }
-
-    if (sw.infeva < 0) {
-      // Local analyses of a stored profile: the inner surface once, then every interior point.
-      const int n = nspec + 2;
-      const auto lenw = static_cast<std::size_t>(std::max(kLenw, n * n + 6 * n));
-      if (work.analysis.size() < lenw) work.analysis.assign(lenw, 0.0);
-      const int lrw = static_cast<int>(work.analysis.size());
-      double* rw = work.analysis.data();
-      if (l == kirsi && !sw.cycl && sw.iispe == 3) {
-        binfev(1) = 1;
-        tqrevs(sw.infeva, t, win.pt[0]->t, win.pt[0]->c.data(), ysi, fsi, lrw, rw, rpar, ipar);
-        binfev(1) = 0;
-      }
-      if (l > 1) {
-        const PointData& d = *win.pt[1];
-        const int ks = locs(Locs::kSpecies) - 1;
-        if (sw.infeva < -4) {
-          tqrang(nspec, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.xmmm, d.ddf.data(), d.xla, d.cp,
-                 d.rate.data(), work.dk.data(), work.ck.data(), win.face[0].g.data() + ks, win.face[1].g.data() + ks, t,
-                 lrw, rw, rpar, ipar);
-        } else {
-          tqreva(sw.infeva, nspec, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.rate.data(), work.dk.data(),
-                 work.ck.data(), t, lrw, rw, rpar, ipar);
-        }
-      }
-    }
-
-    if (btest(Btest::kEcho) != 0 && l > 1) test_print(*win.pt[1], nspec);
-
-    // Shift the window.
-    if (l > 0) {
-      std::swap(win.face[0], win.face[1]);
-      win.dpsim = win.dpsip;
-    }
-    win.pt[0] = win.pt[1];
-    win.y[0] = win.y[1];
-    win.pt[1] = win.pt[2];
-    win.y[1] = win.y[2];
-  }
-
-  if (sw.cycl) {
-    // Point 1 repeats point NGRID.
-    const int ks = locs(Locs::kSpecies), kp = locs(Locs::kP), kt = locs(Locs::kT);
-    double* f1 = fcol(1);
-    const double* fn = fcol(ngrid);
-    for (int pos = ks; pos < ks + nspec; ++pos) f1[pos - 1] = fn[pos - 1];
-    f1[kp - 1] = ycol(1)[kp - 1] - ycol(ngrid)[kp - 1];
-    f1[kt - 1] = fn[kt - 1];
-  }
-
-  // Keep the ordinary evaluation for the difference quotients that follow it.
-  if (ifcn == 0 && marked && !sw.cycl) {
-    work.fbase.assign(f, f + static_cast<std::ptrdiff_t>(npde) * ngrid);
-    work.fsibase.assign(fsi, fsi + nodlef);
-    work.fsobase.assign(fso, fso + nodrig);
-    work.ebase.resize(static_cast<std::size_t>(ngrid));
-    for (int k = 1; k <= std::min(ngrid, mesh.points()); ++k) work.ebase[static_cast<std::size_t>(k - 1)] = mesh.e(k);
-    work.base_ngrid = ngrid;
-    work.base_npde = npde;
-  } else if (ifcn == 9) {
-    work.base_ngrid = -1;
-  }
-
+  ResidualCall call(npde, nspec, t, y, f, ysi, fsi, yso, fso, rpar, ipar, ifcn, imark);
+  call.mark_needed_points();
+  call.evaluate_ahead();
+  call.spread_over_workers();
+  call.sweep();
+  call.close_cycle();
+  call.keep_base();
   if (binfo(Binfo::kReduced) == 1)
     fatal(" REDUCED CHEMISTRY OPTION 1 ENDS THE RUN AFTER ONE EVALUATION OF THE RESIDUAL");
 }

@@ -100,289 +100,400 @@ void face_fluxes(const PointData& a, const PointData& b, const double* ya, const
   out.qc = -0.5 * (a.xla + b.xla) * gamma;
 }
 
-void interior_rows(RowContext& ctx) {
-  const ResidualSwitches& sw = *ctx.sw;
-  Window& win = *ctx.win;
-  const PointData& pa = *win.pt[0];
-  const PointData& pb = *win.pt[1];
-  const PointData& pc = *win.pt[2];
-  const FaceData& fm = *ctx.fm;
-  const FaceData& fp = *ctx.fp;
-  const double hm = win.dpsim, hp = win.dpsip, hh = win.dpsih;
-  const int l = ctx.l;
-  const int nspec = ctx.nspec;
-  const int npdeg = ctx.npdeg;
-  const int alpha = sw.alpha;
-  auto F = [&](int pos) -> double& { return ctx.f[pos - 1]; };
-  const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
-            kvx = locs(Locs::kRhoV), kvy = locs(Locs::kG), kvz = locs(Locs::kVt), ks = locs(Locs::kSpecies);
-  const int jfix = bfix.jfix;
-  const int ifixvar = bfix.ifix;
-  const double rgas = pub::rgas;
+namespace {
 
-  // Mass and geometry factors of the point and of its faces.
-  const double mb = pb.trcl, sb = pb.ril;
-  const double sph = 0.5 * (pb.ril + pc.ril);
-  const double smh = 0.5 * (pa.ril + pb.ril);
-  auto divergence = [&](double gp, double gm) { return (mb / sb) * (sph * gp - smh * gm) / hh; };
+// The rows of one interior point as stages over the window of the call.
+class InteriorRows {
+ public:
+  explicit InteriorRows(RowContext& ctx);
 
+  // The fitted convection weights of the point, computed again when its properties or spacings
+  // changed.
+  void fitted_weights();
+  // Species diffusion terms, corrected to zero total diffusion, and the heat-flux divergence.
+  void diffusion_terms();
+  // Shock flows: viscous stresses, artificial viscosity and their energy terms.
+  void shock_terms();
+  // Coordinate row: dpsi = rho*r^alpha*dr integrated away from the fixing point.
+  void coordinate_row();
+  // Species rows (detailed chemistry) or the rows of the reduced coordinates.
+  void species_rows();
+  void reduced_rows();
+  void energy_row();
+  // Energy analysis: the heating terms per point; production is the heat released by the
+  // reactions, conduction the divergence of lambda*grad(T), diffusion the rest of -div q.
+  void energy_analysis();
+  // Pressure, density and momentum rows.
+  void pressure_rows();
+  // Mass-flux or eigenvalue row.
+  void mass_flux_row();
+  // Counterflow: continuity in the row of v, radial momentum, swirl.
+  void counterflow_rows();
+  // Pipe flow: the species rows per unit of axial velocity.
+  void pipe_rows();
+
+ private:
+  double& F(int pos) { return ctx_.f[pos - 1]; }
+  double divergence(double gp, double gm) const { return (mb_ / sb_) * (sph_ * gp - smh_ * gm) / hh_; }
   // Convection cf*df/dpsi of a quantity whose diffusion coefficient in the rows is gamma (per m):
-  // upwind, or exponentially fitted with lam = rho*cf/(m*gamma).
-  auto fitted_lambda = [&](double gamma) { return gamma > 0.0 ? pb.rho * pb.cf / (mb * gamma) : std::nan(""); };
-  auto convection = [&](double gamma, double fa, double fb, double fc) {
-    if (!sw.fitted) return derup(pb.cf, fa, fb, fc, hm, hp);
-    return derfit(pb.cf, fitted_lambda(gamma), fa, fb, fc, hm, hp);
-  };
+  // upwind, or exponentially fitted with lam = rho*cf/(m*gamma). In counterflow the velocity is an
+  // unknown of the points, and the fitted terms take it at the faces: taken at the point, a
+  // velocity alternating between the points of an uneven grid feeds itself through the density
+  // change of the continuity row and the flame drifts.
+  double fitted_lambda(double gamma) const { return gamma > 0.0 ? pb_.rho * pb_.cf / (mb_ * gamma) : std::nan(""); }
+  // The forward weight of fitwgt; without diffusion the upwind side of cf.
+  double fitted_weight(double gamma) const {
+    double lam = fitted_lambda(gamma);
+    if (std::isnan(lam)) lam = pb_.cf > 0.0 ? INFINITY : -INFINITY;
+    return fitwgt(lam, hm_, hp_);
+  }
+  double weighted(double w, double fa, double fb, double fc) const {
+    if (!sw_.coflow) return derwgt(pb_.cf, w, fa, fb, fc, hm_, hp_);
+    const double cfm = 0.5 * (pa_.cf + pb_.cf), cfp = 0.5 * (pb_.cf + pc_.cf);
+    return derfac(cfm, cfp, w, fa, fb, fc, hm_, hp_);
+  }
+  double convection(double gamma, double fa, double fb, double fc) const {
+    if (!sw_.fitted) return derup(pb_.cf, fa, fb, fc, hm_, hp_);
+    if (sw_.coflow) return weighted(fitted_weight(gamma), fa, fb, fc);
+    return derfit(pb_.cf, fitted_lambda(gamma), fa, fb, fc, hm_, hp_);
+  }
   // The diffusion coefficients: rho*D of species k for its mass fraction (the scaled rho*D' times
   // M/M_k), lambda/cp for the enthalpy, mu for the velocities.
-  auto species_gamma = [&](std::size_t k) { return pb.ddf[k] * pb.xmmm * pub::bxmol.rxmol[k]; };
-  const double heat_gamma = pb.xla / pb.cp;
-  const double momentum_gamma = pb.vis;
-
-  // The fitted weights of the species and of the heat depend on the point and the spacings only:
-  // kept with the point, so that a difference quotient perturbing only its neighbours reuses them.
-  const auto nsw = static_cast<std::size_t>(nspec);
-  PointData& pw = *win.pt[1];
-  if (sw.fitted && (!pw.fit_valid || pw.fit_hm != hm || pw.fit_hp != hp)) {
-    if (pw.fitw.size() < nsw + 1) pw.fitw.assign(nsw + 1, 0.0);
-    auto weight = [&](double gamma) {
-      double lam = fitted_lambda(gamma);
-      if (std::isnan(lam)) lam = pb.cf > 0.0 ? INFINITY : -INFINITY;
-      return fitwgt(lam, hm, hp);
-    };
-    if (pb.cf != 0.0) {
-      for (std::size_t k = 0; k < nsw; ++k) pw.fitw[k] = weight(species_gamma(k));
-      pw.fitw[nsw] = weight(heat_gamma);
-    }
-    pw.fit_hm = hm;
-    pw.fit_hp = hp;
-    pw.fit_valid = true;
+  double species_gamma(std::size_t k) const { return pb_.ddf[k] * pb_.xmmm * pub::bxmol.rxmol[k]; }
+  double heat_gamma() const { return pb_.xla / pb_.cp; }
+  double momentum_gamma() const { return pb_.vis; }
+  // Convection of species k (k < NSPEC) or of the heat (k = NSPEC) with the weights kept with the
+  // point.
+  double kept_convection(std::size_t k, double fa, double fb, double fc) const {
+    if (!sw_.fitted) return derup(pb_.cf, fa, fb, fc, hm_, hp_);
+    return weighted(pw_.fitw[k], fa, fb, fc);
   }
-  // Convection of species k (k < NSPEC) or of the heat (k = NSPEC).
-  auto kept_convection = [&](std::size_t k, double fa, double fb, double fc) {
-    if (!sw.fitted) return derup(pb.cf, fa, fb, fc, hm, hp);
-    return derwgt(pb.cf, pw.fitw[k], fa, fb, fc, hm, hp);
-  };
+  // Viscous term of a transverse velocity component f(slot).
+  double viscous(double fa, double fb, double fc) const {
+    const double php = -0.5 * (pb_.vis + pc_.vis) * grad1(mb_, pc_.trcl, fb, fc, hp_);
+    const double phm = -0.5 * (pa_.vis + pb_.vis) * grad1(pa_.trcl, mb_, fa, fb, hm_);
+    return (mb_ / pb_.rho) * (sph_ * php - smh_ * phm) / (sb_ * hh_);
+  }
+  // The fixing variable's row at the fixing point, kept for the mass-flux row.
+  bool fixing_row() const { return sw_.fixedp && ifixvar_ > npdeg_ && l_ == jfix_; }
 
-  // Species diffusion terms, corrected to zero total diffusion, and the heat-flux divergence.
-  std::vector<double>& dk = *ctx.dk;
+  RowContext& ctx_;
+  const ResidualSwitches& sw_;
+  Window& win_;
+  const PointData &pa_, &pb_, &pc_;
+  PointData& pw_;  // the point of the rows, which keeps its fitted weights
+  const FaceData &fm_, &fp_;
+  const double hm_, hp_, hh_;
+  const int l_, nspec_, npdeg_, alpha_;
+  const int kr_, kp_, kd_, ku_, kt_, kvx_, kvy_, kvz_, ks_;
+  const int jfix_, ifixvar_;
+  const double rgas_;
+  const std::size_t nsw_;
+  // Mass and geometry factors of the point and of its faces.
+  const double mb_, sb_, sph_, smh_;
+
+  // What the stages hand on.
+  double divjq_ = 0.0, divjc_ = 0.0;                             // heat-flux divergence, its conductive part
+  double pigrav_ = 0.0, termqe_ = 0.0, pdivv_ = 0.0, fu_ = 0.0;  // shock terms
+  double resft_ = 0.0;                                           // row of the fixing variable
+  double dmqdt_ = 0.0;                                           // d(1/M)/dt times -M^2
+  double dtdt_ = 0.0;                                            // dT/dt of the point
+  double source_ = 0.0;                                          // artificial heat source
+};
+
+InteriorRows::InteriorRows(RowContext& ctx)
+    : ctx_(ctx),
+      sw_(*ctx.sw),
+      win_(*ctx.win),
+      pa_(*win_.pt[0]),
+      pb_(*win_.pt[1]),
+      pc_(*win_.pt[2]),
+      pw_(*win_.pt[1]),
+      fm_(*ctx.fm),
+      fp_(*ctx.fp),
+      hm_(win_.dpsim),
+      hp_(win_.dpsip),
+      hh_(win_.dpsih),
+      l_(ctx.l),
+      nspec_(ctx.nspec),
+      npdeg_(ctx.npdeg),
+      alpha_(sw_.alpha),
+      kr_(locs(Locs::kR)),
+      kp_(locs(Locs::kP)),
+      kd_(locs(Locs::kD)),
+      ku_(locs(Locs::kU)),
+      kt_(locs(Locs::kT)),
+      kvx_(locs(Locs::kRhoV)),
+      kvy_(locs(Locs::kG)),
+      kvz_(locs(Locs::kVt)),
+      ks_(locs(Locs::kSpecies)),
+      jfix_(bfix.jfix),
+      ifixvar_(bfix.ifix),
+      rgas_(pub::rgas),
+      nsw_(static_cast<std::size_t>(nspec_)),
+      mb_(pb_.trcl),
+      sb_(pb_.ril),
+      sph_(0.5 * (pb_.ril + pc_.ril)),
+      smh_(0.5 * (pa_.ril + pb_.ril)) {}
+
+// The weights depend on the point and the spacings only: kept with the point, so that a
+// difference quotient perturbing only its neighbours reuses them.
+void InteriorRows::fitted_weights() {
+  if (!sw_.fitted || (pw_.fit_valid && pw_.fit_hm == hm_ && pw_.fit_hp == hp_)) return;
+  if (pw_.fitw.size() < nsw_ + 1) pw_.fitw.assign(nsw_ + 1, 0.0);
+  if (pb_.cf != 0.0 || sw_.coflow) {
+    for (std::size_t k = 0; k < nsw_; ++k) pw_.fitw[k] = fitted_weight(species_gamma(k));
+    pw_.fitw[nsw_] = fitted_weight(heat_gamma());
+  }
+  pw_.fit_hm = hm_;
+  pw_.fit_hp = hp_;
+  pw_.fit_valid = true;
+}
+
+void InteriorRows::diffusion_terms() {
+  std::vector<double>& dk = *ctx_.dk;
   double sigma = 0.0;
-  for (int k = 0; k < nspec; ++k) {
+  for (int k = 0; k < nspec_; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    dk[kk] = divergence(fp.jk[kk], fm.jk[kk]);
+    dk[kk] = divergence(fp_.jk[kk], fm_.jk[kk]);
     sigma += dk[kk];
   }
-  for (int k = 0; k < nspec; ++k) dk[static_cast<std::size_t>(k)] -= pb.w[static_cast<std::size_t>(k)] * sigma;
-  const double divjq = divergence(fp.q, fm.q);
-  const double divjc = divergence(fp.qc, fm.qc);
+  for (int k = 0; k < nspec_; ++k) dk[static_cast<std::size_t>(k)] -= pb_.w[static_cast<std::size_t>(k)] * sigma;
+  divjq_ = divergence(fp_.q, fm_.q);
+  divjc_ = divergence(fp_.qc, fm_.qc);
+}
 
-  // Shock flows: viscous stresses, artificial viscosity and their energy terms.
-  double pigrav = 0.0, termqe = 0.0, pdivv = 0.0, fu = 0.0;
-  if (sw.impuls) {
-    const double ua = pa.u, ub = pb.u, uc = pc.u;
-    const double trlmh =
-        -0.5 * (pa.vis + pb.vis) *
-        (2.0 * grad1(pa.trcl, mb, ua, ub, hm) - (2.0 / 3.0) * div1(pa.trcl, mb, pa.ril, sb, ua, ub, hm));
-    const double trlph =
-        -0.5 * (pb.vis + pc.vis) *
-        (2.0 * grad1(mb, pc.trcl, ub, uc, hp) - (2.0 / 3.0) * div1(mb, pc.trcl, sb, pc.ril, ub, uc, hp));
-    const double divu = divce(mb, pa.ril, sb, pc.ril, ua, ub, uc, hm, hp);
-    const double gradu = gradce(mb, ua, ub, uc, hm, hp);
-    const double trl = -pb.vis * (2.0 * gradu - (2.0 / 3.0) * divu);
-    const double ttlir = alpha == 0 ? 0.0 : -alpha * (pb.vis / pb.r) * (2.0 * ub / pb.r - (2.0 / 3.0) * divu);
-    const double divtr = ((mb / sb) * (sph * trlph - smh * trlmh) / hh - ttlir) / pb.rho;
-    const double cq = bart(Bart::kArt);
-    auto artificial = [cq](double rho1, double rho2, double du) {
-      const double q = 0.5 * (rho1 + rho2) * cq * cq * du * du;
-      if (du >= 0.0) return cq >= 0.0 ? 0.0 : -q;
-      return q;
-    };
-    const double qm = artificial(pa.rho, pb.rho, ub - ua);
-    const double qp = artificial(pb.rho, pc.rho, uc - ub);
-    const double termq = (qp - qm) * (mb / pb.rho) / hh;
-    if (l == 2) banal(Banal::kViscosity, 1) = qm;
-    if (l <= banal.points()) banal(Banal::kViscosity, l) = qp;
-    fu = -gradce(mb, pa.p, pb.p, pc.p, hm, hp) / pb.rho - divtr - termq;
-    const double dpa = divpa(mb, pa.ril, sb, pc.ril, ua, ub, uc, hm, hp);
-    pigrav = ttlir * ub + trl * gradu;
-    termqe = 0.5 * (qp + qm) * dpa;
-    pdivv = pb.p * dpa;
-  }
+void InteriorRows::shock_terms() {
+  if (!sw_.impuls) return;
+  const double ua = pa_.u, ub = pb_.u, uc = pc_.u;
+  const double trlmh =
+      -0.5 * (pa_.vis + pb_.vis) *
+      (2.0 * grad1(pa_.trcl, mb_, ua, ub, hm_) - (2.0 / 3.0) * div1(pa_.trcl, mb_, pa_.ril, sb_, ua, ub, hm_));
+  const double trlph =
+      -0.5 * (pb_.vis + pc_.vis) *
+      (2.0 * grad1(mb_, pc_.trcl, ub, uc, hp_) - (2.0 / 3.0) * div1(mb_, pc_.trcl, sb_, pc_.ril, ub, uc, hp_));
+  const double divu = divce(mb_, pa_.ril, sb_, pc_.ril, ua, ub, uc, hm_, hp_);
+  const double gradu = gradce(mb_, ua, ub, uc, hm_, hp_);
+  const double trl = -pb_.vis * (2.0 * gradu - (2.0 / 3.0) * divu);
+  const double ttlir = alpha_ == 0 ? 0.0 : -alpha_ * (pb_.vis / pb_.r) * (2.0 * ub / pb_.r - (2.0 / 3.0) * divu);
+  const double divtr = ((mb_ / sb_) * (sph_ * trlph - smh_ * trlmh) / hh_ - ttlir) / pb_.rho;
+  const double cq = bart(Bart::kArt);
+  auto artificial = [cq](double rho1, double rho2, double du) {
+    const double q = 0.5 * (rho1 + rho2) * cq * cq * du * du;
+    if (du >= 0.0) return cq >= 0.0 ? 0.0 : -q;
+    return q;
+  };
+  const double qm = artificial(pa_.rho, pb_.rho, ub - ua);
+  const double qp = artificial(pb_.rho, pc_.rho, uc - ub);
+  const double termq = (qp - qm) * (mb_ / pb_.rho) / hh_;
+  if (l_ == 2) banal(Banal::kViscosity, 1) = qm;
+  if (l_ <= banal.points()) banal(Banal::kViscosity, l_) = qp;
+  fu_ = -gradce(mb_, pa_.p, pb_.p, pc_.p, hm_, hp_) / pb_.rho - divtr - termq;
+  const double dpa = divpa(mb_, pa_.ril, sb_, pc_.ril, ua, ub, uc, hm_, hp_);
+  pigrav_ = ttlir * ub + trl * gradu;
+  termqe_ = 0.5 * (qp + qm) * dpa;
+  pdivv_ = pb_.p * dpa;
+}
 
-  // Coordinate row: dpsi = rho*r^alpha*dr integrated away from the fixing point.
-  if (l > jfix) {
-    const double dv = volume_difference(pa, pb, hm, alpha);
-    F(kr) = sw.pipe ? 1.0 - 0.5 * (pa.rho * pa.u + pb.rho * pb.u) * dv : 1.0 - (mb / sb) * dv;
-  } else if (l < jfix) {
-    F(kr) = 1.0 - mb * volume_difference(pb, pc, hp, alpha) / sb;
+void InteriorRows::coordinate_row() {
+  if (l_ > jfix_) {
+    const double dv = volume_difference(pa_, pb_, hm_, alpha_);
+    F(kr_) = sw_.pipe ? 1.0 - 0.5 * (pa_.rho * pa_.u + pb_.rho * pb_.u) * dv : 1.0 - (mb_ / sb_) * dv;
+  } else if (l_ < jfix_) {
+    F(kr_) = 1.0 - mb_ * volume_difference(pb_, pc_, hp_, alpha_) / sb_;
   } else {
-    F(kr) = pb.r - bfix.rfix;
+    F(kr_) = pb_.r - bfix.rfix;
   }
+}
 
-  // Species rows.
-  std::vector<double>& ck = *ctx.ck;
-  std::vector<double>& wdot = *ctx.wdot;
-  double resft = 0.0;
-  double dmqdt = 0.0;
-  if (!sw.redu) {
-    for (int k = 0; k < nspec; ++k) {
-      const auto kk = static_cast<std::size_t>(k);
-      ck[kk] = -mb * kept_convection(kk, pa.w[kk], pb.w[kk], pc.w[kk]);
-      double wd = (pb.rate[kk] - dk[kk]) / pb.rho;
-      if (sw.iflow) wd += ck[kk];
-      wdot[kk] = wd;
-      F(ks + k) = wd;
-      dmqdt += wd * pub::bxmol.rxmol[kk];
-    }
-    dmqdt *= -pb.xmmm * pb.xmmm;
-    if (sw.fixedp && ifixvar > npdeg && l == jfix) resft = F(ifixvar);
-  } else {
-    // Reduced coordinates: the transport of h and of the species moles projected onto them,
-    // their convection and their source terms.
-    const int nsr = ctx.npde - npdeg;
-    const int nfs = nspec + 2;
-    // d psi / dt of the transport: h, p, then the species moles.
-    static std::vector<double> z;
-    z.resize(static_cast<std::size_t>(nfs));
-    for (int k = 0; k < nspec; ++k) {
-      const auto kk = static_cast<std::size_t>(k);
-      ck[kk] = -mb * kept_convection(kk, pa.w[kk], pb.w[kk], pc.w[kk]);
-    }
-    z[0] = -divjq / pb.rho;
-    z[1] = 0.0;
-    for (int k = 0; k < nspec; ++k) {
-      const auto kk = static_cast<std::size_t>(k);
-      z[kk + 2] = -dk[kk] / pb.rho * pub::bxmol.rxmol[kk];
-    }
-    for (int j = 0; j < nsr; ++j) {
-      const int pos = ks + j;
-      double v = 0.0;
-      for (int i = 0; i < nfs; ++i) v += pb.proj[static_cast<std::size_t>(i * nsr + j)] * z[static_cast<std::size_t>(i)];
-      if (sw.iflow) v -= mb * kept_convection(nsw, win.y[0][pos - 1], win.y[1][pos - 1], win.y[2][pos - 1]);
-      F(pos) = v + pb.rred[static_cast<std::size_t>(j)] / pb.rho;
-    }
-    if (sw.fixedp && ifixvar > npdeg && l == jfix) resft = F(ifixvar);
+void InteriorRows::species_rows() {
+  std::vector<double>& dk = *ctx_.dk;
+  std::vector<double>& ck = *ctx_.ck;
+  std::vector<double>& wdot = *ctx_.wdot;
+  for (int k = 0; k < nspec_; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    ck[kk] = -mb_ * kept_convection(kk, pa_.w[kk], pb_.w[kk], pc_.w[kk]);
+    double wd = (pb_.rate[kk] - dk[kk]) / pb_.rho;
+    if (sw_.iflow) wd += ck[kk];
+    wdot[kk] = wd;
+    F(ks_ + k) = wd;
+    dmqdt_ += wd * pub::bxmol.rxmol[kk];
   }
+  dmqdt_ *= -pb_.xmmm * pb_.xmmm;
+  if (fixing_row()) resft_ = F(ifixvar_);
+}
 
-  // Energy row.
+// Reduced coordinates: the transport of h and of the species moles projected onto them, their
+// convection and their source terms.
+void InteriorRows::reduced_rows() {
+  std::vector<double>& dk = *ctx_.dk;
+  std::vector<double>& ck = *ctx_.ck;
+  const int nsr = ctx_.npde - npdeg_;
+  const int nfs = nspec_ + 2;
+  // d psi / dt of the transport: h, p, then the species moles.
+  std::vector<double>& z = *ctx_.transport;
+  z.resize(static_cast<std::size_t>(nfs));
+  for (int k = 0; k < nspec_; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    ck[kk] = -mb_ * kept_convection(kk, pa_.w[kk], pb_.w[kk], pc_.w[kk]);
+  }
+  z[0] = -divjq_ / pb_.rho;
+  z[1] = 0.0;
+  for (int k = 0; k < nspec_; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    z[kk + 2] = -dk[kk] / pb_.rho * pub::bxmol.rxmol[kk];
+  }
+  for (int j = 0; j < nsr; ++j) {
+    const int pos = ks_ + j;
+    double v = 0.0;
+    for (int i = 0; i < nfs; ++i) v += pb_.proj[static_cast<std::size_t>(i * nsr + j)] * z[static_cast<std::size_t>(i)];
+    if (sw_.iflow) v -= mb_ * kept_convection(nsw_, win_.y[0][pos - 1], win_.y[1][pos - 1], win_.y[2][pos - 1]);
+    F(pos) = v + pb_.rred[static_cast<std::size_t>(j)] / pb_.rho;
+  }
+  if (fixing_row()) resft_ = F(ifixvar_);
+}
+
+void InteriorRows::energy_row() {
+  const std::vector<double>& wdot = *ctx_.wdot;
   double endwdt = 0.0;
-  if (!sw.redu) {
-    for (int k = 0; k < nspec; ++k) endwdt += pb.hi[static_cast<std::size_t>(k)] * wdot[static_cast<std::size_t>(k)];
-    endwdt *= pb.rho;
-    if (sw.intene) {
+  if (!sw_.redu) {
+    for (int k = 0; k < nspec_; ++k) endwdt += pb_.hi[static_cast<std::size_t>(k)] * wdot[static_cast<std::size_t>(k)];
+    endwdt *= pb_.rho;
+    if (sw_.intene) {
       double s = 0.0;
-      for (int k = 0; k < nspec; ++k)
+      for (int k = 0; k < nspec_; ++k)
         s += wdot[static_cast<std::size_t>(k)] * pub::bxmol.rxmol[static_cast<std::size_t>(k)];
-      endwdt -= rgas * pb.rho * pb.t * s;
+      endwdt -= rgas_ * pb_.rho * pb_.t * s;
     }
   }
   double vgradh = 0.0, vgradp = 0.0, vgradu = 0.0;
-  if (sw.iflow && !sw.pipe) {
-    vgradh = mb * kept_convection(nsw, pa.htot, pb.htot, pc.htot);
-    vgradp = mb * kept_convection(nsw, pa.p, pb.p, pc.p);
-    if (sw.intene) {
-      vgradu = mb * kept_convection(nsw, pa.htot - pa.p / pa.rho, pb.htot - pb.p / pb.rho, pc.htot - pc.p / pc.rho);
+  if (sw_.iflow && !sw_.pipe) {
+    vgradh = mb_ * kept_convection(nsw_, pa_.htot, pb_.htot, pc_.htot);
+    vgradp = mb_ * kept_convection(nsw_, pa_.p, pb_.p, pc_.p);
+    if (sw_.intene) {
+      vgradu = mb_ * kept_convection(nsw_, pa_.htot - pa_.p / pa_.rho, pb_.htot - pb_.p / pb_.rho,
+                                     pc_.htot - pc_.p / pc_.rho);
     }
   }
-  const double source = sw.laser ? pb.soterm : 0.0;
-  const double reshu = source - divjq - pigrav - termqe;
-  const double resene = sw.intene ? reshu - pb.rho * vgradu - pdivv : reshu - pb.rho * vgradh + vgradp;
-  const double comph = 1.0 / (pb.rho * pb.cp);
+  source_ = sw_.laser ? pb_.soterm : 0.0;
+  const double reshu = source_ - divjq_ - pigrav_ - termqe_;
+  const double resene = sw_.intene ? reshu - pb_.rho * vgradu - pdivv_ : reshu - pb_.rho * vgradh + vgradp;
+  const double comph = 1.0 / (pb_.rho * pb_.cp);
   double factor = comph;
-  if (sw.intene) factor = 1.0 / (pb.rho * (pb.cp - rgas / pb.xmmm));
-  if (sw.convar) factor = 1.0 / pb.rho;
+  if (sw_.intene) factor = 1.0 / (pb_.rho * (pb_.cp - rgas_ / pb_.xmmm));
+  if (sw_.convar) factor = 1.0 / pb_.rho;
   // dT/dt of the point; in the enthalpy form (dh/dt - sum h_k*dw_k/dt)/cp.
-  double dtdt = (resene - endwdt) * (sw.intene ? factor : comph);
-  F(kt) = sw.convar ? resene * factor : dtdt;
-  if (sw.iflow && sw.fixedp && ifixvar == kt && l == jfix) {
-    resft = F(kt);
-    dtdt = 0.0;
+  dtdt_ = (resene - endwdt) * (sw_.intene ? factor : comph);
+  F(kt_) = sw_.convar ? resene * factor : dtdt_;
+  if (sw_.iflow && sw_.fixedp && ifixvar_ == kt_ && l_ == jfix_) {
+    resft_ = F(kt_);
+    dtdt_ = 0.0;
   }
-  if (sw.pipe) F(kt) /= pb.u;
-  if (sw.tfix) {
-    F(kt) = 0.0;
+  if (sw_.pipe) F(kt_) /= pb_.u;
+  if (sw_.tfix) {
+    F(kt_) = 0.0;
     factor = 0.0;
   }
-  if (l <= mesh.points()) mesh.e(l) = factor;
+  if (l_ <= mesh.points()) mesh.e(l_) = factor;
+}
 
-  // Energy analysis: the heating terms per point; production is the heat released by the
-  // reactions, conduction the divergence of lambda*grad(T), diffusion the rest of -div q.
-  if (sw.infeva != 0 && l <= banal.points()) {
-    double production = 0.0;
-    for (int k = 0; k < nspec; ++k) production -= pb.hi[static_cast<std::size_t>(k)] * pb.rate[static_cast<std::size_t>(k)];
-    const double conduction = -divjc;
-    const double diffusion = -divjq - conduction;
-    const double dissipation = 0.0 - termqe - pigrav;
-    banal(Banal::kProduction, l) = production;
-    banal(Banal::kConduction, l) = conduction;
-    banal(Banal::kDiffusion, l) = diffusion;
-    banal(Banal::kDissipation, l) = dissipation;
-    banal(Banal::kSource, l) = source;
-    banal(Banal::kTotal, l) = production + conduction + diffusion + dissipation + source;
-  }
+void InteriorRows::energy_analysis() {
+  if (sw_.infeva == 0 || l_ > banal.points()) return;
+  double production = 0.0;
+  for (int k = 0; k < nspec_; ++k)
+    production -= pb_.hi[static_cast<std::size_t>(k)] * pb_.rate[static_cast<std::size_t>(k)];
+  const double conduction = -divjc_;
+  const double diffusion = -divjq_ - conduction;
+  const double dissipation = 0.0 - termqe_ - pigrav_;
+  banal(Banal::kProduction, l_) = production;
+  banal(Banal::kConduction, l_) = conduction;
+  banal(Banal::kDiffusion, l_) = diffusion;
+  banal(Banal::kDissipation, l_) = dissipation;
+  banal(Banal::kSource, l_) = source_;
+  banal(Banal::kTotal, l_) = production + conduction + diffusion + dissipation + source_;
+}
 
-  // Pressure, density and momentum rows.
+void InteriorRows::pressure_rows() {
   const int flow = binfo(Binfo::kFlow);
   if (flow <= 0) {
-    F(kp) = pc.p - pb.p;
+    F(kp_) = pc_.p - pb_.p;
   } else if (flow == 1) {
-    F(kp) = pb.u;
+    F(kp_) = pb_.u;
   } else {
-    F(kp) = pb.p - rgas * pb.rho * pb.t / pb.xmmm;
-    F(kd) = -pb.rho * divpa(mb, pa.ril, sb, pc.ril, pa.u, pb.u, pc.u, hm, hp);
+    F(kp_) = pb_.p - rgas_ * pb_.rho * pb_.t / pb_.xmmm;
+    F(kd_) = -pb_.rho * divpa(mb_, pa_.ril, sb_, pc_.ril, pa_.u, pb_.u, pc_.u, hm_, hp_);
   }
-  if (sw.impuls) F(ku) = fu;
-  if (sw.pipe) {
-    const double xip = 0.5 * (pb.vis + pc.vis) * grad1(mb, pc.trcl, pb.u, pc.u, hp);
-    const double xim = 0.5 * (pa.vis + pb.vis) * grad1(pa.trcl, mb, pa.u, pb.u, hm);
-    F(ku) = (sph * xip - smh * xim) / hh;
-    if (l <= mesh.points()) mesh.e(l) = 1.0 / (pb.rho * pb.u);
+  if (sw_.impuls) F(ku_) = fu_;
+  if (sw_.pipe) {
+    const double xip = 0.5 * (pb_.vis + pc_.vis) * grad1(mb_, pc_.trcl, pb_.u, pc_.u, hp_);
+    const double xim = 0.5 * (pa_.vis + pb_.vis) * grad1(pa_.trcl, mb_, pa_.u, pb_.u, hm_);
+    F(ku_) = (sph_ * xip - smh_ * xim) / hh_;
+    if (l_ <= mesh.points()) mesh.e(l_) = 1.0 / (pb_.rho * pb_.u);
   }
+}
 
-  // Mass-flux or eigenvalue row.
-  if (kvx != 0) {
-    if (sw.multip) {
-      F(kvx) = pb.vx - pa.vx;
-    } else if (sw.fixedp) {
-      if (l < jfix) {
-        F(kvx) = pb.vx - pc.vx;
-      } else if (l > jfix) {
-        F(kvx) = pb.vx - pa.vx;
-      } else {
-        F(kvx) = resft;
-        if (bbgg.impose == 1) F(kvx) = win.y[1][ifixvar - 1] - bbgg.vfix;
-      }
-    } else if (sw.coflow) {
-      F(kvx) = pb.vx - pc.vx;
+void InteriorRows::mass_flux_row() {
+  if (kvx_ == 0) return;
+  if (sw_.multip) {
+    F(kvx_) = pb_.vx - pa_.vx;
+  } else if (sw_.fixedp) {
+    if (l_ < jfix_) {
+      F(kvx_) = pb_.vx - pc_.vx;
+    } else if (l_ > jfix_) {
+      F(kvx_) = pb_.vx - pa_.vx;
+    } else {
+      F(kvx_) = resft_;
+      if (bbgg.impose == 1) F(kvx_) = win_.y[1][ifixvar_ - 1] - bbgg.vfix;
     }
+  } else if (sw_.coflow) {
+    F(kvx_) = pb_.vx - pc_.vx;
   }
+}
 
-  // Counterflow: continuity in the row of v, radial momentum, swirl.
-  if (sw.coflow) {
-    const double drhodt = sw.redu ? 0.0 : pb.rho * (dmqdt / pb.xmmm - dtdt / pb.t);
-    F(ku) = 2.0 * pb.rho * pb.vy + drhodt + div1(pa.trcl, mb, pa.ril, sb, pa.rho * pa.u, pb.rho * pb.u, hm);
-    // Viscous term of a transverse velocity component f(slot).
-    auto viscous = [&](double fa, double fb, double fc) {
-      const double php = -0.5 * (pb.vis + pc.vis) * grad1(mb, pc.trcl, fb, fc, hp);
-      const double phm = -0.5 * (pa.vis + pb.vis) * grad1(pa.trcl, mb, fa, fb, hm);
-      return (mb / pb.rho) * (sph * php - smh * phm) / (sb * hh);
-    };
-    double fg =
-        -pb.vx / pb.rho - viscous(pa.vy, pb.vy, pc.vy) - mb * convection(momentum_gamma, pa.vy, pb.vy, pc.vy) - pb.vy * pb.vy;
-    if (sw.rotap) fg += pb.vz * pb.vz;
-    F(kvy) = fg;
-    if (kvz != 0) {
-      constexpr double g = 1.0;
-      F(kvz) = sw.rotap ? -viscous(pa.vz, pb.vz, pc.vz) - mb * convection(momentum_gamma, pa.vz, pb.vz, pc.vz) -
-                              2.0 * (1.0 + g) * pb.vy * pb.vz
-                        : 0.0;
-    }
+void InteriorRows::counterflow_rows() {
+  if (!sw_.coflow) return;
+  const double drhodt = sw_.redu ? 0.0 : pb_.rho * (dmqdt_ / pb_.xmmm - dtdt_ / pb_.t);
+  // The row holds the balance of the face l-1/2: the fitted form takes 2*rho*G there as the mean
+  // of its two points (second order), the upwind form the value of the point.
+  const double spread = sw_.fitted ? pa_.rho * pa_.vy + pb_.rho * pb_.vy : 2.0 * pb_.rho * pb_.vy;
+  F(ku_) = spread + drhodt + div1(pa_.trcl, mb_, pa_.ril, sb_, pa_.rho * pa_.u, pb_.rho * pb_.u, hm_);
+  double fg = -pb_.vx / pb_.rho - viscous(pa_.vy, pb_.vy, pc_.vy) -
+              mb_ * convection(momentum_gamma(), pa_.vy, pb_.vy, pc_.vy) - pb_.vy * pb_.vy;
+  if (sw_.rotap) fg += pb_.vz * pb_.vz;
+  F(kvy_) = fg;
+  if (kvz_ != 0) {
+    constexpr double g = 1.0;
+    F(kvz_) = sw_.rotap
+                  ? -viscous(pa_.vz, pb_.vz, pc_.vz) - mb_ * convection(momentum_gamma(), pa_.vz, pb_.vz, pc_.vz) -
+                        2.0 * (1.0 + g) * pb_.vy * pb_.vz
+                  : 0.0;
   }
+}
 
-  // Pipe flow: the species rows per unit of axial velocity.
-  if (sw.pipe) {
-    for (int pos = ks; pos <= ctx.npde; ++pos) F(pos) /= pb.u;
+void InteriorRows::pipe_rows() {
+  if (!sw_.pipe) return;
+  for (int pos = ks_; pos <= ctx_.npde; ++pos) F(pos) /= pb_.u;
+}
+
+}  // namespace
+
+void interior_rows(RowContext& ctx) {
+  InteriorRows rows(ctx);
+  rows.fitted_weights();
+  rows.diffusion_terms();
+  rows.shock_terms();
+  rows.coordinate_row();
+  if (ctx.sw->redu) {
+    rows.reduced_rows();
+  } else {
+    rows.species_rows();
   }
+  rows.energy_row();
+  rows.energy_analysis();
+  rows.pressure_rows();
+  rows.mass_flux_row();
+  rows.counterflow_rows();
+  rows.pipe_rows();
 }
 
 }  // namespace tavrun

@@ -46,6 +46,7 @@ struct RowContext {
   std::vector<double>* dk = nullptr;    // species diffusion terms D_k
   std::vector<double>* ck = nullptr;    // species convection terms C_k
   std::vector<double>* wdot = nullptr;  // species right-hand sides
+  std::vector<double>* transport = nullptr;  // reduced chemistry: transport terms of the point
 };
 
 // Face l+1/2 between window slots 1 and 2 with spacing h: gradients and fluxes into `out`.

@@ -71,13 +71,13 @@ void surface_rates(int nspec, int nsspec, double tb, const double* z, const doub
   pub::calsme(nsr, nspec, pub::bxmol.xmol.data(), nsspec, tb, initw(Initw::kSite), z, cb, srate, cc.data(), k.data(),
               grate, fz, rv(rs.ksa), rv(rs.ksb), rv(rs.kse), rv(rs.ksord), rv(rs.ksecv), pub::bnreac.nrps,
               iv(is.ksptr), iv(is.ksspe), iv(is.ksstk), iv(is.kscov), iv(is.kscsp), nmult, bsens.at(Bsens::kReaction),
-              bparm.rpar.data(), pub::binfo(Binfo::kMechAn));
+              bparm.rpar.data(), binfo(Binfo::kMechAn));
 }
 
 }  // namespace
 
 void check_surface_options(int nspec) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   // The species rows of a side with surface-species unknowns need their start values.
   if (info(Binfo::kWInner) == 3 && bnreacs(Bnreacs::kNsi) == 0)
     fatal(" SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE");
@@ -113,7 +113,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
             double ctotb, const double* cb, double xlab, double qface, const double* rhodb, const double* dtnb,
             double* jd, const double* hib, double hb, double h1, const double* z, double* fz, double& stef,
             double /*xmb*/, double dpsi, double /*freqi*/, double freqo, double /*faci*/, double faco) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int ks = locs(Locs::kSpecies), kt = locs(Locs::kT);
   auto row = [&](int i) -> double& { return fbou[ks + i - 2]; };  // species i, 1-based
   const double sbdir = rb > r1 ? 1.0 : -1.0;
@@ -232,7 +232,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
             double /*tg*/, double /*sumw*/, const double* hib, double xlab, double hb, const double* z,
             const double* srate, double stef, double mb, double /*vconv*/, double qface, const double* grate,
             const double* jd, double dpsi, double& ft) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const bool droplet = info(Binfo::kFlow) == -5;
   const double epsw = parrad(1), epsa = parrad(2), epsb = parrad(3), trad = parrad(4), cwir = parrad(9);
   double& power = parrad(5);

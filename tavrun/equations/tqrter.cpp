@@ -193,7 +193,7 @@ void tqrcre(int nspec, double /*ctot*/, const double* c, double t, double /*p*/,
   for (int j = 1; j <= bnbrut; ++j) {
     const double arrhenius = std::exp(-bebru(j) / (pub::rgas * t));
     double k = 0.0;
-    if (pub::binfo(Binfo::kSolid) > 0) {
+    if (binfo(Binfo::kSolid) > 0) {
       k = babru(j) * std::pow(t, btbru(j)) * arrhenius;
     } else {
       // Collision form: the reaction probability times a quarter of the mean molecular speed of

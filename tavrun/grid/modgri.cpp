@@ -22,6 +22,10 @@ namespace {
 
 constexpr double kDtmax = 20.0;  // temperature step that keeps the first interval
 constexpr double kRmins = 0.2;   // fraction of the source width bounding the end intervals
+// With grid keeping, the largest share of the monitor that one interval of the kept grid may hold,
+// in intervals of the equidistributed grid: below two, the regrid would move no point farther than
+// the interval it bounds (the grids that a regrid of mode 1 builds hold less than two).
+constexpr double kKeepCoarse = 2.0;
 
 bool verbose() { return btest(Btest::kEcho) != 0; }
 
@@ -53,6 +57,18 @@ int rebuilt_size(int nold, const int* iadd) {
 }
 
 }  // namespace
+
+bool grid_resolves(int mode, int nold, int ngdes, const double* xmesh) {
+  if (nold < 2 || ngdes < 2) return false;
+  const double target = (xmesh[nold - 1] - xmesh[0]) / (ngdes - 1);
+  if (!(target > 0.0)) return true;  // a flat monitor asks for no change
+  if (mode == 2 && nold != ngdes) return false;
+  for (int j = 0; j + 1 < nold; ++j) {
+    const double share = (xmesh[j + 1] - xmesh[j]) / target;
+    if (share >= kKeepCoarse) return false;
+  }
+  return true;
+}
 
 void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, double* y, double* yp, int& ichang,
             int ngmax, int lrw1, double* rw1, int liw1, int* iw1) {
@@ -120,7 +136,10 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   }
 
   bool keep = false;
-  if (mode >= 1) {
+  if (mode >= 1 && binfo(Binfo::kGridKeep) == 1 && grid_resolves(mode, nold, ngdes, xmesh)) {
+    ichang = 0;
+    keep = true;
+  } else if (mode >= 1) {
     comgri(nold, nnew, x, xnew, iw1);
     if (iadd(1) == -1 && iadd(2) == -1) iadd(2) = 0;
     if (std::fabs(ym(it, 3) - ym(it, 2)) > kDtmax) iadd(1) = std::max(iadd(1), 0);

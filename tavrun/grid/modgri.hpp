@@ -17,6 +17,10 @@ ModgriState& modgri_state();
 // the grid and solution were replaced. rw1 needs 7*ngmax + 2 doubles, iw1 ngmax integers.
 void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, double* y, double* yp, int& ichang,
             int ngmax, int lrw1, double* rw1, int liw1, int* iw1);
+// Whether the grid of nold points, with the cumulative grid monitor xmesh(1..nold) of calgri,
+// resolves the monitor as the regrid of MODE to ngdes points would: no interval holds two or more
+// intervals of the equidistributed grid (MODE 2: also the count asked).
+bool grid_resolves(int mode, int nold, int ngdes, const double* xmesh);
 // Splits intervals whose neighbour ratio reaches 2.55, upwards then downwards; stops on overflow.
 void disgri(int& nnew, double* xnew, int ngmax, int& iflag);
 // Per old interval: points to add (> 0), keep (0) or drop the right end point (< 0).

@@ -27,8 +27,8 @@ constexpr int kList = units::kListing;
 }  // namespace
 
 void tqrou1(int npde, int nspec, int ngrid) {
-  const auto& info = pub::binfo;
-  using B = pub::Binfo;
+  const auto& info = binfo;
+  using B = Binfo;
   recio::write(kList, "('1',79X)");
   recio::write(kList, "(1X,//,14('*'),'   TAVLEN   VERSION         7.12.2005   ',14('*'),///)");
   recio::write(kList, "('0',79X)");
@@ -53,8 +53,8 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
             const double* ysi, const double* ypsi, const double* yso, const double* ypso, int npdep, int nspecp,
             int ngridp, int ldp, const double* y, const double* yp, double maxres, int imaxres, const double* /*bint*/,
             int first, int last) {
-  const auto& info = pub::binfo;
-  using B = pub::Binfo;
+  const auto& info = binfo;
+  using B = Binfo;
   if (first != 0) tqrou1(npde, nspec, ngrid);
   tqroul(npde, nspec, ngrid, t, nout, yg, ypg, ysi, yso, npdep, nspecp, ngridp, ldp, y, first);
   recio::write_wide(kList, "('MAX RES.: ',E11.3,5X,'Variable No.: ',I4)", maxres, imaxres);

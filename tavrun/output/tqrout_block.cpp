@@ -43,8 +43,8 @@ void surface(int unit, int n, const double* v, const double* d) {
 void tqrous(int npde, int /*nspec*/, int ngrid, double t, int iunit, const double* yg, const double* ypg,
             const double* ysi, const double* ypsi, const double* yso, const double* ypso, int npdep, int ngridp,
             int ldp, const double* y, const double* yp) {
-  const auto& info = pub::binfo;
-  using B = pub::Binfo;
+  const auto& info = binfo;
+  using B = Binfo;
   recio::write(iunit, "('>DATA',75X)");
   recio::write(iunit, "('> TIME (S) ',1PE10.3,4X,1PE25.18)", t, t);
   if (npdep * ngridp > 0) {

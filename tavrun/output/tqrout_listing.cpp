@@ -22,7 +22,7 @@ namespace tavrun {
 namespace {
 
 using namespace outtab;
-using B = pub::Binfo;
+using B = Binfo;
 
 constexpr int kList = units::kListing;
 constexpr int kChartUnit = 0;  // the listing's chart is prepared but not drawn
@@ -60,7 +60,7 @@ std::vector<double> mole_fractions(int nspec, const double* v) {
 
 // Surface section: surface species, wall and second point, wall energy fluxes.
 void surface_section(int npde, int nspec, int ngrid, const double* yg, const double* ysi, const double* yso) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   surface_values(bnreacs(Bnreacs::kNsi), ysi);
   surface_values(bnreacs(Bnreacs::kNso), yso);
   const int wall = info(B::kWOuter) == 3 ? ngrid : 1;
@@ -105,7 +105,7 @@ void global_table(int npde, int ngrid, const double* yg) {
 
 // Mass fractions in blocks of 10 (wide) or 5 species.
 void species_tables(int npde, int nspec, int ngrid, const double* yg) {
-  const bool wide = pub::binfo(pub::Binfo::kTso) != 0;
+  const bool wide = binfo(Binfo::kTso) != 0;
   const int per = wide ? 10 : 5;
   const int npdeg = locs(Locs::kNpdeg);
   for (int first = 1; first <= nspec; first += per) {
@@ -126,7 +126,7 @@ void species_tables(int npde, int nspec, int ngrid, const double* yg) {
 
 // The chart of the gas profiles, prepared for the chart driver (which draws nothing on unit 0).
 void profile_chart(int npde, int nspec, int ngrid, double t, const double* yg) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int npdeg = locs(Locs::kNpdeg);
   const int nsi = bnreacs(Bnreacs::kNsi);
   std::vector<int> ipl;
@@ -240,25 +240,10 @@ void boundary_fractions(int npde, int ngrid, const double* yg, Point& pt, std::v
   zn = pt.z;
 }
 
-// The row of "fort.87" of a gas point whose quantities pt holds.
-recio::OutList gas_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of, bool counterflow,
-                       const std::vector<double>& z1, const std::vector<double>& zn) {
-  recio::OutList row;
-  row.add(t);
-  for (int pos : column_of) row.add(pos != 0 ? v[pos - 1] : 0.0);
-  row.add(pt.rho).add(pt.h).add(pt.xm).add(pt.w).add(pt.x).add(pt.z);
-  if (counterflow) {
-    std::vector<double> xi(z1.size());
-    for (std::size_t e = 0; e < xi.size(); ++e) xi[e] = (pt.z[e] - zn[e]) / (z1[e] - zn[e]);
-    row.add(xi);
-  }
-  return row;
-}
-
 }  // namespace
 
 int table_records(const std::vector<TableStep>& steps, int nspec) {
-  const bool counterflow = pub::binfo(B::kFlow) == pub::flow::kCounterflow;
+  const bool counterflow = binfo(B::kFlow) == pub::flow::kCounterflow;
   if (recio::open(units::kResultTable, "fort.87", recio::OpenStatus::Old) != recio::kOk) return 0;
   recio::rewind(units::kResultTable);
   std::string rec;
@@ -277,7 +262,7 @@ int table_records(const std::vector<TableStep>& steps, int nspec) {
 
 void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int ngridp, int ldp, const double* y,
                  int first) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int nelem = bnele;
   const bool counterflow = info(B::kFlow) == pub::flow::kCounterflow;
   if (first != 0) {
@@ -293,7 +278,7 @@ void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int
   for (int k = 1; k <= ngrid; ++k) {
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
-    recio::write_items(units::kResultTable, kRow, gas_row(t, v, pt, column_of, counterflow, z1, zn));
+    recio::write_items(units::kResultTable, kRow, result_row(t, v, pt, column_of, counterflow, z1, zn));
   }
   output_state().kept = static_cast<int>(recio::record_number(units::kResultTable));
 }
@@ -301,7 +286,7 @@ void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int
 void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* /*ypg*/,
             const double* ysi, const double* yso, int /*npdep*/, int /*nspecp*/, int ngridp, int ldp, const double* y,
             int first) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const int npdeg = locs(Locs::kNpdeg);
   const int nelem = bnele;
   const bool flat = info(B::kFlow) == pub::flow::kFlatFlame;
@@ -309,7 +294,7 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
 
   // The result table must fit its records; the profile table, which no program reads, may be
   // one column wider (flat flame) and then takes longer records.
-  const int cells = result_cells(npdeg, nspec, nelem, counterflow);
+  const int cells = result_cells(nspec, nelem, counterflow);
   if (cells > kMaxCells) refuse_wide("THE RESULT TABLE fort.87", cells);
 
   // Droplet data, also on the droplet table.
@@ -377,7 +362,7 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   for (int k = 1; k <= ngrid; ++k) {
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
-    recio::write_items(units::kResultTable, kRow, gas_row(t, v, pt, column_of, counterflow, z1, zn));
+    recio::write_items(units::kResultTable, kRow, result_row(t, v, pt, column_of, counterflow, z1, zn));
 
     c += 1.0;
     recio::OutList prof;

@@ -1,4 +1,4 @@
-// Per-point quantities and the headings of the result tables.
+// Per-point quantities, the columns of "fort.87" and the headings of the result tables.
 #include "output/tqrout_table.hpp"
 
 #include <cmath>
@@ -47,7 +47,7 @@ void Point::compute(const double* v) {
   for (int i = 0; i < nspec; ++i) w[static_cast<std::size_t>(i)] = v[npdeg + i];
   p = v[locs(Locs::kP) - 1];
   double cp = 0.0;
-  if (pub::binfo(pub::Binfo::kEnergy) < 2) {
+  if (binfo(Binfo::kEnergy) < 2) {
     t = v[locs(Locs::kT) - 1];
     int nout = 0;
     pub::calhcp(nspec, w.data(), t, thcoef, thtemp, cpi.data(), cp, hi.data(), nout);
@@ -61,7 +61,7 @@ void Point::compute(const double* v) {
   }
   pub::calxmo(nspec, w.data(), xmol, xm);
   rho = p * xm / (pub::rgas * t);
-  if (pub::binfo(pub::Binfo::kFlow) == pub::flow::kFlatFlame) {
+  if (binfo(Binfo::kFlow) == pub::flow::kFlatFlame) {
     double s = 0.0;
     for (int i = 0; i < nspec; ++i) s += w[static_cast<std::size_t>(i)] / xmol[i];
     for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] / xmol[i] / s;
@@ -69,11 +69,11 @@ void Point::compute(const double* v) {
     for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] * xm / xmol[i];
   }
   element_fractions(nspec, nelem, w.data(), z.data());
-  theta = pub::binfo(pub::Binfo::kEnergy) < 2 ? h : t;
+  theta = binfo(Binfo::kEnergy) < 2 ? h : t;
 }
 
-int result_cells(int npdeg, int nspec, int nelem, bool counterflow) {
-  return 1 + npdeg + 3 + 2 * nspec + nelem + (counterflow ? nelem : 0);
+int result_cells(int nspec, int nelem, bool counterflow) {
+  return static_cast<int>(result_columns(nspec, nelem, counterflow).size());
 }
 
 void refuse_wide(const char* table, int cells) {
@@ -83,7 +83,7 @@ void refuse_wide(const char* table, int cells) {
   recio::stop();
 }
 
-std::string result_heading_text(int nspec, int nelem, bool counterflow) {
+std::vector<std::string> result_columns(int nspec, int nelem, bool counterflow) {
   const int npdeg = locs(Locs::kNpdeg);
   std::vector<std::string> cells;
   cells.emplace_back("  Time (s)  ");
@@ -97,9 +97,28 @@ std::string result_heading_text(int nspec, int nelem, bool counterflow) {
   if (counterflow)
     for (int e = 1; e <= nelem; ++e)
       cells.push_back("xi_" + adjustl(name8(pub::bnsymb(pub::Bnsymb::kElements - 1 + e))));
+  return cells;
+}
+
+recio::OutList result_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of,
+                          bool counterflow, const std::vector<double>& z1, const std::vector<double>& zn) {
+  recio::OutList row;
+  row.add(t);
+  for (int pos : column_of) row.add(pos != 0 ? v[pos - 1] : 0.0);
+  row.add(pt.rho).add(pt.h).add(pt.xm).add(pt.w).add(pt.x).add(pt.z);
+  if (counterflow) {
+    std::vector<double> xi(z1.size());
+    for (std::size_t e = 0; e < xi.size(); ++e) xi[e] = (pt.z[e] - zn[e]) / (z1[e] - zn[e]);
+    row.add(xi);
+  }
+  return row;
+}
+
+std::string result_heading_text(int nspec, int nelem, bool counterflow) {
   // Each cell is one write of its own that does not end the record.
   std::string rec;
-  for (const std::string& c : cells) rec += recio::fmt("(' ',1X,A12,2X,' ')", rjust(c, 12));
+  for (const std::string& c : result_columns(nspec, nelem, counterflow))
+    rec += recio::fmt("(' ',1X,A12,2X,' ')", rjust(c, 12));
   return rec;
 }
 

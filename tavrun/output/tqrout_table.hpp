@@ -1,9 +1,11 @@
-// Result tables of the output: the quantities of one gas grid point and the heading and row
-// writers of "fort.87" (unit 87) and of the profile table (unit 200).
+// Result tables of the output: the quantities of one gas grid point, the columns and rows of
+// "fort.87" (unit 87) and the heading writers of both tables (the profile table on unit 200).
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "recio/recio.hpp"
 
 namespace tavrun::outtab {
 
@@ -29,8 +31,21 @@ struct Point {
   std::vector<double> w, x, z, hi, cpi;
 };
 
-// Columns of a row of "fort.87".
-int result_cells(int npdeg, int nspec, int nelem, bool counterflow);
+// The columns of "fort.87", one heading cell each: the time, the global variables, rho, H, M,
+// the w and then the x of every species, the element fractions and, in a counterflow, the
+// element mixture fractions. A new column goes here and into result_row (and into the droplet
+// rows of the droplet configuration); result_cells and the heading follow from this list.
+std::vector<std::string> result_columns(int nspec, int nelem, bool counterflow);
+
+// Columns of a row of "fort.87": the cells of result_columns.
+int result_cells(int nspec, int nelem, bool counterflow);
+
+// The row of "fort.87" of a gas point with the NPDE values v whose quantities pt holds, in the
+// order of result_columns: column_of gives the position of each global variable of the heading
+// (0 when the layout no longer has it), z1 and zn the element fractions of the first and the last
+// gas point (counterflow only).
+recio::OutList result_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of,
+                          bool counterflow, const std::vector<double>& z1, const std::vector<double>& zn);
 
 // Ends the run with a message and the abnormal-end lines: a row of `cells` values does not
 // fit the record of `table`.

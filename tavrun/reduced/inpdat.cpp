@@ -122,7 +122,7 @@ void inpdat(int& ndim) {
   find(">TAB");
   read_array(">TAB", kInts, std::span<int>(head));
   const int ncell = head[0], nvert = head[2], nd = head[3], nprop = head[4], nspec = head[5], nrowc = head[8];
-  chksto(nprop, nvert, ncell, nd, kTableModel, pub::binfo(pub::Binfo::kTransport));
+  chksto(nprop, nvert, ncell, nd, kTableModel, binfo(Binfo::kTransport));
   check_count(">TAB", "NCELL", ncell, 0, MNCELL);
   check_count(">TAB", "NCELLR", head[1], 0, MNCELL);
   check_count(">TAB", "NVERT", nvert, 1, MNVERT);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kNewtonTol = 1.0e-5;
 constexpr double kScale = 1.0e-4;
-constexpr int kNewtonOpt = 50;
+constexpr int kFixedWords = 50;  // leading words of the Newton solver's work spaces, 0 before a call
 
 void newton_jac(int n, int m1, const double* x, double* dfdx, double* rpar, int* ipar, int& ifail) {
   jac(n, m1, x, dfdx, rpar, ipar, ifail);
@@ -57,15 +57,18 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
   bsalg.assign(y, y + neq);
   algres_state.valid = false;
   algres_state.t = t;
-  std::array<int, kNewtonOpt> iopt{};
-  std::fill(rwork + 2 * nalg, rwork + 2 * nalg + kNewtonOpt, 0.0);
-  iopt[3] = 1;
-  iopt[5] = ml;
-  iopt[6] = mu;
-  iopt[10] = 2;
-  iopt[12] = listing ? 5 : 0;
+  // Band Jacobians by differences; errors and warnings on the listing, the iteration monitor too
+  // when asked.
+  using pub::Nlsol1Opt;
+  Nlsol1Opt iopt;
+  std::fill(rwork + 2 * nalg, rwork + 2 * nalg + kFixedWords, 0.0);
+  iopt(Nlsol1Opt::kStorage) = 1;
+  iopt(Nlsol1Opt::kMl) = ml;
+  iopt(Nlsol1Opt::kMu) = mu;
+  iopt(Nlsol1Opt::kErrorPrint) = 2;
+  iopt(Nlsol1Opt::kMonitorPrint) = listing ? 5 : 0;
   std::fill(xscal, xscal + nalg, kScale);
-  std::fill(iwork, iwork + kNewtonOpt, 0);
+  std::fill(iwork, iwork + kFixedWords, 0);
   double rtol = kNewtonTol;
   ierr = 0;
   pub::nlsol1(nalg, algres, newton_jac, x, xscal, rtol, iopt.data(), ierr, liw, iwork, lrw - 2 * nalg, rwork + 2 * nalg,

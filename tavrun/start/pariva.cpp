@@ -125,7 +125,7 @@ void paroff_state(int ngrid, int nspec, int npde, const double* yg, const double
 
 void paroff_tecplot_heading(int nspec) {
   const int unit = units::kTecplotProfiles;
-  const int mode = pub::binfo(Binfo::kTecplot);
+  const int mode = binfo(Binfo::kTecplot);
   if (mode == 2) recio::write(unit, "('TITLE= \"',A,'\"')", std::string("Output from TAVLEN - mass fractions"));
   if (mode == 4) recio::write(unit, "('TITLE= \"',A,'\"')", std::string("Output from TAVLEN - mole fractions"));
   if (mode == 5) recio::write(unit, "('TITLE= \"',A,'\"')", std::string("Output from TAVLEN - specific mole fraction"));

@@ -2,6 +2,7 @@
 #include "start/setloc.hpp"
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "blocks/blocks.hpp"
 #include "recio/recio.hpp"
@@ -49,61 +50,39 @@ void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int
   npdeg = 1;
   psym[0] = " Error  ";
   place(ir, 1, kR, psym);
+  // The flow variables after r in their order; nfv of them have no entry in B.
+  struct Var {
+    int* at;
+    const char* name;
+  };
+  auto lay_out = [&](std::initializer_list<Var> vars, int nfv) {
+    int pos = 1;
+    for (const Var& v : vars) place(*v.at, ++pos, v.name, psym);
+    npdeg = pos;
+    nf = nfv;
+  };
   switch (flow) {
     case pub::flow::kNoMomentum:
-      place(ip, 2, kP, psym);
-      place(it, 3, kT, psym);
-      npdeg = 3;
-      nf = 2;
+      lay_out({{&ip, kP}, {&it, kT}}, 2);
       break;
     case pub::flow::kShock:
-      place(ip, 2, kP, psym);
-      place(iu, 3, kU, psym);
-      place(it, 4, kT, psym);
-      npdeg = 4;
-      nf = 1;
+      lay_out({{&ip, kP}, {&iu, kU}, {&it, kT}}, 1);
       break;
     case pub::flow::kCompressible:
-      place(ip, 2, kP, psym);
-      place(id, 3, kD, psym);
-      place(iu, 4, kU, psym);
-      place(it, 5, kT, psym);
-      npdeg = 5;
-      nf = 2;
+      lay_out({{&ip, kP}, {&id, kD}, {&iu, kU}, {&it, kT}}, 2);
       break;
     case pub::flow::kFlatFlame:
     case pub::flow::kDroplet:
-      place(ip, 2, kP, psym);
-      place(irv, 3, kRhoV, psym);
-      place(it, 4, kT, psym);
-      npdeg = 4;
-      nf = 3;
+      lay_out({{&ip, kP}, {&irv, kRhoV}, {&it, kT}}, 3);
       break;
     case pub::flow::kPipe:
-      place(ip, 2, kP, psym);
-      place(iu, 3, kV, psym);
-      place(it, 4, kT, psym);
-      npdeg = 4;
-      nf = 2;
+      lay_out({{&ip, kP}, {&iu, kV}, {&it, kT}}, 2);
       break;
     case pub::flow::kCounterflow:
-      place(irv, 2, kJ, psym);
-      place(ig, 3, kG, psym);
-      place(iu, 4, kV, psym);
-      place(it, 5, kT, psym);
-      place(ip, 6, kP, psym);
-      npdeg = 6;
-      nf = fixed ? 5 : 4;
+      lay_out({{&irv, kJ}, {&ig, kG}, {&iu, kV}, {&it, kT}, {&ip, kP}}, fixed ? 5 : 4);
       break;
     case pub::flow::kRotatingPlate:
-      place(irv, 2, kJ, psym);
-      place(ig, 3, kG, psym);
-      place(iu, 4, kV, psym);
-      place(ivt, 5, kVt, psym);
-      place(it, 6, kT, psym);
-      place(ip, 7, kP, psym);
-      npdeg = 7;
-      nf = fixed ? 5 : 4;
+      lay_out({{&irv, kJ}, {&ig, kG}, {&iu, kV}, {&ivt, kVt}, {&it, kT}, {&ip, kP}}, fixed ? 5 : 4);
       break;
     default:
       recio::write_list(nout, " Fatal Error in SETLOC, Unknown Case");

@@ -6,6 +6,7 @@
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_driver.hpp"
 #include "equations/tqrpde.hpp"
+#include "integrators/exint.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -51,6 +52,7 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
 void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int npdei, int neq, int* iopt, int nsens,
             int /*nsi*/, double* atol, int /*unused1*/, int /*unused2*/, int /*unused3*/, double& h, double& hmax) {
   auto INFO = [&](int k) { return info[static_cast<std::size_t>(k - 1)]; };
+  using pub::ExintOpt;
   auto IOPT = [&](int k) -> int& { return iopt[k - 1]; };
   if (mode < 0 || mode > 2) {
     recio::write_list(units::kListing, " wrong option for setlim");
@@ -58,31 +60,31 @@ void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int 
   }
   const int print = INFO(Binfo::kOutput) == 3 ? 4 : 0;
   if (mode == 2) {
-    IOPT(7) = print;
+    IOPT(ExintOpt::kPrint) = print;
     return;
   }
-  if (mode == 0) std::fill(iopt, iopt + 20, 0);
+  if (mode == 0) std::fill(iopt, iopt + pub::kExintOptLen, 0);
   if (INFO(Binfo::kIntegrator) == 1) {
-    IOPT(3) = 1;
-    IOPT(4) = ml;
-    IOPT(5) = mu;
+    IOPT(ExintOpt::kMatrixType) = 1;
+    IOPT(ExintOpt::kMl) = ml;
+    IOPT(ExintOpt::kMu) = mu;
   } else if (INFO(Binfo::kIntegrator) == 2) {
-    IOPT(3) = 2;
-    IOPT(4) = npdei;
-    IOPT(5) = ngrid;
+    IOPT(ExintOpt::kMatrixType) = 2;
+    IOPT(ExintOpt::kNd0) = npdei;
+    IOPT(ExintOpt::kNd1) = ngrid;
   }
   if (INFO(Binfo::kCyclic) != 0) {
-    IOPT(3) = 5;
-    IOPT(4) = npdei;
-    IOPT(5) = ngrid;
+    IOPT(ExintOpt::kMatrixType) = 5;
+    IOPT(ExintOpt::kNd0) = npdei;
+    IOPT(ExintOpt::kNd1) = ngrid;
   }
-  IOPT(7) = print;
-  IOPT(20) = nsens;
+  IOPT(ExintOpt::kPrint) = print;
+  IOPT(ExintOpt::kNpar) = nsens;
 
   atol[0] = bint(Bint::kAtol);
   const int ku = locs(Locs::kU), kt = locs(Locs::kT);
   if (ku != 0 || INFO(Binfo::kEnergy) > 1) {
-    IOPT(19) = 1;
+    IOPT(ExintOpt::kAtolVector) = 1;
     std::fill(atol, atol + neq, bint(Bint::kAtol));
     // Velocities and enthalpies of the gas block have tolerances of their own.
     const int start = locs(Locs::kGas) - 1;

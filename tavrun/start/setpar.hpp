@@ -23,9 +23,10 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
             int nspecp, int& neq, int& ngridin, int ndifg, int bflag, int ndifp, int& ml, int& mu,
             std::span<const int> info, int* ipar, int& nzc, int& nzv);
 
-// Option words iopt(1..20), tolerance vector atol and step sizes of the extrapolation integrator.
-// mode 0 at start, 1 after a regrid (keeps iopt, h and hmax), 2 re-arms iopt(7) only; any other
-// mode stops with " wrong option for setlim". nsens is the number of sensitivity parameters.
+// Option words iopt (pub::ExintOpt), tolerance vector atol and step sizes of the extrapolation
+// integrator. mode 0 at start, 1 after a regrid (keeps iopt, h and hmax), 2 re-arms the print
+// level (word ExintOpt::kPrint) only; any other mode stops with " wrong option for setlim".
+// nsens is the number of sensitivity parameters.
 void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int npdei, int neq, int* iopt, int nsens,
             int nsi, double* atol, int unused1, int unused2, int unused3, double& h, double& hmax);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -57,7 +58,7 @@ void read_count(const char* format, int& n) {
   if (echo()) recio::write(units::kListing, format, n);
 }
 
-void read_reals(const char* format, std::span<double> v) {
+void read_reals(std::string_view format, std::span<double> v) {
   recio::read(units::kRunFile, format, v);
   if (echo() && !v.empty()) recio::write(units::kListing, kEchoReal, std::span<const double>(v));
 }
@@ -237,103 +238,165 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
   bocop(Bocop::kH + 1) = boco(Boco::kHi);
 }
 
-}  // namespace
+// The preprocessor section read record group by record group: the counts and the records that
+// later groups use travel in the reader.
+class SectionReader {
+ public:
+  SectionReader(int& nsspec, int& iflag) : nsspec_(nsspec), iflag_(iflag) {}
 
-void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag) {
-  using pub::bnreac;
-  using pub::bxmol;
+  // The capacity words of the mechanism tables, the echo off, no swirl at the boundaries.
+  void preset();
+  // Positions the run file after the ">INP" line that starts the section.
+  void find_section();
+  // The option vector (the echo of the run file on when its output word asks for it).
+  void read_options();
+  void read_gas_species();
+  void read_surface_species();
+  // Wall temperature, site density, radiation words and the catalyst geometry of a counterflow.
+  void read_surface_conditions();
+  // The gas mechanism and, with surface species, the surface mechanism.
+  void read_mechanisms();
+  void read_complex_reactions();
+  void read_photochemical_reactions();
+  // Molar thermodynamic data and reciprocal molar masses.
+  void molar_data();
+  // The two boundary states: T, H, P, X(1..NS+NSSPEC), PHI, G, v, FREQ, FAC, OMEG.
+  void read_boundary_states();
+  // Surface unknowns: the surface values of a state whose sum is positive.
+  void surface_unknowns();
+  // Grid, geometry and the condition records.
+  void read_conditions(int& ngrid);
+  void read_species_flags();
+  void catalytic_geometry();
+  // Mass and element fractions of the boundary states (the inner one standing for a missing
+  // outer one) and the ranges of the mass fractions.
+  void boundary_fractions();
+  void list_boundary_values();
+  // Geometry and the option array INFO.
+  void translate_options();
+  void sensitivity_analysis();
+  // The artificial source: its duration and width checked, its shape set up.
+  void artificial_source();
+  // The fixed fuel and air streams of the two-stream start profile.
+  void fixed_streams();
+  // The option combinations no later check refuses.
+  void last_option_check();
+  void mechanism_data_block();
 
-  // 1. Preset.
+  int ns() const { return ns_; }
+  int iord() const { return iord_; }
+
+ private:
+  pub::StateRecord left() const { return {left_values_, ns_ + nsspec_}; }
+  pub::StateRecord right() const { return {right_values_, ns_ + nsspec_}; }
+  // Surface values of the inner and outer boundary state.
+  const double* surface_left() const { return left().xs() + ns_; }
+  const double* surface_right() const { return right().xs() + ns_; }
+
+  int& nsspec_;
+  int& iflag_;
+  std::array<int, pub::numopt> raw_vector_{};
+  int ns_ = 0, nele_ = 0, iord_ = 0;
+  std::vector<double> left_values_, right_values_;
+};
+
+void SectionReader::preset() {
   pub::brreas.lrreas = pub::kLrreas;
   pub::brreac.lrreac = pub::kLrreac;
   pub::bireac.lireac = pub::kLireac;
   boco(Boco::kOmegI) = 0.0;
   boco(Boco::kOmegO) = 0.0;
   btest(Btest::kEcho) = 0;
-  iflag = 1;
+  iflag_ = 1;
+}
 
-  // 2. The section.
+void SectionReader::find_section() {
   recio::rewind(units::kRunFile);
   std::string rec;
   for (;;) {
     if (recio::read_stat(units::kRunFile, "(A4)", rec) != recio::kOk) {
       recio::write(units::kListing, "('    NO INPUT DATA RECEIVED FOR CALCULATION ')");
-      input_error(iflag);
+      input_error(iflag_);
     }
     if (rec.compare(0, 4, ">INP") == 0) break;
   }
+}
 
-  // 3. Option vector.
-  std::array<int, pub::numopt> raw_vector{};
-  recio::read(units::kRunFile, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<int>(raw_vector));
-  const pub::OptionWords raw(raw_vector);
+void SectionReader::read_options() {
+  recio::read(units::kRunFile, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<int>(raw_vector_));
+  const pub::OptionWords raw(raw_vector_);
   if (raw(option::kOutput) == 4) btest(Btest::kEcho) = 1;
+}
 
-  // 4. Gas species.
-  int ns = 0, nele = 0;
-  read_count(kCount3, ns);
-  read_count(kCount, nele);
-  check_count("NSPEC", ns, MNSPE, iflag);
-  check_count("NELE", nele, pub::NEMAX, iflag);
-  runcheck::check_index(" SPECIES", 0, "Gas species NSPEC", ns, 1, MNSPE);
-  bnele = nele;
+void SectionReader::read_gas_species() {
+  read_count(kCount3, ns_);
+  read_count(kCount, nele_);
+  check_count("NSPEC", ns_, MNSPE, iflag_);
+  check_count("NELE", nele_, pub::NEMAX, iflag_);
+  runcheck::check_index(" SPECIES", 0, "Gas species NSPEC", ns_, 1, MNSPE);
+  bnele = nele_;
   int ierr = 0;
   auto& rs = pub::brspec;
-  pub::inpspe(ns, nele, units::kRunFile, units::kListing, ierr, std::span<std::string>(pub::bnsymb.names.data(), MNSPE),
-              bxmol.xmol, std::span<std::string>(pub::bnsymb.at(pub::Bnsymb::kElements), pub::NEMAX), bxmol.emol,
-              bxmol.xe, rs.lrspec, rs.rspec.data(), rs.iepsk, rs.isigma, rs.itherm, rs.itemp, rs.ieta, rs.ixlam,
-              rs.ixlmo, rs.idi, rs.idif);
+  auto& bxmol = pub::bxmol;
+  pub::inpspe(ns_, nele_, units::kRunFile, units::kListing, ierr,
+              std::span<std::string>(pub::bnsymb.names.data(), MNSPE), bxmol.xmol,
+              std::span<std::string>(pub::bnsymb.at(pub::Bnsymb::kElements), pub::NEMAX), bxmol.emol, bxmol.xe,
+              rs.lrspec, rs.rspec.data(), rs.iepsk, rs.isigma, rs.itherm, rs.itemp, rs.ieta, rs.ixlam, rs.ixlmo, rs.idi,
+              rs.idif);
   if (ierr > 0) {
     recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
-    input_error(iflag);
+    input_error(iflag_);
   }
-  runcheck::species_data(ns, nele);
+  runcheck::species_data(ns_, nele_);
+}
 
-  // 5. Surface species.
+void SectionReader::read_surface_species() {
   int neles = 0;
-  read_count(kCount3, nsspec);
+  read_count(kCount3, nsspec_);
   read_count(kCount, neles);
-  check_count("NSSPEC", nsspec, MNSSPE, iflag);
-  check_count("NELES", neles, pub::NEMAX, iflag);
-  if (ns + nsspec > 199) {
-    recio::write(units::kListing, "('    NSPEC+NSSPEC (',I6,') > NSMAX (',I6,')')", ns + nsspec, 199);
-    input_error(iflag);
+  check_count("NSSPEC", nsspec_, MNSSPE, iflag_);
+  check_count("NELES", neles, pub::NEMAX, iflag_);
+  if (ns_ + nsspec_ > 199) {
+    recio::write(units::kListing, "('    NSPEC+NSSPEC (',I6,') > NSMAX (',I6,')')", ns_ + nsspec_, 199);
+    input_error(iflag_);
   }
-  if (nsspec > 0) {
-    ierr = 0;
-    inpssp(nsspec, neles, units::kRunFile, units::kListing, 0, ierr, pub::bnsymb.at(pub::Bnsymb::kSurface),
-           bxmolw.at(1), bsspec.lsspec, bsspec.ihl, bsspec.ihsw, bsspec.rsspec.data());
-    if (ierr > 0) {
-      recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
-      input_error(iflag);
-    }
-    runcheck::surface_species(nsspec);
+  if (nsspec_ == 0) return;
+  int ierr = 0;
+  inpssp(nsspec_, neles, units::kRunFile, units::kListing, 0, ierr, pub::bnsymb.at(pub::Bnsymb::kSurface), bxmolw.at(1),
+         bsspec.lsspec, bsspec.ihl, bsspec.ihsw, bsspec.rsspec.data());
+  if (ierr > 0) {
+    recio::write(units::kListing, "('    ERROR DURING INPUT OF SPECIES DATA')");
+    input_error(iflag_);
   }
+  runcheck::surface_species(nsspec_);
+}
 
-  // 6. Surface conditions.
-  if (nsspec != 0 || raw(option::kSolid) == 1) {
-    recio::read(units::kRunFile, "(9X,E11.4)", initw(Initw::kTw));
-    recio::read(units::kRunFile, "(9X,E11.4)", initw(Initw::kSite));
-    for (int k = 1; k <= 9; ++k) recio::read(units::kRunFile, "(9X,E11.4)", parrad(k));  // EPSW .. CWIR
-    if (raw(option::kImpulse) == pub::flow::kCounterflow)
-      for (int k = Catgeo::kCatd; k <= Catgeo::kCatl; ++k) recio::read(units::kRunFile, "(9X,E11.4)", catgeo(k));
-    runcheck::surface_conditions(nsspec, raw(option::kImpulse) == pub::flow::kCounterflow);
-  }
+void SectionReader::read_surface_conditions() {
+  const pub::OptionWords raw(raw_vector_);
+  if (nsspec_ == 0 && raw(option::kSolid) != 1) return;
+  recio::read(units::kRunFile, "(9X,E11.4)", initw(Initw::kTw));
+  recio::read(units::kRunFile, "(9X,E11.4)", initw(Initw::kSite));
+  for (int k = 1; k <= 9; ++k) recio::read(units::kRunFile, "(9X,E11.4)", parrad(k));  // EPSW .. CWIR
+  if (raw(option::kImpulse) == pub::flow::kCounterflow)
+    for (int k = Catgeo::kCatd; k <= Catgeo::kCatl; ++k) recio::read(units::kRunFile, "(9X,E11.4)", catgeo(k));
+  runcheck::surface_conditions(nsspec_, raw(option::kImpulse) == pub::flow::kCounterflow);
+}
 
-  // 7, 8. Mechanisms.
+void SectionReader::read_mechanisms() {
+  using pub::bnreac;
   header("                  REACTION MECHANISM                        ");
-  ierr = 0;
+  int ierr = 0;
   auto& ir = pub::bireac;
   auto& rr = pub::brreac;
   // The third-body names follow the gas species; with surface species they must stay clear of them.
-  const std::size_t name_room = nsspec > 0 ? pub::Bnsymb::kSurface - 1 : pub::kNameRoom;
-  pub::inpmec(ns, std::span<std::string>(pub::bnsymb.names.data(), name_room), units::kRunFile, units::kListing, 0,
+  const std::size_t name_room = nsspec_ > 0 ? pub::Bnsymb::kSurface - 1 : pub::kNameRoom;
+  pub::inpmec(ns_, std::span<std::string>(pub::bnsymb.names.data(), name_room), units::kRunFile, units::kListing, 0,
               ierr, bnreac.nreacg, bnreac.ntb, bnreac.nrp, bnreac.mnr, bnreac.ninert, ir.lireac, ir.ireac.data(),
               ir.krev, ir.ktype, ir.kspe, ir.kpro, ir.kptr, rr.lrreac, rr.rreac.data(), rr.ka, rr.kb, rr.ke, rr.kp4,
               rr.kp5, rr.kp6, rr.keff, rr.ktab, rr.kai, rr.kbi, rr.kei, rr.kt3, rr.kt1, rr.kt2, rr.kalf, rr.kfc);
   bnreac.nreacs = 0;
   bnreac.nrps = 0;
-  if (ierr == 0 && nsspec > 0) {
+  if (ierr == 0 && nsspec_ > 0) {
     auto& is = pub::bireas;
     auto& rq = pub::brreas;
     is.lireas = pub::kLireas;
@@ -345,17 +408,18 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   bnreac.nreac = bnreac.nreacg + bnreac.nreacs;
   if (ierr > 0) {
     recio::write(units::kListing, "('    ERROR DURING INPUT OF ELEMENTARY REACTION MECHANISM')");
-    input_error(iflag);
+    input_error(iflag_);
   }
   if (bnreac.nreac > pub::MNREA) {
     recio::write(units::kListing, "('    NREAC (',I6,') > MNREA (',I6,')')", bnreac.nreac, pub::MNREA);
-    input_error(iflag);
+    input_error(iflag_);
   }
-  runcheck::mechanisms(ns, nsspec);
+  runcheck::mechanisms(ns_, nsspec_);
+}
 
-  // 9. Complex reactions.
+void SectionReader::read_complex_reactions() {
   read_count(kCount, bnbrut);
-  check_count("NBRUT", bnbrut, MNCRE, iflag);
+  check_count("NBRUT", bnbrut, MNCRE, iflag_);
   for (int j = 1; j <= bnbrut; ++j) {
     std::array<double, 6> sto{}, ord{}, arr{};
     std::array<int, 6> num{};
@@ -375,18 +439,23 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     btbru(j) = arr[1];
     bebru(j) = arr[2];
   }
+}
 
-  // 10. Photochemical reactions.
+void SectionReader::read_photochemical_reactions() {
   read_count(kCount, bnphot);
-  check_count("NPHOT", bnphot, MNPHO, iflag);
+  check_count("NPHOT", bnphot, MNPHO, iflag_);
   for (int j = 1; j <= bnphot; ++j) {
     constexpr const char* kPho = "(7X,I3,1X,3(I3,1X),2X,1PE11.4)";
     recio::read(units::kRunFile, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
     if (echo()) recio::write(units::kListing, kPho, bnumph(j, 1), bnumph(j, 2), bnumph(j, 3), bnumph(j, 4), bapho(j));
   }
-  runcheck::extra_reactions(ns);
+  runcheck::extra_reactions(ns_);
+}
 
-  // 11. Molar thermodynamic data.
+void SectionReader::molar_data() {
+  auto& rs = pub::brspec;
+  auto& bxmol = pub::bxmol;
+  const int ns = ns_;
   double* sp = pub::bsspv.spdat.data();
   for (int i = 0; i < ns; ++i) {
     const double m = bxmol.xmol[static_cast<std::size_t>(i)];
@@ -397,21 +466,20 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     }
     for (int k = 0; k < 3; ++k) sp[15 * ns + 3 * i + k] = rs.rspec[static_cast<std::size_t>(rs.itemp - 1 + 3 * i + k)];
   }
-
-  // 12. Reciprocal molar masses.
   for (int i = 0; i < ns; ++i) bxmol.rxmol[static_cast<std::size_t>(i)] = 1.0 / bxmol.xmol[static_cast<std::size_t>(i)];
+}
 
-  // 13. Boundary states: T, H, P, X(1..NS+NSSPEC), PHI, G, v, FREQ, FAC, OMEG.
-  const int nx = ns + nsspec;
-  std::vector<double> left_values(static_cast<std::size_t>(pub::StateRecord::size(nx)));
-  std::vector<double> right_values(left_values.size());
+void SectionReader::read_boundary_states() {
+  const int nx = ns_ + nsspec_;
+  left_values_.assign(static_cast<std::size_t>(pub::StateRecord::size(nx)), 0.0);
+  right_values_.assign(left_values_.size(), 0.0);
   const long left_line = recio::record_number(units::kRunFile) + 1;
-  read_reals("(12X,5(E11.4,1X))", left_values);
+  read_reals("(12X,5(E11.4,1X))", left_values_);
   const long right_line = recio::record_number(units::kRunFile) + 1;
-  read_reals("(12X,5(E11.4,1X))", right_values);
-  const pub::StateRecord left(left_values, nx), right(right_values, nx);
-  runcheck::boundary_state(left, ns, nsspec, true, left_line);
-  runcheck::boundary_state(right, ns, nsspec, false, right_line);
+  read_reals("(12X,5(E11.4,1X))", right_values_);
+  const pub::StateRecord left = this->left(), right = this->right();
+  runcheck::boundary_state(left, ns_, nsspec_, true, left_line);
+  runcheck::boundary_state(right, ns_, nsspec_, false, right_line);
   auto state = [&](const pub::StateRecord& r, Init& init) {
     init(Init::kP) = r.p();
     init(Init::kT) = r.t();
@@ -420,7 +488,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     init(Init::kV) = r.v();
     init(Init::kFreq) = r.freq();
     init(Init::kFac) = r.fac();
-    for (int i = 1; i <= ns; ++i) init(Init::x(i)) = r.x(i);
+    for (int i = 1; i <= ns_; ++i) init(Init::x(i)) = r.x(i);
   };
   state(left, init1);
   state(right, init2);
@@ -441,32 +509,33 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   boco(Boco::kFacO) = right.fac();
   boco(Boco::kHo) = right.h();
   boco(Boco::kOmegO) = right.omeg();
+}
 
-  // 14. Surface unknowns: the surface values of a state whose sum is positive.
+void SectionReader::surface_unknowns() {
   bnreacs(Bnreacs::kNsi) = 0;
   bnreacs(Bnreacs::kNso) = 0;
-  const double* sl = left.xs() + ns;
-  const double* sr = right.xs() + ns;
-  if (nsspec > 0 && pub::dsum(nsspec, sl, 1) > 0.0) {
-    std::copy(sl, sl + nsspec, initw.at(Initw::value(1)));
-    bnreacs(Bnreacs::kNsi) = nsspec;
+  const double* sl = surface_left();
+  const double* sr = surface_right();
+  if (nsspec_ > 0 && pub::dsum(nsspec_, sl, 1) > 0.0) {
+    std::copy(sl, sl + nsspec_, initw.at(Initw::value(1)));
+    bnreacs(Bnreacs::kNsi) = nsspec_;
   }
-  if (nsspec > 0 && pub::dsum(nsspec, sr, 1) > 0.0) {
-    std::copy(sr, sr + nsspec, initw.at(Initw::value(1)));
-    bnreacs(Bnreacs::kNso) = nsspec;
+  if (nsspec_ > 0 && pub::dsum(nsspec_, sr, 1) > 0.0) {
+    std::copy(sr, sr + nsspec_, initw.at(Initw::value(1)));
+    bnreacs(Bnreacs::kNso) = nsspec_;
   }
+}
 
-  // 15. Grid, geometry and conditions.
+void SectionReader::read_conditions(int& ngrid) {
   const long grid_line = recio::record_number(units::kRunFile) + 1;
   read_count(kCount, ngrid);
-  int iord = 0;
-  read_count(kCount, iord);
-  locs(Locs::kIord) = iord;
+  read_count(kCount, iord_);
+  locs(Locs::kIord) = iord_;
   pub::ConditionRecords c;
   const long conditions_line = recio::record_number(units::kRunFile) + 1;
   for (auto* r : {&c.radii, &c.times, &c.source, &c.integration, &c.profile, &c.stop, &c.weights})
-    read_reals("(23X,4(E11.4,1X))", *r);
-  runcheck::conditions(ngrid, grid_line, c, iord, conditions_line);
+    read_reals(pub::kConditionReadFormat, *r);
+  runcheck::conditions(ngrid, grid_line, c, iord_, conditions_line);
   boco(Boco::kRi) = c.radii[0];
   boco(Boco::kRo) = c.radii[1];
   balpha(Balpha::kPampl) = c.radii[3];
@@ -494,25 +563,31 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   bgrid(Bgrid::kWfp) = c.weights[1];
   bgrid(Bgrid::kWfu) = c.weights[2];
   bgrid(Bgrid::kWft) = c.weights[3];
+}
 
-  // 16. Species flags.
-  if (ns + nsspec > 0) {
+void SectionReader::read_species_flags() {
+  if (ns_ + nsspec_ > 0) {
     recio::read(units::kRunFile, "(15X,20I3)",
-                std::span<int>(bfsout.flags.data(), static_cast<std::size_t>(ns + nsspec)));
-  } else if (recio::read_record(units::kRunFile, rec) != recio::kOk) {
-    recio::read_failed(units::kRunFile, recio::kEnd);
+                std::span<int>(bfsout.flags.data(), static_cast<std::size_t>(ns_ + nsspec_)));
+    return;
   }
+  std::string rec;
+  if (recio::read_record(units::kRunFile, rec) != recio::kOk) recio::read_failed(units::kRunFile, recio::kEnd);
+}
 
-  // 17. Catalytic geometry.
+void SectionReader::catalytic_geometry() {
+  const pub::OptionWords raw(raw_vector_);
   catgeo(Catgeo::kRatio) =
-      (nsspec >= 1 && raw(option::kImpulse) == pub::flow::kCounterflow && catgeo(Catgeo::kCatl) != 0.0)
+      (nsspec_ >= 1 && raw(option::kImpulse) == pub::flow::kCounterflow && catgeo(Catgeo::kCatl) != 0.0)
           ? catgeo(Catgeo::kCatl) / catgeo(Catgeo::kCatd) / catgeo(Catgeo::kCatb)
           : 0.0;
   if (!std::isfinite(catgeo(Catgeo::kRatio)))
     runcheck::refuse_value("CATD, CATB, CATL", 0, "Catalyst ratio CATL/CATD/CATB", catgeo(Catgeo::kRatio),
                            "not a finite number");
+}
 
-  // 18. Mass and element fractions of the boundary states.
+void SectionReader::boundary_fractions() {
+  const int ns = ns_, nele = nele_;
   mass_fractions(ns, init1.at(Init::x(1)), boco.at(Boco::wi(1)));
   mass_fractions(ns, init2.at(Init::x(1)), boco.at(Boco::wo(1)));
   element_fractions(ns, nele, boco.at(Boco::wi(1)), boco.at(Boco::zi(1)));
@@ -527,8 +602,6 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
     std::copy(boco.at(Boco::wi(1)), boco.at(Boco::wi(1)) + ns, boco.at(Boco::wo(1)));
     std::copy(boco.at(Boco::zi(1)), boco.at(Boco::zi(1)) + nele, boco.at(Boco::zo(1)));
   }
-
-  // 19. Ranges of the mass fractions.
   for (int i = 1; i <= ns; ++i) {
     const double a = boco(Boco::wi(i)), b = boco(Boco::wo(i));
     if (std::abs(a - b) <= kSmall) {
@@ -539,8 +612,9 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
       bfsout(Bfsout::smaller(i)) = std::min(a, b);
     }
   }
+}
 
-  // 20. Boundary listing.
+void SectionReader::list_boundary_values() {
   header("                     Boundary values                        ");
   recio::write(units::kListing,
                "('      ','Inner boundary       ','Outer boundary      ',/,"
@@ -553,60 +627,97 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
                boco(Boco::kRi), boco(Boco::kRo), boco(Boco::kTi), boco(Boco::kTo), boco(Boco::kPi), boco(Boco::kPo),
                boco(Boco::kHi), boco(Boco::kHo), boco(Boco::kVi), boco(Boco::kVo), boco(Boco::kGi), boco(Boco::kGo));
   constexpr const char* kRow = "(1('      ',A8,':',1PE9.2,3X,A8,':',1PE9.2,3X))";
-  for (int i = 1; i <= ns; ++i)
+  for (int i = 1; i <= ns_; ++i)
     recio::write(units::kListing, kRow, pub::bnsymb(i), boco(Boco::wi(i)), pub::bnsymb(i), boco(Boco::wo(i)));
-  for (int j = 0; j < nsspec; ++j) {
+  const double* sl = surface_left();
+  const double* sr = surface_right();
+  for (int j = 0; j < nsspec_; ++j) {
     const std::string& n = pub::bnsymb(pub::Bnsymb::kSurface + j);
     recio::write(units::kListing, kRow, n, sl[j], n, sr[j]);
   }
+}
 
-  // 21. Geometry and the option array.
-  tqropt(raw_vector, iord, boco(Boco::kRi), bnbrut, bnreac.nreacg, left.t(), right.t());
-  runcheck::fixing_species(binfo(Binfo::kFix), ns);
+void SectionReader::translate_options() {
+  tqropt(raw_vector_, iord_, boco(Boco::kRi), bnbrut, pub::bnreac.nreacg, left().t(), right().t());
+  runcheck::fixing_species(binfo(Binfo::kFix), ns_);
+}
 
-  // 22. Sensitivity analysis.
+void SectionReader::sensitivity_analysis() {
+  const pub::OptionWords raw(raw_vector_);
   bsens(Bsens::kChosen) = 0;
   if (raw(option::kVSens) != 0) sensitivity_marks();
+}
 
-  // 23. Artificial source.
+// A source without duration or width would have an infinite power density.
+void SectionReader::artificial_source() {
   header("                 ARTIFICIAL ENERGY SOURCE                   ");
   int shape = std::abs(binfo(Binfo::kSource));
-  // A source without duration or width would have an infinite power density.
   if (laser(Laser::kEne) != 0.0 && shape != 0) {
     if (!(laser(Laser::kTime) > 0.0)) {
       recio::write(units::kListing, "('    DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =',1PE10.3)",
                    laser(Laser::kTime));
-      input_error(iflag);
+      input_error(iflag_);
     }
     if (shape != 6 && !(laser(Laser::kWidth) > 0.0)) {
       recio::write(units::kListing, "('    WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH =',1PE10.3)",
                    laser(Laser::kWidth));
-      input_error(iflag);
+      input_error(iflag_);
     }
   }
-  tqrsou(shape, 0.0, 0, boco(Boco::kRi), boco(Boco::kRo), iord);
+  tqrsou(shape, 0.0, 0, boco(Boco::kRi), boco(Boco::kRo), iord_);
+}
 
-  // 24. Fixed fuel and air streams.
+void SectionReader::fixed_streams() {
   const std::pair<int, double> fuel[] = {{1, 1.0}};
   const std::pair<int, double> air[] = {{2, 0.21}, {3, 0.79}};
-  stream(bfuel, ns, fuel, 2000.0, 4954.0, 8.22e-4f, 0.0095f);
-  stream(bair, ns, air, 2000.0, 1297.0, 4.24e-4f, 0.0105f);
+  stream(bfuel, ns_, fuel, 2000.0, 4954.0, 8.22e-4f, 0.0095f);
+  stream(bair, ns_, air, 2000.0, 1297.0, 4.24e-4f, 0.0105f);
+}
 
-  // 25. Last option check.
+void SectionReader::last_option_check() {
   if (binfo(Binfo::kCyclic) != 0 && binfo(Binfo::kFlow) != pub::flow::kNoMomentum) {
     recio::write_list(units::kListing, "  SOMETHING NEW IS WRONG -1-");
     recio::stop();
   }
+}
 
-  // 26. Mechanism data block.
-  if (binfo(Binfo::kMechAn) != 0) tqrmdb(ns, nsspec, iord);
+void SectionReader::mechanism_data_block() {
+  if (binfo(Binfo::kMechAn) != 0) tqrmdb(ns_, nsspec_, iord_);
+}
 
-  nspec = ns;
+}  // namespace
+
+void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag) {
+  SectionReader in(nsspec, iflag);
+  in.preset();
+  in.find_section();
+  in.read_options();
+  in.read_gas_species();
+  in.read_surface_species();
+  in.read_surface_conditions();
+  in.read_mechanisms();
+  in.read_complex_reactions();
+  in.read_photochemical_reactions();
+  in.molar_data();
+  in.read_boundary_states();
+  in.surface_unknowns();
+  in.read_conditions(ngrid);
+  in.read_species_flags();
+  in.catalytic_geometry();
+  in.boundary_fractions();
+  in.list_boundary_values();
+  in.translate_options();
+  in.sensitivity_analysis();
+  in.artificial_source();
+  in.fixed_streams();
+  in.last_option_check();
+  in.mechanism_data_block();
+
+  nspec = in.ns();
   nspecp = 0;
   ngridp = 0;
-  // 27, 28. Particle section.
-  if (binfo(Binfo::kFlow) == pub::flow::kDroplet) particle_section(ns, nspecp, ngridp, iflag);
-  locsp(Locsp::kIord) = iord;
+  if (binfo(Binfo::kFlow) == pub::flow::kDroplet) particle_section(in.ns(), nspecp, ngridp, iflag);
+  locsp(Locsp::kIord) = in.iord();
 }
 
 }  // namespace tavrun

@@ -81,7 +81,7 @@ bool window_grid(int n, double ri, double ro, double sig, double rm) {
 
 // Weight of the outer state at r; rm0 is the profile position at entry.
 double weight(double r, double ri, double ro, double rm0) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const double sig = btprof(Btprof::kSig);
   double f0 = 0.0;
   if (info(Binfo::kProfile) != 0) {
@@ -137,7 +137,7 @@ void check_start_radii() {
 
 void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, double* /*yp*/, double* /*rwork*/,
             double* /*rpar*/, int* /*ipar*/) {
-  const auto& info = pub::binfo;
+  const auto& info = binfo;
   const double ri = boco(Boco::kRi);
   const double ro = boco(Boco::kRo);
   check_start_counts(ngrin, nspec);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "physchem/blocks.hpp"
+#include "blocks/blocks.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -28,8 +28,7 @@ namespace {
 }
 
 // Counterflow boundary rules on INFO(41..46).
-void counterflow(pub::Binfo& info, const pub::OptionWords& raw) {
-  using pub::Binfo;
+void counterflow(Binfo& info, const pub::OptionWords& raw) {
   namespace option = pub::option;
   info(Binfo::kVInner) = raw(option::kVInner);
   info(Binfo::kVOuter) = raw(option::kVOuter);
@@ -62,10 +61,9 @@ void counterflow(pub::Binfo& info, const pub::OptionWords& raw) {
 
 void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbrut, int nr, double tleft,
             double tright) {
-  using pub::Binfo;
   namespace option = pub::option;
   const pub::OptionWords raw(raw_vector);
-  pub::Binfo& info = pub::binfo;
+  Binfo& info = binfo;
 
   if (iord < 0 || iord > 2) {
     recio::write(units::kListing, "('    INCORRECT INPUT   IORD =')");
@@ -151,6 +149,8 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   if (info(Binfo::kSolid) == 2 || raw(option::kREFIGRID) < 0) wrong("INFORM(52): GRID REFINEMENT OPTION ");
   info(Binfo::kConvection) = raw(option::kConvect);
   if (info(Binfo::kConvection) < 0 || info(Binfo::kConvection) > 1) wrong("INFORM(53): CONVECTION FORM ");
+  info(Binfo::kGridKeep) = raw(option::kGridKeep);
+  if (info(Binfo::kGridKeep) < 0 || info(Binfo::kGridKeep) > 1) wrong("INFORM(54): GRID KEEPING ");
   if (raw(option::kOutput) == 4)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
   if (info(Binfo::kUniformT) != 0 && std::abs(tleft - tright) / tright > 1e-6) {

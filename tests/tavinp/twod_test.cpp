@@ -246,7 +246,7 @@ TEST_F(TwoDRun, ParticleSectionIsCarriedAlong) {
   EXPECT_EQ(lines[wfr + 7], ">PARTICLE DATA FROM THERMLIQ");
   EXPECT_EQ(lines[lines.size() - 2], " XPA         1.0000E+00");
   EXPECT_EQ(lines.back(), "<");
-  for (const auto& l : lines) EXPECT_NE(l.back(), ' ') << l;
+  for (const auto& l : lines) EXPECT_TRUE(l.empty() || l.back() != ' ') << l;
 }
 
 TEST_F(TwoDRun, MissingBlocks) {

@@ -15,9 +15,10 @@
 
 #include "blocks/blocks.hpp"
 #include "driver.hpp"
+#include "integrators/exint.hpp"
+#include "profile_block.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "profile_block.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -169,8 +170,8 @@ void shrinking(int, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, do
                double tend, double, const double*, double, double, double&, double&, int* iopt, int, double*, int, int*,
                int, double*, int* ipar) {
   t = std::min(t + 1.0e-4, tend);
-  iopt[6] = 0;
-  if (pub::binfo(pub::Binfo::kFlow) != pub::flow::kDroplet) return;
+  iopt[pub::ExintOpt::kError - 1] = 0;
+  if (tavrun::binfo(tavrun::Binfo::kFlow) != pub::flow::kDroplet) return;
   const int npdep = ipar[12], ngridp = ipar[11];
   for (int k = 1; k <= ngridp; ++k) y[(k - 1) * npdep + tavrun::locsp(tavrun::Locsp::kR) - 1] *= 0.6;
   tavrun::boco(tavrun::Boco::kRi) = y[(ngridp - 1) * npdep + tavrun::locsp(tavrun::Locsp::kR) - 1];

@@ -13,6 +13,7 @@
 
 #include "blocks/runlock.hpp"
 #include "driver.hpp"
+#include "integrators/exint.hpp"
 #include "program.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -33,7 +34,7 @@ void standin(int, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, doub
              double, const double*, double, double, double&, double&, int* iopt, int, double*, int, int*, int, double*,
              int*) {
   t = std::min(t + 1.0e-4, tend);
-  iopt[6] = 0;
+  iopt[pub::ExintOpt::kError - 1] = 0;
 }
 
 class RunFolder : public testsupport::InTempDir {

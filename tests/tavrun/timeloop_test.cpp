@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver.hpp"
+#include "integrators/exint.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
@@ -32,10 +33,10 @@ void standin(int, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, doub
              int*) {
   const int code = script.call < script.codes.size() ? script.codes[script.call] : 0;
   // The step limit the driver hands over, once.
-  if (script.call == 0) recio::write(units::kListing, "(' STEP LIMIT',I8)", iopt[17]);
+  if (script.call == 0) recio::write(units::kListing, "(' STEP LIMIT',I8)", iopt[pub::ExintOpt::kMaxSteps - 1]);
   ++script.call;
   if (code >= 0) t = std::min(t + script.step, tend);
-  iopt[6] = code;
+  iopt[pub::ExintOpt::kError - 1] = code;
 }
 
 // The hydrogen/air example on a small grid, with `conditions` added to its conditions block.

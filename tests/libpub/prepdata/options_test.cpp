@@ -45,7 +45,8 @@ TEST(Ntopt, TableNamesAndPlaceholders) {
   EXPECT_EQ(t[49], "Solid   ");
   EXPECT_EQ(t[51], "REFIGRID");
   EXPECT_EQ(t[52], "Convect ");
-  EXPECT_EQ(t[53], "------- ");
+  EXPECT_EQ(t[53], "GridKeep");
+  EXPECT_EQ(t[54], "------- ");
   EXPECT_EQ(t[59], "------- ");
   for (const auto& n : t) EXPECT_EQ(n.size(), 8u);
 }
@@ -69,7 +70,8 @@ TEST(Ntopt, NamedWordsMatchTheTable) {
       {option::kAnalyse, "Analyse "}, {option::kOldRes, "OldRes  "},   {option::kVInner, "v_inner "},
       {option::kVOuter, "v_outer "},  {option::kGInner, "G_inner "},   {option::kGOuter, "G_outer "},
       {option::kJInner, "J_inner "},  {option::kJOuter, "J_outer "},   {option::kSolid, "Solid   "},
-      {option::kFLA2D, "FLA2D   "},   {option::kREFIGRID, "REFIGRID"}, {option::kConvect, "Convect "}};
+      {option::kFLA2D, "FLA2D   "},   {option::kREFIGRID, "REFIGRID"}, {option::kConvect, "Convect "},
+      {option::kGridKeep, "GridKeep"}};
   const auto& t = pub::ntopt();
   for (auto [word, name] : words) EXPECT_EQ(t[static_cast<std::size_t>(word - 1)], name) << word;
   // The view reads the vector by these numbers.
@@ -94,6 +96,7 @@ TEST_F(GenoptTest, OptionCardTable) {
       {"four characters decide", {"Vect    1 FLA2    1 REFI    3 "}, {{19, 1}, {51, 1}, {52, 3}}},
       {"dashes select position 30", {"----    1 "}, {{30, 1}}},
       {"convection form", {"Convec  1 "}, {{53, 1}}},
+      {"grid keeping", {"GridKe  1 "}, {{54, 1}}},
       {"duplicate: later value wins", {"Store   1 Store   2 ", "Store   3 "}, {{15, 3}}},
       {"blank fields skipped", {"          Fix    -1           Relax   1 "}, {{27, -1}, {35, 1}}},
       {"seven fields on a card",

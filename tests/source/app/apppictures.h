@@ -98,11 +98,16 @@ inline void takePictures(MainWindow* window, const QString& prefix) {
   const struct {
     int page;
     const char* name;
-  } pages[] = {{0, "home"},     {1, "options"},    {2, "files"}, {3, "results"},
-               {4, "graph_time"}, {5, "graph_r"}, {6, "terminal"}};
+  } pages[] = {{MainWindow::HomePage, "home"},
+               {MainWindow::OptionsPage, "options"},
+               {MainWindow::FilesPage, "files"},
+               {MainWindow::ResultsPage, "results"},
+               {MainWindow::GraphTimePage, "graph_time"},
+               {MainWindow::GraphRPage, "graph_r"},
+               {MainWindow::TerminalPage, "terminal"}};
   for (const auto& p : pages) {
     window->selector->setCurrentIndex(p.page);
-    if (p.page == 1) {
+    if (p.page == MainWindow::OptionsPage) {
       // The groups a user opens first.
       QTreeWidgetItem* root = window->settings->tree->topLevelItem(0);
       for (int i = 0; root && i < root->childCount(); ++i) {

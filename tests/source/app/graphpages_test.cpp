@@ -22,9 +22,6 @@ namespace {
 
 using appsupport::Answerer;
 
-const int kGraphR = 5;     // page "Graph R": the plot over time at one position
-const int kGraphTime = 4;  // page "Graph Time": the plot over position
-
 // A splitter state as QSplitter::saveState() writes it, with the given pane sizes.
 QByteArray splitterState(const QList<int>& sizes) {
   QByteArray state;
@@ -104,7 +101,7 @@ TEST_F(GraphPages, ARestartLeavesThePlotOverTimeItsRoom) {
     ASSERT_TRUE(store.contains("MainWindow/GraphRSplitter"));
   }
   openWindow();
-  showPage(kGraphR);
+  showPage(MainWindow::GraphRPage);
   expectUsable(window->graphRSplitter, "after a session that never showed the page");
   EXPECT_GE(window->graphR->height(), GraphSplitter::kMinPlot);
   apppictures::save(window, "restart_graph_r.png");
@@ -115,7 +112,7 @@ TEST_F(GraphPages, ARestartLeavesThePlotOverTimeItsRoom) {
   const QList<int> left = window->graphRSplitter->sizes();
   closeWindow();
   openWindow();
-  showPage(kGraphR);
+  showPage(MainWindow::GraphRPage);
   EXPECT_EQ(window->graphRSplitter->sizes(), left);
 
   // A pane cannot be pushed to nothing.
@@ -132,10 +129,11 @@ TEST_F(GraphPages, ARestartLeavesThePlotOverTimeItsRoom) {
     store.setValue("MainWindow/GraphSplitter", splitterState({560, 0}));
   }
   openWindow();
-  for (int page : {kGraphR, kGraphTime}) {
+  for (int page : {MainWindow::GraphRPage, MainWindow::GraphTimePage}) {
     showPage(page);
-    GraphSplitter* split = page == kGraphR ? window->graphRSplitter : window->graphSplitter;
-    expectUsable(split, page == kGraphR ? "Graph R from a zero state" : "Graph Time from a zero state");
+    const bool overTime = page == MainWindow::GraphRPage;
+    GraphSplitter* split = overTime ? window->graphRSplitter : window->graphSplitter;
+    expectUsable(split, overTime ? "Graph R from a zero state" : "Graph Time from a zero state");
     const QList<int> sizes = split->sizes();
     EXPECT_NEAR(static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]), GraphSplitter::kPlotShare, 0.02);
   }
@@ -150,7 +148,7 @@ TEST_F(GraphPages, AFlameRunOpensOnTheTemperatureOverTheCoordinate) {
   ASSERT_TRUE(answers.waitBoxes(1));
   EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, appsupport::kWaitMs));
-  showPage(kGraphTime);
+  showPage(MainWindow::GraphTimePage);
   ASSERT_EQ(window->graph->pairs.size(), 1);
   EXPECT_EQ(window->graph->xTitle, "r(m)");
   EXPECT_EQ(window->graph->yTitle, "T(K)");
@@ -158,7 +156,7 @@ TEST_F(GraphPages, AFlameRunOpensOnTheTemperatureOverTheCoordinate) {
   EXPECT_EQ(window->graph->pairs.first().title, "T(K)");
   apppictures::save(window, "window_first_graph.png");
   // The page over time opens on the temperature over the time.
-  showPage(kGraphR);
+  showPage(MainWindow::GraphRPage);
   ASSERT_EQ(window->graphR->pairs.size(), 1);
   EXPECT_EQ(window->graphR->xTitle, "Time (s)");
   EXPECT_EQ(window->graphR->yTitle, "T(K)");

@@ -22,11 +22,13 @@
 
 #include "app/mainwindow.h"
 #include "app/optionedit.h"
+#include "app/schemeextras.h"
 #include "app/settings.h"
 #include "app/simulator.h"
 #include "app/starter.h"
 #include "apppictures.h"
 #include "appsupport.h"
+#include "graphs/results.h"
 #include "model/project.h"
 #include "widgets/listdelegate.h"
 #include "widgets/selector.h"
@@ -94,12 +96,17 @@ class Window : public testsupport::InTempDir {
     MessageCapture quiet;
     row->click();
   }
-  bool pageEnabled(int page) {
+  // The side list's entry of a page, or null.
+  QListWidgetItem* entry(int page) {
     for (int i = 0; i < window->selector->list->count(); ++i) {
       QListWidgetItem* item = window->selector->list->item(i);
-      if (item->data(Qt::UserRole).toInt() == page) return item->flags() & Qt::ItemIsEnabled;
+      if (item->data(Qt::UserRole).toInt() == page) return item;
     }
-    return false;
+    return nullptr;
+  }
+  bool pageEnabled(int page) {
+    const QListWidgetItem* item = entry(page);
+    return item && (item->flags() & Qt::ItemIsEnabled);
   }
   // Runs the project from the Run button and waits for the end (answering the outcome box).
   void runAndWait(Answerer& answers) {
@@ -140,10 +147,10 @@ TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
   EXPECT_FALSE(window->recentMenu->actions().first()->isEnabled());
   EXPECT_EQ(window->runState->text(), "No project: click a scheme on the Home page, or open a project");
   EXPECT_EQ(window->runProfilesAct->menu(), window->profileMenu);
-  EXPECT_EQ(window->selector->stack->currentIndex(), 0);
-  for (int page = 1; page <= 5; ++page) EXPECT_FALSE(pageEnabled(page)) << page;
-  EXPECT_TRUE(pageEnabled(0));
-  EXPECT_TRUE(pageEnabled(6));
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::HomePage);
+  for (int page : MainWindow::kProjectPages) EXPECT_FALSE(pageEnabled(page)) << page;
+  EXPECT_TRUE(pageEnabled(MainWindow::HomePage));
+  EXPECT_TRUE(pageEnabled(MainWindow::TerminalPage));
   for (QAction* a : {window->runAct, window->exportAct, window->importRawAct, window->runProfilesAct})
     EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   EXPECT_FALSE(window->saveBtn->isEnabled());
@@ -151,10 +158,29 @@ TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
   EXPECT_FALSE(window->progress->isVisible());
 }
 
+// Each page's name gives its place: the page in the stack and its entry in the side list.
+TEST_F(Window, EveryPageStandsUnderItsName) {
+  QStackedWidget* stack = window->selector->stack;
+  ASSERT_EQ(stack->count(), MainWindow::TerminalPage + 1);
+  EXPECT_EQ(stack->widget(MainWindow::HomePage), window->starter);
+  EXPECT_EQ(stack->widget(MainWindow::OptionsPage), window->settings);
+  EXPECT_NE(qobject_cast<SchemeExtras*>(stack->widget(MainWindow::FilesPage)), nullptr);
+  EXPECT_NE(qobject_cast<Results*>(stack->widget(MainWindow::ResultsPage)), nullptr);
+  EXPECT_EQ(stack->widget(MainWindow::GraphTimePage), window->graphSplitter);
+  EXPECT_EQ(stack->widget(MainWindow::GraphRPage), window->graphRSplitter);
+  EXPECT_NE(qobject_cast<Simulator*>(stack->widget(MainWindow::TerminalPage)), nullptr);
+  const QStringList texts = {"Home", "Options", "Files", "Results", "Graph Time", "Graph R", "Terminal"};
+  for (int page = MainWindow::HomePage; page <= MainWindow::TerminalPage; ++page) {
+    ASSERT_NE(entry(page), nullptr) << page;
+    EXPECT_EQ(entry(page)->text(), texts.at(page)) << page;
+  }
+}
+
 TEST_F(Window, NewProjectEnablesThePagesAndControls) {
   newFromScheme();
-  EXPECT_EQ(window->selector->stack->currentIndex(), 1) << "the page Options is shown";
-  for (int page = 1; page <= 5; ++page) EXPECT_TRUE(pageEnabled(page)) << page;
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::OptionsPage)
+      << "the page Options is shown";
+  for (int page : MainWindow::kProjectPages) EXPECT_TRUE(pageEnabled(page)) << page;
   EXPECT_TRUE(window->saveBtn->isEnabled());
   EXPECT_TRUE(window->runBtn->isEnabled());
   EXPECT_TRUE(window->runAct->isEnabled());
@@ -500,7 +526,7 @@ TEST_F(Window, ShortcutsRunAndStartANewProject) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
   QApplication::setActiveWindow(window);  // back from the box
   QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
-  EXPECT_EQ(window->selector->stack->currentIndex(), 0);
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::HomePage);
   QWidget* focused = window->focusWidget();
   ASSERT_NE(focused, nullptr);
   EXPECT_TRUE(focused == window->starter->schemeList || window->starter->schemeList->isAncestorOf(focused))
@@ -527,7 +553,7 @@ TEST_F(Window, HelpShowsTheFirstSteps) {
 // A field with a bad value: the run does not start, the Terminal page comes up with the reason.
 TEST_F(Window, RunWithABadFieldDoesNotStart) {
   newFromScheme();
-  window->selector->setCurrentIndex(1);
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
   OptionField* te = appsupport::optionField(window, "TE");
   ASSERT_NE(te, nullptr);
   appsupport::expandGroup(window, "Output parameters");
@@ -547,9 +573,10 @@ TEST_F(Window, RunWithABadFieldDoesNotStart) {
   window->runBtn->click();
   EXPECT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
   EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
-  EXPECT_EQ(window->selector->stack->currentIndex(), 6) << "the Terminal page shows the reason";
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::TerminalPage)
+      << "the Terminal page shows the reason";
   EXPECT_EQ(window->runState->text(), "Run failed: the reason is on the Terminal page");
-  auto* page = qobject_cast<Simulator*>(window->selector->stack->widget(6));
+  auto* page = qobject_cast<Simulator*>(window->selector->stack->widget(MainWindow::TerminalPage));
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->logs.at(0)->toPlainText().contains("TE = \"4.0E-3s\" (\"4.0E-3s\" is no number)"));
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_refused_run.png")));

@@ -34,7 +34,6 @@ namespace {
 using appsupport::Answerer;
 
 const int kRunMs = 30 * 60 * 1000;  // a limit for a run, not a measured time
-const int kGraphTime = 4;
 
 class SchemeRuns : public testsupport::InTempDir {
  protected:
@@ -125,12 +124,12 @@ TEST_P(EveryScheme, RunsToANormalEndFromTheWindow) {
   EXPECT_GE(window->project->outData.first().steps.size(), 2);
   EXPECT_GE(lastPeakTemperature(), c.minPeak);
   // The graph over position opens on the temperature.
-  window->selector->setCurrentIndex(kGraphTime);
+  window->selector->setCurrentIndex(MainWindow::GraphTimePage);
   ASSERT_FALSE(window->graph->pairs.isEmpty());
   EXPECT_EQ(window->graph->yTitle, "T(K)");
   apppictures::save(window, QStringLiteral("scheme_%1.png").arg(QString(c.scheme).toLower()));
   // The graph over time opens on the temperature over the time.
-  window->selector->setCurrentIndex(kGraphTime + 1);
+  window->selector->setCurrentIndex(MainWindow::GraphRPage);
   ASSERT_FALSE(window->graphR->pairs.isEmpty());
   EXPECT_EQ(window->graphR->xTitle, "Time (s)");
   apppictures::save(window, QStringLiteral("scheme_%1_over_time.png").arg(QString(c.scheme).toLower()));
@@ -169,7 +168,7 @@ TEST_F(SchemeRuns, SurfaceCoveragesGivenBelowTheOptionsStartThePlatinumWall) {
   typeOption("TE", "1.0E-2");
   typeOption("NT", "2");
   RunInputs* inputs = window->settings->inputs;
-  window->selector->setCurrentIndex(1);
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
   QApplication::processEvents();
   ASSERT_TRUE(inputs->isVisible());
   ASSERT_TRUE(inputs->coverageBox->isVisible());
@@ -267,7 +266,7 @@ TEST_F(SchemeRuns, ReducedChemistryRunsWithTheManifoldTableChosenBelowTheOptions
   // Reduced chemistry without a table: refused before any program starts, saying what to do.
   setOption("REDUCED", "2");
   RunInputs* inputs = window->settings->inputs;
-  window->selector->setCurrentIndex(1);
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
   QApplication::processEvents();
   ASSERT_TRUE(inputs->manifoldBox->isVisible());
   EXPECT_FALSE(inputs->coverageBox->isVisible());

@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "graphs/ctrlgraph2d.h"
 #include "graphs/ctrlgraph2dr.h"
 #include "graphs/graph2d.h"
@@ -52,17 +54,25 @@ void addRows(Panel& panel, Project* project, const std::vector<RowSpec>& rows) {
   }
 }
 
-// The plot above its panel, as on the graph pages of the main window.
-QWidget* page(Graph2d*& graph, QWidget*& holder) {
-  auto* w = new QWidget;
-  auto* split = new QSplitter(Qt::Vertical, w);
-  graph = new Graph2d(split);
-  holder = split;
-  auto* box = new QVBoxLayout(w);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->addWidget(split);
-  return w;
-}
+// The plot above its panel, as on the graph pages of the main window, shown at a window's size.
+template <class Panel>
+struct GraphPage {
+  explicit GraphPage(Project* project) : window(std::make_unique<QWidget>()) {
+    auto* split = new QSplitter(Qt::Vertical, window.get());
+    graph = new Graph2d(split);
+    auto* box = new QVBoxLayout(window.get());
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(split);
+    panel = new Panel(project, graph, split);
+    split->setSizes({420, 230});
+    window->resize(1000, 650);
+    window->show();
+  }
+
+  std::unique_ptr<QWidget> window;
+  Graph2d* graph = nullptr;
+  Panel* panel = nullptr;
+};
 
 void save(QWidget* w, const char* name) {
   QApplication::processEvents();  // the layouts follow the new texts, as between two user steps
@@ -80,13 +90,9 @@ void exportImage(Graph2d* graph, const char* name) {
 class Pictures : public FlameProject {};
 
 TEST_F(Pictures, GraphOverPosition) {
-  Graph2d* graph = nullptr;
-  QWidget* split = nullptr;
-  std::unique_ptr<QWidget> w(page(graph, split));
-  auto* panel = new CtrlGraph2d(project, graph, split);
-  static_cast<QSplitter*>(split)->setSizes({420, 230});
-  w->resize(1000, 650);
-  w->show();
+  GraphPage<CtrlGraph2d> page(project);
+  auto* panel = page.panel;
+  Graph2d* graph = page.graph;
   flameRun(6);
   addRows(*panel, project,
           {{"Temperature, K", "r(m)", "T(K)", 1.0f, 1, 2},
@@ -97,22 +103,18 @@ TEST_F(Pictures, GraphOverPosition) {
   panel->timeBar->slider->setValue(3);
   ASSERT_EQ(panel->timeStep, 3);
   ASSERT_EQ(graph->pairs.size(), 4);
-  save(w.get(), "graph_over_position.png");
+  save(page.window.get(), "graph_over_position.png");
   exportImage(graph, "graph_over_position_export.png");
   // A stored profile shown instead of a step.
   ASSERT_EQ(project->addProfile("flame at 1 ms", 1), 0);
   panel->timeBar->profileActions.first()->trigger();
-  save(w.get(), "graph_over_position_profile.png");
+  save(page.window.get(), "graph_over_position_profile.png");
 }
 
 TEST_F(Pictures, GraphOverTime) {
-  Graph2d* graph = nullptr;
-  QWidget* split = nullptr;
-  std::unique_ptr<QWidget> w(page(graph, split));
-  auto* panel = new CtrlGraph2dr(project, graph, split);
-  static_cast<QSplitter*>(split)->setSizes({420, 230});
-  w->resize(1000, 650);
-  w->show();
+  GraphPage<CtrlGraph2dr> page(project);
+  auto* panel = page.panel;
+  Graph2d* graph = page.graph;
   flameRun(12);
   addRows(*panel, project,
           {{"Temperature, K", "Time (s)", "T(K)", 1.0f, 1, 2},
@@ -121,7 +123,7 @@ TEST_F(Pictures, GraphOverTime) {
   panel->actLegend->setChecked(true);
   panel->rInput->setValue(0.012);
   ASSERT_EQ(graph->pairs.size(), 3);
-  save(w.get(), "graph_over_time.png");
+  save(page.window.get(), "graph_over_time.png");
   exportImage(graph, "graph_over_time_export.png");
 }
 

@@ -39,7 +39,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
   } expected[] = {
       {"CHEM", "Chemical system", "TPRO REDUCED REVSIM", OOption::Option},
       {"GRID", "Grid and Flow",
-       "REGRID T_UNI T_IN T_OUT W_IN W_OUT V_IN V_OUT G_IN G_OUT J_IN J_OUT ENERGY INNERB PROFIL "
+       "REGRID GRIDKEEP T_UNI T_IN T_OUT W_IN W_OUT V_IN V_OUT G_IN G_OUT J_IN J_OUT ENERGY INNERB PROFIL "
        "PCON SOURCE EQUI CYCLIC INFINITE FIX IMPULS FUSO CONVEC REFI",
        OOption::Option},
       {"SENS", "Computation of Sensivity Coefficients", "ANALYSE", OOption::Option},
@@ -74,7 +74,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
     }
     EXPECT_EQ(names.join(' '), expected[g].entries);
   }
-  EXPECT_EQ(options, 33);
+  EXPECT_EQ(options, 34);
   EXPECT_EQ(conditions, 43);
 }
 

@@ -201,9 +201,10 @@ TEST_F(LogObject, UnwritableFileKeepsLinesInMemory) {
 }
 
 TEST_F(LogObject, HtmlAndSignals) {
-  Log log;
+  // The counters outlive the log: its destructor flushes and may still signal.
   int warnings = 0;
   int updates = 0;
+  Log log;
   QObject::connect(&log, &Log::warning, [&warnings] { ++warnings; });
   QObject::connect(&log, &Log::logUpdated, [&updates] { ++updates; });
   log.addInfo(QString("i\n"));

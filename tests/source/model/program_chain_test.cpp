@@ -444,6 +444,8 @@ TEST_F(Chain, RealPreprocessorOnTheHydrogenAirExample) {
   // The solver found the preprocessor's run file.
   const QByteArray run = readAll("solver-saw.fort3");
   EXPECT_TRUE(run.startsWith(">INPUT DATA FROM PROGRAM TAVINP\n")) << run.left(200).toStdString();
+  // The end time of the tree, read back from the preprocessor's run file.
+  EXPECT_FLOAT_EQ(Project::runFileEndTime("solver-saw.fort3"), 1.0e-2f);
   EXPECT_EQ(readAll("INP"), project->getExtra("CUSTOM_INP")->text.toLocal8Bit());
 
   // The same option vector as the keyword file that these options come from gives (the

@@ -177,6 +177,17 @@ TEST(Banewa, WithoutFastDimensionsTheStartIsTheSolution) {
   EXPECT_EQ(xout, x);
 }
 
+// The damping words of the Newton method lie inside its real work space: a space shorter than
+// them is handed on and refused by the method, and the point stays where it was.
+TEST(Banewa, AWorkSpaceTooShortForTheNewtonMethodIsRefused) {
+  std::vector<double> x = {1.0, 2.0}, xout(2, 5.0), rpar(1);
+  std::vector<int> ipar(20);
+  int ierr = 0;
+  banewa(2, 1, x.data(), xout.data(), 10, 100, 2, rpar.data(), ipar.data(), ierr);
+  EXPECT_EQ(ierr, 10);
+  EXPECT_EQ(xout, std::vector<double>(2, 5.0));
+}
+
 // ---------------------------------------------------------------- local chemical source
 
 class ChemicalSource : public gastest::GasGrid {};
@@ -229,10 +240,10 @@ TEST_F(EnergyTerms, ConductionHeatsAPureGasAndReactionsReleaseTheirEnthalpy) {
   for (bool burning : {false, true}) {
     SCOPED_TRACE(burning ? "burning mixture" : "pure nitrogen");
     configure(0, 0, 0);
-    pub::binfo(pub::Binfo::kPressure) = 1;  // closed
-    pub::binfo(pub::Binfo::kTInner) = 0;
-    pub::binfo(pub::Binfo::kWInner) = 0;
-    pub::binfo(pub::Binfo::kAnalyse) = 1;
+    binfo(Binfo::kPressure) = 1;  // closed
+    binfo(Binfo::kTInner) = 0;
+    binfo(Binfo::kWInner) = 0;
+    binfo(Binfo::kAnalyse) = 1;
     make_grid(7);
     Composition w{};
     w[kN2 - 1] = 1.0;

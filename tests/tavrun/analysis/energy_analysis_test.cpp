@@ -41,12 +41,12 @@ class EnergyAnalysis : public testsupport::InTempDir {
   // the other terms are zero. Returns the listing.
   std::string analyse(int n, const Profile& temperature, const Profile& production, const Profile& conduction) {
     reset_blocks();
-    pub::binfo(pub::Binfo::kFlow) = pub::flow::kFlatFlame;
-    pub::binfo(pub::Binfo::kTso) = 1;
+    binfo(Binfo::kFlow) = pub::flow::kFlatFlame;
+    binfo(Binfo::kTso) = 1;
     std::array<int, 10> w{};
     std::array<std::string, 16> names;
     int nf = 0, ndif = 0, bflag = 0;
-    setloc(pub::binfo.info, 3, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], vardef.w, npde, nf, ndif,
+    setloc(binfo.info, 3, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], vardef.w, npde, nf, ndif,
            bflag, names, 6);
     for (int i = 0; i < 10; ++i) locs(i + 1) = w[static_cast<std::size_t>(i)];
     y.assign(static_cast<std::size_t>(npde * n), 0.0);

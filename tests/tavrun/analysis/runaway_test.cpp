@@ -23,10 +23,10 @@ class Runaway : public ::testing::Test {
  protected:
   // Layout of configuration `flow`; temperature form unless `energy` > 1.
   void layout(int flow, int energy = 0) {
-    auto& info = pub::binfo;
+    auto& info = binfo;
     info.info.fill(0);
-    info(pub::Binfo::kFlow) = flow;
-    info(pub::Binfo::kEnergy) = energy;
+    info(Binfo::kFlow) = flow;
+    info(Binfo::kEnergy) = energy;
     std::array<std::string, 16> names;
     int nf = 0, ndif = 0, bflag = 0;
     setloc(std::span<const int>(info.info), kNs, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU),

@@ -69,10 +69,10 @@ class Boundary : public testsupport::InTempDir {
   }
   // Options and layout of flow configuration `flow`.
   int layout(int flow, int alpha, int energy = 0) {
-    auto& info = pub::binfo;
+    auto& info = binfo;
     info.info.fill(0);
-    info(pub::Binfo::kFlow) = flow;
-    info(pub::Binfo::kEnergy) = energy;
+    info(Binfo::kFlow) = flow;
+    info(Binfo::kEnergy) = energy;
     locs(Locs::kIord) = alpha;
     std::array<std::string, 16> names;
     int npde = 0, nf = 0, ndif = 0, bflag = 0;
@@ -94,10 +94,14 @@ struct FlowCase {
   int jfix, alpha;
   double gra;
   std::vector<std::pair<int, double>> rows;
+  int convection = 0;  // INFO(53): 1 exponentially fitted convection terms
 };
 
 TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
-  const double continuity = 2.0 * rhob * vyb + (m1 + mb) / (s1 + sb) * (sb * rhob * ub - s1 * rho1 * u1) / dpsi;
+  const double divergence = (m1 + mb) / (s1 + sb) * (sb * rhob * ub - s1 * rho1 * u1) / dpsi;
+  const double continuity = 2.0 * rhob * vyb + divergence;
+  // With fitted convection the last face takes 2*rho*G as the mean of its two points.
+  const double face_continuity = rhob * vyb + rho1 * vy1 + divergence;
   // Both velocities given, coordinates not fixed: J of the last point turns the outer velocity
   // towards uo at the rate of the two jets' strain (inner inflow vi/rhob, nozzles rb - ri apart).
   const double strain = 2.0 * (std::fabs(uo) + std::fabs(vi / rhob)) / rb;
@@ -145,6 +149,12 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
        {{P, pb - po}, {VX, vxb - phio}, {VT, vzb - omego}, {G, vyb}, {U, continuity}}},
       {"rotating plate, fixed inside", true, -3, 1, 0, none, 3, 0, 0.0,
        {{P, pb - po}, {VX, vxb - vx1}, {VT, vzb - omego}, {G, vyb}, {U, continuity}}},
+      {"counterflow, fitted convection, outer J", true, -2, 1, 0, {0, 0, 0, 0, 0, 1}, 1, 1, 0.0,
+       {{P, pb - po}, {U, face_continuity}, {VX, vxb - phio}, {G, rhob * vyb * vyb + vxb}}, 1},
+      {"counterflow, fitted convection, both velocities", true, -2, 1, 0, {1, 1, 0, 0, 0, 0}, 1, 0, 0.0,
+       {{P, pb - po}, {U, face_continuity}, {VX, jrate}, {G, rhob * vyb * vyb + vxb}}, 1},
+      {"rotating plate, fitted convection", true, -3, 1, 0, none, 1, 0, 0.0,
+       {{P, pb - po}, {VX, vxb - phio}, {VT, vzb - omego}, {G, vyb}, {U, face_continuity}}, 1},
       // Inner boundary.
       {"symmetry, no momentum", false, 0, 0, 0, none, 1, 1, 0.0, {{P, p1 - pb}}},
       {"symmetry, shock", false, 2, 0, 0, none, 1, 2, 0.0, {{P, p1 - pb}, {D, rho1 - rhob}, {U, ub}}},
@@ -175,12 +185,13 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.outer ? "outer: " : "inner: ") + c.what);
     const int npde = layout(c.flow, c.alpha);
-    auto& info = pub::binfo;
-    info(pub::Binfo::kInnerBound) = c.inner;
-    info(pub::Binfo::kPressure) = c.pressure;
+    auto& info = binfo;
+    info(Binfo::kInnerBound) = c.inner;
+    info(Binfo::kPressure) = c.pressure;
     for (int k = 0; k < 6; ++k) info(41 + k) = c.cf[static_cast<std::size_t>(k)];
     // The coordinates are fixed inside the grid only with the Fix option.
-    info(pub::Binfo::kFix) = c.jfix != 1 ? -1 : 0;
+    info(Binfo::kFix) = c.jfix != 1 ? -1 : 0;
+    info(Binfo::kConvection) = c.convection;
     bfix.jfix = c.jfix;
     boco(Boco::kGra) = c.gra;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
@@ -205,7 +216,7 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
 
 TEST_F(Boundary, OscillatingPressureFromBelowNeverExceedsTheOuterPressure) {
   const int npde = layout(0, 0);
-  pub::binfo(pub::Binfo::kPressure) = -3;
+  binfo(Binfo::kPressure) = -3;
   boco(Boco::kGra) = -0.01;
   for (double t : {0.0, 1.0e-3, 2.5e-3, 5.0e-3, 7.5e-3, 1.0e-2, 1.3e-2}) {
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
@@ -225,8 +236,8 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
   for (bool outer : {true, false}) {
     SCOPED_TRACE(outer ? "outer" : "inner");
     const int npde = layout(-4, 0);
-    pub::binfo(pub::Binfo::kInnerBound) = 1;
-    pub::binfo(pub::Binfo::kPressure) = 0;
+    binfo(Binfo::kInnerBound) = 1;
+    binfo(Binfo::kPressure) = 0;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
     recio::open(units::kListing, "listing.txt");
     if (outer) {
@@ -304,9 +315,9 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int npde = layout(c.flow, 0, c.energy);
-    auto& info = pub::binfo;
-    info(pub::Binfo::kRelax) = c.relax ? 1 : 0;
-    info(pub::Binfo::kTInner) = c.inner_item;
+    auto& info = binfo;
+    info(Binfo::kRelax) = c.relax ? 1 : 0;
+    info(Binfo::kTInner) = c.inner_item;
     parin(6) = kUnset;
     parin(7) = kUnset;
     const SurfaceRun s = surface(c.item, c.ispe, c.outer, npde);
@@ -363,7 +374,7 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
 
 TEST_F(Boundary, AnalysisPassWritesTheSurfaceFluxTables) {
   const int npde = layout(0, 0);
-  pub::binfo(pub::Binfo::kMechAn) = -1;
+  binfo(Binfo::kMechAn) = -1;
   balpha(Balpha::kAlpha) = kAlphaW;
   surface(0, 5, true, npde);
   recio::close(10);

@@ -18,22 +18,24 @@
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_residual.hpp"
 #include "blocks/runclock.hpp"
-#include "start/coniva.hpp"
 #include "driver.hpp"
+#include "equations/tqrcal.hpp"
+#include "integrators/exint.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "start/coniva.hpp"
 #include "start/setloc.hpp"
 #include "start/setpar.hpp"
-#include "testdir.hpp"
-#include "equations/tqrcal.hpp"
 #include "start/tqrinp.hpp"
 #include "start/tqriva.hpp"
+#include "testdir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tavrun;
+using pub::ExintOpt;
 
 std::array<int, 60> info_with(std::initializer_list<std::pair<int, int>> words) {
   std::array<int, 60> info{};
@@ -106,15 +108,15 @@ TEST(IntegratorSetup, OptionWordsAndTolerances) {
   locs(Locs::kT) = 4;
   locs(Locs::kRhoV) = 3;
   locs(Locs::kGas) = 1;
-  std::array<int, 20> iopt{};
+  ExintOpt iopt;
   std::vector<double> atol(60, -1.0);
   double h = 0.0, hmax = 0.0;
   auto flat = info_with({{1, -1}, {25, 1}});
   setlim(0, flat, 27, 27, 10, 14, 140, iopt.data(), 0, 0, atol.data(), 0, 0, 0, h, hmax);
-  EXPECT_EQ(iopt[2], 1);
-  EXPECT_EQ(iopt[3], 27);
-  EXPECT_EQ(iopt[4], 27);
-  EXPECT_EQ(iopt[18], 0);
+  EXPECT_EQ(iopt(ExintOpt::kMatrixType), 1);
+  EXPECT_EQ(iopt(ExintOpt::kMl), 27);
+  EXPECT_EQ(iopt(ExintOpt::kMu), 27);
+  EXPECT_EQ(iopt(ExintOpt::kAtolVector), 0);
   EXPECT_EQ(atol[0], 1.0e-10);
   EXPECT_EQ(atol[1], -1.0);
   EXPECT_EQ(h, 1.0e-7);
@@ -132,11 +134,11 @@ TEST(IntegratorSetup, OptionWordsAndTolerances) {
   auto counter = info_with({{1, -2}, {7, 2}, {25, 2}, {36, 3}});
   std::fill(atol.begin(), atol.end(), -1.0);
   setlim(0, counter, 11, 11, 10, 6, 60, iopt.data(), 0, 0, atol.data(), 0, 0, 0, h, hmax);
-  EXPECT_EQ(iopt[2], 2);
-  EXPECT_EQ(iopt[3], 6);
-  EXPECT_EQ(iopt[4], 10);
-  EXPECT_EQ(iopt[6], 4);
-  EXPECT_EQ(iopt[18], 1);
+  EXPECT_EQ(iopt(ExintOpt::kMatrixType), 2);
+  EXPECT_EQ(iopt(ExintOpt::kNd0), 6);
+  EXPECT_EQ(iopt(ExintOpt::kNd1), 10);
+  EXPECT_EQ(iopt(ExintOpt::kPrint), 4);
+  EXPECT_EQ(iopt(ExintOpt::kAtolVector), 1);
   for (int i = 1; i <= 60; ++i) {
     const double want = (i - 4) % 6 == 0 ? 1.0 : (i - 5) % 6 == 0 ? 1000.0 : 1.0e-10;
     EXPECT_EQ(atol[static_cast<std::size_t>(i - 1)], want) << i;
@@ -151,9 +153,9 @@ TEST(IntegratorSetup, OptionWordsAndTolerances) {
   atol.assign(130, -1.0);
   auto cyclic = info_with({{1, 0}, {5, 1}, {25, 1}});
   setlim(0, cyclic, 25, 25, 10, 13, 130, iopt.data(), 0, 0, atol.data(), 0, 0, 0, h, hmax);
-  EXPECT_EQ(iopt[2], 5);
-  EXPECT_EQ(iopt[3], 13);
-  EXPECT_EQ(iopt[4], 10);
+  EXPECT_EQ(iopt(ExintOpt::kMatrixType), 5);
+  EXPECT_EQ(iopt(ExintOpt::kNd0), 13);
+  EXPECT_EQ(iopt(ExintOpt::kNd1), 10);
 
   // DAE controls: no initial step when STEP = 0; after a regrid STEP becomes RSTEP.
   std::array<int, 15> dinfo{};
@@ -178,7 +180,7 @@ TEST(IntegratorSetup, OptionWordsAndTolerances) {
 using SetupDeath = testsupport::InTempDir;
 
 TEST_F(SetupDeath, ModesOutsideTheirRangeStop) {
-  std::array<int, 20> iopt{};
+  ExintOpt iopt;
   std::vector<double> atol(10);
   double h = 0, hmax = 0;
   auto info = info_with({{1, -1}});
@@ -236,7 +238,7 @@ class InertFlame : public testsupport::InTempDir {
     tqrinp(nspec, nspecp, nsspec, ngdes, ngridp, iflag);
     ASSERT_EQ(iflag, 1);
     int nf = 0, ndif = 0;
-    setloc(pub::binfo.info, nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+    setloc(binfo.info, nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
            locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
            std::span<int>(vardef.w), npde, nf, ndif, bflag, std::span<std::string>(bpsym.names), 6);
     bfix.ifix = locs(Locs::kT);
@@ -248,7 +250,7 @@ class InertFlame : public testsupport::InTempDir {
     locs(Locs::kOuterSurf) = locs(Locs::kGas);
     const int ndifg = locs(Locs::kNpdeg) - nf + nspec;
     int neqp = 0, ngridin = 0;
-    setpar(0, npde, 0, ngrid, 0, nspec, neqg, 0, 0, neqp, 0, neq, ngridin, ndifg, bflag, 0, ml, mu, pub::binfo.info,
+    setpar(0, npde, 0, ngrid, 0, nspec, neqg, 0, 0, neqp, 0, neq, ngridin, ndifg, bflag, 0, ml, mu, binfo.info,
            bparm.ipar.data(), nzc, nzv);
   }
   void TearDown() override {

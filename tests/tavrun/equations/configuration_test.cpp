@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gasgrid.hpp"
+#include "equations/difops.hpp"
 #include "equations/tqrter.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -32,6 +33,7 @@ struct Config {
   bool impose = false;         // value of the fixing variable imposed
   int item_o = 0, ispe_o = 0;  // outer temperature and species kinds
   bool cyclic = false;
+  bool fitted = false;         // convection terms exponentially fitted (INFO(53) = 1)
 };
 
 class Configurations : public GasGrid {
@@ -62,7 +64,7 @@ double upwind(double v, double fm, double f0, double fp, double hm, double hp) {
 }
 
 std::vector<double> Configurations::reference(const Config& c, std::vector<double>& factor) {
-  const auto& info = pub::binfo;
+  const auto& info = tavrun::binfo;
   const int n = ngrid, alpha = c.alpha;
   const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
             kvx = locs(Locs::kRhoV), kvy = locs(Locs::kG), kvz = locs(Locs::kVt), ks = locs(Locs::kSpecies);
@@ -79,7 +81,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     Pt& q = pt[static_cast<std::size_t>(j)];
     q.y.assign(column(j), column(j) + npde);
     q.r = q.y[0];
-    q.soterm = source(std::abs(info(pub::Binfo::kSource)), time, q.r);
+    q.soterm = source(std::abs(info(tavrun::Binfo::kSource)), time, q.r);
     q.p = point_props(npde, column(j), q.soterm);
     q.s = alpha == 0 ? 1.0 : (alpha == 1 ? q.r : q.r * q.r);
     double flo = boco(Boco::kVi);
@@ -103,7 +105,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
   auto P = [&](int j) -> const Pt& { return pt[static_cast<std::size_t>(j)]; };
 
   // Faces j + 1/2; on a cyclic grid the neighbour of the last point is point 2.
-  const bool cycl = info(pub::Binfo::kCyclic) != 0;
+  const bool cycl = info(tavrun::Binfo::kCyclic) != 0;
   const int last = cycl ? n : n - 1;
   auto next = [&](int j) { return j == n ? 2 : j + 1; };
   auto hplus = [&](int j) { return j == n ? psi(2) - psi(1) : psi(j + 1) - psi(j); };
@@ -162,6 +164,17 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     const double sph = 0.5 * (B.s + C.s), smh = 0.5 * (A.s + B.s);
     const double rho = B.p.rho, m = B.m;
     auto div = [&](double gp, double gm) { return (m / B.s) * (sph * gp - smh * gm) / hh; };
+    // v*df/dr of a quantity with the diffusion coefficient gamma: upwind, or fitted with the
+    // ratio rho*v/(m*gamma) of the convective to the diffusive coefficient; in counterflow each
+    // one-sided difference with the velocity of its face.
+    auto convect = [&](double gamma, double fa, double fb, double fc) {
+      if (!c.fitted) return upwind(B.cf, fa, fb, fc, hm, hp);
+      const double lam = gamma > 0.0 ? rho * B.cf / (m * gamma) : NAN;
+      if (!coflow) return derfit(B.cf, lam, fa, fb, fc, hm, hp);
+      const double w = fitwgt(std::isnan(lam) ? (B.cf > 0.0 ? INFINITY : -INFINITY) : lam, hm, hp);
+      return (1.0 - w) * 0.5 * (A.cf + B.cf) * (fb - fa) / hm + w * 0.5 * (B.cf + C.cf) * (fc - fb) / hp;
+    };
+    const double heat_gamma = B.p.lambda / B.p.cp;
 
     // Species.
     std::vector<double> dk(kNs), wdot(kNs);
@@ -175,7 +188,8 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
       const auto kk = static_cast<std::size_t>(k);
       dk[kk] -= B.p.w[kk] * sigma;
       double wd = (B.p.wdot[kk] - dk[kk]) / rho;
-      if (iflow) wd += -m * upwind(B.cf, A.p.w[kk], B.p.w[kk], C.p.w[kk], hm, hp);
+      const double gamma = B.p.rhod[kk] * B.p.xmol / pub::bxmol.xmol[kk];  // rho*D of the mass fraction
+      if (iflow) wd += -m * convect(gamma, A.p.w[kk], B.p.w[kk], C.p.w[kk]);
       wdot[kk] = wd;
       F[ks + k] = wd;
       dmdt += wd / pub::bxmol.xmol[kk];
@@ -225,12 +239,12 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     if (intene) endwdt -= kR * rho * B.p.t * sw;
     double vgradh = 0.0, vgradp = 0.0, vgradu = 0.0;
     if (iflow && !pipe) {
-      vgradh = m * upwind(B.cf, A.p.h, B.p.h, C.p.h, hm, hp);
-      vgradp = m * upwind(B.cf, A.p.p, B.p.p, C.p.p, hm, hp);
+      vgradh = m * convect(heat_gamma, A.p.h, B.p.h, C.p.h);
+      vgradp = m * convect(heat_gamma, A.p.p, B.p.p, C.p.p);
       auto e = [](const Pt& q) { return q.p.h - q.p.p / q.p.rho; };
-      vgradu = m * upwind(B.cf, e(A), e(B), e(C), hm, hp);
+      vgradu = m * convect(heat_gamma, e(A), e(B), e(C));
     }
-    const double src = info(pub::Binfo::kSource) > 0 ? B.soterm : 0.0;
+    const double src = info(tavrun::Binfo::kSource) > 0 ? B.soterm : 0.0;
     const double reshu = src - divjq - pigrav - termqe;
     const double resene = intene ? reshu - rho * vgradu - pdivv : reshu - rho * vgradh + vgradp;
     double fac = intene ? 1.0 / (rho * (B.p.cp - kR / B.p.xmol)) : 1.0 / (rho * B.p.cp);
@@ -288,18 +302,20 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     // Counterflow.
     if (coflow) {
       const double drhodt = rho * (dmdt / B.p.xmol - dtdt / B.p.t);
-      F[ku] = 2.0 * rho * B.p.vy + drhodt +
+      // The fitted form balances the face l-1/2 with the mean of 2*rho*G over its two points.
+      const double spread = c.fitted ? A.p.rho * A.p.vy + rho * B.p.vy : 2.0 * rho * B.p.vy;
+      F[ku] = spread + drhodt +
               (A.m + B.m) / (A.s + B.s) * (B.s * B.p.rho * B.p.u - A.s * A.p.rho * A.p.u) / hm;
       auto viscous = [&](double fa, double fb, double fc) {
         const double php = -0.5 * (B.p.mu + C.p.mu) * 0.5 * (B.m + C.m) * (fc - fb) / hp;
         const double phm = -0.5 * (A.p.mu + B.p.mu) * 0.5 * (A.m + B.m) * (fb - fa) / hm;
         return (m / rho) * (sph * php - smh * phm) / (B.s * hh);
       };
-      F[kvy] = -B.p.vx / rho - viscous(A.p.vy, B.p.vy, C.p.vy) - m * upwind(B.cf, A.p.vy, B.p.vy, C.p.vy, hm, hp) -
+      F[kvy] = -B.p.vx / rho - viscous(A.p.vy, B.p.vy, C.p.vy) - m * convect(B.p.mu, A.p.vy, B.p.vy, C.p.vy) -
                B.p.vy * B.p.vy + (rotap ? B.p.vz * B.p.vz : 0.0);
       if (kvz != 0) {
         F[kvz] =
-            -viscous(A.p.vz, B.p.vz, C.p.vz) - m * upwind(B.cf, A.p.vz, B.p.vz, C.p.vz, hm, hp) - 4.0 * B.p.vy * B.p.vz;
+            -viscous(A.p.vz, B.p.vz, C.p.vz) - m * convect(B.p.mu, A.p.vz, B.p.vz, C.p.vz) - 4.0 * B.p.vy * B.p.vz;
       }
     }
     if (pipe) {
@@ -327,7 +343,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     fbou[0] = jfix < 2 ? b.r - bfix.rfix : 1.0 - (b.m / b.s) * volume(b, q, h);
     std::vector<double> jd = face[1].jk;
     double stef = -1.0;
-    tqrsbo(info(pub::Binfo::kTInner), info(pub::Binfo::kWInner), 0, boco.at(21), boco.at(421), boco(Boco::kTi),
+    tqrsbo(info(tavrun::Binfo::kTInner), info(tavrun::Binfo::kWInner), 0, boco.at(21), boco.at(421), boco(Boco::kTi),
            boco(Boco::kHi), boco(Boco::kGra), kNs, 0, npdd, time,
            fbou.data(), b.p.imax, b.p.t, q.p.t, b.p.p, q.p.p, b.cf, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s, b.m, q.m,
            b.p.w.data(), q.p.w.data(), b.p.x.data(), q.p.x.data(), b.p.ctot, b.p.c.data(), b.p.lambda, face[1].q,
@@ -346,7 +362,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
            q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, b.p.ctot, b.p.xmol, h);
     std::vector<double> jd = face[static_cast<std::size_t>(n - 1)].jk;
     double stef = -1.0;
-    tqrsbo(info(pub::Binfo::kTOuter), info(pub::Binfo::kWOuter), 0, boco.at(221), boco.at(431), boco(Boco::kTo),
+    tqrsbo(info(tavrun::Binfo::kTOuter), info(tavrun::Binfo::kWOuter), 0, boco.at(221), boco.at(431), boco(Boco::kTo),
            boco(Boco::kHo), boco(Boco::kGra), kNs, 0, npdd, time,
            fbou.data(), b.p.imax, b.p.t, q.p.t, b.p.p, q.p.p, b.cf, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s, b.m, q.m,
            b.p.w.data(), q.p.w.data(), b.p.x.data(), q.p.x.data(), b.p.ctot, b.p.c.data(), b.p.lambda,
@@ -381,7 +397,15 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
        .flow = -2, .alpha = 0, .energy = 2, .jfix = 4, .item_o = 3, .ispe_o = 5},
       {.what = "counterflow, axisymmetric, fixed by temperature",
        .flow = -2, .alpha = 1, .energy = 0, .jfix = 3, .fixvar = 1},
+      {.what = "counterflow, fitted convection", .flow = -2, .alpha = 0, .energy = 0, .fitted = true},
+      {.what = "counterflow, fitted convection, enthalpy, fixed by a species, inert outer surface",
+       .flow = -2, .alpha = 0, .energy = 2, .jfix = 4, .item_o = 3, .ispe_o = 5, .fitted = true},
+      {.what = "counterflow, fitted convection, axisymmetric, fixed by temperature",
+       .flow = -2, .alpha = 1, .energy = 0, .jfix = 3, .fixvar = 1, .fitted = true},
       {.what = "rotating plate", .flow = -3, .alpha = 0, .energy = 0},
+      {.what = "rotating plate, fitted convection", .flow = -3, .alpha = 0, .energy = 0, .fitted = true},
+      {.what = "free flame, fitted convection", .flow = -1, .alpha = 0, .energy = 0, .jfix = 4, .through = 0.35,
+       .fitted = true},
       {.what = "rotating plate, enthalpy", .flow = -3, .alpha = 0, .energy = 2, .jfix = 5},
       {.what = "pipe", .flow = -4, .alpha = 0, .energy = 0},
       {.what = "pipe, cylindrical", .flow = -4, .alpha = 1, .energy = 0, .jfix = 6},
@@ -389,12 +413,13 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     configure(c.flow, c.alpha, c.energy);
-    auto& info = pub::binfo;
-    if (c.flow > 0) info(pub::Binfo::kPressure) = 1;  // closed shock tube
-    info(pub::Binfo::kTOuter) = c.item_o;
-    info(pub::Binfo::kWOuter) = c.ispe_o;
-    info(pub::Binfo::kUniformT) = c.tfix ? 1 : 0;
-    info(pub::Binfo::kCyclic) = c.cyclic ? 1 : 0;
+    auto& info = tavrun::binfo;
+    if (c.flow > 0) info(tavrun::Binfo::kPressure) = 1;  // closed shock tube
+    info(tavrun::Binfo::kTOuter) = c.item_o;
+    info(tavrun::Binfo::kWOuter) = c.ispe_o;
+    info(tavrun::Binfo::kUniformT) = c.tfix ? 1 : 0;
+    info(tavrun::Binfo::kCyclic) = c.cyclic ? 1 : 0;
+    info(tavrun::Binfo::kConvection) = c.fitted ? 1 : 0;
     boco(Boco::kVi) = c.through;
     bart(Bart::kArt) = c.cq;
     balpha(Balpha::kAlpha) = 40.0;
@@ -433,7 +458,7 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
       bbgg.vfix = 0.123;
     }
     if (c.shape != 0) {
-      info(pub::Binfo::kSource) = c.shape;
+      info(tavrun::Binfo::kSource) = c.shape;
       laser(Laser::kEne) = 1.0e-3;
       laser(Laser::kWidth) = 4.0e-3;
       laser(Laser::kTime) = 1.0e-3;
@@ -493,3 +518,66 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Smooth counterflow fields on [0, kLength] of a gas of uniform density: G and a velocity u with
+// du/dx = -2*G, so that the continuity equation holds exactly.
+constexpr double kLength = 1.0e-3, kStrain = 100.0, kJ = -5.0e3, kPi = 3.141592653589793;
+double g_of(double x) { return kStrain * (1.0 + 0.5 * std::sin(kPi * x / kLength)); }
+double dg_of(double x) { return kStrain * 0.5 * kPi / kLength * std::cos(kPi * x / kLength); }
+double d2g_of(double x) { return -kStrain * 0.5 * (kPi / kLength) * (kPi / kLength) * std::sin(kPi * x / kLength); }
+double u_of(double x) {
+  return -2.0 * kStrain * (x - 0.5 * kLength - 0.5 * kLength / kPi * (std::cos(kPi * x / kLength) - 1.0));
+}
+
+}  // namespace
+
+// The counterflow rows of the velocity (continuity over the face l-1/2, and at the last point) and
+// of G (radial momentum) on the smooth fields above, in nitrogen of uniform temperature and
+// pressure, against the equations they discretise on a smoothly stretched grid: the truncation
+// error of the fitted form falls with the square of the spacing, that of the upwind form
+// linearly. (The cell Peclet number rho*u*h/mu stays below 0.3.)
+TEST_F(Configurations, CounterflowRowsConvergeAtTheirOrder) {
+  for (const bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted ? "fitted" : "upwind");
+    std::vector<double> continuity_error, momentum_error;
+    for (const int intervals : {64, 128, 256}) {
+      configure(-2, 0);
+      tavrun::binfo(tavrun::Binfo::kConvection) = fitted ? 1 : 0;
+      const int n = intervals + 1;
+      make_grid(n);
+      Composition nitrogen{};
+      nitrogen[kN2 - 1] = 1.0;
+      for (int j = 1; j <= n; ++j) {
+        const double t = static_cast<double>(j - 1) / intervals;
+        const double x = kLength * std::expm1(2.0 * t) / std::expm1(2.0);
+        set_point(j, x, 1.0e5, 300.0, nitrogen);
+        at(j, locs(Locs::kU)) = u_of(x);
+        at(j, locs(Locs::kRhoV)) = kJ;
+        at(j, locs(Locs::kG)) = g_of(x);
+        psi(j) = x;
+      }
+      ASSERT_EQ(residual(), 0);
+      const Props gas = props(1);
+      const double nu = gas.mu / gas.rho;
+      double ec = 0.0, em = 0.0;
+      for (int j = 2; j <= n; ++j) {
+        ec = std::max(ec, std::fabs(res(j, locs(Locs::kU))) / (2.0 * gas.rho * kStrain));
+        if (j == n) continue;
+        const double x = at(j, 1);
+        const double exact = -kJ / gas.rho + nu * d2g_of(x) - u_of(x) * dg_of(x) - g_of(x) * g_of(x);
+        em = std::max(em, std::fabs(res(j, locs(Locs::kG)) - exact) / (kStrain * kStrain));
+      }
+      continuity_error.push_back(ec);
+      momentum_error.push_back(em);
+    }
+    const double order = fitted ? 2.0 : 1.0;
+    for (std::size_t k = 0; k + 1 < continuity_error.size(); ++k) {
+      EXPECT_NEAR(std::log2(continuity_error[k] / continuity_error[k + 1]), order, 0.25)
+          << continuity_error[k] << " " << continuity_error[k + 1];
+      EXPECT_NEAR(std::log2(momentum_error[k] / momentum_error[k + 1]), order, 0.25)
+          << momentum_error[k] << " " << momentum_error[k + 1];
+    }
+  }
+}

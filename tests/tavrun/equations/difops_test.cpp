@@ -239,3 +239,17 @@ TEST(ConvectionForms, FittedWeight) {
   EXPECT_EQ(derfit(2.0, NAN, 1.0, 2.0, 5.0, 0.5, 0.25), 2.0 * (2.0 - 1.0) / 0.5);
   EXPECT_EQ(derfit(-2.0, NAN, 1.0, 2.0, 5.0, 0.5, 0.25), -2.0 * (5.0 - 2.0) / 0.25);
 }
+
+// The face-velocity form: with one velocity on both faces it is derwgt's term; a velocity that
+// alternates from point to point (as a sawtooth about its mean) gives the term of the mean, and
+// with a linear velocity and a quadratic field on even spacings the error is second order.
+TEST(ConvectionForms, FaceVelocities) {
+  const double hm = 0.02, hp = 0.03, w = 0.4;
+  EXPECT_DOUBLE_EQ(derfac(1.5, 1.5, w, 1.0, 2.0, 5.0, hm, hp), derwgt(1.5, w, 1.0, 2.0, 5.0, hm, hp));
+  const double mean = 0.8, tooth = 0.3;
+  const double vm = 0.5 * ((mean + tooth) + (mean - tooth)), vp = 0.5 * ((mean - tooth) + (mean + tooth));
+  EXPECT_DOUBLE_EQ(derfac(vm, vp, w, 1.0, 2.0, 5.0, hm, hp), derwgt(mean, w, 1.0, 2.0, 5.0, hm, hp));
+  // v = 1 + x, f = x^2 at x = 0 (v*f' = 0): the error falls with the square of the spacing.
+  auto error = [&](double h) { return std::fabs(derfac(1.0 - 0.5 * h, 1.0 + 0.5 * h, 0.5, h * h, 0.0, h * h, h, h)); };
+  EXPECT_NEAR(std::log2(error(0.02) / error(0.01)), 2.0, 0.05);
+}

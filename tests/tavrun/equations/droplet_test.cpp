@@ -48,7 +48,7 @@ class Droplet : public testsupport::InTempDir {
     reset_blocks();
     nspecp = static_cast<int>(liquids.size());
     nspec = nspecp + 1;
-    auto& info = pub::binfo;
+    auto& info = binfo;
     info(Binfo::kFlow) = pub::flow::kDroplet;
     info(Binfo::kTInner) = 4;
     std::array<int, 10> w{};
@@ -391,7 +391,7 @@ TEST_F(Droplet, SurfaceEnergyRow) {
   EXPECT_DOUBLE_EQ(outw1(Outw1::kQcon), -1.5e6);
   EXPECT_DOUBLE_EQ(outw1(Outw1::kQt), ft);
 
-  pub::binfo(Binfo::kSolid) = 1;
+  binfo(Binfo::kSolid) = 1;
   parrad(1) = 0.5;
   parrad(4) = 300.0;
   const double rad = -0.5 * 5.67032e-8 * (std::pow(330.0, 4) - std::pow(300.0, 4));

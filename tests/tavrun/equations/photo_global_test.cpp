@@ -154,7 +154,7 @@ TEST_F(RateTables, GlobalRatesWithFractionalAndZeroOrdersByHand) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    pub::binfo(Binfo::kSolid) = c.solid;
+    binfo(Binfo::kSolid) = c.solid;
     const std::array<double, 4> conc = {c.ch2, 2.0, 1.0, 8.0};
     std::array<double, 4> wr;
     wr.fill(kUnset);
@@ -182,7 +182,7 @@ TEST_F(RateTables, GlobalRatesWithFractionalAndZeroOrdersByHand) {
 TEST_F(RateTables, TenGlobalReactionsAcceptedElevenRefused) {
   molar_masses(kGlobalM);
   global_reactions();
-  pub::binfo(Binfo::kSolid) = 1;
+  binfo(Binfo::kSolid) = 1;
   for (int j = 3; j <= 11; ++j) {
     for (int k = 1; k <= 6; ++k) {
       bstobr(std::min(j, 10), k) = bstobr(1, k);

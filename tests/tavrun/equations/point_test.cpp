@@ -125,9 +125,9 @@ class PointProperties : public testsupport::InTempDir {
     ASSERT_EQ(counts.nspec, kNs);
     recio::close(3);
     layout({1, 2, 0, 0, 3, 0, 0, 0});  // free flame: r, p, T
-    pub::binfo(8) = 0;
-    pub::binfo(23) = 0;
-    pub::binfo(39) = 0;
+    binfo(8) = 0;
+    binfo(23) = 0;
+    binfo(39) = 0;
     bsens(6) = 1;
     init1(1) = 1.0e5;
   }
@@ -342,7 +342,7 @@ TEST_F(PointProperties, UnknownVariableKindsStop) {
 
 TEST_F(PointProperties, TransportMatchesTheMixtureRoutines) {
   for (int model = 0; model <= 4; ++model) {
-    pub::binfo(8) = model;
+    binfo(8) = model;
     Point pt = flame(1.0e5, 1500.0);
     pt.run(0);
     ASSERT_EQ(pt.ifail, 0);
@@ -508,7 +508,7 @@ TEST_F(PointProperties, LargestMassFraction) {
 }
 
 TEST_F(PointProperties, AnalysisPassWritesTheRateTables) {
-  pub::binfo(39) = -1;
+  binfo(39) = -1;
   const std::vector<double> temps = {1500.0, 2000.0};
   std::vector<Point> pts;
   for (double t : temps) {
@@ -517,7 +517,7 @@ TEST_F(PointProperties, AnalysisPassWritesTheRateTables) {
   }
   Point quiet = flame(1.0e5, 1800.0);
   quiet.run(0);  // no rates, no tables
-  pub::binfo(39) = 0;
+  binfo(39) = 0;
   quiet.run(1);
   recio::close(10);
   const auto lines = runtest::lines_of(testsupport::slurp("fort.10"));

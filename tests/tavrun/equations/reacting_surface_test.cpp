@@ -38,7 +38,7 @@ constexpr double kUnset = -777.0;
 
 // Layout of flow configuration `flow` (planar) over nspec species; returns NPDE.
 int layout(int flow, int nspec, int energy = 0) {
-  auto& info = pub::binfo;
+  auto& info = binfo;
   info(Binfo::kFlow) = flow;
   info(Binfo::kEnergy) = energy;
   locs(Locs::kIord) = 0;
@@ -287,7 +287,7 @@ TEST_F(ReactingSurface, SpeciesAndClosureRowsWithSurfaceReactions) {
   brelax(1) = 1.0e15;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    pub::binfo(Binfo::kRelax) = c.relax ? 1 : 0;
+    binfo(Binfo::kRelax) = c.relax ? 1 : 0;
     Side s = side_of(kHydrogenOnPt.x, 5, kHydrogenOnPt.z);
     s.ispe = c.ispe;
     s.outer = c.outer;
@@ -332,7 +332,7 @@ TEST_F(ReactingSurface, SpeciesAndClosureRowsWithSurfaceReactions) {
     EXPECT_DOUBLE_EQ(parin(Parin::kMflux), mdot);
     EXPECT_DOUBLE_EQ(parin(Parin::kStefan), -stef);
   }
-  pub::binfo(Binfo::kRelax) = 0;
+  binfo(Binfo::kRelax) = 0;
 }
 
 TEST_F(ReactingSurface, InconsistentWallTemperatureIsReportedOncePerSide) {
@@ -383,8 +383,8 @@ TEST_F(ReactingSurface, WallEnergyBalanceByHand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     reset_blocks();
-    pub::binfo(Binfo::kFlow) = c.flow;
-    pub::binfo(Binfo::kSolid) = c.solid;
+    binfo(Binfo::kFlow) = c.flow;
+    binfo(Binfo::kSolid) = c.solid;
     const double pr[9] = {0.3, 1e-4, -2e-8, c.solid == 1 ? 500.0 : 300.0, 5e4, 0.0, 0.0, 0.0, 2e6};
     for (int k = 1; k <= 9; ++k) parrad(k) = pr[k - 1];
     balpha(Balpha::kAlpha) = 20.0;
@@ -460,7 +460,7 @@ TEST_F(ReactingSurface, StartRefusesWhatTheSurfaceCannotEvaluate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     reset_blocks();
-    auto& info = pub::binfo;
+    auto& info = binfo;
     info(Binfo::kFlow) = c.flow;
     info(Binfo::kTInner) = c.tin;
     info(Binfo::kWInner) = c.win;
@@ -483,7 +483,7 @@ TEST_F(ReactingSurface, StartRefusesWhatTheSurfaceCannotEvaluate) {
   // What can be evaluated passes: a wall balance on a wire, surface species with values, the
   // droplet surface at any radius, methane inflow with its species.
   reset_blocks();
-  auto& info = pub::binfo;
+  auto& info = binfo;
   info(Binfo::kTInner) = 5;
   info(Binfo::kWInner) = 3;
   bnreacs(Bnreacs::kNsi) = 5;

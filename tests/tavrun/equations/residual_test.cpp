@@ -158,10 +158,10 @@ TEST_F(Residual, ClosedInertSlabConservesEnergyAndMass) {
     SCOPED_TRACE("alpha = " + std::to_string(c.alpha) + ", INFO(7) = " + std::to_string(c.energy) + ", model " +
                  std::to_string(c.model) + (c.mixture ? ", N2/AR" : ", N2"));
     configure(0, c.alpha, c.energy);
-    pub::binfo(pub::Binfo::kPressure) = 1;  // closed
-    pub::binfo(pub::Binfo::kTransport) = c.model;
-    pub::binfo(pub::Binfo::kTInner) = 0;
-    pub::binfo(pub::Binfo::kWInner) = 0;
+    tavrun::binfo(tavrun::Binfo::kPressure) = 1;  // closed
+    tavrun::binfo(tavrun::Binfo::kTransport) = c.model;
+    tavrun::binfo(tavrun::Binfo::kTInner) = 0;
+    tavrun::binfo(tavrun::Binfo::kWInner) = 0;
     make_grid(7);
     for (int j = 1; j <= ngrid; ++j) {
       Composition w{};
@@ -231,7 +231,7 @@ TEST_F(Residual, FaceFluxesSumToZero) {
   for (int model = 0; model <= 4; ++model) {
     for (double total : {1.0, 1.05}) {
       SCOPED_TRACE("model " + std::to_string(model) + ", sum of w = " + std::to_string(total));
-      pub::binfo(pub::Binfo::kTransport) = model;
+      tavrun::binfo(tavrun::Binfo::kTransport) = model;
       Composition wa = kBurning, wb = lean;
       for (auto& v : wb) v *= total;
       set_point(1, 0.01, 1.0e5, 1900.0, wa);
@@ -281,9 +281,9 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + (c.cyclic ? ", cyclic, " : ", ") + std::to_string(c.points) +
                  " points, convection " + std::to_string(c.convection));
     configure(c.flow, 0);
-    pub::binfo(pub::Binfo::kCyclic) = c.cyclic;
-    pub::binfo(pub::Binfo::kConvection) = c.convection;
-    pub::binfo(pub::Binfo::kIntegrator) = 1;
+    tavrun::binfo(tavrun::Binfo::kCyclic) = c.cyclic;
+    tavrun::binfo(tavrun::Binfo::kConvection) = c.convection;
+    tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
     boco(Boco::kVi) = c.flow == -1 ? 0.4 : 0.0;
     burning_grid(c.points);
 
@@ -311,12 +311,12 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     }
 
     // Without the banded integrator every point is evaluated again.
-    pub::binfo(pub::Binfo::kIntegrator) = 0;
+    tavrun::binfo(tavrun::Binfo::kIntegrator) = 0;
     ASSERT_EQ(residual(1), 1);
     EXPECT_TRUE(same(f2, f));
 
     // The cache is really read: an unmarked point keeps the properties of its cached state.
-    pub::binfo(pub::Binfo::kIntegrator) = 1;
+    tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
     at(4, kt) -= 5.0;
     ASSERT_EQ(residual(1), 1);
     const std::vector<double> stale = f;
@@ -329,7 +329,7 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
 // residuals of a fresh computation bit for bit, for perturbations that keep or change T and p.
 TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
   configure(-1, 0);
-  pub::binfo(pub::Binfo::kIntegrator) = 1;
+  tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
   boco(Boco::kVi) = 0.4;
   burning_grid(9);
   // The residual with the table emptied first.
@@ -377,7 +377,7 @@ TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
 // that cannot be evaluated; each worker fills its own temperature table.
 TEST_F(Residual, ThreadsGiveBitIdenticalResiduals) {
   configure(-1, 0);
-  pub::binfo(pub::Binfo::kIntegrator) = 1;
+  tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
   boco(Boco::kVi) = 0.4;
   burning_grid(23);
   const double work_before = threaded_work;
@@ -431,7 +431,7 @@ TEST_F(Residual, ThreadsGiveBitIdenticalResiduals) {
   };
   // Upwind and fitted convection terms (the fitted weights kept with the points).
   for (int convection : {0, 1}) {
-    pub::binfo(pub::Binfo::kConvection) = convection;
+    tavrun::binfo(tavrun::Binfo::kConvection) = convection;
     const auto one = stages(1);
     for (int threads : {2, 3, 4, 7}) {
       SCOPED_TRACE(std::to_string(threads) + " threads, convection " + std::to_string(convection));
@@ -517,13 +517,13 @@ TEST_F(Residual, PointsThatCannotBeEvaluatedFailTheEvaluation) {
     at(3, locs(Locs::kT)) = c.value;
     EXPECT_EQ(residual(0), 9);
     EXPECT_EQ(residual(1), 9);
-    pub::binfo(pub::Binfo::kIntegrator) = 1;
+    tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
     imark[static_cast<std::size_t>(2 * npde + locs(Locs::kT) - 1)] = 1;
     EXPECT_EQ(residual(1), 9);
     // The grid evaluates again once the point is sound.
     at(3, locs(Locs::kT)) = good;
     imark.assign(imark.size(), 0);
-    pub::binfo(pub::Binfo::kIntegrator) = 0;
+    tavrun::binfo(tavrun::Binfo::kIntegrator) = 0;
     EXPECT_EQ(residual(0), 0);
     for (double v : f) EXPECT_TRUE(std::isfinite(v));
     recio::close(units::kListing);
@@ -556,10 +556,10 @@ TEST_F(Residual, ContradictoryOptionsStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     configure(c.flow, 0, c.energy);
-    pub::binfo(pub::Binfo::kPressure) = c.pressure;
+    tavrun::binfo(tavrun::Binfo::kPressure) = c.pressure;
     boco(Boco::kVi) = c.through;
     if (c.tfix) {
-      pub::binfo(pub::Binfo::kUniformT) = 1;
+      tavrun::binfo(tavrun::Binfo::kUniformT) = 1;
       bfix.ifix = locs(Locs::kT);
     }
     make_grid(4);

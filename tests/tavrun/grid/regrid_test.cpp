@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -92,7 +93,7 @@ class Regrid : public testsupport::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     reset_blocks();
-    pub::binfo(pub::Binfo::kFlow) = -1;
+    binfo(Binfo::kFlow) = -1;
     locs(Locs::kR) = kR;
     locs(Locs::kP) = kP;
     locs(Locs::kU) = kV;
@@ -260,8 +261,8 @@ TEST_F(Regrid, MonitoredVariablesPerConfiguration) {
       {1, 2, {kT, kP, kV, 5}, {1e10, 1e-3, 1e-2, 1e-6}, {0.7, 0.5, 0.6, 0.7}, {0.7, 0.5, 0.6, 0.7}},
   };
   for (const auto& c : cases) {
-    pub::binfo(pub::Binfo::kFlow) = c.config;
-    pub::binfo(pub::Binfo::kEnergy) = c.energy;
+    binfo(Binfo::kFlow) = c.config;
+    binfo(Binfo::kEnergy) = c.energy;
     std::vector<int> ivar(MNPDE, -9);
     std::vector<double> fac(2 * MNPDE, -9.0), dmin(MNPDE, -9.0);
     int nvar = 0;
@@ -684,7 +685,7 @@ TEST_F(Regrid, EndIntervalsAreHalvedUntilShort) {
 }
 
 TEST_F(Regrid, ExplicitShockCoordinateMovesWithTheFlow) {
-  pub::binfo(pub::Binfo::kFlow) = 1;
+  binfo(Binfo::kFlow) = 1;
   Field f = tanh_front(9);
   std::vector<double> xnew(kNgmax, 0.0);
   for (int i = 1; i <= 17; ++i) xnew[static_cast<std::size_t>(i - 1)] = (i - 1) / 16.0;
@@ -796,3 +797,89 @@ TEST_F(RegridStops, RebuiltGridBeyondCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cumulative monitor of grid intervals holding the given shares of one interval of the
+// equidistributed grid of ngdes points (the shares add up to ngdes - 1).
+std::vector<double> monitor_of(const std::vector<double>& shares) {
+  std::vector<double> xm{0.0};
+  for (double s : shares) xm.push_back(xm.back() + 0.25 * s);
+  return xm;
+}
+
+}  // namespace
+
+TEST(GridKeeping, ResolvedWhileNoIntervalHoldsTwoEquidistributedOnes) {
+  struct Case {
+    const char* what;
+    int mode;
+    std::vector<double> shares;
+    int ngdes;
+    bool resolves;
+  };
+  const std::vector<Case> cases = {
+      {"equidistributed", 1, {1.0, 1.0, 1.0, 1.0}, 5, true},
+      {"coarse interval below two", 1, {0.6, 1.99, 0.41, 1.0}, 5, true},
+      {"an interval of two", 1, {0.5, 2.0, 0.5, 1.0}, 5, false},
+      {"finer than asked", 1, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, 5, true},
+      {"constant count asked, finer", 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, 5, false},
+      {"constant count", 2, {0.1, 1.9, 1.0, 1.0}, 5, true},
+      {"constant count, an interval of two", 2, {0.0, 2.0, 1.0, 1.0}, 5, false},
+      {"flat monitor", 2, {0.0, 0.0, 0.0, 0.0}, 5, true},
+  };
+  for (const auto& c : cases) {
+    const std::vector<double> xm = monitor_of(c.shares);
+    EXPECT_EQ(grid_resolves(c.mode, static_cast<int>(xm.size()), c.ngdes, xm.data()), c.resolves) << c.what;
+  }
+}
+
+// A front on a grid that regrids have adapted to it moves by a small part of an interval: the
+// regrid is made without grid keeping and skipped with it (grid and solution untouched); a move
+// over several intervals regrids all the same.
+TEST_F(Regrid, GridKeepingSkipsRegridsTheGridResolves) {
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    Field f = tanh_front(61);
+    auto moved = [&](double centre) {
+      Field g = f;
+      for (int j = 1; j <= g.ngrid; ++j) {
+        const double s = front(g.x[static_cast<std::size_t>(j - 1)], centre, 0.02);
+        g.at(kV, j) = 0.3 + 2.0 * s;
+        g.at(kT, j) = 300.0 + 1700.0 * s;
+        g.at(kS1, j) = 0.2 * (1.0 - s);
+        g.at(kS2, j) = 0.1 * s;
+      }
+      return g;
+    };
+    // The equidistribution of a constant count settles over a few regrids.
+    for (int k = 0; k < (mode == 1 ? 1 : 6); ++k) {
+      int ichang = -1;
+      run(mode, 61, f, ichang);
+      ASSERT_TRUE(k > 0 || ichang == 1);
+      f = moved(0.5);
+    }
+    for (const auto& [shift, kept] : {std::pair{0.002, true}, std::pair{0.05, false}}) {
+      for (int keep : {0, 1}) {
+        SCOPED_TRACE("shift " + std::to_string(shift) + ", grid keeping " + std::to_string(keep));
+        tavrun::binfo(tavrun::Binfo::kGridKeep) = keep;
+        modgri_state() = ModgriState{};
+        Field g = moved(0.5 + shift);
+        const Field old = g;
+        int ichang = -1;
+        run(mode, 61, g, ichang);
+        const bool skipped = keep == 1 && kept;
+        EXPECT_EQ(ichang, skipped ? 0 : 1);
+        if (skipped) {
+          EXPECT_EQ(g.ngrid, old.ngrid);
+          EXPECT_EQ(g.x, old.x);
+          EXPECT_EQ(g.y, old.y);
+          EXPECT_EQ(g.yp, old.yp);
+        } else {
+          EXPECT_NE(g.x, old.x);
+        }
+      }
+    }
+    tavrun::binfo(tavrun::Binfo::kGridKeep) = 0;
+  }
+}

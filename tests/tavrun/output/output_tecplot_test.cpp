@@ -33,9 +33,9 @@ using Tecplot = InCase;
 // Default options with mass fractions and inner surface species: every file at every output.
 TEST_F(Tecplot, MassFractionFilesOfTheFirstOutput) {
   Case c = setup(pub::flow::kFlatFlame, 0, 3, 0);
-  pub::binfo(pub::Binfo::kTecplot) = 2;
-  pub::binfo(pub::Binfo::kPlot) = 0;
-  pub::binfo(pub::Binfo::kVSens) = 1;
+  tavrun::binfo(tavrun::Binfo::kTecplot) = 2;
+  tavrun::binfo(tavrun::Binfo::kPlot) = 0;
+  tavrun::binfo(tavrun::Binfo::kVSens) = 1;
   bfsout.flag(2) = 1;
   btest(Btest::kEcho) = 1;
   int nout = 0, toggle = 0;
@@ -82,8 +82,8 @@ TEST_F(Tecplot, MassFractionFilesOfTheFirstOutput) {
 // carry neither element fractions nor density.
 TEST_F(Tecplot, SpecificMoleFractions) {
   Case c = setup();
-  pub::binfo(pub::Binfo::kTecplot) = 5;
-  pub::binfo(pub::Binfo::kPlot) = 0;
+  tavrun::binfo(tavrun::Binfo::kTecplot) = 5;
+  tavrun::binfo(tavrun::Binfo::kPlot) = 0;
   c.gas(5, 2) = -1.0e-120;
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
@@ -105,8 +105,8 @@ TEST_F(Tecplot, SpecificMoleFractions) {
 // Mole fractions with the droplet rows first; the droplet history on unit 77.
 TEST_F(Tecplot, MoleFractionsAndTheDroplet) {
   Case c = setup(pub::flow::kDroplet, 0, 0, 0, 3);
-  pub::binfo(pub::Binfo::kTecplot) = 4;
-  pub::binfo(pub::Binfo::kPlot) = 0;
+  tavrun::binfo(tavrun::Binfo::kTecplot) = 4;
+  tavrun::binfo(tavrun::Binfo::kPlot) = 0;
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
   flush();
@@ -140,8 +140,8 @@ TEST_F(Tecplot, ContentAndPlotOption) {
     SCOPED_TRACE("INFO(31) = " + std::to_string(r.content) + ", INFO(38) = " + std::to_string(r.plot));
     for (const char* f : {"fort.89", "fort.80", "fort.86", "fort.35"}) std::filesystem::remove(f);
     Case c = setup();
-    pub::binfo(pub::Binfo::kTecplot) = r.content;
-    pub::binfo(pub::Binfo::kPlot) = r.plot;
+    tavrun::binfo(tavrun::Binfo::kTecplot) = r.content;
+    tavrun::binfo(tavrun::Binfo::kPlot) = r.plot;
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 1);
     call_output(c, 0.5, nout, toggle, 0, 1);
@@ -162,12 +162,12 @@ TEST_F(Tecplot, ContentAndPlotOption) {
 // Steps of the records: every K-th output since the first call, the profiles also at the last.
 TEST_F(Tecplot, OutputSteps) {
   Case c = setup(pub::flow::kFlatFlame, 0, 3, 0);
-  pub::binfo(pub::Binfo::kTecplot) = 2;
-  pub::binfo(pub::Binfo::kPlot) = 0;
-  pub::binfo(pub::Binfo::kTecNO) = 2;
-  pub::binfo(pub::Binfo::kKalei) = 3;
-  pub::binfo(pub::Binfo::kOutSen) = 1;  // every fifth output
-  pub::binfo(pub::Binfo::kVSens) = 2;
+  tavrun::binfo(tavrun::Binfo::kTecplot) = 2;
+  tavrun::binfo(tavrun::Binfo::kPlot) = 0;
+  tavrun::binfo(tavrun::Binfo::kTecNO) = 2;
+  tavrun::binfo(tavrun::Binfo::kKalei) = 3;
+  tavrun::binfo(tavrun::Binfo::kOutSen) = 1;  // every fifth output
+  tavrun::binfo(tavrun::Binfo::kVSens) = 2;
   bsens(Bsens::kChosen) = 1;
   bsens(Bsens::kReaction) = 7;
   // The sensitivity entries follow the state.
@@ -189,8 +189,8 @@ TEST_F(Tecplot, OutputSteps) {
 // the headings of the history and surface files once more after their records.
 TEST_F(Tecplot, SecondFirstCall) {
   Case c = setup(pub::flow::kFlatFlame, 0, 3, 0);
-  pub::binfo(pub::Binfo::kTecplot) = 2;
-  pub::binfo(pub::Binfo::kPlot) = 0;
+  tavrun::binfo(tavrun::Binfo::kTecplot) = 2;
+  tavrun::binfo(tavrun::Binfo::kPlot) = 0;
   int nout = 0, toggle = 0;
   call_output(c, 0.25, nout, toggle, 1);
   call_output(c, 0.25, nout, toggle, 1);

@@ -194,8 +194,8 @@ TEST_F(Output, ListingByOutputLevel) {
   for (const Row r : {Row{0, 1, 1, false}, Row{1, 1, 2, false}, Row{2, 1, 3, true}, Row{2, 0, 3, true}}) {
     SCOPED_TRACE("INFO(36) = " + std::to_string(r.level) + ", INFO(37) = " + std::to_string(r.wide));
     Case c = setup();
-    pub::binfo(pub::Binfo::kOutput) = r.level;
-    pub::binfo(pub::Binfo::kTso) = r.wide;
+    tavrun::binfo(tavrun::Binfo::kOutput) = r.level;
+    tavrun::binfo(tavrun::Binfo::kTso) = r.wide;
     recio::open(units::kListing, "level.txt", recio::OpenStatus::Replace);
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 0);
@@ -225,7 +225,7 @@ TEST_F(Output, MaxResLine) {
         Row{1.0e120, 123456, "MAX RES.:   0.100+121     Variable No.: 123456"},
         Row{std::numeric_limits<double>::quiet_NaN(), 1, "MAX RES.:         NaN     Variable No.:    1"}}) {
     Case c = setup();
-    pub::binfo(pub::Binfo::kOutput) = 0;
+    tavrun::binfo(tavrun::Binfo::kOutput) = 0;
     recio::open(units::kListing, "max.txt", recio::OpenStatus::Replace);
     int nout = 0, toggle = 0;
     call_output(c, 0.25, nout, toggle, 0, 0, r.value, r.position);
@@ -236,7 +236,7 @@ TEST_F(Output, MaxResLine) {
 
 TEST_F(Output, PipeHeader) {
   Case c = setup(pub::flow::kPipe);
-  pub::binfo(pub::Binfo::kOutput) = 0;
+  tavrun::binfo(tavrun::Binfo::kOutput) = 0;
   int nout = 12, toggle = 0;
   call_output(c, 1.25, nout, toggle, 0);
   flush();
@@ -299,6 +299,27 @@ TEST_F(Output, VelocityColumnOfTheCounterflow) {
   auto at = std::find(l.begin(), l.end(), "  NGRID   R(MM)     P(PA)       T(K)         PSI       U(M/S)");
   ASSERT_NE(at, l.end());
   EXPECT_EQ(*(at + 2), "     2   1.0000   1.000E+05   5.000E+02   2.500E-01   1.000E+00");
+}
+
+// Every row of "fort.87" holds a value under each cell of its heading, in each configuration with
+// columns or rows of its own: the counterflow's mixture fractions, the droplet rows before the gas.
+TEST_F(Output, RowsAsWideAsTheHeading) {
+  struct Config {
+    const char* name;
+    int flow, ngridp;
+  };
+  for (const Config& cf : {Config{"flat flame", pub::flow::kFlatFlame, 0},
+                           Config{"counterflow", pub::flow::kCounterflow, 0},
+                           Config{"droplet", pub::flow::kDroplet, 3}}) {
+    SCOPED_TRACE(cf.name);
+    Case c = setup(cf.flow, 0, 0, 0, cf.ngridp);
+    int nout = 0, toggle = 0;
+    call_output(c, 0.25, nout, toggle, 1);
+    recio::close(87);
+    const auto t87 = lines("fort.87");
+    ASSERT_EQ(t87.size(), 1u + static_cast<std::size_t>(cf.ngridp + kNgrid));
+    for (std::size_t k = 1; k < t87.size(); ++k) EXPECT_EQ(t87[k].size(), t87[0].size()) << "row " << k;
+  }
 }
 
 // Element mixture fractions of the counterflow: 1 at the first point, 0 at the last; equal
@@ -466,8 +487,8 @@ TEST_F(Output, ProfileBlockUnits) {
                  std::to_string(r.calls));
     for (const char* f : {"fort.3", "fort.11", "fort.12"}) std::filesystem::remove(f);
     Case c = setup();
-    pub::binfo(pub::Binfo::kStore) = r.store;
-    pub::binfo(pub::Binfo::kOutput) = 0;
+    tavrun::binfo(tavrun::Binfo::kStore) = r.store;
+    tavrun::binfo(tavrun::Binfo::kOutput) = 0;
     int nout = 0, toggle = r.toggle;
     for (int n = 1; n <= r.calls; ++n) call_output(c, static_cast<double>(n), nout, toggle, n == 1);
     EXPECT_EQ(toggle, r.toggle_after);
@@ -494,7 +515,7 @@ class WideTable : public InCase {
     std::array<int, 10> w{};
     std::array<int, MNPDE> infvar{};
     int nf = 0, ndif = 0, bflag = 0;
-    setloc(pub::binfo.info, n, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], infvar, npde, nf, ndif,
+    setloc(tavrun::binfo.info, n, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], infvar, npde, nf, ndif,
            bflag, bpsym.names, 6);
     for (int i = 0; i < 10; ++i) locs(i + 1) = w[static_cast<std::size_t>(i)];
     bnele = 4;
@@ -562,8 +583,8 @@ TEST_F(WideTable, WiderTableIsRefused) {
 TEST_F(WideTable, SpeciesBlocksAndElementHeading) {
   int npde = 0;
   auto g = wide(23, npde);
-  pub::binfo(pub::Binfo::kOutput) = 2;
-  pub::binfo(pub::Binfo::kTso) = 1;
+  tavrun::binfo(tavrun::Binfo::kOutput) = 2;
+  tavrun::binfo(tavrun::Binfo::kTso) = 1;
   tqroul(npde, 23, kNgrid, 0.5, 0, g.data(), g.data(), g.data(), g.data(), 0, 0, 0, 1, g.data(), 0);
   flush();
   auto l = trimmed_lines("listing.txt");

@@ -127,7 +127,7 @@ std::string file_text(const Table& t, bool shuffled) {
 // Run-side presets that inpdat relies on.
 void preset_run() {
   tavrun::reset_blocks();
-  pub::binfo(pub::Binfo::kTransport) = 4;
+  tavrun::binfo(tavrun::Binfo::kTransport) = 4;
   tavrun::bnele = kNele;
   newta1(Newta1::kNspec) = kNspec;
   for (int i = 0; i < kNspec; ++i) {
@@ -522,7 +522,7 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
     EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
   }
   // A run whose transport model is not that of the table.
-  pub::binfo(pub::Binfo::kTransport) = 2;
+  tavrun::binfo(tavrun::Binfo::kTransport) = 2;
   Table t = linear_table();
   const std::string text = file_text(t, false);
   EXPECT_EXIT(load(text), ::testing::ExitedWithCode(0), "");

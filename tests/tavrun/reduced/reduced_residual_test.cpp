@@ -36,8 +36,8 @@ class ReducedResidual : public GasGrid {
   // the coordinate theta everywhere.
   void setup(int n, double theta) {
     configure(-1, 0, 2);
-    pub::binfo(pub::Binfo::kTransport) = 4;
-    pub::binfo(pub::Binfo::kReduced) = 2;
+    tavrun::binfo(tavrun::Binfo::kTransport) = 4;
+    tavrun::binfo(tavrun::Binfo::kReduced) = 2;
     h = enthalpy(kBurning, 1500.0);
     const int nfs = kNs + 2, nprop = 3 + nfs + 15 + nfs + kNs, nrowc = tavrun::bnele + 4;
     std::vector<double> prop;
@@ -118,14 +118,14 @@ TEST_F(ReducedResidual, OnlyFixedValuesAndZeroGradientsAtTheBoundaries) {
   struct Case {
     int slot, kind;
     const char* number;
-  } cases[] = {{pub::Binfo::kWInner, 2, " 1"},
-               {pub::Binfo::kTInner, 2, " 2"},
-               {pub::Binfo::kWOuter, 3, " 3"},
-               {pub::Binfo::kTOuter, 2, " 4"}};
+  } cases[] = {{tavrun::Binfo::kWInner, 2, " 1"},
+               {tavrun::Binfo::kTInner, 2, " 2"},
+               {tavrun::Binfo::kWOuter, 3, " 3"},
+               {tavrun::Binfo::kTOuter, 2, " 4"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     setup(5, 0.3);
-    pub::binfo(c.slot) = c.kind;
+    tavrun::binfo(c.slot) = c.kind;
     std::remove("listing.txt");
     EXPECT_EXIT(
         {

@@ -38,7 +38,7 @@ class InitialProfile : public testsupport::InTempDir {
   // The layout of the current INFO, and the temperature as fixing variable.
   void lay() {
     int nf = 0, ndif = 0, bflag = 0;
-    setloc(pub::binfo.info, nspec, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7), locs(8), locs(9),
+    setloc(binfo.info, nspec, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7), locs(8), locs(9),
            locs(10), vardef.w, npde, nf, ndif, bflag, bpsym.names, 6);
     bfix.ifix = locs(5);
   }
@@ -201,7 +201,7 @@ TEST_F(InitialProfile, GridRefinedAtTheSource) {
   build(15);
   for (int k = 2; k <= 15; ++k) EXPECT_NEAR(r(k) - r(k - 1), 0.02 / 14, 1e-16) << k;
   // A source at both boundaries: a third of the points at each end, mirror images.
-  pub::binfo(22) = -1;
+  binfo(22) = -1;
   build(16);
   for (int j = 1; j <= 5; ++j) {
     EXPECT_NEAR(r(j), (j - 1) * d / 4, 1e-16) << j;
@@ -209,7 +209,7 @@ TEST_F(InitialProfile, GridRefinedAtTheSource) {
   }
   for (int k = 2; k <= 16; ++k) EXPECT_GT(r(k), r(k - 1)) << k;
   // One-sided with an inner radius: the two sections join and the grid ends at r_o.
-  pub::binfo(22) = 3;
+  binfo(22) = 3;
   boco(1) = 2.0e-3;
   build(20);
   EXPECT_NEAR(r(10), 2.0e-3 + d, 1e-16);
@@ -218,7 +218,7 @@ TEST_F(InitialProfile, GridRefinedAtTheSource) {
 }
 
 TEST_F(InitialProfile, WindowOfFinePointsBeforeTheProfilePosition) {
-  pub::binfo(52) = 1;
+  binfo(52) = 1;
   build(61);  // SIG 2e-3, RM 1e-2: coarse spacing 6e-4, window (7e-3, 9e-3)
   int inside = 0;
   for (int k = 1; k <= 61; ++k) {
@@ -242,7 +242,7 @@ TEST_F(InitialProfile, WindowOfFinePointsBeforeTheProfilePosition) {
 }
 
 TEST_F(InitialProfile, WithoutProfileOptionTheInnerStateEverywhere) {
-  pub::binfo(9) = 0;
+  binfo(9) = 0;
   build(21);
   for (int k = 1; k <= 21; ++k) {
     EXPECT_EQ(v(locs(5), k), boco(3)) << k;
@@ -278,7 +278,7 @@ TEST_F(InitialProfile, NegativeProfilePositionIsMadePositive) {
 }
 
 TEST_F(InitialProfile, PipeFlow) {
-  pub::binfo(1) = -4;
+  binfo(1) = -4;
   lay();
   boco(1) = 1.0e-3;
   build(21);
@@ -295,7 +295,7 @@ TEST_F(InitialProfile, PipeFlow) {
 }
 
 TEST_F(InitialProfile, DropletGridAndProfile) {
-  pub::binfo(1) = -5;
+  binfo(1) = -5;
   lay();
   boco(1) = 1.0e-4;
   btprof(2) = 100.0;  // (r_i/RM)*SIG = 1
@@ -315,7 +315,7 @@ TEST_F(InitialProfile, DropletGridAndProfile) {
 }
 
 TEST_F(InitialProfile, EnthalpyFormulationRecoversTheBoundaryTemperatures) {
-  pub::binfo(7) = 2;
+  binfo(7) = 2;
   lay();
   build(61);
   EXPECT_EQ(v(locs(5), 1), boco(9));
@@ -331,7 +331,7 @@ TEST_F(InitialProfile, EnthalpyFormulationRecoversTheBoundaryTemperatures) {
 }
 
 TEST_F(InitialProfile, CounterflowAndRotatingPlate) {
-  pub::binfo(1) = -2;
+  binfo(1) = -2;
   lay();
   boco(7) = 0.5;    // v of the inner state
   boco(8) = -2.0;   // PHI of the outer state
@@ -352,15 +352,15 @@ TEST_F(InitialProfile, CounterflowAndRotatingPlate) {
   EXPECT_EQ(bfix.jfix, 1);
   EXPECT_EQ(psi(1), 0.0);
   // Prescribed velocity and strain: blends of the two states.
-  pub::binfo(41) = 1;
-  pub::binfo(44) = 1;
+  binfo(41) = 1;
+  binfo(44) = 1;
   build(21);
   const double f = std::exp(-1.0);  // one width below RM at point 9 (r = 8e-3)
   EXPECT_NEAR(v(locs(5), 9), tmix(f), 1e-9);
   EXPECT_NEAR(v(locs(4), 9), ((1 - f) * 0.5 + f * -0.3) / rho(9), 1e-12);
   EXPECT_NEAR(v(locs(7), 9), (1 - f) * 10.0 + f * 30.0, 1e-12);
   // The plate's tangential velocity runs linearly from the inner to the outer value.
-  pub::binfo(1) = -3;
+  binfo(1) = -3;
   lay();
   boco(11) = 4.0;
   boco(12) = 8.0;

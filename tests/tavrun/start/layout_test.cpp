@@ -157,7 +157,7 @@ TEST_F(RunFileLayout, FlatFlameOfTheHydrogenAirRunFile) {
   const auto counts = runtest::read_runfile();
   recio::close(3);
   int npde = 0, nf = 0, ndif = 0, bflag = 0;
-  setloc(pub::binfo.info, counts.nspec, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7), locs(8),
+  setloc(binfo.info, counts.nspec, locs(1), locs(2), locs(3), locs(4), locs(5), locs(6), locs(7), locs(8),
          locs(9), locs(10), vardef.w, npde, nf, ndif, bflag, bpsym.names, 6);
   EXPECT_EQ(npde, 14);
   EXPECT_EQ(nf, 3);

@@ -93,21 +93,23 @@ TEST_F(Options, Translation) {
        {{42, 9}, {46, 1}}, ""},
       {"counterflow v_inner and G_inner", with({{2, -2}, {5, 1}, {41, 1}, {43, 1}}), {}, {{45, 9}}, ""},
       {"Convect 1", with({{53, 1}}), {}, {{53, 1}}, ""},
+      {"GridKeep 1", with({{54, 1}}), {}, {{54, 1}}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string listing = translate(c.raw, c.g);
-    for (auto [slot, v] : c.info) EXPECT_EQ(pub::binfo(slot), v) << "INFO(" << slot << ")";
+    for (auto [slot, v] : c.info) EXPECT_EQ(tavrun::binfo(slot), v) << "INFO(" << slot << ")";
     if (*c.note) {
       EXPECT_NE(listing.find(c.note), std::string::npos) << listing;
     } else {
       EXPECT_EQ(listing, "");
     }
     // Slots that no rule sets stay 0.
-    for (int k : {10, 12, 13, 16, 18, 24, 40, 47, 48, 49, 51, 54, 60}) EXPECT_EQ(pub::binfo(k), 0) << k;
+    for (int k : {10, 12, 13, 16, 18, 24, 40, 47, 48, 49, 51, 55, 60}) EXPECT_EQ(tavrun::binfo(k), 0) << k;
     if (c.raw[52] == 0) {
-      EXPECT_EQ(pub::binfo(53), 0);
+      EXPECT_EQ(tavrun::binfo(53), 0);
     }
+    if (c.raw[53] == 0) EXPECT_EQ(tavrun::binfo(54), 0);
   }
 }
 
@@ -145,6 +147,7 @@ TEST_F(Options, ContradictionsEndTheInput) {
       {"REFIGRID -1", with({{52, -1}}), {}, "    WRONG      INFORM(52): GRID REFINEMENT OPTION \n", true},
       {"Convect 2", with({{53, 2}}), {}, "    WRONG             INFORM(53): CONVECTION FORM \n", true},
       {"Convect -1", with({{53, -1}}), {}, "    WRONG             INFORM(53): CONVECTION FORM \n", true},
+      {"GridKeep 2", with({{54, 2}}), {}, "    WRONG                INFORM(54): GRID KEEPING \n", true},
       {"cyclic flat flame", with({{29, 1}, {2, -1}}), {}, "  cyclic boundary not allowed for this case \n", false},
       {"T_uni with two temperatures", with({{4, 1}}), hot, "  TU. NE. TB for TCON = -1 \n", false},
       {"T_uni with enthalpy", with({{4, 1}, {3, 2}}), {}, "  TCON -1 not with energy equation \n", false},

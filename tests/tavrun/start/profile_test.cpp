@@ -246,8 +246,8 @@ TEST_F(Profiles, BlockEndingEarly) {
 }
 
 TEST_F(Profiles, DropletAndSurfaceParts) {
-  pub::binfo(15) = 3;
-  pub::binfo(20) = 3;
+  binfo(15) = 3;
+  binfo(20) = 3;
   bnreacs(1) = 2;
   bnreacs(2) = 2;
   locsp(3) = 4;
@@ -286,7 +286,7 @@ TEST_F(Profiles, DropletAndSurfaceParts) {
 TEST_F(Profiles, UniformTemperatureNeedsEqualBoundaryTemperatures) {
   GTEST_FLAG_SET(death_test_style, "fast");
   write_block(1.0e-3, 5);
-  pub::binfo(4) = 1;
+  binfo(4) = 1;
   boco(3) = 300.0;
   boco(4) = 301.0;
   recio::rewind(3);

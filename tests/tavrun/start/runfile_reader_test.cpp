@@ -65,7 +65,7 @@ TEST_F(RunFileReader, OptionArray) {
     int want = 0;
     for (auto [slot, v] : set)
       if (slot == k) want = v;
-    EXPECT_EQ(pub::binfo(k), want) << "INFO(" << k << ")";
+    EXPECT_EQ(binfo(k), want) << "INFO(" << k << ")";
   }
 }
 

@@ -105,7 +105,7 @@ TEST_F(Variant, ComplexAndPhotoReactions) {
   EXPECT_DOUBLE_EQ(bapho(1), 3.5e-4);
   EXPECT_DOUBLE_EQ(bapho(2), 1.0e-6);
   // With a complex reaction the species condition 2 stays.
-  EXPECT_EQ(pub::binfo(pub::Binfo::kWInner), 2);
+  EXPECT_EQ(binfo(Binfo::kWInner), 2);
   EXPECT_EQ(next, "<   ");
 }
 
@@ -135,7 +135,7 @@ TEST_F(Variant, EchoOfTheRecordsReadByTheReader) {
   option(16, 4);
   read();
   EXPECT_EQ(btest(9), 1);
-  EXPECT_EQ(pub::binfo(pub::Binfo::kOutput), 4);
+  EXPECT_EQ(binfo(Binfo::kOutput), 4);
   // Counts with their own formats, real records five values a line.
   EXPECT_NE(listing.find("   10         \n    4         \n"), std::string::npos);
   EXPECT_NE(listing.find("\n   61         \n    0         \n"

@@ -60,7 +60,7 @@ inline Props point_props(int npde, const double* yk, double soterm = 0.0) {
          d.wdot.data(), 40000, 2, 0, nullptr, nproj, nullptr, nullptr, nullptr, nullptr, d.dm.data(), d.dt.data(),
          d.v1.data(), d.qw.data(), d.dee, d.dep, d.dxdy.data(), d.dtdy.data(), rpar.data(), nullptr, d.ifail);
   // The mole-fraction derivatives, which tqrcoe computes for reduced chemistry only.
-  if (d.ifail != 0 || pub::binfo(pub::Binfo::kReduced) > 0) return d;
+  if (d.ifail != 0 || binfo(Binfo::kReduced) > 0) return d;
   Props s = d;
   std::vector<double> rhoi(n);
   double pp = 0.0;
@@ -107,17 +107,17 @@ class GasGrid : public testsupport::InTempDir {
   // composition, outer zero gradients, no source, no artificial viscosity, coordinates fixed
   // at the first point.
   void configure(int flow, int alpha, int energy = 0) {
-    auto& info = pub::binfo;
+    auto& info = binfo;
     info.info.fill(0);
-    info(pub::Binfo::kFlow) = flow;
-    info(pub::Binfo::kInnerBound) = 1;
-    info(pub::Binfo::kSource) = 1;
-    info(pub::Binfo::kEnergy) = energy;
-    info(pub::Binfo::kTInner) = 1;
-    info(pub::Binfo::kWInner) = 1;
+    info(Binfo::kFlow) = flow;
+    info(Binfo::kInnerBound) = 1;
+    info(Binfo::kSource) = 1;
+    info(Binfo::kEnergy) = energy;
+    info(Binfo::kTInner) = 1;
+    info(Binfo::kWInner) = 1;
     if (flow == -4) {  // pipe flow: closed at both ends
-      info(pub::Binfo::kInnerBound) = 0;
-      info(pub::Binfo::kPressure) = 1;
+      info(Binfo::kInnerBound) = 0;
+      info(Binfo::kPressure) = 1;
     }
     locs(Locs::kIord) = alpha;
     std::array<std::string, 16> names;
@@ -161,7 +161,7 @@ class GasGrid : public testsupport::InTempDir {
   void set_point(int j, double r, double p, double t, const Composition& w) {
     at(j, locs(Locs::kR)) = r;
     at(j, locs(Locs::kP)) = p;
-    at(j, locs(Locs::kT)) = pub::binfo(pub::Binfo::kEnergy) > 1 ? enthalpy(w, t) : t;
+    at(j, locs(Locs::kT)) = binfo(Binfo::kEnergy) > 1 ? enthalpy(w, t) : t;
     for (int k = 0; k < kNs; ++k) at(j, locs(Locs::kSpecies) + k) = w[static_cast<std::size_t>(k)];
   }
 

@@ -66,19 +66,19 @@ struct Case {
 // with nsi/nso surface species and, for the droplet configuration, ngridp droplet points.
 inline Case setup(int flow = pub::flow::kFlatFlame, int energy = 0, int nsi = 0, int nso = 0, int ngridp = 0) {
   reset_blocks();
-  pub::binfo(pub::Binfo::kFlow) = flow;
-  pub::binfo(pub::Binfo::kEnergy) = energy;
-  pub::binfo(pub::Binfo::kWInner) = nsi > 0 ? 3 : 0;
-  pub::binfo(pub::Binfo::kWOuter) = nso > 0 ? 3 : 0;
-  pub::binfo(pub::Binfo::kOutput) = 2;
-  pub::binfo(pub::Binfo::kTso) = 1;
-  pub::binfo(pub::Binfo::kPlot) = -1;
+  binfo(Binfo::kFlow) = flow;
+  binfo(Binfo::kEnergy) = energy;
+  binfo(Binfo::kWInner) = nsi > 0 ? 3 : 0;
+  binfo(Binfo::kWOuter) = nso > 0 ? 3 : 0;
+  binfo(Binfo::kOutput) = 2;
+  binfo(Binfo::kTso) = 1;
+  binfo(Binfo::kPlot) = -1;
   Case c;
   {
     std::array<int, 10> w{};
     std::array<int, MNPDE> infvar{};
     int nf = 0, ndif = 0, bflag = 0;
-    setloc(pub::binfo.info, kNspec, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], infvar, c.npde, nf,
+    setloc(binfo.info, kNspec, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], infvar, c.npde, nf,
            ndif, bflag, bpsym.names, 6);
     for (int i = 0; i < 10; ++i) locs(i + 1) = w[static_cast<std::size_t>(i)];
     c.npdeg = w[9];
@@ -148,7 +148,7 @@ inline Case setup(int flow = pub::flow::kFlatFlame, int energy = 0, int nsi = 0,
     std::array<int, 2 * MNPDE> infvarp{};
     int nfp = 0, ndifp = 0;
     c.nspecp = 1;
-    setlop(pub::binfo.info, c.nspecp, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], infvarp, c.npdep, nfp,
+    setlop(binfo.info, c.nspecp, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], infvarp, c.npdep, nfp,
            ndifp, std::span<std::string>(bpsym.names).subspan(8));
     for (int i = 0; i < 10; ++i) locsp(i + 1) = w[i];
     c.ngridp = ngridp;

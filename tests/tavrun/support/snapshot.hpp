@@ -70,7 +70,7 @@ inline Snapshot snapshot() {
   const auto& is = pub::bireas;
   const auto& rs = pub::brreas;
   const auto& nr = pub::bnreac;
-  b.add("binfo", pub::binfo.info).add("bnsymb", pub::bnsymb.names);
+  b.add("binfo", binfo.info).add("bnsymb", pub::bnsymb.names);
   b.add("bxmol.xmol", pub::bxmol.xmol).add("bxmol.rxmol", pub::bxmol.rxmol).add("bxmol.emol", pub::bxmol.emol);
   b.add("bxmol.xe", pub::bxmol.xe).add("bsspv", pub::bsspv.spdat).add("liqdata", pub::liqdata.liq);
   b.add("brspec", ps.rspec)

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     using namespace tavrun;
     std::array<std::string, 16> names;
     int npde = 0, nf = 0, ndif = 0, bflag = 0;
-    setloc(std::span<const int>(pub::binfo.info), gastest::kNs, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD),
+    setloc(std::span<const int>(binfo.info), gastest::kNs, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD),
            locs(Locs::kU), locs(Locs::kT), locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies),
            locs(Locs::kNpdeg), std::span<int>(vardef.w), npde, nf, ndif, bflag, names, 6);
   }

@@ -1,0 +1,295 @@
+// The result table of a project: reading it while a program runs and from the stored copy, its
+// look-ups, the exports and the raw import of a finished run's files.
+#include "model/project.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "model/projectcommon.h"
+
+using projectcommon::kPollMs;
+using projectcommon::withName;
+
+namespace {
+
+// One cell of a result-table row as a number; 0 when it is missing or no number.
+float cellValue(const QByteArray& line, int index, int width) {
+  const qint64 from = qint64(index) * width;
+  if (width <= 0 || from >= line.size()) return 0.0f;
+  bool ok = false;
+  const double d = line.mid(static_cast<int>(from), width).trimmed().toDouble(&ok);
+  return ok ? narrowToFloat(d) : 0.0f;
+}
+
+// The index of the column named `field`, -1 when there is none (or no name).
+int columnIndex(const QVector<OutData>& data, const QString& field) {
+  if (field.isEmpty()) return -1;
+  for (int i = 0; i < data.size(); ++i) {
+    if (data.at(i).name == field) return i;
+  }
+  return -1;
+}
+
+// Writes the export table of steps `first` to `last` - 1 of the columns into the file `target`;
+// `who` begins the warning when it cannot be opened.
+bool writeExport(const QVector<OutData>& data, int first, int last, const QString& target, const char* who) {
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    qWarning() << who << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
+    return false;
+  }
+  QStringList names;
+  for (const OutData& column : data) names << column.name;
+  out.write(exportTable::heading(names));
+  for (int s = first; s < last; ++s) {
+    QVector<const QVector<float>*> columns;
+    for (const OutData& column : data) columns << (s < column.steps.size() ? column.steps.at(s) : nullptr);
+    const int rows = data.first().steps.at(s)->size();
+    for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r));
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Result table
+
+void Project::readOutput() {
+  _readOutFile(false);
+  _updateSimTime();
+}
+
+bool Project::_readOutFile(bool final) {
+  if (resultFile.isEmpty()) return false;
+  pollTimer->stop();
+  QFile in(QDir(path).filePath(resultFile));
+  if (!in.open(QIODevice::ReadOnly)) {
+    if (status == Running) pollTimer->start(kPollMs);
+    return false;
+  }
+  _readOutData(in, nullptr, final);
+  if (status == Running) pollTimer->start(kPollMs);
+  in.close();
+  return true;
+}
+
+void Project::_readStoredTable() {
+  const QString outputId = QStringLiteral("OUTPUT_DATA");
+  QByteArray table;
+  if (hasExtra(outputId)) {
+    if (const SchemeExtra* extra = getExtra(outputId)) table = extra->text.toUtf8();
+  }
+  outData.clear();
+  QBuffer buffer(&table);
+  buffer.open(QIODevice::ReadOnly);
+  readOffset = 0;
+  _readOutData(buffer, nullptr, true);
+  buffer.close();
+}
+
+void Project::_readOutData(QIODevice& device, QString* text, bool final) {
+  Q_UNUSED(text);
+  if (!device.seek(readOffset)) return;
+  // What was added since the last read, taken in one piece and cut into lines here.
+  const QByteArray data = device.readAll();
+  int n = outData.size();
+  int skipped = 0;
+  int at = 0;  // where the next line begins in data
+  while (at < data.size()) {
+    const int lf = data.indexOf('\n', at);
+    const int end = lf < 0 ? data.size() : lf + 1;  // one past the line and its line end
+    // During a run the last line may still be written: it waits for the next read.
+    if (end == data.size() && !final) break;
+    const int begin = at;
+    at = end;
+    if (readOffset + begin == 0) {
+      outData.clear();
+      n = fieldSize > 0 ? (end - begin) / fieldSize : 0;
+      for (int i = 0; i < n; ++i) {
+        QByteArray cell = data.mid(begin + i * fieldSize, fieldSize);
+        const int nul = cell.indexOf('\0');
+        if (nul >= 0) cell.truncate(nul);
+        OutData column;
+        column.name = QString::fromUtf8(cell).trimmed();
+        outData.append(std::move(column));
+      }
+      continue;
+    }
+    if (n <= 0) continue;
+    // Rows hold every column. A line that does not reach the last column is no row, unless it is
+    // the last line of a final read cut off without its line end (a run that ended while writing
+    // it): so the table never holds more values than the file has cells.
+    int length = end - begin;
+    while (length > 0 && (data.at(begin + length - 1) == '\n' || data.at(begin + length - 1) == '\r'))
+      --length;
+    bool blank = true;
+    for (int i = begin; i < begin + length && blank; ++i)
+      blank = data.at(i) == ' ' || data.at(i) == '\t';
+    const bool cut = lf < 0;
+    if (blank || (length <= qint64(n - 1) * fieldSize && !cut)) {
+      if (!blank) ++skipped;
+      continue;
+    }
+    const QByteArray line = data.mid(begin, end - begin);
+    // With fewer than two columns there is no coordinate: the rows form one step.
+    OutData& coordinate = outData[n >= 2 ? 1 : 0];
+    bool newStep = coordinate.steps.isEmpty() || coordinate.steps.last()->isEmpty();
+    if (!newStep && n >= 2) newStep = cellValue(line, 1, fieldSize) < coordinate.steps.last()->last();
+    if (newStep) {
+      for (int i = 0; i < n; ++i) outData[i].steps.append(new QVector<float>());
+    }
+    for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, i, fieldSize));
+  }
+  readOffset += at;
+  if (skipped > 0)
+    qWarning() << "Project::_readOutData(). Skipped" << skipped
+               << "lines of the result table that are no complete row.";
+}
+
+void Project::_updateSimTime() {
+  const QString key = timeField.toUpper();
+  for (const OutData& column : std::as_const(outData)) {
+    if (column.name.toUpper() != key) continue;
+    if (column.steps.isEmpty() || column.steps.last()->isEmpty()) continue;
+    simTime = column.steps.last()->last();
+    emit outDataUpdated();
+    return;
+  }
+}
+
+void Project::_clearOutData() {
+  outData.clear();
+  emit outDataUpdated();
+}
+
+int Project::getTimeFieldIdx() { return columnIndex(outData, options->settings.timefield); }
+
+int Project::getRFieldIdx() { return columnIndex(outData, options->settings.coordfield); }
+
+float Project::getMaximalR() {
+  const QString option = options->settings.maxROption;
+  if (option.isEmpty()) return 0.0f;
+  QString value = getValueForOption(option);
+  if (value.isEmpty()) return 0.0f;
+  value = value.toLower();
+  if (value.endsWith(QLatin1Char('e'))) value.chop(1);
+  bool ok = false;
+  const float r = value.toFloat(&ok);
+  return ok ? r : 0.0f;
+}
+
+QString Project::getValueForOption(QString name) {
+  const QString key = name.trimmed();
+  if (key.isEmpty()) return QString();
+  QString value;
+  if (_getValueForOption(key, nodes, value)) return value;
+  return QString();
+}
+
+bool Project::_getValueForOption(QString name, QVector<SchemeNode*>& nodes, QString& value) {
+  const QString key = name.toUpper();
+  for (SchemeNode* node : nodes) {
+    if (!node->isGroup && node->option && node->option->name.toUpper() == key) {
+      value = node->value;
+      return true;
+    }
+    if (node->isGroup && !node->children.isEmpty() && _getValueForOption(name, node->children, value))
+      return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exports and raw import
+
+bool Project::exportOutData(QString file) {
+  if (file.isEmpty()) {
+    qWarning() << "Project::exportOutData(). File name is not specified.";
+    return false;
+  }
+  qDebug() << "Exporting Simulation Data to" << file;
+  const int steps = outData.isEmpty() ? 0 : outData.first().steps.size();
+  if (!writeExport(outData, 0, steps, QDir(path).filePath(file), "Project::exportOutData().")) return false;
+  qDebug() << "Simulation data has been exported successfully.";
+  return true;
+}
+
+bool Project::exportStep(int step, QString file) {
+  if (file.isEmpty()) {
+    qWarning() << "Project::exportStep(). File name is not specified.";
+    return false;
+  }
+  if (outData.isEmpty()) {
+    qWarning() << "Project::exportStep(). Project is empty.";
+    return false;
+  }
+  if (step < 0 || step >= outData.first().steps.size()) {
+    qWarning() << "Project::exportStep(). Step index is out of the range.";
+    return false;
+  }
+  qDebug() << "Exporting Simulation Data to" << file;
+  if (!writeExport(outData, step, step + 1, QDir(path).filePath(file), "Project::exportStep().")) return false;
+  qDebug() << "Simulation step #" << step << "has been exported successfully to" << file;
+  return true;
+}
+
+void Project::testRead() {
+  _readOutFile(true);
+  exportOutData(QStringLiteral("test87.txt"));
+}
+
+bool Project::_addOutputFile(QString id, QString fileName) {
+  if (fileName.isEmpty()) return false;
+  QFile in(QDir(path).filePath(fileName));
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  // Every line up to its first NUL byte (which drops the rest of the line with its line end).
+  const QByteArray data = in.readAll();
+  QByteArray kept;
+  kept.reserve(data.size());
+  for (int i = 0; i < data.size(); ++i) {
+    if (data.at(i) != '\0') {
+      kept.append(data.at(i));
+      continue;
+    }
+    while (i < data.size() && data.at(i) != '\n') ++i;
+  }
+  const QString text = QString::fromUtf8(kept);
+  if (hasExtra(id))
+    setExtra(id, text);
+  else
+    addExtra(id, text);
+  qDebug() << "Saved to Extra" << id << text.size() << "bytes";
+  in.close();
+  return true;
+}
+
+bool Project::importRaw() {
+  if (status == Running) {
+    qWarning() << "Cannot import raw during a calculation";
+    return false;
+  }
+  _clearOutData();
+  readOffset = 0;
+  qDebug() << QByteArray(39, '=').constData() << "Loading raw data from" << path;
+  if (!_readOutFile(true)) {
+    qWarning() << " File read failed " << resultFile;
+    return false;
+  }
+  _updateSimTime();
+  _setStatus(Finished);
+  if (!_addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile)) {
+    qWarning() << " File read failed " << resultFile;
+    return false;
+  }
+  if (!_addOutputFile(QStringLiteral("COMPUT_DATA"), compuFile)) {
+    qWarning() << " File read failed " << compuFile;
+    return false;
+  }
+  emit simulationFinished();
+  return true;
+}

@@ -1,0 +1,422 @@
+// The run of a project: readiness, the start of a run with its input files, the chain of
+// programs with their output and markers, stop, pause and progress.
+#include "model/project.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <signal.h>
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/projectcommon.h"
+#include "physchem/runfile_records.hpp"
+#include "recio/recio.hpp"
+
+using projectcommon::kPollMs;
+using projectcommon::tr_;
+using projectcommon::withName;
+
+namespace {
+
+const int kOutputLimit = 81920;  // characters of a program's output that are kept
+
+// The text tag of each error of the process object; any other error is "PRJ_UKNOWNERR".
+struct ErrorTag {
+  QProcess::ProcessError error;
+  const char* tag;
+};
+const ErrorTag kErrorTags[] = {
+    {QProcess::FailedToStart, "PRJ_FAILED_2START"}, {QProcess::Crashed, "PRJ_CRASHED"},
+    {QProcess::Timedout, "PRJ_TIMEDOUT"},           {QProcess::ReadError, "PRJ_READERR"},
+    {QProcess::WriteError, "PRJ_WRITEERR"},
+};
+
+// A name under which a project text may be written into the working folder: a bare file name.
+bool isBareFileName(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
+  if (name.contains(QChar(0))) return false;
+  return !QDir::isAbsolutePath(name);
+}
+
+// The last start of `marker` in `text` at or after `from`, or -1.
+int lastMarker(const QString& text, const QString& marker, int from) {
+  int last = -1;
+  for (int at = text.indexOf(marker, from, Qt::CaseInsensitive); at >= 0;
+       at = text.indexOf(marker, at + 1, Qt::CaseInsensitive))
+    last = at;
+  return last;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Readiness, success and progress
+
+bool Project::isReadyForCalculation(bool quiet) {
+  if (executors.isEmpty()) {
+    if (!quiet) qWarning() << tr_("NO_PRJ_EXEC");
+    return false;
+  }
+  if (path.isEmpty()) {
+    if (!quiet) qWarning() << tr_("NO_PRJ_PATH");
+    return false;
+  }
+  for (const PrjProg& prog : std::as_const(executors)) {
+    if (!QFileInfo::exists(prog.path)) {
+      if (!quiet) qWarning() << withName("WRONG_PRJ_EXEC", prog.path);
+      return false;
+    }
+  }
+  if (!QDir(path).exists()) {
+    if (!quiet) qWarning() << withName("WRONG_PRJ_PATH", path);
+    return false;
+  }
+  if (!hasExtra(QStringLiteral("CUSTOM_INP"))) {
+    qCritical() << "Project::calculate(). Unexpected error: File \"CUSTOM_INP\" has not been "
+                   "found in the project.";
+    return false;
+  }
+  const SchemeExtra* inp = getExtra(QStringLiteral("CUSTOM_INP"));
+  if (!inp || inp->text.isEmpty()) {
+    if (!quiet) qWarning() << tr_("PRJ_NO_CONFIG");
+    return false;
+  }
+  return true;
+}
+
+bool Project::wasSimulationSuccessful() {
+  for (const PrjProg& prog : std::as_const(executors)) {
+    if (!prog.ok) return false;
+  }
+  return true;
+}
+
+int Project::progressPromille() {
+  if (duration == 0.0f) return -1;
+  const float ratio = simTime / duration;
+  const double promille = static_cast<double>(ratio) * 1000.0;
+  if (std::isnan(promille) || promille <= 0.0) return 0;
+  if (promille >= 1000.0) return 1000;
+  return static_cast<int>(promille);
+}
+
+float Project::runFileEndTime(const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return 0.0f;
+  // The times record, read as the solver reads it.
+  const std::string_view label = pub::condition_label(pub::condition_record::kTimes);
+  while (!in.atEnd()) {
+    const std::string line = in.readLine().toStdString();
+    if (line.compare(0, label.size(), label) != 0) continue;
+    std::array<double, 4> times{};
+    if (recio::read_str(line.substr(0, line.find_first_of("\r\n")), pub::kConditionReadFormat,
+                        std::span<double>(times)) != recio::kOk)
+      return 0.0f;
+    const double end = times[pub::times_value::kTend];
+    return std::isfinite(end) && end > 0.0 ? static_cast<float>(end) : 0.0f;
+  }
+  return 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run start
+
+void Project::start() {
+  if (status == Running) return;
+  readOffset = 0;
+  stoppedByUser = false;
+  const QString value = getValueForOption(durOptionName);
+  qDebug() << "Duration:" << value << durOptionName;
+  duration = 0.0f;
+  if (!value.isEmpty()) {
+    bool ok = false;
+    const float d = value.toFloat(&ok);
+    duration = ok ? d : 0.0f;
+  }
+  // Nothing of the stored results goes before a run really starts (calculate).
+  if (isReadyForCalculation(true)) calculate();
+}
+
+void Project::calculate() {
+  if (status == Running) return;
+  if (!isReadyForCalculation(false)) {
+    _setStatus(Empty);
+    return;
+  }
+  // Fields that hold no valid value, then settings the programs do not take: the run does not
+  // start, and the reason is shown with the preprocessor's output, to which the failure points.
+  QString refusal;
+  const QStringList invalid = invalidValues();
+  if (!invalid.isEmpty()) {
+    refusal = withName("PRJ_INVALID", QStringLiteral("  ") + invalid.join(QStringLiteral("\n  ")));
+  } else {
+    const QStringList refused = refusedSettings();
+    if (!refused.isEmpty()) refusal = withName("PRJ_REFUSED", refused.join(QStringLiteral("; ")));
+  }
+  if (!refusal.isEmpty()) {
+    qWarning() << refusal;
+    if (!executors.isEmpty()) {
+      current = 0;
+      executors[0].ok = false;
+      executors[0].output = refusal + QLatin1Char('\n');
+    }
+    emit simulationFailure();
+    return;
+  }
+  for (int i = 0; i < extras.size(); ++i) {
+    if (extras.at(i).fileName.isEmpty()) continue;
+    QString text = extras.at(i).text;
+    if (!_createTxtFile(extras.at(i).fileName, &text)) return;
+  }
+  QString why;
+  if (!_placeManifoldTable(why)) {
+    qWarning() << why;
+    if (!executors.isEmpty()) {
+      current = 0;
+      executors[0].ok = false;
+      executors[0].output = why + QLatin1Char('\n');
+    }
+    emit simulationFailure();
+    return;
+  }
+  // The run starts: the shown table empties, and the old result table and run file go, so that
+  // nothing of a previous run is taken for this one. The stored results ("OUTPUT_DATA",
+  // "COMPUT_DATA") stay until this run has made its own.
+  simTime = 0.0f;
+  _clearOutData();
+  if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
+  if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
+  for (PrjProg& prog : executors) {
+    prog.ok = prog.successMarker.isEmpty();
+    prog.output.clear();
+    prog.successAt = prog.failureAt = -1;
+  }
+  emit simulationStarted();
+  current = 0;
+  process->setWorkingDirectory(path);
+  _startProgram();
+}
+
+void Project::_startProgram() {
+  const QString program =
+      QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(executors.at(current).path);
+  qDebug() << "Starting:" << program;
+  // One program path without arguments, blanks and all.
+  process->setProgram(program);
+  process->setArguments(QStringList());
+  process->start(QIODevice::ReadWrite);
+}
+
+bool Project::_createTxtFile(QString fileName, QString* text) {
+  if (!isBareFileName(fileName)) {
+    qWarning() << "Project::_createTxtFile(). Refused to write" << fileName
+               << "into the working folder: not a bare file name.";
+    return false;
+  }
+  const QString target = QDir(path).filePath(fileName);
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    qWarning() << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
+    return false;
+  }
+  const QByteArray bytes = text ? text->toLocal8Bit() : QByteArray();
+  if (out.write(bytes) != bytes.size() || !out.flush()) {
+    qWarning() << withName("FILE_WRITE", QFileInfo(target).absoluteFilePath());
+    out.close();
+    return false;
+  }
+  out.close();
+  return true;
+}
+
+void Project::procStarted() {
+  if (current < 0 || current >= executors.size()) return;
+  qDebug() << "Started" << executors.at(current).name;
+  _setStatus(Running);
+  pollTimer->start(kPollMs);
+  emit programStarted(current);
+}
+
+void Project::onProcessStateChange(QProcess::ProcessState state) { Q_UNUSED(state); }
+
+// ---------------------------------------------------------------------------------------------
+// Program chain
+
+void Project::procReadRead() {
+  while (current >= 0 && current < executors.size() && process->bytesAvailable() > 0)
+    _addProcLine(process->readLine());
+}
+
+void Project::readyStd() { _addProcLine(process->readAllStandardOutput()); }
+
+void Project::readyErr() { _addProcLine(process->readAllStandardError()); }
+
+// The markers are searched in the collected output, so a marker split between two pieces is
+// found too; only the stretch that the new piece can complete is scanned.
+void Project::_addProcLine(QByteArray piece) {
+  if (current < 0 || current >= executors.size()) return;
+  const int nul = piece.indexOf('\0');
+  if (nul >= 0) piece.truncate(nul);
+  const QString text = QString::fromUtf8(piece);
+  PrjProg& prog = executors[current];
+  const int old = prog.output.size();
+  prog.output += text;
+  if (!prog.successMarker.isEmpty()) {
+    const int at = lastMarker(prog.output, prog.successMarker,
+                              qMax(0, old - (prog.successMarker.size() - 1)));
+    if (at >= 0) prog.successAt = at;
+  }
+  if (!prog.failureMarker.isEmpty()) {
+    const int at = lastMarker(prog.output, prog.failureMarker,
+                              qMax(0, old - (prog.failureMarker.size() - 1)));
+    if (at >= 0) prog.failureAt = at;
+  }
+  if (prog.output.size() > kOutputLimit) {
+    const int drop = prog.output.size() - kOutputLimit;
+    prog.output.remove(0, drop);
+    prog.successAt = prog.successAt >= drop ? prog.successAt - drop : -1;
+    prog.failureAt = prog.failureAt >= drop ? prog.failureAt - drop : -1;
+  }
+  if (!prog.successMarker.isEmpty() && prog.successAt >= 0) prog.ok = true;
+  if (!prog.failureMarker.isEmpty() && prog.failureAt >= 0) prog.ok = false;
+  emit progUpdated(current);
+}
+
+void Project::procFinished(int exitCode, QProcess::ExitStatus exitStatus) {
+  Q_UNUSED(exitCode);
+  // A run that the clearing of the project ended leaves nothing behind.
+  if (current < 0 || current >= executors.size()) return;
+  // What the program printed last is taken before it is judged.
+  const QByteArray out = process->readAllStandardOutput();
+  if (!out.isEmpty()) _addProcLine(out);
+  const QByteArray err = process->readAllStandardError();
+  if (!err.isEmpty()) _addProcLine(err);
+  _programEnded(exitStatus == QProcess::CrashExit);
+}
+
+void Project::_programEnded(bool crashed) {
+  PrjProg& prog = executors[current];
+  if (crashed) prog.ok = false;
+  qDebug() << QByteArray(38, '-').constData();
+  const bool failed = !prog.ok;
+  if (failed)
+    qDebug() << "Executor" << prog.name << "has failed to finish its work,";
+  else
+    qDebug() << "Executor" << prog.name << "has finished its work,";
+  emit progFinished(current);
+  if (failed) {
+    if (!stoppedByUser) emit simulationFailure();
+    _endRun();
+    return;
+  }
+  if (stoppedByUser) {
+    _endRun();
+    return;
+  }
+  const int ended = current;
+  ++current;
+  if (current < executors.size()) {
+    if (ended == 0) {
+      // Progress is measured against the end time of the run file that runs.
+      const float end = runFileEndTime(QDir(path).filePath(compuFile));
+      if (end > 0.0f) duration = end;
+    }
+    if (selectedProfile >= 0 && ended == 0) _appendProfileToFort3(selectedProfile);
+    _startProgram();
+    pollTimer->stop();
+    return;
+  }
+  _endRun();
+}
+
+void Project::_endRun() {
+  qDebug() << QByteArray(39, '=').constData() << "Computaion is over.";
+  const bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
+  _readOutFile(true);
+  if (made) {
+    _updateSimTime();
+  } else {
+    // A run that made no result table keeps the stored results, and the table shows them again.
+    _readStoredTable();
+    _updateSimTime();
+  }
+  _setStatus(Finished);
+  if (made) {
+    _addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile);
+    _addOutputFile(QStringLiteral("COMPUT_DATA"), compuFile);
+  }
+  emit simulationFinished();
+  pollTimer->stop();
+}
+
+// A program of the chain that could not be started ends the run as failed.
+void Project::_startFailed() {
+  if (current < 0 || current >= executors.size()) return;
+  if (process->state() != QProcess::NotRunning) return;
+  executors[current].ok = false;
+  _programEnded(false);
+}
+
+void Project::procError(QProcess::ProcessError error) {
+  const QString program =
+      current >= 0 && current < executors.size() ? executors.at(current).path : QString();
+  const char* tag = "PRJ_UKNOWNERR";
+  for (const ErrorTag& e : kErrorTags)
+    if (e.error == error) tag = e.tag;
+  qWarning() << "Error in" << program << ":" << tr_(tag);
+  if (error == QProcess::Timedout || (error != QProcess::FailedToStart && error != QProcess::Crashed &&
+                                      error != QProcess::ReadError && error != QProcess::WriteError))
+    process->close();
+  if (error == QProcess::FailedToStart)
+    QMetaObject::invokeMethod(this, &Project::_startFailed, Qt::QueuedConnection);
+}
+
+void Project::stop() {
+  if (status != Running || !process->isOpen()) return;
+  stoppedByUser = true;
+  process->terminate();
+  if (!process->waitForFinished(3000)) {
+    process->kill();
+    process->waitForFinished(1000);
+  }
+  emit progFinished(current);
+  emit simulationFinished();
+}
+
+void Project::pause() {
+  const qint64 pid = process->processId();
+  if (pid <= 0) return;  // never signal a process group
+  if (status == Running) {
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    _setStatus(Paused);
+  } else if (status == Paused) {
+    ::kill(static_cast<pid_t>(pid), SIGCONT);
+    _setStatus(Running);
+    pollTimer->start(kPollMs);
+  }
+}
+
+void Project::_appendProfileToFort3(int index) {
+  if (index < 0 || index >= profiles.size()) return;
+  qDebug() << "Applying profile #" << index << ", " << profiles.at(index)->name;
+  QFile out(QDir(path).filePath(QStringLiteral("fort.3")));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    qWarning() << "Project::_appendProfileToFort3(). Failed to open fort.3";
+    return;
+  }
+  out.write(profiles.at(index)->block.toUtf8());
+  out.write("\n");
+  out.close();
+}
+
