@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "result_table.hpp"
@@ -45,8 +46,11 @@ std::string options(const std::vector<std::pair<std::string, int>>& words) {
 std::string entry(const std::string& name, const std::string& value) { return pad(name, 9) + right(value, 10) + '\n'; }
 std::string cond(const std::string& key, const std::string& value) { return pad(key, 5) + right(value, 10) + '\n'; }
 
+// Entries of a boundary block beyond its state: "" leaves the entry out.
 struct Stream {
-  std::string v, phi, g, freq, fac;  // "" leaves the entry out
+  Stream(std::string v = "", std::string phi = "", std::string g = "", std::string freq = "", std::string fac = "")
+      : v(std::move(v)), phi(std::move(phi)), g(std::move(g)), freq(std::move(freq)), fac(std::move(fac)) {}
+  std::string v, phi, g, freq, fac;
 };
 
 // A cold counterflow of the example's streams on 11 points: H2/N2 against air, 2 cm.
