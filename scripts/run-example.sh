@@ -2,7 +2,7 @@
 # Runs the programs that exist on an example in a scratch folder: the hydrogen/air flame, or
 # the one named second (bash scripts/run-example.sh build methanol-droplet). It prints what the
 # example is about: the burning velocity of a flame, the ignition delay of an ignition, the
-# burning rate of a droplet.
+# burning rate of a droplet, the strain rate and peak temperature of a counterflow flame.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
@@ -35,6 +35,8 @@ if [ -x "$BUILD/tavrun/tavrun" ]; then
     awk -f scripts/droplet-summary.awk "$WORK/fort.77" "$WORK/fort.87"
   elif [[ $EX == *ignition* ]]; then
     awk -f scripts/ignition-summary.awk "$WORK/fort.87"
+  elif [[ $EX == *counterflow* ]]; then
+    awk -f scripts/counterflow-summary.awk "$WORK/fort.87"
   else
     awk -f scripts/flame-summary.awk "$WORK/fort.87"
   fi

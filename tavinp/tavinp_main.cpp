@@ -15,6 +15,7 @@
 #include "prepdata/species.hpp"
 #include "prepdata/thermo.hpp"
 #include "prepdata/transport_fit.hpp"
+#include "physchem/blocks.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "tavinp.hpp"
@@ -245,6 +246,16 @@ int run(Storage& s) {
                    std::span<const double>(b.x.data(), static_cast<std::size_t>(s.ns)), b.phi, b.g, b.v, b.freq, b.fac,
                    b.omeg);
     pricom(s.ns, s.nsurf, s.gas.ne, s.nsymb.data(), s.gas.syme.data(), msgfil, side == 0 ? 0.0 : 1.0, b);
+  }
+
+  // Counterflow boundary combinations that the solver cannot integrate.
+  if (option(pub::option::kImpulse) == pub::flow::kCounterflow) {
+    const CounterflowRefusal r = counterflow_refusal(s.iopt.data(), s.left.t, s.right.t, s.right.phi);
+    if (!r.given.empty()) {
+      recio::write(msgfil, "(1H0,5X,'ERROR - Counterflow boundary conditions ',A,' refused:',/,6X,A,/,6X,'Use ',A)",
+                   r.given, r.why, r.instead);
+      return 0;
+    }
   }
 
   // Run conditions.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -35,6 +36,7 @@
 #include "equations/tqrcal.hpp"
 #include "tqrchv.hpp"
 #include "blocks/tqrend.hpp"
+#include "analysis/runaway.hpp"
 #include "analysis/tqrana.hpp"
 #include "start/tqrinp.hpp"
 #include "start/tqriva.hpp"
@@ -61,6 +63,18 @@ constexpr double kReached = 1.0e-14;
 constexpr double kStopTime = 1.0e-20;
 // Accepted steps of the extrapolation integrator per output interval (at least pub::kNstmax in all).
 constexpr int kStepsPerOutput = 200;
+// Largest ratio of the first step on a new grid to the last step taken on the old one.
+constexpr double kRegridGrowth = 4.0;
+// Newton solves over which the consistent values are taken from the source's to none.
+constexpr int kSourceStages = 10;
+// A step shorter than this fraction of the time does not advance it; so many regrids in a row
+// after such steps end the run.
+constexpr double kStalledStep = 1.0e-9;
+constexpr int kMaxStalledRegrids = 100;
+// Code of the Newton solver for a solution found with a slow rate of convergence.
+constexpr int kNewtonSlow = 5;
+// Tableau word of the extrapolation integrator: 7 columns, no test of the initial data.
+constexpr int kExintUnchecked = 1;
 
 // The driver's state: counts, the full and the integration state, time control and the
 // integrators' controls.
@@ -280,7 +294,48 @@ void fix_point() {
 void consistent_values() {
   int nalg = 0, ierr = 0;
   coniva(d.neq, d.yi.data(), d.nzc, nalg, d.ml, d.mu, bparm.rpar.data(), bparm.ipar.data(), bwork.liw(),
-         bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr);
+         bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr, d.t);
+}
+
+// The algebraic part of the integration state made consistent again where the state changed
+// under the integrator (a new grid, the end of the source), at time t, with only the Newton
+// solver's code on the listing. The integrators' leading work words, which the Newton solver
+// takes as scratch, stay as they were. When the values are consistent, the extrapolation
+// integrator starts on them without its test of the initial data (which also allows its larger
+// tableau): the test takes the fast transients of new grid points for inconsistent
+// values; otherwise the test stays on.
+void consistent_again(double t) {
+  const auto kept = static_cast<std::ptrdiff_t>(d.iw50.size());
+  const std::vector<int> iw(bwork.iwork.begin(), bwork.iwork.begin() + kept);
+  const std::vector<double> rw(bwork.rwork.begin(), bwork.rwork.begin() + kept);
+  int nalg = 0, ierr = 0;
+  coniva(d.neq, d.yi.data(), d.nzc, nalg, d.ml, d.mu, bparm.rpar.data(), bparm.ipar.data(), bwork.liw(),
+         bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr, t, false);
+  std::copy(iw.begin(), iw.end(), bwork.iwork.begin());
+  std::copy(rw.begin(), rw.end(), bwork.rwork.begin());
+  d.iopt(pub::ExintOpt::kTableau) = ierr == 0 || ierr == kNewtonSlow ? kExintUnchecked : 0;
+}
+void consistent_again() { consistent_again(d.t); }
+
+// Consistent values at the end of the source. The velocities the source drives can change by
+// more than the inflow (the expansion of a uniform source reverses the flow at a nozzle), so that
+// one Newton solve from the values with the source to those without it fails: the source is
+// taken down in kSourceStages solves at its last instant, each starting from the one before.
+void consistent_after_source() {
+  const double qmax = laser(Laser::kQmax);
+  for (int k = kSourceStages - 1; k >= 1; --k) {
+    laser(Laser::kQmax) = qmax * k / kSourceStages;
+    consistent_again(laser(Laser::kTime));
+  }
+  laser(Laser::kQmax) = qmax;
+  consistent_again();
+}
+
+// Time just past the end of the artificial source, or a negative value without one. The source
+// drives the expansion that the algebraic velocities follow, so they jump where it ends: the
+// integration stops there and starts again from consistent values.
+double source_end() {
+  return laser(Laser::kQmax) != 0.0 ? std::nextafter(laser(Laser::kTime), kHmax) : -1.0;
 }
 
 // Analysis of the stored profiles and the normal end.
@@ -638,10 +693,13 @@ void first_pass() {
 void time_loop() {
   auto& info = binfo;
   const double f = d.loopf;
+  const double send = source_end();
   int reductions = 0;
+  int stalled = 0;  // regrids in a row after steps that did not advance the time
   for (;;) {
     double& tend = btime(Btime::kTend);
     int idid = 0;
+    const double tstart = d.t;
     if (d.t < f * tend) {
       ClockScope scope(run_clock().integrator);
       if (info(Binfo::kIntegrator) == 0) {
@@ -653,7 +711,8 @@ void time_loop() {
                                &atol, &d.drtols, &d.datols, idid, swork.data(), 1, iswork.data(), 1, bwork.rwork.data(),
                                bwork.lrw(), bwork.iwork.data(), bwork.liw(), bparm.rpar.data(), bparm.ipar.data());
       } else {
-        const double target = d.negative_tend ? d.tout : tend;
+        double target = d.negative_tend ? d.tout : tend;
+        if (d.t < send) target = std::min(target, send);
         const double t0 = d.t;
         time_integrators().extrapolation(
             d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(Bint::kRtol),
@@ -707,6 +766,11 @@ void time_loop() {
       recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
       recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
       abnormal_end();
+    }
+    // A state whose values have run away ends the run instead of going on.
+    if (d.ngrid > 0) {
+      const std::string why = runaway(d.npde, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)));
+      if (!why.empty()) fatal(why);
     }
     setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
            d.atol.data(), 0, 0, 0, d.h, d.hmax);
@@ -792,7 +856,21 @@ void time_loop() {
         setlim(1, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
                d.atol.data(), 0, 0, 0, d.h, d.hmax);
         fix_point();
+        consistent_again();
+        // The step the integrator proposes was judged on the old grid: the first one on the new
+        // grid grows at most by kRegridGrowth over the last step taken.
+        if (d.t > tstart) d.h = std::min(d.h, kRegridGrowth * (d.t - tstart));
+        // A grid that keeps changing while the time stands still ends the run.
+        stalled = d.t - tstart <= kStalledStep * std::fabs(d.t) ? stalled + 1 : 0;
+        if (stalled >= kMaxStalledRegrids)
+          fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.t));
       }
+    }
+
+    // The source has ended during this pass: a fresh start from consistent values.
+    if (tstart < send && d.t >= send && info(Binfo::kIntegrator) > 0) {
+      consistent_after_source();
+      d.mode = 0;
     }
 
     // Droplet switch-off.

@@ -23,10 +23,11 @@ inline constexpr int numopt = 60;
 // comments below.
 namespace option {
 inline constexpr int kPConst = 1;
-inline constexpr int kImpulse = 2;  // tavinp: -5 appends the particle section, -2 adds CATD, CATB, CATL
+inline constexpr int kImpulse = 2;  // tavinp: -5 appends the particle section, -2 adds CATD, CATB, CATL and
+                                    // refuses the counterflow boundary combinations it cannot integrate
 inline constexpr int kEnergy = 3;
 inline constexpr int kTUni = 4;
-inline constexpr int kInnerBou = 5;
+inline constexpr int kInnerBou = 5;  // tavinp (counterflow): 0 a symmetry plane, else a nozzle
 inline constexpr int kMechAn = 6;
 inline constexpr int kPhotoC = 7;
 inline constexpr int kProfiles = 8;  // tavinp: 1 lists AMPL, SIGM, RMAX with the conditions
@@ -48,7 +49,7 @@ inline constexpr int kTInner = 23;
 inline constexpr int kTOuter = 24;
 inline constexpr int kWInner = 25;
 inline constexpr int kWOuter = 26;
-inline constexpr int kFix = 27;
+inline constexpr int kFix = 27;  // tavinp (counterflow): tested with the words 41 to 46
 inline constexpr int kKalei = 28;
 inline constexpr int kCyclic = 29;
 inline constexpr int kOutSen = 31;
@@ -60,7 +61,7 @@ inline constexpr int kBLAA = 36;
 inline constexpr int kTecplot = 37;
 inline constexpr int kAnalyse = 39;
 inline constexpr int kOldRes = 40;
-inline constexpr int kVInner = 41;
+inline constexpr int kVInner = 41;  // 41 to 46: tested by tavinp in counterflow
 inline constexpr int kVOuter = 42;
 inline constexpr int kGInner = 43;
 inline constexpr int kGOuter = 44;

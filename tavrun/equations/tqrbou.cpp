@@ -1,5 +1,6 @@
 // Flow-variable rows of the inner and outer boundary points.
 #include <cmath>
+#include <span>
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_residual.hpp"
@@ -23,7 +24,23 @@ constexpr double kFourPi = 12.566370612;
   recio::stop();
 }
 
+// Rate of J (Pa/(m^2 s)) that turns the outer velocity ub towards the one given, uo: the J row of
+// the last point when J follows the outer velocity. A J too low (too strong a strain) draws
+// more gas out sideways and leaves the last point a faster inflow (ub below uo): J rises. The
+// gain a^2/(2L), a the strain rate of the two jets and L the nozzle distance, damps the pair of J
+// and the strain G critically on the time scale 1/a.
+double eigenvalue_rate(double ub, double uo, double rhob, double length) {
+  const double uin = boco(Boco::kVi) / rhob;  // inner inflow velocity, at the density of the last point
+  const double strain = 2.0 * (std::fabs(uo) + std::fabs(uin)) / length;
+  return -strain * strain / (2.0 * length) * rhob * (ub - uo);
+}
+
 }  // namespace
+
+bool eigenvalue_follows_outer_velocity(std::span<const int> info) {
+  auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
+  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kVOuter) == 1 && word(Binfo::kFix) == 0;
+}
 
 void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, double pb, double p1, double ub, double u1,
             double rhob, double rho1, double rb, double /*r1*/, double sb, double s1, double mb, double m1, double vxb,
@@ -92,16 +109,15 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
       row(kp, pb - pout);
       if (kvz != 0) row(kvz, vzb - omego);
       row(ku, info(Binfo::kVOuter) == 1 ? ub - uo : continuity);
-      if (info(Binfo::kJOuter) == 2) {
+      if (eigenvalue_follows_outer_velocity(info.info)) {
+        row(ku, continuity);
+        row(kvx, eigenvalue_rate(ub, uo, rhob, rb - boco(Boco::kRi)));
+      } else if (info(Binfo::kJOuter) == 2) {
         row(kvx, vxb - phio * (1.0 + faco * std::sin(kTwoPi * freqo * t)));
       } else if (!fixed_first) {
         row(kvx, vxb - vx1);
       } else if (info(Binfo::kJOuter) == 1) {
         row(kvx, vxb - phio);
-      } else if (info(Binfo::kVOuter) == 1) {
-        // Coordinates fixed at the first point, both velocities given: J is the eigenvalue that
-        // lets the flow meet the outer velocity, so its row takes the continuity of the last face.
-        row(kvx, continuity);
       } else {
         // Coordinates fixed at the first point and no value asked for: zero gradient.
         row(kvx, vxb - vx1);

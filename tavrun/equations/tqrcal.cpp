@@ -116,6 +116,7 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
     }
     for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(at(k));
   }
+  if (eigenvalue_follows_outer_velocity(info.info)) diag(gas_position(ngrid, locs(Locs::kRhoV), npdei));
   for (int i = 0; i < nso; ++i) diag(locs(Locs::kOuterSurf) + i);
 
   if (count != nzc) {

@@ -1,6 +1,8 @@
 // Gas-phase residual and the boundary equations of the gas grid.
 #pragma once
 
+#include <span>
+
 namespace tavrun {
 
 // Right-hand side F of B*y' = F(t, y) of the gas grid and its boundaries.
@@ -29,6 +31,14 @@ void tqrpde(int npde, int neqg, int nspec, double t, const double* y, double* f,
 void tqrobo(int npdd, double t, double* fbou, double tb, double t1, double pb, double p1, double ub, double u1,
             double rhob, double rho1, double rb, double r1, double sb, double s1, double mb, double m1, double vxb,
             double vx1, double vyb, double vy1, double vzb, double vz1, double ctotb, double xmb, double dpsip);
+
+// Counterflow with the velocity given at the outer nozzle and the coordinates fixed at the first
+// point: J, the pressure eigenvalue, is then not given, and an algebraic row for it (the
+// continuity of the last face, or the outer velocity) raises the index of the system above one.
+// J of the last point follows the outer velocity in time instead (the one entry of B of
+// kOuterEigenvalueEntries, set by tqrlef and counted by setpar); the steady state is the same.
+bool eigenvalue_follows_outer_velocity(std::span<const int> info);
+inline constexpr int kOuterEigenvalueEntries = 1;
 
 // Flow-variable rows of the inner boundary (the first grid point b, its neighbour 1) into
 // fbou(1..npde); stef is the Stefan mass flux of the inner surface. Pipe flow with an inner

@@ -168,12 +168,16 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     }
     parin(Parin::kMflux) = mflux;
     parin(Parin::kStefan) = -stef;
+    // Only gas that enters carries the boundary state; gas that leaves through the side takes its
+    // own composition along, and its row keeps the diffusion balance (without this the row turns
+    // singular when the flow reverses).
+    const double inflow = std::min(sbdir * mflux, 0.0);
     for (int i = 1; i <= nspec; ++i) {
       double r = jd[i - 1] + grate[static_cast<std::size_t>(i - 1)] - stef * wb[i - 1];
       if (info(Binfo::kFlow) == -5) {
         r = (r + sbdir * mflux * (wb[i - 1] - wg[i - 1])) / norm;
       } else if (info(Binfo::kFlow) != -4) {
-        r += sbdir * mflux * (wb[i - 1] - wg[i - 1]);
+        r += inflow * (wb[i - 1] - wg[i - 1]);
       }
       row(i) = r;
     }

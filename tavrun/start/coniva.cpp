@@ -34,6 +34,7 @@ struct AlgresState {
   std::vector<double> base, f;
   std::vector<int> marks;
   bool valid = false;
+  double t = 0.0;  // time of the state: time-dependent terms as the integrator will see them
 };
 
 AlgresState algres_state;
@@ -41,7 +42,7 @@ AlgresState algres_state;
 }  // namespace
 
 void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar, int* ipar, int liw, int* iwork,
-            int lrw, double* rwork, int& ierr) {
+            int lrw, double* rwork, int& ierr, double t, bool listing) {
   if (liw < 2 * nzc || lrw < nzc) {
     recio::write_list(units::kListing, " ERROR (DIMENSIONS) IN CONIVA ");
     abnormal_end();
@@ -55,7 +56,9 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
   for (int i = 0; i < nalg; ++i) x[i] = y[balg.ialgv[static_cast<std::size_t>(i)] - 1];
   bsalg.assign(y, y + neq);
   algres_state.valid = false;
-  // Band Jacobians by differences; errors, warnings and the iteration monitor on the listing.
+  algres_state.t = t;
+  // Band Jacobians by differences; errors and warnings on the listing, the iteration monitor too
+  // when asked.
   using pub::Nlsol1Opt;
   Nlsol1Opt iopt;
   std::fill(rwork + 2 * nalg, rwork + 2 * nalg + kFixedWords, 0.0);
@@ -63,7 +66,7 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
   iopt(Nlsol1Opt::kMl) = ml;
   iopt(Nlsol1Opt::kMu) = mu;
   iopt(Nlsol1Opt::kErrorPrint) = 2;
-  iopt(Nlsol1Opt::kMonitorPrint) = 5;
+  iopt(Nlsol1Opt::kMonitorPrint) = listing ? 5 : 0;
   std::fill(xscal, xscal + nalg, kScale);
   std::fill(iwork, iwork + kFixedWords, 0);
   double rtol = kNewtonTol;
@@ -74,7 +77,7 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
   recio::write_list(units::kListing, " IERR from NLSOL1 in CONIVA =", ierr);
   for (int i = 0; i < nalg; ++i) {
     const int k = balg.ialgv[static_cast<std::size_t>(i)];
-    recio::write_list(units::kListing, k, y[k - 1], x[i]);
+    if (listing) recio::write_list(units::kListing, k, y[k - 1], x[i]);
     y[k - 1] = x[i];
   }
 }
@@ -119,7 +122,7 @@ void algres(int nalg, const double* x, double* f, double* rpar, int* ipar, int& 
     ifcn = 1;
   }
   const bool ordinary = ifcn == 0;
-  tqrrig(neq, 0, 0.0, bsalg.data(), st.f.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, st.marks.data());
+  tqrrig(neq, 0, st.t, bsalg.data(), st.f.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, st.marks.data());
   if (ordinary) {
     st.base.assign(bsalg.begin(), bsalg.begin() + neq);
     st.valid = ifcn != 9;

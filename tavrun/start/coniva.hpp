@@ -4,12 +4,13 @@
 
 namespace tavrun {
 
-// Solves the algebraic rows of B*y' = f for the algebraic unknowns of the integration state
-// y(1..neq) with the damped Newton method (banded, widths ml, mu); nalg returns their number
-// and ierr the Newton solver's code (only printed; the values are taken whatever it says).
-// iwork(liw) and rwork(lrw) are scratch. Work space too small for the pattern of B ends the run.
+// Solves the algebraic rows of B*y' = f at time t for the algebraic unknowns of the integration
+// state y(1..neq) with the damped Newton method (banded, widths ml, mu); nalg returns their
+// number and ierr the Newton solver's code (only printed; the values are taken whatever it says).
+// Without listing only the code is printed (no iteration monitor, no values). iwork(liw) and
+// rwork(lrw) are scratch. Work space too small for the pattern of B ends the run.
 void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar, int* ipar, int liw, int* iwork,
-            int lrw, double* rwork, int& ierr);
+            int lrw, double* rwork, int& ierr, double t = 0.0, bool listing = true);
 
 // Algebraic rows ialge and unknowns ialgv (ascending) from the constant entries of B that
 // tqrlef lists into bval, irow, icol; a pattern without a square algebraic subsystem stops.

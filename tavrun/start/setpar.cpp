@@ -5,6 +5,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_driver.hpp"
+#include "equations/tqrpde.hpp"
 #include "integrators/exint.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -44,6 +45,7 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
   if (INFO(Binfo::kRelax) == 1) nzc += nspec;
   if (INFO(Binfo::kTInner) == 5 || INFO(Binfo::kRelax) == 1) nzc += 1;
   if (INFO(Binfo::kFlow) == -5) nzc += 1;
+  if (eigenvalue_follows_outer_velocity(info)) nzc += kOuterEigenvalueEntries;
   nzv = ngridin * bflag;
 }
 

@@ -7,6 +7,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "equations/tqrpde.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/constants.hpp"
 #include "physchem/thermo.hpp"
@@ -225,6 +226,19 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
       yv(kvt, k) = boco(Boco::kOmegI) + (boco(Boco::kOmegO) - boco(Boco::kOmegI)) * (r - rr(1)) / (rr(n) - rr(1));
     if (krv > 0) yv(krv, k) = counterflow ? boco(Boco::kPhiO) : boco(Boco::kVi);
     if (kg > 0) yv(kg, k) = gset ? g * boco(Boco::kGi) + f * boco(Boco::kGo) : std::sqrt(-boco(Boco::kPhiO) / rho(k));
+  }
+  // J found by the run (from the two velocities, or holding the flame in place) needs a start value
+  // that gives the strain a direction (at J = 0 the outer G row has a double root): without PHI of
+  // the outer state it is that of two jets meeting at the strain (|u_o| + |u_i|)/L.
+  const bool j_found = eigenvalue_follows_outer_velocity(info.info) ||
+                       (flow == pub::flow::kCounterflow && info(Binfo::kFix) != 0);
+  if (j_found && boco(Boco::kPhiO) == 0.0) {
+    const double strain = (std::fabs(boco(Boco::kVo)) + std::fabs(boco(Boco::kVi) / rho(1))) / (rr(n) - rr(1));
+    const double j0 = -rho(n) * strain * strain;
+    for (int k = 1; k <= n; ++k) {
+      yv(krv, k) = j0;
+      if (!gset) yv(kg, k) = std::sqrt(-j0 / rho(k));
+    }
   }
 
   // Element mass fractions of both boundary states.

@@ -140,6 +140,26 @@ TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
   for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 1e-3 * s);
 }
 
+// The steep start profile on 32 points is regridded after the first step: the algebraic values
+// (the coordinates, the mass flux held by the fixing point) are made consistent on the new grid
+// before the integrator goes on, which then starts without taking fast transients of the new
+// points for inconsistent data ("PROBLEM NOT SOLVABLE" twice ended this run).
+TEST_F(Flame, RegridsKeepTheValuesConsistent) {
+  prepare("32.", "-2.0E-4");
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  EXPECT_EQ(listing.find("PROBLEM NOT SOLVABLE"), std::string::npos);
+  // Every regrid is followed by the consistent values of the new grid.
+  std::size_t regrids = 0;
+  for (std::size_t p = listing.find("RE-GRID DONE"); p != std::string::npos; p = listing.find("RE-GRID DONE", p + 1)) {
+    ++regrids;
+    const std::size_t next = listing.find("RE-GRID DONE", p + 1);
+    const std::size_t solved = listing.find(" IERR from NLSOL1 in CONIVA = 0", p);
+    EXPECT_LT(solved, next) << "regrid " << regrids;
+  }
+  EXPECT_GE(regrids, 3u);
+}
+
 // More points than the fixed capacity of 301: the run starts, regrids (with the smoothing of the
 // adapted grid, which adds points beyond the asked count) and ends normally. Coarse tolerances
 // and a short end time keep it quick.

@@ -2,6 +2,7 @@
 // values: the flow rows of the outer and inner boundary and the temperature and species rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -101,6 +102,10 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
   const double continuity = 2.0 * rhob * vyb + divergence;
   // With fitted convection the last face takes 2*rho*G as the mean of its two points.
   const double face_continuity = rhob * vyb + rho1 * vy1 + divergence;
+  // Both velocities given, coordinates not fixed: J of the last point turns the outer velocity
+  // towards uo at the rate of the two jets' strain (inner inflow vi/rhob, nozzles rb - ri apart).
+  const double strain = 2.0 * (std::fabs(uo) + std::fabs(vi / rhob)) / rb;
+  const double jrate = -strain * strain / (2.0 * rb) * rhob * (ub - uo);
   const double two_pi = 6.283185306, four_pi = 12.566370612;
   const double state = 1.0 - rhob * kR * tb / (xmb * pb);
   const std::array<int, 6> none{};
@@ -126,7 +131,9 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
       {"counterflow, outer velocity and G", true, -2, 1, 0, {0, 1, 0, 1, 0, 0}, 4, 0, 0.0,
        {{P, pb - po}, {U, ub - uo}, {VX, vxb - vx1}, {G, vyb - go}}},
       {"counterflow, both velocities, fixed at the first point", true, -2, 1, 0, {1, 1, 0, 0, 0, 0}, 1, 0, 0.0,
-       {{P, pb - po}, {U, ub - uo}, {VX, continuity}, {G, rhob * vyb * vyb + vxb}}},
+       {{P, pb - po}, {U, continuity}, {VX, jrate}, {G, rhob * vyb * vyb + vxb}}},
+      {"counterflow, plug flow from both nozzles", true, -2, 1, 0, {1, 1, 1, 1, 0, 0}, 1, 0, 0.0,
+       {{P, pb - po}, {U, continuity}, {VX, jrate}, {G, vyb - go}}},
       {"counterflow, free J fixed at the first point", true, -2, 1, 0, none, 1, 0, 0.0,
        {{P, pb - po}, {U, continuity}, {VX, vxb - vx1}, {G, rhob * vyb * vyb + vxb}}},
       {"counterflow, outer J fixed at the first point", true, -2, 1, 0, {0, 0, 0, 0, 0, 1}, 1, 0, 0.0,
@@ -145,7 +152,7 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
       {"counterflow, fitted convection, outer J", true, -2, 1, 0, {0, 0, 0, 0, 0, 1}, 1, 1, 0.0,
        {{P, pb - po}, {U, face_continuity}, {VX, vxb - phio}, {G, rhob * vyb * vyb + vxb}}, 1},
       {"counterflow, fitted convection, both velocities", true, -2, 1, 0, {1, 1, 0, 0, 0, 0}, 1, 0, 0.0,
-       {{P, pb - po}, {U, ub - uo}, {VX, face_continuity}, {G, rhob * vyb * vyb + vxb}}, 1},
+       {{P, pb - po}, {U, face_continuity}, {VX, jrate}, {G, rhob * vyb * vyb + vxb}}, 1},
       {"rotating plate, fitted convection", true, -3, 1, 0, none, 1, 0, 0.0,
        {{P, pb - po}, {VX, vxb - phio}, {VT, vzb - omego}, {G, vyb}, {U, face_continuity}}, 1},
       // Inner boundary.
@@ -182,7 +189,9 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
     info(Binfo::kInnerBound) = c.inner;
     info(Binfo::kPressure) = c.pressure;
     for (int k = 0; k < 6; ++k) info(41 + k) = c.cf[static_cast<std::size_t>(k)];
-    info(tavrun::Binfo::kConvection) = c.convection;
+    // The coordinates are fixed inside the grid only with the Fix option.
+    info(Binfo::kFix) = c.jfix != 1 ? -1 : 0;
+    info(Binfo::kConvection) = c.convection;
     bfix.jfix = c.jfix;
     boco(Boco::kGra) = c.gra;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
@@ -330,7 +339,10 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
       switch (c.species) {
         case SurfaceCase::kZeroGradient: rows[k] = kWb[k] - kW1[k]; break;
         case SurfaceCase::kFixed: rows[k] = kWb[k] - kWg[k]; break;
-        case SurfaceCase::kFlux: rows[k] = (jd[k] + dir * mdot * (kWb[k] - kWg[k])) * (c.relax ? kRelax : 1.0); break;
+        // Only gas that enters (at the inner side here) carries the boundary state.
+        case SurfaceCase::kFlux:
+          rows[k] = (jd[k] + std::min(dir * mdot, 0.0) * (kWb[k] - kWg[k])) * (c.relax ? kRelax : 1.0);
+          break;
         case SurfaceCase::kFluxNoFlow: rows[k] = jd[k]; break;
         case SurfaceCase::kMethane: {
           const double wch4 = kWg[1] * (1.0 + faco * std::sin(6.2831853306 * freqo * kT));

@@ -3,6 +3,7 @@
 // of an inconsistent wall temperature and the start checks of the surface options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -321,7 +322,8 @@ TEST_F(ReactingSurface, SpeciesAndClosureRowsWithSurfaceReactions) {
       const auto k = static_cast<std::size_t>(i);
       const double jd = dir * jd0[k] - s.wb[k] * sum;
       EXPECT_DOUBLE_EQ(s.jd[k], jd) << i;
-      double row = jd + grate[k] - stef * s.wb[k] + dir * mdot * (s.wb[k] - s.wg[k]);
+      // Gas that leaves through the side (outer side, vconv > 0) takes its own composition.
+      double row = jd + grate[k] - stef * s.wb[k] + std::min(dir * mdot, 0.0) * (s.wb[k] - s.wg[k]);
       if (c.relax) row *= 1.0e15;
       if (i == 3) row = 1.0 - sumw;
       const double got = s.fbou[static_cast<std::size_t>(locs(Locs::kSpecies) - 1 + i)];

@@ -1,0 +1,260 @@
+// Counterflow runs through both programs: every boundary combination of the options on a coarse
+// cold flow either ends normally or is refused by the preprocessor with its message; the forms
+// with both velocities given meet the outer velocity; the example ignites by its uniform source
+// and burns at its strain rate; a state that runs away ends the run with its message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "result_table.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-counterflow";
+const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
+const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+
+// Strain rate, air-side J and fuel mass flux of the example (its README).
+constexpr double kStrain = 200.0, kPhi = -4.688e4, kFuelFlux = 3.044;
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+std::string right(std::string s, std::size_t n) {
+  if (s.size() < n) s.insert(0, n - s.size(), ' ');
+  return s;
+}
+// Option fields of ten columns: the name in six, the value in three.
+std::string options(const std::vector<std::pair<std::string, int>>& words) {
+  std::string s;
+  int n = 0;
+  for (const auto& [name, value] : words) {
+    s += pad(name, 6) + right(std::to_string(value), 3) + ' ';
+    if (++n % 7 == 0) s += '\n';
+  }
+  return s + '\n';
+}
+std::string entry(const std::string& name, const std::string& value) { return pad(name, 9) + right(value, 10) + '\n'; }
+std::string cond(const std::string& key, const std::string& value) { return pad(key, 5) + right(value, 10) + '\n'; }
+
+// Entries of a boundary block beyond its state: "" leaves the entry out.
+struct Stream {
+  Stream(std::string v = "", std::string phi = "", std::string g = "", std::string freq = "", std::string fac = "")
+      : v(std::move(v)), phi(std::move(phi)), g(std::move(g)), freq(std::move(freq)), fac(std::move(fac)) {}
+  std::string v, phi, g, freq, fac;
+};
+
+// A cold counterflow of the example's streams on 11 points: H2/N2 against air, 2 cm.
+std::string cold_inp(const std::vector<std::pair<std::string, int>>& words, const Stream& left, const Stream& rightside,
+                     const std::string& end) {
+  auto extras = [](const Stream& s) {
+    std::string e;
+    if (!s.v.empty()) e += entry("v", s.v);
+    if (!s.phi.empty()) e += entry("PHI", s.phi);
+    if (!s.g.empty()) e += entry("G", s.g);
+    if (!s.freq.empty()) e += entry("FREQ", s.freq);
+    if (!s.fac.empty()) e += entry("FAC", s.fac);
+    return e;
+  };
+  return "OPTIONS\n" + options(words) + "END\nGAS PHASE SPECIES\nH2       O2       H2O      H        O        OH       " +
+         "HO2      \nH2O2     AR       N2       \nEND\nLeft boundary\n" + entry("P", "1.01325") + entry("T", "300.0") +
+         entry("H2", "0.5") + entry("N2", "0.5") + extras(left) + "END\nRight boundary\n" + entry("P", "1.01325") +
+         entry("T", "300.0") + entry("O2", "0.21") + entry("N2", "0.79") + extras(rightside) + "END\nConditions\n" +
+         cond("GE", "0.") + cond("NG", "11.") + cond("RI", "0.") + cond("RO", "2.0E-2") + cond("TE", end) +
+         cond("NT", "3.") + cond("STEP", "1.0E-7") + cond("SIGM", "1.0E-3") + cond("RMAX", "1.0E-2") +
+         cond("WFT", "1.") + cond("WFr", "0.3") + "END\n";
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+class Counterflow : public testsupport::InTempDir {
+ protected:
+  // The data bases and mechanism of the example, `inp`, and the preprocessor: its listing.
+  std::string prepare(const std::string& inp) {
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"})
+      fs::copy_file(kExample / f, fs::current_path() / f, fs::copy_options::overwrite_existing);
+    testsupport::spit("INP", inp);
+    EXPECT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+    return testsupport::slurp("tavinp.out");
+  }
+  std::string solve() {
+    EXPECT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
+    return testsupport::slurp("tavrun.out");
+  }
+  // The values of `name` in the last output step of the result table.
+  static std::vector<double> last(const std::string& name) {
+    const testsupport::ResultTable t = testsupport::read_result_table("fort.87");
+    const auto steps = t.steps();
+    std::vector<double> v;
+    if (steps.empty()) return v;
+    for (const auto& row : steps.back()) v.push_back(row[t.column(name)]);
+    return v;
+  }
+};
+
+using Words = std::vector<std::pair<std::string, int>>;
+
+// Each combination the counterflow options offer, in a folder of its own, with the default
+// convection terms.
+TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
+  const Words base = {{"Impuls", -2}, {"T_in", 1}, {"T_out", 1},  {"PCon", 1},
+                      {"FuSo", 2},    {"Extr", 2}, {"Profil", 1}};
+  auto with = [&](Words w) {
+    Words all = base;
+    all.insert(all.end(), w.begin(), w.end());
+    return all;
+  };
+  const std::string phi = "-4.688E4", fuel = "3.044";
+  const Stream inflow{fuel}, air{"", phi}, air_velocity{"-4.4"}, plug_air{"-4.4", "", "0."};
+  struct Case {
+    const char* what;
+    Words words;
+    Stream left, rightside;
+    std::string end;
+    // Refused: the combination the message names; "" for a run that ends normally.
+    const char* refused;
+    // Run: what the last output shows at the last point (v the outer velocity, J, G).
+    enum { kJ, kVelocity, kPlug, kAny } outer;
+  };
+  const std::vector<Case> cases = {
+      {"J given", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 1}}), inflow, air, "2.0E-3", "", Case::kJ},
+      // G of both streams for the start profile, that of the inner one also its condition.
+      {"J given, inner G given", with({{"InnerB", 1}, {"v_in", 1}, {"G_in", 1}, {"J_out", 1}}),
+       {fuel, "", "277.0"}, {"", phi, "200.0"}, "2.0E-3", "", Case::kJ},
+      {"J and outer G given", with({{"InnerB", 1}, {"v_in", 1}, {"G_out", 1}, {"J_out", 1}}), inflow,
+       {"", phi, "200.0"}, "2.0E-3", "", Case::kJ},
+      {"J given, species fixed at the outer nozzle", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 1}, {"w_out", 1}}),
+       inflow, air, "2.0E-3", "", Case::kJ},
+      {"oscillating J", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 2}}), inflow, {"", phi, "", "100.", "0.1"},
+       "2.0E-3", "", Case::kAny},
+      {"oscillating inflow", with({{"InnerB", 1}, {"v_in", 2}, {"J_out", 1}}), {fuel, "", "", "100.", "0.1"}, air,
+       "2.0E-3", "", Case::kJ},
+      {"J at a symmetry plane", with({{"J_out", 1}}), {}, air, "2.0E-3", "", Case::kJ},
+      {"both velocities", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}}), inflow, air_velocity, "2.0E-2", "",
+       Case::kVelocity},
+      {"plug flow from both nozzles", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"G_in", 1}, {"G_out", 1}}),
+       {fuel, "", "0."}, plug_air, "2.0E-2", "", Case::kPlug},
+      {"outer velocity at a symmetry plane", with({{"v_out", 1}}), {}, air_velocity, "2.0E-2", "",
+       Case::kVelocity},
+      {"outer velocity and J", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"J_out", 1}}), inflow,
+       {"-4.4", phi}, "2.0E-3", "v_outer 1 with J_outer 1", Case::kAny},
+      {"inner mass flux and J", with({{"InnerB", 1}, {"v_in", 1}, {"J_in", 1}, {"J_out", 1}}), inflow, air,
+       "2.0E-3", "v_inner 1 with J_inner 1", Case::kAny},
+      {"inner J", with({{"InnerB", 1}, {"J_in", 1}, {"v_out", 1}}), {"", phi}, air_velocity, "2.0E-3", "J_inner 1",
+       Case::kAny},
+      {"nozzle without its mass flux", with({{"InnerB", 1}, {"J_out", 1}}), {}, air, "2.0E-3",
+       "InnerBou 1 without v_inner", Case::kAny},
+      {"inner G at a symmetry plane", with({{"G_in", 1}, {"J_out", 1}}), {}, air, "2.0E-3",
+       "G_inner 1 at a symmetry plane (InnerBou 0)", Case::kAny},
+      {"oscillating inflow at a symmetry plane", with({{"v_in", 2}, {"J_out", 1}}), {fuel, "", "", "100.", "0.1"},
+       air, "2.0E-3", "v_inner 2 at a symmetry plane (InnerBou 0)", Case::kAny},
+      {"no condition for J", with({{"InnerB", 1}, {"v_in", 1}}), inflow, air, "2.0E-3", "J_outer 0 without v_outer",
+       Case::kAny},
+      {"J of 0", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 1}}), inflow, {}, "2.0E-3",
+       "J_outer 1 with PHI 0 in the right boundary", Case::kAny},
+      {"flame position and both velocities", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"Fix", 1}}), inflow,
+       air_velocity, "2.0E-3", "Fix 1 with v_outer 1", Case::kAny},
+      {"flame position and oscillating J", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 2}, {"Fix", 1}}), inflow,
+       {"", phi, "", "100.", "0.1"}, "2.0E-3", "Fix 1 with J_outer 2", Case::kAny},
+      {"temperature mark between streams of one temperature", with({{"InnerB", 1}, {"v_in", 1}, {"Fix", -1}}),
+       inflow, {}, "2.0E-3", "Fix -1 with both streams at one temperature", Case::kAny},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path sub = dir() / ("case" + std::to_string(++n));
+    fs::create_directory(sub);
+    fs::current_path(sub);
+    const std::string prep = prepare(cold_inp(c.words, c.left, c.rightside, c.end));
+    if (*c.refused) {
+      const std::size_t at = prep.find("ERROR - Counterflow boundary conditions " + std::string(c.refused) + " refused");
+      EXPECT_NE(at, std::string::npos) << prep;
+      EXPECT_NE(prep.find("Use ", at), std::string::npos);
+      EXPECT_NE(prep.find("ABNORMAL END", at), std::string::npos);
+      fs::current_path(dir());
+      continue;
+    }
+    const std::string listing = solve();
+    EXPECT_EQ(count(listing, "PROBLEM NOT SOLVABLE"), 0u);
+    const std::vector<double> v = last("v(m/s)"), j = last("J"), g = last("G");
+    if (count(listing, "CONGRATULATIONS: NORMAL END") != 1 || v.empty()) {
+      ADD_FAILURE() << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+      fs::current_path(dir());
+      continue;
+    }
+    switch (c.outer) {
+      case Case::kJ:
+        EXPECT_DOUBLE_EQ(j.back(), kPhi);
+        break;
+      case Case::kVelocity:
+        EXPECT_NEAR(v.back(), -4.4, 0.01 * 4.4);
+        EXPECT_LT(j.back(), 0.0);
+        break;
+      case Case::kPlug:
+        EXPECT_NEAR(v.back(), -4.4, 0.01 * 4.4);
+        EXPECT_EQ(g.back(), 0.0);
+        EXPECT_EQ(g.front(), 0.0);
+        EXPECT_LT(j.back(), 0.0);
+        break;
+      case Case::kAny:
+        break;
+    }
+    fs::current_path(dir());
+  }
+}
+
+// The example as it stands: the uniform source ignites the mixture, the source's end does not
+// stop the integration, and the flame burns at the example's strain rate (its README).
+TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
+  prepare(testsupport::slurp(kExample / "INP"));
+  const std::string listing = solve();
+  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+  EXPECT_EQ(count(listing, "PROBLEM NOT SOLVABLE"), 0u);
+  const std::vector<double> t = last("T(K)"), j = last("J"), rho = last("rho (kg/m3)"), v = last("v(m/s)");
+  ASSERT_FALSE(t.empty());
+  double tmax = 0.0;
+  for (double x : t) tmax = std::max(tmax, x);
+  EXPECT_NEAR(tmax, 1917.0, 15.0);
+  EXPECT_NEAR(std::sqrt(-j.back() / rho.back()), kStrain, 0.5);
+  EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+}
+
+// A state far above any flame temperature (a hot spot written into the stored profile of a cold
+// run) ends the restarted run after its first step with the message naming it.
+TEST_F(Counterflow, RunawayEndsTheRunWithItsMessage) {
+  const Words words = {{"Impuls", -2}, {"T_in", 1},   {"T_out", 1},  {"PCon", 1}, {"FuSo", 2},  {"Extr", 2},
+                       {"Profil", 1}, {"Store", 1}, {"InnerB", 1}, {"v_in", 1}, {"J_out", 1}};
+  prepare(cold_inp(words, {"3.044"}, {"", "-4.688E4"}, "2.0E-3"));
+  ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
+  std::vector<std::string> lines = testsupport::lines_of(testsupport::slurp("fort.3"));
+  std::size_t temperature = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("T0,TEND,NTSTEPS, NMAX  ", 0) == 0) lines[i].replace(lines[i].find("2.0000E-03"), 10, "4.0000E-03");
+    if (lines[i] == "  T(K)  ") temperature = i;  // the last block's temperatures
+  }
+  ASSERT_GT(temperature, 0u);
+  lines[temperature + 1].replace(33, 14, "6.00000000E+03");  // the third point
+  std::string text;
+  for (const auto& l : lines) text += l + '\n';
+  testsupport::spit("fort.3", text);
+  const std::string listing = solve();
+  EXPECT_NE(listing.find(" SOLUTION RUNS AWAY AT TIME ="), std::string::npos) << listing.substr(listing.size() - 2000);
+  EXPECT_NE(listing.find("TEMPERATURE"), std::string::npos);
+  EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
+  EXPECT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 0u);
+}
+
+}  // namespace
