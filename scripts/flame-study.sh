@@ -11,7 +11,8 @@
 # (the condition NG; the adaptive grid may end a few points away from it). Options:
 #   -f FORM   convection terms: "example" (as the INP says, the default), "upwind", "fitted"
 #             (exponential fitting, the option Convec 1) or "both"
-#   -j JOBS   cases at a time on this machine (default 3)
+#   -j JOBS   cases at a time on this machine (default 3); each case runs tavrun on its share of
+#             the cores (TAVRUN_THREADS, at most 4) unless TAVRUN_THREADS is set
 #   -S FILE   spread the cases also over the machines listed in FILE (GNU parallel's
 #             --sshloginfile; BUILD, EXAMPLE and this script must lie at the same paths there)
 #   -c        CSV rows (with a header line) instead of the table
@@ -182,9 +183,15 @@ else
   trap 'rm -rf "$WORK"' EXIT
 fi
 
+# Each case its share of the cores this script may use.
+if [ -z "${TAVRUN_THREADS:-}" ]; then
+  SHARE=$(($(nproc) / JOBS))
+  export TAVRUN_THREADS=$((SHARE < 1 ? 1 : SHARE > 4 ? 4 : SHARE))
+fi
+
 # -q: every argument reaches the case quoted, whatever characters the paths hold.
 PAR=(-q --jobs "$JOBS")
-if [ -n "$SSHFILE" ]; then PAR+=(--sshloginfile "$SSHFILE" --sshlogin :); fi
+if [ -n "$SSHFILE" ]; then PAR+=(--sshloginfile "$SSHFILE" --sshlogin : --env TAVRUN_THREADS); fi
 ROWS=$(parallel "${PAR[@]}" bash "$SELF" --case "$BUILD" "$EX" "{1}" "{2}" "$WORK" "${DROP[@]}" ::: "${FORMS[@]}" ::: "$@")
 
 if [ "$CSV" -eq 1 ]; then

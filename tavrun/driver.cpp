@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cmath>
@@ -75,6 +76,8 @@ constexpr int kMaxStalledRegrids = 100;
 constexpr int kNewtonSlow = 5;
 // Tableau word of the extrapolation integrator: 7 columns, no test of the initial data.
 constexpr int kExintUnchecked = 1;
+// Wall time between two restart blocks written between outputs.
+constexpr std::chrono::seconds kRestartEvery{1};
 
 // The driver's state: counts, the full and the integration state, time control and the
 // integrators' controls.
@@ -103,6 +106,10 @@ struct Driver {
   long long neqmax = 0;  // equations the state arrays hold
 
   double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
+
+  // Wall time of the last restart block, and whether the block holds the latest return.
+  std::chrono::steady_clock::time_point restart_written{};
+  bool restart_current = false;
 };
 
 Driver d;
@@ -135,6 +142,15 @@ void count_integrator() {
   k.decompositions += now[1] - last[1];
   k.solves += now[2] - last[2];
   last = now;
+}
+
+// The restart block of the latest return, unless it is on disk.
+void write_restart() {
+  if (d.restart_current) return;
+  ClockScope scope(run_clock().restart);
+  stopro(d.npde, d.nspec, d.nsspec, d.ngrid, d.t, d.y.data(), d.yp.data());
+  d.restart_written = std::chrono::steady_clock::now();
+  d.restart_current = true;
 }
 
 void last_output() {
@@ -742,10 +758,10 @@ void time_loop() {
 
     max_rate();
     integration_to_full();
-    {
-      ClockScope scope(run_clock().restart);
-      stopro(d.npde, d.nspec, d.nsspec, d.ngrid, d.t, d.y.data(), d.yp.data());
-    }
+    // The restart block of a failed return now, of any other at the next output or once the
+    // time since the last block has passed.
+    d.restart_current = false;
+    if (idid < 0 || std::chrono::steady_clock::now() - d.restart_written >= kRestartEvery) write_restart();
 
     if (info(Binfo::kIntegrator) > 0 && (idid == -6 || idid == -7)) {
       if (d.restart_used) {
@@ -797,6 +813,7 @@ void time_loop() {
     }
     if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(Btime::kNmax);
     if (output_due) {
+      write_restart();
       call_output(0, 0);
       if (info(Binfo::kMechAn) == 1) {
         info(Binfo::kMechAn) = -1;
@@ -884,6 +901,7 @@ void time_loop() {
     d.tout = tnext;
     d.restart_used = false;
   }
+  write_restart();
 }
 
 }  // namespace

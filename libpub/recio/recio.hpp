@@ -236,6 +236,9 @@ void endfile(int unit);
 // Positions after the last record.
 void append(int unit);
 bool is_open(int unit);
+// Puts the complete file `aside` in the place of `path` in one step; false (errno set) when not.
+// `path` holds the old or the new content whole at any moment.
+bool replace_file(const std::string& aside, const std::string& path);
 // The file name behind a unit ("fort.N" for an implicit unit).
 std::string unit_file(int unit);
 // One-based number of the record read or written last (0 at the start).

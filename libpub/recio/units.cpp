@@ -1,4 +1,6 @@
 // Numbered units: sequential files held as records, the standard streams, and the stop path.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "recio/format.hpp"
 #include "recio/unit_numbers.hpp"
@@ -16,6 +19,19 @@
 namespace recio {
 
 namespace fs = std::filesystem;
+
+bool replace_file(const std::string& aside, const std::string& path) {
+#ifdef RENAME_EXCHANGE
+  // Renamed over an existing file, the new content is written to disk at once on some file
+  // systems (a wait of milliseconds per call); swapped in, it takes the old content's name,
+  // which then goes with that name.
+  if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(aside.c_str());
+    return true;
+  }
+#endif
+  return std::rename(aside.c_str(), path.c_str()) == 0;
+}
 
 namespace {
 
@@ -37,6 +53,7 @@ struct Unit {
   bool open_line = false;   // the file on disk ends without a line end
   bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
+  std::string image;        // the content of the last rewrite, while nothing was added after it
 };
 
 // Records held before an appending file releases what is on disk.
@@ -125,51 +142,80 @@ bool flush_unit(Unit& u) {
   return failure(u.number, errno != 0 ? std::strerror(errno) : "write error");
 }
 
+// The records from the k-th held one on, as they go to disk.
+std::string content(const Unit& u, std::size_t k) {
+  std::size_t n = 0;
+  for (std::size_t i = k; i < u.recs.size(); ++i) n += u.recs[i].size() + 1;
+  std::string text;
+  text.reserve(n);
+  for (std::size_t i = k; i < u.recs.size(); ++i) {
+    text += u.recs[i];
+    text += '\n';
+  }
+  return text;
+}
+
+// Writes the text to the file `path` opened with `flags`, in one piece where the system allows;
+// false (errno set) when it could not be written whole. *size_before: the size the file had,
+// -1 when it is not a regular file.
+bool write_file(const std::string& path, int flags, std::string_view text, off_t* size_before) {
+  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st {};
+  *size_before = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+  bool ok = true;
+  while (ok && !text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n >= 0)
+      text.remove_prefix(static_cast<std::size_t>(n));
+    else
+      ok = errno == EINTR;
+  }
+  const int saved = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok && errno == 0) errno = saved;
+  return ok;
+}
+
+// A rewritten file goes to a file aside that replaces it when complete, so the old or the new
+// content stands whole whenever the program is stopped. A rewrite always happens with every
+// record in memory; a file rewritten with what it holds already stays as it is.
+bool rewrite_out(Unit& u) {
+  std::string text = content(u, 0);
+  if (!u.image.empty() && text == u.image && fs::exists(u.path)) return true;
+  u.image.clear();
+  const std::string aside = u.path + ".new";
+  off_t before = 0;
+  if (!write_file(aside, O_TRUNC, text, &before) || !replace_file(aside, u.path)) {
+    const int why = errno;
+    std::remove(aside.c_str());
+    errno = why;
+    return false;
+  }
+  u.image = std::move(text);
+  return true;
+}
+
+// Records written on go to the end of the file; when they cannot all be written, the file is
+// cut back to what stood on disk before.
+bool append_out(Unit& u) {
+  u.image.clear();
+  std::string text = u.open_line ? "\n" : "";  // new records start on a line of their own
+  text += content(u, u.flushed - u.dropped);
+  off_t before = -1;
+  if (write_file(u.path, O_APPEND, text, &before)) return true;
+  const int why = errno;
+  if (before >= 0) ::truncate(u.path.c_str(), before);
+  errno = why;
+  return false;
+}
+
 bool write_out(Unit& u) {
   if (u.kind == Kind::Stdout) return std::fflush(stdout) == 0 && !std::ferror(stdout);
   if (u.kind != Kind::File) return true;
   std::size_t end = u.dropped + u.recs.size();
   if (!u.rewrite && u.flushed == end) return true;
-  std::FILE* f = nullptr;
-  std::size_t from;
-  std::error_code ec;
-  // A rewritten file goes to a file aside that replaces it when complete, so the old or the new
-  // content stands whole whenever the program is stopped.
-  const std::string aside = u.path + ".new";
-  const bool regular = fs::is_regular_file(u.path, ec);
-  const std::uintmax_t before = !u.rewrite && regular ? fs::file_size(u.path, ec) : 0;
-  if (u.rewrite) {
-    f = std::fopen(aside.c_str(), "wb");
-    from = u.dropped;  // a rewrite always happens with everything in memory
-  } else {
-    f = std::fopen(u.path.c_str(), "ab");
-    from = u.flushed;
-  }
-  if (!f) return false;
-  bool ok = true;
-  if (!u.rewrite && u.open_line) ok = std::fputc('\n', f) != EOF;  // new records start on a line of their own
-  for (std::size_t k = from - u.dropped; ok && k < u.recs.size(); ++k) {
-    ok = std::fwrite(u.recs[k].data(), 1, u.recs[k].size(), f) == u.recs[k].size() && std::fputc('\n', f) != EOF;
-  }
-  ok = !std::ferror(f) && ok;
-  const int saved = errno;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && u.rewrite) {
-    fs::rename(aside, u.path, ec);
-    if (ec) {
-      errno = ec.value();
-      ok = false;
-    }
-  }
-  if (!ok) {
-    const int why = errno != 0 ? errno : saved;
-    if (u.rewrite)
-      std::remove(aside.c_str());
-    else if (regular)
-      fs::resize_file(u.path, before, ec);
-    errno = why;
-    return false;
-  }
+  if (!(u.rewrite ? rewrite_out(u) : append_out(u))) return false;
   u.rewrite = false;
   u.open_line = false;
   u.flushed = end;

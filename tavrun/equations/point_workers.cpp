@@ -9,8 +9,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <string>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "blocks/blocks_residual.hpp"
@@ -22,22 +24,51 @@ namespace {
 constexpr int kMaxThreads = 64;
 constexpr int kDefaultThreads = 4;
 // Polls of a waiting thread (some hundred microseconds, longer than the serial work between two
-// jobs of a residual call) before it sleeps or yields.
+// jobs of a residual call) before it sleeps.
 constexpr int kSpins = 2000;
 
 int chosen_threads = 0;
 
-int default_threads() {
+// Runnable threads of the whole machine at this moment (this one among them), 0 when unknown.
+int running_threads() {
+  std::ifstream in("/proc/stat");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "procs_running" && in >> value) return static_cast<int>(std::clamp(value, 0L, 1L << 20));
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
+}
+
+}  // namespace
+
+int idle_threads(int allowed, int online, int running, bool in_parallel_run) {
+  if (in_parallel_run) return 1;
+  allowed = std::max(allowed, 1);
+  online = std::max(online, allowed);
+  // The other runnable threads, taken as spread evenly over the machine's cores.
+  const long others = std::max(running - 1, 0);
+  const long busy = (others * allowed + online - 1) / online;
+  return static_cast<int>(std::clamp<long>(allowed - busy, 1, kDefaultThreads));
+}
+
+int default_point_threads() {
   if (const char* env = std::getenv("TAVRUN_THREADS")) {
     char* end = nullptr;
     const long n = std::strtol(env, &end, 10);
     if (end != env && *end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
   }
   cpu_set_t set;
-  int cores = 1;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = CPU_COUNT(&set);
-  return std::clamp(cores, 1, kDefaultThreads);
+  int allowed = 1;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) allowed = CPU_COUNT(&set);
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  // GNU parallel names each of its jobs: the cores are shared with the other jobs.
+  const bool in_parallel_run = std::getenv("PARALLEL_SEQ") != nullptr || std::getenv("PARALLEL_PID") != nullptr;
+  return idle_threads(allowed, static_cast<int>(std::max(online, 1L)), running_threads(), in_parallel_run);
 }
+
+namespace {
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -45,7 +76,7 @@ inline void relax() {
 #endif
 }
 
-// Workers 1..n-1 of a job; they poll for a while after each job and then sleep.
+// Workers 1..n-1 of a job; they, and the caller waiting for them, poll for a while and then sleep.
 class Pool {
  public:
   void run(int n, const std::function<void(int)>& job) {
@@ -61,12 +92,11 @@ class Pool {
     wake_.notify_all();
     job(0);
     for (int part = workers + 1; part < n; ++part) job(part);
-    for (int spin = 0; remaining_.load(std::memory_order_acquire) != 0; ++spin) {
-      if (spin < kSpins) {
-        relax();
-      } else {
-        std::this_thread::yield();
-      }
+    // The workers' parts take about as long as the caller's: a short poll, then sleep.
+    for (int spin = 0; spin < kSpins && remaining_.load(std::memory_order_acquire) != 0; ++spin) relax();
+    if (remaining_.load(std::memory_order_acquire) != 0) {
+      std::unique_lock<std::mutex> lock(done_mutex_);
+      done_.wait(lock, [&] { return remaining_.load(std::memory_order_acquire) == 0; });
     }
   }
 
@@ -125,13 +155,19 @@ class Pool {
       if (index > active) continue;
       tls_point_table = &bwtemp.table[static_cast<std::size_t>(index - 1)];
       (*job)(index);
-      remaining_.fetch_sub(1, std::memory_order_acq_rel);
+      if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        // Under the lock: the caller either sees the count at zero or is asleep already.
+        std::lock_guard<std::mutex> lock(done_mutex_);
+        done_.notify_one();
+      }
     }
   }
 
   std::vector<Worker> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::mutex done_mutex_;
+  std::condition_variable done_;  // the last worker of a job is done
   std::atomic<unsigned> generation_{0};
   std::atomic<int> remaining_{0};
   const std::function<void(int)>* job_ = nullptr;
@@ -141,7 +177,7 @@ class Pool {
 }  // namespace
 
 int point_threads() {
-  static const int standard = default_threads();
+  static const int standard = default_point_threads();
   return chosen_threads > 0 ? chosen_threads : standard;
 }
 

@@ -6,9 +6,14 @@
 
 namespace tavrun {
 
-// Threads for the point properties: TAVRUN_THREADS when it is set to 1..64, otherwise the cores
-// the process may run on, at most 4.
+// Threads for the point properties: TAVRUN_THREADS when set (1..64), otherwise idle_threads.
 int point_threads();
+// The default of point_threads as the process stands now (point_threads keeps its first value).
+int default_point_threads();
+// Idle cores of the process (1 to 4), or 1 inside a run of jobs side by side (GNU parallel).
+// Of the `allowed` cores (of `online`), those not taken by the `running` runnable threads of the
+// machine other than the caller, taken as spread evenly over the machine.
+int idle_threads(int allowed, int online, int running, bool in_parallel_run);
 // Sets the thread count of point_threads for the rest of the process (0: back to its default).
 void set_point_threads(int n);
 

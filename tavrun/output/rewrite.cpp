@@ -3,9 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "recio/recio.hpp"
 
@@ -19,11 +17,7 @@ bool rewrite_unit(int unit, const std::function<void()>& write) {
   write();
   // The old file stays as it was unless the new content is complete on disk.
   bool ok = recio::close(unit);
-  if (ok) {
-    std::error_code ec;
-    std::filesystem::rename(aside, file, ec);
-    ok = !ec;
-  }
+  if (ok) ok = recio::replace_file(aside, file);
   if (!ok) {
     const int why = errno;
     std::remove(aside.c_str());

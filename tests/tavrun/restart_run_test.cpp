@@ -1,7 +1,8 @@
 // The restart block "fort.29" of a real run: the platinum-wall example mirrored to the outer side
 // (the wall at x = 2 mm, the unburnt mixture at x = 0). After the run the block holds the state of
 // the last output, surface coverages included; while the run goes on, and after it is killed at a
-// random moment, the file is always one complete block.
+// random moment, the file is always one complete block. An ignition killed after some outputs
+// goes on from its block.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kWall = fs::path(RF_DATA_DIR).parent_path() / "h2-pt-wall";
+const fs::path kIgnition = fs::path(RF_DATA_DIR).parent_path() / "h2-air-ignition";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 const std::vector<std::string> kSurface = {"PT(S)   ", "H(S)    ", "O(S)    ", "OH(S)   ", "H2O(S)  "};
@@ -43,15 +45,16 @@ std::string mirrored_inp(const std::string& end_time) {
   return inp;
 }
 
-// Whether the text is one whole restart block of NGRID points with the five outer coverages.
-bool complete(const std::string& text, std::string& why) {
+// Whether the text is one whole restart block of NGRID points with `surface` coverages (the five
+// of the outer wall unless told otherwise).
+bool complete(const std::string& text, std::string& why, std::size_t surface = kSurface.size()) {
   const std::vector<std::string> l = testsupport::lines_of(text);
   if (l.size() < 5 || l[0] != ">DATA" + std::string(75, ' ') || l[2].rfind("> GRIDS:", 0) != 0) {
     why = "no head";
     return false;
   }
   const int ngrid = std::atoi(l[2].substr(12, 10).c_str()), npde = std::atoi(l[2].substr(32, 10).c_str());
-  const std::size_t want = 4 + static_cast<std::size_t>((ngrid + 2) / 3) + 2 * kSurface.size() +
+  const std::size_t want = 4 + static_cast<std::size_t>((ngrid + 2) / 3) + 2 * surface +
                            static_cast<std::size_t>(npde * (1 + 2 * ((ngrid + 4) / 5))) + 1;
   if (l.size() != want || l.back() != "<" + std::string(79, ' ') || text.back() != '\n') {
     why = std::to_string(l.size()) + " records instead of " + std::to_string(want);
@@ -59,6 +62,8 @@ bool complete(const std::string& text, std::string& why) {
   }
   return true;
 }
+
+int run_and_kill(int kill_after, std::size_t surface);
 
 class RestartRun : public testsupport::InTempDir {
  protected:
@@ -101,8 +106,18 @@ TEST_F(RestartRun, AlwaysOneCompleteBlockEvenWhenKilled) {
   const unsigned s = seed();
   SCOPED_TRACE("seed " + std::to_string(s));
   std::mt19937 random(s);
-  // Killed once it has replaced the block this many times (as far as seen here).
-  const int kill_after = std::uniform_int_distribution<int>(3, 25)(random);
+  // Killed once it has replaced the block this many times (as far as seen here): the block is
+  // written at each of the run's six outputs, and between them at most once a second.
+  const int kill_after = std::uniform_int_distribution<int>(2, 5)(random);
+  std::string why;
+  const int status = run_and_kill(kill_after, kSurface.size());
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+  EXPECT_TRUE(complete(testsupport::slurp("fort.29"), why)) << why;
+}
+
+// Runs tavrun in the test's folder and kills it once it has seen the restart block replaced
+// `kill_after` times, each state of the file a whole block; the wait status of the run.
+int run_and_kill(int kill_after, std::size_t surface) {
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
@@ -110,14 +125,13 @@ TEST_F(RestartRun, AlwaysOneCompleteBlockEvenWhenKilled) {
     execl(kTavrun.c_str(), "tavrun", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Every state of the file while the run goes on is a whole block.
   std::string last, why;
   int seen = 0, status = 0;
   bool ended = false;
   while (seen < kill_after && !(ended = waitpid(pid, &status, WNOHANG) == pid)) {
     if (!fs::exists("fort.29")) continue;  // once there, it is only ever replaced
     const std::string text = testsupport::slurp("fort.29");
-    ASSERT_TRUE(complete(text, why)) << "block " << seen + 1 << ": " << why << "\n" << text;
+    EXPECT_TRUE(complete(text, why, surface)) << "block " << seen + 1 << ": " << why << "\n" << text;
     if (text != last) ++seen;
     last = text;
   }
@@ -125,8 +139,41 @@ TEST_F(RestartRun, AlwaysOneCompleteBlockEvenWhenKilled) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  EXPECT_TRUE(WIFSIGNALED(status)) << "the run ended after " << seen << " blocks, before it was killed";
-  EXPECT_TRUE(complete(testsupport::slurp("fort.29"), why)) << why;
+  return status;
+}
+
+class KilledIgnition : public testsupport::InTempDir {};
+
+// The ignition example over its first 100 outputs (20 microseconds), killed after a few: the
+// restart block, appended to the run file, is where the next run goes on.
+TEST_F(KilledIgnition, GoesOnFromItsRestartBlock) {
+  for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kIgnition / f, dir() / f);
+  std::string inp = testsupport::slurp(kIgnition / "INP");
+  inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -2.0E-5");
+  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT         101.");
+  testsupport::spit("INP", inp);
+  ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+  std::random_device seed;
+  const unsigned s = seed();
+  SCOPED_TRACE("seed " + std::to_string(s));
+  std::mt19937 random(s);
+  const int status = run_and_kill(std::uniform_int_distribution<int>(3, 20)(random), 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+  const std::string block = testsupport::slurp("fort.29");
+  std::string why;
+  ASSERT_TRUE(complete(block, why, 0)) << why;
+  const double killed_at = std::stod(block.substr(block.find("> TIME (S)") + 25, 25));
+  EXPECT_GT(killed_at, 0.0);
+
+  testsupport::spit("fort.3", testsupport::slurp("fort.3") + block);
+  ASSERT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
+  const std::string listing = testsupport::slurp("tavrun.out");
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 3000);
+  EXPECT_EQ(listing.find("NO INITIAL PROFILE AVAILABLE"), std::string::npos);
+  // The first output is the state of the block.
+  const std::size_t at = listing.find("RESULTS AT TIME =");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(listing.substr(at + 17, 12)), killed_at, 1e-4 * killed_at);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -308,6 +309,32 @@ TEST_F(Units, FailedRewriteKeepsTheOldFile) {
   EXPECT_FALSE(recio::close(22));
   EXPECT_EQ(slurp("fort.22"), "old 1\nold 2\n");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("fort.22.new")));
+}
+
+// A file rewritten with the records it holds is left as it is; with others it is replaced whole.
+TEST_F(Units, RewriteWithTheSameRecordsLeavesTheFile) {
+  auto rewrite = [](const char* second) {
+    recio::rewind(26);
+    recio::write_record(26, "head");
+    recio::write_record(26, second);
+    return recio::flush(26);
+  };
+  auto inode = [] {
+    struct stat st {};
+    return ::stat("fort.26", &st) == 0 ? st.st_ino : 0;
+  };
+  ASSERT_TRUE(rewrite("a"));
+  const auto first = inode();
+  ASSERT_TRUE(rewrite("a"));
+  EXPECT_EQ(inode(), first);
+  ASSERT_TRUE(rewrite("b"));
+  EXPECT_EQ(slurp("fort.26"), "head\nb\n");
+  EXPECT_NE(inode(), first);
+  EXPECT_FALSE(std::filesystem::exists("fort.26.new"));
+  // Taken away behind the unit's back, the file is written again.
+  std::filesystem::remove("fort.26");
+  ASSERT_TRUE(rewrite("b"));
+  EXPECT_EQ(slurp("fort.26"), "head\nb\n");
 }
 
 // Records written on that do not fit are cut off again: the file ends at its last complete

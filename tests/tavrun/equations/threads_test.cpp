@@ -1,0 +1,117 @@
+// The default thread count of the point properties: the idle cores of the process, one under a
+// mask of one core or inside a run of jobs side by side, and TAVRUN_THREADS above all.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "equations/point_workers.hpp"
+
+namespace {
+
+using tavrun::default_point_threads;
+using tavrun::idle_threads;
+
+// Sets (or unsets) an environment variable for one scope.
+class EnvScope {
+ public:
+  EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvScope() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The process's affinity mask narrowed to its first core for one scope.
+class OneCore {
+ public:
+  OneCore() {
+    ok_ = sched_getaffinity(0, sizeof(saved_), &saved_) == 0;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; ok_ && c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &saved_)) {
+        CPU_SET(c, &one);
+        ok_ = sched_setaffinity(0, sizeof(one), &one) == 0;
+        break;
+      }
+    }
+  }
+  ~OneCore() {
+    if (ok_) sched_setaffinity(0, sizeof(saved_), &saved_);
+  }
+  OneCore(const OneCore&) = delete;
+  OneCore& operator=(const OneCore&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  cpu_set_t saved_{};
+  bool ok_ = false;
+};
+
+TEST(DefaultThreads, OneUnderAMaskOfOneCore) {
+  const EnvScope threads("TAVRUN_THREADS", std::nullopt), seq("PARALLEL_SEQ", std::nullopt),
+      pid("PARALLEL_PID", std::nullopt);
+  const OneCore mask;
+  ASSERT_TRUE(mask.ok());
+  EXPECT_EQ(default_point_threads(), 1);
+}
+
+TEST(DefaultThreads, TheVariableWinsWhenSet) {
+  const OneCore mask;
+  ASSERT_TRUE(mask.ok());
+  const EnvScope seq("PARALLEL_SEQ", "2");
+  for (const char* n : {"1", "3", "7"}) {
+    const EnvScope threads("TAVRUN_THREADS", n);
+    EXPECT_EQ(default_point_threads(), std::atoi(n)) << n;
+  }
+  // A value out of range is not taken.
+  const EnvScope threads("TAVRUN_THREADS", "0");
+  EXPECT_EQ(default_point_threads(), 1);
+}
+
+TEST(DefaultThreads, OneInsideARunOfParallelJobs) {
+  const EnvScope threads("TAVRUN_THREADS", std::nullopt), seq("PARALLEL_SEQ", std::nullopt);
+  const EnvScope pid("PARALLEL_PID", "4242");
+  EXPECT_EQ(default_point_threads(), 1);
+}
+
+TEST(DefaultThreads, IdleCoresOfTheMask) {
+  struct Case {
+    int allowed, online, running;
+    bool parallel;
+    int want;
+  };
+  const Case cases[] = {
+      {8, 8, 1, false, 4},   // an idle machine: at most four
+      {2, 8, 1, false, 2},   // the mask bounds it
+      {1, 8, 1, false, 1},   // one core
+      {8, 8, 9, false, 1},   // eight busy loops beside this run
+      {8, 8, 6, false, 3},   // five busy threads leave three cores
+      {6, 8, 6, false, 2},   // five busy threads spread over eight cores, six of them allowed
+      {8, 8, 0, false, 4},   // nothing known of the others
+      {8, 8, 1, true, 1},    // a job of GNU parallel
+      {16, 4, 1, false, 4},  // a mask wider than the cores online
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(idle_threads(c.allowed, c.online, c.running, c.parallel), c.want)
+        << c.allowed << " allowed, " << c.online << " online, " << c.running << " running";
+}
+
+}  // namespace
