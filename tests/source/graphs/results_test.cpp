@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelection>
+#include <QKeyEvent>
 #include <QSlider>
 #include <QStandardItemModel>
 
@@ -55,7 +59,26 @@ TEST(DataTable, ColumnsByName) {
   t.clear();
   EXPECT_EQ(t.model->columnCount(), 0);
   EXPECT_EQ(t.model->rowCount(), 0);
-  EXPECT_EQ(t.selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(t.selectionMode(), QAbstractItemView::ContiguousSelection);
+}
+
+// Copy takes the selected range with its column names, TAB-separated; a cell past a shorter
+// column's end is an empty item.
+TEST(DataTable, CopyTakesTheSelectedRangeWithItsNames) {
+  DataTable t(nullptr);
+  QVector<float> a{1, 2, 3};
+  QVector<float> b{10, 20.5f, 30};
+  QVector<float> c{7};
+  t.addData("a", &a);
+  t.addData("b", &b);
+  t.addData("T(K)", &c);
+  EXPECT_EQ(t.selectedText(), "");
+  t.selectionModel()->select(QItemSelection(t.model->index(1, 1), t.model->index(2, 2)),
+                             QItemSelectionModel::Select);
+  QApplication::clipboard()->clear();
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QApplication::sendEvent(&t, &copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), "b\tT(K)\n20.5\t\n30\t\n");
 }
 
 TEST(DataTable, ABatchRebuildsOnceAtItsEnd) {
