@@ -165,11 +165,16 @@ int TimeToolBar::newestStep() const {
 
 void TimeToolBar::moveTo(int step) {
   if (step < 0 || step >= stepCount()) return;
-  if (slider->maximum() < step) slider->setMaximum(step);
-  if (slider->value() != step)
-    slider->setValue(step);  // reported by the move handler
-  else
-    onSliderChange(step);
+  {
+    // Reported at once below, not after the delay of a slider drag.
+    const QSignalBlocker quiet(slider);
+    if (slider->maximum() < step) slider->setMaximum(step);
+    slider->setValue(step);
+  }
+  delayTimer->stop();
+  slider->setToolTip(stepTip(step));
+  if (!stepEdit->hasFocus()) stepEdit->setText(QString::number(step));
+  emit valueChanged(step);
 }
 
 void TimeToolBar::showNewest() { moveTo(newestStep()); }

@@ -72,7 +72,7 @@ class TimeToolBar : public QWidget {
   void updateProfileList();
   void actionProfile();
   void showLastStep(bool on);
-  // Moves the slider to `step` and reports it, also when the slider stood there already.
+  // Moves the slider to `step` and reports it at once, also when the slider stood there already.
   void moveTo(int step);
   // Moves to the newest complete step (see newestStep), when there is one.
   void showNewest();

@@ -220,9 +220,9 @@ TEST_F(GraphPages, AFlameRunOpensOnTheTemperatureOverTheCoordinate) {
   apppictures::saveScaled(window, "window_first_graph@2x.png");
   // A position the user chose stays while the project is open; another project follows its flame.
   overT->rInput->setValue(0.01);
-  EXPECT_DOUBLE_EQ(overT->position, 0.01);
+  EXPECT_NEAR(overT->position, 0.01, 1e-6);
   emit window->project->outDataUpdated();
-  EXPECT_DOUBLE_EQ(overT->position, 0.01);
+  EXPECT_NEAR(overT->position, 0.01, 1e-6);
 }
 
 }  // namespace

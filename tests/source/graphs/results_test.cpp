@@ -141,14 +141,16 @@ TEST_F(ResultsPage, StepsAndProfiles) {
   EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(2)));
 }
 
-// New results appear without a move of the step: after a run or a load the page shows the chosen
-// step of the new table, not an empty table or the numbers of an earlier run.
+// New results appear without a move of the step: after a run the page shows the last step of the
+// new table, not an empty table or the numbers of an earlier run.
 TEST_F(ResultsPage, NewResultsAreShownAtOnce) {
   Results page(project, nullptr);
   flameRun(4, 5);
   DataTable* t = page.table;
   ASSERT_EQ(t->columns.size(), 7);
-  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(0)));
+  // A finished run shows its last output.
+  EXPECT_EQ(page.toolBar->slider->value(), 3);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(3)));
   // A report that leaves the shown step as it is does not refill the table.
   t->model->setProperty("mark", 1);
   emit project->outDataUpdated();
