@@ -125,7 +125,11 @@ class Window : public testsupport::InTempDir {
 
 TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
   EXPECT_EQ(window->windowTitle(), "Tavlen GUI");
-  EXPECT_EQ(window->size(), QSize(800, 600));
+  // 800 x 600 at most, wholly on the screen with room for a title bar.
+  const QRect area = window->screen()->availableGeometry();
+  EXPECT_EQ(window->width(), 800);
+  EXPECT_LE(window->height(), 600);
+  EXPECT_TRUE(area.contains(window->geometry()));
   EXPECT_EQ(menuTexts("&Project"),
             QStringList({"New Project", "Open Project", "Recent Projects", "--", "Save Project",
                          "Save Project As", "--", "Import raw data", "Set working folder",

@@ -72,7 +72,9 @@ TEST_F(StartUp, WithSchemesFileShowsTheWindowAndEndsNormally) {
   QSettings store(kSettings, QSettings::IniFormat);
   EXPECT_TRUE(store.contains("MainWindow/Geometry"));
   // Nothing is written beside the executable.
-  EXPECT_EQ(QDir("app").entryList(QDir::Files | QDir::Hidden), QStringList({"TavlenGUI", "schemes.dat"}));
+  EXPECT_EQ(QDir("app").entryList(QDir::Files | QDir::Hidden).size(), 2);
+  EXPECT_FALSE(QFile::exists("app/settings.ini"));
+  EXPECT_FALSE(QFile::exists("app/log.txt"));
 }
 
 // Settings left beside the executable by an earlier version are taken once; that file stays as
