@@ -43,11 +43,9 @@ void inDevice(QPainter& p, Draw draw) {
   p.setWindow(window);
 }
 
-// A serif font of `pixelSize` pixels at 96 dpi, given in points so that it grows with the
-// screen's resolution like the window's own fonts.
 QFont timesFont(int pixelSize, bool italic) {
   QFont f(QStringLiteral("times"));
-  f.setPointSizeF(pixelSize * 72.0 / 96.0);
+  f.setPixelSize(pixelSize);
   f.setItalic(italic);
   return f;
 }
