@@ -16,7 +16,6 @@ inline constexpr const char* name = "Tavlen GUI";
 inline constexpr const char* organisation = "VKX";
 inline constexpr const char* domain = "vkx.example.org";
 inline constexpr const char* style = "Fusion";
-inline constexpr const char* logFile = "log.txt";
 inline constexpr const char* schemesFile = "schemes.dat";
 // "1.10": the minor number written whole.
 QString version();

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
+  beforeApplication();
   QApplication app(argc, argv);
   startUp();
   return runApplication();

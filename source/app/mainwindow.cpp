@@ -72,20 +72,42 @@ void deleteFiles(const QDir& dir) {
   }
 }
 
+// The window's place in the settings: its geometry when not maximised, and whether it was.
+const char* const kNormalKey = "MainWindow/Normal";
+const char* const kMaximizedKey = "MainWindow/Maximized";
+const int kTitleRoom = 32;  // room above the window for the title bar the window manager adds
+
+// `r` moved (and shrunk where it must) into `area`.
+QRect keptInside(QRect r, const QRect& area) {
+  r.setSize(r.size().boundedTo(area.size()));
+  r.moveLeft(qBound(area.left(), r.left(), area.left() + area.width() - r.width()));
+  r.moveTop(qBound(area.top(), r.top(), area.top() + area.height() - r.height()));
+  return r;
+}
+
+// Puts the window where it was left (maximised again if it was), on the screen it lay on and
+// wholly inside that screen's free area; the first time 800 x 600 (or its least size) in the
+// middle of the primary screen.
+void restorePlace(QMainWindow* window) {
+  const QSettings store(settingsFile(), QSettings::IniFormat);
+  QRect wanted = store.value(QString::fromLatin1(kNormalKey)).toRect();
+  QScreen* screen = wanted.isValid() ? QGuiApplication::screenAt(wanted.center()) : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry().adjusted(0, kTitleRoom, 0, 0) : QRect(0, 0, kWidth, kHeight);
+  if (!wanted.isValid()) {
+    wanted = QRect(QPoint(), QSize(kWidth, kHeight).expandedTo(window->minimumSizeHint()));
+    wanted.moveCenter(area.center());
+  }
+  window->setGeometry(keptInside(wanted, area));
+  if (store.value(QString::fromLatin1(kMaximizedKey)).toBool())
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowIcon(QIcon(QStringLiteral(":/Logo/TavLen_Logo_32.png")));
   setWindowTitle(QCoreApplication::applicationName());
-  resize(kWidth, kHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect desktop = screen->virtualGeometry();
-    move((desktop.width() - kWidth) / 2, (desktop.height() - kHeight) / 2);
-  }
-  {
-    QSettings store(settingsFile(), QSettings::IniFormat);
-    restoreGeometry(store.value(QStringLiteral("MainWindow/Geometry")).toByteArray());
-  }
   profileMenu = new QMenu(this);
   createActions();
   createMenus();
@@ -184,6 +206,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   runState = new QLabel;
   statusBar()->addPermanentWidget(runState, 1);
+  restorePlace(this);
 
   updateProject();
 
@@ -191,6 +214,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
   connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
   connect(project, &Project::outDataUpdated, this, &MainWindow::simUpdated);
+  connect(project, &Project::progressChanged, this, &MainWindow::simUpdated);
   connect(project, &Project::simulationFailure, this, &MainWindow::simFailed);
   connect(project, &Project::statusChanged, this, &MainWindow::updateRunState);
   connect(project, &Project::programStarted, this, &MainWindow::updateRunState);
@@ -320,6 +344,8 @@ void MainWindow::updateProject() {
   for (Page page : kProjectPages) selector->setTabEnabled(page, has);
   if (has) selector->setCurrentIndex(OptionsPage);
   runFailed = false;
+  ranHere = false;
+  statusBar()->clearMessage();
   updateTitle();
   updateRunState();
 }
@@ -356,7 +382,9 @@ void MainWindow::updateRunState() {
       text = tr_("STATE_PAUSED");
       break;
     case Project::Finished:
+      // Results that came with the project are no run of this session.
       text = tr_(runFailed                                ? "STATE_FAILED"
+                 : !ranHere                               ? "STATE_READY"
                  : project->wasSimulationSuccessful() ? "STATE_FINISHED"
                                                       : "STATE_STOPPED");
       break;
@@ -380,6 +408,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   {
     QSettings store(settingsFile(), QSettings::IniFormat);
     store.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
+    store.setValue(QString::fromLatin1(kNormalKey), normalGeometry());
+    store.setValue(QString::fromLatin1(kMaximizedKey), isMaximized());
     store.setValue(QStringLiteral("MainWindow/State"), saveState(0));
     store.setValue(QStringLiteral("MainWindow/GraphSplitter"), graphSplitter->saveState());
     store.setValue(QStringLiteral("MainWindow/GraphRSplitter"), graphRSplitter->saveState());
@@ -491,15 +521,19 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::exportData() {
-  const QString file = filedialogs::saveFile(
-      nullptr, tr_("EXPORT_DATA"), QDir(appDir()).filePath(QStringLiteral("export.tsv")), QString());
+  const QString file = filedialogs::saveFile(nullptr, tr_("EXPORT_DATA"),
+                                             filedialogs::startIn(QStringLiteral("Export"), QStringLiteral("export.tsv")),
+                                             tr_("EXPORT_FILTER"));
+  filedialogs::remember(QStringLiteral("Export"), file);
   if (file.isEmpty()) return;
   const bool ok = project->exportOutData(file);
   tell(tr_(ok ? "FILE_SAVE_SUCCESS" : "FILE_SAVE_FAILURE"), file);
 }
 
 void MainWindow::loadRaw() {
-  const QString folder = filedialogs::folder(nullptr, QStringLiteral("Select Path"), QDir::homePath());
+  const QString folder =
+      filedialogs::folder(nullptr, QStringLiteral("Select Path"), filedialogs::startIn(QStringLiteral("RawData")));
+  filedialogs::remember(QStringLiteral("RawData"), folder, true);
   if (folder.isEmpty()) return;
   if (!project->setPath(folder, false)) {
     tell(QStringLiteral("Selected path doesn't exists!"), folder);
@@ -512,7 +546,9 @@ void MainWindow::loadRaw() {
 }
 
 void MainWindow::setDir() {
-  const QString folder = filedialogs::folder(nullptr, QStringLiteral("Select Path"), QDir::homePath());
+  const QString folder =
+      filedialogs::folder(nullptr, QStringLiteral("Select Path"), filedialogs::startIn(QStringLiteral("WorkFolder")));
+  filedialogs::remember(QStringLiteral("WorkFolder"), folder, true);
   if (folder.isEmpty()) return;
   if (!QDir(folder).exists()) QDir().mkpath(folder);
   workPath = folder;
@@ -542,6 +578,7 @@ void MainWindow::showAbout() {
 
 void MainWindow::simStarted() {
   runFailed = false;
+  ranHere = true;
   progress->show();
   progress->setValue(0);
   progress->setFormat(QStringLiteral("%p%"));

@@ -121,6 +121,7 @@ class MainWindow : public QMainWindow {
 
   QString defaultWorkPath;  // the private folder made at start, removed at the end
   bool runFailed = false;   // the last run reported a failure
+  bool ranHere = false;     // the project shown was run in this window
 };
 
 #endif  // MAINWINDOW_H

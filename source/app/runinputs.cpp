@@ -157,8 +157,10 @@ void RunInputs::coverageEdited(QTableWidgetItem* item) {
 
 void RunInputs::chooseTable() {
   const QString old = project->manifoldTable();
-  const QString start = old.isEmpty() ? QDir::homePath() : QFileInfo(old).absolutePath();
+  const QString start =
+      old.isEmpty() ? filedialogs::startIn(QStringLiteral("Manifold")) : QFileInfo(old).absolutePath();
   const QString file = filedialogs::openFile(this, tr_("RUNIN_MANIFOLD"), start, QString());
+  filedialogs::remember(QStringLiteral("Manifold"), file);
   if (file.trimmed().isEmpty()) return;
   project->setManifoldTable(file);
   updateData();

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "model/project.h"
 #include "model/translation.h"
 
@@ -82,6 +84,7 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   timer = new QTimer(this);
   connect(project, &Project::progFinished, this, &Simulator::updateLogs);
   connect(project, &Project::outDataUpdated, this, &Simulator::onDataUpdated);
+  connect(project, &Project::progressChanged, this, &Simulator::onDataUpdated);
   connect(project, &Project::dataUpdated, this, &Simulator::onProjUpdated);
   connect(project, &Project::simulationFinished, this, &Simulator::onFinished);
   connect(project, &Project::simulationFailure, this, &Simulator::onFailed);
@@ -137,7 +140,7 @@ void Simulator::onProgUpdated(int idx) {
 
 void Simulator::onDataUpdated() {
   timeLabel->setText(tr_("SIM_TIME").replace(QLatin1String("%TIME"),
-                                             QString::number(double(project->simTime), 'f', 6),
+                                             QString::number(double(std::max(project->simTime, project->stepTime)), 'f', 6),
                                              Qt::CaseSensitive));
   const int p = project->progressPromille();
   if (p >= 0) {

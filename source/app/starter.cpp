@@ -9,9 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,6 +29,8 @@ namespace {
 const int kCheckMs = 500;
 const char* const kProjectFilter = "Tavlen Project (*.tavlen)";
 const char* const kProjectSuffix = "tavlen";
+const char* const kProjectDialog = "Project";  // the key of the project dialogs' last folder
+const int kNoteMs = 10000;                     // how long a note stays in the status bar
 
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
 
@@ -40,6 +44,23 @@ int tell(const QString& text, const QString& info = QString()) {
   box.setText(text);
   if (!info.isEmpty()) box.setInformativeText(info);
   return box.exec();
+}
+
+// A passing note in the status bar of the window that the page lies in.
+void note(QWidget* page, const QString& text) {
+  if (auto* window = qobject_cast<QMainWindow*>(page->window())) window->statusBar()->showMessage(text, kNoteMs);
+}
+
+// A file name made of a project's name: characters that a file name cannot hold become "_";
+// "untitled" for a name without any other.
+QString fileNameFor(const QString& name) {
+  QString file = name.trimmed();
+  for (QChar& c : file)
+    if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.') ||
+          c == QLatin1Char(' ')))
+      c = QLatin1Char('_');
+  while (file.startsWith(QLatin1Char('.'))) file.remove(0, 1);
+  return file.isEmpty() ? QStringLiteral("untitled") : file;
 }
 
 }  // namespace
@@ -220,9 +241,9 @@ void Starter::openFile(const QString& file) {
 
 void Starter::_loadProject(QString file) {
   if (project->load(file)) {
-    tell(QStringLiteral("Project has been loaded!"));
     updateHistory();
     emit selected();
+    note(this, QStringLiteral("Project has been loaded: %1").arg(file));
   } else {
     tell(QStringLiteral("Failed to load the project!"));
   }
@@ -230,8 +251,9 @@ void Starter::_loadProject(QString file) {
 
 void Starter::loadProject() {
   if (!project) return;
-  const QString file = filedialogs::openFile(nullptr, QStringLiteral("Project to load"), QDir::homePath(),
-                                             QString::fromLatin1(kProjectFilter));
+  const QString file = filedialogs::openFile(nullptr, QStringLiteral("Project to load"),
+                                             filedialogs::startIn(kProjectDialog), QString::fromLatin1(kProjectFilter));
+  filedialogs::remember(kProjectDialog, file);
   openFile(file);
 }
 
@@ -248,12 +270,16 @@ void Starter::_save(bool askAlways) {
 QString Starter::_saveTarget(bool askAlways) {
   const QString own = project->dataFile;
   if (!own.isEmpty() && !askAlways) return own;
-  const QString proposal = own.isEmpty() ? QDir::homePath() + QStringLiteral("/untitled.tavlen") : own;
+  const QString proposal =
+      own.isEmpty() ? filedialogs::startIn(kProjectDialog, fileNameFor(project->name) + QLatin1Char('.') +
+                                                               QString::fromLatin1(kProjectSuffix))
+                    : own;
   // A name without a suffix gets ".tavlen"; another suffix is refused.
   const QString answer =
       filedialogs::saveFile(nullptr, QStringLiteral("New Project Name"), proposal,
                             QString::fromLatin1(kProjectFilter), QString::fromLatin1(kProjectSuffix));
   if (answer.isEmpty()) return QString();
+  filedialogs::remember(kProjectDialog, answer);
   if (QFileInfo(answer).fileName().right(6).toLower() != QLatin1String("tavlen")) {
     tell(QStringLiteral("Wrong project file extension!"), answer);
     return QString();
@@ -263,7 +289,10 @@ QString Starter::_saveTarget(bool askAlways) {
 
 void Starter::_writeTo(const QString& target, bool chosen) {
   if (project->save(target)) {
-    qDebug() << "Poject" << project->description << "saved to:" << target;
+    qDebug() << "Project" << project->description << "saved to:" << target;
+    // Every saved project is a recent one.
+    updateHistory();
+    note(this, QStringLiteral("Project has been saved: %1").arg(target));
   } else {
     tell(QStringLiteral("Failed to save the project!"), chosen ? target : QString());
   }

@@ -11,13 +11,23 @@
 #include "app/appinfo.h"
 #include "app/mainwindow.h"
 #include "model/log.h"
+#include "model/settingsfile.h"
 #include "model/translation.h"
+
+void beforeApplication() {
+  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
 
 void startUp() {
   // The resources live in a static library: register them explicitly.
   Q_INIT_RESOURCE(tavlen);
-  const QString logPath =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(appinfo::logFile));
+  // The identity first: it names the user's folders of the settings and the log.
+  QCoreApplication::setOrganizationName(QString::fromLatin1(appinfo::organisation));
+  QCoreApplication::setOrganizationDomain(QString::fromLatin1(appinfo::domain));
+  QCoreApplication::setApplicationName(QString::fromLatin1(appinfo::name));
+  QCoreApplication::setApplicationVersion(appinfo::version());
+  const QString logPath = logFilePath();
   QFile::remove(logPath);
   qInstallMessageHandler(logOutput);
   gLog.setLogFile(logPath);
@@ -27,6 +37,8 @@ void startUp() {
                             .arg(appinfo::versionMajor)
                             .arg(appinfo::versionMinor)
                             .arg(QString::fromLatin1(appinfo::releaseDate));
+  if (adoptSettingsBesideExecutable())
+    qDebug().noquote() << "Settings taken from beside the executable into" << settingsFile();
 
   QFile css(QStringLiteral(":/styles.css"));
   if (css.open(QIODevice::ReadOnly)) {
@@ -38,10 +50,6 @@ void startUp() {
   if (QStyle* style = QStyleFactory::create(QString::fromLatin1(appinfo::style)))
     QApplication::setStyle(style);
   gAppDate = QString::fromLatin1(appinfo::releaseDate);
-  QCoreApplication::setOrganizationName(QString::fromLatin1(appinfo::organisation));
-  QCoreApplication::setOrganizationDomain(QString::fromLatin1(appinfo::domain));
-  QCoreApplication::setApplicationName(QString::fromLatin1(appinfo::name));
-  QCoreApplication::setApplicationVersion(appinfo::version());
 }
 
 int runApplication() {

@@ -3,10 +3,15 @@
 #ifndef STARTUP_H
 #define STARTUP_H
 
-// Run by main right after the QApplication exists: registers the resources, starts a fresh
-// "log.txt" beside the executable with the message handler installed and the console echo off,
-// logs the version, reads the style sheet and the translation table, and gives the application
-// its style and identity.
+// Run by main before the QApplication is made: Qt's high-DPI scaling (layouts, fonts and plots
+// in device-independent pixels) with icons drawn at the screen's resolution.
+void beforeApplication();
+
+// Run by main right after the QApplication exists: registers the resources, gives the
+// application its identity, starts a fresh "log.txt" in the user's data folder with the message
+// handler installed and the console echo off, logs the version, takes a "settings.ini" left
+// beside the executable into the user's settings once, reads the style sheet and the
+// translation table, and gives the application its style.
 void startUp();
 
 // Shows the main window and runs the event loop when "schemes.dat" lies beside the executable

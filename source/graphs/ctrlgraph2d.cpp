@@ -14,6 +14,7 @@
 #include "graphs/graph2d.h"
 #include "model/profile.h"
 #include "model/project.h"
+#include "model/translation.h"
 #include "widgets/filedialogs.h"
 #include "widgets/timetoolbar.h"
 
@@ -53,6 +54,8 @@ void CtrlGraph2d::createToolBar() {
   connect(timeBar, &TimeToolBar::valueChanged, this, &CtrlGraph2d::sliderChanged);
   connect(timeBar, &TimeToolBar::profileSelected, this, &CtrlGraph2d::profileSelected);
   timeBar->setUpdateDelay(0);
+  // A finished run shows its last output.
+  connect(project, &Project::simulationFinished, timeBar, &TimeToolBar::showNewest);
   fillToolBar(actExport, timeBar);
 }
 
@@ -138,9 +141,10 @@ void CtrlGraph2d::actionTriggered() {
 void CtrlGraph2d::exportTable() {
   qDebug() << "Export DATA, timeStep" << timeStep << ", profile index" << profileIndex;
   if (timeStep < 0 && profileIndex < 0) return;
-  const QString file =
-      filedialogs::saveFile(this, tr("Output table Name"),
-                            QDir::homePath() + QStringLiteral("/untitled.tsv"), tr("Tables (*.tsv)"));
+  const QString file = filedialogs::saveFile(this, tr("Output table Name"),
+                                             filedialogs::startIn(QStringLiteral("Table"), QStringLiteral("untitled.tsv")),
+                                             translator.translate(QStringLiteral("EXPORT_FILTER")));
+  filedialogs::remember(QStringLiteral("Table"), file);
   if (file.trimmed().isEmpty()) return;
   QString message;
   if (profileIndex >= 0) {
@@ -158,14 +162,16 @@ void CtrlGraph2d::exportTable() {
   }
   QMessageBox box;
   box.setText(message);
+  box.setInformativeText(file);
   box.exec();
 }
 
 void CtrlGraph2d::loadPairs() {
   loadRows();
-  timeStep = 0;
-  // The toolbar shows the step the graph shows.
-  if (timeBar && timeBar->slider->value() != 0) timeBar->slider->setValue(0);
+  // A project opens on its last output, and the toolbar shows the step the graph shows.
+  timeStep = timeBar ? std::max(0, timeBar->newestStep()) : 0;
+  profileIndex = -1;
+  if (timeBar && timeBar->slider->value() != timeStep) timeBar->slider->setValue(timeStep);
   updateTable();
   updateGraphs();
 }

@@ -3,7 +3,10 @@
 
 #include <QAction>
 
+#include <QSignalBlocker>
+
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "graphs/graph2d.h"
@@ -41,8 +44,38 @@ void CtrlGraph2dr::updateData() {
   const double m = static_cast<double>(project->getMaximalR());
   if (position > m) position = m;
   rInput->setRange(0.0, m);
+  followFlame();
   addDefaultRow();
   updateGraphs();
+}
+
+double CtrlGraph2dr::flamePosition() {
+  const QVector<OutData>& data = project->outData;
+  const int k = project->getRFieldIdx();
+  const int t = graphrows::columnIndex(data, QString::fromLatin1(graphrows::kTemperature));
+  if (k < 0 || t < 0 || data.at(k).steps.isEmpty() || data.at(t).steps.size() < data.at(k).steps.size())
+    return 0.0;
+  const int last = data.at(k).steps.size() - 1;
+  const QVector<float>& r = *data.at(k).steps.at(last);
+  const QVector<float>& temp = *data.at(t).steps.at(last);
+  double best = 0.0, at = 0.0;
+  for (int i = 0; i + 1 < std::min(r.size(), temp.size()); ++i) {
+    const double dr = static_cast<double>(r.at(i + 1)) - static_cast<double>(r.at(i));
+    if (!(dr > 0.0)) continue;
+    const double slope = std::fabs(static_cast<double>(temp.at(i + 1) - temp.at(i)) / dr);
+    if (slope > best) {
+      best = slope;
+      at = 0.5 * (static_cast<double>(r.at(i)) + static_cast<double>(r.at(i + 1)));
+    }
+  }
+  return at;
+}
+
+void CtrlGraph2dr::followFlame() {
+  if (positionChosen) return;
+  position = flamePosition();
+  const QSignalBlocker quiet(rInput);
+  rInput->setValue(position);
 }
 
 void CtrlGraph2dr::getDataFor(int field, double r, QVector<float>& out) {
@@ -116,6 +149,7 @@ void CtrlGraph2dr::sliderChanged(double val) {
     return;
   }
   position = std::min(static_cast<double>(project->getMaximalR()), std::max(0.0, val));
+  positionChosen = true;
   updateGraphs();
 }
 
@@ -125,6 +159,8 @@ void CtrlGraph2dr::actionTriggered() {
 
 void CtrlGraph2dr::loadPairs() {
   sets.clear();
+  // Another project: the position follows its flame again.
+  positionChosen = false;
   if (project->nodes.isEmpty()) {
     // No rows are left for the plot's series to point into.
     graph->pairs.clear();
@@ -132,8 +168,8 @@ void CtrlGraph2dr::loadPairs() {
     return;
   }
   loadRows();
-  const double m = static_cast<double>(project->getMaximalR());
-  if (position > m) position = m;
+  rInput->setRange(0.0, static_cast<double>(project->getMaximalR()));
+  followFlame();
   updateTable();
   updateGraphs();
 }

@@ -31,7 +31,12 @@ class CtrlGraph2dr : public CtrlGraphCore<CtrlGraph2dr, CG2SetR> {
   // linearly between the enclosing grid points, the end value outside the grid.
   void getDataFor(int field, double r, QVector<float>& out);
 
+  // Inside the flame: the middle of the grid interval with the steepest temperature change at
+  // the last output; 0 without a temperature.
+  double flamePosition();
+
   double position = 0.0;
+  bool positionChosen = false;  // the user chose the position; until then it follows the flame
   FloatInput* rInput = nullptr;
 
  public slots:
@@ -41,8 +46,13 @@ class CtrlGraph2dr : public CtrlGraphCore<CtrlGraph2dr, CG2SetR> {
   // point into them.
   void addPair();
   void updateGraphs();
+  // The position the user chose: it stays until another project comes.
   void sliderChanged(double val);
   void loadPairs();
+
+ private slots:
+  // Moves the position to the flame, unless the user chose one.
+  void followFlame();
 
  private:
   friend CtrlGraphCore;

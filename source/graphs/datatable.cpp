@@ -1,8 +1,11 @@
 // The result table's view over named float columns.
 #include "graphs/datatable.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDebug>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
@@ -11,7 +14,7 @@
 DataTable::DataTable(QWidget* parent) : QTableView(parent) {
   model = new QStandardItemModel(this);
   setModel(model);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setContextMenuPolicy(Qt::CustomContextMenu);
   // Fitting a column to its contents measures the rows in view only.
@@ -84,6 +87,41 @@ void DataTable::updateData() {
   setModel(model);
   delete oldSelection;
   delete old;
+}
+
+QString DataTable::selectedText() const {
+  const QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+  if (cells.isEmpty()) return QString();
+  int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
+  for (const QModelIndex& cell : cells) {
+    top = std::min(top, cell.row());
+    bottom = std::max(bottom, cell.row());
+    left = std::min(left, cell.column());
+    right = std::max(right, cell.column());
+  }
+  QStringList lines, names;
+  for (int c = left; c <= right; ++c) names << columns.value(c).name;
+  lines << names.join(QLatin1Char('\t'));
+  for (int r = top; r <= bottom; ++r) {
+    QStringList items;
+    for (int c = left; c <= right; ++c) {
+      const QVector<float>* values = c < columns.size() ? columns.at(c).data : nullptr;
+      items << (values && r < values->size() ? QString::number(static_cast<double>(values->at(r)), 'g', 6)
+                                             : QString());
+    }
+    lines << items.join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void DataTable::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    const QString text = selectedText();
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 DataTable::Batch::Batch(DataTable* t) : table(t) { ++table->held; }

@@ -28,6 +28,10 @@ class DataTable : public QTableView {
   // Removes all columns.
   void clear();
 
+  // The selected cells (the rectangle around them) as text: the column names, then a line per
+  // row, items separated by TABs; empty without a selection.
+  QString selectedText() const;
+
   QVector<TableData> columns;
   QStandardItemModel* model = nullptr;
 
@@ -46,6 +50,10 @@ class DataTable : public QTableView {
  public slots:
   // Rebuilds the model from the columns.
   void updateData();
+
+ protected:
+  // Copy (Ctrl+C) puts the selected range on the clipboard.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int held = 0;

@@ -362,9 +362,11 @@ bool askImageFile(QWidget* parent, filedialogs::Request& request, QString& file)
 
 void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter) {
   filedialogs::Request request{filedialogs::Kind::Save, caption,
-                               QDir::homePath() + QStringLiteral("/untitled.png"), filter, exportSize()};
+                               filedialogs::startIn(QStringLiteral("Image"), QStringLiteral("untitled.png")),
+                               filter, exportSize()};
   QString file;
   if (!filedialogs::answer(request, file) && !askImageFile(parent, request, file)) return;
+  filedialogs::remember(QStringLiteral("Image"), file);
   if (file.trimmed().isEmpty()) return;
   file = filedialogs::withSuffix(file.trimmed(), QStringLiteral("png"));
   const QSize size(std::clamp(request.size.width(), kMinExportWidth, kMaxExport),

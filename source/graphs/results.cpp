@@ -28,6 +28,8 @@ Results::Results(Project* p, QWidget* parent) : QWidget(parent) {
 void Results::createToolBar() {
   toolBar = new TimeToolBar(project, this);
   connect(toolBar, &TimeToolBar::valueChanged, this, &Results::updateTable);
+  // A finished run shows its last output.
+  connect(project, &Project::simulationFinished, toolBar, &TimeToolBar::showNewest);
   connect(toolBar, &TimeToolBar::profileSelected, this, &Results::profileSelected);
 }
 

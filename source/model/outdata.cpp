@@ -41,22 +41,46 @@ float narrowToFloat(double d) {
 
 namespace exportTable {
 
-QByteArray heading(const QStringList& names) {
+namespace {
+
+// The items as one line: each followed by a TAB, or between commas.
+QByteArray joined(const QList<QByteArray>& items, char separator) {
   QByteArray line;
-  for (const QString& name : names) line += name.toLocal8Bit() + '\t';
+  for (int i = 0; i < items.size(); ++i) {
+    if (separator == kComma && i > 0) line += kComma;
+    line += items.at(i);
+    if (separator != kComma) line += separator;
+  }
   line += '\n';
   return line;
 }
 
-QByteArray row(const QVector<const QVector<float>*>& columns, int index) {
-  QByteArray line;
+}  // namespace
+
+char separatorFor(const QString& file) {
+  return file.trimmed().endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? kComma : kTab;
+}
+
+QByteArray heading(const QStringList& names, char separator) {
+  QList<QByteArray> items;
+  for (const QString& name : names) {
+    QByteArray item = name.toLocal8Bit();
+    if (separator == kComma && (item.contains(kComma) || item.contains('"')))
+      item = '"' + item.replace("\"", "\"\"") + '"';
+    items << item;
+  }
+  return joined(items, separator);
+}
+
+QByteArray row(const QVector<const QVector<float>*>& columns, int index, char separator) {
+  QList<QByteArray> items;
   for (const QVector<float>* column : columns) {
     if (column && index >= 0 && index < column->size())
-      line += QByteArray::number(static_cast<double>(column->at(index)), 'g', 6);
-    line += '\t';
+      items << QByteArray::number(static_cast<double>(column->at(index)), 'g', 6);
+    else
+      items << QByteArray();
   }
-  line += '\n';
-  return line;
+  return joined(items, separator);
 }
 
 }  // namespace exportTable

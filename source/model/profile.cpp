@@ -190,9 +190,10 @@ bool Profile::exportData(QString file) {
     names << field.name;
     columns << field.values;
   }
-  out.write(exportTable::heading(names));
+  const char separator = exportTable::separatorFor(file);
+  out.write(exportTable::heading(names, separator));
   const int rows = fields.first().values ? fields.first().values->size() : 0;
-  for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r));
+  for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r, separator));
   out.close();
   qDebug() << "Profile '" << name << "' has been exported successfully to" << file;
   return true;

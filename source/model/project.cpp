@@ -67,6 +67,7 @@ Project::Project(Options* options, QObject* parent) : Scheme(options, parent) {
   current = -1;
   readOffset = 0;
   simTime = 0.0f;
+  stepTime = 0.0f;
   duration = 0.0f;
   selectedProfile = -1;
   stoppedByUser = false;
@@ -202,6 +203,7 @@ void Project::clear() {
   fieldSize = options->settings.fieldsize;
   durOptionName = options->settings.durOptionName;
   simTime = 0.0f;
+  stepTime = 0.0f;
   duration = 0.0f;
   _setStatus(Empty);
   emit dataUpdated();

@@ -4,6 +4,7 @@
 #ifndef PROJECT_H
 #define PROJECT_H
 
+#include <QDateTime>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -63,8 +64,12 @@ class Project : public Scheme {
   // a run is refused while there are any.
   QStringList invalidValues();
   bool wasSimulationSuccessful();
-  // Progress of the running simulation in thousandths, 0 to 1000, or -1 without a duration.
+  // Progress of the running simulation in thousandths, 0 to 1000, or -1 without a duration:
+  // the time of the newest integrator step or output against the end time.
   int progressPromille();
+  // The time of the restart block `file` (its line "> TIME (S) "), which the solver rewrites
+  // after every integrator step; -1 when there is none or it cannot be read.
+  static double restartBlockTime(const QString& file);
   // The end time of the run file `file`, from its record "T0,TEND,NTSTEPS, NMAX" read as the solver
   // reads it; 0 when there is none, it cannot be read or it is not above 0.
   static float runFileEndTime(const QString& file);
@@ -107,7 +112,8 @@ class Project : public Scheme {
   ProjectStatus status = Empty;
   QVector<PrjProg> executors;
   int current = -1;
-  float simTime = 0.0f;
+  float simTime = 0.0f;   // the time of the newest output
+  float stepTime = 0.0f;  // the time of the newest integrator step of the run
   QVector<OutData> outData;
   QVector<Profile*> profiles;
   int selectedProfile = -1;  // the stored profile the next run starts from, -1: none
@@ -133,6 +139,8 @@ class Project : public Scheme {
   void aboutToSave();
   void dataUpdated();
   void profilesChanged();
+  // The run went on by integrator steps: the progress moved.
+  void progressChanged();
   // The program with that index has started.
   void programStarted(int index);
 
@@ -144,6 +152,8 @@ class Project : public Scheme {
   void readyErr();
   void procReadRead();
   void readOutput();
+  // Takes the time of the restart block when this run has rewritten it.
+  void _readStepTime();
 
  private:
   void _setStatus(ProjectStatus s);
@@ -192,6 +202,7 @@ class Project : public Scheme {
   QString durOptionName;
   float duration = 0.0f;
   qint64 readOffset = 0;
+  QDateTime restartSeen;  // the restart block as it was before this run, not read
   QString timeField;
   QTimer* pollTimer = nullptr;
 };

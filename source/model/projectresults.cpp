@@ -34,8 +34,8 @@ int columnIndex(const QVector<OutData>& data, const QString& field) {
   return -1;
 }
 
-// Writes the export table of steps `first` to `last` - 1 of the columns into the file `target`;
-// `who` begins the warning when it cannot be opened.
+// Writes the export table of steps `first` to `last` - 1 of the columns into the file `target`
+// (comma-separated for a ".csv" name); `who` begins the warning when it cannot be opened.
 bool writeExport(const QVector<OutData>& data, int first, int last, const QString& target, const char* who) {
   QFile out(target);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -44,12 +44,13 @@ bool writeExport(const QVector<OutData>& data, int first, int last, const QStrin
   }
   QStringList names;
   for (const OutData& column : data) names << column.name;
-  out.write(exportTable::heading(names));
+  const char separator = exportTable::separatorFor(target);
+  out.write(exportTable::heading(names, separator));
   for (int s = first; s < last; ++s) {
     QVector<const QVector<float>*> columns;
     for (const OutData& column : data) columns << (s < column.steps.size() ? column.steps.at(s) : nullptr);
     const int rows = data.first().steps.at(s)->size();
-    for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r));
+    for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r, separator));
   }
   return true;
 }
@@ -62,6 +63,7 @@ bool writeExport(const QVector<OutData>& data, int first, int last, const QStrin
 void Project::readOutput() {
   _readOutFile(false);
   _updateSimTime();
+  _readStepTime();
 }
 
 bool Project::_readOutFile(bool final) {

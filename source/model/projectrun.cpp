@@ -12,6 +12,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -29,6 +30,12 @@ using projectcommon::withName;
 namespace {
 
 const int kOutputLimit = 81920;  // characters of a program's output that are kept
+
+// The solver's restart block, rewritten whole after every integrator step, and its time line
+// ("> TIME (S) ", the time short and in full).
+const char* const kRestartFile = "fort.29";
+const std::string_view kRestartTimeLabel = "> TIME (S) ";
+const std::string_view kRestartTimeFormat = "(11X,E10.3,4X,E25.18)";
 
 // The text tag of each error of the process object; any other error is "PRJ_UKNOWNERR".
 struct ErrorTag {
@@ -104,11 +111,37 @@ bool Project::wasSimulationSuccessful() {
 
 int Project::progressPromille() {
   if (duration == 0.0f) return -1;
-  const float ratio = simTime / duration;
+  const float ratio = std::max(simTime, stepTime) / duration;
   const double promille = static_cast<double>(ratio) * 1000.0;
   if (std::isnan(promille) || promille <= 0.0) return 0;
   if (promille >= 1000.0) return 1000;
   return static_cast<int>(promille);
+}
+
+double Project::restartBlockTime(const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return -1.0;
+  // The time line is the second of the block.
+  for (int i = 0; i < 2 && !in.atEnd(); ++i) {
+    const std::string line = in.readLine(256).toStdString();
+    if (line.compare(0, kRestartTimeLabel.size(), kRestartTimeLabel) != 0) continue;
+    std::array<double, 2> t{};
+    if (recio::read_str(line.substr(0, line.find_first_of("\r\n")), kRestartTimeFormat, std::span<double>(t)) !=
+        recio::kOk)
+      return -1.0;
+    return std::isfinite(t[1]) ? t[1] : -1.0;
+  }
+  return -1.0;
+}
+
+void Project::_readStepTime() {
+  if (path.isEmpty()) return;
+  const QFileInfo file(QDir(path).filePath(QString::fromLatin1(kRestartFile)));
+  if (!file.exists() || file.lastModified() == restartSeen) return;
+  const double t = restartBlockTime(file.filePath());
+  if (t <= static_cast<double>(stepTime)) return;
+  stepTime = static_cast<float>(t);
+  emit progressChanged();
 }
 
 float Project::runFileEndTime(const QString& file) {
@@ -194,6 +227,9 @@ void Project::calculate() {
   // nothing of a previous run is taken for this one. The stored results ("OUTPUT_DATA",
   // "COMPUT_DATA") stay until this run has made its own.
   simTime = 0.0f;
+  stepTime = 0.0f;
+  // A restart block left by an earlier run tells nothing of this one.
+  restartSeen = QFileInfo(QDir(path).filePath(QString::fromLatin1(kRestartFile))).lastModified();
   _clearOutData();
   if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
   if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
@@ -341,7 +377,7 @@ void Project::_programEnded(bool crashed) {
 }
 
 void Project::_endRun() {
-  qDebug() << QByteArray(39, '=').constData() << "Computaion is over.";
+  qDebug() << QByteArray(39, '=').constData() << "Computation is over.";
   const bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
   _readOutFile(true);
   if (made) {

@@ -451,7 +451,8 @@ bool Scheme::addSpecies(QString name) {
     return false;
   }
   const QString s = options->fixSpecies(n);
-  const QString text = tr("%1 %2").arg(translator.translate(QStringLiteral("BC_CONCENTR")), s);
+  // The amounts the preprocessor normalises to mole fractions.
+  const QString text = tr("%1 %2 [-, normalised]").arg(translator.translate(QStringLiteral("BC_CONCENTR")), s);
   const struct {
     OOption::ConfigType type;
     const char* prefix;
@@ -713,7 +714,7 @@ bool Scheme::_write(const QString& f, const QVector<Scheme*>& list) {
     qWarning() << "Scheme Data File" << f << "cannot be written. Reason:" << out.errorString();
     return false;
   }
-  qDebug() << "Scheme Data File" << f << "has been successfuly written.";
+  qDebug() << "Scheme Data File" << f << "has been successfully written.";
   return true;
 }
 

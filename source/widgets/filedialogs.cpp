@@ -1,7 +1,11 @@
 #include "widgets/filedialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+
+#include "model/settingsfile.h"
 
 namespace filedialogs {
 
@@ -24,6 +28,21 @@ bool answer(Request& request, QString& answer) {
   if (!hook()) return false;
   answer = hook()(request);
   return true;
+}
+
+QString startIn(const QString& key, const QString& name, const QString& fallback) {
+  const QSettings store(settingsFile(), QSettings::IniFormat);
+  QString dir = store.value(QStringLiteral("Dialogs/") + key).toString();
+  if (dir.isEmpty() || !QDir(dir).exists()) dir = fallback;
+  if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
+  return name.isEmpty() ? dir : QDir(dir).filePath(name);
+}
+
+void remember(const QString& key, const QString& chosen, bool isFolder) {
+  if (chosen.trimmed().isEmpty()) return;
+  const QFileInfo info(chosen.trimmed());
+  QSettings store(settingsFile(), QSettings::IniFormat);
+  store.setValue(QStringLiteral("Dialogs/") + key, isFolder ? info.absoluteFilePath() : info.absolutePath());
 }
 
 QString withSuffix(const QString& name, const QString& suffix) {

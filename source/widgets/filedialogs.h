@@ -39,6 +39,13 @@ QString saveFile(QWidget* parent, const QString& caption, const QString& start, 
 // A folder (folders only shown); empty when cancelled.
 QString folder(QWidget* parent, const QString& caption, const QString& start);
 
+// Where the dialog `key` starts: the folder its last answer lay in (kept in the settings file),
+// else `fallback`, else the home folder; with `name`, that file in that folder.
+QString startIn(const QString& key, const QString& name = QString(), const QString& fallback = QString());
+// Keeps the folder of `chosen` (a file, or with `isFolder` a folder) as the start of dialog
+// `key`; an empty answer (cancelled) changes nothing.
+void remember(const QString& key, const QString& chosen, bool isFolder = false);
+
 // `name` with ".suffix" appended when its file name has no suffix; unchanged when `suffix` or
 // `name` is empty.
 QString withSuffix(const QString& name, const QString& suffix);

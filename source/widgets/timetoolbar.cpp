@@ -81,7 +81,7 @@ TimeToolBar::TimeToolBar(Project* p, QWidget* parent) : QWidget(parent) {
   profileButton->setMenu(profilesMenu);
   profileButton->setIcon(bookmark);
 
-  showLastBox = new QCheckBox(this);
+  showLastBox = new QCheckBox(translator.translate(QStringLiteral("SHOW_LAST_STEP")), this);
   showLastBox->setToolTip(translator.translate(QStringLiteral("SHOW_LAST_STEP")));
 
   slider = new QSlider(Qt::Horizontal, this);
@@ -152,7 +152,32 @@ int TimeToolBar::stepCount() const {
   return project->outData.first().steps.size();
 }
 
-bool TimeToolBar::runStarted() const { return project->current >= 0; }
+bool TimeToolBar::running() const {
+  return project->status == Project::Running || project->status == Project::Paused;
+}
+
+int TimeToolBar::newestStep() const {
+  const int n = stepCount();
+  if (n == 0) return -1;
+  if (!running()) return n - 1;
+  return n >= 2 ? n - 2 : -1;
+}
+
+void TimeToolBar::moveTo(int step) {
+  if (step < 0 || step >= stepCount()) return;
+  {
+    // Reported at once below, not after the delay of a slider drag.
+    const QSignalBlocker quiet(slider);
+    if (slider->maximum() < step) slider->setMaximum(step);
+    slider->setValue(step);
+  }
+  delayTimer->stop();
+  slider->setToolTip(stepTip(step));
+  if (!stepEdit->hasFocus()) stepEdit->setText(QString::number(step));
+  emit valueChanged(step);
+}
+
+void TimeToolBar::showNewest() { moveTo(newestStep()); }
 
 QString TimeToolBar::stepTip(int step) const {
   double t = 0.0;
@@ -190,12 +215,8 @@ void TimeToolBar::onOutDataUpdate() {
   }
   stepValidator->setTop(n - 1);
   updateSlider(false);
-  if (showLastBox->isChecked()) {
-    if (!runStarted())
-      emit valueChanged(n - 1);
-    else if (n >= 2)
-      emit valueChanged(n - 2);
-  }
+  // The slider stands where the plot is.
+  if (showLastBox->isChecked()) showNewest();
   double t = 0.0;
   timeLabel->setText(stepTime(project, n - 1, t) ? QStringLiteral("%1 s").arg(t)
                                                   : QStringLiteral("? s"));
@@ -215,12 +236,7 @@ void TimeToolBar::updateSlider(bool toLast) {
     if (!stepEdit->hasFocus()) stepEdit->setText(QString::number(last));
   }
   if (slider->maximum() != last) slider->setMaximum(last);
-  if (toLast) {
-    if (!runStarted())
-      slider->setValue(last);
-    else if (last >= 1)
-      slider->setValue(n - 2);
-  }
+  if (toLast && newestStep() >= 0) slider->setValue(newestStep());
 }
 
 void TimeToolBar::onSliderChange(int v) {
@@ -269,11 +285,7 @@ void TimeToolBar::showLastStep(bool on) {
     emit valueChanged(v);
     return;
   }
-  if (!showLastBox->isChecked()) return;
-  if (!runStarted())
-    emit valueChanged(n - 1);
-  else if (n >= 2)
-    emit valueChanged(n - 2);
+  if (showLastBox->isChecked()) showNewest();
 }
 
 void TimeToolBar::addProfile() {

@@ -72,10 +72,19 @@ class TimeToolBar : public QWidget {
   void updateProfileList();
   void actionProfile();
   void showLastStep(bool on);
+  // Moves the slider to `step` and reports it at once, also when the slider stood there already.
+  void moveTo(int step);
+  // Moves to the newest complete step (see newestStep), when there is one.
+  void showNewest();
+
+ public:
+  // The newest complete step: the last one, or during a run the one before it (the last may
+  // still grow); -1 when there is none.
+  int newestStep() const;
 
  private:
   int stepCount() const;
-  bool runStarted() const;
+  bool running() const;
   // "t = <time> s\ni = <step>" for the slider's tool tip.
   QString stepTip(int step) const;
   void backToStepPage();

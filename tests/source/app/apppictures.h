@@ -71,6 +71,17 @@ inline void save(QWidget* w, const QString& name) {
   EXPECT_TRUE(w->grab().save(file)) << name.toStdString();
 }
 
+// As on a screen of device pixel ratio 2: twice the pixels, the same layout.
+inline void saveScaled(QWidget* w, const QString& name, qreal ratio = 2.0) {
+  QApplication::processEvents();
+  QPixmap picture(w->size() * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  w->render(&picture);
+  const QString file = QDir(pictureDir()).filePath(name);
+  EXPECT_TRUE(picture.save(file)) << name.toStdString();
+}
+
 // The graph rows a user would draw for a flame: temperature and the main species over r, and
 // their histories at r = 1 cm.
 inline void addFlameRows(MainWindow* window) {

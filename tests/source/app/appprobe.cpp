@@ -13,6 +13,7 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 int main(int argc, char** argv) {
+  beforeApplication();
   QApplication app(argc, argv);
   const bool exit3 = qEnvironmentVariable("PROBE_END") == QLatin1String("exit3");
   QTimer closer;

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QDataStream>
+#include <QScreen>
+#include <QCheckBox>
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QSlider>
 #include <QSettings>
 #include <QTest>
 
@@ -13,10 +17,14 @@
 #include "app/starter.h"
 #include "apppictures.h"
 #include "appsupport.h"
+#include "graphs/ctrlgraph2d.h"
+#include "graphs/ctrlgraph2dr.h"
 #include "graphs/graphsplitter.h"
 #include "model/settingsfile.h"
 #include "widgets/listdelegate.h"
+#include "widgets/floatinput.h"
 #include "widgets/selector.h"
+#include "widgets/timetoolbar.h"
 
 namespace {
 
@@ -140,6 +148,37 @@ TEST_F(GraphPages, ARestartLeavesThePlotOverTimeItsRoom) {
   apppictures::save(window, "restart_graph_time.png");
 }
 
+// The window comes back wholly on the screen, also from a place that is off it now (a larger
+// screen, another screen), and maximised when it was left maximised.
+TEST_F(GraphPages, TheWindowComesBackOnTheScreenAndMaximisedAsLeft) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    store.setValue("MainWindow/Normal", QRect(area.right() - 100, area.bottom() - 50, area.width() / 2, area.height() / 2));
+  }
+  {
+    MessageCapture quiet;
+    window = new MainWindow;
+  }
+  EXPECT_TRUE(area.contains(window->geometry())) << window->geometry().x() << "," << window->geometry().y();
+  EXPECT_EQ(window->size(), QSize(area.width() / 2, area.height() / 2));
+  window->show();
+  window->setWindowState(Qt::WindowMaximized);
+  QApplication::processEvents();
+  closeWindow();
+  {
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    EXPECT_TRUE(store.value("MainWindow/Maximized").toBool());
+  }
+  {
+    MessageCapture quiet;
+    window = new MainWindow;
+  }
+  window->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+}
+
 TEST_F(GraphPages, AFlameRunOpensOnTheTemperatureOverTheCoordinate) {
   openWindow();
   newFromScheme();
@@ -150,6 +189,15 @@ TEST_F(GraphPages, AFlameRunOpensOnTheTemperatureOverTheCoordinate) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, appsupport::kWaitMs));
   showPage(MainWindow::GraphTimePage);
   ASSERT_EQ(window->graph->pairs.size(), 1);
+  // The last output is shown first, and the slider says so.
+  auto* overR = qobject_cast<CtrlGraph2d*>(window->graphSplitter->widget(1));
+  ASSERT_NE(overR, nullptr);
+  const int last = window->project->outData.first().steps.size() - 1;
+  EXPECT_EQ(last, 9);
+  EXPECT_EQ(overR->timeStep, last);
+  EXPECT_EQ(overR->timeBar->slider->value(), last);
+  EXPECT_EQ(window->graph->info, "t = 0.01 s");
+  EXPECT_EQ(overR->timeBar->showLastBox->text(), "Show last step");
   EXPECT_EQ(window->graph->xTitle, "r(m)");
   EXPECT_EQ(window->graph->yTitle, "T(K)");
   EXPECT_TRUE(window->graph->showLegend);
@@ -161,6 +209,20 @@ TEST_F(GraphPages, AFlameRunOpensOnTheTemperatureOverTheCoordinate) {
   EXPECT_EQ(window->graphR->xTitle, "Time (s)");
   EXPECT_EQ(window->graphR->yTitle, "T(K)");
   EXPECT_TRUE(window->graphR->showLegend);
+  // It opens inside the flame: the last output's front stands at 5.9 mm.
+  auto* overT = qobject_cast<CtrlGraph2dr*>(window->graphRSplitter->widget(1));
+  ASSERT_NE(overT, nullptr);
+  EXPECT_NEAR(overT->position, 0.0059, 0.0004);
+  EXPECT_DOUBLE_EQ(overT->rInput->value, overT->position);
+  apppictures::save(window, "window_first_graph_r.png");
+  apppictures::saveScaled(window, "window_first_graph_r@2x.png");
+  showPage(MainWindow::GraphTimePage);
+  apppictures::saveScaled(window, "window_first_graph@2x.png");
+  // A position the user chose stays while the project is open; another project follows its flame.
+  overT->rInput->setValue(0.01);
+  EXPECT_NEAR(overT->position, 0.01, 1e-6);
+  emit window->project->outDataUpdated();
+  EXPECT_NEAR(overT->position, 0.01, 1e-6);
 }
 
 }  // namespace

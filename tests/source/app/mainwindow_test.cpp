@@ -20,8 +20,11 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "app/mainwindow.h"
 #include "app/optionedit.h"
+#include "app/runinputs.h"
 #include "app/schemeextras.h"
 #include "app/settings.h"
 #include "app/simulator.h"
@@ -122,7 +125,11 @@ class Window : public testsupport::InTempDir {
 
 TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
   EXPECT_EQ(window->windowTitle(), "Tavlen GUI");
-  EXPECT_EQ(window->size(), QSize(800, 600));
+  // 800 x 600 at most, wholly on the screen with room for a title bar.
+  const QRect area = window->screen()->availableGeometry();
+  EXPECT_EQ(window->width(), 800);
+  EXPECT_LE(window->height(), 600);
+  EXPECT_TRUE(area.contains(window->geometry()));
   EXPECT_EQ(menuTexts("&Project"),
             QStringList({"New Project", "Open Project", "Recent Projects", "--", "Save Project",
                          "Save Project As", "--", "Import raw data", "Set working folder",
@@ -207,7 +214,9 @@ TEST_F(Window, SaveAndOpenFromTheMenu) {
   EXPECT_EQ(answers.dialogTitles.size(), 1);
   answers.fileAnswers << path("menu.tavlen");
   menuAction("Open Project")->trigger();
-  EXPECT_EQ(answers.texts, QStringList({"Project has been loaded!"}));
+  // Said in the status bar, with the file, instead of a box.
+  EXPECT_TRUE(answers.texts.isEmpty());
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Project has been loaded: " + path("menu.tavlen"));
   EXPECT_EQ(window->starter->history, QStringList({path("menu.tavlen")}));
   // The recent menu lists the file and opens it.
   ASSERT_EQ(window->recentMenu->actions().size(), 1);
@@ -216,7 +225,33 @@ TEST_F(Window, SaveAndOpenFromTheMenu) {
   window->project->clear();
   window->recentMenu->actions().first()->trigger();
   EXPECT_EQ(window->project->name, "H2AIR_FLAME");
-  EXPECT_EQ(answers.texts.size(), 2);
+  EXPECT_TRUE(answers.texts.isEmpty());
+}
+
+// A flame scheme offers reduced chemistry among its options (detailed at first); chosen, the page
+// Options shows the chooser of the manifold table.
+TEST_F(Window, AFlameSchemeOffersReducedChemistry) {
+  newFromScheme();
+  Project* project = window->project;
+  SchemeNode* reduced = nullptr;
+  std::function<void(const QVector<SchemeNode*>&)> find = [&](const QVector<SchemeNode*>& list) {
+    for (SchemeNode* n : list) {
+      if (n->option && n->option->name == "REDUCED") reduced = n;
+      find(n->children);
+    }
+  };
+  find(project->nodes);
+  ASSERT_NE(reduced, nullptr);
+  EXPECT_EQ(reduced->value, "0");
+  EXPECT_EQ(reduced->option->text, "Chemistry detail");
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  QApplication::processEvents();
+  RunInputs* inputs = window->settings->inputs;
+  EXPECT_FALSE(inputs->manifoldBox->isVisible());
+  reduced->value = "2";
+  emit project->optionsChanged();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inputs->manifoldBox->isVisible(); }, kWaitMs));
+  EXPECT_EQ(inputs->manifoldName->text(), "No table chosen");
 }
 
 TEST_F(Window, RunFollowsTheProgressAndEnds) {
@@ -486,7 +521,7 @@ TEST_F(Window, SwitchingDuringARunStopsItFirst) {
   answers.fileAnswers << path("first.tavlen");
   window->openAct->trigger();
   newFromScheme();  // a saved project: replaced without a question
-  ASSERT_EQ(answers.texts, QStringList({"Project has been loaded!"}));
+  ASSERT_TRUE(answers.texts.isEmpty());
   modes("silent", "wait");
   window->runBtn->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
@@ -499,7 +534,10 @@ TEST_F(Window, SwitchingDuringARunStopsItFirst) {
   window->recentMenu->actions().first()->trigger();
   EXPECT_EQ(window->project->dataFile, path("first.tavlen"));
   EXPECT_NE(window->project->status, Project::Running);
-  EXPECT_EQ(answers.texts.last(), "Project has been loaded!");
+  EXPECT_EQ(answers.texts.last(), "A run is going on.");
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Project has been loaded: " + path("first.tavlen"));
+  // The state of the stopped run is not this project's.
+  EXPECT_EQ(window->runState->text(), "Ready to run");
 }
 
 // Ctrl+R runs the project; Ctrl+N shows the schemes a new project starts from.

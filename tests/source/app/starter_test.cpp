@@ -89,10 +89,12 @@ TEST_F(StartPage, SavesThroughTheDialogAndOpensAgain) {
   answers.fileAnswers << path("flame.tavlen");
   page->saveProject();
   EXPECT_EQ(answers.dialogTitles, QStringList({"New Project Name"}));
+  // The dialog proposes the scheme's name in the home folder.
+  EXPECT_EQ(answers.requests.back().start, QDir::home().filePath("H2AIR_FLAME.tavlen"));
   EXPECT_TRUE(answers.texts.isEmpty()) << "a successful save shows no box";
   ASSERT_TRUE(QFile::exists("flame.tavlen"));
   EXPECT_EQ(project->dataFile, path("flame.tavlen"));
-  EXPECT_TRUE(page->history.isEmpty()) << "saving does not add to the recent files";
+  EXPECT_EQ(page->history, QStringList({path("flame.tavlen")})) << "a saved project is a recent one";
   // The next save goes to the same file without a dialog.
   project->setUnsaved();
   page->saveProject();
@@ -103,7 +105,9 @@ TEST_F(StartPage, SavesThroughTheDialogAndOpensAgain) {
   QSignalSpy selected(page, &Starter::selected);
   answers.fileAnswers << path("flame.tavlen");
   page->loadProject();
-  EXPECT_EQ(answers.texts, QStringList({"Project has been loaded!"}));
+  EXPECT_TRUE(answers.texts.isEmpty()) << "a loaded project needs no box";
+  // The open dialog starts where the project was saved.
+  EXPECT_EQ(answers.requests.back().start, QDir::currentPath());
   EXPECT_EQ(selected.count(), 1);
   EXPECT_EQ(project->name, "H2AIR_FLAME");
   EXPECT_EQ(page->history, QStringList({path("flame.tavlen")}));

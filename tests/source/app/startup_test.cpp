@@ -1,6 +1,7 @@
 // Start-up of the application, run as a program of its own (a copy of a probe that starts like
-// TavlenGUI and closes what comes up): the log of the run beside the executable, the check of the
-// schemes file beside the executable, the exit status.
+// TavlenGUI and closes what comes up) with configuration and data folders of the test's own: the
+// log of the run and the settings in those folders and never beside the executable (settings left
+// there are taken once), the check of the schemes file beside the executable, the exit status.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -9,6 +10,11 @@
 #include "appsupport.h"
 
 namespace {
+
+// The user's folders of the application (organisation, then name) below the probe's
+// configuration and data folders.
+const char* const kSettings = "config/VKX/Tavlen GUI/settings.ini";
+const char* const kLog = "data/VKX/Tavlen GUI/log.txt";
 
 class StartUp : public testsupport::InTempDir {
  protected:
@@ -23,6 +29,8 @@ class StartUp : public testsupport::InTempDir {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     if (!end.isEmpty()) env.insert("PROBE_END", end);
+    env.insert("XDG_CONFIG_HOME", QDir::current().absoluteFilePath("config"));
+    env.insert("XDG_DATA_HOME", QDir::current().absoluteFilePath("data"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QDir::currentPath());
     p.start(QDir::current().absoluteFilePath("app/TavlenGUI"), QStringList());
@@ -32,14 +40,15 @@ class StartUp : public testsupport::InTempDir {
   }
   // The lines of the log: the time stamp dropped, "KIND\ttext".
   QStringList log() {
-    QStringList lines = QString::fromUtf8(readAll("app/log.txt")).split("\r\n", Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(readAll(kLog)).split("\r\n", Qt::SkipEmptyParts);
     for (int i = 1; i < lines.size(); ++i) lines[i] = lines[i].mid(16);
     return lines;
   }
 };
 
 TEST_F(StartUp, WithoutSchemesFileSaysSoAndEnds) {
-  ASSERT_TRUE(writeAll("app/log.txt", "a log of an earlier run\r\n"));
+  ASSERT_TRUE(QDir().mkpath("data/VKX/Tavlen GUI"));
+  ASSERT_TRUE(writeAll(kLog, "a log of an earlier run\r\n"));
   ASSERT_TRUE(QFile::copy(SCHEMES_DAT, "schemes.dat"));  // in the current folder: does not count
   EXPECT_EQ(run(), 0);
   const QStringList lines = log();
@@ -48,7 +57,8 @@ TEST_F(StartUp, WithoutSchemesFileSaysSoAndEnds) {
   EXPECT_EQ(lines.at(1), "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
   EXPECT_EQ(lines.last(), "INF\tschemes.dat cannot be found. Terminated.");
   EXPECT_FALSE(lines.join('\n').contains("earlier run"));
-  EXPECT_FALSE(QFile::exists("app/settings.ini")) << "no main window was made";
+  EXPECT_FALSE(QFile::exists(kSettings)) << "no main window was made";
+  EXPECT_FALSE(QFile::exists("app/log.txt"));
 }
 
 TEST_F(StartUp, WithSchemesFileShowsTheWindowAndEndsNormally) {
@@ -59,8 +69,32 @@ TEST_F(StartUp, WithSchemesFileShowsTheWindowAndEndsNormally) {
   EXPECT_EQ(lines.at(1), "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
   EXPECT_EQ(lines.filter("Absolute temporary project path:").size(), 1);
   EXPECT_EQ(lines.last(), "INF\tTavlen GUI terminated normally.");
-  QSettings store("app/settings.ini", QSettings::IniFormat);
+  QSettings store(kSettings, QSettings::IniFormat);
   EXPECT_TRUE(store.contains("MainWindow/Geometry"));
+  // Nothing is written beside the executable.
+  EXPECT_EQ(QDir("app").entryList(QDir::Files | QDir::Hidden).size(), 2);
+  EXPECT_FALSE(QFile::exists("app/settings.ini"));
+  EXPECT_FALSE(QFile::exists("app/log.txt"));
+}
+
+// Settings left beside the executable by an earlier version are taken once; that file stays as
+// it was, and a later change of it counts for nothing.
+TEST_F(StartUp, SettingsBesideTheExecutableAreTakenOnce) {
+  ASSERT_TRUE(QFile::copy(SCHEMES_DAT, "app/schemes.dat"));
+  ASSERT_TRUE(writeAll("app/settings.ini", "[Earlier]\nkey=1\n"));
+  ASSERT_TRUE(QFile::setPermissions("app/settings.ini", QFile::ReadOwner));
+  EXPECT_EQ(run(), 0);
+  {
+    QSettings store(kSettings, QSettings::IniFormat);
+    EXPECT_EQ(store.value("Earlier/key").toInt(), 1);
+    EXPECT_TRUE(store.contains("MainWindow/Geometry")) << "the taken file is written to";
+  }
+  EXPECT_EQ(readAll("app/settings.ini"), "[Earlier]\nkey=1\n");
+  ASSERT_TRUE(QFile::setPermissions("app/settings.ini", QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_TRUE(writeAll("app/settings.ini", "[Earlier]\nkey=2\n"));
+  EXPECT_EQ(run(), 0);
+  QSettings store(kSettings, QSettings::IniFormat);
+  EXPECT_EQ(store.value("Earlier/key").toInt(), 1);
 }
 
 TEST_F(StartUp, LoopValueIsTheExitStatus) {

@@ -91,6 +91,7 @@ OptionField* field(MainWindow& window, const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  beforeApplication();
   QApplication app(argc, argv);
   startUp();
   setSettingsFile(QDir::current().filePath(QStringLiteral("settings.ini")));

@@ -262,8 +262,9 @@ TEST_F(GraphPanel, RowsSurviveSavingAndLoadingTheProject) {
   EXPECT_TRUE(panel.actLegend->isChecked());
   EXPECT_TRUE(twin.actLegend->isChecked());
   EXPECT_TRUE(twin.actGrid->isChecked());
-  EXPECT_EQ(panel.timeStep, 0);
-  EXPECT_EQ(panel.timeBar->slider->value(), 0) << "the toolbar shows the step that is drawn";
+  // The loaded project opens on its last output.
+  EXPECT_EQ(panel.timeStep, 3);
+  EXPECT_EQ(panel.timeBar->slider->value(), 3) << "the toolbar shows the step that is drawn";
   // The loaded results are drawn: two rows are on in each panel.
   EXPECT_EQ(graph.pairs.size(), 2);
   EXPECT_EQ(graphR.pairs.size(), 2);
@@ -448,6 +449,7 @@ TEST_F(GraphPanel, TableExportOfTheShownStepOrProfile) {
   panel.actExport->trigger();
   ASSERT_EQ(answers.texts.size(), 1);
   EXPECT_EQ(answers.texts.last(), "Step #4 has been saved.");
+  EXPECT_EQ(answers.infos.last(), step);
   EXPECT_TRUE(log.debugs().contains("Export DATA, timeStep 4 , profile index -1"));
   EXPECT_TRUE(QFile::exists(step));
 
@@ -458,7 +460,16 @@ TEST_F(GraphPanel, TableExportOfTheShownStepOrProfile) {
   panel.actExport->menu()->actions().first()->trigger();  // "Export Data"
   ASSERT_EQ(answers.texts.size(), 2);
   EXPECT_EQ(answers.texts.last(), "Profile front has been saved.");
+  EXPECT_EQ(answers.infos.last(), prof);
   const QByteArray table = readAll(prof);
   EXPECT_TRUE(table.startsWith("Time (s)\tr(m)\tT(K)\t"));
   EXPECT_TRUE(table.contains(QByteArray::number(timeOf(1))));
+
+  // A ".csv" name gets commas between the items; the next dialog starts in the last folder.
+  const QString csv = QDir::current().filePath("profile.csv");
+  answers.fileAnswers << csv;
+  panel.actExport->menu()->actions().first()->trigger();
+  EXPECT_TRUE(readAll(csv).startsWith("Time (s),r(m),T(K),")) << readAll(csv).left(80).constData();
+  EXPECT_FALSE(readAll(csv).contains('\t'));
+  EXPECT_EQ(answers.requests.back().start, QDir::current().filePath("untitled.tsv"));
 }

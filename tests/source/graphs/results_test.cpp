@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelection>
+#include <QKeyEvent>
 #include <QSlider>
 #include <QStandardItemModel>
 
@@ -55,7 +59,26 @@ TEST(DataTable, ColumnsByName) {
   t.clear();
   EXPECT_EQ(t.model->columnCount(), 0);
   EXPECT_EQ(t.model->rowCount(), 0);
-  EXPECT_EQ(t.selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(t.selectionMode(), QAbstractItemView::ContiguousSelection);
+}
+
+// Copy takes the selected range with its column names, TAB-separated; a cell past a shorter
+// column's end is an empty item.
+TEST(DataTable, CopyTakesTheSelectedRangeWithItsNames) {
+  DataTable t(nullptr);
+  QVector<float> a{1, 2, 3};
+  QVector<float> b{10, 20.5f, 30};
+  QVector<float> c{7};
+  t.addData("a", &a);
+  t.addData("b", &b);
+  t.addData("T(K)", &c);
+  EXPECT_EQ(t.selectedText(), "");
+  t.selectionModel()->select(QItemSelection(t.model->index(1, 1), t.model->index(2, 2)),
+                             QItemSelectionModel::Select);
+  QApplication::clipboard()->clear();
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QApplication::sendEvent(&t, &copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), "b\tT(K)\n20.5\t\n30\t\n");
 }
 
 TEST(DataTable, ABatchRebuildsOnceAtItsEnd) {
@@ -118,14 +141,16 @@ TEST_F(ResultsPage, StepsAndProfiles) {
   EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(2)));
 }
 
-// New results appear without a move of the step: after a run or a load the page shows the chosen
-// step of the new table, not an empty table or the numbers of an earlier run.
+// New results appear without a move of the step: after a run the page shows the last step of the
+// new table, not an empty table or the numbers of an earlier run.
 TEST_F(ResultsPage, NewResultsAreShownAtOnce) {
   Results page(project, nullptr);
   flameRun(4, 5);
   DataTable* t = page.table;
   ASSERT_EQ(t->columns.size(), 7);
-  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(0)));
+  // A finished run shows its last output.
+  EXPECT_EQ(page.toolBar->slider->value(), 3);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(3)));
   // A report that leaves the shown step as it is does not refill the table.
   t->model->setProperty("mark", 1);
   emit project->outDataUpdated();

@@ -42,7 +42,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
        "REGRID GRIDKEEP T_UNI T_IN T_OUT W_IN W_OUT V_IN V_OUT G_IN G_OUT J_IN J_OUT ENERGY INNERB PROFIL "
        "PCON SOURCE EQUI CYCLIC INFINITE FIX IMPULS FUSO CONVEC REFI",
        OOption::Option},
-      {"SENS", "Computation of Sensivity Coefficients", "ANALYSE", OOption::Option},
+      {"SENS", "Computation of Sensitivity Coefficients", "ANALYSE", OOption::Option},
       {"FLOW", "Computation of Chemical Flows", "STOM", OOption::Option},
       {"OTHER", "Other options", "STORE EXTRA SOLID", OOption::Option},
       {"SCOND", "Surface Conditions",
@@ -175,7 +175,7 @@ TEST_F(ShippedCatalogue, MendedTexts) {
       {"PCON", "Pressure calculation"},
       {"IMPULS", "ignition process with"},
       {"EXTRA", "Integration routine:"},
-      {"AMPL", "Amplitude of the Initial Profile"},
+      {"AMPL", "Amplitude of the Initial Profile [K]"},
       {"BCL_T", "Temperature T [K]"},
       {"BCR_T", "Temperature T [K]"},
   };

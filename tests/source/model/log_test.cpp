@@ -13,13 +13,13 @@
 #include <string>
 
 #include "model/log.h"
+#include "model/settingsfile.h"
 #include "testdir.hpp"
 
 namespace {
 
-QString besideExecutable() {
-  return QDir(QCoreApplication::applicationDirPath()).filePath("log.txt");
-}
+// The application's log, which the test entry's start-up began.
+QString appLog() { return logFilePath(); }
 
 std::string readLog(const QString& path) { return testsupport::slurp(path.toStdString()); }
 
@@ -53,13 +53,13 @@ struct LateMessenger {
 
 // Bytes the log file gained since `before` was read.
 std::string gained(const std::string& before) {
-  const std::string now = readLog(besideExecutable());
+  const std::string now = readLog(appLog());
   EXPECT_EQ(now.substr(0, before.size()), before);
   return now.substr(before.size());
 }
 
 TEST(StartUp, FreshLogFileBesideTheExecutable) {
-  const std::string log = readLog(besideExecutable());
+  const std::string log = readLog(appLog());
   ASSERT_EQ(log.substr(0, separator.size()), separator);
   // The version line comes first; the table is loaded after the handler is in place, so its
   // report is the next line.
@@ -74,7 +74,7 @@ TEST(StartUp, FreshLogFileBesideTheExecutable) {
 
 TEST(MessageHandler, ScriptedSequence) {
   qDebug("handler sequence starts");
-  const std::string before = readLog(besideExecutable());
+  const std::string before = readLog(appLog());
   qDebug("alpha");
   qDebug("alpha");         // repeat: dropped
   qWarning("alpha");       // same text, other type: dropped too
@@ -109,7 +109,7 @@ TEST(MessageHandler, EmptyMessageKeepsAnEmptyLineInMemory) {
 TEST(MessageHandlerDeathTest, FatalMessageIsLoggedThenAborts) {
   GTEST_FLAG_SET(death_test_style, "fast");
   qDebug("fatal test starts");
-  const std::string before = readLog(besideExecutable());
+  const std::string before = readLog(appLog());
   EXPECT_DEATH(qFatal("null pointer handed to %s", "Scheme"), "");
   EXPECT_EQ(records(gained(before)), (QStringList{"ERR\tnull pointer handed to Scheme",
                                                   "ERR\t< Abnormal Termination >"}));
@@ -118,7 +118,7 @@ TEST(MessageHandlerDeathTest, FatalMessageIsLoggedThenAborts) {
 TEST(MessageHandlerDeathTest, RepeatedFatalMessageIsDroppedButStillEnds) {
   GTEST_FLAG_SET(death_test_style, "fast");
   qDebug("the same text");
-  const std::string before = readLog(besideExecutable());
+  const std::string before = readLog(appLog());
   EXPECT_DEATH(qFatal("the same text"), "");
   EXPECT_EQ(gained(before), "");
 }

@@ -395,6 +395,29 @@ TEST_F(Chain, ProgressFollowsTheRunFileThatRuns) {
   EXPECT_EQ(project->progressPromille(), 2);
 }
 
+// Progress moves with every integrator step (the restart block the solver rewrites after each),
+// not only with the outputs; a restart block left by an earlier run counts for nothing.
+TEST_F(Chain, ProgressFollowsEveryIntegratorStep) {
+  ASSERT_TRUE(writeAll("block", ">DATA\n> TIME (S)  1.700E-03    1.700000000000000000E-03\n"));
+  EXPECT_DOUBLE_EQ(Project::restartBlockTime("block"), 1.7e-3);
+  ASSERT_TRUE(writeAll("block", ">DATA\n> TIME (S)  garbage\n"));
+  EXPECT_EQ(Project::restartBlockTime("block"), -1.0);
+  EXPECT_EQ(Project::restartBlockTime("no-such-block"), -1.0);
+
+  ASSERT_TRUE(writeAll("fort.29", ">DATA\n> TIME (S)  9.000E-03    9.000000000000000000E-03\n"));
+  modes("runfile", "flame-paced");  // ends at 1.0E-02 s; held after its first output, a step at 1.7E-03 s
+  QSignalSpy steps(project, &Project::progressChanged);
+  project->start();
+  ASSERT_TRUE(waitForFile("ready"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return project->progressPromille() == 170; }, kWaitMs))
+      << project->progressPromille();
+  EXPECT_FLOAT_EQ(project->simTime, 1e-3f);
+  EXPECT_GE(steps.count(), 1);
+  ASSERT_TRUE(writeAll("release", ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  EXPECT_EQ(project->progressPromille(), 1000);
+}
+
 // The real preprocessor on the hydrogen/air example, written by the project.
 TEST_F(Chain, RealPreprocessorOnTheHydrogenAirExample) {
   const QString tavinp = QStringLiteral(TAVINP_PATH);

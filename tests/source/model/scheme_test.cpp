@@ -350,7 +350,7 @@ TEST_F(Species, AddingNormalisesAndCreatesTwoOptions) {
   for (const OOption* opt : {left, right}) {
     EXPECT_EQ(opt->type, 2);
     EXPECT_EQ(opt->index, -1);
-    EXPECT_EQ(opt->text, "Concentration of H2O");
+    EXPECT_EQ(opt->text, "Mole fraction of H2O [-, normalised]");
     EXPECT_TRUE(opt->value.isEmpty());
     EXPECT_EQ(opt->defaultValue, "1.0");
     EXPECT_EQ(opt->inputMask, "#000.00");
@@ -358,8 +358,8 @@ TEST_F(Species, AddingNormalisesAndCreatesTwoOptions) {
   }
   EXPECT_EQ(left->configType, OOption::BoundaryLeft);
   EXPECT_EQ(right->configType, OOption::BoundaryRight);
-  EXPECT_EQ(left->detail, "Left boundary conditions: Concentration of H2O");
-  EXPECT_EQ(right->detail, "Right boundary conditions: Concentration of H2O");
+  EXPECT_EQ(left->detail, "Left boundary conditions: Mole fraction of H2O [-, normalised]");
+  EXPECT_EQ(right->detail, "Right boundary conditions: Mole fraction of H2O [-, normalised]");
   EXPECT_EQ(s.getOption(" bcr_h2o "), right);  // own options before the catalogue
   EXPECT_TRUE(sig.names.isEmpty());
   EXPECT_TRUE(s.saved);
@@ -411,8 +411,8 @@ TEST_F(Species, RemovingOnlyWhenUnused) {
     MessageCapture log;
     EXPECT_FALSE(s.removeSpecies(" ch4 "));
     EXPECT_EQ(log.debugs(),
-              QStringList({"Species \"CH4\" is used: \"Left boundary conditions: Concentration of "
-                           "CH4\""}));
+              QStringList({"Species \"CH4\" is used: \"Left boundary conditions: Mole fraction of "
+                           "CH4 [-, normalised]\""}));
     EXPECT_EQ(log.warnings(), QStringList({"Cannot delete species \"CH4\" because it is in use"}));
   }
   EXPECT_EQ(s.species, QStringList({"CH4", "O2"}));

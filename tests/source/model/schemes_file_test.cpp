@@ -102,7 +102,7 @@ TEST_F(SchemesFile, WorkedExampleIsWrittenByteForByte) {
   // The file did not exist yet: the read before the write says so.
   EXPECT_EQ(log.criticals(), QStringList({"Scheme::loadAll(). Cannot read file \"example.dat\""}));
   EXPECT_TRUE(log.debugs().contains(
-      "Scheme Data File \"example.dat\" has been successfuly written."));
+      "Scheme Data File \"example.dat\" has been successfully written."));
 }
 
 TEST_F(SchemesFile, WorkedExampleReadsBack) {

@@ -53,6 +53,15 @@ void block(std::FILE* f, double t, int step) {
   std::fprintf(f, ">DATA%75s\n> TIME (S) %10.3E    %25.18E\n step %d\n<%75s\n", "", t, t, step, "");
 }
 
+// The restart block at time t, rewritten whole as after an integrator step.
+void restart(double t) {
+  if (std::FILE* f = std::fopen("fort.29.new", "w")) {
+    block(f, t, 0);
+    std::fclose(f);
+    std::rename("fort.29.new", "fort.29");
+  }
+}
+
 // A solver's work: two outputs of two grid points, with a profile block stored at each.
 void solve() {
   if (exists("fort.3")) std::ofstream("solver-saw.fort3", std::ios::binary) << slurp("fort.3");
@@ -77,9 +86,10 @@ void solve() {
 // A hydrogen/air flat flame as the solver would report it: the result table with the columns of a
 // free flame (coordinate, pressure, mass flux, temperature, mixture properties, mass and mole
 // fractions, element fractions) at ten outputs of 61 grid points, a profile block appended to the
-// run file at each output, a listing line per output; the outputs come 150 ms apart, so a reader
-// sees the table grow. Paced, it stops after the first output until the file "release" appears
-// (it says "ready" by a file of that name), so a test sees the run between two outputs.
+// run file and the restart block "fort.29" at each output, a listing line per output; the outputs
+// come 150 ms apart, so a reader sees the table grow. Paced, it stops after the first output, with
+// the restart block of a step at 1.7E-03 s, until the file "release" appears (it says "ready" by a
+// file of that name), so a test sees the run between two outputs.
 void flame(bool paced) {
   static const char* const species[] = {"H2", "O2", "H2O", "H", "O", "OH", "HO2", "H2O2", "AR", "N2"};
   static const double molar[] = {2.016e-3, 31.999e-3, 18.015e-3, 1.008e-3, 15.999e-3,
@@ -140,7 +150,10 @@ void flame(bool paced) {
     }
     std::printf(" OUTPUT %2d AT TIME (S) %10.3E  MAX. TEMPERATURE (K) %8.1f\n", s + 1, t, 2386.6);
     std::fflush(stdout);
+    restart(t);
     if (paced && s == 0) {
+      // An integrator step on the way to the next output.
+      restart(1.7e-3);
       touch("ready");
       if (!waitFor("release")) break;
     }

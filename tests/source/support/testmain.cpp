@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
 
   int result = 0;
   {
-    QApplication app(argc, argv);
+    beforeApplication();
+  QApplication app(argc, argv);
     startUp();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings(home));
     result = RUN_ALL_TESTS();

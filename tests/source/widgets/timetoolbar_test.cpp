@@ -83,6 +83,7 @@ TEST_F(TimeBar, NewDataSetTheSliderLabelAndField) {
 }
 
 TEST_F(TimeBar, ShowLastStep) {
+  // During a run the last step may still grow: the one before it is the newest shown.
   struct Case {
     int steps;
     bool running;
@@ -90,22 +91,29 @@ TEST_F(TimeBar, ShowLastStep) {
   } cases[] = {{5, true, {3}}, {1, true, {}}, {5, false, {4}}, {1, false, {0}}};
   for (const Case& c : cases) {
     flameRun(c.steps);
-    project->current = c.running ? 0 : -1;
+    const Project::ProjectStatus was = project->status;
+    project->status = c.running ? Project::Running : Project::Finished;
     TimeToolBar bar(project, nullptr);
+    bar.setUpdateDelay(0);
     bar.showLastBox->setChecked(true);
+    EXPECT_EQ(bar.showLastBox->text(), "Show last step");
     EXPECT_FALSE(bar.slider->isEnabled());
     EXPECT_FALSE(bar.stepEdit->isEnabled());
     QSignalSpy spy(&bar, &TimeToolBar::valueChanged);
     emit project->outDataUpdated();
     EXPECT_EQ(reported(spy), c.reports) << c.steps << (c.running ? " running" : " loaded");
+    // The slider and the step field stand where the plot is.
+    const int shown = c.reports.isEmpty() ? 0 : c.reports.last();
+    EXPECT_EQ(bar.slider->value(), shown);
+    EXPECT_EQ(bar.stepEdit->text(), QString::number(shown));
     EXPECT_FALSE(bar.addButton->isEnabled());
     // Unchecking reports the slider's step again.
     spy.clear();
     bar.showLastBox->setChecked(false);
     EXPECT_TRUE(bar.slider->isEnabled());
-    EXPECT_EQ(reported(spy), QVector<int>({0}));
+    EXPECT_EQ(reported(spy), QVector<int>({shown}));
+    project->status = was;
   }
-  project->current = -1;
 }
 
 TEST_F(TimeBar, EmptiedResultsReportNothingToShow) {
@@ -234,7 +242,7 @@ TEST_F(TimeBar, ChoosingAProfileEndsFollowingTheLastStep) {
   profileEntry(bar, 0)->trigger();
   EXPECT_FALSE(bar.showLastBox->isChecked());
   EXPECT_TRUE(bar.slider->isEnabled());
-  EXPECT_EQ(reported(steps), QVector<int>({0}));  // the slider's step first
+  EXPECT_EQ(reported(steps), QVector<int>({2}));  // the slider's step first: the last one, shown
   EXPECT_EQ(bar.pages->currentIndex(), 1);
   // A vanished profile: the entry only rebuilds the list.
   QAction* stale = profileEntry(bar, 0);
