@@ -70,9 +70,13 @@ void copy_records(int from, int to) {
   recio::endfile(to);
 }
 
+// A file that cannot be written out ends the program (status 4, the file named).
 void close_all() {
-  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec, nfiscr})
-    if (recio::is_open(u)) recio::close(u);
+  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec, nfiscr}) {
+    if (!recio::is_open(u)) continue;
+    const std::string file = recio::unit_file(u);
+    if (!recio::close(u)) recio::write_failed(u, file);
+  }
   recio::flush(msgfil);
 }
 
