@@ -74,8 +74,11 @@ void copy_records(int from, int to) {
 // Closes every file; one that cannot be written out ends the program with status 4 after the
 // record layer's message naming it (the run file then keeps what stood on disk before).
 void close_all() {
-  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec, nfiscr})
-    if (recio::is_open(u) && !recio::close(u)) recio::write_failed(u);
+  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec, nfiscr}) {
+    if (!recio::is_open(u)) continue;
+    const std::string file = recio::unit_file(u);
+    if (!recio::close(u)) recio::write_failed(u, file);
+  }
   if (!recio::flush(msgfil)) recio::write_failed(msgfil);
 }
 

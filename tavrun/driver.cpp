@@ -214,9 +214,10 @@ void refuse_unavailable() {
   }
 }
 
-// Work space of the integrators and of the Newton solver for a grid of ngrid points.
-void work_lengths(int ngrid, long long& lrw, long long& liw) {
-  const long long n = static_cast<long long>(d.neqp) + d.nsi + d.nso + static_cast<long long>(ngrid) * d.npdei;
+// Work space of the integrators and of the Newton solver for a grid of ngrid points (and neqp
+// droplet unknowns).
+void work_lengths(int ngrid, long long neqp, long long& lrw, long long& liw) {
+  const long long n = neqp + d.nsi + d.nso + static_cast<long long>(ngrid) * d.npdei;
   const long long band = 2LL * d.ml + d.mu + 1;
   const long long nsens = static_cast<long long>(bsens(Bsens::kChosen) + 1);
   lrw = (2 * band + 40) * n * nsens + 3LL * d.npdei * d.npdei * 6 + 10000;
@@ -228,9 +229,9 @@ void work_lengths(int ngrid, long long& lrw, long long& liw) {
 // goes beyond it.
 void size_work() {
   long long lrw = 0, liw = 0;
-  work_lengths(std::max(MNGRI, d.ngrid), lrw, liw);
+  work_lengths(std::max(MNGRI, d.ngrid), d.neqp, lrw, liw);
   if (lrw <= bwork.lrw() && liw <= bwork.liw()) return;
-  if (d.ngrid > MNGRI) work_lengths(std::min(d.ngmax, d.ngrid + d.ngrid / 4), lrw, liw);
+  if (d.ngrid > MNGRI) work_lengths(std::min(d.ngmax, d.ngrid + d.ngrid / 4), d.neqp, lrw, liw);
   if (lrw > INT_MAX || liw > INT_MAX) out_of_memory(lrw * sizeof(double) + liw * sizeof(int));
   const long long more = (lrw - bwork.lrw()) * static_cast<long long>(sizeof(double)) +
                          (liw - bwork.liw()) * static_cast<long long>(sizeof(int));
@@ -243,7 +244,9 @@ void size_work() {
   }
 }
 
-// The grid capacity of the run, the grid blocks and the state arrays for it.
+// The grid capacity of the run, the grid blocks and the state arrays for it. The memory of the
+// start is claimed before anything is taken: the state arrays and the integrators' work space for
+// the asked grid (size_work), whose band the counts known here give.
 void size_state() {
   d.ngmax = grid_capacity(d.ngdes);
   d.neqmax = static_cast<long long>(MNGRIP) * std::max(d.npdep, 1) + d.nsi + d.nso +
@@ -253,7 +256,12 @@ void size_state() {
   const std::size_t flux = static_cast<std::size_t>(MNSPE) * static_cast<std::size_t>(d.ngmax);
   const long long bytes = static_cast<long long>(n * (5 * sizeof(double) + sizeof(int)) + flux * sizeof(double) +
                                                  14 * static_cast<std::size_t>(d.ngmax) * sizeof(double));
-  claim_memory(bytes);
+  band_widths(d.npdei, d.npdep, d.nsi, d.nso, d.ml, d.mu);
+  long long lrw = 0, liw = 0;
+  work_lengths(std::max(MNGRI, d.ngdes), static_cast<long long>(d.npdep) * d.ngridp_in, lrw, liw);
+  const long long work = lrw * static_cast<long long>(sizeof(double)) + liw * static_cast<long long>(sizeof(int));
+  if (lrw > INT_MAX || liw > INT_MAX) out_of_memory(bytes + work);
+  claim_memory(bytes + work);
   try {
     mesh.size(d.ngmax);
     banal.size(d.ngmax);

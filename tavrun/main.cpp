@@ -1,4 +1,10 @@
 // The solver program tavrun: no arguments, works in the current folder.
+#include <csignal>
+
 #include "driver.hpp"
 
-int main() { tavrun::run(); }
+int main() {
+  // A limit on the file size fails the write (EFBIG) like a full disk instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  tavrun::run();
+}

@@ -62,6 +62,8 @@ ConditionFault condition_fault(const ConditionRecords& c, int iord) {
 
   const double t0 = c.times[0], span = std::fabs(c.times[1]), nt = c.times[2];
   if (t0 > span) return at(1, 0, "beyond the end time |TE|");
+  if (span == t0) return at(1, 1, "equal to the start time TSTA (nothing would be computed)");
+  if (span > kMaxEndTime) return at(1, 1, "beyond 1.0E+04 s (longer than any flame takes)");
   if (nt >= 0.0) {
     if (nt < 2.0) return at(1, 2, "below 2");
     if (nt > kMaxOutputs) return at(1, 2, "above 10000");

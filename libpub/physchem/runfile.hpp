@@ -165,6 +165,9 @@ struct ValueFault {
 
 // Outputs that the time control of a run may ask for at most.
 inline constexpr double kMaxOutputs = 10000.0;
+// Longest end time |TEND| (s): far beyond the time any flame, ignition or droplet lifetime takes
+// (seconds at most); a longer one only runs until the integration fails.
+inline constexpr double kMaxEndTime = 1.0e4;
 
 // A fault of the condition records: the record (condition_record::k..., -1 none), the value's
 // place in it (0..3).
@@ -176,7 +179,8 @@ struct ConditionFault {
 
 // The first value of the condition records that the solver refuses (iord: the geometry): a value
 // that is not a finite number; an inner radius below 0 in a cylinder or sphere; an outer radius not
-// above the inner one; a start time beyond |TEND|; an output count NTSTEPS below 2 or above
+// above the inner one; a start time beyond |TEND|; |TEND| equal to the start time (nothing to
+// compute) or beyond kMaxEndTime; an output count NTSTEPS below 2 or above
 // kMaxOutputs, or an output interval -NTSTEPS (NTSTEPS < 0) that gives more than kMaxOutputs
 // outputs up to |TEND|; NMAX below 1; a step STEP or RSTEP below 0 or beyond |TEND|; a tolerance
 // ATOL or RTOL not above 0; a weight below 0. Both programs apply it: tavinp before it writes

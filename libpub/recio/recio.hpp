@@ -25,6 +25,7 @@ inline constexpr int kExitUnreadable = 2;   // a record that the program does no
 inline constexpr int kExitRefused = 3;      // the input holds a value or an index that the checks refuse
 inline constexpr int kExitWriteFailed = 4;  // a file could not be written or closed
 inline constexpr int kExitLocked = 5;       // the working folder is in use by another run
+inline constexpr int kExitNoMemory = 6;     // the run needs more memory than the machine gives
 
 // Writes out and closes every unit and ends the program with `status`. A unit that cannot be
 // written out ends it through write_failed instead.
@@ -225,6 +226,11 @@ bool close(int unit);
 // any unit fails; failed_unit() then names the last one).
 bool flush(int unit);
 bool flush_all();
+// False when `path` is a file on disk that must not be written: its permission bits let nobody
+// write it (so also a process that may write anything does not), or the process may not write
+// it. Such a file is kept as it stands: a write-out of a unit on it fails in the same way, with
+// `unit` and the reason kept as for a failed write-out (failed_unit, write_error).
+bool check_writable(int unit, const std::string& path);
 // The unit whose write-out failed last (-1 when none has), and why (write_error).
 int failed_unit();
 void rewind(int unit);

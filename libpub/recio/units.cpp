@@ -133,11 +133,24 @@ void reload(Unit& u) {
 
 bool write_out(Unit& u);
 
+constexpr const char* kReadOnly = "Permission denied (read-only file)";
+
+// A file that stands on disk and that the program must not write: one whose permission bits
+// let nobody write it (also for a process that may write anything), or that the process may
+// not write. A file rewritten whole would otherwise be replaced by the file aside.
+bool read_only(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 // Writes out the records not yet on disk; false when they could not be written whole (the
 // failure is kept in the registry). Then the file keeps what stood on disk before: a rewrite
 // leaves the old file in place, records written on are cut off again.
 bool flush_unit(Unit& u) {
   errno = 0;
+  if (u.kind == Kind::File && (u.rewrite || u.flushed != u.dropped + u.recs.size()) && read_only(u.path))
+    return failure(u.number, kReadOnly);
   if (write_out(u)) return true;
   return failure(u.number, errno != 0 ? std::strerror(errno) : "write error");
 }
@@ -354,6 +367,10 @@ int open(int unit, const std::string& path, OpenStatus status, OpenPosition posi
   if (status == OpenStatus::Old && !exists) return kError;
   if (status == OpenStatus::New && exists) return kError;
   if (exists && fs::is_directory(p, ec)) return kError;
+  if (status == OpenStatus::Replace && exists && read_only(p)) {
+    failure(unit, kReadOnly);
+    return kError;
+  }
   if (status == OpenStatus::Replace || status == OpenStatus::New || (!exists && !scratch)) {
     std::FILE* f = std::fopen(p.c_str(), "wb");
     if (!f) {
@@ -401,6 +418,8 @@ bool flush_all() {
 }
 
 int failed_unit() { return reg().failed; }
+
+bool check_writable(int unit, const std::string& path) { return !read_only(path) || failure(unit, kReadOnly); }
 
 std::string write_error() { return reg().reason; }
 

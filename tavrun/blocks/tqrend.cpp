@@ -23,14 +23,14 @@ LastOutput last_output = nullptr;
 
 void set_last_output(LastOutput f) { last_output = f; }
 
-void abnormal_end() {
+void abnormal_end(int status) {
   // An output that fails itself must not come back here.
   if (LastOutput f = last_output) {
     last_output = nullptr;
     f();
   }
   recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
-  recio::stop();
+  recio::stop(status);
 }
 
 void fatal(std::string_view message) {
@@ -105,7 +105,7 @@ void out_of_memory(long long bytes, long long available) {
   constexpr long long mb = 1024 * 1024;
   recio::write_wide(units::kListing, "(1H1,5X,'NOT ENOUGH MEMORY: THE RUN NEEDS',I8,' MB MORE, THE MACHINE GIVES',I8,' MB')",
                     (bytes + mb - 1) / mb, available / mb);
-  abnormal_end();
+  abnormal_end(recio::kExitNoMemory);
 }
 
 }  // namespace tavrun

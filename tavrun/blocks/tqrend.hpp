@@ -16,8 +16,8 @@ using LastOutput = void (*)();
 void set_last_output(LastOutput f);
 
 // Ends the run abnormally: the last output (once, when one is registered), then the record
-// "('0',3(/,32('+'),' ABNORMAL END ',32('+')))" on the listing; exit status 0.
-[[noreturn]] void abnormal_end();
+// "('0',3(/,32('+'),' ABNORMAL END ',32('+')))" on the listing; exit `status`.
+[[noreturn]] void abnormal_end(int status = recio::kExitNormal);
 
 // Writes `message` as a free-format line on the listing and ends the run abnormally.
 [[noreturn]] void fatal(std::string_view message);
@@ -36,13 +36,14 @@ void set_last_output(LastOutput f);
 // the address-space and data limits of the process.
 std::int64_t memory_available();
 
-// Ends the run abnormally when `bytes` more are needed than `available` (memory_available()).
+// Ends the run (out_of_memory) when `bytes` more are needed than `available` (memory_available()).
 void claim_memory(long long bytes, long long available = -1);
 
 // Ends a run that needs `bytes` more than the machine gives with its message.
 // `available` is memory_available() when negative; the record is "(1H1,5X,'NOT ENOUGH MEMORY:
 // THE RUN NEEDS',I8,' MB MORE, THE MACHINE GIVES',I8,' MB')" (counts in full), then the
-// abnormal end.
+// abnormal end with exit status 6 (recio::kExitNoMemory). Before the state exists (the estimate
+// of the start) no output is written.
 [[noreturn]] void out_of_memory(long long bytes, long long available = -1);
 
 }  // namespace tavrun

@@ -11,7 +11,8 @@ namespace tavrun {
 
 bool rewrite_unit(int unit, const std::function<void()>& write) {
   const std::string file = recio::unit_file(unit);
-  if (!recio::close(unit)) return false;
+  // A read-only file is not replaced by the renamed file aside.
+  if (!recio::check_writable(unit, file) || !recio::close(unit)) return false;
   const std::string aside = file + ".new";
   if (recio::open(unit, aside, recio::OpenStatus::Replace) != recio::kOk) return false;
   write();

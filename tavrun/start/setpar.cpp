@@ -12,6 +12,14 @@
 
 namespace tavrun {
 
+void band_widths(int npdei, int npdep, int nsi, int nso, int& ml, int& mu) {
+  ml = npdei - 1 + std::max({2 * npdep, npdei, nsi});
+  mu = npdei - 1 + std::max({2 * npdep, npdei, nso});
+  // The surface rows of a droplet take the evaporation flux, which the face between the first
+  // two gas points gives: the band reaches to the end of the second gas point.
+  if (npdep > 0) mu = std::max(mu, npdep - 1 + nsi + 2 * npdei);
+}
+
 void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, int& neqg, int nsi, int nso, int& neqp,
             int nspecp, int& neq, int& ngridin, int ndifg, int bflag, int ndifp, int& ml, int& mu,
             std::span<const int> info, int* ipar, int& nzc, int& nzv) {
@@ -26,11 +34,7 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
     IPAR(kIparNspec) = nspec;
     IPAR(kIparNsi) = nsi;
     IPAR(kIparNso) = nso;
-    ml = npdei - 1 + std::max({2 * npdep, npdei, nsi});
-    mu = npdei - 1 + std::max({2 * npdep, npdei, nso});
-    // The surface rows of a droplet take the evaporation flux, which the face between the first
-    // two gas points gives: the band reaches to the end of the second gas point.
-    if (npdep > 0) mu = std::max(mu, npdep - 1 + nsi + 2 * npdei);
+    band_widths(npdei, npdep, nsi, nso, ml, mu);
   }
   IPAR(kIparNgrid) = ngrid;
   IPAR(kIparNeqg) = neqg;

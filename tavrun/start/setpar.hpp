@@ -23,6 +23,9 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
             int nspecp, int& neq, int& ngridin, int ndifg, int bflag, int ndifp, int& ml, int& mu,
             std::span<const int> info, int* ipar, int& nzc, int& nzv);
 
+// Band widths ml, mu of the equation system (as setpar sets them with mode 0).
+void band_widths(int npdei, int npdep, int nsi, int nso, int& ml, int& mu);
+
 // Option words iopt (pub::ExintOpt), tolerance vector atol and step sizes of the extrapolation
 // integrator. mode 0 at start, 1 after a regrid (keeps iopt, h and hmax), 2 re-arms the print
 // level (word ExintOpt::kPrint) only; any other mode stops with " wrong option for setlim".

@@ -89,7 +89,7 @@ TEST_F(Capacity, MoreMemoryThanTheMachineGivesEndsTheRun) {
         recio::open(units::kListing, "listing.txt");
         claim_memory(2048 * mb + 1, 1536 * mb);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(recio::kExitNoMemory), "");
   const std::string listing = testsupport::slurp("listing.txt");
   EXPECT_NE(listing.find("NOT ENOUGH MEMORY: THE RUN NEEDS    2049 MB MORE, THE MACHINE GIVES    1536 MB"),
             std::string::npos)
@@ -101,7 +101,7 @@ TEST_F(Capacity, MoreMemoryThanTheMachineGivesEndsTheRun) {
         recio::open(units::kListing, "wide.txt");
         out_of_memory(123456789 * mb, 0);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(recio::kExitNoMemory), "");
   EXPECT_NE(testsupport::slurp("wide.txt").find("THE RUN NEEDS123456789 MB MORE, THE MACHINE GIVES       0 MB"),
             std::string::npos);
 }

@@ -355,6 +355,41 @@ TEST_F(Units, FailedAppendCutsItsRecordsOff) {
   EXPECT_EQ(slurp("fort.23"), "first\nsecond\n");
 }
 
+// A file whose permission bits let nobody write it is neither replaced nor written on, also by
+// a process that may write anything (the test runs as root in CI).
+TEST_F(Units, ReadOnlyFileIsKeptAsItStands) {
+  namespace fs = std::filesystem;
+  constexpr const char* kReadOnly = "Permission denied (read-only file)";
+  spit("fort.26", "old\n");
+  fs::permissions("fort.26", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(recio::check_writable(26, "fort.26"));
+  EXPECT_EQ(recio::failed_unit(), 26);
+  EXPECT_EQ(recio::write_error(), kReadOnly);
+  EXPECT_EQ(recio::open(27, "fort.26", recio::OpenStatus::Replace), recio::kError);
+  // rewritten whole from its first record
+  recio::rewind(26);
+  recio::write_record(26, "new");
+  EXPECT_FALSE(recio::close(26));
+  EXPECT_EQ(recio::write_error(), kReadOnly);
+  // written on
+  recio::append(26);
+  recio::write_record(26, "more");
+  EXPECT_FALSE(recio::close(26));
+  EXPECT_EQ(slurp("fort.26"), "old\n");
+  EXPECT_FALSE(fs::exists("fort.26.new"));
+  // read as it stands
+  std::string rec;
+  EXPECT_EQ(recio::read_record(26, rec), recio::kOk);
+  EXPECT_EQ(rec, "old");
+  EXPECT_TRUE(recio::close(26));
+  // a device behind the name is not a file on disk
+  fs::create_symlink("/dev/null", "null.txt");
+  EXPECT_TRUE(recio::check_writable(27, "null.txt"));
+  EXPECT_TRUE(recio::check_writable(27, "missing.txt"));
+  fs::permissions("fort.26", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_TRUE(recio::check_writable(26, "fort.26"));
+}
+
 TEST_F(Units, StopEndsWithStatus4WhenAUnitCannotBeWrittenOut) {
   std::filesystem::create_symlink("/dev/full", "full.txt");
   EXPECT_EXIT(

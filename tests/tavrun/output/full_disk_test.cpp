@@ -106,11 +106,13 @@ TEST_F(FullDisk, ResultTables) {
 TEST_F(FullDisk, ProfileBlocksOfTheRunFile) {
   prepare();
   const rlim_t limit = runfile.size() + 100;
+  // The signal as the shell leaves it: the solver itself turns the limit into a failed write.
   const testsupport::Ended e = solve("/dev/null", [limit] {
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);
     const rlimit r{limit, limit};
     setrlimit(RLIMIT_FSIZE, &r);
   });
+  EXPECT_EQ(e.signal, 0);
   EXPECT_EQ(e.status, 4);
   EXPECT_NE(testsupport::slurp("error.txt").find(" ABNORMAL END: WRITE ERROR ON UNIT   3 (fort.3): File too large"),
             std::string::npos)
@@ -137,6 +139,30 @@ TEST_F(FullDisk, RestartBlock) {
   EXPECT_EQ(blocks(stored), 3);  // the outputs of the first pass
   EXPECT_EQ(stored.substr(stored.size() - 81), "<" + std::string(79, ' ') + "\n");
   EXPECT_EQ(steps(testsupport::slurp("fort.87")), 3);
+}
+
+// Read-only files the run writes are refused as a full disk is, also for a process that may write
+// anything: the restart block (rewritten whole), the result table and the run file (written on).
+TEST_F(FullDisk, ReadOnlyFiles) {
+  for (const char* file : {"fort.29", "fort.87", "fort.3"}) {
+    SCOPED_TRACE(file);
+    prepare();
+    if (!fs::exists(file)) testsupport::spit(file, "an earlier file\n");
+    const std::string before = testsupport::slurp(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const testsupport::Ended e = solve();
+    EXPECT_EQ(e.status, 4);
+    const int unit = std::stoi(std::string(file).substr(5));
+    char number[8];
+    std::snprintf(number, sizeof number, "%4d", unit);
+    const std::string message = std::string(" ABNORMAL END: WRITE ERROR ON UNIT") + number + " (" + file +
+                                "): Permission denied (read-only file)";
+    EXPECT_NE(testsupport::slurp("error.txt").find(message), std::string::npos) << testsupport::slurp("error.txt");
+    EXPECT_EQ(testsupport::slurp("listing.txt").find(kNormal), std::string::npos);
+    EXPECT_EQ(testsupport::slurp(file), before);
+    EXPECT_FALSE(fs::exists(std::string(file) + ".new"));
+    for (const auto& f : fs::directory_iterator(dir())) fs::remove_all(f.path());
+  }
 }
 
 // Store option 2: the profile file written aside cannot be written; the file it would replace
