@@ -223,6 +223,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(project, signal, this, &MainWindow::updateTitle);
   connect(project, &Project::dataUpdated, this, &MainWindow::updateTitle);
   connect(starter, &Starter::historyChanged, this, &MainWindow::fillRecentMenu);
+  connect(project, &Project::optionValuesRead, this, &MainWindow::updateRunState);
+  connect(undoAct, &QAction::triggered, project, &Project::undo);
+  connect(redoAct, &QAction::triggered, project, &Project::redo);
+  connect(project, &Project::historyChanged, this, [this] {
+    undoAct->setEnabled(project->canUndo());
+    redoAct->setEnabled(project->canRedo());
+  });
   fillRecentMenu();
 }
 
@@ -274,6 +281,9 @@ void MainWindow::createActions() {
                    nullptr, 0, true);
   newAct = make(tr_("PRJ_NEW0"), tr_("PRJ_NEW1"), nullptr, "Ctrl+N", 0, true);
   helpAct = make(tr_("HELP_STEPS0"), tr_("HELP_STEPS1"), nullptr, "F1", 0, true);
+  undoAct = make(tr_("UNDO"), tr_("UNDO"), nullptr, "Ctrl+Z", 0, false);
+  redoAct = make(tr_("REDO"), tr_("REDO"), nullptr, "Ctrl+Shift+Z", 0, false);
+  redoAct->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
   // The run commands lie in no menu; on the window their shortcuts work.
   addAction(runAct);
   addAction(runProfilesAct);
@@ -303,6 +313,9 @@ void MainWindow::createMenus() {
   menu->addAction(exportAct);
   menu->addSeparator();
   menu->addAction(exitAct);
+  QMenu* edit = menuBar()->addMenu(tr_("EDIT_MENU"));
+  edit->addAction(undoAct);
+  edit->addAction(redoAct);
   QMenu* help = menuBar()->addMenu(tr_("HELP_MENU"));
   help->addAction(helpAct);
   help->addAction(aboutAct);

@@ -70,6 +70,8 @@ class MainWindow : public QMainWindow {
   QAction* setDirAct = nullptr;
   QAction* newAct = nullptr;    // shows the schemes a new project starts from
   QAction* helpAct = nullptr;   // the first steps
+  QAction* undoAct = nullptr;   // undo and redo of option changes and keyword text edits
+  QAction* redoAct = nullptr;
   QMenu* recentMenu = nullptr;  // the recent project files
   QLabel* runState = nullptr;   // the state of the run, in the status bar
   Settings* settings = nullptr;

@@ -257,7 +257,9 @@ OptionCombo::OptionCombo(OOption* option, QString* rec, QWidget* parent)
 void OptionCombo::onChange() {
   if (!rec) return;
   const QString value = currentIndex() < 0 ? option->defaultValue : currentData().toString();
-  if (value != *rec) *rec = value;
+  if (value == *rec) return;
+  *rec = value;
+  emit edited();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,7 +285,8 @@ OptionField::OptionField(OOption* option, QWidget* parent) : QLineEdit(parent), 
   check();
 }
 
-QString OptionField::problem() const { return option->valueProblem(text()); }
+// A decimal comma is taken as the point.
+QString OptionField::problem() const { return option->valueProblem(withDecimalPoint(text())); }
 
 void OptionField::check() {
   const QString why = problem();
@@ -300,15 +303,15 @@ void OptionField::check() {
 
 void OptionField::onChange() {
   if (!rec) return;
-  const QString t = text().trimmed();
+  const QString t = withDecimalPoint(text()).trimmed();
   if (t == *rec) return;
   // A valid number in the keyword file's notation; anything else as typed, marked, and refused
   // by a run.
   double value = 0.0;
-  if (problem().isEmpty() && parseKeywordNumber(t, &value))
-    *rec = QString::number(value, 'e', 4);
-  else
-    *rec = t;
+  const QString stored = problem().isEmpty() && parseKeywordNumber(t, &value) ? QString::number(value, 'e', 4) : t;
+  if (stored == *rec) return;
+  *rec = stored;
+  emit edited();
 }
 
 void OptionField::focusInEvent(QFocusEvent* event) { QLineEdit::focusInEvent(event); }

@@ -77,6 +77,10 @@ class OptionCombo : public QComboBox {
   OOption* option = nullptr;  // not owned
   QString* rec = nullptr;     // the value text written on a choice; not owned, null: none
 
+ signals:
+  // The value text changed.
+  void edited();
+
  private slots:
   void onChange();
 };
@@ -98,6 +102,10 @@ class OptionField : public QLineEdit {
 
   OOption* option = nullptr;  // not owned
   QString* rec = nullptr;     // not owned, null: none
+
+ signals:
+  // The value text changed (not only the text shown).
+  void edited();
 
  protected:
   void focusInEvent(QFocusEvent* event) override;

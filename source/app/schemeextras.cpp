@@ -1,10 +1,13 @@
 #include "app/schemeextras.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "model/keywordtext.h"
 #include "model/scheme.h"
 #include "model/translation.h"
 #include "widgets/textsync.h"
@@ -23,7 +26,48 @@ SchemeExtras::SchemeExtras(QWidget* parent) : QWidget(parent) {
   auto* box = new QVBoxLayout(this);
   box->addWidget(note);
   box->addWidget(tabs);
+  columns = new QLabel;
+  columns->setWordWrap(true);
+  columns->hide();
+  box->insertWidget(1, columns);
   connect(tabs, &QTabWidget::currentChanged, this, &SchemeExtras::_showNote);
+}
+
+// The value fields of the blocks the options write, shaded where the preprocessor reads them; an
+// entry whose value it would misread in red, the first such named below the note.
+void SchemeExtras::_markFields() {
+  QTextEdit* edit = nullptr;
+  for (const SESources& s : std::as_const(sources))
+    if (s.id == QLatin1String(kKeywordText)) edit = s.edit;
+  if (!edit) return;
+  QList<QTextEdit::ExtraSelection> selections;
+  QStringList problems;
+  QTextDocument* doc = edit->document();
+  for (const keywordtext::FieldMark& mark : keywordtext::fieldMarks(edit->toPlainText())) {
+    const QTextBlock line = doc->findBlockByNumber(mark.line);
+    if (!line.isValid()) continue;
+    QTextEdit::ExtraSelection field;
+    field.cursor = QTextCursor(line);
+    const int length = line.length() - 1;
+    const bool bad = !mark.problem.isEmpty();
+    const int from = qMin(mark.from, length);
+    const int to = bad ? length : qMin(mark.from + mark.width, length);
+    field.cursor.setPosition(line.position() + from);
+    field.cursor.setPosition(line.position() + to, QTextCursor::KeepAnchor);
+    field.format.setBackground(bad ? QColor(0xff, 0xb0, 0xb0) : QColor(0xdd, 0xee, 0xff));
+    if (bad) {
+      field.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+      field.format.setUnderlineColor(Qt::red);
+      problems << translator.translate(QStringLiteral("FIELD_LINE"))
+                      .replace(QLatin1String("%LINE"), QString::number(mark.line + 1))
+                      .replace(QLatin1String("%WHY"), mark.problem);
+    }
+    selections << field;
+  }
+  edit->setExtraSelections(selections);
+  columns->setText(problems.isEmpty() ? translator.translate(QStringLiteral("FIELD_LEGEND"))
+                                      : problems.join(QLatin1Char('\n')));
+  columns->setStyleSheet(problems.isEmpty() ? QString() : QStringLiteral("QLabel { color: #c00000; }"));
 }
 
 void SchemeExtras::_showNote() {
@@ -32,6 +76,7 @@ void SchemeExtras::_showNote() {
   for (const SESources& s : std::as_const(sources))
     if (i >= 0 && s.edit == tabs->widget(i)) keyword = s.id == QLatin1String(kKeywordText);
   note->setVisible(keyword);
+  columns->setVisible(keyword);
 }
 
 SchemeExtras::~SchemeExtras() {
@@ -40,12 +85,13 @@ SchemeExtras::~SchemeExtras() {
 }
 
 void SchemeExtras::setScheme(Scheme* newScheme) {
-  if (scheme) disconnect(scheme, &Scheme::extrasChanged, this, &SchemeExtras::schemeChanged);
+  if (scheme) disconnect(scheme, nullptr, this, nullptr);
   scheme = newScheme;
   saveData();
   clear();
   if (scheme) {
     connect(scheme, &Scheme::extrasChanged, this, &SchemeExtras::schemeChanged);
+    connect(scheme, &Scheme::textsReplaced, this, &SchemeExtras::updateData);
     schemeChanged();
   }
 }
@@ -72,23 +118,51 @@ void SchemeExtras::addSource(QString* target, QString name, bool readOnly, QStri
   edit->setFont(font);
   edit->setLineWrapMode(QTextEdit::NoWrap);
   edit->setReadOnly(readOnly);
+  // Undo and redo of an editable text are the window's, over option changes and text edits alike.
+  if (!readOnly) {
+    edit->setUndoRedoEnabled(false);
+    edit->installEventFilter(this);
+  }
   connect(edit, &QTextEdit::textChanged, this, &SchemeExtras::saveData);
-  sources.append(SESources{id, name, target, edit});
+  if (id == QLatin1String(kKeywordText)) {
+    connect(edit, &QTextEdit::textChanged, this, &SchemeExtras::_markFields);
+  }
+  sources.append(SESources{id, name, target, edit, edit->toPlainText()});
   tabs->addTab(edit, name);
+  if (id == QLatin1String(kKeywordText)) _markFields();
 }
 
 void SchemeExtras::saveData() {
   if (!scheme || updating) return;
-  for (const SESources& s : std::as_const(sources)) {
-    *s.target = s.edit->toPlainText();
-    scheme->setUnsaved();
+  for (SESources& s : sources) {
+    const QString text = s.edit->toPlainText();
+    if (text == s.shown || text == *s.target) continue;
+    s.shown = text;
+    if (!s.id.isEmpty()) {
+      scheme->editExtra(s.id, text);
+    } else {
+      *s.target = text;
+      scheme->setUnsaved();
+    }
   }
+}
+
+bool SchemeExtras::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Not taken by the editor: the shortcut goes on to the window's action.
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void SchemeExtras::updateData() {
   if (!scheme) return;
   updating = true;
-  for (const SESources& s : std::as_const(sources)) setTextKeepingCursor(s.edit, *s.target);
+  for (SESources& s : sources) {
+    setTextKeepingCursor(s.edit, *s.target);
+    s.shown = s.edit->toPlainText();
+  }
   updating = false;
 }
 
@@ -97,6 +171,7 @@ void SchemeExtras::clear() {
   for (const SESources& s : std::as_const(sources)) delete s.edit;
   sources.clear();
   note->hide();
+  columns->hide();
 }
 
 void SchemeExtras::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,8 @@
 // The page "Files": one tab per visible named text of the project, read-only unless the text is
 // editable; edits are written back into the texts at once. Above the keyword text a note says
-// which of its parts the Options page writes and that the rest is kept as edited.
+// which of its parts the Options page writes and that the rest is kept as edited; in those parts
+// the value fields are shaded where the preprocessor reads them, and a value outside its field is
+// marked red and named.
 #ifndef SCHEMEEXTRAS_H
 #define SCHEMEEXTRAS_H
 
@@ -19,6 +21,7 @@ struct SESources {
   QString name;
   QString* target = nullptr;
   QTextEdit* edit = nullptr;
+  QString shown;  // the editor's text as last filled in or written back: no edit while it is the same
 };
 
 class SchemeExtras : public QWidget {
@@ -33,12 +36,13 @@ class SchemeExtras : public QWidget {
   void addSource(QString* target, QString name, bool readOnly, QString id = QString());
 
   QTabWidget* tabs = nullptr;
-  QLabel* note = nullptr;  // shown with the keyword text
+  QLabel* note = nullptr;     // shown with the keyword text
+  QLabel* columns = nullptr;  // the fields' legend, or the entries whose values lie outside them
   QVector<SESources> sources;
   Scheme* scheme = nullptr;  // not owned
 
  public slots:
-  // Writes every editor into its text and marks the scheme unsaved once per tab.
+  // Writes every editor whose text differs into its text, marking the scheme unsaved.
   void saveData();
   // Shows the texts changed meanwhile in their editors.
   void updateData();
@@ -47,6 +51,7 @@ class SchemeExtras : public QWidget {
   void schemeChanged();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -54,6 +59,8 @@ class SchemeExtras : public QWidget {
  private:
   // Shows the note while the keyword text is the current tab.
   void _showNote();
+  // Marks the value fields of the keyword text's entries and the values outside them.
+  void _markFields();
 
   bool updating = false;  // editors are being refilled: nothing is written back
 };

@@ -1,6 +1,9 @@
 #include "app/settings.h"
 
 #include <QDebug>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -8,6 +11,7 @@
 #include "app/optionfiles.h"
 #include "app/runinputs.h"
 #include "model/project.h"
+#include "model/translation.h"
 
 Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project(project) {
   if (!project) {
@@ -40,6 +44,7 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   box->addWidget(splitter);
 
   connect(project, &Project::dataUpdated, this, &Settings::updateData);
+  connect(project, &Project::optionValuesRead, this, &Settings::showValues);
 }
 
 Settings::~Settings() {
@@ -131,15 +136,44 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
     auto* combo = new OptionCombo(option, &node->value);
     combo->setEnabled(node->enabled);
     tree->setItemWidget(item, 1, combo);
-    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), project, &Scheme::setUnsaved);
-    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), project,
-            &Scheme::optionsChanged);
+    connect(combo, &OptionCombo::edited, this, &Settings::optionEdited);
   } else if (option->type == 2) {
     auto* field = new OptionField(option, &node->value);
     tree->setItemWidget(item, 1, field);
     field->setEnabled(node->enabled);
-    connect(field, &QLineEdit::editingFinished, project, &Scheme::setUnsaved);
-    connect(field, &QLineEdit::editingFinished, project, &Scheme::optionsChanged);
+    connect(field, &OptionField::edited, this, &Settings::optionEdited);
   }
   return item;
+}
+
+void Settings::optionEdited() {
+  // Blocks of the keyword text edited by hand beyond what the tree holds: rewriting them loses
+  // those edits, so the user is asked first; Cancel takes the change back.
+  if (!project->handEditedBlocks.isEmpty()) {
+    QMessageBox box;
+    box.setText(translator.translate(QStringLiteral("HAND_EDITED"))
+                    .replace(QLatin1String("%BLOCKS"), project->handEditedBlocks.join(QStringLiteral(", "))));
+    box.setInformativeText(translator.translate(QStringLiteral("HAND_EDITED_INFO")));
+    QPushButton* rewrite = box.addButton(translator.translate(QStringLiteral("REWRITE")), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() != rewrite) {
+      project->revertEdit();
+      return;
+    }
+  }
+  project->setUnsaved();
+  emit project->optionsChanged();
+  project->noteEdit();
+}
+
+void Settings::showValues() {
+  for (QWidget* w : std::as_const(tree->widgets)) {
+    const QSignalBlocker quiet(w);
+    if (auto* field = qobject_cast<OptionField*>(w); field && field->rec)
+      field->setText(*field->rec);
+    else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec && combo->findData(*combo->rec) >= 0)
+      combo->setCurrentIndex(combo->findData(*combo->rec));
+  }
 }

@@ -1,5 +1,6 @@
 // The page "Options": the project's option tree with a menu or a number field per option; every
-// edit marks the project unsaved and regenerates its keyword text. A project without option nodes
+// edit marks the project unsaved and regenerates its keyword text (asking first when blocks of it
+// were edited by hand beyond what the tree holds), and values read back from the text are shown. A project without option nodes
 // shows the whole catalogue and its file texts instead.
 #ifndef SETTINGS_H
 #define SETTINGS_H
@@ -38,6 +39,10 @@ class Settings : public QWidget {
 
  public slots:
   void updateData();
+  // An editor of the tree changed its value: the keyword text follows.
+  void optionEdited();
+  // The editors show the values of the tree again (after a read-back, undo or redo).
+  void showValues();
 
  signals:
   void dataChanged();

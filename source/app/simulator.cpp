@@ -1,5 +1,6 @@
 #include "app/simulator.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
@@ -162,6 +163,8 @@ void Simulator::onFinished() {
   if (project->wasSimulationSuccessful()) {
     progress->setMaximum(1000);
     progress->setValue(1000);
+    // A box already open (a prompt of the window) follows the run itself: none goes over it.
+    if (QApplication::activeModalWidget()) return;
     QMessageBox box;
     box.setText(QStringLiteral("Simulation Successful!"));
     box.setInformativeText(QStringLiteral("You may want to go to the Graphs and check the results."));
@@ -196,10 +199,17 @@ void Simulator::onFailed() {
   }
   progress->setMaximum(1000);
   progress->setValue(0);
+  if (QApplication::activeModalWidget()) return;
   QMessageBox box;
-  box.setText(QStringLiteral("Simulation Failed!"));
-  box.setInformativeText(
-      QStringLiteral("Please check Settings and refer to the TavInp and TavRun console output."));
+  if (!project->refusal.isEmpty()) {
+    // No program ran: the reason itself.
+    box.setText(tr_("RUN_NOT_STARTED"));
+    box.setInformativeText(project->refusal);
+  } else {
+    box.setText(QStringLiteral("Simulation Failed!"));
+    box.setInformativeText(
+        QStringLiteral("Please check Settings and refer to the TavInp and TavRun console output."));
+  }
   box.setIconPixmap(QPixmap(QStringLiteral(":/images/cancel.png")));
   box.exec();
 }

@@ -303,30 +303,47 @@ void Starter::_writeTo(const QString& target, bool chosen) {
 
 bool Starter::releaseProject() {
   if (!project) return false;
-  const bool running = project->status == Project::Running || project->status == Project::Paused;
+  const auto isRunning = [this] {
+    return project->status == Project::Running || project->status == Project::Paused;
+  };
   const bool named = !project->name.isEmpty();
-  if (!running && (project->saved || !named)) return true;
+  if (!isRunning() && (project->saved || !named)) return true;
   QMessageBox box;
-  if (running) {
+  QPushButton* keep = nullptr;
+  if (isRunning()) {
     box.setText(tr_("RUN_GOING_ON"));
     box.setInformativeText(tr_("RUN_GOING_ON_INFO"));
+    if (named && project->hasStoredResults()) keep = box.addButton(tr_("KEEP_EARLIER"), QMessageBox::AcceptRole);
   } else {
     box.setText(QStringLiteral("The project has been modified."));
     box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
   }
   box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-  box.setDefaultButton(running ? QMessageBox::Cancel : QMessageBox::Save);
-  const int answer = box.exec();
-  if (answer == QMessageBox::Cancel) return false;
+  box.setDefaultButton(isRunning() ? QMessageBox::Cancel : QMessageBox::Save);
+  // A run that ends while the box is open: the box says so instead of a second box over it.
+  const QMetaObject::Connection ended = connect(project, &Project::statusChanged, &box, [&] {
+    if (isRunning()) return;
+    box.setText(tr_("RUN_ENDED"));
+    box.setInformativeText(tr_("RUN_ENDED_INFO"));
+    if (keep) keep->hide();
+  });
+  box.exec();
+  disconnect(ended);
+  const bool keepEarlier = keep && box.clickedButton() == keep;
+  const int answer = keepEarlier ? int(QMessageBox::Save) : box.standardButton(box.clickedButton());
+  if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) return false;
   if (answer == QMessageBox::Save) {
     // The file is chosen while the run still goes on: a cancelled dialog leaves it running.
     const QString target = named ? _saveTarget(false) : QString();
     if (named && target.isEmpty()) return false;
-    if (running) stopRun(project);
+    if (isRunning()) {
+      project->keepEarlierResults = keepEarlier;
+      stopRun(project);
+    }
     if (named) _writeTo(target, target != project->dataFile);
     return !named || project->saved;
   }
-  if (running) stopRun(project);
+  stopRun(project);
   return true;
 }
 

@@ -4,6 +4,10 @@
 #include <QStringRef>
 
 #include <cmath>
+#include <string>
+
+#include "model/translation.h"
+#include "recio/recio.hpp"
 
 namespace keywordtext {
 
@@ -152,6 +156,89 @@ QString realField(const QString& value, int width) {
     if (t.size() <= width) return t;
   }
   return v.left(width);
+}
+
+Layout layoutOf(Kind kind) {
+  switch (kind) {
+    case Kind::Options:
+      return {10, 7, 6, 6, 3, -1};  // (7(A6,I3,1X))
+    case Kind::Boundary:
+      return {0, 1, 8, 9, 10, 2};  // (2A4,1X,E10.2,...)
+    case Kind::Conditions:
+      break;
+  }
+  return {0, 1, 4, 5, 10, 3};  // (A4,1X,E10.3)
+}
+
+QVector<Entry> entriesOf(const QStringList& lines, Kind kind) {
+  const Layout layout = layoutOf(kind);
+  QVector<Entry> entries;
+  for (int l = 0; l < lines.size(); ++l) {
+    const QString& line = lines.at(l);
+    if (isComment(line) || line.trimmed().isEmpty()) continue;
+    const int width = layout.entryWidth > 0 ? layout.entryWidth : qMax(line.size(), 1);
+    for (int k = 0; k < layout.perLine && k * width < line.size(); ++k) {
+      const QString piece = line.mid(k * width, width);
+      Entry entry;
+      entry.name = piece.left(layout.nameWidth).trimmed();
+      entry.value = piece.mid(layout.valueFrom, layout.valueWidth).trimmed();
+      entry.spill = piece.mid(layout.valueFrom + layout.valueWidth).trimmed();
+      entry.text = piece.mid(layout.valueFrom).trimmed();
+      if (kind == Kind::Options) {
+        if (entry.spill == QLatin1String("/")) entry.spill.clear();
+        if (entry.text.endsWith(QLatin1Char('/'))) entry.text = entry.text.chopped(1).trimmed();
+      }
+      entry.line = l;
+      entry.column = k * width;
+      if (entry.name.isEmpty() && entry.value.isEmpty()) continue;
+      entries.append(entry);
+    }
+  }
+  return entries;
+}
+
+bool readField(const QString& field, Kind kind, double* value) {
+  const Layout layout = layoutOf(kind);
+  const std::string text = field.trimmed().rightJustified(layout.valueWidth).toStdString();
+  if (layout.decimals < 0) {
+    int n = 0;
+    if (recio::read_str(text, "(I3)", n) != recio::kOk) return false;
+    if (value) *value = n;
+    return true;
+  }
+  const std::string format = "(E" + std::to_string(layout.valueWidth) + "." + std::to_string(layout.decimals) + ")";
+  double d = 0.0;
+  if (recio::read_str(text, format, d) != recio::kOk || !std::isfinite(d)) return false;
+  if (value) *value = d;
+  return true;
+}
+
+QString entryProblem(const Entry& entry, Kind kind) {
+  const Layout layout = layoutOf(kind);
+  const auto tr = [](const char* tag) { return translator.translate(QString::fromLatin1(tag)); };
+  const QString first = QString::number(entry.column + layout.valueFrom + 1);
+  const QString last = QString::number(entry.column + layout.valueFrom + layout.valueWidth);
+  if (!entry.spill.isEmpty())
+    return tr("FIELD_SPILL").replace(QLatin1String("%FIRST"), first).replace(QLatin1String("%LAST"), last);
+  if (!readField(entry.value, kind, nullptr))
+    return tr("FIELD_UNREADABLE").replace(QLatin1String("%FIRST"), first).replace(QLatin1String("%LAST"), last);
+  if (layout.decimals >= 0 && !entry.value.isEmpty() && !entry.value.contains(QLatin1Char('.')))
+    return tr("FIELD_NO_POINT");
+  return QString();
+}
+
+QVector<FieldMark> fieldMarks(const QString& text) {
+  const QStringList lines = linesOf(text);
+  QVector<FieldMark> marks;
+  for (const OwnedBlock& block : kOwnedBlocks) {
+    const int heading = headingAt(lines, QString::fromLatin1(block.title));
+    if (heading < 0) continue;
+    const int end = endAt(lines, heading);
+    const Layout layout = layoutOf(block.kind);
+    for (const Entry& e : entriesOf(lines.mid(heading + 1, end - heading - 1), block.kind))
+      marks.append({heading + 1 + e.line, e.column + layout.valueFrom, layout.valueWidth, entryProblem(e, block.kind)});
+  }
+  return marks;
 }
 
 }  // namespace keywordtext

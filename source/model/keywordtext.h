@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace keywordtext {
 
@@ -44,6 +45,61 @@ bool setEntry(QString& text, Side side, const QString& name, const QString& numb
 // decimal point with implied decimals, so one is always written; a number too long for the field
 // is written with fewer digits, never cut. Texts that are no number are cut to the field.
 QString realField(const QString& value, int width);
+
+// The blocks whose entries the option tree writes, and the fields of their lines as the
+// preprocessor reads them (columns from 0).
+enum class Kind { Options, Boundary, Conditions };
+struct Layout {
+  int entryWidth;  // an entry's columns; 0: one entry a line
+  int perLine;
+  int nameWidth;   // the name from the entry's first column
+  int valueFrom;   // the value field within the entry
+  int valueWidth;
+  int decimals;    // implied decimals of a number without a decimal point; -1: an integer field
+};
+Layout layoutOf(Kind kind);
+
+// The blocks the option tree writes, with the kind of their lines.
+struct OwnedBlock {
+  const char* title;
+  Kind kind;
+};
+inline constexpr OwnedBlock kOwnedBlocks[] = {
+    {"OPTIONS", Kind::Options},
+    {"Left boundary", Kind::Boundary},
+    {"Right boundary", Kind::Boundary},
+    {"Conditions", Kind::Conditions},
+};
+
+// One entry of such a block: its name (blanks at the end removed), its value field (trimmed),
+// what stands beyond the value field up to the next entry (trimmed), and where the line's entry
+// starts (line within the block, column).
+struct Entry {
+  QString name;
+  QString value;
+  QString spill;
+  QString text;  // everything from the value field's first column on, trimmed (what was meant)
+  int line = 0;
+  int column = 0;
+};
+// The entries of the lines of a block (blockLines); comment lines, blank lines and blank fillers
+// are skipped.
+QVector<Entry> entriesOf(const QStringList& lines, Kind kind);
+// The number of a value field as the preprocessor reads it (blank: 0); false when it cannot.
+bool readField(const QString& field, Kind kind, double* value);
+// What is wrong with an entry as the preprocessor would read it (a value beyond its field, a
+// number it cannot read or reads with implied decimals); empty when nothing.
+QString entryProblem(const Entry& entry, Kind kind);
+
+// The value field of an entry of those blocks in a text: its line (from 0), first column (from 0)
+// and width, and what is wrong with the entry (empty when nothing).
+struct FieldMark {
+  int line = 0;
+  int from = 0;
+  int width = 0;
+  QString problem;
+};
+QVector<FieldMark> fieldMarks(const QString& text);
 
 }  // namespace keywordtext
 

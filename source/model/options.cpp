@@ -54,6 +54,14 @@ bool parseKeywordNumber(const QString& text, double* value) {
   return true;
 }
 
+QString withDecimalPoint(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.count(QLatin1Char(',')) != 1 || t.contains(QLatin1Char('.'))) return text;
+  QString pointed = t;
+  pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+  return parseKeywordNumber(pointed, nullptr) ? pointed : text;
+}
+
 QString OOption::valueProblem(const QString& value) const {
   const QString v = value.trimmed();
   if (type != 2) return QString();
@@ -62,6 +70,8 @@ QString OOption::valueProblem(const QString& value) const {
   double d = 0.0;
   if (!parseKeywordNumber(v, &d)) {
     if (v.isEmpty()) return translator.translate(QStringLiteral("VALUE_EMPTY"));
+    if (withDecimalPoint(v) != v)
+      return translator.translate(QStringLiteral("VALUE_COMMA")).replace(QLatin1String("%VALUE"), v);
     return translator.translate(QStringLiteral("VALUE_NO_NUMBER")).replace(QLatin1String("%VALUE"), v);
   }
   double bound = 0.0;
@@ -198,6 +208,8 @@ int Options::readOption(QDomNode& node, OOption& option) {
       option.inputMask = content(child);
     } else if (tag == QLatin1String("minimum")) {
       option.minimum = content(child).trimmed();
+      // exclusive="yes": only numbers above the minimum (a temperature above 0 K).
+      option.minimumExcluded = child.toElement().attribute(QStringLiteral("exclusive")).toLower() == QLatin1String("yes");
     } else if (tag == QLatin1String("maximum")) {
       option.maximum = content(child).trimmed();
     } else if (tag == QLatin1String("value")) {

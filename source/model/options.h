@@ -49,6 +49,10 @@ struct OOption {
   QString rangeText() const;
 };
 
+// A number typed with a decimal comma ("700,5") written with the point ("700.5"); any other text
+// as it is.
+QString withDecimalPoint(const QString& text);
+
 // A number as the keyword file writes it ("2.", "-1.5E-03", "4.0D-3"); false when the text is
 // none or not finite.
 bool parseKeywordNumber(const QString& text, double* value);

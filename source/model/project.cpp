@@ -95,6 +95,7 @@ Project::Project(Options* options, QObject* parent) : Scheme(options, parent) {
           Qt::QueuedConnection);
   connect(process, &QProcess::readyRead, this, &Project::procReadRead, Qt::QueuedConnection);
   connect(this, &Scheme::optionsChanged, this, &Project::generateFiles);
+  connect(this, &Scheme::textEdited, this, &Project::_textEdited);
 }
 
 Project::~Project() {
@@ -116,6 +117,7 @@ void Project::newProject() {
     for (const OOption& option : group.options)
       addOption(options->getOption(option.name), node, nullptr, true);
   }
+  _resetHistory();
   _setSaved(true);
   emit dataUpdated();
 }
@@ -128,7 +130,11 @@ void Project::_takeScheme(Scheme* scheme, bool generate) {
   if (!hasExtra(QStringLiteral("OUTPUT_DATA"))) addExtra(QStringLiteral("OUTPUT_DATA"), QString());
   const QString inpId = QStringLiteral("CUSTOM_INP");
   const SchemeExtra* inp = hasExtra(inpId) ? getExtra(inpId) : nullptr;
-  if (generate || !inp || inp->text.isEmpty()) generateFiles();
+  if (generate || !inp || inp->text.isEmpty())
+    generateFiles();
+  else
+    readKeywordText();
+  _resetHistory();
   _setSaved(true);
   emit dataUpdated();
 }
@@ -192,6 +198,9 @@ void Project::clear() {
     current = -1;
   }
   Scheme::clear();
+  handEditedBlocks.clear();
+  history.clear();
+  historyAt = -1;
   outData.clear();
   qDeleteAll(profiles);
   profiles.clear();

@@ -57,6 +57,8 @@ class Project : public Scheme {
   void clearExecutors();
   QString* getExecutorOutput(QString name);
   bool isReadyForCalculation(bool quiet);
+  // Why the last run was refused before any program started; empty when it was not.
+  QString refusal;
   // The settings of the tree that the programs do not take, with the reason; a run is refused
   // while there are any.
   QStringList refusedSettings();
@@ -85,6 +87,28 @@ class Project : public Scheme {
   QString manifoldTable();
   void setManifoldTable(const QString& file);
   static const char* const manifoldFile;  // "fort.94"
+
+  // Whether the project holds the results of an earlier run.
+  bool hasStoredResults();
+
+  // The keyword text and the option tree as one state. A hand edit of a block the tree writes
+  // ("OPTIONS", the boundaries, "Conditions") is read back into the tree's values; a block whose
+  // entries the tree cannot hold is listed in `handEditedBlocks`, which the next generation
+  // rewrites. Whether a value of the tree changed.
+  bool readKeywordText();
+  // What is wrong with the columns of the entries of those blocks ("NAME = "value" (why)").
+  QStringList columnProblems();
+  QStringList handEditedBlocks;
+
+  // The history of edits of option values and the keyword text, for undo and redo: `noteEdit`
+  // after each edit records the state (nothing when unchanged); `revertEdit` goes back to the
+  // last recorded state.
+  void noteEdit();
+  bool undo();
+  bool redo();
+  bool canUndo() const;
+  bool canRedo() const;
+  void revertEdit();
 
   // Result table look-ups.
   QString getValueForOption(QString name);
@@ -118,6 +142,10 @@ class Project : public Scheme {
   QVector<Profile*> profiles;
   int selectedProfile = -1;  // the stored profile the next run starts from, -1: none
   QString path;              // the working folder that setPath last accepted
+  // Set before a run is stopped: its results are dropped and the stored ones kept.
+  bool keepEarlierResults = false;
+  // The last run ended short of the stored results, which it left in place.
+  bool keptEarlierResults = false;
 
  public slots:
   void generateFiles();
@@ -143,6 +171,10 @@ class Project : public Scheme {
   void progressChanged();
   // The program with that index has started.
   void programStarted(int index);
+  // Values of the tree changed outside its editors (read back from the text, undo, redo).
+  void optionValuesRead();
+  // Undo or redo became possible or impossible.
+  void historyChanged();
 
  private slots:
   void procFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -164,6 +196,11 @@ class Project : public Scheme {
   void _readStoredTable();
   bool _createTxtFile(QString fileName, QString* text);
   void _startProgram();
+  // Why no run can start (no programs, no working folder, no keyword text); empty when one can.
+  // `critical`: the project lacks its keyword text altogether.
+  QString _notReady(bool* critical);
+  // Refuses a run for `why`: said in the first program's console and by simulationFailure.
+  void _refuse(const QString& why);
   // The end of the current program: judged, and the chain goes on or the run ends.
   void _programEnded(bool crashed);
   void _startFailed();
@@ -180,6 +217,8 @@ class Project : public Scheme {
   bool _readOutFile(bool final);
   void _readOutData(QIODevice& device, QString* text, bool final);
   void _updateSimTime();
+  // The last time of the shown result table, -1 without one.
+  float _reach() const;
   void _clearOutData();
   bool _getValueForOption(QString name, QVector<SchemeNode*>& nodes, QString& value);
 
@@ -193,6 +232,27 @@ class Project : public Scheme {
   void _loadProfiles();
   void _saveProfiles();
   QVector<PrjSett> _settingsList();
+
+  // One entry of the edit history: the values of the tree's options by node id, the keyword text.
+  struct EditState {
+    QVector<QPair<int, QString>> values;
+    QString keywordText;
+    bool operator==(const EditState& other) const {
+      return values == other.values && keywordText == other.keywordText;
+    }
+  };
+  EditState _editState();
+  void _applyEditState(const EditState& state);
+  void _resetHistory();
+  // Reads back one block the tree writes: 0 nothing to change, 1 values changed (only with
+  // `apply`), -1 the tree cannot hold its entries.
+  int _readBlock(const QString& text, int block, bool apply);
+  SchemeNode* _nodeFor(QVector<SchemeNode*>& list, OOption::ConfigType type, const QString& key);
+  // The keyword text edited by hand.
+  void _textEdited(const QString& id);
+
+  QVector<EditState> history;
+  int historyAt = -1;
 
   QProcess* process = nullptr;  // owned by the parent object handed to the constructor
   bool stoppedByUser = false;

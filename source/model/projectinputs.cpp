@@ -241,7 +241,7 @@ QStringList Project::invalidValues() {
     if (!problem.isEmpty())
       invalid << QStringLiteral("%1 = \"%2\" (%3)").arg(node.option->name, node.value, problem);
   });
-  return invalid;
+  return invalid + columnProblems();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -375,6 +375,7 @@ void Project::generateFiles() {
   }
   text->insert(0, unplaced);
   _placeSurfaceConditions(*text);
+  handEditedBlocks.clear();
 }
 
 // The surface conditions of the tree as the preprocessor reads them, "(A8,1X,E11.4)", in a block
@@ -538,3 +539,257 @@ QString Project::_firstSpecies(QVector<SchemeNode*>& nodes) {
   return QString();
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// The keyword text read back into the option tree
+
+namespace {
+
+using keywordtext::kOwnedBlocks;
+
+// The options that write the entries of the owned block `block`.
+OOption::ConfigType typeOf(int block) {
+  switch (block) {
+    case 0:
+      return OOption::Option;
+    case 1:
+      return OOption::BoundaryLeft;
+    case 2:
+      return OOption::BoundaryRight;
+    default:
+      return OOption::Condition;
+  }
+}
+
+// How the preprocessor tells the entries of a block apart: option and condition keywords by
+// their first four characters in either case, boundary names by all eight.
+QString entryKey(const QString& name, keywordtext::Kind kind) {
+  return kind == keywordtext::Kind::Boundary ? name.left(8) : name.left(4).toUpper();
+}
+
+// The name an option's entry carries in its block.
+QString entryName(const OOption& option) {
+  if (option.configType == OOption::BoundaryLeft || option.configType == OOption::BoundaryRight)
+    return option.name.mid(4);
+  return keywordOf(option.name);
+}
+
+// The last entry of each key, surface species left out.
+QMap<QString, keywordtext::Entry> byKey(const QVector<keywordtext::Entry>& entries, keywordtext::Kind kind,
+                                        const QStringList& surface) {
+  QMap<QString, keywordtext::Entry> map;
+  for (const keywordtext::Entry& e : entries)
+    if (kind != keywordtext::Kind::Boundary || !surface.contains(e.name)) map.insert(entryKey(e.name, kind), e);
+  return map;
+}
+
+// Whether the preprocessor reads the two entries alike.
+bool readAlike(const keywordtext::Entry& a, const keywordtext::Entry& b, keywordtext::Kind kind) {
+  if (!a.spill.isEmpty() || !b.spill.isEmpty()) return a.text == b.text;
+  double x = 0.0, y = 0.0;
+  if (!keywordtext::readField(a.value, kind, &x) || !keywordtext::readField(b.value, kind, &y))
+    return a.value == b.value;
+  if (kind == keywordtext::Kind::Options) return x == y && a.value.isEmpty() == b.value.isEmpty();
+  // A number without its point is read with implied decimals: such an entry is taken as meant.
+  return x == y && a.value.contains(QLatin1Char('.')) == b.value.contains(QLatin1Char('.'));
+}
+
+}  // namespace
+
+SchemeNode* Project::_nodeFor(QVector<SchemeNode*>& list, OOption::ConfigType type, const QString& key) {
+  const keywordtext::Kind kind = type == OOption::Option      ? keywordtext::Kind::Options
+                                 : type == OOption::Condition ? keywordtext::Kind::Conditions
+                                                              : keywordtext::Kind::Boundary;
+  for (SchemeNode* node : list) {
+    if (!node->children.isEmpty()) {
+      if (SchemeNode* found = _nodeFor(node->children, type, key)) return found;
+      continue;
+    }
+    const OOption* option = node->option;
+    if (!option || option->configType != type) continue;
+    if (type == OOption::Condition && inGroup(options, option, kSurfaceGroup)) continue;
+    if (entryKey(entryName(*option), kind) == key) return node;
+  }
+  return nullptr;
+}
+
+int Project::_readBlock(const QString& text, int block, bool apply) {
+  const keywordtext::OwnedBlock& owned = kOwnedBlocks[block];
+  const OOption::ConfigType type = typeOf(block);
+  bool found = false;
+  const QStringList lines = keywordtext::blockLines(text, QString::fromLatin1(owned.title), &found);
+  if (!found) return 0;
+  QStringList written;
+  _scanFor(type, nodes, written);
+  const QStringList surface = keywordtext::surfaceSpecies(text);
+  auto inText = byKey(keywordtext::entriesOf(lines, owned.kind), owned.kind, surface);
+  // An option named with 0 is an option not named.
+  if (owned.kind == keywordtext::Kind::Options) {
+    for (auto it = inText.begin(); it != inText.end();) {
+      double v = 0.0;
+      const bool zero = !it->value.isEmpty() && it->spill.isEmpty() &&
+                        keywordtext::readField(it->value, owned.kind, &v) && v == 0.0;
+      it = zero ? inText.erase(it) : std::next(it);
+    }
+  }
+  const auto inTree = byKey(keywordtext::entriesOf(written, owned.kind), owned.kind, surface);
+  QStringList keys = inText.keys() + inTree.keys();
+  keys.removeDuplicates();
+  const QString on = tr_("ON"), off = tr_("OFF");
+  QVector<QPair<SchemeNode*, QString>> changes;
+  for (const QString& key : std::as_const(keys)) {
+    const bool given = inText.contains(key);
+    if (given && inTree.contains(key) && readAlike(inText.value(key), inTree.value(key), owned.kind)) continue;
+    SchemeNode* node = _nodeFor(nodes, type, key);
+    if (!node) return -1;
+    QString value = off;
+    if (!given && owned.kind == keywordtext::Kind::Options) {
+      for (const OValue& v : node->option->values)
+        if (v.value.trimmed() == QLatin1String("0")) value = v.value;
+    } else if (given && owned.kind == keywordtext::Kind::Options) {
+      // The menu entry that writes this value.
+      const QString wanted = inText.value(key).value;
+      bool matched = false;
+      for (const OValue& v : node->option->values) {
+        const std::optional<QString> w = v.value == on ? std::optional<QString>(QString())
+                                                       : vectorValue(node->option->name, v.value);
+        if (!w || w->left(2).trimmed() != wanted) continue;
+        value = v.value;
+        matched = true;
+        if (v.value == node->value) break;
+      }
+      if (!matched) return -1;
+    } else if (given) {
+      value = inText.value(key).text;
+      if (value.isEmpty()) value = node->option->values.isEmpty() ? QStringLiteral("0") : on;
+    }
+    changes.append({node, value});
+  }
+  int result = 0;
+  for (const auto& [node, value] : changes) {
+    if (node->value == value) continue;
+    result = 1;
+    if (apply) node->value = value;
+  }
+  return result;
+}
+
+bool Project::readKeywordText() {
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (!inp || nodes.isEmpty()) return false;
+  const QString text = inp->text;
+  bool changed = false;
+  handEditedBlocks.clear();
+  for (int b = 0; b < int(std::size(kOwnedBlocks)); ++b) {
+    // A block the tree cannot hold changes none of its values.
+    if (_readBlock(text, b, false) < 0) {
+      handEditedBlocks << QString::fromLatin1(kOwnedBlocks[b].title);
+      continue;
+    }
+    changed = _readBlock(text, b, true) > 0 || changed;
+  }
+  return changed;
+}
+
+QStringList Project::columnProblems() {
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (!inp) return {};
+  QStringList problems;
+  for (int b = 0; b < int(std::size(kOwnedBlocks)); ++b) {
+    const keywordtext::OwnedBlock& owned = kOwnedBlocks[b];
+    const QStringList lines = keywordtext::blockLines(inp->text, QString::fromLatin1(owned.title));
+    // An entry as the tree writes it has its problem in the tree's value, said there.
+    QStringList written;
+    _scanFor(typeOf(b), nodes, written);
+    const auto inTree = byKey(keywordtext::entriesOf(written, owned.kind), owned.kind, {});
+    for (const keywordtext::Entry& e : keywordtext::entriesOf(lines, owned.kind)) {
+      const keywordtext::Entry tree = inTree.value(entryKey(e.name, owned.kind));
+      if (tree.value == e.value && tree.spill == e.spill && !tree.name.isEmpty()) continue;
+      const QString why = keywordtext::entryProblem(e, owned.kind);
+      if (!why.isEmpty()) problems << QStringLiteral("%1 = \"%2\" (%3: %4)").arg(e.name, e.text, QString::fromLatin1(owned.title), why);
+    }
+  }
+  return problems;
+}
+
+void Project::_textEdited(const QString& id) {
+  if (id != QLatin1String("CUSTOM_INP")) return;
+  if (readKeywordText()) emit optionValuesRead();
+  noteEdit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit history
+
+namespace {
+
+const int kHistoryLimit = 500;
+
+void collectValues(const QVector<SchemeNode*>& list, QVector<QPair<int, QString>>& values) {
+  for (const SchemeNode* node : list) {
+    if (!node->children.isEmpty())
+      collectValues(node->children, values);
+    else if (node->option)
+      values.append({node->id, node->value});
+  }
+}
+
+}  // namespace
+
+Project::EditState Project::_editState() {
+  EditState state;
+  collectValues(nodes, state.values);
+  if (hasExtra(QStringLiteral("CUSTOM_INP"))) state.keywordText = getExtra(QStringLiteral("CUSTOM_INP"))->text;
+  return state;
+}
+
+void Project::_applyEditState(const EditState& state) {
+  const bool differs = !(state == _editState());
+  for (const auto& [id, value] : state.values)
+    if (SchemeNode* node = getNode(id)) node->value = value;
+  if (QString* text = hasExtra(QStringLiteral("CUSTOM_INP")) ? pointerToExtra(QStringLiteral("CUSTOM_INP")) : nullptr)
+    *text = state.keywordText;
+  readKeywordText();
+  if (differs) setUnsaved();
+  emit optionValuesRead();
+  emit textsReplaced();
+}
+
+void Project::_resetHistory() {
+  history.clear();
+  history.append(_editState());
+  historyAt = 0;
+  emit historyChanged();
+}
+
+void Project::noteEdit() {
+  const EditState state = _editState();
+  if (historyAt >= 0 && historyAt < history.size() && history.at(historyAt) == state) return;
+  history.resize(historyAt + 1);
+  history.append(state);
+  if (history.size() > kHistoryLimit) history.removeFirst();
+  historyAt = history.size() - 1;
+  emit historyChanged();
+}
+
+bool Project::canUndo() const { return historyAt > 0; }
+
+bool Project::canRedo() const { return historyAt >= 0 && historyAt + 1 < history.size(); }
+
+bool Project::undo() {
+  if (!canUndo()) return false;
+  _applyEditState(history.at(--historyAt));
+  emit historyChanged();
+  return true;
+}
+
+bool Project::redo() {
+  if (!canRedo()) return false;
+  _applyEditState(history.at(++historyAt));
+  emit historyChanged();
+  return true;
+}
+
+void Project::revertEdit() {
+  if (historyAt >= 0 && historyAt < history.size()) _applyEditState(history.at(historyAt));
+}

@@ -164,6 +164,20 @@ void Project::_updateSimTime() {
   }
 }
 
+float Project::_reach() const {
+  const QString key = timeField.toUpper();
+  for (const OutData& column : outData) {
+    if (column.name.toUpper() != key) continue;
+    if (column.steps.isEmpty() || column.steps.last()->isEmpty()) return -1.0f;
+    return column.steps.last()->last();
+  }
+  return -1.0f;
+}
+
+bool Project::hasStoredResults() {
+  return hasExtra(QStringLiteral("OUTPUT_DATA")) && !getExtra(QStringLiteral("OUTPUT_DATA"))->text.isEmpty();
+}
+
 void Project::_clearOutData() {
   outData.clear();
   emit outDataUpdated();

@@ -71,35 +71,41 @@ int lastMarker(const QString& text, const QString& marker, int from) {
 // Readiness, success and progress
 
 bool Project::isReadyForCalculation(bool quiet) {
-  if (executors.isEmpty()) {
-    if (!quiet) qWarning() << tr_("NO_PRJ_EXEC");
-    return false;
-  }
-  if (path.isEmpty()) {
-    if (!quiet) qWarning() << tr_("NO_PRJ_PATH");
-    return false;
-  }
+  bool critical = false;
+  const QString why = _notReady(&critical);
+  if (critical)
+    qCritical().noquote() << why;
+  else if (!why.isEmpty() && !quiet)
+    qWarning() << why;
+  return why.isEmpty();
+}
+
+QString Project::_notReady(bool* critical) {
+  if (executors.isEmpty()) return tr_("NO_PRJ_EXEC");
+  if (path.isEmpty()) return tr_("NO_PRJ_PATH");
   for (const PrjProg& prog : std::as_const(executors)) {
-    if (!QFileInfo::exists(prog.path)) {
-      if (!quiet) qWarning() << withName("WRONG_PRJ_EXEC", prog.path);
-      return false;
-    }
+    if (!QFileInfo::exists(prog.path)) return withName("WRONG_PRJ_EXEC", prog.path);
   }
-  if (!QDir(path).exists()) {
-    if (!quiet) qWarning() << withName("WRONG_PRJ_PATH", path);
-    return false;
-  }
+  if (!QDir(path).exists()) return withName("WRONG_PRJ_PATH", path);
   if (!hasExtra(QStringLiteral("CUSTOM_INP"))) {
-    qCritical() << "Project::calculate(). Unexpected error: File \"CUSTOM_INP\" has not been "
-                   "found in the project.";
-    return false;
+    if (critical) *critical = true;
+    return QStringLiteral("Project::calculate(). Unexpected error: File \"CUSTOM_INP\" has not been found in "
+                          "the project.");
   }
   const SchemeExtra* inp = getExtra(QStringLiteral("CUSTOM_INP"));
-  if (!inp || inp->text.isEmpty()) {
-    if (!quiet) qWarning() << tr_("PRJ_NO_CONFIG");
-    return false;
+  if (!inp || inp->text.isEmpty()) return tr_("PRJ_NO_CONFIG");
+  return QString();
+}
+
+void Project::_refuse(const QString& why) {
+  refusal = why;
+  qWarning() << why;
+  if (!executors.isEmpty()) {
+    current = 0;
+    executors[0].ok = false;
+    executors[0].output = why + QLatin1Char('\n');
   }
-  return true;
+  emit simulationFailure();
 }
 
 bool Project::wasSimulationSuccessful() {
@@ -178,49 +184,41 @@ void Project::start() {
     duration = ok ? d : 0.0f;
   }
   // Nothing of the stored results goes before a run really starts (calculate).
-  if (isReadyForCalculation(true)) calculate();
+  calculate();
 }
 
 void Project::calculate() {
   if (status == Running) return;
-  if (!isReadyForCalculation(false)) {
-    _setStatus(Empty);
+  refusal.clear();
+  if (const QString why = _notReady(nullptr); !why.isEmpty()) {
+    _refuse(tr_("PRJ_NOT_READY").replace(QLatin1String("%NAME"), why));
     return;
   }
   // Fields that hold no valid value, then settings the programs do not take: the run does not
   // start, and the reason is shown with the preprocessor's output, to which the failure points.
-  QString refusal;
+  QString reason;
   const QStringList invalid = invalidValues();
   if (!invalid.isEmpty()) {
-    refusal = withName("PRJ_INVALID", QStringLiteral("  ") + invalid.join(QStringLiteral("\n  ")));
+    reason = withName("PRJ_INVALID", QStringLiteral("  ") + invalid.join(QStringLiteral("\n  ")));
   } else {
     const QStringList refused = refusedSettings();
-    if (!refused.isEmpty()) refusal = withName("PRJ_REFUSED", refused.join(QStringLiteral("; ")));
+    if (!refused.isEmpty()) reason = withName("PRJ_REFUSED", refused.join(QStringLiteral("; ")));
   }
-  if (!refusal.isEmpty()) {
-    qWarning() << refusal;
-    if (!executors.isEmpty()) {
-      current = 0;
-      executors[0].ok = false;
-      executors[0].output = refusal + QLatin1Char('\n');
-    }
-    emit simulationFailure();
+  if (!reason.isEmpty()) {
+    _refuse(reason);
     return;
   }
   for (int i = 0; i < extras.size(); ++i) {
     if (extras.at(i).fileName.isEmpty()) continue;
     QString text = extras.at(i).text;
-    if (!_createTxtFile(extras.at(i).fileName, &text)) return;
+    if (!_createTxtFile(extras.at(i).fileName, &text)) {
+      _refuse(withName("PRJ_NOT_WRITTEN", QDir(path).filePath(extras.at(i).fileName)));
+      return;
+    }
   }
   QString why;
   if (!_placeManifoldTable(why)) {
-    qWarning() << why;
-    if (!executors.isEmpty()) {
-      current = 0;
-      executors[0].ok = false;
-      executors[0].output = why + QLatin1Char('\n');
-    }
-    emit simulationFailure();
+    _refuse(why);
     return;
   }
   // The run starts: the shown table empties, and the old result table and run file go, so that
@@ -230,6 +228,7 @@ void Project::calculate() {
   stepTime = 0.0f;
   // A restart block left by an earlier run tells nothing of this one.
   restartSeen = QFileInfo(QDir(path).filePath(QString::fromLatin1(kRestartFile))).lastModified();
+  keepEarlierResults = keptEarlierResults = false;
   _clearOutData();
   if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
   if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
@@ -378,8 +377,26 @@ void Project::_programEnded(bool crashed) {
 
 void Project::_endRun() {
   qDebug() << QByteArray(39, '=').constData() << "Computation is over.";
-  const bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
+  bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
   _readOutFile(true);
+  // A run that did not end normally replaces no results that reach further than its own (nor
+  // any, when the earlier ones are to be kept).
+  if (made && (stoppedByUser || !wasSimulationSuccessful())) {
+    const float reach = _reach();
+    QVector<OutData> run;
+    run.swap(outData);
+    _readStoredTable();
+    const float earlier = _reach();
+    if (!outData.isEmpty() && earlier >= 0.0f && (keepEarlierResults || earlier > reach)) {
+      made = false;
+      keptEarlierResults = true;
+      qWarning().noquote() << tr_("RUN_KEPT_EARLIER")
+                                  .replace(QLatin1String("%RUN"), QString::number(double(qMax(reach, 0.0f)), 'g', 4))
+                                  .replace(QLatin1String("%EARLIER"), QString::number(double(earlier), 'g', 4));
+    } else {
+      outData.swap(run);
+    }
+  }
   if (made) {
     _updateSimTime();
   } else {

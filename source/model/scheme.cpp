@@ -576,6 +576,15 @@ void Scheme::removeExtra(QString id) {
   }
 }
 
+bool Scheme::editExtra(const QString& id, const QString& text) {
+  QString* target = pointerToExtra(id);
+  if (!target || *target == text) return false;
+  *target = text;
+  setUnsaved();
+  emit textEdited(id.trimmed().toUpper());
+  return true;
+}
+
 bool Scheme::setExtra(QString id, QString text) {
   const QString key = id.trimmed().toUpper();
   for (SchemeExtra& extra : extras) {

@@ -85,6 +85,9 @@ class Scheme : public QObject {
   QVector<QString> getExtrasList();
   QString* pointerToExtra(QString id);
   void removeExtra(QString id);
+  // A hand edit of a named text: stored, and the scheme marked unsaved, only when it differs
+  // (`textEdited`); false when nothing changed.
+  bool editExtra(const QString& id, const QString& text);
   bool setExtra(QString id, QString text);
   bool setExtra(QString id, const SchemeExtra& extra);
 
@@ -118,6 +121,10 @@ class Scheme : public QObject {
   void nodeAdded(SchemeNode* newNode);
   void nodeAboutToRemove(SchemeNode* nodeToRemove);
   void nodeRemoved();
+  // The named text `id` was edited by hand.
+  void textEdited(const QString& id);
+  // Named texts were replaced in place (undo, redo): editors show them again.
+  void textsReplaced();
   // `saved` turned true or false, or the scheme was saved to another file.
   void savedChanged();
 

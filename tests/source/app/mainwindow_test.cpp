@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -470,9 +471,9 @@ TEST_F(Window, ClosingStopsARunningProgram) {
   EXPECT_EQ(processesOf(solver), 0) << "the program that ignored the request to end was killed";
   EXPECT_EQ(window->project->status, Project::Finished) << "the end of the run was taken in before closing";
   EXPECT_EQ(answers.texts, QStringList({"A run is going on."})) << "a stopped run is no failure";
-  EXPECT_EQ(answers.infos,
-            QStringList({"Save and Discard stop the run first. Do you want to save the project with the "
-                         "results so far?"}));
+  ASSERT_EQ(answers.infos.size(), 1);
+  EXPECT_TRUE(answers.infos.first().startsWith("Save stops the run and saves the project with the results "
+                                               "that reach further"));
 }
 
 // Closing during a run says so; Cancel leaves the run going, Save stops it and saves the project
@@ -508,6 +509,174 @@ TEST_F(Window, ClosingDuringARunKeepsTheStoredResults) {
   EXPECT_EQ(saved.getExtra("OUTPUT_DATA")->text, table);
   EXPECT_EQ(saved.outData.first().steps.size(), 10);
   EXPECT_GT(readAll("full.tavlen").size(), full.size() * 9 / 10);
+}
+
+// A run stopped through the prompt after its first output (1 ms) leaves the saved results that
+// reach further (10 ms) in place; the prompt offers to keep the earlier results outright.
+TEST_F(Window, SaveDuringARunKeepsResultsThatReachFurther) {
+  newFromScheme();
+  Answerer answers;
+  runAndWait(answers);
+  answers.fileAnswers << path("full.tavlen");
+  window->starter->saveProject();
+  const QString table = window->project->getExtra("OUTPUT_DATA")->text;
+  modes("silent", "flame-paced");
+  window->runBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QDir(window->workPath).filePath("ready")); }, kWaitMs));
+  answers.buttonAnswers << "Save";
+  {
+    MessageCapture quiet;
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_TRUE(window->project->keptEarlierResults);
+  EXPECT_EQ(window->project->getExtra("OUTPUT_DATA")->text, table);
+  EXPECT_EQ(window->project->outData.first().steps.size(), 10) << "the shown results are the kept ones";
+  QObject parent2;
+  Project saved(window->options, &parent2);
+  MessageCapture quiet;
+  ASSERT_TRUE(saved.load(path("full.tavlen")));
+  EXPECT_EQ(saved.getExtra("OUTPUT_DATA")->text, table);
+  // Keep Earlier Results: offered while a run goes on, it stops the run and keeps them.
+  window->show();
+  window->runBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
+  answers.buttonAnswers << "Keep Earlier Results";
+  answers.fileAnswers << path("full.tavlen");
+  window->openAct->trigger();
+  EXPECT_EQ(answers.texts.filter("A run is going on.").size(), 2);
+  EXPECT_EQ(window->project->getExtra("OUTPUT_DATA")->text, table);
+}
+
+// A run that ends while the close prompt is open: the prompt says so, and no second box comes.
+TEST_F(Window, RunEndingUnderThePromptUpdatesIt) {
+  newFromScheme();
+  modes("silent", "flame-paced");
+  window->runBtn->click();
+  const QString ready = QDir(window->workPath).filePath("ready");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ready); }, kWaitMs));
+  QString during, after;
+  int boxes = 0;
+  testanswers::whenShown<QMessageBox>(window, [&](QMessageBox* box) {
+    during = box->text();
+    writeAll(QDir(window->workPath).filePath("release"), "");
+    QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs);
+    QTest::qWait(0);
+    after = box->text();
+    for (QWidget* w : QApplication::topLevelWidgets()) boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
+    box->button(QMessageBox::Cancel)->click();
+  });
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(during, "A run is going on.");
+  EXPECT_EQ(after, "The run has ended.");
+  EXPECT_EQ(boxes, 1);
+}
+
+// "*" only after a real change: not on leaving the Files page, not on opening a project there.
+TEST_F(Window, UnsavedMarkOnlyAfterAChange) {
+  newFromScheme();
+  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME - Tavlen GUI");
+  window->selector->setCurrentIndex(MainWindow::FilesPage);
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME - Tavlen GUI");
+  Answerer answers;
+  answers.fileAnswers << path("plain.tavlen");
+  window->starter->saveProject();
+  window->selector->setCurrentIndex(MainWindow::FilesPage);
+  answers.fileAnswers << path("plain.tavlen");
+  window->openAct->trigger();
+  EXPECT_EQ(window->windowTitle(), "plain - Tavlen GUI");
+  // A field left without a change, then one changed.
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  appsupport::expandGroup(window, "Output parameters");
+  OptionField* te = appsupport::optionField(window, "TE");
+  ASSERT_NE(te, nullptr);
+  te->setFocus();
+  QTest::keyClick(te, Qt::Key_Return);
+  EXPECT_EQ(window->windowTitle(), "plain - Tavlen GUI");
+  appsupport::typeOption(window, "TE", "3.0E-3");
+  EXPECT_EQ(window->windowTitle(), "plain* - Tavlen GUI");
+}
+
+// The keyword editor of the Files page.
+QTextEdit* keywordEditor(MainWindow* window) {
+  auto* page = qobject_cast<SchemeExtras*>(window->selector->stack->widget(MainWindow::FilesPage));
+  for (const SESources& s : page->sources)
+    if (s.id == "CUSTOM_INP") return s.edit;
+  return nullptr;
+}
+
+// Replaces the line beginning with `start` in the keyword editor, as typing does.
+void replaceLine(QTextEdit* edit, const QString& start, const QString& line) {
+  QStringList lines = edit->toPlainText().split('\n');
+  for (QString& l : lines)
+    if (l.startsWith(start)) l = line;
+  edit->setPlainText(lines.join('\n'));
+}
+
+// A hand edit of the keyword text shows on the Options page and Ctrl+Z takes it back; an edit the
+// options cannot show is kept until an option change, which asks before it rewrites the block.
+TEST_F(Window, KeywordTextAndOptionsAreOneState) {
+  newFromScheme();
+  window->selector->setCurrentIndex(MainWindow::FilesPage);
+  QTextEdit* edit = keywordEditor(window);
+  ASSERT_NE(edit, nullptr);
+  const QString original = edit->toPlainText();
+  replaceLine(edit, "TE  =", "TE  =   2.5E-03 ");
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  appsupport::expandGroup(window, "Output parameters");
+  EXPECT_EQ(appsupport::optionField(window, "TE")->text(), "2.5E-03");
+  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME* - Tavlen GUI");
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NE(appsupport::optionField(window, "TE")->text(), "2.5E-03");
+  EXPECT_EQ(window->project->getExtra("CUSTOM_INP")->text, original);
+  QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(appsupport::optionField(window, "TE")->text(), "2.5E-03");
+  // An entry no option writes: the option change asks; Cancel takes the change back.
+  window->selector->setCurrentIndex(MainWindow::FilesPage);
+  replaceLine(edit, "TE  =", "TE  =   2.5E-03 \nXYZW=       1.0 ");
+  EXPECT_EQ(window->project->handEditedBlocks, QStringList({"Conditions"}));
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  Answerer answers;
+  answers.buttonAnswers << "Cancel";
+  appsupport::typeOption(window, "TE", "3.0E-3");
+  ASSERT_EQ(answers.texts.size(), 1);
+  EXPECT_EQ(answers.texts.first(), "The keyword text holds hand edits in Conditions that the options cannot show.");
+  EXPECT_EQ(appsupport::optionField(window, "TE")->text(), "2.5E-03");
+  EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("XYZW"));
+  answers.buttonAnswers << "Rewrite";
+  appsupport::typeOption(window, "TE", "3.0E-3");
+  EXPECT_FALSE(window->project->getExtra("CUSTOM_INP")->text.contains("XYZW"));
+  EXPECT_TRUE(window->project->handEditedBlocks.isEmpty());
+}
+
+// The Files page shades the value fields and marks a value moved out of its field; the run is
+// refused with that reason (picture beside the test program).
+TEST_F(Window, ValueOutsideItsFieldIsMarkedBeforeARun) {
+  newFromScheme();
+  window->selector->setCurrentIndex(MainWindow::FilesPage);
+  QTextEdit* edit = keywordEditor(window);
+  ASSERT_NE(edit, nullptr);
+  replaceLine(edit, "TE  =", "TE        2.0E-2");
+  auto* page = qobject_cast<SchemeExtras*>(window->selector->stack->widget(MainWindow::FilesPage));
+  EXPECT_TRUE(page->columns->text().contains("the value reaches beyond its field, columns 6 to 15"))
+      << page->columns->text().toStdString();
+  bool red = false;
+  for (const QTextEdit::ExtraSelection& s : edit->extraSelections())
+    red = red || s.format.underlineStyle() == QTextCharFormat::WaveUnderline;
+  EXPECT_TRUE(red);
+  edit->moveCursor(QTextCursor::End);
+  window->resize(900, 700);
+  EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_field_marks.png")));
+  EXPECT_EQ(window->runState->text(),
+            "A field holds an invalid value (marked red): no run starts until it is corrected");
+  Answerer answers;
+  MessageCapture quiet;
+  window->runBtn->click();
+  ASSERT_EQ(answers.infos.size(), 1);
+  EXPECT_TRUE(answers.infos.first().contains("TE = \"2.0E-2\" (Conditions: the value reaches beyond its field"))
+      << answers.infos.first().toStdString();
 }
 
 // Opening a recent project during a run asks first, says that a run is going on, and stops it on
@@ -609,7 +778,8 @@ TEST_F(Window, RunWithABadFieldDoesNotStart) {
   Answerer answers;
   MessageCapture quiet;
   window->runBtn->click();
-  EXPECT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
+  EXPECT_EQ(answers.texts, QStringList({"The run was not started."}));
+  EXPECT_TRUE(answers.infos.first().startsWith("The run was not started: fields on the Options page"));
   EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
   EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::TerminalPage)
       << "the Terminal page shows the reason";

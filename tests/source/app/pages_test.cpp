@@ -159,14 +159,15 @@ TEST_F(FromScheme, FilesPageShowsTheVisibleTexts) {
   EXPECT_EQ(titles, QStringList({"Inp file", "Mec file", "Molnew file", "Thermo file"}))
       << "the result texts get no tab";
   EXPECT_TRUE(page.sources.first().edit->toPlainText().contains("GAS PHASE SPECIES"));
-  // Hiding the page writes the editors back and marks the project unsaved.
+  // Hiding the page without an edit changes nothing: the project stays saved.
   project->saved = true;
   page.show();
   page.hide();
-  EXPECT_FALSE(project->saved);
-  // Typing changes the text at once.
+  EXPECT_TRUE(project->saved);
+  // Typing changes the text at once and marks the project unsaved.
   page.sources[1].edit->setPlainText("changed mechanism\n");
   EXPECT_EQ(project->getExtra("MECHANISM")->text, "changed mechanism\n");
+  EXPECT_FALSE(project->saved);
   // Texts changed meanwhile come into the editors when the page is shown.
   project->pointerToExtra("CUSTOM_INP")->append("**** note\n");
   page.show();

@@ -158,7 +158,10 @@ TEST_F(RunPage, RefusedRunShowsItsReasonInTheConsole) {
   Answerer answers;
   MessageCapture quiet;
   page->startBtn->click();
-  ASSERT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
+  // The box says the reason itself, not the generic failure of a program.
+  ASSERT_EQ(answers.texts, QStringList({"The run was not started."}));
+  EXPECT_TRUE(answers.infos.first().contains("TE = \"soon\" (\"soon\" is no number)"))
+      << answers.infos.first().toStdString();
   EXPECT_EQ(tabs()->currentIndex(), 0);
   EXPECT_TRUE(page->logs.at(0)->toPlainText().startsWith(
       "The run was not started: fields on the Options page hold values the keyword file cannot take:\n"
@@ -184,7 +187,7 @@ TEST_F(RunPage, StoppedRunShowsNoBox) {
 TEST_F(RunPage, RunWithoutDurationShowsABusyBarThenAFullOne) {
   std::function<void(QVector<SchemeNode*>&)> clearTe = [&](QVector<SchemeNode*>& nodes) {
     for (SchemeNode* n : nodes) {
-      if (n->option && n->option->name == "TE") n->value = "0";
+      if (n->option && n->option->name == "TE") n->value = "off";
       clearTe(n->children);
     }
   };

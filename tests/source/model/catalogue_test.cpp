@@ -88,7 +88,7 @@ TEST_F(ShippedCatalogue, DefaultsMenusAndHelp) {
       {"SW", "5.000E-03"},  {"WFT", "1.0"},      {"WFP", "1.0"},      {"WFU", "1.0"},
       {"WFR", "1.0"},       {"AMPL", "1700.0"},  {"RMAX", "0.4"},     {"SIGM", "0.03"},
       {"RTOL", "1.0E-04"},  {"ATOL", "1.0E-09"}, {"STEP", "1.0E-07"}, {"RS", "1.0E-07"},
-      {"ART", "-3.0"},      {"SOGR", "-3.0"},
+      {"ART", "-3.0"},      {"SOGR", "-3.0"},    {"TW", "300.0"},
   };
   for (int g = 0; g < 12; ++g) {
     for (const OOption& opt : o.groups.at(g).options) {
@@ -124,12 +124,14 @@ TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
       {"TE", "2.", ""},
       {"TE", ".5", ""},
       {"TE", "+1e2", ""},
-      {"TE", "0", ""},  // the minimum itself
+      {"TE", "0", "Must be greater than 0"},  // an end time above the start
+      {"NG", "3", ""},                        // the minimum itself
       {"TE", "1E+99", ""},
       {"TE", "1E+100", "Above the maximum 1E+99"},
-      {"TE", "-1.0E-3", "Below the minimum 0"},
+      {"TE", "-1.0E-3", "Must be greater than 0"},
       {"TE", "abc", "\"abc\" is no number"},
-      {"TE", "1,5", "\"1,5\" is no number"},
+      {"TE", "1,5", "\"1,5\": use a point as the decimal separator"},
+      {"TE", "1,5,0", "\"1,5,0\" is no number"},
       {"TE", "1.0E", "\"1.0E\" is no number"},
       {"TE", "inf", "\"inf\" is no number"},
       {"TE", "nan", "\"nan\" is no number"},
@@ -142,6 +144,7 @@ TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
       {"RTOL", "1.5", "Above the maximum 1"},
       {"EPSW", "-0.1", "Below the minimum 0"},
       {"TW", "20000", "Above the maximum 10000"},
+      {"TW", "0", "Must be greater than 0"},  // a temperature above 0 K
       {"EPSA", "-5", ""},  // no range
       {"BCL_T", "298.0", ""},
       {"BCL_T", "-5", "Must be greater than 0"},
@@ -156,7 +159,7 @@ TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
     ASSERT_NE(opt, nullptr) << c.option;
     EXPECT_EQ(opt->valueProblem(c.value), c.problem) << c.option << " " << c.value;
   }
-  EXPECT_EQ(o.getOption("TE")->rangeText(), "Allowed: from 0 to 1E+99");
+  EXPECT_EQ(o.getOption("TE")->rangeText(), "Allowed: above 0, up to 1E+99");
   EXPECT_EQ(o.getOption("NG")->rangeText(), "Allowed: 3 or more");
   EXPECT_EQ(o.getOption("BCL_T")->rangeText(), "Allowed: above 0");
   EXPECT_EQ(o.getOption("EPSA")->rangeText(), "");

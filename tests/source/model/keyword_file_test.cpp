@@ -374,7 +374,7 @@ TEST_F(KeywordFile, AdvancedModeDefaultsReachThePreprocessor) {
   EXPECT_TRUE(conditions.contains("NG  =       60. ")) << conditions.join('\n').toStdString();
   const QStringList surface = block("SURFACE COND");
   ASSERT_EQ(surface.size(), 2 + 13) << surface.join('\n').toStdString();  // CWIR 0 stays out
-  EXPECT_EQ(surface.at(1), "TW                0.");
+  EXPECT_EQ(surface.at(1), "TW             300.0") << "a wall temperature above 0 K";
   EXPECT_TRUE(inp().contains("SURFACE SPECIES\nEND\nSURFACE COND\n"));
   EXPECT_EQ(block("OPTIONS").join('\n').count("/"), 7);  // IMPULS, T_IN, W_IN, PROFIL, EXTRA + fillers
 }

@@ -367,17 +367,22 @@ TEST_F(Chain, StoredResultsStayUntilARunMakesItsOwn) {
   EXPECT_EQ(again.getExtra("COMPUT_DATA")->text, runFile);
   EXPECT_EQ(again.status, Project::Finished);
 
-  // A run stopped in its solver once its table was begun: the new table replaces the stored one.
-  QFile::remove("release");
-  QFile::remove("ready");
-  project->start();
-  ASSERT_TRUE(waitForFile("ready"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return project->current == 1 && project->status == Project::Running; },
-                              kWaitMs));
-  ASSERT_TRUE(writeAll("fort.87", "     Time (s)    \n"));
-  project->stop();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
-  EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, "     Time (s)    \n");
+  // A run stopped in its solver: its table replaces the stored one only when it reaches further
+  // (here first a table begun without a step, then one at 5 ms against the stored 2 ms).
+  for (const QString& made : {QString("     Time (s)    \n"), QString("     Time (s)    \n 5.000000000E-03\n")}) {
+    QFile::remove("release");
+    QFile::remove("ready");
+    project->start();
+    ASSERT_TRUE(waitForFile("ready"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->current == 1 && project->status == Project::Running; },
+                                kWaitMs));
+    ASSERT_TRUE(writeAll("fort.87", made.toUtf8()));
+    project->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+    const bool further = made.contains("5.0");
+    EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, further ? made : table);
+    EXPECT_EQ(project->keptEarlierResults, !further);
+  }
 }
 
 // Progress is measured against the end time of the run file the solver runs, not the option.

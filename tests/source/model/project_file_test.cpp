@@ -77,8 +77,9 @@ TEST_F(ProjectFile, AStoredResultTableIsParsedOnLoading) {
   EXPECT_EQ(sig.count("statusChanged"), 1);
 }
 
-// A keyword text edited by hand is what the project holds: saving and opening keep it as it is.
-// A later change of an option rewrites the blocks written from the options, and keeps the rest.
+// A keyword text edited by hand is what the project holds: saving and opening keep it as it is,
+// and its values inside the blocks the options write are read back into the options, so that a
+// later change of an option keeps them (and the rest of the text).
 TEST_F(ProjectFile, HandEditedKeywordTextSurvivesSavingAndOpening) {
   Scheme s(&o);
   s.setName("EDITED", "");
@@ -96,10 +97,10 @@ TEST_F(ProjectFile, HandEditedKeywordTextSurvivesSavingAndOpening) {
   ASSERT_TRUE(project->load("edited.tavlen"));
   EXPECT_EQ(project->getExtra("CUSTOM_INP")->text, edited);
   EXPECT_TRUE(project->saved);
-  // The options win inside their blocks once an option changes.
+  EXPECT_EQ(project->getValueForOption("TE"), "4.0E-3");
   emit project->optionsChanged();
   const QString rewritten = project->getExtra("CUSTOM_INP")->text;
-  EXPECT_TRUE(rewritten.contains("TE  =1.0000e+04")) << rewritten.toStdString();
+  EXPECT_TRUE(rewritten.contains("TE  =    4.0E-3 ")) << rewritten.toStdString();
   EXPECT_TRUE(rewritten.startsWith("**** edited by hand\n"));
 }
 

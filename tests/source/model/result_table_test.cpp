@@ -253,7 +253,7 @@ TEST_F(ResultTable, RawImport) {
 }
 
 // A run that cannot start takes nothing away: the shown and stored results, the result table
-// and the run file all stay.
+// and the run file all stay; it says why.
 TEST_F(ResultTable, StartOfARunThatIsNotReady) {
   Scheme s(&o);
   project->newProject(&s);
@@ -271,9 +271,11 @@ TEST_F(ResultTable, StartOfARunThatIsNotReady) {
   EXPECT_TRUE(QFile::exists("fort.3"));
   EXPECT_EQ(project->outData.size(), 2);
   EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, stored);
-  EXPECT_TRUE(log.warnings().isEmpty());
+  EXPECT_EQ(log.warnings().size(), 1);
   EXPECT_TRUE(log.criticals().isEmpty());
-  EXPECT_TRUE(sig.names.isEmpty()) << sig.names.join(' ').toStdString();
+  EXPECT_EQ(sig.names, QStringList({"simulationFailure"}));
+  EXPECT_TRUE(project->refusal.startsWith("The run was not started: Project Execution File"))
+      << project->refusal.toStdString();
   EXPECT_EQ(project->status, Project::Finished);
 }
 
@@ -317,10 +319,13 @@ TEST_F(ResultTable, Readiness) {
                          "\"Project Execution File \\\"prog\\\" doesn't exist or wrong\""}));
   EXPECT_EQ(log.criticals(), QStringList({"Project::calculate(). Unexpected error: File "
                                           "\"CUSTOM_INP\" has not been found in the project."}));
+  // A run that cannot start says why.
   SignalLog sig(&p);
   p.calculate();
-  EXPECT_EQ(sig.without({"changed", "extrasChanged"}), QStringList());
+  EXPECT_EQ(sig.without({"changed", "extrasChanged"}), QStringList({"simulationFailure"}));
   EXPECT_EQ(p.status, Project::Empty);
+  EXPECT_EQ(p.refusal, "The run was not started: Project::calculate(). Unexpected error: File \"CUSTOM_INP\" "
+                       "has not been found in the project.");
 }
 
 // Texts are written into the working folder under bare file names only.
@@ -340,11 +345,13 @@ TEST_F(ResultTable, FileNamesOfTextsMustBeBare) {
     MessageCapture log;
     p.calculate();
     EXPECT_FALSE(sig.names.contains("simulationStarted")) << name;
-    EXPECT_EQ(log.warnings(),
-              QStringList({QString("Project::_createTxtFile(). Refused to write \"%1\" into the "
-                                   "working folder: not a bare file name.")
-                               .arg(name)}))
+    ASSERT_EQ(log.warnings().size(), 2) << name;
+    EXPECT_EQ(log.warnings().first(), QString("Project::_createTxtFile(). Refused to write \"%1\" into the "
+                                              "working folder: not a bare file name.")
+                                          .arg(name))
         << name;
+    EXPECT_EQ(p.refusal, QString("The run was not started: the input file \"%1\" could not be written.")
+                             .arg(QDir("work").filePath(name)));
   }
   EXPECT_FALSE(QFile::exists("escaped"));
   EXPECT_FALSE(QFile::exists("/tmp/abs-name"));

@@ -1,0 +1,112 @@
+// The keyword text and the option tree as one state: hand edits of the blocks the tree writes read
+// back into its values, blocks the tree cannot hold marked, the columns of the entries checked as
+// the preprocessor reads them, and the history of edits for undo and redo.
+#include <gtest/gtest.h>
+
+#include "model/keywordtext.h"
+#include "schemesupport.h"
+
+namespace {
+
+class Readback : public ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    Scheme s(&o);
+    for (const char* sp : {"H2", "O2", "N2"}) ASSERT_TRUE(s.addSpecies(sp));
+    SchemeNode* g = s.addGroup("G", nullptr, nullptr, true);
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"IMPULS", "-1"}, {"PCON", "1"}, {"BCL_T", "3.00E+02"}, {"BCL_H2", "2.96E-01"},
+             {"TE", "1.00E-02"}, {"NT", "20."}})
+      s.addOption(s.getOption(name), g, nullptr, true)->value = value;
+    project->newProject(&s);
+  }
+  QString inp() { return project->getExtra("CUSTOM_INP")->text; }
+  // Replaces `from` by `to` in the keyword text as a hand edit does.
+  void handEdit(const QString& from, const QString& to) {
+    QString text = inp();
+    ASSERT_TRUE(text.contains(from)) << from.toStdString();
+    project->editExtra("CUSTOM_INP", text.replace(from, to));
+  }
+  QString value(const char* name) { return project->getValueForOption(name); }
+};
+
+// A hand edit of a condition, a boundary value and an option shows in the tree; the next option
+// change writes the text from the tree again and keeps them.
+TEST_F(Readback, HandEditsReachTheTreeAndSurviveTheNextChange) {
+  handEdit("TE  =  1.00E-02 ", "TE  =   2.5E-02 ");
+  handEdit("T       :  3.00E+02 ", "T       :     350.0 ");
+  handEdit("PCON    1/", "PCON    0/");
+  EXPECT_EQ(value("TE"), "2.5E-02");
+  EXPECT_EQ(value("BCL_T"), "350.0");
+  EXPECT_EQ(value("PCON"), "0");
+  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  EXPECT_FALSE(project->saved);
+  // The next option change: the text keeps every hand edit.
+  project->getNode(1)->children.at(5)->value = "30.";
+  emit project->optionsChanged();
+  EXPECT_TRUE(inp().contains("TE  =   2.5E-02 ")) << inp().toStdString();
+  EXPECT_TRUE(inp().contains("T       :     350.0 "));
+  EXPECT_FALSE(inp().contains("PCON"));
+  EXPECT_TRUE(inp().contains("NT  =       30. "));
+  // Removing a line turns the option off.
+  handEdit("NT  =       30. \n", "");
+  EXPECT_EQ(value("NT"), "off");
+}
+
+// Entries the tree cannot hold leave the tree alone and mark their block; writing the block as
+// the tree holds it again lifts the mark.
+TEST_F(Readback, BlocksTheTreeCannotHoldAreMarked) {
+  handEdit("TE  =  1.00E-02 \n", "TE  =  5.00E-02 \nXYZW=       1.0 \n");
+  EXPECT_EQ(project->handEditedBlocks, QStringList({"Conditions"}));
+  EXPECT_EQ(value("TE"), "1.00E-02") << "nothing of a marked block is read";
+  handEdit("IMPULS -1/", "IMPULS 77/");
+  EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS", "Conditions"}));
+  emit project->optionsChanged();
+  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  EXPECT_FALSE(inp().contains("XYZW"));
+}
+
+// A value moved out of its columns is what the preprocessor would misread: the field keeps what
+// was meant and the run is refused with the columns named; no point means implied decimals.
+TEST_F(Readback, ValuesOutsideTheirFieldsRefuseTheRun) {
+  handEdit("TE  =  1.00E-02 ", "TE        1.00E-02");
+  EXPECT_EQ(value("TE"), "1.00E-02");
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"TE = \"1.00E-02\" (Conditions: the value reaches beyond its field, columns 6 to 15)"}));
+  handEdit("TE        1.00E-02", "TE  =        20");
+  EXPECT_EQ(value("TE"), "20");
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"TE = \"20\" (Conditions: a number without a decimal point is read with implied "
+                         "decimals: write the point)"}));
+  double d = 0.0;
+  ASSERT_TRUE(keywordtext::readField("20", keywordtext::Kind::Conditions, &d));
+  EXPECT_DOUBLE_EQ(d, 0.020) << "as the preprocessor reads it";
+  emit project->optionsChanged();
+  EXPECT_TRUE(project->invalidValues().isEmpty()) << "the next generation writes it in its columns";
+}
+
+// Undo and redo over option changes and text edits alike.
+TEST_F(Readback, UndoAndRedoCoverOptionsAndText) {
+  EXPECT_FALSE(project->canUndo());
+  const QString first = inp();
+  handEdit("TE  =  1.00E-02 ", "TE  =  3.00E-02 ");
+  SchemeNode* nt = project->getNode(1)->children.at(5);
+  nt->value = "40.";
+  emit project->optionsChanged();
+  project->noteEdit();
+  const QString last = inp();
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(value("NT"), "20.");
+  EXPECT_EQ(value("TE"), "3.00E-02");
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(inp(), first);
+  EXPECT_EQ(value("TE"), "1.00E-02");
+  EXPECT_FALSE(project->canUndo());
+  ASSERT_TRUE(project->redo());
+  ASSERT_TRUE(project->redo());
+  EXPECT_EQ(inp(), last);
+  EXPECT_FALSE(project->canRedo());
+}
+
+}  // namespace
