@@ -14,7 +14,7 @@ constexpr const char* kVelocityForm = "v_inner 1 with v_outer 1 (J found from th
 
 }  // namespace
 
-CounterflowRefusal counterflow_refusal(const int* iopt, double tleft, double tright, double phi) {
+CounterflowRefusal counterflow_refusal(const int* iopt, double tleft, double tright) {
   const pub::OptionWords o(iopt);
   namespace option = pub::option;
   const int vi = o(option::kVInner), vo = o(option::kVOuter), gi = o(option::kGInner), ji = o(option::kJInner),
@@ -45,9 +45,6 @@ CounterflowRefusal counterflow_refusal(const int* iopt, double tleft, double tri
   if (fix != 0 && jo == 2)
     return {word("Fix", fix) + " with J_outer 2", "J cannot oscillate and hold the flame in place at once",
             "J_outer 2 without Fix"};
-  if (fix == 0 && (jo == 1 || jo == 2) && phi == 0.0)
-    return {word("J_outer", jo) + " with PHI 0 in the right boundary", "J = 0 gives the flow no strain",
-            "PHI = -rho_air*a^2 (Pa/m2) for the strain rate a on the air side"};
   if (fix < 0 && tleft == tright)
     return {word("Fix", fix) + " with both streams at one temperature",
             "the temperature marks no point to hold the flame at",

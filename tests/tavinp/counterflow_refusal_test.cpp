@@ -29,46 +29,45 @@ TEST(CounterflowRefusal, CombinationsTable) {
   struct Case {
     const char* what;
     Words words;
-    double tleft, phi;
+    double tleft;
     const char* given;  // "" when the combination runs
   };
   const int nozzle = option::kInnerBou, vi = option::kVInner, vo = option::kVOuter, gi = option::kGInner,
             go = option::kGOuter, ji = option::kJInner, jo = option::kJOuter, fix = option::kFix;
   const std::vector<Case> cases = {
       // Forms that run.
-      {"J given", {{nozzle, 1}, {vi, 1}, {jo, 1}}, 300.0, -4.7e4, ""},
-      {"J given, inner G given", {{nozzle, 1}, {vi, 1}, {gi, 1}, {jo, 1}}, 300.0, -4.7e4, ""},
-      {"J and outer G given", {{nozzle, 1}, {vi, 1}, {go, 1}, {jo, 1}}, 300.0, -4.7e4, ""},
-      {"oscillating J", {{nozzle, 1}, {vi, 1}, {jo, 2}}, 300.0, -4.7e4, ""},
-      {"oscillating inflow", {{nozzle, 1}, {vi, 2}, {jo, 1}}, 300.0, -4.7e4, ""},
-      {"both velocities", {{nozzle, 1}, {vi, 1}, {vo, 1}}, 300.0, 0.0, ""},
-      {"plug flow from both nozzles", {{nozzle, 1}, {vi, 1}, {vo, 1}, {gi, 1}, {go, 1}}, 300.0, 0.0, ""},
-      {"symmetry plane, J given", {{jo, 1}}, 300.0, -4.7e4, ""},
-      {"symmetry plane, outer velocity", {{vo, 1}}, 300.0, 0.0, ""},
-      {"flame held by a species", {{nozzle, 1}, {vi, 1}, {fix, 1}}, 300.0, 0.0, ""},
-      {"flame held by the temperature of a hot stream", {{nozzle, 1}, {vi, 1}, {fix, -1}}, 1000.0, 0.0, ""},
+      {"J given", {{nozzle, 1}, {vi, 1}, {jo, 1}}, 300.0, ""},
+      {"J given, inner G given", {{nozzle, 1}, {vi, 1}, {gi, 1}, {jo, 1}}, 300.0, ""},
+      {"J and outer G given", {{nozzle, 1}, {vi, 1}, {go, 1}, {jo, 1}}, 300.0, ""},
+      {"oscillating J", {{nozzle, 1}, {vi, 1}, {jo, 2}}, 300.0, ""},
+      {"oscillating inflow", {{nozzle, 1}, {vi, 2}, {jo, 1}}, 300.0, ""},
+      {"both velocities", {{nozzle, 1}, {vi, 1}, {vo, 1}}, 300.0, ""},
+      {"plug flow from both nozzles", {{nozzle, 1}, {vi, 1}, {vo, 1}, {gi, 1}, {go, 1}}, 300.0, ""},
+      {"symmetry plane, J given", {{jo, 1}}, 300.0, ""},
+      {"symmetry plane, outer velocity", {{vo, 1}}, 300.0, ""},
+      {"flame held by a species", {{nozzle, 1}, {vi, 1}, {fix, 1}}, 300.0, ""},
+      {"flame held by the temperature of a hot stream", {{nozzle, 1}, {vi, 1}, {fix, -1}}, 1000.0, ""},
       // Refused.
-      {"outer velocity and J", {{nozzle, 1}, {vi, 1}, {vo, 1}, {jo, 1}}, 300.0, -4.7e4, "v_outer 1 with J_outer 1"},
-      {"inner mass flux and J", {{nozzle, 1}, {vi, 1}, {ji, 1}, {jo, 1}}, 300.0, -4.7e4, "v_inner 1 with J_inner 1"},
-      {"inner J", {{nozzle, 1}, {ji, 1}, {vo, 1}}, 300.0, 0.0, "J_inner 1"},
-      {"nozzle without its mass flux", {{nozzle, 1}, {jo, 1}}, 300.0, -4.7e4, "InnerBou 1 without v_inner"},
-      {"inner G at a symmetry plane", {{gi, 1}, {jo, 1}}, 300.0, -4.7e4, "G_inner 1 at a symmetry plane (InnerBou 0)"},
-      {"oscillating inflow at a symmetry plane", {{vi, 2}, {jo, 1}}, 300.0, -4.7e4,
+      {"outer velocity and J", {{nozzle, 1}, {vi, 1}, {vo, 1}, {jo, 1}}, 300.0, "v_outer 1 with J_outer 1"},
+      {"inner mass flux and J", {{nozzle, 1}, {vi, 1}, {ji, 1}, {jo, 1}}, 300.0, "v_inner 1 with J_inner 1"},
+      {"inner J", {{nozzle, 1}, {ji, 1}, {vo, 1}}, 300.0, "J_inner 1"},
+      {"nozzle without its mass flux", {{nozzle, 1}, {jo, 1}}, 300.0, "InnerBou 1 without v_inner"},
+      {"inner G at a symmetry plane", {{gi, 1}, {jo, 1}}, 300.0, "G_inner 1 at a symmetry plane (InnerBou 0)"},
+      {"oscillating inflow at a symmetry plane", {{vi, 2}, {jo, 1}}, 300.0,
        "v_inner 2 at a symmetry plane (InnerBou 0)"},
-      {"no condition for J", {{nozzle, 1}, {vi, 1}}, 300.0, -4.7e4, "J_outer 0 without v_outer"},
-      {"outer G alone", {{nozzle, 1}, {vi, 1}, {go, 1}}, 300.0, -4.7e4, "J_outer 0 without v_outer"},
-      {"J 0", {{nozzle, 1}, {vi, 1}, {jo, 1}}, 300.0, 0.0, "J_outer 1 with PHI 0 in the right boundary"},
-      {"flame position and both velocities", {{nozzle, 1}, {vi, 1}, {vo, 1}, {fix, 1}}, 300.0, 0.0,
+      {"no condition for J", {{nozzle, 1}, {vi, 1}}, 300.0, "J_outer 0 without v_outer"},
+      {"outer G alone", {{nozzle, 1}, {vi, 1}, {go, 1}}, 300.0, "J_outer 0 without v_outer"},
+      {"flame position and both velocities", {{nozzle, 1}, {vi, 1}, {vo, 1}, {fix, 1}}, 300.0,
        "Fix 1 with v_outer 1"},
-      {"flame position and oscillating J", {{nozzle, 1}, {vi, 1}, {jo, 2}, {fix, 1}}, 300.0, -4.7e4,
+      {"flame position and oscillating J", {{nozzle, 1}, {vi, 1}, {jo, 2}, {fix, 1}}, 300.0,
        "Fix 1 with J_outer 2"},
-      {"temperature mark between streams of one temperature", {{nozzle, 1}, {vi, 1}, {fix, -1}}, 300.0, 0.0,
+      {"temperature mark between streams of one temperature", {{nozzle, 1}, {vi, 1}, {fix, -1}}, 300.0,
        "Fix -1 with both streams at one temperature"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto o = counterflow(c.words);
-    const tavinp::CounterflowRefusal r = tavinp::counterflow_refusal(o.data(), c.tleft, 300.0, c.phi);
+    const tavinp::CounterflowRefusal r = tavinp::counterflow_refusal(o.data(), c.tleft, 300.0);
     EXPECT_EQ(r.given, c.given);
     if (*c.given) {
       EXPECT_FALSE(r.why.empty());

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "result_table.hpp"
 #include "testdir.hpp"
 
@@ -83,11 +85,14 @@ std::size_t count(const std::string& text, const std::string& what) {
 class Counterflow : public testsupport::InTempDir {
  protected:
   // The data bases and mechanism of the example, `inp`, and the preprocessor: its listing.
-  std::string prepare(const std::string& inp) {
+  // `status`: the preprocessor's exit status expected (3 after its ABNORMAL END).
+  std::string prepare(const std::string& inp, int status = 0) {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"})
       fs::copy_file(kExample / f, fs::current_path() / f, fs::copy_options::overwrite_existing);
     testsupport::spit("INP", inp);
-    EXPECT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+    const int rc = std::system((kTavinp + " > tavinp.out").c_str());
+    EXPECT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), status);
     return testsupport::slurp("tavinp.out");
   }
   std::string solve() {
@@ -163,8 +168,7 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
        air, "2.0E-3", "v_inner 2 at a symmetry plane (InnerBou 0)", Case::kAny},
       {"no condition for J", with({{"InnerB", 1}, {"v_in", 1}}), inflow, air, "2.0E-3", "J_outer 0 without v_outer",
        Case::kAny},
-      {"J of 0", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 1}}), inflow, {}, "2.0E-3",
-       "J_outer 1 with PHI 0 in the right boundary", Case::kAny},
+      {"J of 0 (no strain)", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 1}}), inflow, {}, "2.0E-3", "", Case::kAny},
       {"flame position and both velocities", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"Fix", 1}}), inflow,
        air_velocity, "2.0E-3", "Fix 1 with v_outer 1", Case::kAny},
       {"flame position and oscillating J", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 2}, {"Fix", 1}}), inflow,
@@ -178,7 +182,7 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
     const fs::path sub = dir() / ("case" + std::to_string(++n));
     fs::create_directory(sub);
     fs::current_path(sub);
-    const std::string prep = prepare(cold_inp(c.words, c.left, c.rightside, c.end));
+    const std::string prep = prepare(cold_inp(c.words, c.left, c.rightside, c.end), *c.refused ? 3 : 0);
     if (*c.refused) {
       const std::size_t at = prep.find("ERROR - Counterflow boundary conditions " + std::string(c.refused) + " refused");
       EXPECT_NE(at, std::string::npos) << prep;

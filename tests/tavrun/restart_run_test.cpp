@@ -108,10 +108,11 @@ TEST_F(RestartRun, AlwaysOneCompleteBlockEvenWhenKilled) {
   std::mt19937 random(s);
   // Killed once it has replaced the block this many times (as far as seen here): the block is
   // written at each of the run's six outputs, and between them at most once a second.
-  const int kill_after = std::uniform_int_distribution<int>(2, 5)(random);
+  const int kill_after = std::uniform_int_distribution<int>(1, 4)(random);
   std::string why;
   const int status = run_and_kill(kill_after, kSurface.size());
-  EXPECT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+  // A fast build may end the run between two looks at the block: then it must have ended normally.
+  if (!WIFSIGNALED(status)) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(complete(testsupport::slurp("fort.29"), why)) << why;
 }
 

@@ -482,7 +482,7 @@ TEST_F(Genspd, FailuresEndWithTheBanner) {
   };
   for (const Failure& f : cases) {
     Set s(f.species);
-    EXPECT_EXIT(run(s, false, f.lrw, "MOL"), ::testing::ExitedWithCode(0), "") << f.what;
+    EXPECT_EXIT(run(s, false, f.lrw, "MOL"), ::testing::ExitedWithCode(recio::kExitRefused), "") << f.what;
     const std::string out = slurp("listing.txt");
     EXPECT_NE(out.find(f.listing), std::string::npos) << f.what << ":\n" << out;
     EXPECT_NE(out.find("\n      ***************ABNORMAL END IN GENSPD***************\n"), std::string::npos)

@@ -43,7 +43,7 @@ TEST(RunFile, EndTimeReadAsThePreprocessorWroteIt) {
   } cases[] = {
       {"1.0E-3", 1.0e-3f},
       {"2.5", 2.5f},
-      {"123456.78", 1.2346e5f},  // five significant digits in the record
+      {"1234.5678", 1234.6f},  // five significant digits in the record
       {"1.0D+02", 100.0f},
       {"-1.0E-2", 0.0f},  // a negative end time is no time to run to
   };
