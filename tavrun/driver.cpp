@@ -74,6 +74,9 @@ constexpr double kStalledStep = 1.0e-9;
 constexpr int kMaxStalledRegrids = 100;
 // Code of the Newton solver for a solution found with a slow rate of convergence.
 constexpr int kNewtonSlow = 5;
+// Code of the extrapolation integrator for a step that failed after its largest number of step
+// reductions.
+constexpr int kExintTableauFailed = -1;
 // Tableau word of the extrapolation integrator: 7 columns, no test of the initial data.
 constexpr int kExintUnchecked = 1;
 // Wall time between two restart blocks written between outputs.
@@ -771,12 +774,15 @@ void time_loop() {
     d.restart_current = false;
     if (idid < 0 || std::chrono::steady_clock::now() - d.restart_written >= kRestartEvery) write_restart();
 
-    if (info(Binfo::kIntegrator) > 0 && (idid == -6 || idid == -7)) {
+    if (info(Binfo::kIntegrator) > 0 && (idid == -6 || idid == -7 || idid == kExintTableauFailed)) {
       if (d.restart_used) {
         recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
         recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
         abnormal_end();
       }
+      // A step whose tableau does not settle however small it gets starts from algebraic values
+      // that no longer fit the state: made consistent at the last accepted time.
+      if (idid == kExintTableauFailed) consistent_again();
       d.mode = 0;
       d.h = bint(Bint::kStep);
       setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,

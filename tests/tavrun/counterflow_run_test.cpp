@@ -1,9 +1,11 @@
 // Counterflow runs through both programs: every boundary combination of the options on a coarse
 // cold flow either ends normally or is refused by the preprocessor with its message; the forms
 // with both velocities given meet the outer velocity; the example ignites by its uniform source
-// and burns at its strain rate; a state that runs away ends the run with its message.
+// and burns at its strain rate; the strain rate stepped by restarts goes on burning; a state that
+// runs away ends the run with its message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,8 @@ namespace fs = std::filesystem;
 const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-counterflow";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+// Restart block of the example stepped by restarts to 704 1/s (42 points, time 0.2486 s).
+const fs::path kBurning704 = fs::path(RF_TAVRUN_DATA_DIR) / "h2-counterflow-704.29";
 
 // Strain rate, air-side J and fuel mass flux of the example (its README).
 constexpr double kStrain = 200.0, kPhi = -4.688e4, kFuelFlux = 3.044;
@@ -234,6 +238,54 @@ TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
   EXPECT_NEAR(tmax, 1917.0, 15.0);
   EXPECT_NEAR(std::sqrt(-j.back() / rho.back()), kStrain, 0.5);
   EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+}
+
+// The example's keyword file for a restart: the fuel flux v, the eigenvalue PHI and the end time
+// TE in place, without the ignition source (its option and its SE, SW, ST entries), 3 outputs.
+std::string restart_inp(const std::string& v, const std::string& phi, const std::string& te) {
+  std::string out;
+  for (std::string line : testsupport::lines_of(testsupport::slurp(kExample / "INP"))) {
+    const std::string key = line.substr(0, line.find(' '));
+    if (key == "SE" || key == "SW" || key == "ST") continue;
+    if (const auto at = line.find("Source  6 "); at != std::string::npos) line.erase(at, 10);
+    if (key == "v") line = entry("v", v);
+    else if (key == "PHI") line = entry("PHI", phi);
+    else if (key == "TE") line = cond("TE", te);
+    else if (key == "NT") line = cond("NT", "3.");
+    else line += '\n';
+    out += line;
+  }
+  return out;
+}
+
+// Two strain steps of 15 % by restarts from a burning flame at 704 1/s: the first runs through
+// the regrids that follow the sudden strain (at 809 1/s the extrapolation integrator's tableau
+// once stops settling there and the values are made consistent again), the second restarts from
+// the first one's last block. Each ends normally and still burns at its new strain rate.
+TEST_F(Counterflow, StrainStepsByRestartsGoOnBurning) {
+  struct Step {
+    const char *v, *phi, *te;
+    double strain;
+  };
+  const Step steps[] = {{"1.231467E1", "-7.67263E5", "2.4957E-1", 809.1}, {"1.416187E1", "-1.01471E6", "2.5057E-1", 930.5}};
+  fs::path block = kBurning704;
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.strain);
+    const fs::path sub = dir() / ("step" + std::to_string(++n));
+    fs::create_directory(sub);
+    fs::current_path(sub);
+    prepare(restart_inp(s.v, s.phi, s.te));
+    testsupport::spit("fort.3", testsupport::slurp("fort.3") + testsupport::slurp(block));
+    const std::string listing = solve();
+    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+    EXPECT_EQ(count(listing, "IDID ="), 0u);
+    const std::vector<double> t = last("T(K)"), j = last("J"), rho = last("rho (kg/m3)");
+    ASSERT_FALSE(t.empty());
+    EXPECT_NEAR(std::sqrt(-j.back() / rho.back()), s.strain, 0.5);
+    EXPECT_GT(*std::max_element(t.begin(), t.end()), 1600.0);
+    block = sub / "fort.29";
+  }
 }
 
 // A state far above any flame temperature (a hot spot written into the stored profile of a cold
