@@ -324,6 +324,23 @@ void consistent_values() {
          bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr, d.t);
 }
 
+// Consistent values at the start. In counterflow (and on a rotating plate) the fitted convection
+// couples each continuity row to the velocities of both neighbours, with weights that turn over
+// with the sign of the velocity: from the velocities of a start profile (the inflow's up to the
+// mixing layer, zero beyond) the Newton solver does not find the fitted solution, while the
+// upwind one, each face's velocity following from the one before, it finds. The values are
+// found with upwind convection first, the fitted ones from them.
+void consistent_start_values() {
+  auto& info = binfo;
+  const int flow = info(Binfo::kFlow);
+  if ((flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate) && info(Binfo::kConvection) == 1) {
+    info(Binfo::kConvection) = 0;
+    consistent_values();
+    info(Binfo::kConvection) = 1;
+  }
+  consistent_values();
+}
+
 // The algebraic part of the integration state made consistent again where the state changed
 // under the integrator (a new grid, the end of the source), at time t, with only the Newton
 // solver's code on the listing. The integrators' leading work words, which the Newton solver
@@ -708,7 +725,7 @@ void first_pass() {
     bbova(208 + k) = d.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + (d.ngrid - 1) * d.npdei + k)];
   }
   fix_point();
-  consistent_values();
+  consistent_start_values();
   convert(-d.chv);
   call_output(0, 0);
   std::copy(d.iw50.begin(), d.iw50.end(), bwork.iwork.begin());

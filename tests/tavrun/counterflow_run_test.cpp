@@ -224,6 +224,29 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
   }
 }
 
+// The example with the fitted convection (Convec 1) on its 31 start points: the velocities of the
+// start profile are those of the inflow up to the mixing layer and zero beyond, from which the
+// fitted values are found consistent (the Newton solver's code 0, not 3), and the first 0.1 ms
+// run.
+TEST_F(Counterflow, ExampleStartsWithFittedConvection) {
+  std::string inp = testsupport::slurp(kExample / "INP");
+  const auto at = inp.find("GridK   1 ");
+  ASSERT_NE(at, std::string::npos);
+  inp.insert(at + 10, "Convec  1 ");
+  const auto te = inp.find("TE       1.0E-2");
+  ASSERT_NE(te, std::string::npos);
+  inp.replace(te, 15, cond("TE", "1.0E-4").substr(0, 15));
+  prepare(inp);
+  const std::string listing = solve();
+  EXPECT_EQ(count(listing, "IERR from NLSOL1 in CONIVA = 3"), 0u);
+  EXPECT_GE(count(listing, "IERR from NLSOL1 in CONIVA = 0"), 1u);
+  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+  const std::vector<double> j = last("J"), v = last("v(m/s)"), rho = last("rho (kg/m3)");
+  ASSERT_FALSE(v.empty());
+  EXPECT_DOUBLE_EQ(j.back(), kPhi);
+  EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+}
+
 // The example as it stands: the uniform source ignites the mixture, the source's end does not
 // stop the integration, and the flame burns at the example's strain rate (its README).
 TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
