@@ -217,6 +217,17 @@ void refuse_unavailable() {
   }
 }
 
+// A counterflow whose flame position holds J (Fix) starts from the profile of a flame: the
+// generated start profile steps from one stream to the other at the fixing point, where the
+// fixing species' row does not depend on J, and the consistent values cannot be found.
+void refuse_held_flame_without_profile() {
+  const auto& info = binfo;
+  if (info(Binfo::kFlow) != pub::flow::kCounterflow || info(Binfo::kFix) == 0) return;
+  fatal(" COUNTERFLOW WITH FIX " + std::to_string(info(Binfo::kFix)) +
+        " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)" +
+        " AND RESTART THE BURNING FLAME WITH FIX");
+}
+
 // Work space of the integrators and of the Newton solver for a grid of ngrid points (and neqp
 // droplet unknowns).
 void work_lengths(int ngrid, long long neqp, long long& lrw, long long& liw) {
@@ -631,6 +642,7 @@ void start_up() {
       spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
              bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
     } else {
+      refuse_held_flame_without_profile();
       tqriva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
              bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
     }

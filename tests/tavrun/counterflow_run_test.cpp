@@ -311,6 +311,40 @@ TEST_F(Counterflow, StrainStepsByRestartsGoOnBurning) {
   }
 }
 
+// A flame position that holds J (Fix 1, the species H2) needs the profile of a flame: from the
+// generated start profile of a cold flow the solver refuses the run with the form to use, and a
+// restart of the burning flame at 704 1/s with Fix runs and keeps burning.
+TEST_F(Counterflow, HeldFlameNeedsTheProfileOfAFlame) {
+  const Words words = {{"Impuls", -2}, {"T_in", 1},   {"T_out", 1},  {"PCon", 1}, {"FuSo", 2},
+                       {"Extr", 2},    {"Profil", 1}, {"InnerB", 1}, {"v_in", 1}, {"Fix", 1}};
+  fs::create_directory(dir() / "cold");
+  fs::current_path(dir() / "cold");
+  prepare(cold_inp(words, {"3.044"}, {"", "-4.688E4"}, "2.0E-3"));
+  std::string listing = solve();
+  EXPECT_NE(listing.find(" COUNTERFLOW WITH FIX 1 NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START"
+                         " WITHOUT FIX (J_outer 1, J AS PHI) AND RESTART THE BURNING FLAME WITH FIX"),
+            std::string::npos)
+      << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+  EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
+  EXPECT_EQ(count(listing, "IDID ="), 0u);
+
+  fs::create_directory(dir() / "restart");
+  fs::current_path(dir() / "restart");
+  std::string inp = restart_inp("1.070841E1", "-5.80161E5", "2.4907E-1");
+  const auto at = inp.find("GridK   1 ");
+  ASSERT_NE(at, std::string::npos);
+  inp.insert(at + 10, "Fix     1 ");
+  prepare(inp);
+  testsupport::spit("fort.3", testsupport::slurp("fort.3") + testsupport::slurp(kBurning704));
+  listing = solve();
+  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+  EXPECT_NE(listing.find("Species  H2        used for fixing the coordinates"), std::string::npos);
+  const std::vector<double> t = last("T(K)"), j = last("J"), rho = last("rho (kg/m3)");
+  ASSERT_FALSE(t.empty());
+  EXPECT_NEAR(std::sqrt(-j.back() / rho.back()), 703.6, 0.05 * 703.6);
+  EXPECT_GT(*std::max_element(t.begin(), t.end()), 1600.0);
+}
+
 // A state far above any flame temperature (a hot spot written into the stored profile of a cold
 // run) ends the restarted run after its first step with the message naming it.
 TEST_F(Counterflow, RunawayEndsTheRunWithItsMessage) {
