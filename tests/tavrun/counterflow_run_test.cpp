@@ -54,9 +54,11 @@ std::string cond(const std::string& key, const std::string& value) { return pad(
 
 // Entries of a boundary block beyond its state: "" leaves the entry out.
 struct Stream {
-  Stream(std::string v = "", std::string phi = "", std::string g = "", std::string freq = "", std::string fac = "")
-      : v(std::move(v)), phi(std::move(phi)), g(std::move(g)), freq(std::move(freq)), fac(std::move(fac)) {}
-  std::string v, phi, g, freq, fac;
+  Stream(std::string v = "", std::string phi = "", std::string g = "", std::string freq = "", std::string fac = "",
+         std::string t = "300.0")
+      : v(std::move(v)), phi(std::move(phi)), g(std::move(g)), freq(std::move(freq)), fac(std::move(fac)),
+        t(std::move(t)) {}
+  std::string v, phi, g, freq, fac, t;
 };
 
 // A cold counterflow of the example's streams on 11 points: H2/N2 against air, 2 cm.
@@ -72,9 +74,9 @@ std::string cold_inp(const std::vector<std::pair<std::string, int>>& words, cons
     return e;
   };
   return "OPTIONS\n" + options(words) + "END\nGAS PHASE SPECIES\nH2       O2       H2O      H        O        OH       " +
-         "HO2      \nH2O2     AR       N2       \nEND\nLeft boundary\n" + entry("P", "1.01325") + entry("T", "300.0") +
+         "HO2      \nH2O2     AR       N2       \nEND\nLeft boundary\n" + entry("P", "1.01325") + entry("T", left.t) +
          entry("H2", "0.5") + entry("N2", "0.5") + extras(left) + "END\nRight boundary\n" + entry("P", "1.01325") +
-         entry("T", "300.0") + entry("O2", "0.21") + entry("N2", "0.79") + extras(rightside) + "END\nConditions\n" +
+         entry("T", rightside.t) + entry("O2", "0.21") + entry("N2", "0.79") + extras(rightside) + "END\nConditions\n" +
          cond("GE", "0.") + cond("NG", "11.") + cond("RI", "0.") + cond("RO", "2.0E-2") + cond("TE", end) +
          cond("NT", "3.") + cond("STEP", "1.0E-7") + cond("SIGM", "1.0E-3") + cond("RMAX", "1.0E-2") +
          cond("WFT", "1.") + cond("WFr", "0.3") + "END\n";
@@ -117,7 +119,7 @@ class Counterflow : public testsupport::InTempDir {
 using Words = std::vector<std::pair<std::string, int>>;
 
 // Each combination the counterflow options offer, in a folder of its own, with the default
-// convection terms.
+// convection terms: it runs, or the preprocessor or (for a start profile) the solver refuses it.
 TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
   const Words base = {{"Impuls", -2}, {"T_in", 1}, {"T_out", 1},  {"PCon", 1},
                       {"FuSo", 2},    {"Extr", 2}, {"Profil", 1}};
@@ -137,6 +139,8 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
     const char* refused;
     // Run: what the last output shows at the last point (v the outer velocity, J, G).
     enum { kJ, kVelocity, kPlug, kAny } outer;
+    // Refused by the solver at the start: the beginning of its message; "" for none.
+    const char* solver_refused = "";
   };
   const std::vector<Case> cases = {
       {"J given", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 1}}), inflow, air, "2.0E-3", "", Case::kJ},
@@ -172,6 +176,14 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
        air, "2.0E-3", "v_inner 2 at a symmetry plane (InnerBou 0)", Case::kAny},
       {"no condition for J", with({{"InnerB", 1}, {"v_in", 1}}), inflow, air, "2.0E-3", "J_outer 0 without v_outer",
        Case::kAny},
+      {"outer G alone", with({{"InnerB", 1}, {"v_in", 1}, {"G_out", 1}}), inflow, {"", "", "200.0"}, "2.0E-3",
+       "J_outer 0 without v_outer", Case::kAny},
+      // The flame position holding J needs the profile of a flame; a start profile is refused.
+      {"flame held by a species", with({{"InnerB", 1}, {"v_in", 1}, {"Fix", 1}}), inflow, {}, "2.0E-3", "",
+       Case::kAny, " COUNTERFLOW WITH FIX 1 NEEDS THE PROFILE OF A FLAME"},
+      {"flame held by the temperature of a hot stream", with({{"InnerB", 1}, {"v_in", 1}, {"Fix", -1}}),
+       {fuel, "", "", "", "", "1000.0"}, {}, "2.0E-3", "", Case::kAny,
+       " COUNTERFLOW WITH FIX -1 NEEDS THE PROFILE OF A FLAME"},
       {"J of 0 (no strain)", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 1}}), inflow, {}, "2.0E-3", "", Case::kAny},
       {"flame position and both velocities", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"Fix", 1}}), inflow,
        air_velocity, "2.0E-3", "Fix 1 with v_outer 1", Case::kAny},
@@ -197,6 +209,13 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
     }
     const std::string listing = solve();
     EXPECT_EQ(count(listing, "PROBLEM NOT SOLVABLE"), 0u);
+    if (*c.solver_refused) {
+      EXPECT_NE(listing.find(c.solver_refused), std::string::npos) << listing.substr(listing.size() - 2000);
+      EXPECT_NE(listing.find("AND RESTART THE BURNING FLAME WITH FIX"), std::string::npos);
+      EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
+      fs::current_path(dir());
+      continue;
+    }
     const std::vector<double> v = last("v(m/s)"), j = last("J"), g = last("G");
     if (count(listing, "CONGRATULATIONS: NORMAL END") != 1 || v.empty()) {
       ADD_FAILURE() << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
@@ -311,32 +330,17 @@ TEST_F(Counterflow, StrainStepsByRestartsGoOnBurning) {
   }
 }
 
-// A flame position that holds J (Fix 1, the species H2) needs the profile of a flame: from the
-// generated start profile of a cold flow the solver refuses the run with the form to use, and a
-// restart of the burning flame at 704 1/s with Fix runs and keeps burning.
-TEST_F(Counterflow, HeldFlameNeedsTheProfileOfAFlame) {
-  const Words words = {{"Impuls", -2}, {"T_in", 1},   {"T_out", 1},  {"PCon", 1}, {"FuSo", 2},
-                       {"Extr", 2},    {"Profil", 1}, {"InnerB", 1}, {"v_in", 1}, {"Fix", 1}};
-  fs::create_directory(dir() / "cold");
-  fs::current_path(dir() / "cold");
-  prepare(cold_inp(words, {"3.044"}, {"", "-4.688E4"}, "2.0E-3"));
-  std::string listing = solve();
-  EXPECT_NE(listing.find(" COUNTERFLOW WITH FIX 1 NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START"
-                         " WITHOUT FIX (J_outer 1, J AS PHI) AND RESTART THE BURNING FLAME WITH FIX"),
-            std::string::npos)
-      << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
-  EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
-  EXPECT_EQ(count(listing, "IDID ="), 0u);
-
-  fs::create_directory(dir() / "restart");
-  fs::current_path(dir() / "restart");
+// A flame position that holds J (Fix 1, the species H2) from the profile of a flame: the restart
+// of the burning flame at 704 1/s with Fix runs and keeps burning near its strain rate (from a
+// start profile the solver refuses it, as the table above shows).
+TEST_F(Counterflow, HeldFlameRunsFromTheProfileOfAFlame) {
   std::string inp = restart_inp("1.070841E1", "-5.80161E5", "2.4907E-1");
   const auto at = inp.find("GridK   1 ");
   ASSERT_NE(at, std::string::npos);
   inp.insert(at + 10, "Fix     1 ");
   prepare(inp);
   testsupport::spit("fort.3", testsupport::slurp("fort.3") + testsupport::slurp(kBurning704));
-  listing = solve();
+  const std::string listing = solve();
   ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
   EXPECT_NE(listing.find("Species  H2        used for fixing the coordinates"), std::string::npos);
   const std::vector<double> t = last("T(K)"), j = last("J"), rho = last("rho (kg/m3)");
