@@ -101,6 +101,13 @@ class Counterflow : public testsupport::InTempDir {
     EXPECT_EQ(WEXITSTATUS(rc), status);
     return testsupport::slurp("tavinp.out");
   }
+  // A folder of its own below the test's folder, made the current one.
+  fs::path enter(const std::string& name) {
+    const fs::path sub = dir() / name;
+    fs::create_directory(sub);
+    fs::current_path(sub);
+    return sub;
+  }
   std::string solve() {
     EXPECT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
     return testsupport::slurp("tavrun.out");
@@ -195,9 +202,7 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path sub = dir() / ("case" + std::to_string(++n));
-    fs::create_directory(sub);
-    fs::current_path(sub);
+    enter("case" + std::to_string(++n));
     const std::string prep = prepare(cold_inp(c.words, c.left, c.rightside, c.end), *c.refused ? 3 : 0);
     if (*c.refused) {
       const std::size_t at = prep.find("ERROR - Counterflow boundary conditions " + std::string(c.refused) + " refused");
@@ -309,14 +314,13 @@ TEST_F(Counterflow, StrainStepsByRestartsGoOnBurning) {
     const char *v, *phi, *te;
     double strain;
   };
-  const Step steps[] = {{"1.231467E1", "-7.67263E5", "2.4957E-1", 809.1}, {"1.416187E1", "-1.01471E6", "2.5057E-1", 930.5}};
+  const Step steps[] = {{"1.231467E1", "-7.67263E5", "2.4957E-1", 809.1},
+                        {"1.416187E1", "-1.01471E6", "2.5057E-1", 930.5}};
   fs::path block = kBurning704;
   int n = 0;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.strain);
-    const fs::path sub = dir() / ("step" + std::to_string(++n));
-    fs::create_directory(sub);
-    fs::current_path(sub);
+    const fs::path sub = enter("step" + std::to_string(++n));
     prepare(restart_inp(s.v, s.phi, s.te));
     testsupport::spit("fort.3", testsupport::slurp("fort.3") + testsupport::slurp(block));
     const std::string listing = solve();
