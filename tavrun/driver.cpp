@@ -218,8 +218,9 @@ void refuse_unavailable() {
 }
 
 // A counterflow whose flame position holds J (Fix) starts from the profile of a flame: the
-// generated start profile steps from one stream to the other at the fixing point, where the
-// fixing species' row does not depend on J, and the consistent values cannot be found.
+// generated start profile steps from one stream to the other at the fixing point, where the row
+// of the fixing variable does not depend on J: the Newton matrix of the consistent values is
+// singular.
 void refuse_held_flame_without_profile() {
   const auto& info = binfo;
   if (info(Binfo::kFlow) != pub::flow::kCounterflow || info(Binfo::kFix) == 0) return;
@@ -335,16 +336,15 @@ void consistent_values() {
          bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr, d.t);
 }
 
-// Consistent values at the start. In counterflow (and on a rotating plate) the fitted convection
-// couples each continuity row to the velocities of both neighbours, with weights that turn over
-// with the sign of the velocity: from the velocities of a start profile (the inflow's up to the
-// mixing layer, zero beyond) the Newton solver does not find the fitted solution, while the
-// upwind one, each face's velocity following from the one before, it finds. The values are
-// found with upwind convection first, the fitted ones from them.
+// Consistent values at the start. In counterflow the fitted convection couples each continuity
+// row to the velocities of both neighbours, with weights that turn over with the sign of the
+// velocity: from the velocities of a start profile (the inflow's up to the mixing layer, zero
+// beyond) the Newton solver does not find the fitted solution, while the upwind one, each face's
+// velocity following from the one before, it finds. The values are found with upwind convection
+// first, the fitted ones from them.
 void consistent_start_values() {
   auto& info = binfo;
-  const int flow = info(Binfo::kFlow);
-  if ((flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate) && info(Binfo::kConvection) == 1) {
+  if (info(Binfo::kFlow) == pub::flow::kCounterflow && info(Binfo::kConvection) == 1) {
     info(Binfo::kConvection) = 0;
     consistent_values();
     info(Binfo::kConvection) = 1;
