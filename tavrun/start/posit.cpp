@@ -13,6 +13,7 @@
 #include "blocks/tqrend.hpp"
 #include "output/tqrout.hpp"
 #include "start/tqrinp.hpp"
+#include "start/tqrinp_checks.hpp"
 
 namespace tavrun {
 
@@ -88,6 +89,15 @@ std::string name_of(const std::string& line) {
 void check_name(const char* part, int k, const std::string& stored, const std::string& run) {
   const std::string name = name_of(run);
   if (stored != name) refuse_block(recio::fmt("(A,' VARIABLE',I4,' IS ',A,', THIS RUN HAS ',A)", part, k, stored, name));
+}
+
+// The gas temperatures and pressures of a block within what the run (ns gas species) can evaluate.
+void check_state(const std::string& name, std::span<const double> v, bool temperature, int ns) {
+  const pub::TemperatureRange fits = runcheck::gas_fits(ns);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const pub::ValueFault f = temperature ? pub::temperature_fault(name, v[i], fits) : pub::pressure_fault(name, v[i]);
+    if (f) refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,1X,A)", name, static_cast<int>(i + 1), v[i], f.wrong));
+  }
 }
 
 // Every value of a list read from the block must be a number.
@@ -215,6 +225,11 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     if (!eof && recio::read_record(u, rec) != recio::kOk) eof = true;
     return !eof;
   };
+  // A name line; the block's end (or the next block) in its place ends the block early.
+  auto name_line = [&]() {
+    if (skip() && (starts(rec, "<   ") || starts(rec, ">DAT"))) eof = true;
+    return !eof;
+  };
 
   do {
     if (!get("(A4)", rec)) break;
@@ -230,11 +245,13 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   };
 
   // nvar named variables of npts values and derivatives each, point-major from y[first]; the
-  // run names variable k name_in_run(k).
-  auto variables = [&](int nvar, int npts, int first, const char* part, const std::string& (*name_in_run)(int)) {
+  // run names variable k name_in_run(k); the temperature at t_at and the pressure at p_at are
+  // checked (0: none).
+  auto variables = [&](int nvar, int npts, int first, const char* part, const std::string& (*name_in_run)(int),
+                       int t_at, int p_at) {
     std::vector<double> v(static_cast<std::size_t>(npts)), d(v.size());
     for (int k = 1; k <= nvar && !eof; ++k) {
-      if (!skip()) break;
+      if (!name_line()) break;
       const std::string name = name_of(rec);
       check_name(part, k, name, name_in_run(k));
       get("(5(1PE15.8,1X))", std::span<double>(v));
@@ -242,6 +259,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       if (eof) break;
       check_finite(name, v);
       check_finite(name + " DERIVATIVE", d);
+      if (k == t_at || k == p_at) check_state(name, v, k == t_at, npde - locs(Locs::kNpdeg));
       for (int i = 1; i <= npts; ++i) {
         const auto at = static_cast<std::size_t>(first + (i - 1) * nvar + k - 1);
         y[at] = v[static_cast<std::size_t>(i - 1)];
@@ -260,7 +278,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       skip();
       const std::span<double> psi(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp));
       if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("DROPLET GRID", psi);
-      variables(npdep, ngridp, 0, "DROPLET", droplet_variable);
+      variables(npdep, ngridp, 0, "DROPLET", droplet_variable, 0, 0);
       const int kr = locsp(Locsp::kRho);
       if (!eof && kr >= 1 && kr <= npdep)
         for (int i = 1; i <= ngridp; ++i)
@@ -288,7 +306,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("GRID", psi);
     auto surface = [&](int start, int n) {
       for (int j = 0; j < n && !eof; ++j) {
-        if (!skip()) break;
+        if (!name_line()) break;
         const std::string name = name_of(rec);
         check_name("SURFACE", j + 1, name, pub::bnsymb(pub::Bnsymb::kSurface + j));
         double v[2] = {0.0, 0.0};
@@ -300,7 +318,8 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       }
     };
     if (binfo(Binfo::kWInner) == 3) surface(l1, nsi);
-    variables(npde, ngrid, lg - 1, "GAS", gas_variable);
+    const int t_at = binfo(Binfo::kEnergy) > 1 ? 0 : locs(Locs::kT);
+    variables(npde, ngrid, lg - 1, "GAS", gas_variable, t_at, locs(Locs::kP));
     if (binfo(Binfo::kWOuter) == 3) surface(lo, nso);
     skip();
   }
@@ -311,7 +330,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   }
   if (binfo(Binfo::kUniformT) != 0 && std::abs(boco(Boco::kTi) - boco(Boco::kTo)) / boco(Boco::kTo) > 1e-6) {
     recio::write(units::kListing, "(' TIB .NE. TOB for homogeneous temperature')");
-    recio::stop();
+    refuse_run();
   }
 }
 

@@ -82,6 +82,8 @@ class Profiles : public testsupport::InTempDir {
     reset_blocks();
     // The run's names of the variables that write_block stores, and its times 0 .. 1 s.
     locs(Locs::kNpdeg) = 3;
+    locs(Locs::kP) = 2;
+    locs(Locs::kT) = 3;
     for (int k = 1; k <= 3; ++k) bpsym(k) = kNames[k - 1];
     pub::bnsymb(1) = "H2";
     locsp(Locsp::kNpdegp) = 8;
@@ -90,6 +92,12 @@ class Profiles : public testsupport::InTempDir {
     for (int j = 0; j < 2; ++j) pub::bnsymb(pub::Bnsymb::kSurface + j) = kSurf;
     btime(Btime::kT0) = 0.0;
     btime(Btime::kTend) = 1.0;
+    // The fit of the one species from 20 K to 5000 K: block temperatures (about 30 K) within
+    // 10 K .. 10000 K.
+    pub::brspec.itemp = 1;
+    pub::brspec.rspec[0] = 20.0;
+    pub::brspec.rspec[1] = 1000.0;
+    pub::brspec.rspec[2] = 5000.0;
     y.assign(2 * MNEQU, 0.0);
     yp.assign(2 * MNEQU, 0.0);
     // The preprocessor section.
@@ -308,9 +316,10 @@ TEST_F(Profiles, UniformTemperatureNeedsEqualBoundaryTemperatures) {
   boco(4) = 301.0;
   recio::rewind(3);
   int found = -1, ngrid = 0;
-  EXPECT_EXIT(restart(found, ngrid), ::testing::ExitedWithCode(0), "");
-  EXPECT_NE(testsupport::slurp("listing.txt").find(" TIB .NE. TOB for homogeneous temperature\n"),
-            std::string::npos);
+  EXPECT_EXIT(restart(found, ngrid), ::testing::ExitedWithCode(recio::kExitRefused), "");
+  const std::string listing = testsupport::slurp("listing.txt");
+  EXPECT_NE(listing.find(" TIB .NE. TOB for homogeneous temperature\n"), std::string::npos);
+  EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
   boco(4) = 300.0 * (1.0 + 1e-7);
   recio::rewind(3);
   EXPECT_DOUBLE_EQ(restart(found, ngrid), 1.0e-3);
@@ -329,6 +338,14 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
   auto head = [](int ngrid, int npde) { return recio::fmt("('> GRIDS:   ',I10,'> NPDE     ',I10)", ngrid, npde); };
   auto other_npde = [&](std::string& text) { text.replace(text.find(head(5, kNpde)), 42, head(5, kNpde + 1)); };
   auto largest_count = [&](std::string& text) { text.replace(text.find(head(5, kNpde)), 42, head(INT_MAX, kNpde)); };
+  auto time_line = [](double t) { return recio::fmt("('> TIME (S) ',1PE10.3,4X,1PE25.18)", t, t); };
+  auto at_time = [&](double t) {
+    return [=](std::string& text) { text.replace(text.find(time_line(1.0e-3)), time_line(t).size(), time_line(t)); };
+  };
+  // Value 1 of gas variable `name` replaced by the field `v`.
+  auto first_value = [](const std::string& name, const std::string& v) {
+    return [=](std::string& text) { text.replace(text.find("\n" + name + "\n") + 10, 15, v); };
+  };
   auto renamed = [](const std::string& from, const std::string& to) {
     return [=](std::string& text) { text.replace(text.find("\n" + from + "\n") + 1, from.size(), to); };
   };
@@ -364,7 +381,16 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
        "NGRIDP =         51 ABOVE THE ROOM OF THE RUN,         50"},
       {"time beyond |TEND|", 2.0, 5, 0, 0, {}, "TIME = 2.0000E+00 OUTSIDE T0 = 0.0000E+00 .. |TEND| = 1.0000E+00",
        time_record},
-      {"time 1E+30", 1.0e30, 5, 0, 0, {}, "TIME = 1.0000E+30 OUTSIDE T0 = 0.0000E+00 .. |TEND| = 1.0000E+00"},
+      {"time 1E+30", 1.0e-3, 5, 0, 0, at_time(1.0e30),
+       "TIME = 1.0000E+30 OUTSIDE T0 = 0.0000E+00 .. |TEND| = 1.0000E+00"},
+      {"temperature 1E-10 K", 1.0e-3, 5, 0, 0, first_value("  T(K)  ", " 1.00000000E-10"),
+       "T(K) AT POINT    1 = 1.0000E-10 outside 1.0000E+01 .. 1.0000E+04 K, the range of the thermodynamic data"},
+      {"temperature 1E+6 K", 1.0e-3, 5, 0, 0, first_value("  T(K)  ", " 1.00000000E+06"),
+       "T(K) AT POINT    1 = 1.0000E+06 outside 1.0000E+01 .. 1.0000E+04 K, the range of the thermodynamic data"},
+      {"pressure 0", 1.0e-3, 5, 0, 0, first_value("  p(Pa) ", " 0.00000000E+00"),
+       "p(Pa) AT POINT    1 = 0.0000E+00 not above 0"},
+      {"pressure 1E+9 Pa", 1.0e-3, 5, 0, 0, first_value("  p(Pa) ", " 1.00000000E+09"),
+       "p(Pa) AT POINT    1 = 1.0000E+09 above 1.0000E+08 Pa"},
       {"time before T0", -1.0e-3, 5, 0, 0, {}, "TIME =-1.0000E-03 OUTSIDE T0 = 0.0000E+00 .. |TEND| = 1.0000E+00"},
   };
   for (const auto& c : cases) {
@@ -393,6 +419,23 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
     }
     EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos) << listing;
   }
+}
+
+// In a run of the enthalpy form the block's third variable is H: negative values are no
+// temperatures below the data.
+TEST_F(Profiles, EnthalpyFormReadsNegativeEnthalpies) {
+  binfo(Binfo::kEnergy) = 2;
+  bpsym(3) = " H(J/kg)";
+  write_block(1.0e-3, 5);
+  recio::close(3);
+  std::string text = testsupport::slurp("fort.3");
+  text.replace(text.find("\n  T(K)  \n"), 10, "\n H(J/kg)\n");
+  text.replace(text.find("\n H(J/kg)\n") + 10, 15, "-2.50000000E+06");
+  testsupport::spit("fort.3", text);
+  int found = -1, ngrid = 0;
+  EXPECT_DOUBLE_EQ(restart(found, ngrid), 1.0e-3);
+  EXPECT_EQ(found, 1);
+  EXPECT_DOUBLE_EQ(gas(3, 1), -2.5e6);
 }
 
 TEST_F(Profiles, MessagesOnlyWithTheEchoFlag) {
