@@ -200,20 +200,26 @@ int step_limit() {
   return std::max(pub::kNstmax, static_cast<int>(limit));
 }
 
+// Ends a run whose options the solver refuses, after its message: status 3.
+[[noreturn]] void refuse_options(const std::string& message) {
+  recio::write_list(units::kListing, message);
+  refuse_run();
+}
+
 // Options whose equations this solver does not provide end the run before anything is done.
 void refuse_unavailable() {
   const auto& info = binfo;
   std::string what;
-  if (!what.empty()) fatal(" NOT AVAILABLE IN THIS SOLVER: " + what);
+  if (!what.empty()) refuse_options(" NOT AVAILABLE IN THIS SOLVER: " + what);
   // Other inner temperature options leave the droplet temperature rows without a heat balance.
   if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != 4)
-    fatal(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner " + std::to_string(info(Binfo::kTInner)) +
-          " GIVEN)");
+    refuse_options(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner " + std::to_string(info(Binfo::kTInner)) +
+                   " GIVEN)");
   if (info(Binfo::kIntegrator) < 0)
-    fatal(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
+    refuse_options(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
   const double nt = btime(Btime::kNtsteps);
   if (nt == 0.0 || nt == 1.0) {
-    fatal(" NTSTEPS = " + std::to_string(static_cast<int>(nt)) + " GIVES NO OUTPUT INTERVAL");
+    refuse_options(" NTSTEPS = " + std::to_string(static_cast<int>(nt)) + " GIVES NO OUTPUT INTERVAL");
   }
 }
 
@@ -569,10 +575,7 @@ void start_up() {
   if (info(Binfo::kFix) < 0) {
     bfix.ifix = locs(Locs::kT);
     recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
-    if (info(Binfo::kEnergy) > 1) {
-      recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
-      recio::stop();
-    }
+    if (info(Binfo::kEnergy) > 1) refuse_options(" H not allowed for fixing the coordinates");
   } else {
     const int k = std::max(info(Binfo::kFix), 1);
     bfix.ifix = npdeg + k;
@@ -604,6 +607,7 @@ void start_up() {
     d.ngrid = d.ngdes;
     tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
     if (status >= 1) {
+      restart_time(d.t);
       // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
       // output step n of the result table. Then the block is read again.
       earlier_steps(d.npde, d.nspec, d.ngdes, d.npdep, d.y.size());
@@ -679,10 +683,8 @@ void start_up() {
   size_work();
 
   // 12. Block-tridiagonal matrices have no room for surface unknowns.
-  if (info(Binfo::kIntegrator) == 2 && (d.nsi != 0 || d.nso != 0)) {
-    recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
-    recio::stop();
-  }
+  if (info(Binfo::kIntegrator) == 2 && (d.nsi != 0 || d.nso != 0))
+    refuse_options(" block tridiag. matrix not allowed here");
 
   // 13. Regrid control.
   bindrg(Bindrg::kFirst) = 1;

@@ -1,8 +1,11 @@
 // The checks of the run file's boundary-state and condition records, shared by both programs.
 #include "physchem/runfile.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+
+#include "recio/recio.hpp"
 
 namespace pub {
 
@@ -84,7 +87,33 @@ ConditionFault condition_fault(const ConditionRecords& c, int iord) {
   return {};
 }
 
-ValueFault state_fault(const StateRecord& r, int ns, int nsspec, bool inner) {
+TemperatureRange fit_range(const double* tr, int n) {
+  double lo = 0.0, hi = HUGE_VAL;
+  for (int i = 0; i < n; ++i) {
+    lo = std::max(lo, tr[3 * i]);
+    hi = std::min(hi, tr[3 * i + 2]);
+  }
+  return {kFitBelow * lo, kFitAbove * hi};
+}
+
+ValueFault temperature_fault(const std::string& what, double t, const TemperatureRange& fits) {
+  if (!std::isfinite(t)) return fault(what, t, "not a finite number");
+  if (!(t > 0.0)) return fault(what, t, "not above 0");
+  if (t < fits.lo || t > fits.hi)
+    return fault(what, t,
+                 recio::fmt("('outside',1PE11.4,' ..',1PE11.4,' K, the range of the thermodynamic data')", fits.lo,
+                            fits.hi));
+  return {};
+}
+
+ValueFault pressure_fault(const std::string& what, double p) {
+  if (!std::isfinite(p)) return fault(what, p, "not a finite number");
+  if (!(p > 0.0)) return fault(what, p, "not above 0");
+  if (p > kMaxPressure) return fault(what, p, recio::fmt("('above',1PE11.4,' Pa')", kMaxPressure));
+  return {};
+}
+
+ValueFault state_fault(const StateRecord& r, int ns, int nsspec, bool inner, const TemperatureRange& fits) {
   const int nx = ns + nsspec;
   const double tail[] = {r.phi(), r.g(), r.v(), r.freq(), r.fac(), r.omeg()};
   static constexpr const char* tail_names[] = {"Value PHI", "Mass flux G", "Velocity v", "Frequency FREQ",
@@ -104,7 +133,8 @@ ValueFault state_fault(const StateRecord& r, int ns, int nsspec, bool inner) {
   const bool used = inner || r.p() >= kNoPressure;
   if (!used) return {};
   if (r.p() < kNoPressure) return fault("Pressure P", r.p(), "not above 0");
-  if (!(r.t() > 0.0)) return fault("Temperature T", r.t(), "not above 0");
+  if (ValueFault f = pressure_fault("Pressure P", r.p())) return f;
+  if (ValueFault f = temperature_fault("Temperature T", r.t(), fits)) return f;
   double sum = 0.0;
   for (int i = 1; i <= ns; ++i) sum += r.x(i);
   if (ns > 0 && !(sum > 0.0)) return fault("Sum of the gas mole fractions", sum, "not above 0");

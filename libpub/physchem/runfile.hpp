@@ -187,11 +187,33 @@ struct ConditionFault {
 // the records, tavrun when it reads them.
 ConditionFault condition_fault(const ConditionRecords& c, int iord);
 
+// Temperatures (K) that the thermodynamic fits of a run can evaluate: from kFitBelow times the
+// highest lower bound to kFitAbove times the lowest upper bound of the fits of its species. The
+// polynomials extrapolate smoothly a little beyond their range (inlets at 0.9 times the lower
+// bound are common), but their heat capacities turn negative or run away far beyond it.
+inline constexpr double kFitBelow = 0.5;
+inline constexpr double kFitAbove = 2.0;
+struct TemperatureRange {
+  double lo = 0.0;
+  double hi = 0.0;
+};
+// The range of n species whose fits have the temperatures tr (low, common, high per species).
+TemperatureRange fit_range(const double* tr, int n);
+
+// Highest pressure (Pa) of a state: far above any flame or shock of the ideal-gas model (1000 bar).
+inline constexpr double kMaxPressure = 1.0e8;
+
+// A temperature t outside the range (or not a finite number): its fault, named `what`.
+ValueFault temperature_fault(const std::string& what, double t, const TemperatureRange& fits);
+// A pressure p not above 0, above kMaxPressure or not a finite number: its fault, named `what`.
+ValueFault pressure_fault(const std::string& what, double p);
+
 // The first value of a boundary-state record " T ,P ,X " that the solver refuses (ns gas and
 // nsspec surface species; inner: the left state): a value that is not a finite number, a negative
-// species value, and in a state in use a temperature not above 0 or gas mole fractions with no
-// positive sum. The pressure is above 0 in a state in use; the outer state is not used when its
-// pressure is below 1e-20, but it must not be negative.
-ValueFault state_fault(const StateRecord& r, int ns, int nsspec, bool inner);
+// species value, and in a state in use a temperature outside the range of the fits, a pressure
+// above kMaxPressure or gas mole fractions with no positive sum. The pressure is above 0 in a
+// state in use; the outer state is not used when its pressure is below 1e-20, but it must not be
+// negative.
+ValueFault state_fault(const StateRecord& r, int ns, int nsspec, bool inner, const TemperatureRange& fits);
 
 }  // namespace pub

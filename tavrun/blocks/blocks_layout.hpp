@@ -29,4 +29,12 @@ extern Bpsym bpsym;
 extern Words<int, MNPDE> vardef;  // INFVAR: kind flag of each gas grid-point variable
 extern Banal banal;
 
+// Name of variable k of a gas grid point: the global variables (locs kNpdeg of them), then the
+// species.
+const std::string& gas_variable(int k);
+
+// Name of variable k of a droplet-interior point: its global variables (locsp kNpdegp of them),
+// then the droplet species.
+const std::string& droplet_variable(int k);
+
 }  // namespace tavrun

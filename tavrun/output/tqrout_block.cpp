@@ -17,7 +17,6 @@ constexpr const char* kMarker = "('> PSI      ')";
 constexpr const char* kGrid = "(1PE25.18,2X,1PE25.18,2X,1PE25.18)";
 constexpr const char* kName = "(A8)";
 constexpr const char* kValues = "(5(1PE15.8,1X))";
-constexpr int kDropletNames = 8;  // bpsym: droplet-interior variable i at entry 8 + i
 
 // Writes the name record, then the values and the derivatives of variable i over n points
 // of ld values each.
@@ -48,25 +47,16 @@ void tqrous(int npde, int /*nspec*/, int ngrid, double t, int iunit, const doubl
   recio::write(iunit, "('>DATA',75X)");
   recio::write(iunit, "('> TIME (S) ',1PE10.3,4X,1PE25.18)", t, t);
   if (npdep * ngridp > 0) {
-    const int npdegp = locsp(Locsp::kNpdegp);
     recio::write(iunit, kHead, ngridp, npdep);
     recio::write(iunit, kMarker);
     recio::write(iunit, kGrid, std::span<const double>(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp)));
-    for (int i = 1; i <= npdep; ++i) {
-      const std::string& name =
-          i <= npdegp ? bpsym(kDropletNames + i) : pub::bnsymb(pub::Bnsymb::kDroplet - 1 + i - npdegp);
-      variable(iunit, name, i, ngridp, ldp, y, yp);
-    }
+    for (int i = 1; i <= npdep; ++i) variable(iunit, droplet_variable(i), i, ngridp, ldp, y, yp);
   }
-  const int npdeg = locs(Locs::kNpdeg);
   recio::write(iunit, kHead, ngrid, npde);
   recio::write(iunit, kMarker);
   recio::write(iunit, kGrid, std::span<const double>(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid)));
   if (info(B::kWInner) == 3) surface(iunit, bnreacs(Bnreacs::kNsi), ysi, ypsi);
-  for (int i = 1; i <= npde; ++i) {
-    const std::string& name = i <= npdeg ? bpsym(i) : pub::bnsymb(i - npdeg);
-    variable(iunit, name, i, ngrid, npde, yg, ypg);
-  }
+  for (int i = 1; i <= npde; ++i) variable(iunit, gas_variable(i), i, ngrid, npde, yg, ypg);
   if (info(B::kWOuter) == 3) surface(iunit, bnreacs(Bnreacs::kNso), yso, ypso);
   recio::write(iunit, "('<    ',75X)");
 }

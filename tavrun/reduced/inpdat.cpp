@@ -13,6 +13,7 @@
 #include "reduced/intpol.hpp"
 #include "linalg/linpac.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/tqrend.hpp"
@@ -28,10 +29,74 @@ constexpr const char* kStars = "*************************************";
 // Transport model of every table: equal diffusivities, unity Lewis number.
 constexpr int kTableModel = 4;
 
-// Ends the run for a fault of the table, naming the block and the record.
-[[noreturn]] void table_error(const char* block, const std::string& what) {
-  fatal(" MANIFOLD TABLE, BLOCK " + std::string(block) + ", RECORD " + std::to_string(recio::record_number(kUnit)) +
-        ": " + what);
+// Ends the run for a fault of the table (status 3), naming the block and the record (by
+// default the one read last).
+[[noreturn]] void table_error(const char* block, const std::string& what, long record = -1) {
+  if (record < 0) record = recio::record_number(kUnit);
+  recio::write_list(units::kListing, " MANIFOLD TABLE " + recio::unit_file(kUnit) + ", BLOCK " + std::string(block) +
+                                         ", RECORD " + std::to_string(record) + ": " + what);
+  refuse_run();
+}
+
+// Largest magnitude of a table value without a physical range of its own (coordinates, source
+// terms, projections, sensitivities): a source of 1E+20 lattice units per second crosses the
+// table in less than any step resolves.
+constexpr double kMaxValue = 1.0e20;
+// Largest magnitude of a specific enthalpy (J/kg) and of a mass fraction of the state.
+constexpr double kMaxEnthalpy = 1.0e9;
+constexpr double kMaxMassFraction = 1.01;
+
+// The reals of a block just read in one statement, count values from `first` on: every value
+// finite and of magnitude at most limit(n) (n from 0); a fault names the record of the value
+// (six values to a record, the block's last record read last) and what(n).
+template <class Limit, class What>
+void check_reals(const char* block, std::span<const double> v, Limit limit, What what) {
+  const long last = recio::record_number(kUnit);
+  const long first = last - static_cast<long>((v.size() + 5) / 6) + 1;
+  for (std::size_t n = 0; n < v.size(); ++n) {
+    const double x = v[n];
+    const long record = first + static_cast<long>(n / 6);
+    if (!std::isfinite(x))
+      table_error(block, what(n) + " =" + recio::fmt("(1PE11.4)", x) + " IS NOT A FINITE NUMBER", record);
+    const double lim = limit(n);
+    if (std::fabs(x) > lim)
+      table_error(block, what(n) + " =" + recio::fmt("(1PE11.4,' BEYOND +-',1PE9.2)", x, lim), record);
+  }
+}
+
+void check_reals(const char* block, std::span<const double> v, const char* what) {
+  check_reals(
+      block, v, [](std::size_t) { return kMaxValue; },
+      [what](std::size_t n) { return std::string(what) + " " + std::to_string(n + 1); });
+}
+
+// The rows of the table (nprop values per vertex, layout in docs/manifold-table.md): every value
+// finite; the state's enthalpy, pressure and mass fractions within their ranges, every other
+// value within kMaxValue.
+void check_rows(std::span<const double> all, int nprop, int nd, int nspec) {
+  const int nfs = nspec + 2;
+  auto kind = [&](std::size_t n) { return static_cast<int>(n % static_cast<std::size_t>(nprop)); };
+  auto limit = [&](std::size_t n) {
+    const int i = kind(n) - nd;  // place in the state psi
+    if (i == 0) return kMaxEnthalpy;
+    if (i == 1) return pub::kMaxPressure;
+    if (i >= 2 && i < nfs) {
+      const double m = pub::bxmol.xmol[static_cast<std::size_t>(i - 2)];
+      return m > 0.0 ? kMaxMassFraction / m : kMaxValue;
+    }
+    return kMaxValue;
+  };
+  auto what = [&](std::size_t n) {
+    const int i = kind(n);
+    const std::string vertex = "VERTEX " + std::to_string(n / static_cast<std::size_t>(nprop) + 1);
+    static const char* const parts[] = {"COORDINATE", "STATE", "SOURCE TERM", "SCALAR", "PROJECTION", "SENSITIVITY"};
+    const int ends[] = {nd, nd + nfs, 2 * nd + nfs, 2 * nd + nfs + kRowScalars, 2 * nd + nfs + kRowScalars + nd * nfs,
+                        nprop};
+    int part = 0, start = 0;
+    while (part < 5 && i >= ends[part]) start = ends[part++];
+    return vertex + ", " + parts[part] + " " + std::to_string(i - start + 1);
+  };
+  check_reals(">TAB", all, limit, what);
 }
 
 // Positions the table after the first record that begins with the marker.
@@ -42,7 +107,9 @@ void find(const char* marker) {
     if (rec.compare(0, 4, marker) == 0) return;
   }
   recio::write(units::kListing, "(' Error or end of file during input in - INPDAT - ')");
-  fatal(" MANIFOLD TABLE: BLOCK " + std::string(marker) + " NOT FOUND");
+  recio::write_list(units::kListing, " MANIFOLD TABLE " + recio::unit_file(kUnit) + ": BLOCK " + std::string(marker) +
+                                         " NOT FOUND");
+  refuse_run();
 }
 
 // One read statement of n values of the block; an empty array skips its record.
@@ -77,7 +144,7 @@ void chksto(int nprop, int nvert, int ncell, int ndim, int model_table, int mode
   auto limit = [](const char* name, int n, const char* cap, int m) {
     if (n > m) {
       recio::write_list(units::kListing, name, n, cap, m);
-      abnormal_end();
+      refuse_run();
     }
   };
   limit("nprop = ", nprop, " > mnprop = ", MNPROP);
@@ -98,7 +165,7 @@ void chksto(int nprop, int nvert, int ncell, int ndim, int model_table, int mode
     recio::write_list(units::kListing,
                       "Transport model used in TAVLEN and in ILDM table do               not match - look for "
                       "option FUSO! - INPDAT/CHSTO - ");
-    abnormal_end();
+    refuse_run();
   }
 }
 
@@ -162,6 +229,8 @@ void inpdat(int& ndim) {
         recio::write(units::kListing, "(' Error or end of file during input in - INPDAT - ')");
         table_error(">TAX", st == recio::kEnd ? "END OF FILE INSIDE THE BLOCK" : "MALFORMED NUMBER");
       }
+      const double ends[] = {lo, hi};
+      check_reals(">TAX", ends, "BOUND OF AXIS");
       t.bound(d, 1) = lo;
       t.bound(d, 2) = hi;
       t.naxis[static_cast<std::size_t>(d - 1)] = n;
@@ -171,24 +240,31 @@ void inpdat(int& ndim) {
     read_array(">PHY", kInts, std::span<int>(counts));
     if (counts[0] > MNTAB) {
       recio::write_list(units::kListing, " NTAB > MNTAB  ");
-      abnormal_end();
+      refuse_run();
     }
     check_count(">PHY", "NTAB", counts[0], 1, MNTAB);
     check_count(">PHY", "NPHY", counts[1], 0, 1);
     t.ntab = counts[0];
     t.nphy = counts[1];
     read_array(">PHY", kReals, std::span<double>(&t.phyval, static_cast<std::size_t>(t.ntab * t.nphy)));
+    check_reals(">PHY", std::span<const double>(&t.phyval, static_cast<std::size_t>(t.ntab * t.nphy)), "VALUE");
     read_array(">PHY", kInts, std::span<int>(&t.iphy, static_cast<std::size_t>(t.nphy)));
     if ((nspec + 4) * t.nphy > kLprvp) table_error(">PR2", "TOO MANY VALUES FOR THE STORAGE");
     find(">PR2");
-    read_array(">PR2", kReals, std::span<double>(bprvp.w.data(), static_cast<std::size_t>((nspec + 4) * t.nphy)));
+    const std::span<double> pr2(bprvp.w.data(), static_cast<std::size_t>((nspec + 4) * t.nphy));
+    read_array(">PR2", kReals, pr2);
+    check_reals(">PR2", pr2, "VALUE");
     find(">PRV");
-    read_array(">PRV", kReals, std::span<double>(bprv.w.data(), static_cast<std::size_t>(nd * nspec)));
+    const std::span<double> prv(bprv.w.data(), static_cast<std::size_t>(nd * nspec));
+    read_array(">PRV", kReals, prv);
+    check_reals(">PRV", prv, "VALUE");
   }
 
   // 7. Parametrisation matrix.
   find(">CMA");
-  read_array(">CMA", kReals, std::span<double>(bcmat.w.data(), static_cast<std::size_t>(nfs * nrowc)));
+  const std::span<double> cma(bcmat.w.data(), static_cast<std::size_t>(nfs * nrowc));
+  read_array(">CMA", kReals, cma);
+  check_reals(">CMA", cma, "VALUE");
 
   // 8. Second pass of the table block.
   find(">TAB");
@@ -196,7 +272,7 @@ void inpdat(int& ndim) {
   const int ncellr = head[1];
   if (ncellr > MNCELL) {
     recio::write_list(units::kListing, "ncell = ", ncellr, " > mncell = ", MNCELL);
-    abnormal_end();
+    refuse_run();
   }
   if (head[2] != nvert || head[3] != nd || head[4] != nprop || head[5] != nspec) {
     table_error(">TAB", "THE HEADER DIFFERS FROM THE FIRST READ");
@@ -221,11 +297,13 @@ void inpdat(int& ndim) {
   scatter(ncellr, corners, 8, t.icellv);
   read_array(">TAB", kInts, std::span<int>(buf.data(), static_cast<std::size_t>(nvert * nd)));
   scatter(nvert, nd, MNDIM, t.ivertc);
+  const long vertex_record = recio::record_number(kUnit);  // the last record of the lattice coordinates
   read_array(">TAB", kInts, std::span<int>(t.ivflag.data(), static_cast<std::size_t>(nvert)));
   {
     // The rows run on from one to the next: one read statement for all of them.
     std::vector<double> all(static_cast<std::size_t>(nvert) * static_cast<std::size_t>(t.ntab * nprop));
     read_array(">TAB", kReals, std::span<double>(all));
+    check_rows(all, nprop, nd, nspec);
     for (int v = 1; v <= nvert; ++v)
       std::copy_n(all.data() + static_cast<std::ptrdiff_t>(v - 1) * nprop, nprop, t.row(v));
   }
@@ -240,16 +318,21 @@ void inpdat(int& ndim) {
         smallest = std::min(smallest, t.vc(d, v));
       }
       if (std::abs(static_cast<long long>(largest)) > MNCORD || std::abs(static_cast<long long>(smallest)) > MNCORD) {
-        recio::write_list(units::kListing, "MNCORD = ", MNCORD, " TOO SMALL, DEMANDED:", largest, smallest);
-        abnormal_end();
+        table_error(">TAB", recio::fmt("('LATTICE COORDINATES',I12,' ..',I12,' OF AXIS',I2,' BEYOND +-',I3)", smallest,
+                                       largest, d, MNCORD),
+                    vertex_record);
       }
     }
     std::fill(t.igrid.begin(), t.igrid.end(), 0);
-    // From the last vertex down, so that the lowest-numbered of equal vertices stays.
-    for (int v = nvert; v >= 1; --v) {
+    // Every lattice point holds one vertex at most.
+    for (int v = 1; v <= nvert; ++v) {
       int c[MNDIM] = {0, 0, 0};
       for (int d = 1; d <= nd; ++d) c[d - 1] = t.vc(d, v);
-      t.grid(c[0], c[1], c[2]) = v;
+      int& at = t.grid(c[0], c[1], c[2]);
+      if (at != 0)
+        table_error(">TAB", recio::fmt("('VERTICES',I6,' AND',I6,' HAVE THE SAME LATTICE COORDINATES')", at, v),
+                    vertex_record);
+      at = v;
     }
   }
 

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
+#include "blocks/blocks_layout.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/tqrend.hpp"
 #include "output/tqrout.hpp"
 #include "start/tqrinp.hpp"
+#include "start/tqrinp_checks.hpp"
 
 namespace tavrun {
 
@@ -63,6 +65,11 @@ void refuse_count(const char* name, int n, int least) {
   refuse_block(recio::fmt("(A,' =',I11,' BELOW',I3)", name, n, least));
 }
 
+// A count above the room that the run has for it.
+void refuse_room(const char* name, long long n, long long room) {
+  refuse_block(recio::fmt("(A,' =',I11,' ABOVE THE ROOM OF THE RUN,',I11)", name, n, room));
+}
+
 // point 0: a single value.
 void refuse_value(const std::string& name, int point, double v) {
   if (point == 0) refuse_block(recio::fmt("(A,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, v));
@@ -75,6 +82,22 @@ std::string name_of(const std::string& line) {
   n.erase(n.find_last_not_of(' ') + 1);
   n.erase(0, n.find_first_not_of(' '));
   return n;
+}
+
+// The name of a variable of the block must be the name the run gives it: another energy form
+// (H for T), flow layout or species list is not read as this run's values.
+void check_name(const char* part, int k, const std::string& stored, const std::string& run) {
+  const std::string name = name_of(run);
+  if (stored != name) refuse_block(recio::fmt("(A,' VARIABLE',I4,' IS ',A,', THIS RUN HAS ',A)", part, k, stored, name));
+}
+
+// The gas temperatures and pressures of a block within what the run (ns gas species) can evaluate.
+void check_state(const std::string& name, std::span<const double> v, bool temperature, int ns) {
+  const pub::TemperatureRange fits = runcheck::gas_fits(ns);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const pub::ValueFault f = temperature ? pub::temperature_fault(name, v[i], fits) : pub::pressure_fault(name, v[i]);
+    if (f) refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,1X,A)", name, static_cast<int>(i + 1), v[i], f.wrong));
+  }
 }
 
 // Every value of a list read from the block must be a number.
@@ -140,6 +163,15 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size) 
   }
 }
 
+void restart_time(double t) {
+  const double t0 = btime(Btime::kT0), tend = std::fabs(btime(Btime::kTend));
+  if (t >= t0 && t <= tend) return;
+  const std::vector<long> blocks = profile_blocks(units::kRunFile);
+  // The time record, the second of the last block (records counted from 1).
+  if (!blocks.empty()) position_at(units::kRunFile, blocks.back() + 2);
+  refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend));
+}
+
 void posit(int mode, int nunit, int& ifound) {
   ifound = 1;
   if (mode != 1) {
@@ -193,9 +225,10 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     if (!eof && recio::read_record(u, rec) != recio::kOk) eof = true;
     return !eof;
   };
-  auto too_large = [](const char* what, int n, int cap) {
-    recio::write(units::kListing, "(1H ,' STORED PROFILE: ',A,' (',I10,') > CAPACITY (',I10,')')", what, n, cap);
-    recio::stop();
+  // A name line; the block's end (or the next block) in its place ends the block early.
+  auto name_line = [&]() {
+    if (skip() && (starts(rec, "<   ") || starts(rec, ">DAT"))) eof = true;
+    return !eof;
   };
 
   do {
@@ -211,17 +244,22 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     return true;
   };
 
-  // nvar named variables of npts values and derivatives each, point-major from y[first].
-  auto variables = [&](int nvar, int npts, int first) {
+  // nvar named variables of npts values and derivatives each, point-major from y[first]; the
+  // run names variable k name_in_run(k); the temperature at t_at and the pressure at p_at are
+  // checked (0: none).
+  auto variables = [&](int nvar, int npts, int first, const char* part, const std::string& (*name_in_run)(int),
+                       int t_at, int p_at) {
     std::vector<double> v(static_cast<std::size_t>(npts)), d(v.size());
     for (int k = 1; k <= nvar && !eof; ++k) {
-      skip();
+      if (!name_line()) break;
       const std::string name = name_of(rec);
+      check_name(part, k, name, name_in_run(k));
       get("(5(1PE15.8,1X))", std::span<double>(v));
       get("(5(1PE15.8,1X))", std::span<double>(d));
       if (eof) break;
       check_finite(name, v);
       check_finite(name + " DERIVATIVE", d);
+      if (k == t_at || k == p_at) check_state(name, v, k == t_at, npde - locs(Locs::kNpdeg));
       for (int i = 1; i <= npts; ++i) {
         const auto at = static_cast<std::size_t>(first + (i - 1) * nvar + k - 1);
         y[at] = v[static_cast<std::size_t>(i - 1)];
@@ -234,13 +272,13 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     head(ngridp, npdep, "NPDEP");
     if (!eof) {
       if (ngridp < kMinPoints) refuse_count("NGRIDP", ngridp, kMinPoints);
-      if (ngridp < 0 || ngridp > MNGRIP) too_large("NGRIDP", ngridp, MNGRIP);
+      if (ngridp > MNGRIP) refuse_room("NGRIDP", ngridp, MNGRIP);
       if (static_cast<long long>(npdep) * ngridp > static_cast<long long>(y.size()))
-        too_large("NEQP", npdep * ngridp, static_cast<int>(y.size()));
+        refuse_room("NEQP", static_cast<long long>(npdep) * ngridp, static_cast<long long>(y.size()));
       skip();
       const std::span<double> psi(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp));
       if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("DROPLET GRID", psi);
-      variables(npdep, ngridp, 0);
+      variables(npdep, ngridp, 0, "DROPLET", droplet_variable, 0, 0);
       const int kr = locsp(Locsp::kRho);
       if (!eof && kr >= 1 && kr <= npdep)
         for (int i = 1; i <= ngridp; ++i)
@@ -254,10 +292,10 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     const int neqp = npdep >= 1 ? npdep * ngridp : 0;
     const int nsi = bnreacs(Bnreacs::kNsi), nso = bnreacs(Bnreacs::kNso);
     if (ng < kMinPoints) refuse_count("NGRID", ng, kMinPoints);
-    if (ng < 1 || ng > mesh.points()) too_large("NGRID", ng, mesh.points());
+    if (ng > mesh.points()) refuse_room("NGRID", ng, mesh.points());
     const long long need = static_cast<long long>(neqp) + nsi + static_cast<long long>(npde) * ng + nso;
-    if (need > static_cast<long long>(y.size()) || need > static_cast<long long>(yp.size()))
-      too_large("NEQ", static_cast<int>(need), static_cast<int>(y.size()));
+    const auto room = static_cast<long long>(std::min(y.size(), yp.size()));
+    if (need > room) refuse_room("NEQ", need, room);
     ngrid = ng;
     locs(Locs::kInnerSurf) = neqp + 1;
     locs(Locs::kGas) = locs(Locs::kInnerSurf) + nsi;
@@ -268,8 +306,9 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("GRID", psi);
     auto surface = [&](int start, int n) {
       for (int j = 0; j < n && !eof; ++j) {
-        skip();
+        if (!name_line()) break;
         const std::string name = name_of(rec);
+        check_name("SURFACE", j + 1, name, pub::bnsymb(pub::Bnsymb::kSurface + j));
         double v[2] = {0.0, 0.0};
         if (get("(5(1PE15.8,1X))", std::span<double>(v, 2))) {
           check_finite(name + " VALUE, DERIVATIVE", std::span<const double>(v, 2));
@@ -279,7 +318,8 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       }
     };
     if (binfo(Binfo::kWInner) == 3) surface(l1, nsi);
-    variables(npde, ngrid, lg - 1);
+    const int t_at = binfo(Binfo::kEnergy) > 1 ? 0 : locs(Locs::kT);
+    variables(npde, ngrid, lg - 1, "GAS", gas_variable, t_at, locs(Locs::kP));
     if (binfo(Binfo::kWOuter) == 3) surface(lo, nso);
     skip();
   }
@@ -290,7 +330,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   }
   if (binfo(Binfo::kUniformT) != 0 && std::abs(boco(Boco::kTi) - boco(Boco::kTo)) / boco(Boco::kTo) > 1e-6) {
     recio::write(units::kListing, "(' TIB .NE. TOB for homogeneous temperature')");
-    recio::stop();
+    refuse_run();
   }
 }
 

@@ -379,7 +379,7 @@ void SectionReader::read_surface_conditions() {
   for (int k = 1; k <= 9; ++k) recio::read(units::kRunFile, "(9X,E11.4)", parrad(k));  // EPSW .. CWIR
   if (raw(option::kImpulse) == pub::flow::kCounterflow)
     for (int k = Catgeo::kCatd; k <= Catgeo::kCatl; ++k) recio::read(units::kRunFile, "(9X,E11.4)", catgeo(k));
-  runcheck::surface_conditions(nsspec_, raw(option::kImpulse) == pub::flow::kCounterflow);
+  runcheck::surface_conditions(ns_, nsspec_, raw(option::kImpulse) == pub::flow::kCounterflow);
 }
 
 void SectionReader::read_mechanisms() {

@@ -52,18 +52,23 @@ void position_at(int nunit, long record);
 // restart read; size: the length of the state vectors.
 void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size);
 
+// Ends the run (message naming the time record of the last complete profile block, exit status
+// 3) unless the time t of the block read for a restart lies within T0 .. |TEND| of the run file.
+void restart_time(double t);
+
 // Reads the next profile block of unit 3 into the state y and its time derivative yp.
 //   npde, npdep    variables of a gas and of a droplet point (npdep 0: no droplet block)
-//   ngrid, ngridp  replaced by the stored gas and droplet point counts; a count beyond the
-//                  capacities or beyond y stops the program with a message
+//   ngrid, ngridp  replaced by the stored gas and droplet point counts
 //   time           the stored time (s), from columns 26 to 50 of its line
 //   y, yp          the solution vector laid out as locs words kInnerSurf, kGas, kOuterSurf say
 //                  (they are set from the stored counts); mesh psi and meshp are filled too
 //   ifound         0 when the block ends early (message on the listing), else as it was
 //   unused1, unused2  not read
 // A block that the run cannot use ends the run with a message naming the record and exit
-// status 3: a time or a value that is not a finite number, fewer than 2 points in a grid, or a
-// variable count in a grid head that is not npde (npdep for the droplet grid).
+// status 3: a time or a value that is not a finite number, fewer than 2 points in a grid, more
+// points than the grids or y give room for, a variable count in a grid head that is not npde
+// (npdep for the droplet grid), or a variable name that is not the run's (gas_variable,
+// droplet_variable, the surface species' names).
 void tqrin2(int npde, int unused1, int unused2, int& ngrid, double& time, int npdep, int& ngridp,
             std::span<double> y, std::span<double> yp, int& ifound);
 

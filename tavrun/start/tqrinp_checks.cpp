@@ -1,6 +1,7 @@
 // The run-file reader's checks of the values and indices it has read.
 #include "start/tqrinp_checks.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -119,9 +120,21 @@ void surface_species(int nsspec) {
            r + bsspec.ihl - 1 + 7 * (i - 1), nsspec, r + bsspec.ihsw - 1 + 3 * (i - 1));
 }
 
-void surface_conditions(int nsspec, bool counterflow) {
-  finite("TW", "Wall temperature", std::span<const double>(initw.at(Initw::kTw), 1));
-  positive("TW", "Wall temperature", initw(Initw::kTw));
+pub::TemperatureRange gas_fits(int ns) {
+  const auto& rs = pub::brspec;
+  return pub::fit_range(rs.rspec.data() + rs.itemp - 1, ns);
+}
+
+pub::TemperatureRange gas_and_surface_fits(int ns, int nsspec) {
+  const pub::TemperatureRange gas = gas_fits(ns);
+  const pub::TemperatureRange surface = pub::fit_range(bsspec.rsspec.data() + bsspec.ihsw - 1, nsspec);
+  return {std::max(gas.lo, surface.lo), std::min(gas.hi, surface.hi)};
+}
+
+void surface_conditions(int ns, int nsspec, bool counterflow) {
+  const double tw = initw(Initw::kTw);
+  if (const pub::ValueFault f = pub::temperature_fault("Wall temperature", tw, gas_and_surface_fits(ns, nsspec)))
+    refuse_value("TW", 0, f.what, f.value, f.wrong);
   finite("SITE", "Site density", std::span<const double>(initw.at(Initw::kSite), 1));
   if (nsspec > 0) positive("SITE", "Site density", initw(Initw::kSite));
   finite("EPSW .. CWIR", "Radiation and wall data", std::span<const double>(parrad.at(1), 9));
@@ -191,7 +204,7 @@ void extra_reactions(int ns) {
 }
 
 void boundary_state(const pub::StateRecord& r, int ns, int nsspec, bool inner, long line) {
-  const pub::ValueFault f = pub::state_fault(r, ns, nsspec, inner);
+  const pub::ValueFault f = pub::state_fault(r, ns, nsspec, inner, gas_fits(ns));
   if (f) refuse_value(inner ? " T ,P ,X  (LEFT)" : " T ,P ,X  (RIGHT)", line, f.what, f.value, f.wrong);
 }
 

@@ -30,9 +30,9 @@ void species_data(int ns, int nele);
 // Molar masses and thermochemistry of the surface species (bxmolw, bsspec), as for the gas.
 void surface_species(int nsspec);
 
-// The surface conditions (initw, parrad, catgeo): finite; the wall temperature TW above 0; the
-// site density SITE above 0 when there are surface species.
-void surface_conditions(int nsspec, bool counterflow);
+// The surface conditions (initw, parrad, catgeo): finite; the wall temperature TW within
+// gas_and_surface_fits; the site density SITE above 0 when there are surface species.
+void surface_conditions(int ns, int nsspec, bool counterflow);
 
 // The gas and the surface mechanism tables: every real finite; in the surface reactions every
 // species number within the gas and surface species (the sticking species a gas species), every
@@ -43,7 +43,13 @@ void mechanisms(int ns, int nsspec);
 // given), every real finite.
 void extra_reactions(int ns);
 
-// A boundary-state record " T ,P ,X ": shared checks of the run file (pub::state_fault).
+// The temperatures that the thermodynamic fits of the ns gas species can evaluate
+// (pub::fit_range); with the fits of the nsspec surface species too.
+pub::TemperatureRange gas_fits(int ns);
+pub::TemperatureRange gas_and_surface_fits(int ns, int nsspec);
+
+// A boundary-state record " T ,P ,X ": shared checks of the run file (pub::state_fault), the
+// temperature within gas_fits().
 void boundary_state(const pub::StateRecord& r, int ns, int nsspec, bool inner, long line);
 
 // The grid-size record and the condition records: at least 2 grid points; the shared checks of

@@ -129,6 +129,26 @@ TEST_F(Refusal, WholeRunsTable) {
        "0     ERROR - Number of grid points NG not above 0: 1.0100E-01 in record    20 of unit 10 (fort.10)\n"},
       {"RO below RI", [&](Refusal& t) { replace(t.inp, cond("RI", "0."), cond("RI", "0.5")); },
        "0     ERROR - Outer radius RO below the inner radius RI: 1.0000E-02 in record    22 of unit 10 (fort.10)\n"},
+      // Temperatures beyond the range of the thermodynamic fits, pressures beyond 1000 bar.
+      {"boundary temperature 1E-10 K", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "1.0E-10")); },
+       "1     ERROR - Temperature T of the Left boundary state outside 1.4000E+02 .. 7.0000E+03 K, the range of the "
+       "thermodynamic data: 1.0000E-10\n"},
+      {"boundary temperature 1E+6 K",
+       [&](Refusal& t) {
+         replace(t.inp, "Right boundary\n" + entry("P", "1.0") + entry("T", "300.0"),
+                 "Right boundary\n" + entry("P", "1.0") + entry("T", "1.0E+6"));
+       },
+       "1     ERROR - Temperature T of the Right boundary state outside 1.4000E+02 .. 7.0000E+03 K, the range of the "
+       "thermodynamic data: 1.0000E+06\n"},
+      {"pressure 10,000 bar", [&](Refusal& t) { replace(t.inp, entry("P", "1.0"), entry("P", "1.0E+4")); },
+       "1     ERROR - Pressure P of the Left boundary state above 1.0000E+08 Pa: 1.0000E+09\n"},
+      {"wall temperature 1E+6 K",
+       [&](Refusal& t) {
+         t.inp = preptest::inert_inp(
+             "Solid   1 ", "Surface species\nEND\nSURFACE COND\n" + pad("TW", 9) + right("1.0E+6", 11) + "\nEND\n");
+       },
+       "1     ERROR - Wall temperature TW of the surface conditions outside 1.4000E+02 .. 7.0000E+03 K, the range of the "
+       "thermodynamic data: 1.0000E+06\n"},
       {"boundary temperature without a finite enthalpy",
        [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "1E300")); },
        "1     ERROR - Enthalpy H of the Left boundary state not a finite number:  -Infinity\n"},
@@ -281,6 +301,8 @@ TEST_F(Refusal, LimitsThemselvesAreAccepted) {
   inp.replace(inp.find(cond("RI", "0.")), 16, cond("RI", "9.9999E-3"));  // RO just above RI
   molnew += argon_molnew("0.000", "0.000");
   thermo.insert(thermo.rfind(" END"), argon_thermo("5000.000", "5000.000", "2.5"));
+  // Boundary temperatures that a fit of argon at 5000 K only still evaluates (from 2500 K).
+  for (int side = 0; side < 2; ++side) inp.replace(inp.find(entry("T", "300.0")), 20, entry("T", "3000.0"));
   mec = "MECHANISM\n" + card("O2", "AR", "O2", "AR", "0.0") + "END\nCOLL\nEND\nPHOT\n  0\n";
   run();
   ASSERT_EQ(result, 1) << listing;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "blocks/blocks.hpp"
 #include "driver.hpp"
 #include "integrators/exint.hpp"
@@ -132,9 +134,11 @@ class DropletRun : public testsupport::InTempDir {
     const std::string prep = std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out";
     ASSERT_EQ(std::system(prep.c_str()), 0);
   }
-  std::string run_program() {
+  // Runs the solver, which must end with exit status `status`; returns its listing.
+  std::string run_program(int status = 0) {
     const std::string cmd = std::string(RF_BIN_DIR) + "/tavrun/tavrun > listing.txt";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    const int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == status) << rc;
     return testsupport::slurp(dir() / "listing.txt");
   }
 };
@@ -263,7 +267,7 @@ TEST_F(DropletRun, OtherInnerTemperatureOptionsAreRefused) {
   std::string options = kOptions;
   options.replace(options.find("T_in    4"), 9, "T_in    1");
   prepare(example_inp(options, {{"TE", "1.0E-4"}}));
-  const std::string l = run_program();
+  const std::string l = run_program(recio::kExitRefused);
   EXPECT_NE(l.find(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner 1 GIVEN)\n"), std::string::npos) << l;
   EXPECT_EQ(count(l, " ABNORMAL END "), 3);
 }

@@ -187,6 +187,8 @@ TEST_F(RoundTrip, LayoutsBitForBit) {
 TEST_F(RoundTrip, ValuesReadBackAtTheirPrecision) {
   Case c = setup();
   for (std::size_t n = 0; n < c.y.size(); ++n) c.y[n] = std::exp(-static_cast<double>(n) / 3.0);
+  // Temperatures that the data can evaluate, with as many digits.
+  for (int k = 1; k <= kNgrid; ++k) c.gas(locs(Locs::kT), k) += 1000.0;
   std::vector<double> y, yp;
   int ngrid = 0, ngridp = 0;
   double t = 0.0;

@@ -236,13 +236,19 @@ TEST_F(Manifold, ReadBackIdenticallyInAnyBlockOrder) {
   }
 }
 
-TEST_F(Manifold, EqualVerticesNameTheLowerNumbered) {
+// Two vertices on one lattice point leave a point of the lattice without a vertex: the table is
+// refused (before, the lower-numbered one was taken and the run failed later in the location).
+TEST_F(Manifold, EqualVerticesAreRefused) {
   Table t = linear_table();
   // Vertex 2 moved onto vertex 1's lattice point.
   t.vc[2] = t.vc[0];
-  load(file_text(t, false));
-  EXPECT_EQ(newta2.grid(-2, 0, 0), 1);
-  EXPECT_EQ(newta2.grid(-1, 0, 0), 0);
+  EXPECT_EXIT(load(file_text(t, false)), ::testing::ExitedWithCode(recio::kExitRefused), "");
+  const std::string out = testsupport::slurp("listing.txt");
+  EXPECT_NE(out.find("MANIFOLD TABLE fort.94, BLOCK >TAB, RECORD 8: VERTICES     1 AND     2 HAVE THE SAME LATTICE "
+                     "COORDINATES"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos);
 }
 
 // One coordinate of a one-dimensional table on a lattice from `lo` to `hi`.
@@ -302,12 +308,14 @@ TEST_F(Manifold, CoordinateLimits) {
   EXPECT_EQ(istat, 1);
   const std::string listing = testsupport::slurp("listing.txt");
   EXPECT_NE(listing.find("FATAL ERROR in PUNFIN"), std::string::npos);
-  // A vertex at 58 ends the run.
+  // A vertex at 58 refuses the table.
   preset_run();
-  EXPECT_EXIT(load(file_text(line_table(0, 58), false)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(load(file_text(line_table(0, 58), false)), ::testing::ExitedWithCode(recio::kExitRefused), "");
   const std::string out = testsupport::slurp("listing.txt");
-  EXPECT_NE(out.find("MNCORD = "), std::string::npos);
-  EXPECT_NE(out.find("TOO SMALL, DEMANDED: 58 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("MANIFOLD TABLE fort.94, BLOCK >TAB, RECORD 10: LATTICE COORDINATES           0 ..          58 "
+                     "OF AXIS 1 BEYOND +- 57"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("ABNORMAL END"), std::string::npos);
 }
 
@@ -396,7 +404,7 @@ Table state_table() {
     row[2] = 1000.0 + 250.0 * i1;           // h
     row[3] = 100000.0;                      // p
     row[4] = 100.0 + 10.0 * i1 - 5.0 * i2;  // phi_1
-    row[5] = 20.0 + 0.5 * i1 + 4.0 * i2;    // phi_2
+    row[5] = 10.0 + 0.5 * i1 + 4.0 * i2;    // phi_2 (mass fractions below 1)
   }
   return t;
 }
@@ -457,6 +465,11 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
     if (at != std::string::npos) s.replace(at, from.size(), to);
     return s;
   };
+  // The table with entry i (from 1) of vertex v set to x.
+  auto with_value = [](Table& t, int v, int i, double x) {
+    t.prop[static_cast<std::size_t>((v - 1) * t.nprop + i - 1)] = x;
+    return file_text(t, false);
+  };
   const Case cases[] = {
       {"missing block", [](Table& t) {
          std::string s;
@@ -464,12 +477,12 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
            if (m != ">CMA") s += b;
          return s;
        },
-       "MANIFOLD TABLE: BLOCK >CMA NOT FOUND"},
+       "MANIFOLD TABLE fort.94: BLOCK >CMA NOT FOUND"},
       {"malformed vertex coordinate", [&](Table& t) {
          // Record 5 of the file: marker, header, the empty cell arrays, then the vertices.
          return replace(file_text(t, false), "\n      -2       0      -1", "\n      -2       0      x1");
        },
-       "MANIFOLD TABLE, BLOCK >TAB, RECORD 5: MALFORMED NUMBER"},
+       "MANIFOLD TABLE fort.94, BLOCK >TAB, RECORD 5: MALFORMED NUMBER"},
       {"short property block", [](Table& t) {
          t.prop.resize(t.prop.size() - 10);
          std::string s;
@@ -480,12 +493,12 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
          return s;
        },
        // 122 records of properties from record 11; the next block's marker is record 133.
-       "MANIFOLD TABLE, BLOCK >TAB, RECORD 133: MALFORMED NUMBER"},
+       "MANIFOLD TABLE fort.94, BLOCK >TAB, RECORD 133: MALFORMED NUMBER"},
       {"species count", [](Table& t) {
          t.nspec = 3;
          return file_text(t, false);
        },
-       "MANIFOLD TABLE, BLOCK >TAB, RECORD 2: NSPEC = 3 DIFFERS FROM THE RUN'S 2"},
+       "MANIFOLD TABLE fort.94, BLOCK >TAB, RECORD 2: NSPEC = 3 DIFFERS FROM THE RUN'S 2"},
       {"parametrisation rows", [](Table& t) {
          t.nrowc = 6;
          return file_text(t, false);
@@ -495,7 +508,7 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
          t.nprop -= 1;
          return file_text(t, false);
        },
-       "MANIFOLD TABLE, BLOCK >TAB, RECORD 2: NPROP = 36 NOT IN 37..280"},
+       "MANIFOLD TABLE fort.94, BLOCK >TAB, RECORD 2: NPROP = 36 NOT IN 37..280"},
       {"property capacity", [](Table& t) {
          t.nprop = 281;
          return file_text(t, false);
@@ -509,6 +522,24 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
          return replace(file_text(t, false), ">PHY\n       1       1", ">PHY\n       2       1");
        },
        " NTAB > MNTAB"},
+      // Values that are no numbers, or beyond the range of their quantity: entry i of vertex v.
+      {"NaN pressure", [&](Table& t) { return with_value(t, 1, 4, NAN); },
+       "MANIFOLD TABLE fort.94, BLOCK >TAB, RECORD 11: VERTEX 1, STATE 2 =        NaN IS NOT A FINITE NUMBER"},
+      {"pressure 1E+9 Pa", [&](Table& t) { return with_value(t, 3, 4, 1.0e9); },
+       "VERTEX 3, STATE 2 = 1.0000E+09 BEYOND +- 1.00E+08"},
+      {"enthalpy -1E+30", [&](Table& t) { return with_value(t, 2, 3, -1.0e30); },
+       "VERTEX 2, STATE 1 =-1.0000E+30 BEYOND +- 1.00E+09"},
+      {"mass fraction 2 of species 1", [&](Table& t) { return with_value(t, 1, 5, 2.0 / kW[0]); },
+       "VERTEX 1, STATE 3 = 1.0000E+03 BEYOND +- 5.05E+02"},
+      {"source term -1E+30", [&](Table& t) { return with_value(t, 20, 7, -1.0e30); },
+       "VERTEX 20, SOURCE TERM 1 =-1.0000E+30 BEYOND +- 1.00E+20"},
+      {"infinite projection", [&](Table& t) { return with_value(t, 5, 2 + 4 + 2 + 15 + 3, INFINITY); },
+       "VERTEX 5, PROJECTION 3 =   Infinity IS NOT A FINITE NUMBER"},
+      {"NaN in the parametrisation", [&](Table& t) {
+         t.cmat[3] = NAN;
+         return file_text(t, false);
+       },
+       "BLOCK >CMA, RECORD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -516,7 +547,7 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
     const std::string text = c.text(t);
     preset_run();
     std::remove("listing.txt");
-    EXPECT_EXIT(load(text), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(load(text), ::testing::ExitedWithCode(recio::kExitRefused), "");
     const std::string out = testsupport::slurp("listing.txt");
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
@@ -525,7 +556,7 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
   tavrun::binfo(tavrun::Binfo::kTransport) = 2;
   Table t = linear_table();
   const std::string text = file_text(t, false);
-  EXPECT_EXIT(load(text), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(load(text), ::testing::ExitedWithCode(recio::kExitRefused), "");
   const std::string out = testsupport::slurp("listing.txt");
   EXPECT_NE(out.find("TAVLEN - no therm. diff"), std::string::npos) << out;
   EXPECT_NE(out.find("ILDM - eq. diff, lewis = 1"), std::string::npos);

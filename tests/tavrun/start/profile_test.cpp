@@ -1,6 +1,7 @@
 // Profile search and restart read on run files with stored profile blocks.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
+#include "blocks/blocks_layout.hpp"
 #include "reset.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
@@ -20,6 +22,10 @@ namespace {
 using namespace tavrun;
 
 constexpr int kNpde = 4;  // r, p, T and one species
+// The stored names: of the gas variables, of every droplet variable and of every surface species.
+const char* const kNames[kNpde] = {"  r(m)  ", "  p(Pa) ", "  T(K)  ", "H2      "};
+const char* const kDrop = "  drop  ";
+const char* const kSurf = "PT(S)   ";
 
 // Value k of point i of the block stored for time t (and its derivative).
 double value(double t, int k, int i) { return 1000.0 * t + 10.0 * k + 0.01 * i; }
@@ -40,7 +46,7 @@ void write_block(double t, int ngrid, bool closed = true, int npdep = 0, int ngr
     recio::write(3, "('> PSI      ')");
     recio::write(3, "(1PE25.18,2X,1PE25.18,2X,1PE25.18)", values(ngridp, 0.0));
     for (int k = 1; k <= npdep; ++k) {
-      recio::write(3, "(A8)", "  drop  ");
+      recio::write(3, "(A8)", kDrop);
       recio::write(3, "(5(1PE15.8,1X))", values(ngridp, 500.0 + k));
       recio::write(3, "(5(1PE15.8,1X))", values(ngridp, -500.0 - k));
     }
@@ -50,19 +56,18 @@ void write_block(double t, int ngrid, bool closed = true, int npdep = 0, int ngr
   recio::write(3, "(1PE25.18,2X,1PE25.18,2X,1PE25.18)", values(ngrid, 100.0));
   auto surface = [&](double base) {
     for (int j = 1; j <= nsurf; ++j) {
-      recio::write(3, "(A8)", "PT(S)   ");
+      recio::write(3, "(A8)", kSurf);
       recio::write(3, "(5(1PE15.8,1X))", base + j, -(base + j));
     }
   };
   surface(700.0);
-  const char* names[kNpde] = {"  r(m)  ", "  p(Pa) ", "  T(K)  ", "H2      "};
   for (int k = 1; k <= kNpde; ++k) {
     std::vector<double> v, d;
     for (int i = 1; i <= ngrid; ++i) {
       v.push_back(value(t, k, i));
       d.push_back(rate(t, k, i));
     }
-    recio::write(3, "(A8)", names[k - 1]);
+    recio::write(3, "(A8)", kNames[k - 1]);
     recio::write(3, "(5(1PE15.8,1X))", v);
     recio::write(3, "(5(1PE15.8,1X))", d);
   }
@@ -75,6 +80,24 @@ class Profiles : public testsupport::InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     reset_blocks();
+    // The run's names of the variables that write_block stores, and its times 0 .. 1 s.
+    locs(Locs::kNpdeg) = 3;
+    locs(Locs::kP) = 2;
+    locs(Locs::kT) = 3;
+    for (int k = 1; k <= 3; ++k) bpsym(k) = kNames[k - 1];
+    pub::bnsymb(1) = "H2";
+    locsp(Locsp::kNpdegp) = 8;
+    for (int k = 1; k <= 8; ++k) bpsym(8 + k) = kDrop;
+    pub::bnsymb(pub::Bnsymb::kDroplet) = kDrop;
+    for (int j = 0; j < 2; ++j) pub::bnsymb(pub::Bnsymb::kSurface + j) = kSurf;
+    btime(Btime::kT0) = 0.0;
+    btime(Btime::kTend) = 1.0;
+    // The fit of the one species from 20 K to 5000 K: block temperatures (about 30 K) within
+    // 10 K .. 10000 K.
+    pub::brspec.itemp = 1;
+    pub::brspec.rspec[0] = 20.0;
+    pub::brspec.rspec[1] = 1000.0;
+    pub::brspec.rspec[2] = 5000.0;
     y.assign(2 * MNEQU, 0.0);
     yp.assign(2 * MNEQU, 0.0);
     // The preprocessor section.
@@ -96,7 +119,8 @@ class Profiles : public testsupport::InTempDir {
     recio::close(6);
     return t;
   }
-  // posit in mode 1 and the restart read of a run with npdep droplet variables.
+  // posit in mode 1, the restart read of a run with npdep droplet variables and the check of
+  // its time.
   void read_stored(int npdep) {
     int found = 0;
     int ngrid = 0;
@@ -105,6 +129,7 @@ class Profiles : public testsupport::InTempDir {
     posit(1, 3, found);
     recio::open(6, "listing.txt");
     tqrin2(kNpde, 0, 0, ngrid, t, npdep, ngridp, y, yp, found);
+    if (found == 1) restart_time(t);
   }
   // The gas value k of point i as the restart left it.
   double gas(int k, int i) const { return y[static_cast<std::size_t>(locs(12) + (i - 1) * kNpde + k - 2)]; }
@@ -291,23 +316,14 @@ TEST_F(Profiles, UniformTemperatureNeedsEqualBoundaryTemperatures) {
   boco(4) = 301.0;
   recio::rewind(3);
   int found = -1, ngrid = 0;
-  EXPECT_EXIT(restart(found, ngrid), ::testing::ExitedWithCode(0), "");
-  EXPECT_NE(testsupport::slurp("listing.txt").find(" TIB .NE. TOB for homogeneous temperature\n"),
-            std::string::npos);
+  EXPECT_EXIT(restart(found, ngrid), ::testing::ExitedWithCode(recio::kExitRefused), "");
+  const std::string listing = testsupport::slurp("listing.txt");
+  EXPECT_NE(listing.find(" TIB .NE. TOB for homogeneous temperature\n"), std::string::npos);
+  EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
   boco(4) = 300.0 * (1.0 + 1e-7);
   recio::rewind(3);
   EXPECT_DOUBLE_EQ(restart(found, ngrid), 1.0e-3);
   EXPECT_EQ(found, 1);
-}
-
-TEST_F(Profiles, StoredGridBeyondCapacityStops) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  write_block(1.0e-3, MNGRI + 1);
-  recio::rewind(3);
-  int found = -1, ngrid = 0;
-  EXPECT_EXIT(restart(found, ngrid), ::testing::ExitedWithCode(0), "");
-  EXPECT_NE(testsupport::slurp("listing.txt").find("STORED PROFILE: NGRID (       302) > CAPACITY (       301)"),
-            std::string::npos);
 }
 
 // A stored block that the run cannot use ends it with a message naming the record: exit status 3.
@@ -319,16 +335,31 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
     const std::size_t at = text.find("  T(K)  \n") + 9;
     text.replace(at, 15, "            NaN");
   };
-  auto other_npde = [](std::string& text) {
-    const std::string head = recio::fmt("('> GRIDS:   ',I10,'> NPDE     ',I10)", 5, kNpde);
-    text.replace(text.find(head), head.size(), recio::fmt("('> GRIDS:   ',I10,'> NPDE     ',I10)", 5, kNpde + 1));
+  auto head = [](int ngrid, int npde) { return recio::fmt("('> GRIDS:   ',I10,'> NPDE     ',I10)", ngrid, npde); };
+  auto other_npde = [&](std::string& text) { text.replace(text.find(head(5, kNpde)), 42, head(5, kNpde + 1)); };
+  auto largest_count = [&](std::string& text) { text.replace(text.find(head(5, kNpde)), 42, head(INT_MAX, kNpde)); };
+  auto time_line = [](double t) { return recio::fmt("('> TIME (S) ',1PE10.3,4X,1PE25.18)", t, t); };
+  auto at_time = [&](double t) {
+    return [=](std::string& text) { text.replace(text.find(time_line(1.0e-3)), time_line(t).size(), time_line(t)); };
   };
+  // Value 1 of gas variable `name` replaced by the field `v`.
+  auto first_value = [](const std::string& name, const std::string& v) {
+    return [=](std::string& text) { text.replace(text.find("\n" + name + "\n") + 10, 15, v); };
+  };
+  auto renamed = [](const std::string& from, const std::string& to) {
+    return [=](std::string& text) { text.replace(text.find("\n" + from + "\n") + 1, from.size(), to); };
+  };
+  // Records of the block: its time line, the name line of the gas variable k (5 points: 2 grid records).
+  const long base = static_cast<long>(runtest::base_lines().size());
+  const long time_record = base + 2;
+  auto name_record = [&](int k) { return base + 6 + 3 * (k - 1) + 1; };
   struct Case {
     const char* what;
     double t;
     int ngrid, npdep, ngridp;
     std::function<void(std::string&)> edit;
     std::string message;
+    long record = 0;  // the record named, when checked
   };
   const std::vector<Case> cases = {
       {"one grid point", 1.0e-3, 1, 0, 0, {}, "NGRID =          1 BELOW  2"},
@@ -338,6 +369,29 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
       {"time Inf", inf, 5, 0, 0, {}, "TIME =   Infinity IS NOT A FINITE NUMBER"},
       {"a value NaN", 1.0e-3, 5, 0, 0, nan_value, "T(K) AT POINT    1 =        NaN IS NOT A FINITE NUMBER"},
       {"another variable count", 1.0e-3, 5, 0, 0, other_npde, "NPDE =          5, THIS RUN HAS          4"},
+      {"enthalpy for T", 1.0e-3, 5, 0, 0, renamed("  T(K)  ", " H(J/kg)"), "GAS VARIABLE   3 IS H(J/kg), THIS RUN HAS T(K)",
+       name_record(3)},
+      {"another species", 1.0e-3, 5, 0, 0, renamed("H2      ", "O2      "), "GAS VARIABLE   4 IS O2, THIS RUN HAS H2"},
+      {"another layout", 1.0e-3, 5, 0, 0, renamed("  p(Pa) ", " rho*v  "), "GAS VARIABLE   2 IS rho*v, THIS RUN HAS p(Pa)"},
+      {"another droplet variable", 1.0e-3, 5, 9, 3, renamed("  drop  ", "  T(K)  "),
+       "DROPLET VARIABLE   1 IS T(K), THIS RUN HAS drop"},
+      {"grid above the room", 1.0e-3, MNGRI + 1, 0, 0, {}, "NGRID =        302 ABOVE THE ROOM OF THE RUN,        301"},
+      {"largest grid count", 1.0e-3, 5, 0, 0, largest_count, "NGRID = 2147483647 ABOVE THE ROOM OF THE RUN,        301"},
+      {"droplet grid above the room", 1.0e-3, 5, 9, MNGRIP + 1, {},
+       "NGRIDP =         51 ABOVE THE ROOM OF THE RUN,         50"},
+      {"time beyond |TEND|", 2.0, 5, 0, 0, {}, "TIME = 2.0000E+00 OUTSIDE T0 = 0.0000E+00 .. |TEND| = 1.0000E+00",
+       time_record},
+      {"time 1E+30", 1.0e-3, 5, 0, 0, at_time(1.0e30),
+       "TIME = 1.0000E+30 OUTSIDE T0 = 0.0000E+00 .. |TEND| = 1.0000E+00"},
+      {"temperature 1E-10 K", 1.0e-3, 5, 0, 0, first_value("  T(K)  ", " 1.00000000E-10"),
+       "T(K) AT POINT    1 = 1.0000E-10 outside 1.0000E+01 .. 1.0000E+04 K, the range of the thermodynamic data"},
+      {"temperature 1E+6 K", 1.0e-3, 5, 0, 0, first_value("  T(K)  ", " 1.00000000E+06"),
+       "T(K) AT POINT    1 = 1.0000E+06 outside 1.0000E+01 .. 1.0000E+04 K, the range of the thermodynamic data"},
+      {"pressure 0", 1.0e-3, 5, 0, 0, first_value("  p(Pa) ", " 0.00000000E+00"),
+       "p(Pa) AT POINT    1 = 0.0000E+00 not above 0"},
+      {"pressure 1E+9 Pa", 1.0e-3, 5, 0, 0, first_value("  p(Pa) ", " 1.00000000E+09"),
+       "p(Pa) AT POINT    1 = 1.0000E+09 above 1.0000E+08 Pa"},
+      {"time before T0", -1.0e-3, 5, 0, 0, {}, "TIME =-1.0000E-03 OUTSIDE T0 = 0.0000E+00 .. |TEND| = 1.0000E+00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -360,8 +414,28 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
         ::testing::ExitedWithCode(3), "");
     const std::string listing = testsupport::slurp("listing.txt");
     EXPECT_NE(listing.find(" OF fort.3: " + c.message + "\n"), std::string::npos) << listing;
+    if (c.record > 0) {
+      EXPECT_NE(listing.find(recio::fmt("(' RECORD',I8,' OF fort.3')", c.record)), std::string::npos);
+    }
     EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos) << listing;
   }
+}
+
+// In a run of the enthalpy form the block's third variable is H: negative values are no
+// temperatures below the data.
+TEST_F(Profiles, EnthalpyFormReadsNegativeEnthalpies) {
+  binfo(Binfo::kEnergy) = 2;
+  bpsym(3) = " H(J/kg)";
+  write_block(1.0e-3, 5);
+  recio::close(3);
+  std::string text = testsupport::slurp("fort.3");
+  text.replace(text.find("\n  T(K)  \n"), 10, "\n H(J/kg)\n");
+  text.replace(text.find("\n H(J/kg)\n") + 10, 15, "-2.50000000E+06");
+  testsupport::spit("fort.3", text);
+  int found = -1, ngrid = 0;
+  EXPECT_DOUBLE_EQ(restart(found, ngrid), 1.0e-3);
+  EXPECT_EQ(found, 1);
+  EXPECT_DOUBLE_EQ(gas(3, 1), -2.5e6);
 }
 
 TEST_F(Profiles, MessagesOnlyWithTheEchoFlag) {

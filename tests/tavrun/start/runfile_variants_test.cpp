@@ -56,7 +56,8 @@ class Variant : public testsupport::InTempDir {
     std::vector<std::string> recs;
     const char* labels[] = {"TW", "SITE", "EPSW", "EPSA", "EPSB", "TRAD", "POW", "RHOZ", "RHOA", "RHOB", "CWIR",
                             "CATD", "CATB", "CATL"};
-    for (int k = 0; k < n; ++k) recs.push_back(recio::fmt("(A9,1PE11.4)", labels[k], 0.5 + k));
+    // Each value k + 0.5, the wall temperature TW 300.5 K.
+    for (int k = 0; k < n; ++k) recs.push_back(recio::fmt("(A9,1PE11.4)", labels[k], k == 0 ? 300.5 : 0.5 + k));
     std::size_t at = surface_counts() + 2;
     lines.insert(lines.begin() + static_cast<long>(at), recs.begin(), recs.end());
   }
@@ -173,7 +174,7 @@ TEST_F(Variant, SurfaceConditionsForSolidCounterflow) {
   surface_conditions(14);
   read();
   ASSERT_EQ(counts.iflag, 1);
-  EXPECT_DOUBLE_EQ(initw(1), 0.5);
+  EXPECT_DOUBLE_EQ(initw(1), 300.5);
   EXPECT_DOUBLE_EQ(initw(2), 1.5);
   for (int k = 1; k <= 9; ++k) EXPECT_DOUBLE_EQ(parrad(k), 1.5 + k) << k;
   EXPECT_DOUBLE_EQ(catgeo(1), 11.5);
