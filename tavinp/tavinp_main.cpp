@@ -279,6 +279,12 @@ int run(Storage& s) {
       recio::write(msgfil, "(1H0,5X,'ERROR - ',A)", pub::output_refusal(e));
       return 0;
     }
+    // On finer grids the first step after a regrid may be too large for the integrator.
+    if (whole(c(condition::kNG)) > ngfine)
+      recio::write(msgfil,
+                   "(1H0,5X,'WARNING - NG',I6,' above',I6,' grid points: the first step after a regrid, STEP',"
+                   "' (or RS), may fail (\"PROBLEM NOT SOLVABLE WITH EXINT\"); a smaller STEP helps')",
+                   whole(c(condition::kNG)), ngfine);
   }
 
   // Species flags, twenty to a line.
