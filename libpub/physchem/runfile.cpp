@@ -65,7 +65,7 @@ namespace {
 constexpr double kResultCell = 17.0;          // a value of a row of "fort.87"
 constexpr double kBlockValue = 81.0 / 5.0;    // a value or derivative of a profile block, five to a line
 constexpr double kBlockGrid = 80.0 / 3.0;     // a grid value of a profile block, three to a line
-constexpr double kBlockHead = 5.0 * 82.0;    // the head lines of a profile block
+constexpr double kBlockHead = 5.0 * 82.0;     // the head lines of a profile block
 constexpr double kBlockVariable = 90.0;       // a variable's name line and its two last lines, half full
 constexpr double kTecplotValue = 81.0 / 7.0;  // a value of a Tecplot zone, seven to a line
 constexpr double kListingValue = 12.0;        // a value of the listing's tables
