@@ -23,6 +23,8 @@
 
 namespace tavinp {
 
+static_assert(mngrip == pub::kDropletRoom);
+
 void remcom(int msgfil, int nfiin, int nficop, int& ierr) {
   ierr = 1;
   std::string rec;
@@ -274,6 +276,24 @@ int run(Storage& s) {
   inicon(s.iopt.data(), kwd, msgfil, nfisto, s.cond.data(), st);
   empty_line();
   if (st == 0) return 0;
+
+  // Outputs larger than the limit are refused before the run file is complete.
+  {
+    const auto c = [&s](int k) { return s.cond[static_cast<std::size_t>(k - 1)]; };
+    const std::array<double, 4> times = {c(condition::kTSTA), c(condition::kTE), c(condition::kNT),
+                                         c(condition::kNmax)};
+    const pub::OutputEstimate e = pub::output_estimate(option, s.ng, s.gas.ne, whole(c(condition::kNG)), times);
+    if (e.exceeds()) {
+      recio::write(msgfil, "(1H0,5X,'ERROR - ',A)", pub::output_refusal(e));
+      return 0;
+    }
+    // On finer grids the first step after a regrid may be too large for the integrator.
+    if (whole(c(condition::kNG)) > ngfine)
+      recio::write(msgfil,
+                   "(1H0,5X,'WARNING - NG',I6,' above',I6,' grid points: the first step after a regrid, STEP',"
+                   "' (or RS), may fail (\"PROBLEM NOT SOLVABLE WITH EXINT\"); a smaller STEP helps')",
+                   whole(c(condition::kNG)), ngfine);
+  }
 
   // Species flags, twenty to a line.
   const char* flags = "(' Spec. Flags',3X,20I3)";

@@ -27,6 +27,7 @@
 #include "grid/modgri.hpp"
 #include "start/pariva.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/runclock.hpp"
@@ -189,8 +190,9 @@ void check_capacity() {
 }
 
 // Gas points the run's arrays hold: the fixed capacity, or twice the points asked for when that
-// is more (the regridding refines beyond the asked count).
-int grid_capacity(int ngdes) { return std::max(MNGRI, 2 * ngdes); }
+// is more (the regridding refines beyond the asked count); the output estimate counts the same.
+static_assert(MNGRI == pub::kGridRoom && MNGRIP == pub::kDropletRoom);
+int grid_capacity(int ngdes) { return pub::grid_room(ngdes); }
 
 // Accepted steps of one integration of the extrapolation integrator: kStepsPerOutput per output
 // interval of the run, at least pub::kNstmax.

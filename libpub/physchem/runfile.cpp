@@ -24,7 +24,7 @@ std::span<const OptionValues> option_values() {
       {option::kReduced, 0, 2},       {option::kFuSoret, 0, 4},
       {option::kExtrap, -1, 2, 9},    {option::kSolid, 0, 1},
       {option::kREFIGRID, 0, 999},    {option::kConvect, 0, 1},
-      {option::kGridKeep, 0, 1}};
+      {option::kGridKeep, 0, 1},      {option::kOutMax, 0, 999}};
   return table;
 }
 
@@ -41,6 +41,90 @@ std::string option_values_text(int word) {
       return std::to_string(v.lo) + (v.above_is_hi ? " or more" : " to " + std::to_string(v.hi)) +
              (v.also != 0 ? " or " + std::to_string(v.also) : "");
   return {};
+}
+
+int grid_room(int ng) { return std::max(kGridRoom, 2 * ng); }
+
+int flow_variables(int flow) {
+  switch (std::min(flow, flow::kCompressible)) {
+    case flow::kCompressible: return 5;  // r, p, rho, u, T
+    case flow::kShock: return 4;         // r, p, u, T
+    case flow::kNoMomentum: return 3;    // r, p, T
+    case flow::kFlatFlame:
+    case flow::kDroplet: return 4;        // r, p, rho*v, T
+    case flow::kPipe: return 4;           // r, p, v, T
+    case flow::kCounterflow: return 6;    // r, J, G, V, T, p
+    case flow::kRotatingPlate: return 7;  // r, J, G, V, W, T, p
+    default: return 0;
+  }
+}
+
+namespace {
+
+// Bytes of the outputs, as the programs write them (newlines counted).
+constexpr double kResultCell = 17.0;          // a value of a row of "fort.87"
+constexpr double kBlockValue = 81.0 / 5.0;    // a value or derivative of a profile block, five to a line
+constexpr double kBlockGrid = 80.0 / 3.0;     // a grid value of a profile block, three to a line
+constexpr double kBlockHead = 5.0 * 82.0;     // the head lines of a profile block
+constexpr double kBlockVariable = 90.0;       // a variable's name line and its two last lines, half full
+constexpr double kTecplotValue = 81.0 / 7.0;  // a value of a Tecplot zone, seven to a line
+constexpr double kListingValue = 12.0;        // a value of the listing's tables
+constexpr double kListingRow = 8.0;           // the point number and the newline of a listing row
+constexpr double kPerOutput = 1024.0;         // headings of the listing and the one-line records
+constexpr double kExtraOutputs = 2.0;         // the start output again after the first regrids, the end again
+constexpr double kGB = 1.0e9;
+
+double lines(int values, int per) { return std::ceil(static_cast<double>(values) / per); }
+
+}  // namespace
+
+OutputEstimate output_estimate(const OptionWords& raw, int ns, int nele, int ng, const std::array<double, 4>& times) {
+  OutputEstimate e;
+  const int flow = raw(option::kImpulse);
+  const int nflow = flow_variables(flow);
+  const double nt = times[times_value::kNtsteps];
+  const double span = std::fabs(times[times_value::kTend]);
+  e.outputs = (nt >= 0.0 ? nt : std::floor(span / -nt) + 1.0) + kExtraOutputs;
+  e.points = grid_room(ng) + (flow == flow::kDroplet ? kDropletRoom : 0);
+
+  // "fort.87": time, flow variables, rho, H, M, w and x of every species, z of every element
+  // (and the mixture fractions in counterflow).
+  const int cells = 1 + nflow + 3 + 2 * ns + nele + (flow == flow::kCounterflow ? nele : 0);
+  e.row = kResultCell * cells + 1.0;
+  e.per_output = kPerOutput;
+  // The listing: element fractions, H or T and rho; with Output 2 or more the global table and
+  // the species tables (ten species to a line unless TSO is named).
+  const int elements = nele + 2;
+  e.row += kListingRow + kListingValue * elements + lines(elements, 6);
+  if (raw(option::kOutput) >= 2) {
+    e.row += kListingRow + kListingValue * 4 + 8.0;
+    e.row += (kListingRow + 2.0) * lines(ns, raw(option::kTSO) == 0 ? 10 : 5) + kListingValue * ns;
+  }
+  // A profile block: the grid, then the name, values and derivatives of every variable.
+  const int npde = nflow + ns;
+  if (raw(option::kStore) == 1) {
+    e.row += kBlockGrid + 2.0 * npde * kBlockValue;
+    e.per_output += kBlockHead + npde * kBlockVariable;
+  }
+  const int tecplot = raw(option::kTecplot);
+  if (raw(option::kPlot) >= 0 && (tecplot == 2 || tecplot == 4 || tecplot == 5))
+    e.row += kTecplotValue * (1 + npde + (tecplot == 5 ? 0 : nele + 1));
+
+  e.bytes = e.outputs * (e.per_output + e.row * e.points);
+  const int limit = raw(option::kOutMax);
+  e.limit = (limit > 0 ? limit : kOutputLimitGB) * kGB;
+  return e;
+}
+
+std::string output_refusal(const OutputEstimate& e) {
+  const auto number = [](std::string_view format, auto v) {
+    std::string t = recio::fmt(format, v);
+    return t.substr(t.find_first_not_of(' '));
+  };
+  return "The outputs would take about " + number("(F12.2)", e.bytes / kGB) + " GB (" +
+         number("(I12)", static_cast<long long>(e.outputs)) + " outputs of up to " + number("(I12)", e.points) +
+         " points), more than the limit of " + number("(I12)", static_cast<int>(e.limit / kGB)) +
+         " GB: the option OutMax raises it (GB, up to 999)";
 }
 
 ConditionFault condition_fault(const ConditionRecords& c, int iord) {

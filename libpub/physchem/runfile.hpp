@@ -18,7 +18,7 @@ inline constexpr int numopt = 60;
 
 // Words of the option vector (1-based), in the order of the option table ntopt: word j holds the
 // value of the option named by entry j (0 when the option is not named in "INP"). Words 30, 38,
-// 47 to 49 and 55 to 60 are placeholders. The solver maps the vector into its own option array
+// 47 to 49, 55 and 57 to 60 are placeholders. The solver maps the vector into its own option array
 // INFO (block binfo, slot names in tavrun/blocks/blocks.hpp); tavinp tests the words named in its
 // comments below.
 namespace option {
@@ -72,6 +72,7 @@ inline constexpr int kFLA2D = 51;  // tavinp: 1 rewrites the run file for two di
 inline constexpr int kREFIGRID = 52;
 inline constexpr int kConvect = 53;  // form of the convection terms (a placeholder, always 0, before it)
 inline constexpr int kGridKeep = 54;  // regrids within the grid's resolution skipped (a placeholder before it)
+inline constexpr int kOutMax = 56;    // limit of the estimated output in GB; 0 (not named): kOutputLimitGB
 }  // namespace option
 
 // Flow configurations: the values of option word kImpulse, which the solver keeps in the slot
@@ -168,6 +169,40 @@ inline constexpr double kMaxOutputs = 10000.0;
 // Longest end time |TEND| (s): far beyond the time any flame, ignition or droplet lifetime takes
 // (seconds at most); a longer one only runs until the integration fails.
 inline constexpr double kMaxEndTime = 1.0e4;
+
+// Output limit when the option kOutMax is not named, in GB (1E+9 bytes).
+inline constexpr int kOutputLimitGB = 4;
+// Gas points the solver's arrays hold at least, and droplet points at most.
+inline constexpr int kGridRoom = 301;
+inline constexpr int kDropletRoom = 50;
+
+// Gas points a run on NG asked points can reach: twice NG (the regridding refines beyond the
+// asked count), at least kGridRoom.
+int grid_room(int ng);
+
+// Variables of a gas point ahead of the species (r, p, T and those of the flow configuration
+// `flow`); 0 for a value that is no flow configuration.
+int flow_variables(int flow);
+
+// The estimated size of a run's outputs: every output step writes a row of "fort.87", a row of
+// the element table of the listing (and of its global and species tables with Output 2 or more),
+// a profile block on the run file (Store 1) and a Tecplot zone (Tecplot 2, 4 or 5) for each point,
+// over the largest grid the run can reach.
+struct OutputEstimate {
+  double outputs = 0.0;     // output steps: those the time control asks for, the start and the end again
+  int points = 0;           // rows per output: grid_room(NG), and kDropletRoom for a droplet
+  double row = 0.0;         // bytes per point and output
+  double per_output = 0.0;  // bytes per output besides its rows (headings, names of a profile block)
+  double bytes = 0.0;       // outputs * (per_output + points * row)
+  double limit = 0.0;       // bytes allowed: option kOutMax in GB, or kOutputLimitGB
+  bool exceeds() const { return bytes > limit; }
+};
+// The estimate for the option vector `raw`, ns gas species, nele elements, NG asked grid points
+// and the times record "T0,TEND,NTSTEPS, NMAX  " (sane: condition_fault passed).
+OutputEstimate output_estimate(const OptionWords& raw, int ns, int nele, int ng, const std::array<double, 4>& times);
+// The refusal of an estimate beyond its limit: the estimate, what it counts, the limit and the
+// option that raises it.
+std::string output_refusal(const OutputEstimate& e);
 
 // A fault of the condition records: the record (condition_record::k..., -1 none), the value's
 // place in it (0..3).

@@ -34,7 +34,7 @@ const std::array<std::string, numopt>& ntopt() {
       "Kalei   ", "Cyclic  ", "--------", "OutSen  ", "VSens   ", "TecNO   ", "RevSim  ", "Relax   ", "BLAA    ",
       "Tecplot ", "------- ", "Analyse ", "OldRes  ", "v_inner ", "v_outer ", "G_inner ", "G_outer ", "J_inner ",
       "J_outer ", "------- ", "------- ", "------- ", "Solid   ", "FLA2D   ", "REFIGRID", "Convect ", "GridKeep",
-      "------- ", "------- ", "------- ", "------- ", "------- ", "------- "};
+      "------- ", "OutMax  ", "------- ", "------- ", "------- ", "------- "};
   return names;
 }
 

@@ -274,6 +274,8 @@ class SectionReader {
   void list_boundary_values();
   // Geometry and the option array INFO.
   void translate_options();
+  // The estimated size of the outputs within its limit.
+  void output_size();
   void sensitivity_analysis();
   // The artificial source: its duration and width checked, its shape set up.
   void artificial_source();
@@ -298,6 +300,10 @@ class SectionReader {
   std::array<int, pub::numopt> raw_vector_{};
   int ns_ = 0, nele_ = 0, iord_ = 0;
   std::vector<double> left_values_, right_values_;
+  // The grid-size count and the times record, with the record's line.
+  int ngrid_ = 0;
+  std::array<double, 4> times_{};
+  long times_line_ = 0;
 };
 
 void SectionReader::preset() {
@@ -536,6 +542,9 @@ void SectionReader::read_conditions(int& ngrid) {
   for (auto* r : {&c.radii, &c.times, &c.source, &c.integration, &c.profile, &c.stop, &c.weights})
     read_reals(pub::kConditionReadFormat, *r);
   runcheck::conditions(ngrid, grid_line, c, iord_, conditions_line);
+  ngrid_ = ngrid;
+  times_ = c.times;
+  times_line_ = conditions_line + pub::condition_record::kTimes;
   boco(Boco::kRi) = c.radii[0];
   boco(Boco::kRo) = c.radii[1];
   balpha(Balpha::kPampl) = c.radii[3];
@@ -642,6 +651,10 @@ void SectionReader::translate_options() {
   runcheck::fixing_species(binfo(Binfo::kFix), ns_);
 }
 
+void SectionReader::output_size() {
+  runcheck::output_size(pub::OptionWords(raw_vector_), ns_, nele_, ngrid_, times_, times_line_);
+}
+
 void SectionReader::sensitivity_analysis() {
   const pub::OptionWords raw(raw_vector_);
   bsens(Bsens::kChosen) = 0;
@@ -707,6 +720,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   in.boundary_fractions();
   in.list_boundary_values();
   in.translate_options();
+  in.output_size();
   in.sensitivity_analysis();
   in.artificial_source();
   in.fixed_streams();

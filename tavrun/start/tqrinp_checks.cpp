@@ -216,6 +216,15 @@ void conditions(int ngrid, long grid_line, const pub::ConditionRecords& c, int i
                  f.fault.wrong);
 }
 
+void output_size(const pub::OptionWords& raw, int ns, int nele, int ngrid, const std::array<double, 4>& times,
+                 long line) {
+  const pub::OutputEstimate e = pub::output_estimate(raw, ns, nele, ngrid, times);
+  if (!e.exceeds()) return;
+  const std::string record(pub::condition_label(pub::condition_record::kTimes));
+  recio::write(kList, "(A,A)", where(record, line), pub::output_refusal(e));
+  refuse_input();
+}
+
 void fixing_species(int fix, int ns) {
   if (fix > 0) check_index(" OPTIONS :", 0, "Species of the coordinate fixing (Fix)", fix, 1, ns);
 }

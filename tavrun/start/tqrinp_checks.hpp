@@ -4,6 +4,7 @@
 // status 3 (refuse_input).
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 
@@ -55,6 +56,11 @@ void boundary_state(const pub::StateRecord& r, int ns, int nsspec, bool inner, l
 // The grid-size record and the condition records: at least 2 grid points; the shared checks of
 // the condition records (pub::condition_fault).
 void conditions(int ngrid, long grid_line, const pub::ConditionRecords& c, int iord, long line);
+
+// The estimated size of the outputs (pub::output_estimate over the option vector `raw`, ns gas
+// species, nele elements, NG asked points and the times record) within its limit.
+void output_size(const pub::OptionWords& raw, int ns, int nele, int ngrid, const std::array<double, 4>& times,
+                 long line);
 
 // The species of the coordinate fixing (option Fix above 0) within the gas species.
 void fixing_species(int fix, int ns);

@@ -310,6 +310,23 @@ TEST_F(Refusal, LimitsThemselvesAreAccepted) {
   EXPECT_NE(find_line("99999 GRIDP.      0"), lines.size());
 }
 
+// Grids finer than the point count with which the hydrogen/air flame runs on its own first step
+// are written as asked, with a warning that names the step.
+TEST_F(Refusal, FineGridsAreWarnedAbout) {
+  for (const char* ng : {"15000.", "15001."}) {
+    SCOPED_TRACE(ng);
+    inp = preptest::inert_inp("");
+    inp.replace(inp.find(cond("NG", "11.")), 16, cond("NG", ng));
+    run();
+    ASSERT_EQ(result, 1) << listing;
+    EXPECT_EQ(lines.back(), "<   ");
+    const bool warned = listing.find("WARNING - NG 15001 above 15000 grid points: the first step after a regrid, "
+                                     "STEP (or RS), may fail (\"PROBLEM NOT SOLVABLE WITH EXINT\"); a smaller STEP "
+                                     "helps") != std::string::npos;
+    EXPECT_EQ(warned, std::string(ng) == "15001.") << listing;
+  }
+}
+
 // 2,900 identical cards: one warning per card, against the first of them (before, one per pair:
 // about four million lines).
 TEST_F(Refusal, IdenticalCardsWarnOncePerCard) {

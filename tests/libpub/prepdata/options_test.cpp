@@ -71,7 +71,7 @@ TEST(Ntopt, NamedWordsMatchTheTable) {
       {option::kVOuter, "v_outer "},  {option::kGInner, "G_inner "},   {option::kGOuter, "G_outer "},
       {option::kJInner, "J_inner "},  {option::kJOuter, "J_outer "},   {option::kSolid, "Solid   "},
       {option::kFLA2D, "FLA2D   "},   {option::kREFIGRID, "REFIGRID"}, {option::kConvect, "Convect "},
-      {option::kGridKeep, "GridKeep"}};
+      {option::kGridKeep, "GridKeep"}, {option::kOutMax, "OutMax  "}};
   const auto& t = pub::ntopt();
   for (auto [word, name] : words) EXPECT_EQ(t[static_cast<std::size_t>(word - 1)], name) << word;
   // The view reads the vector by these numbers.

@@ -8,6 +8,7 @@
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "runfile.hpp"
 #include "start/setloc.hpp"
@@ -69,6 +70,15 @@ TEST(GasLayout, PositionsNamesAndCountsOfEveryConfiguration) {
     for (int k = 1; k <= l.npde; ++k) EXPECT_EQ(l.infvar[k - 1], 0) << k;
     EXPECT_EQ(l.infvar[l.npde], -7);  // nothing written beyond NPDE
   }
+}
+
+// The output estimate of both programs counts the variables ahead of the species as the layout
+// places them, for every flow configuration.
+TEST(GasLayout, FlowVariablesOfTheOutputEstimate) {
+  namespace flow = pub::flow;
+  for (int f : {flow::kCompressible, flow::kShock, flow::kNoMomentum, flow::kFlatFlame, flow::kCounterflow,
+                flow::kRotatingPlate, flow::kPipe, flow::kDroplet})
+    for (int fix : {0, 1}) EXPECT_EQ(gas(f, 9, 0, fix).npde - 9, pub::flow_variables(f)) << f << ' ' << fix;
 }
 
 TEST(GasLayout, FixingOptionAddsOneAlgebraicVariableInCounterflowOnly) {
