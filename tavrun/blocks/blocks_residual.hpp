@@ -96,6 +96,15 @@ struct Bbgg {
   int impose = 0;
 };
 
+// The mesh arrays the residual of the calling thread writes and reads: mesh, or a copy of its own
+// while evaluations run side by side.
+inline thread_local Mesh* tls_mesh = nullptr;
+inline Mesh& residual_mesh() { return tls_mesh != nullptr ? *tls_mesh : mesh; }
+
+// True on a thread that evaluates difference quotients beside others: the evaluation then keeps
+// to the calling thread and leaves the shared state as it found it.
+inline thread_local bool quotients_apart = false;
+
 extern Bsave bsave;
 extern Btemp btemp;
 extern Bwtemp bwtemp;

@@ -177,6 +177,7 @@ class Pool {
 }  // namespace
 
 int point_threads() {
+  if (quotients_apart) return 1;
   static const int standard = default_point_threads();
   return chosen_threads > 0 ? chosen_threads : standard;
 }

@@ -6,7 +6,8 @@
 
 namespace tavrun {
 
-// Threads for the point properties: TAVRUN_THREADS when set (1..64), otherwise idle_threads.
+// Threads for the point properties: TAVRUN_THREADS when set (1..64), otherwise idle_threads; 1 on
+// a thread that evaluates difference quotients beside others.
 int point_threads();
 // The default of point_threads as the process stands now (point_threads keeps its first value).
 int default_point_threads();

@@ -1,0 +1,47 @@
+// Difference quotients of the residual side by side.
+#include "equations/quotients.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_residual.hpp"
+#include "blocks/runclock.hpp"
+#include "equations/point_workers.hpp"
+#include "equations/tqrpde.hpp"
+#include "integrators/exint_kernels.hpp"
+
+namespace tavrun {
+
+int quotient_parts(const int* ipar) { return residual_side_by_side(ipar) ? point_threads() : 1; }
+
+void run_quotients(int parts, const std::function<void(int)>& job) {
+  static std::vector<Mesh> meshes;
+  static std::vector<RunClock> clocks;
+  const auto count = static_cast<std::size_t>(parts);
+  if (meshes.size() < count) meshes.resize(count);
+  clocks.assign(count, RunClock{});
+  const auto start = std::chrono::steady_clock::now();
+  run_on_workers(parts, [&](int part) {
+    Mesh& own = meshes[static_cast<std::size_t>(part)];
+    own = mesh;
+    tls_mesh = &own;
+    tls_run_clock = &clocks[static_cast<std::size_t>(part)];
+    quotients_apart = true;
+    job(part);
+    quotients_apart = false;
+    tls_run_clock = nullptr;
+    tls_mesh = nullptr;
+  });
+  mesh = meshes[count - 1];
+  RunClock& clock = run_clock();
+  for (const RunClock& c : clocks) clock.jacobian_evaluations += c.jacobian_evaluations;
+  if (!clock.in_jacobian) ++clock.jacobians;
+  clock.in_jacobian = true;
+  clock.jacobian += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void spread_quotients() { pub::exint_spread = {&quotient_parts, &run_quotients}; }
+
+}  // namespace tavrun
