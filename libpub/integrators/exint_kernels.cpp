@@ -2,6 +2,7 @@
 #include "integrators/exint_kernels.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -57,15 +58,16 @@ struct Lane {
 };
 
 // The evaluations e = 0..count-1 of one Jacobian, quotient(e, y, f, r1, mask, differ), in
-// order on the calling thread with its arrays, or in contiguous runs side by side when the
-// program allows it, each run with a lane of its own. The caller's arrays are left as one run
-// in order leaves them: the last evaluation's f, residual and B entries, the marks cleared.
+// order on the calling thread with its arrays, or side by side when the program allows it: each
+// part takes the next evaluation not yet taken, with a lane of its own. The caller's arrays are
+// left as one thread in order leaves them: the last evaluation's f, residual and B entries, the
+// marks cleared.
 template <class Quotient>
 void each_quotient(int count, ExintRight right, int n, int nzv, int ldv, double t, const double* y,
                    const double* yp, double* f, double* r1, double* bv, int* irv, int* icv, double* rpar,
                    int* ipar, int& ifcn, int* iwn, int& nfcnj, double* ywork, Quotient&& quotient) {
-  const int parts = exint_spread.parts != nullptr && exint_spread.run != nullptr
-                        ? std::clamp(exint_spread.parts(ipar), 1, std::max(count, 1))
+  const int parts = exint_spread.parts != nullptr && exint_spread.run != nullptr && count > 1
+                        ? std::clamp(exint_spread.parts(ipar), 1, count)
                         : 1;
   if (parts == 1) {
     Differ differ(right, n, nzv, ldv, t, yp, bv, irv, icv, rpar, ipar, ifcn, iwn, nfcnj);
@@ -76,6 +78,8 @@ void each_quotient(int count, ExintRight right, int n, int nzv, int ldv, double 
   static std::vector<Lane> lanes;
   if (static_cast<int>(lanes.size()) < parts) lanes.resize(static_cast<std::size_t>(parts));
   const auto nn = static_cast<std::size_t>(n), nb = static_cast<std::size_t>(std::max(nzv, 1));
+  std::atomic<int> next{0};
+  std::atomic<int> last_part{0};
   exint_spread.run(parts, [&](int part) {
     Lane& lane = lanes[static_cast<std::size_t>(part)];
     lane.y.assign(y, y + n);
@@ -89,12 +93,17 @@ void each_quotient(int count, ExintRight right, int n, int nzv, int ldv, double 
     lane.ifcn = ifcn;
     Differ differ(right, n, nzv, ldv, t, yp, lane.bv.data(), lane.irv.data(), lane.icv.data(), rpar, ipar,
                   lane.ifcn, lane.mask.data(), lane.nfcnj);
-    const int first = static_cast<int>(static_cast<long>(count) * part / parts);
-    const int last = static_cast<int>(static_cast<long>(count) * (part + 1) / parts);
-    for (int e = first; e < last; ++e)
+    // Evaluations are taken in increasing order: the part that takes the last one takes no other after it.
+    bool last = false;
+    for (int e = next.fetch_add(1, std::memory_order_relaxed); e < count;
+         e = next.fetch_add(1, std::memory_order_relaxed)) {
       quotient(e, lane.y.data(), lane.f.data(), lane.r1.data(), lane.mask.data(), differ);
+      last = e == count - 1;
+    }
     differ.finish();
     lane.failed = lane.ifcn == 9;
+    if (last) last_part.store(part, std::memory_order_relaxed);
+    return last;
   });
   bool failed = false;
   for (int part = 0; part < parts; ++part) {
@@ -102,7 +111,7 @@ void each_quotient(int count, ExintRight right, int n, int nzv, int ldv, double 
     nfcnj += lane.nfcnj;
     failed = failed || lane.failed;
   }
-  const Lane& last = lanes[static_cast<std::size_t>(parts - 1)];
+  const Lane& last = lanes[static_cast<std::size_t>(last_part.load(std::memory_order_relaxed))];
   std::copy(last.f.begin(), last.f.end(), f);
   std::copy(last.r1.begin(), last.r1.end(), r1);
   if (nzv > 0) {

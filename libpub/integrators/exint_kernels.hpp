@@ -28,13 +28,14 @@ using ExintRight = void (*)(int n, int nzv, double t, const double* y, double* f
 using ExintJac = void (*)(int n, int ldj, double t, const double* y, double* dfdy, double* rpar, int* ipar,
                           int& ifcn, int* iwn);
 
-// Difference quotients side by side. parts(ipar): how many runs of evaluations the residual
-// allows at this moment (1: never two evaluations at once). run(parts, job): job(0..parts-1),
-// possibly each on a thread of its own, returning when all have ended. Set by a program whose
-// residual may run on several threads; unset, every evaluation runs on the calling thread.
+// Difference quotients side by side. parts(ipar): how many threads the residual allows at this
+// moment (1: never two evaluations at once). run(parts, job): job(0..parts-1), possibly each on a
+// thread of its own, returning when all have ended; job(part) is true for the part that made the
+// last evaluation of the Jacobian. Set by a program whose residual may run on several threads;
+// unset, every evaluation runs on the calling thread.
 struct ExintSpread {
   int (*parts)(const int* ipar) = nullptr;
-  void (*run)(int parts, const std::function<void(int)>& job) = nullptr;
+  void (*run)(int parts, const std::function<bool(int)>& job) = nullptr;
 };
 inline ExintSpread exint_spread;
 

@@ -1,6 +1,7 @@
 // Difference quotients of the residual side by side.
 #include "equations/quotients.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <vector>
@@ -16,12 +17,13 @@ namespace tavrun {
 
 int quotient_parts(const int* ipar) { return residual_side_by_side(ipar) ? point_threads() : 1; }
 
-void run_quotients(int parts, const std::function<void(int)>& job) {
+void run_quotients(int parts, const std::function<bool(int)>& job) {
   static std::vector<Mesh> meshes;
   static std::vector<RunClock> clocks;
   const auto count = static_cast<std::size_t>(parts);
   if (meshes.size() < count) meshes.resize(count);
   clocks.assign(count, RunClock{});
+  std::atomic<int> last{0};
   const auto start = std::chrono::steady_clock::now();
   run_on_workers(parts, [&](int part) {
     Mesh& own = meshes[static_cast<std::size_t>(part)];
@@ -29,12 +31,12 @@ void run_quotients(int parts, const std::function<void(int)>& job) {
     tls_mesh = &own;
     tls_run_clock = &clocks[static_cast<std::size_t>(part)];
     quotients_apart = true;
-    job(part);
+    if (job(part)) last.store(part, std::memory_order_relaxed);
     quotients_apart = false;
     tls_run_clock = nullptr;
     tls_mesh = nullptr;
   });
-  mesh = meshes[count - 1];
+  mesh = meshes[static_cast<std::size_t>(last.load(std::memory_order_relaxed))];
   RunClock& clock = run_clock();
   for (const RunClock& c : clocks) clock.jacobian_evaluations += c.jacobian_evaluations;
   if (!clock.in_jacobian) ++clock.jacobians;

@@ -11,10 +11,10 @@ namespace tavrun {
 int quotient_parts(const int* ipar);
 
 // Runs job(0..parts-1) on the point workers, each part with its own copy of the mesh arrays and
-// its own clock, and returns when all have ended. The mesh is then the copy of the last part
-// (the arrays its last evaluation left, as one thread evaluating in order leaves them) and the
-// clock counts the evaluations of all parts and the wall time of the whole.
-void run_quotients(int parts, const std::function<void(int)>& job);
+// its own clock, and returns when all have ended. The mesh is then the copy of the part whose job
+// returned true (the part that made the last evaluation: the arrays one thread evaluating in order
+// leaves) and the clock counts the evaluations of all parts and the wall time of the whole.
+void run_quotients(int parts, const std::function<bool(int)>& job);
 
 // Hands quotient_parts and run_quotients to the integrators.
 void spread_quotients();
