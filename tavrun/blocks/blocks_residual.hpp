@@ -96,10 +96,15 @@ struct Bbgg {
   int impose = 0;
 };
 
-// The mesh arrays the residual of the calling thread writes and reads: mesh, or a copy of its own
-// while evaluations run side by side.
-inline thread_local Mesh* tls_mesh = nullptr;
-inline Mesh& residual_mesh() { return tls_mesh != nullptr ? *tls_mesh : mesh; }
+// The blocks every evaluation of the residual writes: the mesh arrays and the surface fluxes of
+// parin. A thread that evaluates beside others has its own copies (tls_residual_out).
+struct ResidualOut {
+  Mesh mesh;
+  Parin parin;
+};
+inline thread_local ResidualOut* tls_residual_out = nullptr;
+inline Mesh& residual_mesh() { return tls_residual_out != nullptr ? tls_residual_out->mesh : mesh; }
+inline Parin& residual_parin() { return tls_residual_out != nullptr ? tls_residual_out->parin : parin; }
 
 // True on a thread that evaluates difference quotients beside others: the evaluation then keeps
 // to the calling thread and leaves the shared state as it found it.

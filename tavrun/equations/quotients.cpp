@@ -18,25 +18,28 @@ namespace tavrun {
 int quotient_parts(const int* ipar) { return residual_side_by_side(ipar) ? point_threads() : 1; }
 
 void run_quotients(int parts, const std::function<bool(int)>& job) {
-  static std::vector<Mesh> meshes;
+  static std::vector<ResidualOut> outs;
   static std::vector<RunClock> clocks;
   const auto count = static_cast<std::size_t>(parts);
-  if (meshes.size() < count) meshes.resize(count);
+  if (outs.size() < count) outs.resize(count);
   clocks.assign(count, RunClock{});
   std::atomic<int> last{0};
   const auto start = std::chrono::steady_clock::now();
   run_on_workers(parts, [&](int part) {
-    Mesh& own = meshes[static_cast<std::size_t>(part)];
-    own = mesh;
-    tls_mesh = &own;
+    ResidualOut& own = outs[static_cast<std::size_t>(part)];
+    own.mesh = mesh;
+    own.parin = parin;
+    tls_residual_out = &own;
     tls_run_clock = &clocks[static_cast<std::size_t>(part)];
     quotients_apart = true;
     if (job(part)) last.store(part, std::memory_order_relaxed);
     quotients_apart = false;
     tls_run_clock = nullptr;
-    tls_mesh = nullptr;
+    tls_residual_out = nullptr;
   });
-  mesh = meshes[static_cast<std::size_t>(last.load(std::memory_order_relaxed))];
+  const ResidualOut& kept = outs[static_cast<std::size_t>(last.load(std::memory_order_relaxed))];
+  mesh = kept.mesh;
+  parin = kept.parin;
   RunClock& clock = run_clock();
   for (const RunClock& c : clocks) clock.jacobian_evaluations += c.jacobian_evaluations;
   if (!clock.in_jacobian) ++clock.jacobians;
