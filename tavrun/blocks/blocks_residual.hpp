@@ -75,6 +75,12 @@ struct Btemp {
   void room(int ngrid);
   // The entry of (t, p); a new one (nothing filled) when (t, p) has none.
   Entry& at(double t, double p);
+  // The entry of (t, p), or none; the table is not changed.
+  const Entry* find(double t, double p) const;
+
+ private:
+  // Position of the index that holds (t, p), or the free one where it would go.
+  std::size_t probe(double t, double p) const;
 };
 
 // The temperature tables of the worker threads that evaluate points beside the calling thread
@@ -85,6 +91,9 @@ struct Bwtemp {
 
 // The table of the thread that evaluates: btemp, or a worker's own (set by the worker).
 inline thread_local Btemp* tls_point_table = nullptr;
+// Tables a thread evaluating beside others may read but never writes, for (T, p) its own table
+// does not hold: the tables of the ordinary evaluations, which no thread writes meanwhile.
+inline thread_local const std::vector<const Btemp*>* tls_read_tables = nullptr;
 
 // false: every evaluation computes its temperature values afresh (the flame benchmark's
 // comparison; not reset with the blocks).

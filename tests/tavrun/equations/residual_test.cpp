@@ -648,6 +648,11 @@ TEST(TemperatureTable, EntriesBelongToOneTemperatureAndPressure) {
   EXPECT_FALSE(table.at(-0.0, 1.0e5).has_fits);
   EXPECT_FALSE(table.at(0.0, 1.0e5).has_fits);
   EXPECT_EQ(table.used, 5);
+  // Looked up without a change: the entry of its own (T, p) only.
+  EXPECT_EQ(table.find(1500.0, 1.0e5), &a);
+  EXPECT_EQ(table.find(std::nextafter(1500.0, 0.0), 1.0e5), nullptr);
+  EXPECT_EQ(table.used, 5);
+  EXPECT_EQ(Btemp{}.find(1500.0, 1.0e5), nullptr);
   // Temperatures that differ in one low bit, up to the table's room: a keeps its place and values.
   double t = 300.0;
   while (table.used < table.slots) {
