@@ -87,6 +87,8 @@ struct Btemp {
 // (which keeps btemp): one each, so that no table is written by two threads.
 struct Bwtemp {
   std::vector<Btemp> table;
+  // Those of the threads that evaluate the difference quotients of a Jacobian side by side.
+  std::vector<Btemp> quotient;
 };
 
 // The table of the thread that evaluates: btemp, or a worker's own (set by the worker).

@@ -21,11 +21,10 @@ void run_quotients(int parts, const std::function<bool(int)>& job) {
   static std::vector<ResidualOut> outs;
   static std::vector<RunClock> clocks;
   // Each part writes a temperature table of its own and reads those of the ordinary evaluations.
-  static std::vector<Btemp> tables;
   static std::vector<const Btemp*> read;
   const auto count = static_cast<std::size_t>(parts);
   if (outs.size() < count) outs.resize(count);
-  if (tables.size() < count) tables.resize(count);
+  if (bwtemp.quotient.size() < count) bwtemp.quotient.resize(count);
   start_workers(parts);  // their tables in place before they are listed
   read.assign(1, &btemp);
   for (const Btemp& table : bwtemp.table) read.push_back(&table);
@@ -39,7 +38,7 @@ void run_quotients(int parts, const std::function<bool(int)>& job) {
     tls_residual_out = &own;
     tls_run_clock = &clocks[static_cast<std::size_t>(part)];
     Btemp* const table = tls_point_table;
-    tls_point_table = &tables[static_cast<std::size_t>(part)];
+    tls_point_table = &bwtemp.quotient[static_cast<std::size_t>(part)];
     tls_read_tables = &read;
     quotients_apart = true;
     if (job(part)) last.store(part, std::memory_order_relaxed);
