@@ -43,6 +43,7 @@
 #include "start/tqrinp.hpp"
 #include "start/tqriva.hpp"
 #include "output/tqrout.hpp"
+#include "equations/quotients.hpp"
 #include "equations/tqrpde.hpp"
 #include "equations/tqrpdp.hpp"
 
@@ -510,6 +511,7 @@ void set_capacities() {
 }
 
 void run() {
+  spread_quotients();
   lock_working_folder();
   start_up();
   first_pass();

@@ -2,8 +2,10 @@
 #include "integrators/exint_kernels.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "linalg/views.hpp"
 
@@ -45,6 +47,81 @@ class Differ {
   int& nfcnj_;
   bool failed_ = false;
 };
+
+// Work of one run of evaluations: the state it perturbs, f and the residual of its last
+// evaluation, the B entries, the marks of the perturbed components, its count and status.
+struct Lane {
+  std::vector<double> y, f, r1, bv;
+  std::vector<int> irv, icv, mask;
+  int nfcnj = 0, ifcn = 0;
+  bool failed = false;
+};
+
+// The evaluations e = 0..count-1 of one Jacobian, quotient(e, y, f, r1, mask, differ), in
+// order on the calling thread with its arrays, or side by side when the program allows it: each
+// part takes the next evaluation not yet taken, with a lane of its own. The caller's arrays are
+// left as one thread in order leaves them: the last evaluation's f, residual and B entries, the
+// marks cleared.
+template <class Quotient>
+void each_quotient(int count, ExintRight right, int n, int nzv, int ldv, double t, const double* y,
+                   const double* yp, double* f, double* r1, double* bv, int* irv, int* icv, double* rpar,
+                   int* ipar, int& ifcn, int* iwn, int& nfcnj, double* ywork, Quotient&& quotient) {
+  const int parts = exint_spread.parts != nullptr && exint_spread.run != nullptr && count > 1
+                        ? std::clamp(exint_spread.parts(ipar), 1, count)
+                        : 1;
+  if (parts == 1) {
+    Differ differ(right, n, nzv, ldv, t, yp, bv, irv, icv, rpar, ipar, ifcn, iwn, nfcnj);
+    for (int e = 0; e < count; ++e) quotient(e, ywork, f, r1, iwn, differ);
+    differ.finish();
+    return;
+  }
+  static std::vector<Lane> lanes;
+  if (static_cast<int>(lanes.size()) < parts) lanes.resize(static_cast<std::size_t>(parts));
+  const auto nn = static_cast<std::size_t>(n), nb = static_cast<std::size_t>(std::max(nzv, 1));
+  std::atomic<int> next{0};
+  std::atomic<int> last_part{0};
+  exint_spread.run(parts, [&](int part) {
+    Lane& lane = lanes[static_cast<std::size_t>(part)];
+    lane.y.assign(y, y + n);
+    lane.mask.assign(iwn, iwn + n);
+    lane.f.resize(nn);
+    lane.r1.resize(nn);
+    lane.bv.resize(nb);
+    lane.irv.resize(nb);
+    lane.icv.resize(nb);
+    lane.nfcnj = 0;
+    lane.ifcn = ifcn;
+    Differ differ(right, n, nzv, ldv, t, yp, lane.bv.data(), lane.irv.data(), lane.icv.data(), rpar, ipar,
+                  lane.ifcn, lane.mask.data(), lane.nfcnj);
+    // Evaluations are taken in increasing order: the part that takes the last one takes no other after it.
+    bool last = false;
+    for (int e = next.fetch_add(1, std::memory_order_relaxed); e < count;
+         e = next.fetch_add(1, std::memory_order_relaxed)) {
+      quotient(e, lane.y.data(), lane.f.data(), lane.r1.data(), lane.mask.data(), differ);
+      last = e == count - 1;
+    }
+    differ.finish();
+    lane.failed = lane.ifcn == 9;
+    if (last) last_part.store(part, std::memory_order_relaxed);
+    return last;
+  });
+  bool failed = false;
+  for (int part = 0; part < parts; ++part) {
+    const Lane& lane = lanes[static_cast<std::size_t>(part)];
+    nfcnj += lane.nfcnj;
+    failed = failed || lane.failed;
+  }
+  const Lane& last = lanes[static_cast<std::size_t>(last_part.load(std::memory_order_relaxed))];
+  std::copy(last.f.begin(), last.f.end(), f);
+  std::copy(last.r1.begin(), last.r1.end(), r1);
+  if (nzv > 0) {
+    std::copy(last.bv.begin(), last.bv.begin() + nzv, bv);
+    std::copy(last.irv.begin(), last.irv.begin() + nzv, irv);
+    std::copy(last.icv.begin(), last.icv.begin() + nzv, icv);
+  }
+  std::fill(iwn, iwn + n, 0);
+  ifcn = failed ? 9 : last.ifcn;
+}
 
 // New relative increment of a column from its residual change rho.
 double adjusted_eta(double eta, double rho, double epdiff, double epmin, double fmin) {
@@ -146,15 +223,18 @@ void bnjac(int n, int ldj, int mb, int ml, int mu, double t, double* y, const do
            const double* yscal, double* eta, double epdiff, double epmin, double fmin, double* ajac, int nzv,
            int ldv, double* bv, int* irv, int* icv, int& nfcnj, double* w4, double* w1, double* w2, double* w3,
            ExintRight right, double* rpar, int* ipar, int& ifcn, int* iwn) {
-  Differ differ(right, n, nzv, ldv, t, yp, bv, irv, icv, rpar, ipar, ifcn, iwn, nfcnj);
   Mat1<double> a(ajac, ldj);
-  Vec1<double> yv(y), etav(eta), saved(w4), dk(w3);
-  Vec1<const double> r0v(r0), r1v(w1), sc(yscal);
-  Vec1<int> mask(iwn);
+  Vec1<double> etav(eta), saved(w4), dk(w3);
+  Vec1<const double> r0v(r0), sc(yscal);
   for (int k = 1; k <= n; ++k) {
     for (int r = ldj - mb + 1; r <= ldj; ++r) a(r, k) = 0.0;
   }
-  for (int g = 1; g <= mb; ++g) {
+  // Group g = e + 1: the columns g, g + mb, ...; each group writes its own columns and increments.
+  auto group = [&](int e, double* ye, double* fe, double* r1e, int* mask, Differ& differ) {
+    const int g = e + 1;
+    Vec1<double> yv(ye);
+    Vec1<const double> r1v(r1e);
+    Vec1<int> mk(mask);
     bool first = true;
     for (;;) {
       for (int k = g; k <= n; k += mb) {
@@ -163,13 +243,13 @@ void bnjac(int n, int ldj, int mb, int ml, int mu, double t, double* y, const do
         if (r0v(k) > 0.0) d = -d;
         dk(k) = d;
         yv(k) = saved(k) + d;
-        mask(k) = 1;
+        mk(k) = 1;
       }
-      differ.eval(y, w2, w1);
+      differ.eval(ye, fe, r1e);
       bool repeat = false;
       for (int k = g; k <= n; k += mb) {
         yv(k) = saved(k);
-        mask(k) = 0;
+        mk(k) = 0;
         double s = 0.0;
         for (int i = std::max(1, k - mu); i <= std::min(n, k + ml); ++i) {
           const double delta = r0v(i) - r1v(i);
@@ -186,8 +266,8 @@ void bnjac(int n, int ldj, int mb, int ml, int mu, double t, double* y, const do
       if (!first || !repeat) break;
       first = false;
     }
-  }
-  differ.finish();
+  };
+  each_quotient(mb, right, n, nzv, ldv, t, y, yp, w2, w1, bv, irv, icv, rpar, ipar, ifcn, iwn, nfcnj, y, group);
 }
 
 void tnjac(int n, int nb, int nblk, double t, const double* y, const double* yp, const double* r0,
@@ -195,29 +275,30 @@ void tnjac(int n, int nb, int nblk, double t, const double* y, const double* yp,
            int& nfcnj, double* w4, double* w1, double* w2, double* w3, ExintRight right, double* rpar, int* ipar,
            int& ifcn, int* iwn) {
   (void)w3;
-  Differ differ(right, n, nzv, ldv, t, yp, bv, irv, icv, rpar, ipar, ifcn, iwn, nfcnj);
   Arr4<double> a(ajac, nb, nb, nblk);
   std::copy(y, y + n, w4);
   std::fill(iwn, iwn + n, 0);
-  for (int q = 1; q <= 3; ++q) {
-    for (int c = 1; c <= nb; ++c) {
-      for (int k = q; k <= nblk; k += 3) {
-        const int j = (k - 1) * nb + c - 1;
-        w4[j] += etadif * yscal[j];
-        iwn[j] = 1;
-      }
-      differ.eval(w4, w2, w1);
-      for (int k = q; k <= nblk; k += 3) {
-        const int j = (k - 1) * nb + c - 1;
-        w4[j] = y[j];
-        iwn[j] = 0;
-        put_column(a.ptr(1, 1, k, 2), nb, c, (k - 1) * nb + 1, r0, w1, yscal, etadif);
-        if (k > 1) put_column(a.ptr(1, 1, k - 1, 3), nb, c, (k - 2) * nb + 1, r0, w1, yscal, etadif);
-        if (k < nblk) put_column(a.ptr(1, 1, k + 1, 1), nb, c, k * nb + 1, r0, w1, yscal, etadif);
-      }
+  // Evaluation e: component c = e % nb + 1 of the blocks q, q + 3, ... with q = e / nb + 1; each
+  // writes column c of its own blocks.
+  auto column = [&](int e, double* ye, double* fe, double* r1e, int* mask, Differ& differ) {
+    const int q = e / nb + 1, c = e % nb + 1;
+    for (int k = q; k <= nblk; k += 3) {
+      const int j = (k - 1) * nb + c - 1;
+      ye[j] += etadif * yscal[j];
+      mask[j] = 1;
     }
-  }
-  differ.finish();
+    differ.eval(ye, fe, r1e);
+    for (int k = q; k <= nblk; k += 3) {
+      const int j = (k - 1) * nb + c - 1;
+      ye[j] = y[j];
+      mask[j] = 0;
+      put_column(a.ptr(1, 1, k, 2), nb, c, (k - 1) * nb + 1, r0, r1e, yscal, etadif);
+      if (k > 1) put_column(a.ptr(1, 1, k - 1, 3), nb, c, (k - 2) * nb + 1, r0, r1e, yscal, etadif);
+      if (k < nblk) put_column(a.ptr(1, 1, k + 1, 1), nb, c, k * nb + 1, r0, r1e, yscal, etadif);
+    }
+  };
+  each_quotient(3 * nb, right, n, nzv, ldv, t, y, yp, w2, w1, bv, irv, icv, rpar, ipar, ifcn, iwn, nfcnj, w4,
+                column);
 }
 
 void otnjac(int n, int nb, int nblk, double t, const double* y, const double* yp, const double* r0,

@@ -13,6 +13,8 @@
 // 9 whatever the later evaluations returned.
 #pragma once
 
+#include <functional>
+
 namespace pub {
 
 // Fills the constant entries of B: b(k) at row ir(k), column ic(k), k = 1..nzc.
@@ -25,6 +27,17 @@ using ExintRight = void (*)(int n, int nzv, double t, const double* y, double* f
 // df/dy at (t,y) into dfdy with leading dimension ldj (dense or band storage); 9 in ifcn: failure.
 using ExintJac = void (*)(int n, int ldj, double t, const double* y, double* dfdy, double* rpar, int* ipar,
                           int& ifcn, int* iwn);
+
+// Difference quotients side by side. parts(ipar): how many threads the residual allows at this
+// moment (1: never two evaluations at once). run(parts, job): job(0..parts-1), possibly each on a
+// thread of its own, returning when all have ended; job(part) is true for the part that made the
+// last evaluation of the Jacobian. Set by a program whose residual may run on several threads;
+// unset, every evaluation runs on the calling thread.
+struct ExintSpread {
+  int (*parts)(const int* ipar) = nullptr;
+  void (*run)(int parts, const std::function<bool(int)>& job) = nullptr;
+};
+inline ExintSpread exint_spread;
 
 // Residual f - B_var*yp: f(t,y) into f, the residual into res, the B entries into bv/irv/icv.
 // Entries whose row or column lies outside 1..n do not enter the residual.

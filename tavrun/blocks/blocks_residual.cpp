@@ -60,26 +60,37 @@ void Btemp::room(int ngrid) {
   entry.reserve(static_cast<std::size_t>(slots));
 }
 
-Btemp::Entry& Btemp::at(double t, double p) {
-  if (index.empty()) {
-    index.assign(std::size_t{1} << position_bits, 0);
-    entry.reserve(static_cast<std::size_t>(slots));  // entries never move
-  }
+std::size_t Btemp::probe(double t, double p) const {
   const auto tb = std::bit_cast<std::uint64_t>(t);
   const auto pb = std::bit_cast<std::uint64_t>(p);
   const std::size_t mask = index.size() - 1;
   // Fibonacci hashing of the bit patterns: the top bits of the product.
   const std::uint64_t key = (tb ^ (pb >> 7)) * 0x9e3779b97f4a7c15ULL;
-  auto first = [&] { return static_cast<std::size_t>(key >> (64 - position_bits)); };
-  std::size_t k = first();
+  std::size_t k = static_cast<std::size_t>(key >> (64 - position_bits));
   for (; index[k] != 0; k = (k + 1) & mask) {
-    Entry& e = entry[static_cast<std::size_t>(index[k] - 1)];
-    if (std::bit_cast<std::uint64_t>(e.t) == tb && std::bit_cast<std::uint64_t>(e.p) == pb) return e;
+    const Entry& e = entry[static_cast<std::size_t>(index[k] - 1)];
+    if (std::bit_cast<std::uint64_t>(e.t) == tb && std::bit_cast<std::uint64_t>(e.p) == pb) return k;
   }
+  return k;
+}
+
+const Btemp::Entry* Btemp::find(double t, double p) const {
+  if (index.empty()) return nullptr;
+  const int at = index[probe(t, p)];
+  return at != 0 ? &entry[static_cast<std::size_t>(at - 1)] : nullptr;
+}
+
+Btemp::Entry& Btemp::at(double t, double p) {
+  if (index.empty()) {
+    index.assign(std::size_t{1} << position_bits, 0);
+    entry.reserve(static_cast<std::size_t>(slots));  // entries never move
+  }
+  std::size_t k = probe(t, p);
+  if (index[k] != 0) return entry[static_cast<std::size_t>(index[k] - 1)];
   if (used == slots) {
     std::fill(index.begin(), index.end(), 0);
     used = 0;
-    k = first();
+    k = probe(t, p);
   }
   if (static_cast<std::size_t>(used) == entry.size()) entry.emplace_back();
   index[k] = ++used;

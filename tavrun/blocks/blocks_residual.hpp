@@ -75,16 +75,27 @@ struct Btemp {
   void room(int ngrid);
   // The entry of (t, p); a new one (nothing filled) when (t, p) has none.
   Entry& at(double t, double p);
+  // The entry of (t, p), or none; the table is not changed.
+  const Entry* find(double t, double p) const;
+
+ private:
+  // Position of the index that holds (t, p), or the free one where it would go.
+  std::size_t probe(double t, double p) const;
 };
 
 // The temperature tables of the worker threads that evaluate points beside the calling thread
 // (which keeps btemp): one each, so that no table is written by two threads.
 struct Bwtemp {
   std::vector<Btemp> table;
+  // Those of the threads that evaluate the difference quotients of a Jacobian side by side.
+  std::vector<Btemp> quotient;
 };
 
 // The table of the thread that evaluates: btemp, or a worker's own (set by the worker).
 inline thread_local Btemp* tls_point_table = nullptr;
+// Tables a thread evaluating beside others may read but never writes, for (T, p) its own table
+// does not hold: the tables of the ordinary evaluations, which no thread writes meanwhile.
+inline thread_local const std::vector<const Btemp*>* tls_read_tables = nullptr;
 
 // false: every evaluation computes its temperature values afresh (the flame benchmark's
 // comparison; not reset with the blocks).
@@ -95,6 +106,20 @@ struct Bbgg {
   double vfix = 0.0;
   int impose = 0;
 };
+
+// The blocks every evaluation of the residual writes: the mesh arrays and the surface fluxes of
+// parin. A thread that evaluates beside others has its own copies (tls_residual_out).
+struct ResidualOut {
+  Mesh mesh;
+  Parin parin;
+};
+inline thread_local ResidualOut* tls_residual_out = nullptr;
+inline Mesh& residual_mesh() { return tls_residual_out != nullptr ? tls_residual_out->mesh : mesh; }
+inline Parin& residual_parin() { return tls_residual_out != nullptr ? tls_residual_out->parin : parin; }
+
+// True on a thread that evaluates difference quotients beside others: the evaluation then keeps
+// to the calling thread and leaves the shared state as it found it.
+inline thread_local bool quotients_apart = false;
 
 extern Bsave bsave;
 extern Btemp btemp;

@@ -5,7 +5,7 @@ namespace tavrun {
 
 RunClock& run_clock() {
   static RunClock clock;
-  return clock;
+  return tls_run_clock != nullptr ? *tls_run_clock : clock;
 }
 
 }  // namespace tavrun

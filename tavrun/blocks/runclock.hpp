@@ -20,7 +20,9 @@ struct RunClock {
   bool in_jacobian = false;  // the last evaluation was one of a Jacobian
 };
 
+// The clock of the run, or the calling thread's own while evaluations run side by side.
 RunClock& run_clock();
+inline thread_local RunClock* tls_run_clock = nullptr;
 
 // Adds the time between its construction and its end to one field of the clock.
 class ClockScope {

@@ -10,10 +10,13 @@
 
 namespace tavrun {
 
+namespace {
+
 // Molar species rates and reaction rates of the gas mechanism at concentrations c and t;
-// c is extended by the third-body concentrations.
+// c is extended by the third-body concentrations. The rate coefficients of t from `rates` when
+// given (filled first when `fill`).
 void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
-                     Btemp::Entry* coef) {
+                     pub::RateCoefficients* fill, const pub::RateCoefficients* rates) {
   auto& ir = pub::bireac;
   auto& rv = pub::brreac;
   auto iv = [&ir](int k) { return &ir.ireac[static_cast<std::size_t>(k - 1)]; };
@@ -26,21 +29,38 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
   const double* fmult = nmult > 0 ? rpar + (k - 1) : nullptr;
   const int nreac = pub::bnreac.nreacg;
   int ierr = 0;
-  if (coef == nullptr) {
+  if (rates == nullptr) {
     pub::calmec(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), dv(rv.ka), dv(rv.kb),
                 dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6), iv(ir.ktype), dv(rv.keff), ctot, c, t, dc, nmult,
                 imult, fmult, pub::MNREA, rr, units::kListing, ierr, dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3),
                 dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
     return;
   }
-  if (!coef->has_rates || coef->rates.nreac != nreac) {
+  if (fill != nullptr) {
     pub::ratcof(nspec, nreac, iv(ir.ktype), dv(rv.ka), dv(rv.kb), dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6),
                 dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc),
-                iv(ir.kspe), sp + nspec, sp + 15 * nspec, t, units::kListing, coef->rates);
-    coef->has_rates = true;
+                iv(ir.kspe), sp + nspec, sp + 15 * nspec, t, units::kListing, *fill);
   }
   pub::calmek(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), iv(ir.ktype), dv(rv.keff),
-              ctot, c, dc, nmult, imult, fmult, pub::MNREA, rr, units::kListing, ierr, coef->rates);
+              ctot, c, dc, nmult, imult, fmult, pub::MNREA, rr, units::kListing, ierr, *rates);
+}
+
+}  // namespace
+
+void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
+                     Btemp::Entry* coef) {
+  if (coef == nullptr) {
+    mechanism_rates(nspec, ctot, c, t, rpar, dc, rr, nullptr, nullptr);
+    return;
+  }
+  const bool fill = !coef->has_rates || coef->rates.nreac != pub::bnreac.nreacg;
+  mechanism_rates(nspec, ctot, c, t, rpar, dc, rr, fill ? &coef->rates : nullptr, &coef->rates);
+  coef->has_rates = true;
+}
+
+void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
+                     const pub::RateCoefficients& rates) {
+  mechanism_rates(nspec, ctot, c, t, rpar, dc, rr, nullptr, &rates);
 }
 
 }  // namespace tavrun

@@ -10,5 +10,8 @@ namespace tavrun {
 // the rate coefficients of t are taken from coef when given (computed there first when it has none).
 void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
                      Btemp::Entry* coef = nullptr);
+// As above with the rate coefficients of t given.
+void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
+                     const pub::RateCoefficients& rates);
 
 }  // namespace tavrun

@@ -79,6 +79,26 @@ inline void relax() {
 // Workers 1..n-1 of a job; they, and the caller waiting for them, poll for a while and then sleep.
 class Pool {
  public:
+  // Starts workers up to the given count; returns the count running.
+  int grow(int workers) {
+    if (workers_.capacity() < kMaxThreads) workers_.reserve(kMaxThreads);  // places never move
+    while (static_cast<int>(workers_.size()) < workers) {
+      workers_.push_back({this, static_cast<int>(workers_.size()) + 1, {}});
+      Worker& w = workers_.back();
+      pthread_attr_t attr;
+      pthread_attr_init(&attr);
+      pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+      const int rc = pthread_create(&w.thread, &attr, &Pool::entry, &w);
+      pthread_attr_destroy(&attr);
+      if (rc != 0) {
+        workers_.pop_back();
+        break;
+      }
+    }
+    if (bwtemp.table.size() < workers_.size()) bwtemp.table.resize(workers_.size());
+    return static_cast<int>(workers_.size());
+  }
+
   void run(int n, const std::function<void(int)>& job) {
     // Parts without a worker (one could not be started) go to the calling thread.
     const int workers = std::min(grow(n - 1), n - 1);
@@ -113,26 +133,6 @@ class Pool {
     auto* w = static_cast<Worker*>(arg);
     w->pool->loop(w->index);
     return nullptr;
-  }
-
-  // Starts workers up to the given count; returns the count running.
-  int grow(int workers) {
-    if (workers_.capacity() < kMaxThreads) workers_.reserve(kMaxThreads);  // places never move
-    while (static_cast<int>(workers_.size()) < workers) {
-      workers_.push_back({this, static_cast<int>(workers_.size()) + 1, {}});
-      Worker& w = workers_.back();
-      pthread_attr_t attr;
-      pthread_attr_init(&attr);
-      pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-      const int rc = pthread_create(&w.thread, &attr, &Pool::entry, &w);
-      pthread_attr_destroy(&attr);
-      if (rc != 0) {
-        workers_.pop_back();
-        break;
-      }
-    }
-    if (bwtemp.table.size() < workers_.size()) bwtemp.table.resize(workers_.size());
-    return static_cast<int>(workers_.size());
   }
 
   void loop(int index) {
@@ -177,26 +177,39 @@ class Pool {
 }  // namespace
 
 int point_threads() {
+  if (quotients_apart) return 1;
   static const int standard = default_point_threads();
   return chosen_threads > 0 ? chosen_threads : standard;
 }
 
 void set_point_threads(int n) { chosen_threads = std::clamp(n, 0, kMaxThreads); }
 
-void run_on_workers(int n, const std::function<void(int)>& job) {
-  if (n <= 1) {
-    job(0);
-    return;
-  }
-  // Never destroyed: its threads wait for work until the process ends. A process forked from one
-  // with workers has none of them and starts its own.
+namespace {
+
+// Never destroyed: its threads wait for work until the process ends. A process forked from one
+// with workers has none of them and starts its own.
+Pool& pool() {
   static Pool* pool = nullptr;
   static pid_t owner = 0;
   if (pool == nullptr || owner != getpid()) {
     pool = new Pool;
     owner = getpid();
   }
-  pool->run(n, job);
+  return *pool;
+}
+
+}  // namespace
+
+void start_workers(int n) {
+  if (n > 1) pool().grow(n - 1);
+}
+
+void run_on_workers(int n, const std::function<void(int)>& job) {
+  if (n <= 1) {
+    job(0);
+    return;
+  }
+  pool().run(n, job);
 }
 
 }  // namespace tavrun

@@ -6,7 +6,8 @@
 
 namespace tavrun {
 
-// Threads for the point properties: TAVRUN_THREADS when set (1..64), otherwise idle_threads.
+// Threads for the point properties: TAVRUN_THREADS when set (1..64), otherwise idle_threads; 1 on
+// a thread that evaluates difference quotients beside others.
 int point_threads();
 // The default of point_threads as the process stands now (point_threads keeps its first value).
 int default_point_threads();
@@ -21,6 +22,9 @@ void set_point_threads(int n);
 // point) below which its points are evaluated on the calling thread: handing out work costs some
 // microseconds.
 inline double threaded_work = 5.0e4;
+
+// Starts the workers of run_on_workers(n, ...) and their temperature tables (bwtemp) now.
+void start_workers(int n);
 
 // Runs job(i) for i = 0..n-1, job(0) on the calling thread and the others on worker threads,
 // and returns when every one has ended. Each worker evaluates with its own temperature table.

@@ -183,7 +183,7 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
     return;
   }
   row(kp, p1 - pb);
-  row(kvx, info(Binfo::kFlow) == -5 ? vxb - (parin(Parin::kMflux) + stef) * sb : vx1 - vxb);
+  row(kvx, info(Binfo::kFlow) == -5 ? vxb - (residual_parin()(Parin::kMflux) + stef) * sb : vx1 - vxb);
   row(kvy, info(Binfo::kFlow) == -3 ? vyb : vy1 - vyb);
   row(kvz, vzb - omegi);
   row(kd, state);

@@ -6,6 +6,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_driver.hpp"
+#include "blocks/blocks_residual.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -161,7 +162,7 @@ void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv
   const double sign = info(Binfo::kFlow) == -4 ? 1.0 : -1.0;
   for (int i = 1; i <= nzv; ++i) {
     const int j = cyclic && info(Binfo::kFlow) != -4 ? i : i + 1;
-    bv[i - 1] = sign * mesh.e(j);
+    bv[i - 1] = sign * residual_mesh().e(j);
     irv[i - 1] = gas_position(j, row, npdei);
     icv[i - 1] = gas_position(j, kp, npdei);
   }

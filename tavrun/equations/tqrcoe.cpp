@@ -30,6 +30,18 @@ constexpr int kLdc = 205;
 // Work space of difma.
 constexpr int kLwork = 600;
 
+// For a thread that evaluates beside others: a complete entry of (t, p) in the tables it may read.
+const Btemp::Entry* read_entry(double t, double p, int model, int nspec) {
+  if (tls_read_tables == nullptr) return nullptr;
+  for (const Btemp* table : *tls_read_tables) {
+    const Btemp::Entry* e = table->find(t, p);
+    if (e != nullptr && e->has_fits && e->fits.model == model && e->fits.nspec == nspec && e->has_rates &&
+        e->rates.nreac == pub::bnreac.nreacg)
+      return e;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const double* y, double& p,
@@ -86,14 +98,15 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   // The species values of this temperature and pressure, computed once for all evaluations at them.
   thread_local Btemp::Entry scratch;
   scratch.has_fits = scratch.has_rates = false;
-  Btemp::Entry& tp = keep_temperature_table ? point_table().at(t, p) : scratch;
-  if (!tp.has_fits || tp.fits.model != model || tp.fits.nspec != nspec) {
+  const Btemp::Entry* shared = keep_temperature_table ? read_entry(t, p, model, nspec) : nullptr;
+  Btemp::Entry& tp = keep_temperature_table && shared == nullptr ? point_table().at(t, p) : scratch;
+  if (shared == nullptr && (!tp.has_fits || tp.fits.model != model || tp.fits.nspec != nspec)) {
     pub::trafit(model, nspec, t, p, rs.rspec.data(), rs.iepsk, rs.ieta, rs.ixlam, rs.idif, pub::bxmol.xmol.data(),
                 tp.fits);
     tp.has_fits = true;
   }
   pub::difmaf(model, nspec, t, rho, w, x, xmol, cp, hi, lambda, mu, dm, dt, v1, qw, dee, dep, kLwork, work.data(),
-              ierr, pub::bxmol.xmol.data(), tp.fits);
+              ierr, pub::bxmol.xmol.data(), shared != nullptr ? shared->fits : tp.fits);
   if (ierr != 0 || !std::isfinite(lambda) || !std::isfinite(mu)) {
     ifail = 9;
     return;
@@ -107,7 +120,11 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   if (produ != 0 && !reduced) {
     thread_local std::array<double, MNSPE> dc;
     thread_local std::array<double, pub::MNREA> rr;
-    mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data(), &tp);
+    if (shared != nullptr) {
+      mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data(), shared->rates);
+    } else {
+      mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data(), &tp);
+    }
     if (binfo(Binfo::kMechAn) < 0) {
       recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");
       recio::write(units::kMechData, "(7(E10.3,1X))",

@@ -45,10 +45,6 @@ struct ResidualWork {
   std::vector<double> transport;  // reduced chemistry: transport terms of one point's rows
   std::vector<double> analysis;  // work of the local analyses, sized when a pass needs it
   int nspec = -1, npde = -1, nc = -1;
-  // The last ordinary evaluation: the residual of the gas block and of the surface blocks and the
-  // energy factors, for the points that a difference quotient leaves unperturbed.
-  std::vector<double> fbase, fsibase, fsobase, ebase;
-  int base_ngrid = -1, base_npde = -1;
   std::vector<char> need;  // per grid point: its rows depend on a perturbed point
   // Points evaluated ahead of the sweep on several threads: the properties of window position l
   // in ahead[l], its status in status[l] (-1 not evaluated ahead, 0 evaluated, 9 failed).
@@ -101,7 +97,18 @@ struct ResidualWork {
   }
 };
 
-ResidualWork work;
+// Each thread that evaluates the residual has its own work: difference quotients run side by side.
+thread_local ResidualWork work;
+
+// The last ordinary evaluation: the residual of the gas block and of the surface blocks and the
+// energy factors, for the points that a difference quotient leaves unperturbed. Written by
+// ordinary evaluations only, which never run beside another evaluation.
+struct ResidualBase {
+  std::vector<double> f, fsi, fso, e;
+  int ngrid = -1, npde = -1;
+};
+
+ResidualBase base;
 
 ResidualSwitches switches(int npde, int nspec) {
   const auto& info = binfo;
@@ -235,16 +242,17 @@ void transport_velocity(PointData& d, double r, const ResidualSwitches& s) {
   }
 }
 
-double psi(int k) { return mesh.psi(k); }
+double psi(int k) { return residual_mesh().psi(k); }
 
-// Stores r, m, the transport velocity, rho and s of grid point k into the arrays of mesh.
+// Stores r, m, the transport velocity, rho and s of grid point k into the mesh arrays.
 void store_mesh(int k, const PointData& d) {
-  if (k > mesh.points()) return;
-  mesh.r(k) = d.r;
-  mesh.m(k) = d.trcl;
-  mesh.vel(k) = d.trtl;
-  mesh.rho(k) = d.rho;
-  mesh.s(k) = d.ril;
+  Mesh& grid = residual_mesh();
+  if (k > grid.points()) return;
+  grid.r(k) = d.r;
+  grid.m(k) = d.trcl;
+  grid.vel(k) = d.trtl;
+  grid.rho(k) = d.rho;
+  grid.s(k) = d.ril;
 }
 
 // The coordinate row at a boundary point b with neighbour 1 written from b: 1 - m_b*dV/s_b.
@@ -371,7 +379,7 @@ class ResidualCall {
   int point_of(int l) const { return l + 1 == ngrid_ + 1 ? 2 : l + 1; }
   // Marks of the point's variables (1 when the integrator's marks are not read).
   int perturbed(int ips) const;
-  bool needs(int k) const { return !partial_ || work.need[static_cast<std::size_t>(k)] != 0; }
+  bool needs(int k) const { return !partial_ || work_.need[static_cast<std::size_t>(k)] != 0; }
   // The rows of grid point k as the last ordinary evaluation left them.
   void from_base(int k);
   double source_at(const double* yk) const { return source(shape_, t_, yk[kr_ - 1]); }
@@ -390,6 +398,8 @@ class ResidualCall {
   const int* imark_;
 
   const ResidualSwitches sw_;
+  // The work of the calling thread, also handed to the workers of the call.
+  ResidualWork& work_;
   int ngrid_, nodlef_, nodrig_, npdeg_, lasti_, npdd_, nc_, kr_, shape_;
   Window& win_;
   double* fbou_;
@@ -420,23 +430,24 @@ ResidualCall::ResidualCall(int npde, int nspec, double t, const double* y, doubl
       ifcn_(ifcn),
       imark_(imark),
       sw_(switches(npde, nspec)),
-      win_(work.win) {
+      work_(work),
+      win_(work_.win) {
   check_options(sw_);
   ngrid_ = ipar[1];
   nodlef_ = ipar[4];
   nodrig_ = ipar[5];
-  bnman(1) = ipar[8];
+  if (bnman(1) != ipar[8]) bnman(1) = ipar[8];
   npdeg_ = locs(Locs::kNpdeg);
   lasti_ = sw_.cycl ? ngrid_ : ngrid_ - 1;
   npdd_ = nspec + npdeg_;
   nc_ = nspec + pub::bnreac.ntb + 1;
-  binfev(1) = 0;
-  work.size(nspec, npde, nc_);
+  if (binfev(1) != 0) binfev(1) = 0;
+  work_.size(nspec, npde, nc_);
   bsave.size(nspec, npde, nc_, ngrid_ + 1);
-  btemp.room(ngrid_);
+  point_table().room(ngrid_);
   if (sw_.redu) bsred.resize(static_cast<std::size_t>(npdd_) * static_cast<std::size_t>(ngrid_));
-  std::fill(work.fbou.begin(), work.fbou.end(), 0.0);
-  fbou_ = work.fbou.data();
+  std::fill(work_.fbou.begin(), work_.fbou.end(), 0.0);
+  fbou_ = work_.fbou.data();
 
   if (sw_.mecout) {
     recio::write(units::kMechData, "('>DATA',75('-'))");
@@ -451,10 +462,10 @@ ResidualCall::ResidualCall(int npde, int nspec, double t, const double* y, doubl
   rows_.nspec = nspec;
   rows_.ngrid = ngrid_;
   rows_.npdeg = npdeg_;
-  rows_.dk = &work.dk;
-  rows_.ck = &work.ck;
-  rows_.wdot = &work.wdot;
-  rows_.transport = &work.transport;
+  rows_.dk = &work_.dk;
+  rows_.ck = &work_.ck;
+  rows_.wdot = &work_.wdot;
+  rows_.transport = &work_.transport;
   rows_.fm = &win_.face[0];
   rows_.fp = &win_.face[1];
 }
@@ -471,9 +482,10 @@ int ResidualCall::perturbed(int ips) const {
 
 void ResidualCall::from_base(int k) {
   const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(npde_);
-  std::copy(work.fbase.begin() + static_cast<std::ptrdiff_t>(at),
-            work.fbase.begin() + static_cast<std::ptrdiff_t>(at) + npde_, fcol(k));
-  if (k <= mesh.points()) mesh.e(k) = work.ebase[static_cast<std::size_t>(k - 1)];
+  std::copy(base.f.begin() + static_cast<std::ptrdiff_t>(at),
+            base.f.begin() + static_cast<std::ptrdiff_t>(at) + npde_, fcol(k));
+  Mesh& grid = residual_mesh();
+  if (k <= grid.points()) grid.e(k) = base.e[static_cast<std::size_t>(k - 1)];
 }
 
 std::pair<int, int> ResidualCall::stretch(int lo, int hi, int part) const {
@@ -489,9 +501,9 @@ void ResidualCall::mark_needed_points() {
   marked_ = binfo(Binfo::kIntegrator) == 1 || (binfo(Binfo::kIntegrator) == 2 && !sw_.cycl);
   const bool gas_only = nodlef_ == 0 && nodrig_ == 0 && ipar_[kIparNeqp - 1] == 0;
   partial_ = ifcn_ != 0 && marked_ && gas_only && !sw_.cycl && !sw_.mecout && sw_.infeva == 0 &&
-             btest(Btest::kEcho) == 0 && work.base_ngrid == ngrid_ && work.base_npde == npde_;
+             btest(Btest::kEcho) == 0 && base.ngrid == ngrid_ && base.npde == npde_;
   if (!partial_) return;
-  std::vector<char>& need = work.need;
+  std::vector<char>& need = work_.need;
   need.assign(static_cast<std::size_t>(ngrid_ + 2), 0);
   for (int k = 1; k <= ngrid_; ++k) {
     const int* mk = imark_ + static_cast<std::ptrdiff_t>(k - 1) * npde_;
@@ -509,37 +521,37 @@ void ResidualCall::evaluate_ahead() {
   ahead_ = threads > 1;
   workers_ = 1;
   if (!ahead_) return;
-  work.todo.clear();
+  work_.todo.clear();
   for (int l = 0; l <= lasti_; ++l)
-    if (ifcn_ == 0 || perturbed(point_of(l)) != 0) work.todo.push_back(l);
+    if (ifcn_ == 0 || perturbed(point_of(l)) != 0) work_.todo.push_back(l);
   const auto count = static_cast<std::size_t>(lasti_ + 1);
-  if (work.ahead.size() < count) work.ahead.resize(count);
+  if (work_.ahead.size() < count) work_.ahead.resize(count);
   for (std::size_t l = 0; l < count; ++l) {
-    const PointData& a = work.ahead[l];
+    const PointData& a = work_.ahead[l];
     if (std::ssize(a.w) != nspec_ || std::ssize(a.dtdy) != npde_ || std::ssize(a.c) != nc_)
-      size_ahead(work.ahead[l], nspec_, npde_, nc_);
+      size_ahead(work_.ahead[l], nspec_, npde_, nc_);
   }
-  work.status.assign(count, -1);
-  const double load = static_cast<double>(work.todo.size()) * (nspec_ * nspec_ + pub::bnreac.nreacg);
-  const int n = load < threaded_work ? 1 : std::min<int>(threads, static_cast<int>(work.todo.size()));
+  work_.status.assign(count, -1);
+  const double load = static_cast<double>(work_.todo.size()) * (nspec_ * nspec_ + pub::bnreac.nreacg);
+  const int n = load < threaded_work ? 1 : std::min<int>(threads, static_cast<int>(work_.todo.size()));
   workers_ = n;
   ClockScope scope(run_clock().properties);
   run_on_workers(n, [&](int part) {
-    for (const int l : work.todo) {
+    for (const int l : work_.todo) {
       const int ips = point_of(l);
       if (std::min((ips - 1) * n / ngrid_, n - 1) != part) continue;
       const double* yk = ycol(ips);
       int status = 0;
-      evaluate_point(work.ahead[static_cast<std::size_t>(l)], yk, npde_, nspec_, sw_, source_at(yk), rpar_, ipar_,
+      evaluate_point(work_.ahead[static_cast<std::size_t>(l)], yk, npde_, nspec_, sw_, source_at(yk), rpar_, ipar_,
                      status);
-      work.status[static_cast<std::size_t>(l)] = status;
+      work_.status[static_cast<std::size_t>(l)] = status;
     }
   });
 }
 
 void ResidualCall::spread_over_workers() {
   spread_ = ahead_ && workers_ > 1 && !sw_.cycl &&
-            std::none_of(work.status.begin(), work.status.begin() + lasti_ + 1, [](int st) { return st > 0; });
+            std::none_of(work_.status.begin(), work_.status.begin() + lasti_ + 1, [](int st) { return st > 0; });
   if (!spread_) return;
   take_points_for_workers();
   faces_on_workers();
@@ -549,19 +561,19 @@ void ResidualCall::spread_over_workers() {
 // The point of every window position: the cached entry, renewed from its evaluation ahead in an
 // ordinary evaluation, or the point evaluated ahead of a difference quotient.
 void ResidualCall::take_points_for_workers() {
-  work.size_spread(static_cast<std::size_t>(lasti_ + 1), workers_);
+  work_.size_spread(static_cast<std::size_t>(lasti_ + 1), workers_);
   for (int l = 0; l <= lasti_; ++l) {
     const int ips = point_of(l);
     PointData* d = &bsave(l + 1);
     if (ifcn_ == 0 || perturbed(ips) != 0) {
       if (ifcn_ == 0) {
-        take_ahead(work.ahead[static_cast<std::size_t>(l)], *d);
+        take_ahead(work_.ahead[static_cast<std::size_t>(l)], *d);
       } else {
-        d = &work.ahead[static_cast<std::size_t>(l)];
+        d = &work_.ahead[static_cast<std::size_t>(l)];
       }
       transport_velocity(*d, ycol(ips)[kr_ - 1], sw_);
     }
-    work.at[static_cast<std::size_t>(l)] = d;
+    work_.at[static_cast<std::size_t>(l)] = d;
   }
 }
 
@@ -569,11 +581,11 @@ void ResidualCall::take_points_for_workers() {
 void ResidualCall::faces_on_workers() {
   run_on_workers(workers_, [&](int part) {
     const auto [first, last] = stretch(1, lasti_, part);
-    auto& scratch = work.parts[static_cast<std::size_t>(part)].gk;
+    auto& scratch = work_.parts[static_cast<std::size_t>(part)].gk;
     for (int l = first; l <= last; ++l) {
       if (!needs(l) && !needs(std::min(l + 1, ngrid_))) continue;
-      face_fluxes(*work.at[static_cast<std::size_t>(l - 1)], *work.at[static_cast<std::size_t>(l)], ycol(l),
-                  ycol(l + 1), psi(l + 1) - psi(l), npde_, nspec_, work.faces[static_cast<std::size_t>(l)], scratch,
+      face_fluxes(*work_.at[static_cast<std::size_t>(l - 1)], *work_.at[static_cast<std::size_t>(l)], ycol(l),
+                  ycol(l + 1), psi(l + 1) - psi(l), npde_, nspec_, work_.faces[static_cast<std::size_t>(l)], scratch,
                   !sw_.redu);
     }
   });
@@ -582,7 +594,7 @@ void ResidualCall::faces_on_workers() {
 // The rows of the interior point l (window positions l-2, l-1, l).
 void ResidualCall::rows_on_workers() {
   run_on_workers(workers_, [&](int part) {
-    auto& own = work.parts[static_cast<std::size_t>(part)];
+    auto& own = work_.parts[static_cast<std::size_t>(part)];
     RowContext ctx = rows_;
     ctx.win = &own.win;
     ctx.dk = &own.dk;
@@ -595,16 +607,16 @@ void ResidualCall::rows_on_workers() {
         from_base(l);
         continue;
       }
-      own.win.pt = {work.at[static_cast<std::size_t>(l - 2)], work.at[static_cast<std::size_t>(l - 1)],
-                    work.at[static_cast<std::size_t>(l)]};
+      own.win.pt = {work_.at[static_cast<std::size_t>(l - 2)], work_.at[static_cast<std::size_t>(l - 1)],
+                    work_.at[static_cast<std::size_t>(l)]};
       own.win.y = {ycol(l - 1), ycol(l), ycol(l + 1)};
       own.win.dpsim = psi(l) - psi(l - 1);
       own.win.dpsip = psi(l + 1) - psi(l);
       own.win.dpsih = 0.5 * (own.win.dpsim + own.win.dpsip);
       ctx.l = l;
       ctx.f = fcol(l);
-      ctx.fm = &work.faces[static_cast<std::size_t>(l - 1)];
-      ctx.fp = &work.faces[static_cast<std::size_t>(l)];
+      ctx.fm = &work_.faces[static_cast<std::size_t>(l - 1)];
+      ctx.fp = &work_.faces[static_cast<std::size_t>(l)];
       interior_rows(ctx);
     }
   });
@@ -632,12 +644,12 @@ void ResidualCall::enter_point(int l) {
   const int iper = perturbed(ips);
   PointData* in = nullptr;
   if (spread_) {
-    in = work.at[static_cast<std::size_t>(l)];
+    in = work_.at[static_cast<std::size_t>(l)];
   } else if (ifcn_ == 0 || iper != 0) {
-    PointData& s = work.scratch[static_cast<std::size_t>(l % 3)];
+    PointData& s = work_.scratch[static_cast<std::size_t>(l % 3)];
     const bool ordinary = ifcn_ == 0;
-    if (ahead_ && work.status[static_cast<std::size_t>(l)] == 0) {
-      take_ahead(work.ahead[static_cast<std::size_t>(l)], s);
+    if (ahead_ && work_.status[static_cast<std::size_t>(l)] == 0) {
+      take_ahead(work_.ahead[static_cast<std::size_t>(l)], s);
     } else {
       evaluate(s, yk, npde_, nspec_, sw_, source_at(yk), rpar_, ipar_, ifcn_);
     }
@@ -675,9 +687,9 @@ void ResidualCall::face(int l) {
   if (l == 0) return;
   win_.dpsip = (l + 1 == ngrid_ + 1) ? psi(2) - psi(1) : psi(l + 1) - psi(l);
   if (spread_) {
-    std::swap(win_.face[1], work.faces[static_cast<std::size_t>(l)]);
+    std::swap(win_.face[1], work_.faces[static_cast<std::size_t>(l)]);
   } else if (needs(l) || needs(std::min(l + 1, ngrid_))) {
-    face_fluxes(*win_.pt[1], *win_.pt[2], win_.y[1], win_.y[2], win_.dpsip, npde_, nspec_, win_.face[1], work.gk,
+    face_fluxes(*win_.pt[1], *win_.pt[2], win_.y[1], win_.y[2], win_.dpsip, npde_, nspec_, win_.face[1], work_.gk,
                 !sw_.redu);
   }
 }
@@ -738,7 +750,7 @@ void ResidualCall::inner_boundary(int l) {
   if (l != kInnerAt || sw_.cycl) return;
   if (!needs(1)) {
     from_base(1);
-    std::copy(work.fsibase.begin(), work.fsibase.end(), fsi_);
+    std::copy(base.fsi.begin(), base.fsi.end(), fsi_);
     return;
   }
   const PointData& b = *win_.pt[0];
@@ -763,7 +775,7 @@ void ResidualCall::mechanism_values(int l) {
   std::vector<double> diff(static_cast<std::size_t>(nspec_)), rate(diff.size());
   for (int k = 0; k < nspec_; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    diff[kk] = -work.dk[kk] / d.rho;
+    diff[kk] = -work_.dk[kk] / d.rho;
     rate[kk] = d.rate[kk] / d.rho;
   }
   recio::write(units::kMechData, "('>VALUES AT GRIDP. NO.:',I3)", l);
@@ -778,7 +790,7 @@ void ResidualCall::outer_boundary(int l) {
   if (l != lasti_ || sw_.cycl) return;
   if (!needs(ngrid_)) {
     from_base(ngrid_);
-    std::copy(work.fsobase.begin(), work.fsobase.end(), fso_);
+    std::copy(base.fso.begin(), base.fso.end(), fso_);
     return;
   }
   const PointData& b = *win_.pt[2];
@@ -802,9 +814,9 @@ void ResidualCall::local_analyses(int l) {
   if (sw_.infeva >= 0) return;
   const int n = nspec_ + 2;
   const auto lenw = static_cast<std::size_t>(std::max(kLenw, n * n + 6 * n));
-  if (work.analysis.size() < lenw) work.analysis.assign(lenw, 0.0);
-  const int lrw = static_cast<int>(work.analysis.size());
-  double* rw = work.analysis.data();
+  if (work_.analysis.size() < lenw) work_.analysis.assign(lenw, 0.0);
+  const int lrw = static_cast<int>(work_.analysis.size());
+  double* rw = work_.analysis.data();
   if (l == kInnerAt && !sw_.cycl && sw_.iispe == 3) {
     binfev(1) = 1;
     tqrevs(sw_.infeva, t_, win_.pt[0]->t, win_.pt[0]->c.data(), ysi_, fsi_, lrw, rw, rpar_, ipar_);
@@ -815,11 +827,11 @@ void ResidualCall::local_analyses(int l) {
   const int ks = locs(Locs::kSpecies) - 1;
   if (sw_.infeva < -4) {
     tqrang(nspec_, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.xmmm, d.ddf.data(), d.xla, d.cp, d.rate.data(),
-           work.dk.data(), work.ck.data(), win_.face[0].g.data() + ks, win_.face[1].g.data() + ks, t_, lrw, rw, rpar_,
+           work_.dk.data(), work_.ck.data(), win_.face[0].g.data() + ks, win_.face[1].g.data() + ks, t_, lrw, rw, rpar_,
            ipar_);
   } else {
-    tqreva(sw_.infeva, nspec_, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.rate.data(), work.dk.data(),
-           work.ck.data(), t_, lrw, rw, rpar_, ipar_);
+    tqreva(sw_.infeva, nspec_, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.rate.data(), work_.dk.data(),
+           work_.ck.data(), t_, lrw, rw, rpar_, ipar_);
   }
 }
 
@@ -846,19 +858,28 @@ void ResidualCall::close_cycle() {
 
 void ResidualCall::keep_base() {
   if (ifcn_ == 0 && marked_ && !sw_.cycl) {
-    work.fbase.assign(f_, f_ + static_cast<std::ptrdiff_t>(npde_) * ngrid_);
-    work.fsibase.assign(fsi_, fsi_ + nodlef_);
-    work.fsobase.assign(fso_, fso_ + nodrig_);
-    work.ebase.resize(static_cast<std::size_t>(ngrid_));
-    for (int k = 1; k <= std::min(ngrid_, mesh.points()); ++k) work.ebase[static_cast<std::size_t>(k - 1)] = mesh.e(k);
-    work.base_ngrid = ngrid_;
-    work.base_npde = npde_;
-  } else if (ifcn_ == 9) {
-    work.base_ngrid = -1;
+    base.f.assign(f_, f_ + static_cast<std::ptrdiff_t>(npde_) * ngrid_);
+    base.fsi.assign(fsi_, fsi_ + nodlef_);
+    base.fso.assign(fso_, fso_ + nodrig_);
+    base.e.resize(static_cast<std::size_t>(ngrid_));
+    Mesh& grid = residual_mesh();
+    for (int k = 1; k <= std::min(ngrid_, grid.points()); ++k) base.e[static_cast<std::size_t>(k - 1)] = grid.e(k);
+    base.ngrid = ngrid_;
+    base.npde = npde_;
+  } else if (ifcn_ == 9 && !quotients_apart) {
+    base.ngrid = -1;
   }
 }
 
 }  // namespace
+
+bool residual_side_by_side(const int* ipar) {
+  const int npde = ipar[kIparNpdei - 1], ngrid = ipar[kIparNgrid - 1];
+  const ResidualSwitches s = switches(npde, ipar[kIparNspec - 1]);
+  const bool gas_only = ipar[kIparNsi - 1] == 0 && ipar[kIparNso - 1] == 0 && ipar[kIparNeqp - 1] == 0;
+  const bool marked = binfo(Binfo::kIntegrator) == 1 || binfo(Binfo::kIntegrator) == 2;
+  return points_apart(s) && gas_only && marked && !s.cycl && base.ngrid == ngrid && base.npde == npde;
+}
 
 void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double* f, const double* ysi, double* fsi,
             const double* yso, double* fso, const double* rpar, const int* ipar, int& ifcn, const int* imark) {

@@ -25,6 +25,11 @@ namespace tavrun {
 void tqrpde(int npde, int neqg, int nspec, double t, const double* y, double* f, const double* ysi, double* fsi,
             const double* yso, double* fso, const double* rpar, const int* ipar, int& ifcn, const int* imark);
 
+// Whether difference quotients of tqrpde may run on several threads at once now (integrator
+// parameters ipar): detailed chemistry of a gas grid without surface or droplet unknowns, marked
+// quotients, and the ordinary evaluation they rest on kept for this grid.
+bool residual_side_by_side(const int* ipar);
+
 // Flow-variable rows of the outer boundary (the last grid point b, its neighbour 1) into
 // fbou(1..npde): pressure, velocity, density and the counterflow variables. Pipe flow with an
 // open outer end stops with "NOT YET ALLOWED".

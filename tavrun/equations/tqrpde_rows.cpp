@@ -394,7 +394,7 @@ void InteriorRows::energy_row() {
     F(kt_) = 0.0;
     factor = 0.0;
   }
-  if (l_ <= mesh.points()) mesh.e(l_) = factor;
+  if (Mesh& grid = residual_mesh(); l_ <= grid.points()) grid.e(l_) = factor;
 }
 
 void InteriorRows::energy_analysis() {
@@ -428,7 +428,7 @@ void InteriorRows::pressure_rows() {
     const double xip = 0.5 * (pb_.vis + pc_.vis) * grad1(mb_, pc_.trcl, pb_.u, pc_.u, hp_);
     const double xim = 0.5 * (pa_.vis + pb_.vis) * grad1(pa_.trcl, mb_, pa_.u, pb_.u, hm_);
     F(ku_) = (sph_ * xip - smh_ * xim) / hh_;
-    if (l_ <= mesh.points()) mesh.e(l_) = 1.0 / (pb_.rho * pb_.u);
+    if (Mesh& grid = residual_mesh(); l_ <= grid.points()) grid.e(l_) = 1.0 / (pb_.rho * pb_.u);
   }
 }
 

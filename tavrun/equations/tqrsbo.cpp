@@ -166,8 +166,8 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
       // Evaporation of a liquid droplet into the saturated surface gas.
       mflux = evaporation_flux(nspec, sbdir, pb, xb, wb, jd, grate.data(), stef, norm);
     }
-    parin(Parin::kMflux) = mflux;
-    parin(Parin::kStefan) = -stef;
+    residual_parin()(Parin::kMflux) = mflux;
+    residual_parin()(Parin::kStefan) = -stef;
     // Only gas that enters carries the boundary state; gas that leaves through the side takes its
     // own composition along, and its row keeps the diffusion balance (without this the row turns
     // singular when the flow reverses).
@@ -271,7 +271,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
 
   // Heating power and losses.
   if (droplet) power = 0.0;
-  const double qwal = droplet ? -parin(Parin::kQs) : -balpha(Balpha::kAlpha) * (tb - kAmbient);
+  const double qwal = droplet ? -residual_parin()(Parin::kQs) : -balpha(Balpha::kAlpha) * (tb - kAmbient);
 
   // The heat of the surface reactions reaches the wall through the enthalpy of the species that
   // diffuse to it (the species rows make qdif equal to qche); it is listed, not added again.
@@ -279,9 +279,9 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
   if (!droplet) {
     ft = f / cwir / rb * 0.5;
   } else {
-    const double hs = parin(Parin::kHs);
-    ft = hb * stef + hs * parin(Parin::kStefan) + (hb - hs) * parin(Parin::kMflux) + (qwal + qcon - qrad);
-    parin(Parin::kQgas) = -(t1 - tb) * xlab * mb / dpsi;
+    const double hs = residual_parin()(Parin::kHs);
+    ft = hb * stef + hs * residual_parin()(Parin::kStefan) + (hb - hs) * residual_parin()(Parin::kMflux) + (qwal + qcon - qrad);
+    residual_parin()(Parin::kQgas) = -(t1 - tb) * xlab * mb / dpsi;
   }
 
   outw1(Outw1::kQwal) = qwal;

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "gasgrid.hpp"
+#include "blocks/blocks_driver.hpp"
 #include "equations/point_workers.hpp"
+#include "equations/quotients.hpp"
+#include "integrators/exint_kernels.hpp"
 #include "equations/tqrpde_window.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -526,6 +529,75 @@ TEST_F(Residual, ThreadsGiveBitIdenticalResiduals) {
   threaded_work = work_before;
 }
 
+// The gas residual as the integrators call it: variables per point in ipar, no B entries.
+void gas_right(int /*n*/, int /*nzv*/, double t, const double* y, double* f, double* /*bv*/, int* /*irv*/,
+               int* /*icv*/, double* rpar, int* ipar, int& ifcn, int* iwn) {
+  tqrpde(ipar[kIparNpdei - 1], ipar[kIparNeqg - 1], ipar[kIparNspec - 1], t, y, f, nullptr, nullptr, nullptr,
+         nullptr, rpar, ipar, ifcn, iwn);
+}
+
+// Whole difference quotients of a Jacobian on several threads give the band (adaptive
+// increments, some columns evaluated twice) and the block-tridiagonal Jacobian of one thread bit
+// for bit, with the same increments, count of evaluations and mesh arrays left behind.
+TEST_F(Residual, ThreadsGiveBitIdenticalJacobians) {
+  configure(-1, 0);
+  boco(Boco::kVi) = 0.4;
+  burning_grid(11);
+  ipar[kIparNpdei - 1] = npde;
+  ipar[kIparNspec - 1] = kNs;
+  ipar[kIparNeqg - 1] = npde * ngrid;
+  tavrun::spread_quotients();
+  const int n = npde * ngrid, ml = 2 * npde - 1, mb = 2 * ml + 1, ldj = mb + ml;
+  const auto nn = static_cast<std::size_t>(n);
+  std::vector<double> yscal(nn);
+  for (std::size_t i = 0; i < nn; ++i) yscal[i] = std::max(std::fabs(y[i]), 1.0e-3);
+  const std::vector<double> yp(nn, 0.0);
+  // The Jacobian of integrator `kind` (1 band, 2 block tridiagonal), its increments, count and
+  // the mesh arrays, in one vector.
+  auto jacobian = [&](int kind, int threads) {
+    set_point_threads(threads);
+    tavrun::binfo(tavrun::Binfo::kIntegrator) = kind;
+    std::fill(imark.begin(), imark.end(), 0);
+    EXPECT_EQ(residual(0), 0);  // the base of the quotients
+    EXPECT_EQ(tavrun::quotient_parts(ipar.data()), threads);
+    const std::vector<double> r0 = f;
+    std::vector<double> eta(nn, 1.0e-6), w1(nn), w2(nn), w3(nn), w4(nn), bv(1);
+    std::vector<int> irv(1), icv(1);
+    std::vector<double> ajac(kind == 1 ? static_cast<std::size_t>(ldj) * nn : 3 * nn * static_cast<std::size_t>(npde));
+    int nfcnj = 0, ifcn = 1;
+    if (kind == 1) {
+      pub::bnjac(n, ldj, mb, ml, ml, time, y.data(), yp.data(), r0.data(), yscal.data(), eta.data(), 1.0e-8,
+                 1.0e-7, 1.0e-6, ajac.data(), 0, 1, bv.data(), irv.data(), icv.data(), nfcnj, w4.data(), w1.data(),
+                 w2.data(), w3.data(), &gas_right, rpar.data(), ipar.data(), ifcn, imark.data());
+    } else {
+      pub::tnjac(n, npde, ngrid, time, y.data(), yp.data(), r0.data(), yscal.data(), 1.0e-6, ajac.data(), 0, 1,
+                 bv.data(), irv.data(), icv.data(), nfcnj, w4.data(), w1.data(), w2.data(), w3.data(), &gas_right,
+                 rpar.data(), ipar.data(), ifcn, imark.data());
+    }
+    EXPECT_EQ(ifcn, 1);
+    std::vector<double> v = ajac;
+    v.insert(v.end(), eta.begin(), eta.end());
+    v.insert(v.end(), w1.begin(), w1.end());
+    v.push_back(nfcnj);
+    for (int j = 1; j <= ngrid; ++j) v.insert(v.end(), {mesh.r(j), mesh.m(j), mesh.rho(j), mesh.e(j)});
+    EXPECT_TRUE(std::all_of(imark.begin(), imark.end(), [](int m) { return m == 0; }));
+    return v;
+  };
+  for (int convection : {0, 1}) {
+    tavrun::binfo(tavrun::Binfo::kConvection) = convection;
+    for (int kind : {1, 2}) {
+      const auto one = jacobian(kind, 1);
+      for (int threads : {2, 3, 4, 7}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, integrator " + std::to_string(kind) + ", convection " +
+                     std::to_string(convection));
+        EXPECT_TRUE(same(jacobian(kind, threads), one));
+      }
+    }
+  }
+  set_point_threads(0);
+  pub::exint_spread = {};
+}
+
 // A process forked after the workers started (a death test, a benchmark's child) has none of them:
 // it evaluates with workers of its own instead of waiting for the parent's.
 TEST_F(Residual, ForkedProcessEvaluatesWithItsOwnWorkers) {
@@ -576,6 +648,11 @@ TEST(TemperatureTable, EntriesBelongToOneTemperatureAndPressure) {
   EXPECT_FALSE(table.at(-0.0, 1.0e5).has_fits);
   EXPECT_FALSE(table.at(0.0, 1.0e5).has_fits);
   EXPECT_EQ(table.used, 5);
+  // Looked up without a change: the entry of its own (T, p) only.
+  EXPECT_EQ(table.find(1500.0, 1.0e5), &a);
+  EXPECT_EQ(table.find(std::nextafter(1500.0, 0.0), 1.0e5), nullptr);
+  EXPECT_EQ(table.used, 5);
+  EXPECT_EQ(Btemp{}.find(1500.0, 1.0e5), nullptr);
   // Temperatures that differ in one low bit, up to the table's room: a keeps its place and values.
   double t = 300.0;
   while (table.used < table.slots) {
