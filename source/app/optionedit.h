@@ -83,6 +83,10 @@ class OptionCombo : public QComboBox {
 
  private slots:
   void onChange();
+
+ private:
+  // Marks the menu and sets its tooltip when its value is none the programs take.
+  void check();
 };
 
 // A number field. What is typed is checked at once against the option (a number, within the

@@ -14,6 +14,7 @@
 
 #include "model/translation.h"
 #include "model/xmlfile.h"
+#include "physchem/runfile.hpp"
 
 namespace {
 
@@ -29,7 +30,49 @@ QString decodeFileText(const QString& text) {
   return QString::fromUtf8(bytes);
 }
 
+// The menu options that set a word of the programs' table of allowed values.
+struct OptionWord {
+  const char* option;
+  int word;
+};
+const OptionWord kOptionWords[] = {
+    {"PCON", pub::option::kPConst},  {"IMPULS", pub::option::kImpulse},   {"REDUCED", pub::option::kReduced},
+    {"FUSO", pub::option::kFuSoret}, {"EXTRA", pub::option::kExtrap},     {"SOLID", pub::option::kSolid},
+    {"REFI", pub::option::kREFIGRID}, {"CONVEC", pub::option::kConvect}, {"GRIDKEEP", pub::option::kGridKeep}};
+
+// What is wrong with the value of a menu option: none of its choices, nor (for a word of the
+// programs' table) a value the table allows.
+QString choiceProblem(const OOption& option, const QString& v) {
+  if (option.choiceIndex(v) >= 0) return QString();
+  const int word = optionWord(option.name);
+  if (word == 0)
+    return translator.translate(QStringLiteral("VALUE_NOT_A_CHOICE")).replace(QLatin1String("%VALUE"), v);
+  bool ok = false;
+  const int n = v.toInt(&ok);
+  if (ok && pub::option_allowed(word, n)) return QString();
+  return translator.translate(QStringLiteral("VALUE_NOT_ALLOWED"))
+      .replace(QLatin1String("%VALUE"), v)
+      .replace(QLatin1String("%ALLOWED"), QString::fromStdString(pub::option_values_text(word)));
+}
+
 }  // namespace
+
+int optionWord(const QString& name) {
+  for (const OptionWord& w : kOptionWords)
+    if (name == QLatin1String(w.option)) return w.word;
+  return 0;
+}
+
+int OOption::choiceIndex(const QString& value) const {
+  const QString v = value.trimmed();
+  double x = 0.0, y = 0.0;
+  const bool number = parseKeywordNumber(v, &x);
+  for (int i = 0; i < values.size(); ++i) {
+    const QString c = values.at(i).value.trimmed();
+    if (c == v || (number && parseKeywordNumber(c, &y) && x == y)) return i;
+  }
+  return -1;
+}
 
 QString OOption::valueText(QString value) const {
   if (type == 1) {
@@ -64,9 +107,10 @@ QString withDecimalPoint(const QString& text) {
 
 QString OOption::valueProblem(const QString& value) const {
   const QString v = value.trimmed();
-  if (type != 2) return QString();
   if (v == translator.translate(QStringLiteral("ON")) || v == translator.translate(QStringLiteral("OFF")))
     return QString();
+  if (type == 1) return choiceProblem(*this, v);
+  if (type != 2) return QString();
   double d = 0.0;
   if (!parseKeywordNumber(v, &d)) {
     if (v.isEmpty()) return translator.translate(QStringLiteral("VALUE_EMPTY"));
