@@ -1,6 +1,7 @@
 #include "app/optionedit.h"
 
 #include <QDebug>
+#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -248,16 +249,23 @@ OptionCombo::OptionCombo(OOption* option, QString* rec, QWidget* parent)
     addItem(v.text, v.value);
     setItemData(count() - 1, v.detail, Qt::ToolTipRole);
   }
-  int initial = option->choiceIndex(*rec);
+  showValue();
+  connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &OptionCombo::onChange);
+}
+
+void OptionCombo::showValue() {
+  const QSignalBlocker quiet(this);
+  // An entry for a value that is none of the choices goes when the value changes.
+  while (count() > option->values.size()) removeItem(count() - 1);
+  int index = option->choiceIndex(*rec);
   // A value that is none of the choices (a hand edit, an old project) is shown as it is, never as
   // another choice.
-  if (initial < 0 && !rec->trimmed().isEmpty()) {
+  if (index < 0 && !rec->trimmed().isEmpty()) {
     addItem(QStringLiteral("\"%1\"").arg(rec->trimmed()), *rec);
-    initial = count() - 1;
+    index = count() - 1;
   }
-  setCurrentIndex(initial >= 0 ? initial : count() - 1);
+  setCurrentIndex(index >= 0 ? index : count() - 1);
   check();
-  connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &OptionCombo::onChange);
 }
 
 void OptionCombo::onChange() {

@@ -77,6 +77,9 @@ class OptionCombo : public QComboBox {
   OOption* option = nullptr;  // not owned
   QString* rec = nullptr;     // the value text written on a choice; not owned, null: none
 
+  // Shows the value text: its choice, or the value itself, marked, when it is none of them.
+  void showValue();
+
  signals:
   // The value text changed.
   void edited();

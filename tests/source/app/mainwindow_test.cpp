@@ -845,4 +845,44 @@ TEST_F(Window, RunWithABadFieldDoesNotStart) {
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_refused_run.png")));
 }
 
+// A menu whose value is none of its choices (an old project, a hand edit) shows that value,
+// marked as a bad field is, and the run is refused with the reason before any program starts.
+TEST_F(Window, MenuValueNoneOfItsChoicesIsMarkedAndRefused) {
+  newFromScheme();
+  window->resize(900, 700);
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  appsupport::expandGroup(window, "Grid and Flow");
+  std::function<void(QVector<SchemeNode*>&)> setPcon = [&](QVector<SchemeNode*>& nodes) {
+    for (SchemeNode* n : nodes) {
+      if (n->option && n->option->name == "PCON") n->value = "-1";
+      setPcon(n->children);
+    }
+  };
+  setPcon(window->project->nodes);
+  emit window->project->optionValuesRead();
+  OptionCombo* pcon = nullptr;
+  for (QWidget* w : window->settings->tree->widgets)
+    if (auto* c = qobject_cast<OptionCombo*>(w); c && c->option->name == "PCON") pcon = c;
+  ASSERT_NE(pcon, nullptr);
+  EXPECT_EQ(pcon->currentText(), "\"-1\"") << "never shown as another choice";
+  EXPECT_TRUE(pcon->property("invalid").toBool());
+  EXPECT_EQ(pcon->toolTip(), "\"-1\" is none of its choices; the programs take 0 to 3");
+  EXPECT_EQ(window->runState->text(),
+            "A field holds an invalid value (marked red): no run starts until it is corrected");
+  apppictures::save(window, "window_menu_marked.png");
+  apppictures::saveScaled(window, "window_menu_marked@2x.png");
+  Answerer answers;
+  {
+    MessageCapture quiet;
+    window->runBtn->click();
+  }
+  EXPECT_EQ(answers.texts, QStringList({"The run was not started."}));
+  EXPECT_TRUE(answers.infos.first().contains("PCON = \"-1\"")) << answers.infos.first().toStdString();
+  EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
+  // A choice lifts the mark.
+  pcon->setCurrentIndex(0);
+  EXPECT_FALSE(pcon->property("invalid").toBool());
+  EXPECT_NE(window->project->getValueForOption("PCON"), "-1");
+}
+
 }  // namespace
