@@ -40,13 +40,12 @@ const OptionWord kOptionWords[] = {
     {"FUSO", pub::option::kFuSoret}, {"EXTRA", pub::option::kExtrap},     {"SOLID", pub::option::kSolid},
     {"REFI", pub::option::kREFIGRID}, {"CONVEC", pub::option::kConvect}, {"GRIDKEEP", pub::option::kGridKeep}};
 
-// What is wrong with the value of a menu option: none of its choices, nor (for a word of the
-// programs' table) a value the table allows.
+// What is wrong with the value of a menu option that sets a word of the programs' table: none of
+// its choices, nor a value the table allows. The menus of other words do not list every value
+// the programs take (INNERB 1 of the droplet): they are not checked.
 QString choiceProblem(const OOption& option, const QString& v) {
-  if (option.choiceIndex(v) >= 0) return QString();
   const int word = optionWord(option.name);
-  if (word == 0)
-    return translator.translate(QStringLiteral("VALUE_NOT_A_CHOICE")).replace(QLatin1String("%VALUE"), v);
+  if (word == 0 || option.choiceIndex(v) >= 0) return QString();
   bool ok = false;
   const int n = v.toInt(&ok);
   if (ok && pub::option_allowed(word, n)) return QString();

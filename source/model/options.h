@@ -46,9 +46,9 @@ struct OOption {
   // the same number), -1 for none.
   int choiceIndex(const QString& value) const;
   // What is wrong with a value of this option; empty when nothing. A field takes a number in the
-  // notation of the keyword file within the range, or the switch words "on" and "off"; a menu one
-  // of its choices, or for an option word of the programs' table of allowed values any value the
-  // table allows.
+  // notation of the keyword file within the range, or the switch words "on" and "off"; a menu that
+  // sets an option word of the programs' table of allowed values one of its choices or a value
+  // the table allows.
   QString valueProblem(const QString& value) const;
   // The range of a field for its tooltip; empty without one.
   QString rangeText() const;

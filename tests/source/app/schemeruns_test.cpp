@@ -275,7 +275,7 @@ TEST_F(SchemeRuns, ReducedChemistryRunsWithTheManifoldTableChosenBelowTheOptions
   EXPECT_FALSE(inputs->removeBtn->isEnabled());
   QStringList boxes = run(answers);
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes.first(), "The run was not started.");
+  EXPECT_TRUE(boxes.first().startsWith("The run was not started.")) << boxes.first().toStdString();
   EXPECT_TRUE(project->executors.at(0).output.contains(
       "REDUCED = 2 (choose the manifold table on the page Options, below the options)"))
       << project->executors.at(0).output.toStdString();

@@ -170,8 +170,8 @@ TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
       EXPECT_EQ(opt.valueProblem(opt.defaultValue), "") << opt.name.toStdString();
 }
 
-// A menu takes one of its choices (a number as the same number); for an option word of the
-// programs' table of allowed values any value the table allows, and nothing else.
+// A menu of an option word of the programs' table of allowed values takes one of its choices (a
+// number as the same number) or any value the table allows, and nothing else.
 TEST_F(ShippedCatalogue, MenuValuesAreCheckedAgainstTheProgramsTable) {
   const struct {
     const char* option;
@@ -190,7 +190,8 @@ TEST_F(ShippedCatalogue, MenuValuesAreCheckedAgainstTheProgramsTable) {
       {"REFI", "1.5", "\"1.5\" is none of its choices; the programs take 0 to 999"},
       {"GE", "0", ""},  // the default, the number of the choice "0.0E00"
       {"GE", "2.", ""},
-      {"GE", "3", "\"3\" is none of its choices"},  // no word of the table
+      {"GE", "3", ""},      // no word of the table: the programs take values a menu does not list
+      {"INNERB", "1", ""},  // as the droplet's scheme has it
       {"PCON", "off", ""},
   };
   for (const auto& c : cases) {
