@@ -224,19 +224,20 @@ void Simulator::onFailed() {
   }
   progress->setMaximum(1000);
   progress->setValue(0);
-  QString text, info;
+  QString text, info, here;
   if (!project->refusal.isEmpty()) {
     // No program ran: the reason itself.
     text = tr_("RUN_NOT_STARTED");
-    info = project->refusal;
+    info = here = project->refusal;
   } else {
     const QString program =
         failed >= 0 && failed < project->executors.size() ? project->executors.at(failed).name : QString();
     text = QStringLiteral("Simulation Failed!");
-    info = QStringLiteral("%1 ended abnormally: the reason stands at the end of its console on the Terminal page.")
-               .arg(program);
+    const QString ended = QStringLiteral("%1 ended abnormally: the reason stands at the end of its console").arg(program);
+    info = ended + QStringLiteral(" on the Terminal page.");
+    here = ended + QStringLiteral(" below.");
   }
-  _tellOutcome(text + QLatin1Char(' ') + info);
+  _tellOutcome(text + QLatin1Char(' ') + here);
   // A failure is told in a box too, but never over a box already open (a prompt of the window).
   if (QApplication::activeModalWidget()) return;
   QMessageBox box;

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "app/simulator.h"
+#include "apppictures.h"
 #include "appsupport.h"
 #include "model/log.h"
 
@@ -109,13 +110,18 @@ TEST_F(RunPage, FailedRunSaysSoAndEmptiesTheBar) {
   modes("abnormal", "flame");
   Answerer answers;
   Outcomes outcomes(page);
+  // The box as the user sees it, at device pixel ratios 1 and 2.
+  testanswers::whenShown<QMessageBox>(page, [](QMessageBox* box) {
+    apppictures::save(box, "failure_box.png");
+    apppictures::saveScaled(box, "failure_box@2x.png");
+  });
   page->startBtn->click();
   ASSERT_TRUE(finished());
   // The box names the program that failed and where its reason stands; the page keeps saying it.
   EXPECT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
-  const QString why = "TavInp ended abnormally: the reason stands at the end of its console on the Terminal page.";
-  EXPECT_EQ(answers.infos, QStringList({why}));
-  EXPECT_EQ(outcomes.texts, QStringList({"Simulation Failed! " + why}));
+  const QString why = "TavInp ended abnormally: the reason stands at the end of its console";
+  EXPECT_EQ(answers.infos, QStringList({why + " on the Terminal page."}));
+  EXPECT_EQ(outcomes.texts, QStringList({"Simulation Failed! " + why + " below."}));
   EXPECT_EQ(page->progress->value(), 0);
   EXPECT_TRUE(page->logs.at(0)->toPlainText().contains("ABNORMAL END"));
   EXPECT_TRUE(page->logs.at(1)->toPlainText().isEmpty());
