@@ -22,7 +22,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -60,16 +59,6 @@ void tell(const QString& text, const QString& info = QString()) {
   box.setText(text);
   if (!info.isEmpty()) box.setInformativeText(info);
   box.exec();
-}
-
-// Deletes every entry directly inside `dir` that is not a folder, hidden and system files too.
-void deleteFiles(const QDir& dir) {
-  const QFileInfoList entries = dir.entryInfoList(
-      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
-  for (const QFileInfo& entry : entries) {
-    if (entry.isDir() && !entry.isSymLink()) continue;
-    QFile::remove(entry.absoluteFilePath());
-  }
 }
 
 // The window's place in the settings: its geometry when not maximised, and whether it was.
@@ -120,10 +109,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   project = new Project(options, nullptr);
 
-  _makeWorkFolder();
-  workPath = defaultWorkPath;
-  qDebug() << "Absolute temporary project path:" << workPath;
-  project->setPath(workPath, true);
+  // The private working folder is made when a run first needs it.
+  project->usePrivateFolder();
 
   // Pages.
   settings = new Settings(project, this);
@@ -205,7 +192,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   }
 
   runState = new QLabel;
-  statusBar()->addPermanentWidget(runState, 1);
+  // The state of the run at the right; passing notes ("loaded", the end of a run) at the left.
+  statusBar()->addPermanentWidget(runState);
   restorePlace(this);
 
   updateProject();
@@ -239,11 +227,11 @@ MainWindow::~MainWindow() {
   _stopRun();
   // The project's last signals, sent while it is destroyed, are not the window's business.
   disconnect(project, nullptr, this, nullptr);
+  project->removePrivateFolder(false);
   delete project;
   project = nullptr;
   delete options;
   options = nullptr;
-  _removeWorkFolder();
 }
 
 void MainWindow::createActions() {
@@ -324,22 +312,6 @@ void MainWindow::createMenus() {
 // ---------------------------------------------------------------------------------------------
 // Working folder
 
-void MainWindow::_makeWorkFolder() {
-  tempDir = QDir(QDir::tempPath());
-  // A folder of this user alone (mode 0700), under a name no one else can have taken.
-  QTemporaryDir dir(tempDir.filePath(QStringLiteral("TAVLENG-XXXXXX")));
-  dir.setAutoRemove(false);
-  defaultWorkPath = dir.isValid() ? QDir(dir.path()).absolutePath() : QString();
-}
-
-void MainWindow::_removeWorkFolder() {
-  if (defaultWorkPath.isEmpty()) return;
-  const QDir dir(defaultWorkPath);
-  if (!dir.exists()) return;
-  deleteFiles(dir);
-  tempDir.rmdir(defaultWorkPath);
-}
-
 // A run does not outlive the window: its program is asked to end, and killed if it does not.
 void MainWindow::_stopRun() {
   if (project->status == Project::Paused) project->pause();
@@ -358,6 +330,7 @@ void MainWindow::updateProject() {
   if (has) selector->setCurrentIndex(OptionsPage);
   runFailed = false;
   ranHere = false;
+  runGoing = false;
   statusBar()->clearMessage();
   updateTitle();
   updateRunState();
@@ -555,7 +528,14 @@ void MainWindow::loadRaw() {
   if (!project->importRaw())
     tell(QStringLiteral("Some of the required files are missing!"),
          QStringLiteral("Required %1 and %2").arg(options->settings.datafile, options->settings.compufile));
-  project->setPath(workPath, true);
+  _restoreWorkFolder();
+}
+
+void MainWindow::_restoreWorkFolder() {
+  if (workPath.isEmpty() || workPath == project->privateFolder)
+    project->usePrivateFolder();
+  else
+    project->setPath(workPath, true);
 }
 
 void MainWindow::setDir() {
@@ -566,12 +546,15 @@ void MainWindow::setDir() {
   if (!QDir(folder).exists()) QDir().mkpath(folder);
   workPath = folder;
   qDebug() << "Custom absolute project path:" << folder;
+  project->removePrivateFolder(true);
   project->setPath(workPath, true);
 }
 
 void MainWindow::showTempDir() {
-  if (project->path.isEmpty()) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(project->path));
+  const QString folder = project->workingFolder(true);
+  if (folder.isEmpty()) return;
+  workPath = folder;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void MainWindow::showAbout() {
@@ -592,6 +575,9 @@ void MainWindow::showAbout() {
 void MainWindow::simStarted() {
   runFailed = false;
   ranHere = true;
+  runGoing = true;
+  workPath = project->path;
+  statusBar()->clearMessage();
   progress->show();
   progress->setValue(0);
   progress->setFormat(QStringLiteral("%p%"));
@@ -611,6 +597,12 @@ void MainWindow::simUpdated() {
 void MainWindow::simFinished() {
   progress->setValue(1000);
   progress->hide();
+  // A run that ended normally says so in the status bar, where it stays until the next run or
+  // project; a stop (its program's end follows) or results taken in without a run say nothing.
+  if (runGoing && project->status != Project::Running) {
+    runGoing = false;
+    if (project->wasSimulationSuccessful()) statusBar()->showMessage(Simulator::successText());
+  }
   updateTitle();
   updateRunState();
 }
@@ -618,6 +610,7 @@ void MainWindow::simFinished() {
 // The reason of a failure stands in the console: the page is shown.
 void MainWindow::simFailed() {
   runFailed = true;
+  runGoing = false;
   updateRunState();
   selector->setCurrentIndex(TerminalPage);
 }

@@ -55,8 +55,9 @@ class MainWindow : public QMainWindow {
   GraphSplitter* graphRSplitter = nullptr;
   Graph2d* graphR = nullptr;
   Starter* starter = nullptr;
-  QDir tempDir;      // the system's temporary folder
-  QString workPath;  // the working folder in use
+  // The working folder in use: the user's choice, or the private one once a run has made it
+  // (empty before).
+  QString workPath;
   QAction* saveAct = nullptr;
   QAction* saveAsAct = nullptr;
   QAction* openAct = nullptr;
@@ -114,16 +115,14 @@ class MainWindow : public QMainWindow {
  private:
   void createActions();
   void createMenus();
-  // Makes this user's private default working folder in the temporary folder.
-  void _makeWorkFolder();
-  // Deletes the files of the default working folder, then the folder when nothing is left in it.
-  void _removeWorkFolder();
+  // Back to the working folder in use after an import from another folder.
+  void _restoreWorkFolder();
   // Ends a running program (terminate, then kill when it does not end in time).
   void _stopRun();
 
-  QString defaultWorkPath;  // the private folder made at start, removed at the end
   bool runFailed = false;   // the last run reported a failure
   bool ranHere = false;     // the project shown was run in this window
+  bool runGoing = false;    // a run started in this window has not ended yet
 };
 
 #endif  // MAINWINDOW_H

@@ -1,6 +1,7 @@
 #include "app/optionedit.h"
 
 #include <QDebug>
+#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -244,14 +245,27 @@ OptionCombo::OptionCombo(OOption* option, QString* rec, QWidget* parent)
   if (!option) qFatal("OptionCombo Constucor. 'opt' is a NULL Pointer");
   if (!rec) qFatal("OptionCombo Constucor. 'rec' is a NULL Pointer");
   setFocusPolicy(Qt::ClickFocus);
-  int initial = -1;
   for (const OValue& v : std::as_const(option->values)) {
     addItem(v.text, v.value);
     setItemData(count() - 1, v.detail, Qt::ToolTipRole);
-    if (v.value == *rec) initial = count() - 1;
   }
-  setCurrentIndex(initial >= 0 ? initial : count() - 1);
+  showValue();
   connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &OptionCombo::onChange);
+}
+
+void OptionCombo::showValue() {
+  const QSignalBlocker quiet(this);
+  // An entry for a value that is none of the choices goes when the value changes.
+  while (count() > option->values.size()) removeItem(count() - 1);
+  int index = option->choiceIndex(*rec);
+  // A value that is none of the choices (a hand edit, an old project) is shown as it is, never as
+  // another choice.
+  if (index < 0 && !rec->trimmed().isEmpty()) {
+    addItem(QStringLiteral("\"%1\"").arg(rec->trimmed()), *rec);
+    index = count() - 1;
+  }
+  setCurrentIndex(index >= 0 ? index : count() - 1);
+  check();
 }
 
 void OptionCombo::onChange() {
@@ -259,7 +273,21 @@ void OptionCombo::onChange() {
   const QString value = currentIndex() < 0 ? option->defaultValue : currentData().toString();
   if (value == *rec) return;
   *rec = value;
+  check();
   emit edited();
+}
+
+// Marked as a bad number field is, with the reason in its tooltip.
+void OptionCombo::check() {
+  const QString why = rec ? option->valueProblem(*rec) : QString();
+  if (why.isEmpty()) {
+    setStyleSheet(QString());
+    setToolTip(QString());
+  } else {
+    setStyleSheet(QStringLiteral("QComboBox { background: #ffd8d8; border: 2px solid #d00000; }"));
+    setToolTip(why);
+  }
+  setProperty("invalid", !why.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

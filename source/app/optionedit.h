@@ -77,12 +77,19 @@ class OptionCombo : public QComboBox {
   OOption* option = nullptr;  // not owned
   QString* rec = nullptr;     // the value text written on a choice; not owned, null: none
 
+  // Shows the value text: its choice, or the value itself, marked, when it is none of them.
+  void showValue();
+
  signals:
   // The value text changed.
   void edited();
 
  private slots:
   void onChange();
+
+ private:
+  // Marks the menu and sets its tooltip when its value is none the programs take.
+  void check();
 };
 
 // A number field. What is typed is checked at once against the option (a number, within the

@@ -173,7 +173,7 @@ void Settings::showValues() {
     const QSignalBlocker quiet(w);
     if (auto* field = qobject_cast<OptionField*>(w); field && field->rec)
       field->setText(*field->rec);
-    else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec && combo->findData(*combo->rec) >= 0)
-      combo->setCurrentIndex(combo->findData(*combo->rec));
+    else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec)
+      combo->showValue();
   }
 }

@@ -50,6 +50,10 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   progress = new QProgressBar;
   progress->setRange(0, 1000);
   timeLabel = new QLabel(QStringLiteral("Simulation Time: [not started]"));
+  outcome = new QLabel;
+  outcome->setObjectName(QStringLiteral("RunOutcome"));
+  outcome->setWordWrap(true);
+  outcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   tabs = new QTabWidget;
   QFont console(QStringLiteral("Menlo"));
@@ -80,6 +84,7 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   column->addLayout(row);
   column->addWidget(progress);
   column->addWidget(timeLabel);
+  column->addWidget(outcome);
   column->addWidget(tabs);
 
   timer = new QTimer(this);
@@ -87,6 +92,10 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   connect(project, &Project::outDataUpdated, this, &Simulator::onDataUpdated);
   connect(project, &Project::progressChanged, this, &Simulator::onDataUpdated);
   connect(project, &Project::dataUpdated, this, &Simulator::onProjUpdated);
+  connect(project, &Project::simulationStarted, this, [this] {
+    runGoing = true;
+    outcome->clear();
+  });
   connect(project, &Project::simulationFinished, this, &Simulator::onFinished);
   connect(project, &Project::simulationFailure, this, &Simulator::onFailed);
   connect(project, &Project::profilesChanged, this, &Simulator::updateCbPrf);
@@ -95,6 +104,15 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
 }
 
 Simulator::~Simulator() = default;
+
+QString Simulator::successText() {
+  return QStringLiteral("Simulation Successful! You may want to go to the Graphs and check the results.");
+}
+
+void Simulator::_tellOutcome(const QString& text) {
+  outcome->setText(text);
+  qInfo().noquote() << text;
+}
 
 void Simulator::onPrjStatusChange() {
   switch (project->status) {
@@ -154,25 +172,32 @@ void Simulator::onDataUpdated() {
   }
 }
 
+// Another project (or the same one anew): nothing of an earlier run is shown as this one's.
 void Simulator::onProjUpdated() {
+  if (project->status != Project::Running && project->status != Project::Paused) {
+    runGoing = false;
+    outcome->clear();
+    for (int i = 0; i < logs.size() && i < project->executors.size(); ++i)
+      logs.at(i)->setPlainText(project->executors.at(i).output);
+  }
   onPrjStatusChange();
   onDataUpdated();
 }
 
+// The end of a run: said on the page and in the log, never in a box (the window's status bar
+// says it too). A stop, or results taken in without a run, are no successful run.
 void Simulator::onFinished() {
-  if (project->wasSimulationSuccessful()) {
-    progress->setMaximum(1000);
+  if (project->status == Project::Running) return;  // a stop: the program's end follows
+  const bool ran = runGoing;
+  runGoing = false;
+  progress->setMaximum(1000);
+  if (ran && project->wasSimulationSuccessful()) {
     progress->setValue(1000);
-    // A box already open (a prompt of the window) follows the run itself: none goes over it.
-    if (QApplication::activeModalWidget()) return;
-    QMessageBox box;
-    box.setText(QStringLiteral("Simulation Successful!"));
-    box.setInformativeText(QStringLiteral("You may want to go to the Graphs and check the results."));
-    box.setIconPixmap(QPixmap(QStringLiteral(":/images/ok.png")));
-    box.exec();
+    _tellOutcome(successText());
   } else {
-    progress->setMaximum(1000);
     progress->setValue(0);
+    if (ran && !outcome->text().isEmpty()) return;  // the failure has said its reason
+    if (ran) _tellOutcome(QStringLiteral("Run stopped."));
   }
 }
 
@@ -199,17 +224,25 @@ void Simulator::onFailed() {
   }
   progress->setMaximum(1000);
   progress->setValue(0);
-  if (QApplication::activeModalWidget()) return;
-  QMessageBox box;
+  QString text, info, here;
   if (!project->refusal.isEmpty()) {
     // No program ran: the reason itself.
-    box.setText(tr_("RUN_NOT_STARTED"));
-    box.setInformativeText(project->refusal);
+    text = tr_("RUN_NOT_STARTED");
+    info = here = project->refusal;
   } else {
-    box.setText(QStringLiteral("Simulation Failed!"));
-    box.setInformativeText(
-        QStringLiteral("Please check Settings and refer to the TavInp and TavRun console output."));
+    const QString program =
+        failed >= 0 && failed < project->executors.size() ? project->executors.at(failed).name : QString();
+    text = QStringLiteral("Simulation Failed!");
+    const QString ended = QStringLiteral("%1 ended abnormally: the reason stands at the end of its console").arg(program);
+    info = ended + QStringLiteral(" on the Terminal page.");
+    here = ended + QStringLiteral(" below.");
   }
+  _tellOutcome(text + QLatin1Char(' ') + here);
+  // A failure is told in a box too, but never over a box already open (a prompt of the window).
+  if (QApplication::activeModalWidget()) return;
+  QMessageBox box;
+  box.setText(text);
+  box.setInformativeText(info);
   box.setIconPixmap(QPixmap(QStringLiteral(":/images/cancel.png")));
   box.exec();
 }

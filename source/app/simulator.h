@@ -1,6 +1,7 @@
 // The page "Terminal": starts and stops a run, chooses the stored profile it starts from, and
-// shows the progress, the simulated time reached and what each program prints. After a failure
-// it shows the console of the program that failed, scrolled to its end, where the reason stands.
+// shows the progress, the simulated time reached, what each program prints and how the last run
+// of the shown project ended. After a failure it shows the console of the program that failed,
+// scrolled to its end, where the reason stands.
 #ifndef SIMULATOR_H
 #define SIMULATOR_H
 
@@ -24,11 +25,15 @@ class Simulator : public QWidget {
   Simulator(Project* project, QWidget* parent);
   ~Simulator() override;
 
+  // The outcome of a run that ended normally, as the page and the window's status bar say it.
+  static QString successText();
+
   Project* project = nullptr;  // not owned
   QPushButton* startBtn = nullptr;
   QPushButton* stopBtn = nullptr;
   QComboBox* cbPrf = nullptr;
   QLabel* timeLabel = nullptr;
+  QLabel* outcome = nullptr;            // how the last run of the shown project ended
   QProgressBar* progress = nullptr;
   QTabWidget* tabs = nullptr;           // the consoles
   QVector<QTextEdit*> logs;             // one console per program of the run
@@ -51,6 +56,12 @@ class Simulator : public QWidget {
   void updProgs();
   // Shows the end of the current console.
   void showEnd();
+
+ private:
+  // Says the outcome of the run on the page and in the log.
+  void _tellOutcome(const QString& text);
+
+  bool runGoing = false;  // a run of the shown project started and has not ended yet
 };
 
 #endif  // SIMULATOR_H

@@ -14,6 +14,7 @@
 
 #include "model/translation.h"
 #include "model/xmlfile.h"
+#include "physchem/runfile.hpp"
 
 namespace {
 
@@ -29,7 +30,48 @@ QString decodeFileText(const QString& text) {
   return QString::fromUtf8(bytes);
 }
 
+// The menu options that set a word of the programs' table of allowed values.
+struct OptionWord {
+  const char* option;
+  int word;
+};
+const OptionWord kOptionWords[] = {
+    {"PCON", pub::option::kPConst},  {"IMPULS", pub::option::kImpulse},   {"REDUCED", pub::option::kReduced},
+    {"FUSO", pub::option::kFuSoret}, {"EXTRA", pub::option::kExtrap},     {"SOLID", pub::option::kSolid},
+    {"REFI", pub::option::kREFIGRID}, {"CONVEC", pub::option::kConvect}, {"GRIDKEEP", pub::option::kGridKeep}};
+
+// What is wrong with the value of a menu option that sets a word of the programs' table: none of
+// its choices, nor a value the table allows. The menus of other words do not list every value
+// the programs take (INNERB 1 of the droplet): they are not checked.
+QString choiceProblem(const OOption& option, const QString& v) {
+  const int word = optionWord(option.name);
+  if (word == 0 || option.choiceIndex(v) >= 0) return QString();
+  bool ok = false;
+  const int n = v.toInt(&ok);
+  if (ok && pub::option_allowed(word, n)) return QString();
+  return translator.translate(QStringLiteral("VALUE_NOT_ALLOWED"))
+      .replace(QLatin1String("%VALUE"), v)
+      .replace(QLatin1String("%ALLOWED"), QString::fromStdString(pub::option_values_text(word)));
+}
+
 }  // namespace
+
+int optionWord(const QString& name) {
+  for (const OptionWord& w : kOptionWords)
+    if (name == QLatin1String(w.option)) return w.word;
+  return 0;
+}
+
+int OOption::choiceIndex(const QString& value) const {
+  const QString v = value.trimmed();
+  double x = 0.0, y = 0.0;
+  const bool number = parseKeywordNumber(v, &x);
+  for (int i = 0; i < values.size(); ++i) {
+    const QString c = values.at(i).value.trimmed();
+    if (c == v || (number && parseKeywordNumber(c, &y) && x == y)) return i;
+  }
+  return -1;
+}
 
 QString OOption::valueText(QString value) const {
   if (type == 1) {
@@ -64,9 +106,10 @@ QString withDecimalPoint(const QString& text) {
 
 QString OOption::valueProblem(const QString& value) const {
   const QString v = value.trimmed();
-  if (type != 2) return QString();
   if (v == translator.translate(QStringLiteral("ON")) || v == translator.translate(QStringLiteral("OFF")))
     return QString();
+  if (type == 1) return choiceProblem(*this, v);
+  if (type != 2) return QString();
   double d = 0.0;
   if (!parseKeywordNumber(v, &d)) {
     if (v.isEmpty()) return translator.translate(QStringLiteral("VALUE_EMPTY"));

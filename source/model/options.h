@@ -42,12 +42,21 @@ struct OOption {
 
   // The menu text of a value, or the value itself.
   QString valueText(QString value) const;
-  // What is wrong with a value typed into the field of this option (a number in the notation of
-  // the keyword file, within the range, or the switch words "on" and "off"); empty when nothing.
+  // The index in `values` of the menu entry that `value` chooses (the same text, or for a number
+  // the same number), -1 for none.
+  int choiceIndex(const QString& value) const;
+  // What is wrong with a value of this option; empty when nothing. A field takes a number in the
+  // notation of the keyword file within the range, or the switch words "on" and "off"; a menu that
+  // sets an option word of the programs' table of allowed values one of its choices or a value
+  // the table allows.
   QString valueProblem(const QString& value) const;
   // The range of a field for its tooltip; empty without one.
   QString rangeText() const;
 };
+
+// The word of the run file's option vector that the menu option `name` of the catalogue sets,
+// for the words of the programs' table of allowed values; 0 for any other option.
+int optionWord(const QString& name);
 
 // A number typed with a decimal comma ("700,5") written with the point ("700.5"); any other text
 // as it is.

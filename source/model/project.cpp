@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <signal.h>
@@ -144,8 +145,45 @@ bool Project::setPath(QString path, bool create) {
     if (!create || !QDir().mkpath(path)) return false;
   }
   this->path = path;
+  privateMode = false;
   qDebug() << "New Project Path:" << path;
   return true;
+}
+
+void Project::usePrivateFolder() {
+  privateMode = true;
+  path = privateFolder;
+}
+
+QString Project::workingFolder(bool make) {
+  if (!privateMode) return path;
+  // A private folder that went meanwhile (a cleaner of the temporary folder) is made anew.
+  if (!privateFolder.isEmpty() && !QDir(privateFolder).exists()) privateFolder.clear();
+  if (privateFolder.isEmpty() && make) {
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("TAVLENG-XXXXXX")));
+    dir.setAutoRemove(false);
+    if (dir.isValid()) {
+      privateFolder = QDir(dir.path()).absolutePath();
+      qDebug() << "Private working folder:" << privateFolder;
+    }
+  }
+  path = privateFolder;
+  return path;
+}
+
+void Project::removePrivateFolder(bool onlyEmpty) {
+  if (privateFolder.isEmpty()) return;
+  const QDir dir(privateFolder);
+  if (dir.exists()) {
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (onlyEmpty && !entries.isEmpty()) return;
+    for (const QFileInfo& entry : entries)
+      if (!entry.isDir() || entry.isSymLink()) QFile::remove(entry.absoluteFilePath());
+    if (!QDir().rmdir(privateFolder)) return;  // a subfolder keeps it
+  }
+  if (path == privateFolder) path.clear();
+  privateFolder.clear();
 }
 
 int Project::addExecutor(QString name, QString path, QString failure, QString success) {
@@ -198,6 +236,8 @@ void Project::clear() {
     current = -1;
   }
   Scheme::clear();
+  // A private working folder that no run has written into goes with the project.
+  removePrivateFolder(true);
   handEditedBlocks.clear();
   history.clear();
   historyAt = -1;
@@ -206,6 +246,14 @@ void Project::clear() {
   profiles.clear();
   selectedProfile = -1;
   dataFile.clear();
+  // Nothing of an earlier project's run stays with the next one.
+  refusal.clear();
+  keepEarlierResults = keptEarlierResults = false;
+  for (PrjProg& prog : executors) {
+    prog.output.clear();
+    prog.ok = false;
+    prog.successAt = prog.failureAt = -1;
+  }
   readOffset = 0;
   timeField = options->settings.timefield;
   resultFile = options->settings.datafile;

@@ -53,6 +53,17 @@ class Project : public Scheme {
   void newProject();
   void newProject(Scheme* scheme);
   bool setPath(QString path, bool create);
+  // No working folder of the user's choice: a run makes a private one when it needs one (a folder
+  // of this user alone in the temporary folder, under a name no one else can have taken); it
+  // goes again when it stays empty (a refused run, another project) or with removePrivateFolder.
+  void usePrivateFolder();
+  // The working folder; in the private case made now when `make` and none is there yet. Empty
+  // without one.
+  QString workingFolder(bool make);
+  // Removes the private folder with the files directly in it (a subfolder keeps it); with
+  // `onlyEmpty` only when nothing is in it.
+  void removePrivateFolder(bool onlyEmpty);
+  QString privateFolder;  // the private folder made, empty while there is none
   int addExecutor(QString name, QString path, QString failure, QString success);
   void clearExecutors();
   QString* getExecutorOutput(QString name);
@@ -93,8 +104,9 @@ class Project : public Scheme {
 
   // The keyword text and the option tree as one state. A hand edit of a block the tree writes
   // ("OPTIONS", the boundaries, "Conditions") is read back into the tree's values; a block whose
-  // entries the tree cannot hold is listed in `handEditedBlocks`, which the next generation
-  // rewrites. Whether a value of the tree changed.
+  // entries the tree cannot hold, and a species list or surface conditions block other than the
+  // tree writes, is listed in `handEditedBlocks`, which the next generation rewrites. Whether a
+  // value of the tree changed.
   bool readKeywordText();
   // What is wrong with the columns of the entries of those blocks ("NAME = "value" (why)").
   QStringList columnProblems();
@@ -141,7 +153,7 @@ class Project : public Scheme {
   QVector<OutData> outData;
   QVector<Profile*> profiles;
   int selectedProfile = -1;  // the stored profile the next run starts from, -1: none
-  QString path;              // the working folder that setPath last accepted
+  QString path;              // the working folder that setPath last accepted (or the private one)
   // Set before a run is stopped: its results are dropped and the stored ones kept.
   bool keepEarlierResults = false;
   // The last run ended short of the stored results, which it left in place.
@@ -210,6 +222,9 @@ class Project : public Scheme {
   void _appedExtr(QString* text, QStringList& entries, QString title, int perLine);
   int _removeStdBlock(QString& text, QString title, QString endWord);
   QString _firstSpecies(QVector<SchemeNode*>& nodes);
+  // Writes the blocks of the tree into the keyword text `text`; false (said unless `quiet`) when
+  // the tree gives no first species of its boundaries.
+  bool _generate(QString& text, bool quiet);
   // The "SURFACE COND" block of the surface conditions of the tree, placed in the keyword text.
   void _placeSurfaceConditions(QString& text);
   void _scanSurfaceConditions(QVector<SchemeNode*>& nodes, QStringList& list);
@@ -250,10 +265,14 @@ class Project : public Scheme {
   SchemeNode* _nodeFor(QVector<SchemeNode*>& list, OOption::ConfigType type, const QString& key);
   // The keyword text edited by hand.
   void _textEdited(const QString& id);
+  // The entries of a hand-edited "OPTIONS" block with values the programs' table of allowed
+  // option values refuses ("NAME = "value" (why)").
+  QStringList _optionEntryProblems();
 
   QVector<EditState> history;
   int historyAt = -1;
 
+  bool privateMode = false;  // the working folder is the private one (usePrivateFolder)
   QProcess* process = nullptr;  // owned by the parent object handed to the constructor
   bool stoppedByUser = false;
   QString resultFile;

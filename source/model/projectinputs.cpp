@@ -14,6 +14,7 @@
 
 #include "model/keywordtext.h"
 #include "model/projectcommon.h"
+#include "physchem/runfile.hpp"
 
 using projectcommon::tr_;
 
@@ -241,7 +242,7 @@ QStringList Project::invalidValues() {
     if (!problem.isEmpty())
       invalid << QStringLiteral("%1 = \"%2\" (%3)").arg(node.option->name, node.value, problem);
   });
-  return invalid + columnProblems();
+  return invalid + _optionEntryProblems() + columnProblems();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,14 +310,19 @@ void Project::generateFiles() {
   }
   if (text->isEmpty()) *text = QString::fromLatin1(kBanner) + QLatin1Char('\n');
 
+  if (!_generate(*text, false)) return;
+  handEditedBlocks.clear();
+}
+
+bool Project::_generate(QString& text, bool quiet) {
   QString block;
   QString unplaced;
   QStringList list;
   const QString end = QStringLiteral("END");
   const auto place = [&](const QString& title) {
-    const int at = _removeStdBlock(*text, title, end);
+    const int at = _removeStdBlock(text, title, end);
     if (at >= 0)
-      text->insert(at, block);
+      text.insert(at, block);
     else
       unplaced += block;
     block.clear();
@@ -328,8 +334,8 @@ void Project::generateFiles() {
 
   const QString first = _firstSpecies(nodes);
   if (first.isEmpty()) {
-    qWarning() << tr_("GENF_NO_BC");
-    return;
+    if (!quiet) qWarning() << tr_("GENF_NO_BC");
+    return false;
   }
   list.clear();
   int index = -1;
@@ -340,9 +346,10 @@ void Project::generateFiles() {
     }
   }
   if (index < 0) {
-    qWarning() << "Project::generateFiles(). Unexpected error: Cannot find species" << first
-               << "from boundary conditions in species list.";
-    return;
+    if (!quiet)
+      qWarning() << "Project::generateFiles(). Unexpected error: Cannot find species" << first
+                 << "from boundary conditions in species list.";
+    return false;
   }
   const auto speciesEntry = [](const QString& s) {
     return s.leftJustified(8, QLatin1Char(' '), true) + QLatin1Char(',');
@@ -362,20 +369,20 @@ void Project::generateFiles() {
                 {OOption::Condition, "Conditions"}};
   // The start coverages of the surface species stand in the boundary blocks beside the tree's
   // entries; they are kept.
-  const QStringList surface = keywordtext::surfaceSpecies(*text);
+  const QStringList surface = keywordtext::surfaceSpecies(text);
   for (const auto& b : blocks) {
     list.clear();
     _scanFor(b.type, nodes, list);
     if (b.type == OOption::BoundaryLeft)
-      list << keywordtext::entriesFor(*text, keywordtext::Side::Left, surface);
+      list << keywordtext::entriesFor(text, keywordtext::Side::Left, surface);
     if (b.type == OOption::BoundaryRight)
-      list << keywordtext::entriesFor(*text, keywordtext::Side::Right, surface);
+      list << keywordtext::entriesFor(text, keywordtext::Side::Right, surface);
     _appedExtr(&block, list, QString::fromLatin1(b.title), 1);
     place(QString::fromLatin1(b.title));
   }
-  text->insert(0, unplaced);
-  _placeSurfaceConditions(*text);
-  handEditedBlocks.clear();
+  text.insert(0, unplaced);
+  _placeSurfaceConditions(text);
+  return true;
 }
 
 // The surface conditions of the tree as the preprocessor reads them, "(A8,1X,E11.4)", in a block
@@ -561,6 +568,17 @@ OOption::ConfigType typeOf(int block) {
   }
 }
 
+// The lines of a block without blank ones and without blanks at their ends.
+QStringList meaningfulLines(const QStringList& lines) {
+  QStringList kept;
+  for (const QString& line : lines) {
+    QString l = line;
+    while (!l.isEmpty() && l.back().isSpace()) l.chop(1);
+    if (!l.isEmpty()) kept << l;
+  }
+  return kept;
+}
+
 // How the preprocessor tells the entries of a block apart: option and condition keywords by
 // their first four characters in either case, boundary names by all eight.
 QString entryKey(const QString& name, keywordtext::Kind kind) {
@@ -674,6 +692,33 @@ int Project::_readBlock(const QString& text, int block, bool apply) {
   return result;
 }
 
+QStringList Project::_optionEntryProblems() {
+  // A block the tree holds has its values checked in the tree.
+  const QString title = QString::fromLatin1(kOwnedBlocks[0].title);
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (!inp || !handEditedBlocks.contains(title)) return {};
+  const keywordtext::Kind kind = kOwnedBlocks[0].kind;
+  QStringList problems;
+  for (const keywordtext::Entry& e : keywordtext::entriesOf(keywordtext::blockLines(inp->text, title), kind)) {
+    double v = 0.0;
+    if (!e.spill.isEmpty() || !keywordtext::readField(e.value, kind, &v)) continue;  // the columns say it
+    for (const OGroup& g : options->groups)
+      for (const OOption& option : g.options) {
+        if (option.configType != OOption::Option || entryKey(entryName(option), kind) != entryKey(e.name, kind))
+          continue;
+        const int word = optionWord(option.name);
+        if (word == 0 || pub::option_allowed(word, int(v))) continue;
+        problems << QStringLiteral("%1 = \"%2\" (%3: %4)")
+                        .arg(option.name, e.value, title,
+                             tr_("VALUE_NOT_ALLOWED")
+                                 .replace(QLatin1String("%VALUE"), e.value)
+                                 .replace(QLatin1String("%ALLOWED"),
+                                          QString::fromStdString(pub::option_values_text(word))));
+      }
+  }
+  return problems;
+}
+
 bool Project::readKeywordText() {
   const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
   if (!inp || nodes.isEmpty()) return false;
@@ -687,6 +732,18 @@ bool Project::readKeywordText() {
       continue;
     }
     changed = _readBlock(text, b, true) > 0 || changed;
+  }
+  // The further blocks the tree writes (species list, surface conditions) are not read back: one
+  // that differs from what the tree writes is marked, and rewritten only after a question.
+  QString written = text;
+  if (_generate(written, true)) {
+    for (const char* title : {"GAS PHASE SPECIES", kSurfaceTitle}) {
+      const QString t = QString::fromLatin1(title);
+      bool inText = false, inWritten = false;
+      const QStringList have = meaningfulLines(keywordtext::blockLines(text, t, &inText));
+      const QStringList want = meaningfulLines(keywordtext::blockLines(written, t, &inWritten));
+      if (inText != inWritten || have != want) handEditedBlocks << t;
+    }
   }
   return changed;
 }

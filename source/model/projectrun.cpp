@@ -82,11 +82,12 @@ bool Project::isReadyForCalculation(bool quiet) {
 
 QString Project::_notReady(bool* critical) {
   if (executors.isEmpty()) return tr_("NO_PRJ_EXEC");
-  if (path.isEmpty()) return tr_("NO_PRJ_PATH");
+  // The private working folder is made when the run writes its first file.
+  if (path.isEmpty() && !privateMode) return tr_("NO_PRJ_PATH");
   for (const PrjProg& prog : std::as_const(executors)) {
     if (!QFileInfo::exists(prog.path)) return withName("WRONG_PRJ_EXEC", prog.path);
   }
-  if (!QDir(path).exists()) return withName("WRONG_PRJ_PATH", path);
+  if (!privateMode && !QDir(path).exists()) return withName("WRONG_PRJ_PATH", path);
   if (!hasExtra(QStringLiteral("CUSTOM_INP"))) {
     if (critical) *critical = true;
     return QStringLiteral("Project::calculate(). Unexpected error: File \"CUSTOM_INP\" has not been found in "
@@ -208,11 +209,16 @@ void Project::calculate() {
     _refuse(reason);
     return;
   }
+  if (workingFolder(true).isEmpty()) {
+    _refuse(tr_("PRJ_NOT_READY").replace(QLatin1String("%NAME"), tr_("NO_PRJ_PATH")));
+    return;
+  }
   for (int i = 0; i < extras.size(); ++i) {
     if (extras.at(i).fileName.isEmpty()) continue;
     QString text = extras.at(i).text;
     if (!_createTxtFile(extras.at(i).fileName, &text)) {
       _refuse(withName("PRJ_NOT_WRITTEN", QDir(path).filePath(extras.at(i).fileName)));
+      removePrivateFolder(true);
       return;
     }
   }

@@ -33,11 +33,17 @@ TEST(AppPictures, EveryPageAfterAFlameRun) {
     row->click();
   }
   Answerer answers;
+  appsupport::Outcomes outcomes(window);
   window->runBtn->click();
-  ASSERT_TRUE(answers.waitBoxes(1));
-  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  ASSERT_TRUE(outcomes.wait(1));
+  EXPECT_TRUE(outcomes.succeeded(0)) << outcomes.texts.join('|').toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
   EXPECT_TRUE(window->project->executors.at(0).output.contains("TAVINP")) << "the real preprocessor ran";
+  // The end of the run as it is said: on the Terminal page and in the status bar.
+  window->resize(1000, 720);
+  window->selector->setCurrentIndex(MainWindow::TerminalPage);
+  apppictures::save(window, "app_run_ended.png");
+  apppictures::saveScaled(window, "app_run_ended@2x.png");
   // Saved and opened again, so that the home page lists a recent project.
   const QString file = QDir(QDir::tempPath()).filePath("flame-pictures.tavlen");
   answers.fileAnswers << file << file;

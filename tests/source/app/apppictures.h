@@ -128,11 +128,13 @@ inline void takePictures(MainWindow* window, const QString& prefix) {
       }
     }
     save(window, QStringLiteral("%1_%2.png").arg(prefix, QString::fromLatin1(p.name)));
+    saveScaled(window, QStringLiteral("%1_%2@2x.png").arg(prefix, QString::fromLatin1(p.name)));
   }
   window->aboutAct->trigger();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->objectName() != QLatin1String("AboutDialog") || !w->isVisible()) continue;
     save(w, QStringLiteral("%1_about.png").arg(prefix));
+    saveScaled(w, QStringLiteral("%1_about@2x.png").arg(prefix));
     w->close();
   }
 }

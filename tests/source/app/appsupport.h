@@ -15,6 +15,8 @@
 #include "app/mainwindow.h"
 #include "app/optionedit.h"
 #include "app/settings.h"
+#include "app/simulator.h"
+#include "widgets/selector.h"
 #include "model/settingsfile.h"
 #include "schemesupport.h"
 
@@ -72,5 +74,40 @@ inline void typeOption(MainWindow* window, const QString& name, const QString& v
   field->setText(value);
   QTest::keyClick(field, Qt::Key_Return);
 }
+
+// The outcome of every run of a Terminal page as the page states it, in order ("Simulation
+// Successful! ...", "Simulation Failed! ...", "The run was not started. ..."): the end of a run
+// is no box, so the tests wait for these.
+class Outcomes : public QObject {
+ public:
+  explicit Outcomes(Simulator* page) : page_(page) {
+    Project* project = page->project;
+    // Connected after the page's own slots: the page has said the outcome when these run.
+    connect(project, &Project::simulationStarted, this, [this] { told_ = false; });
+    connect(project, &Project::simulationFailure, this, [this] { take(); });
+    connect(project, &Project::simulationFinished, this, [this, project] {
+      if (project->status != Project::Running) take();
+    });
+  }
+  explicit Outcomes(MainWindow* window)
+      : Outcomes(qobject_cast<Simulator*>(window->selector->stack->widget(MainWindow::TerminalPage))) {}
+
+  QStringList texts;
+  // Waits until `n` runs have ended (bounded).
+  bool wait(int n, int ms = kWaitMs) {
+    return QTest::qWaitFor([&] { return texts.size() >= n; }, ms);
+  }
+  // Whether run `i` ended normally.
+  bool succeeded(int i) const { return i >= 0 && i < texts.size() && texts.at(i) == Simulator::successText(); }
+
+ private:
+  void take() {
+    if (told_) return;
+    told_ = true;
+    texts << page_->outcome->text();
+  }
+  Simulator* page_;
+  bool told_ = false;
+};
 
 }  // namespace appsupport

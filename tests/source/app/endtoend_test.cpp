@@ -93,10 +93,11 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
     if (project->status == Project::Running) most = qMax(most, project->progressPromille());
   });
   Answerer answers;
+  appsupport::Outcomes outcomes(window);
   window->runBtn->click();
-  ASSERT_TRUE(answers.waitBoxes(1, kRunMs));
+  ASSERT_TRUE(outcomes.wait(1, kRunMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
-  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}))
+  EXPECT_TRUE(outcomes.succeeded(0))
       << project->executors.value(1).output.right(2000).toStdString();
   EXPECT_TRUE(project->executors.at(1).output.contains("CONGRATULATIONS: NORMAL END"));
   EXPECT_TRUE(drawnWhileRunning) << "the result table fills the graph while the solver runs";
@@ -113,9 +114,9 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
   const QString block = project->getProfile(0)->block;
   ASSERT_EQ(window->profileMenu->actions().size(), 1);
   window->profileMenu->actions().first()->trigger();
-  ASSERT_TRUE(answers.waitBoxes(2, kRunMs));
+  ASSERT_TRUE(outcomes.wait(2, kRunMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
-  EXPECT_EQ(answers.texts.last(), "Simulation Successful!")
+  EXPECT_TRUE(outcomes.succeeded(1))
       << project->executors.value(1).output.right(2000).toStdString();
   // The solver's first block after the restart holds the grid and every value of the profile.
   const QString& comput = project->getExtra("COMPUT_DATA")->text;

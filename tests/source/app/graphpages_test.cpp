@@ -183,9 +183,10 @@ TEST_F(GraphPages, AFlameRunOpensOnTheTemperatureOverTheCoordinate) {
   openWindow();
   newFromScheme();
   Answerer answers;
+  appsupport::Outcomes outcomes(window);
   window->runBtn->click();
-  ASSERT_TRUE(answers.waitBoxes(1));
-  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  ASSERT_TRUE(outcomes.wait(1));
+  EXPECT_TRUE(outcomes.succeeded(0)) << outcomes.texts.join('|').toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, appsupport::kWaitMs));
   showPage(MainWindow::GraphTimePage);
   ASSERT_EQ(window->graph->pairs.size(), 1);

@@ -41,6 +41,7 @@ namespace {
 
 using appsupport::Answerer;
 using appsupport::kWaitMs;
+using appsupport::Outcomes;
 
 // Processes whose command line starts with `program`.
 int processesOf(const QString& program) {
@@ -112,11 +113,11 @@ class Window : public testsupport::InTempDir {
     const QListWidgetItem* item = entry(page);
     return item && (item->flags() & Qt::ItemIsEnabled);
   }
-  // Runs the project from the Run button and waits for the end (answering the outcome box).
-  void runAndWait(Answerer& answers) {
-    const int boxes = answers.texts.size();
+  // Runs the project from the Run button and waits for its end (the boxes of a failure answered).
+  void runAndWait(Answerer&) {
+    Outcomes outcomes(window);
     window->runBtn->click();
-    ASSERT_TRUE(answers.waitBoxes(boxes + 1));
+    ASSERT_TRUE(outcomes.wait(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
   }
   QString path(const QString& name) { return QDir::current().absoluteFilePath(name); }
@@ -278,13 +279,18 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
       drawnWhileRunning = true;
   });
   // The solver stops after its first output until the graph has shown it.
+  Outcomes outcomes(window);
   window->runBtn->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return drawnWhileRunning; }, kWaitMs))
       << "the result table fills the graph while the solver runs";
   ASSERT_TRUE(writeAll(QDir(window->workPath).filePath("release"), ""));
-  ASSERT_TRUE(answers.waitBoxes(1));
+  ASSERT_TRUE(outcomes.wait(1));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
-  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  // The end of the run is said in the status bar and on the Terminal page, in no box.
+  EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('|').toStdString();
+  EXPECT_TRUE(outcomes.succeeded(0)) << outcomes.texts.join('|').toStdString();
+  EXPECT_EQ(window->statusBar()->currentMessage(),
+            "Simulation Successful! You may want to go to the Graphs and check the results.");
   EXPECT_TRUE(barShown);
   EXPECT_TRUE(titles.filter(QRegExp("^H2AIR_FLAME - Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0)
       << titles.join('|').toStdString();
@@ -349,8 +355,9 @@ TEST_F(Window, ProfileMenuRunsFromAStoredProfile) {
   EXPECT_TRUE(window->profilesBtn->isEnabled());
   EXPECT_TRUE(window->runProfilesAct->isEnabled());
   const QString block = window->project->getProfile(1)->block;
+  Outcomes outcomes(window);
   entries.at(1)->trigger();
-  ASSERT_TRUE(answers.waitBoxes(2));
+  ASSERT_TRUE(outcomes.wait(1));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
   EXPECT_TRUE(readAll(QDir(window->workPath).filePath("solver-saw.fort3")).contains(block.toUtf8()));
   // The Run button starts without a profile.
@@ -399,6 +406,11 @@ TEST_F(Window, ImportFromAFolderWithoutResultsSaysWhatIsMissing) {
 }
 
 TEST_F(Window, WorkingFolderIsPrivateAndGoesAtTheEnd) {
+  // Made when a run first needs it.
+  EXPECT_TRUE(window->workPath.isEmpty());
+  newFromScheme();
+  Answerer answers;
+  runAndWait(answers);
   const QString work = window->workPath;
   EXPECT_TRUE(QFileInfo(work).fileName().startsWith("TAVLENG-"));
   EXPECT_EQ(QFileInfo(work).absolutePath(), QDir(QDir::tempPath()).absolutePath());
@@ -407,7 +419,6 @@ TEST_F(Window, WorkingFolderIsPrivateAndGoesAtTheEnd) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(window->project->path, work);
   // A folder of the user's choice becomes the working folder and keeps its files.
-  Answerer answers;
   QDir().mkdir("mine");
   ASSERT_TRUE(writeAll("mine/keep.txt", "x"));
   answers.fileAnswers << path("mine");
@@ -415,19 +426,63 @@ TEST_F(Window, WorkingFolderIsPrivateAndGoesAtTheEnd) {
   EXPECT_EQ(window->workPath, path("mine"));
   EXPECT_EQ(window->project->path, path("mine"));
   ASSERT_TRUE(writeAll(QDir(work).filePath("fort.87"), "left over"));
+  answers.buttonAnswers << "Discard";
   window->close();
   delete window;
   window = new MainWindow;
   EXPECT_FALSE(QFileInfo::exists(work)) << "the private folder is gone";
   EXPECT_TRUE(QFile::exists("mine/keep.txt"));
   // A subfolder made in the private folder survives, and so does the folder.
+  newFromScheme();
+  runAndWait(answers);
   const QString next = window->workPath;
+  ASSERT_NE(next, work);
   ASSERT_TRUE(QDir(next).mkdir("sub"));
+  answers.buttonAnswers << "Discard";
   window->close();
   delete window;
   window = new MainWindow;
   EXPECT_TRUE(QFileInfo::exists(next + "/sub"));
   QDir(next).removeRecursively();
+}
+
+// No working folder is left that holds nothing: not after a run refused before it wrote a file,
+// not after switching projects through the save prompt, not after the window closes.
+TEST_F(Window, NoEmptyWorkingFolderIsLeft) {
+  QDir().mkdir("tmp");
+  const QByteArray tmpdir = qgetenv("TMPDIR");
+  qputenv("TMPDIR", path("tmp").toLocal8Bit());
+  const auto folders = [] { return QDir("tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+  Answerer answers;
+  newFromScheme();
+  // Refused: a field without a number.
+  window->project->setUnsaved();
+  appsupport::typeOption(window, "TE", "soon");
+  {
+    MessageCapture quiet;
+    window->runBtn->click();
+  }
+  EXPECT_EQ(answers.texts.last(), "The run was not started.");
+  EXPECT_TRUE(folders().isEmpty()) << folders().join(' ').toStdString();
+  // Switching to a new project through the prompt, saving the changed one.
+  answers.buttonAnswers << "Save";
+  answers.fileAnswers << path("changed.tavlen");
+  newFromScheme();
+  EXPECT_EQ(answers.texts.last(), "The project has been modified.");
+  ASSERT_TRUE(QFile::exists("changed.tavlen"));
+  EXPECT_TRUE(folders().isEmpty()) << folders().join(' ').toStdString();
+  // A run that writes its files makes the folder; it goes with the window.
+  runAndWait(answers);
+  EXPECT_EQ(folders().size(), 1);
+  answers.buttonAnswers << "Discard";
+  window->close();
+  delete window;
+  window = new MainWindow;
+  EXPECT_TRUE(folders().isEmpty()) << folders().join(' ').toStdString();
+  if (tmpdir.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", tmpdir);
 }
 
 TEST_F(Window, ClosingAModifiedProjectAsks) {
@@ -725,13 +780,13 @@ TEST_F(Window, ShortcutsRunAndStartANewProject) {
   QTest::keyClicks(te, "2.0E-3");
   ASSERT_EQ(window->project->getValueForOption("TE"), "4.0E-3");
   Answerer answers;
+  Outcomes outcomes(window);
   QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
-  ASSERT_TRUE(answers.waitBoxes(1));
-  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
+  ASSERT_TRUE(outcomes.wait(1));
+  EXPECT_TRUE(outcomes.succeeded(0)) << outcomes.texts.join('|').toStdString();
   EXPECT_EQ(window->project->getValueForOption("TE"), "2.0000e-03");
   EXPECT_TRUE(readAll(QDir(window->workPath).filePath("INP")).contains("TE  =2.0000e-03"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
-  QApplication::setActiveWindow(window);  // back from the box
   QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::HomePage);
   QWidget* focused = window->focusWidget();
@@ -788,6 +843,46 @@ TEST_F(Window, RunWithABadFieldDoesNotStart) {
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->logs.at(0)->toPlainText().contains("TE = \"4.0E-3s\" (\"4.0E-3s\" is no number)"));
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_refused_run.png")));
+}
+
+// A menu whose value is none of its choices (an old project, a hand edit) shows that value,
+// marked as a bad field is, and the run is refused with the reason before any program starts.
+TEST_F(Window, MenuValueNoneOfItsChoicesIsMarkedAndRefused) {
+  newFromScheme();
+  window->resize(900, 700);
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  appsupport::expandGroup(window, "Grid and Flow");
+  std::function<void(QVector<SchemeNode*>&)> setPcon = [&](QVector<SchemeNode*>& nodes) {
+    for (SchemeNode* n : nodes) {
+      if (n->option && n->option->name == "PCON") n->value = "-1";
+      setPcon(n->children);
+    }
+  };
+  setPcon(window->project->nodes);
+  emit window->project->optionValuesRead();
+  OptionCombo* pcon = nullptr;
+  for (QWidget* w : window->settings->tree->widgets)
+    if (auto* c = qobject_cast<OptionCombo*>(w); c && c->option->name == "PCON") pcon = c;
+  ASSERT_NE(pcon, nullptr);
+  EXPECT_EQ(pcon->currentText(), "\"-1\"") << "never shown as another choice";
+  EXPECT_TRUE(pcon->property("invalid").toBool());
+  EXPECT_EQ(pcon->toolTip(), "\"-1\" is none of its choices; the programs take 0 to 3");
+  EXPECT_EQ(window->runState->text(),
+            "A field holds an invalid value (marked red): no run starts until it is corrected");
+  apppictures::save(window, "window_menu_marked.png");
+  apppictures::saveScaled(window, "window_menu_marked@2x.png");
+  Answerer answers;
+  {
+    MessageCapture quiet;
+    window->runBtn->click();
+  }
+  EXPECT_EQ(answers.texts, QStringList({"The run was not started."}));
+  EXPECT_TRUE(answers.infos.first().contains("PCON = \"-1\"")) << answers.infos.first().toStdString();
+  EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
+  // A choice lifts the mark.
+  pcon->setCurrentIndex(0);
+  EXPECT_FALSE(pcon->property("invalid").toBool());
+  EXPECT_NE(window->project->getValueForOption("PCON"), "-1");
 }
 
 }  // namespace

@@ -78,13 +78,14 @@ class SchemeRuns : public testsupport::InTempDir {
   void typeOption(const QString& name, const QString& value) {
     appsupport::typeOption(window, name, value);
   }
-  // Runs the project from the Run button; the texts of the boxes that came up.
-  QStringList run(Answerer& answers) {
-    const int before = answers.texts.size();
+  // Runs the project from the Run button (the boxes of a failure answered); its outcome as the
+  // Terminal page says it.
+  QStringList run(Answerer&) {
+    appsupport::Outcomes outcomes(window);
     window->runBtn->click();
-    EXPECT_TRUE(answers.waitBoxes(before + 1, kRunMs));
+    EXPECT_TRUE(outcomes.wait(1, kRunMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->project->status != Project::Running; }, kRunMs));
-    return answers.texts.mid(before);
+    return outcomes.texts;
   }
   QString solverListing() { return window->project->executors.value(1).output; }
   // Largest temperature of the last output step.
@@ -118,7 +119,7 @@ TEST_P(EveryScheme, RunsToANormalEndFromTheWindow) {
   if (c.nt) typeOption("NT", c.nt);
   Answerer answers;
   const QStringList boxes = run(answers);
-  EXPECT_EQ(boxes, QStringList({"Simulation Successful!"})) << solverListing().right(3000).toStdString();
+  EXPECT_EQ(boxes, QStringList({Simulator::successText()})) << solverListing().right(3000).toStdString();
   EXPECT_TRUE(solverListing().contains("CONGRATULATIONS: NORMAL END"));
   ASSERT_FALSE(window->project->outData.isEmpty());
   EXPECT_GE(window->project->outData.first().steps.size(), 2);
@@ -157,7 +158,7 @@ TEST_F(SchemeRuns, TheDropletTakesItsLiquidDataIntoTheWorkingFolder) {
   typeOption("TE", "1.0E-4");
   typeOption("NT", "2");
   Answerer answers;
-  EXPECT_EQ(run(answers), QStringList({"Simulation Successful!"}));
+  EXPECT_EQ(run(answers), QStringList({Simulator::successText()}));
   EXPECT_EQ(readAll(workFile("THERMLIQ")), liquid->text.toLocal8Bit());
   EXPECT_TRUE(window->project->executors.at(0).output.isEmpty() ||
               !window->project->executors.at(0).output.contains("ABNORMAL END"));
@@ -186,7 +187,7 @@ TEST_F(SchemeRuns, SurfaceCoveragesGivenBelowTheOptionsStartThePlatinumWall) {
   Answerer answers;
   QStringList boxes = run(answers);
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_NE(boxes.first(), "Simulation Successful!");
+  EXPECT_NE(boxes.first(), Simulator::successText());
   const QString refusal = window->project->executors.at(0).output;
   EXPECT_TRUE(refusal.contains("W_IN = 3")) << refusal.toStdString();
   EXPECT_TRUE(refusal.contains("start coverages")) << refusal.toStdString();
@@ -202,7 +203,7 @@ TEST_F(SchemeRuns, SurfaceCoveragesGivenBelowTheOptionsStartThePlatinumWall) {
   typeOption("NT", "3");
   EXPECT_EQ(window->project->coverage(true, "O(S)"), "5.e-1");
   boxes = run(answers);
-  EXPECT_EQ(boxes, QStringList({"Simulation Successful!"})) << solverListing().right(3000).toStdString();
+  EXPECT_EQ(boxes, QStringList({Simulator::successText()})) << solverListing().right(3000).toStdString();
   EXPECT_TRUE(solverListing().contains("CONGRATULATIONS: NORMAL END"));
   // The left state of the run file carries the normalised coverages 0.5 and 0.5.
   const QString pre = window->project->executors.at(0).output;
@@ -245,7 +246,7 @@ TEST_F(SchemeRuns, ReducedChemistryRunsWithTheManifoldTableChosenBelowTheOptions
   typeOption("TE", "2.0E-3");
   typeOption("NT", "9");
   Answerer answers;
-  ASSERT_EQ(run(answers), QStringList({"Simulation Successful!"})) << solverListing().right(3000).toStdString();
+  ASSERT_EQ(run(answers), QStringList({Simulator::successText()})) << solverListing().right(3000).toStdString();
   const int steps = project->outData.first().steps.size();
   ASSERT_GE(steps, 2);
   ASSERT_EQ(project->addProfile("full chemistry", steps - 1), 0);
@@ -274,7 +275,7 @@ TEST_F(SchemeRuns, ReducedChemistryRunsWithTheManifoldTableChosenBelowTheOptions
   EXPECT_FALSE(inputs->removeBtn->isEnabled());
   QStringList boxes = run(answers);
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes.first(), "The run was not started.");
+  EXPECT_TRUE(boxes.first().startsWith("The run was not started.")) << boxes.first().toStdString();
   EXPECT_TRUE(project->executors.at(0).output.contains(
       "REDUCED = 2 (choose the manifold table on the page Options, below the options)"))
       << project->executors.at(0).output.toStdString();
@@ -289,11 +290,11 @@ TEST_F(SchemeRuns, ReducedChemistryRunsWithTheManifoldTableChosenBelowTheOptions
   EXPECT_TRUE(inputs->removeBtn->isEnabled());
   apppictures::save(window, "scheme_reduced_manifold.png");
   ASSERT_EQ(window->profileMenu->actions().size(), 1);
-  const int before = answers.texts.size();
+  appsupport::Outcomes outcomes(window);
   window->profileMenu->actions().first()->trigger();
-  ASSERT_TRUE(answers.waitBoxes(before + 1, kRunMs));
+  ASSERT_TRUE(outcomes.wait(1, kRunMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return project->status != Project::Running; }, kRunMs));
-  EXPECT_EQ(answers.texts.last(), "Simulation Successful!") << solverListing().right(3000).toStdString();
+  EXPECT_TRUE(outcomes.succeeded(0)) << solverListing().right(3000).toStdString();
   EXPECT_TRUE(solverListing().contains("CONGRATULATIONS: NORMAL END"));
   // The run that ended normally read the chosen table (a run with reduced chemistry stops at its
   // start without one).

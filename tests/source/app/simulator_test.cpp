@@ -13,12 +13,15 @@
 #include <QTextEdit>
 
 #include "app/simulator.h"
+#include "apppictures.h"
 #include "appsupport.h"
+#include "model/log.h"
 
 namespace {
 
 using appsupport::Answerer;
 using appsupport::kWaitMs;
+using appsupport::Outcomes;
 
 class RunPage : public ProjectTest {
  protected:
@@ -76,6 +79,7 @@ TEST_F(RunPage, ConsolesAreThePrograms) {
 TEST_F(RunPage, SuccessfulRunShowsOutputProgressAndOutcome) {
   modes("silent", "flame-paced");
   Answerer answers;
+  Outcomes outcomes(page);
   bool sawRunning = false;
   QObject::connect(project, &Project::statusChanged, page, [&] {
     if (project->status == Project::Running && !page->startBtn->isEnabled() && page->stopBtn->isEnabled())
@@ -86,12 +90,16 @@ TEST_F(RunPage, SuccessfulRunShowsOutputProgressAndOutcome) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->value() > 0 && project->status == Project::Running; },
                               kWaitMs));
   ASSERT_TRUE(writeAll("release", ""));
-  ASSERT_TRUE(answers.waitBoxes(1));
+  ASSERT_TRUE(outcomes.wait(1));
   ASSERT_TRUE(finished());
   EXPECT_TRUE(sawRunning);
   EXPECT_FALSE(page->stopBtn->isEnabled());
-  EXPECT_EQ(answers.texts, QStringList({"Simulation Successful!"}));
-  EXPECT_EQ(answers.infos, QStringList({"You may want to go to the Graphs and check the results."}));
+  // The end is said on the page (and in the log), not in a box that stops the user.
+  EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('|').toStdString();
+  EXPECT_EQ(outcomes.texts,
+            QStringList({"Simulation Successful! You may want to go to the Graphs and check the results."}));
+  EXPECT_TRUE(page->outcome->isVisible());
+  EXPECT_TRUE(gLog.getData().contains("Simulation Successful!"));
   EXPECT_EQ(page->progress->value(), 1000);
   EXPECT_EQ(page->timeLabel->text(), "Results available till: 0.010000 s");
   EXPECT_TRUE(page->logs.at(1)->toPlainText().contains("OUTPUT 10 AT TIME (S)  1.000E-02"));
@@ -101,11 +109,19 @@ TEST_F(RunPage, SuccessfulRunShowsOutputProgressAndOutcome) {
 TEST_F(RunPage, FailedRunSaysSoAndEmptiesTheBar) {
   modes("abnormal", "flame");
   Answerer answers;
+  Outcomes outcomes(page);
+  // The box as the user sees it, at device pixel ratios 1 and 2.
+  testanswers::whenShown<QMessageBox>(page, [](QMessageBox* box) {
+    apppictures::save(box, "failure_box.png");
+    apppictures::saveScaled(box, "failure_box@2x.png");
+  });
   page->startBtn->click();
   ASSERT_TRUE(finished());
+  // The box names the program that failed and where its reason stands; the page keeps saying it.
   EXPECT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
-  EXPECT_EQ(answers.infos,
-            QStringList({"Please check Settings and refer to the TavInp and TavRun console output."}));
+  const QString why = "TavInp ended abnormally: the reason stands at the end of its console";
+  EXPECT_EQ(answers.infos, QStringList({why + " on the Terminal page."}));
+  EXPECT_EQ(outcomes.texts, QStringList({"Simulation Failed! " + why + " below."}));
   EXPECT_EQ(page->progress->value(), 0);
   EXPECT_TRUE(page->logs.at(0)->toPlainText().contains("ABNORMAL END"));
   EXPECT_TRUE(page->logs.at(1)->toPlainText().isEmpty());
@@ -116,9 +132,9 @@ TEST_F(RunPage, FailedRunSaysSoAndEmptiesTheBar) {
 TEST_F(RunPage, FailedProgramShowsTheEndOfItsConsole) {
   modes("silent", "congrats");
   {
-    Answerer answers;
+    Outcomes outcomes(page);
     page->startBtn->click();
-    ASSERT_TRUE(answers.waitBoxes(1));
+    ASSERT_TRUE(outcomes.wait(1));
     ASSERT_TRUE(finished());
   }
   tabs()->setCurrentIndex(1);  // the solver's console, as after the good run
@@ -170,9 +186,27 @@ TEST_F(RunPage, RefusedRunShowsItsReasonInTheConsole) {
   EXPECT_FALSE(QFile::exists("pre.ran"));
 }
 
+// Another project shows nothing of the run before it: no outcome, empty consoles.
+TEST_F(RunPage, AnotherProjectShowsNothingOfTheEarlierRun) {
+  modes("abnormal", "flame");
+  Answerer answers;
+  page->startBtn->click();
+  ASSERT_TRUE(finished());
+  ASSERT_TRUE(page->outcome->text().startsWith("Simulation Failed!"));
+  ASSERT_FALSE(page->logs.at(0)->toPlainText().isEmpty());
+  Scheme other(&o);
+  other.setName("T", "Other");
+  project->newProject(&other);
+  EXPECT_TRUE(page->outcome->text().isEmpty());
+  EXPECT_TRUE(page->logs.at(0)->toPlainText().isEmpty());
+  EXPECT_TRUE(project->refusal.isEmpty());
+  EXPECT_FALSE(project->wasSimulationSuccessful());
+}
+
 TEST_F(RunPage, StoppedRunShowsNoBox) {
   modes("silent", "wait");
   Answerer answers;
+  Outcomes outcomes(page);
   page->startBtn->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists("ready"); }, kWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->stopBtn->isEnabled(); }, kWaitMs));
@@ -180,6 +214,7 @@ TEST_F(RunPage, StoppedRunShowsNoBox) {
   ASSERT_TRUE(finished());
   QCoreApplication::processEvents();  // the end of the stopped program, posted during the stop
   EXPECT_TRUE(answers.texts.isEmpty());
+  EXPECT_EQ(outcomes.texts, QStringList({"Run stopped."}));
   EXPECT_EQ(page->progress->value(), 0);
   EXPECT_TRUE(page->logs.at(1)->toPlainText().contains("waiting"));
 }
@@ -193,11 +228,11 @@ TEST_F(RunPage, RunWithoutDurationShowsABusyBarThenAFullOne) {
   };
   clearTe(project->nodes);
   modes("silent", "flame-paced");
-  Answerer answers;
+  Outcomes outcomes(page);
   page->startBtn->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->maximum() == 0; }, kWaitMs));
   ASSERT_TRUE(writeAll("release", ""));
-  ASSERT_TRUE(answers.waitBoxes(1));
+  ASSERT_TRUE(outcomes.wait(1));
   ASSERT_TRUE(finished());
   EXPECT_EQ(page->progress->maximum(), 1000);
   EXPECT_EQ(page->progress->value(), 1000);
@@ -205,7 +240,7 @@ TEST_F(RunPage, RunWithoutDurationShowsABusyBarThenAFullOne) {
 
 TEST_F(RunPage, ProfileBoxFollowsTheStoredProfiles) {
   modes("silent", "flame");
-  Answerer answers;
+  Outcomes outcomes(page);
   page->startBtn->click();
   ASSERT_TRUE(finished());
   ASSERT_EQ(project->addProfile("at 3 ms", 2), 0);
@@ -222,7 +257,7 @@ TEST_F(RunPage, ProfileBoxFollowsTheStoredProfiles) {
   page->startBtn->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Running; }, kWaitMs));
   ASSERT_TRUE(finished());
-  EXPECT_EQ(answers.texts.size(), 2);
+  EXPECT_EQ(outcomes.texts.size(), 2);
   const QByteArray saw = readAll("solver-saw.fort3");
   EXPECT_TRUE(saw.contains(project->getProfile(1)->block.toUtf8()));
   EXPECT_TRUE(saw.contains("> TIME (S)  0.000E+00")) << saw.left(300).constData();

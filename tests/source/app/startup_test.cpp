@@ -67,7 +67,7 @@ TEST_F(StartUp, WithSchemesFileShowsTheWindowAndEndsNormally) {
   const QStringList lines = log();
   ASSERT_GE(lines.size(), 3);
   EXPECT_EQ(lines.at(1), "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
-  EXPECT_EQ(lines.filter("Absolute temporary project path:").size(), 1);
+  EXPECT_TRUE(lines.filter("working folder").isEmpty()) << "no working folder before a run needs one";
   EXPECT_EQ(lines.last(), "INF\tTavlen GUI terminated normally.");
   QSettings store(kSettings, QSettings::IniFormat);
   EXPECT_TRUE(store.contains("MainWindow/Geometry"));

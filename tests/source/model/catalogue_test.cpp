@@ -1,6 +1,8 @@
 // The shipped option catalogue.
 #include <gtest/gtest.h>
 
+#include "physchem/runfile.hpp"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -152,7 +154,6 @@ TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
       {"BCL_P", "0.0", "Must be greater than 0"},
       {"BCL_v", "-1.9", ""},
       {"BCL_PHI", "-3", ""},
-      {"IMPULS", "anything", ""},  // a menu, not a field
   };
   for (const Case& c : cases) {
     const OOption* opt = o.getOption(c.option);
@@ -167,6 +168,50 @@ TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
   for (const OGroup& g : o.groups)
     for (const OOption& opt : g.options)
       EXPECT_EQ(opt.valueProblem(opt.defaultValue), "") << opt.name.toStdString();
+}
+
+// A menu of an option word of the programs' table of allowed values takes one of its choices (a
+// number as the same number) or any value the table allows, and nothing else.
+TEST_F(ShippedCatalogue, MenuValuesAreCheckedAgainstTheProgramsTable) {
+  const struct {
+    const char* option;
+    const char* value;
+    const char* problem;
+  } cases[] = {
+      {"PCON", "1", ""},
+      {"PCON", "-1", "\"-1\" is none of its choices; the programs take 0 to 3"},
+      {"REDUCED", "7", "\"7\" is none of its choices; the programs take 0 to 2"},
+      {"IMPULS", "x", "\"x\" is none of its choices; the programs take -5 or more"},
+      {"IMPULS", "-6", "\"-6\" is none of its choices; the programs take -5 or more"},
+      {"IMPULS", "-1", ""},
+      {"IMPULS", "7", ""},  // taken as 2 by the solver
+      {"EXTRA", "9", ""},
+      {"EXTRA", "5", "\"5\" is none of its choices; the programs take -1 to 2 or 9"},
+      {"REFI", "1.5", "\"1.5\" is none of its choices; the programs take 0 to 999"},
+      {"GE", "0", ""},  // the default, the number of the choice "0.0E00"
+      {"GE", "2.", ""},
+      {"GE", "3", ""},      // no word of the table: the programs take values a menu does not list
+      {"INNERB", "1", ""},  // as the droplet's scheme has it
+      {"PCON", "off", ""},
+  };
+  for (const auto& c : cases) {
+    const OOption* opt = o.getOption(c.option);
+    ASSERT_NE(opt, nullptr) << c.option;
+    EXPECT_EQ(opt->valueProblem(c.value), c.problem) << c.option << " " << c.value;
+  }
+  // Every word of the table is set by a menu of the catalogue, and each of its choices is one the
+  // table allows.
+  for (const pub::OptionValues& v : pub::option_values()) {
+    const OOption* menu = nullptr;
+    for (const OGroup& g : o.groups)
+      for (const OOption& opt : g.options)
+        if (optionWord(opt.name) == v.word) menu = &opt;
+    ASSERT_NE(menu, nullptr) << "word " << v.word;
+    EXPECT_EQ(menu->type, 1) << menu->name.toStdString();
+    for (const OValue& choice : menu->values)
+      EXPECT_TRUE(pub::option_allowed(v.word, choice.value.toInt())) << menu->name.toStdString() << " "
+                                                                       << choice.value.toStdString();
+  }
 }
 
 // Texts a user reads, spelt right; the options' names and values stay as the programs know them.

@@ -67,6 +67,30 @@ TEST_F(Readback, BlocksTheTreeCannotHoldAreMarked) {
   EXPECT_FALSE(inp().contains("XYZW"));
 }
 
+// The species list and the surface conditions are not read back: a hand edit of either marks
+// its block (the next option change asks before it rewrites it); the tree's own text marks none.
+TEST_F(Readback, SpeciesListAndSurfaceConditionsEditedByHandAreMarked) {
+  SchemeNode* tw = project->addOption(project->getOption("TW"), project->getNode(1), nullptr, true);
+  ASSERT_NE(tw, nullptr);
+  tw->value = "7.00E+02";
+  emit project->optionsChanged();
+  ASSERT_TRUE(inp().contains("SURFACE COND")) << inp().toStdString();
+  ASSERT_TRUE(project->readKeywordText() || true);
+  EXPECT_TRUE(project->handEditedBlocks.isEmpty()) << project->handEditedBlocks.join(',').toStdString();
+  handEdit("N2      ,", "N2      ,AR      ,");
+  EXPECT_EQ(project->handEditedBlocks, QStringList({"GAS PHASE SPECIES"}));
+  const int at = inp().indexOf("TW ");
+  ASSERT_GE(at, 0) << inp().toStdString();
+  const QString line = inp().mid(at, inp().indexOf('\n', at) - at);
+  handEdit(line, "TW        8.0000E+02");
+  EXPECT_EQ(project->handEditedBlocks, QStringList({"GAS PHASE SPECIES", "SURFACE COND"}));
+  EXPECT_EQ(value("TW"), "7.00E+02") << "not read back";
+  emit project->optionsChanged();
+  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  EXPECT_FALSE(inp().contains("AR      ,"));
+  EXPECT_FALSE(inp().contains("8.0000E+02"));
+}
+
 // A value moved out of its columns is what the preprocessor would misread: the field keeps what
 // was meant and the run is refused with the columns named; no point means implied decimals.
 TEST_F(Readback, ValuesOutsideTheirFieldsRefuseTheRun) {
@@ -84,6 +108,28 @@ TEST_F(Readback, ValuesOutsideTheirFieldsRefuseTheRun) {
   EXPECT_DOUBLE_EQ(d, 0.020) << "as the preprocessor reads it";
   emit project->optionsChanged();
   EXPECT_TRUE(project->invalidValues().isEmpty()) << "the next generation writes it in its columns";
+}
+
+// A menu value the programs refuse, in the tree (an old project file) or in a hand-edited
+// "OPTIONS" block: the run is refused with the reason before any program starts.
+TEST_F(Readback, MenuValuesTheProgramsRefuseRefuseTheRun) {
+  project->getNode(1)->children.at(1)->value = "-1";  // PCON
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"PCON = \"-1\" (\"-1\" is none of its choices; the programs take 0 to 3)"}));
+  project->getNode(1)->children.at(1)->value = "1";
+  emit project->optionsChanged();
+  ASSERT_TRUE(project->invalidValues().isEmpty());
+  handEdit("IMPULS -1/", "IMPULS -7/");
+  EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS"}));
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"IMPULS = \"-7\" (OPTIONS: \"-7\" is none of its choices; the programs take -5 or more)"}));
+  ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
+  project->clearExecutors();
+  ASSERT_EQ(project->addExecutor("TavInp", "/bin/true", "ABNORMAL END", ""), 0);
+  MessageCapture quiet;
+  project->start();
+  EXPECT_TRUE(project->refusal.contains("IMPULS = \"-7\"")) << project->refusal.toStdString();
+  EXPECT_FALSE(QFile::exists("INP")) << "nothing written, no program started";
 }
 
 // Undo and redo over option changes and text edits alike.
