@@ -42,6 +42,13 @@ CounterflowRefusal counterflow_refusal(const int* iopt, double tleft, double tri
     return {word("Fix", fix) + " with v_outer 1",
             "the flame position and the two velocities would each fix J (the continuity of the last face is dropped)",
             std::string(kVelocityForm) + " without Fix, or Fix without v_outer (J holds the flame in place)"};
+  // The fitted terms take one weight of a point for both its faces, which turns over with the
+  // point's velocity; J moving to the outer velocity moves the stagnation plane over points.
+  if (nozzle && vo == 1 && o(option::kConvect) == 1)
+    return {"Convec 1 with " + word("v_inner", vi) + " and v_outer 1",
+            "the fitted convection terms lose the velocity of a point that the stagnation plane crosses while J "
+            "moves to the outer velocity",
+            std::string(kVelocityForm) + " with Convec 0, or Convec 1 with " + kJForm};
   if (fix != 0 && jo == 2)
     return {word("Fix", fix) + " with J_outer 2", "J cannot oscillate and hold the flame in place at once",
             "J_outer 2 without Fix"};

@@ -33,7 +33,8 @@ TEST(CounterflowRefusal, CombinationsTable) {
     const char* given;  // "" when the combination runs
   };
   const int nozzle = option::kInnerBou, vi = option::kVInner, vo = option::kVOuter, gi = option::kGInner,
-            go = option::kGOuter, ji = option::kJInner, jo = option::kJOuter, fix = option::kFix;
+            go = option::kGOuter, ji = option::kJInner, jo = option::kJOuter, fix = option::kFix,
+            fitted = option::kConvect;
   const std::vector<Case> cases = {
       // Forms that run.
       {"J given", {{nozzle, 1}, {vi, 1}, {jo, 1}}, 300.0, ""},
@@ -45,6 +46,8 @@ TEST(CounterflowRefusal, CombinationsTable) {
       {"plug flow from both nozzles", {{nozzle, 1}, {vi, 1}, {vo, 1}, {gi, 1}, {go, 1}}, 300.0, ""},
       {"symmetry plane, J given", {{jo, 1}}, 300.0, ""},
       {"symmetry plane, outer velocity", {{vo, 1}}, 300.0, ""},
+      {"symmetry plane, outer velocity, fitted convection", {{vo, 1}, {fitted, 1}}, 300.0, ""},
+      {"J given, fitted convection", {{nozzle, 1}, {vi, 1}, {jo, 1}, {fitted, 1}}, 300.0, ""},
       {"flame held by a species", {{nozzle, 1}, {vi, 1}, {fix, 1}}, 300.0, ""},
       {"flame held by the temperature of a hot stream", {{nozzle, 1}, {vi, 1}, {fix, -1}}, 1000.0, ""},
       // Refused.
@@ -61,6 +64,12 @@ TEST(CounterflowRefusal, CombinationsTable) {
        "Fix 1 with v_outer 1"},
       {"flame position and oscillating J", {{nozzle, 1}, {vi, 1}, {jo, 2}, {fix, 1}}, 300.0,
        "Fix 1 with J_outer 2"},
+      {"both velocities, fitted convection", {{nozzle, 1}, {vi, 1}, {vo, 1}, {fitted, 1}}, 300.0,
+       "Convec 1 with v_inner 1 and v_outer 1"},
+      {"plug flow from both nozzles, fitted convection", {{nozzle, 1}, {vi, 1}, {vo, 1}, {gi, 1}, {go, 1}, {fitted, 1}},
+       300.0, "Convec 1 with v_inner 1 and v_outer 1"},
+      {"oscillating inflow and the outer velocity, fitted convection", {{nozzle, 1}, {vi, 2}, {vo, 1}, {fitted, 1}},
+       300.0, "Convec 1 with v_inner 2 and v_outer 1"},
       {"temperature mark between streams of one temperature", {{nozzle, 1}, {vi, 1}, {fix, -1}}, 300.0,
        "Fix -1 with both streams at one temperature"},
   };

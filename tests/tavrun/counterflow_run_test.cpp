@@ -171,6 +171,11 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
        Case::kVelocity},
       {"outer velocity and J", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"J_out", 1}}), inflow,
        {"-4.4", phi}, "2.0E-3", "v_outer 1 with J_outer 1", Case::kAny},
+      // The fitted terms with J following the outer velocity: the stagnation plane moves over points.
+      {"both velocities, fitted convection", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"Convec", 1}}), inflow,
+       air_velocity, "2.0E-2", "Convec 1 with v_inner 1 and v_outer 1", Case::kAny},
+      {"outer velocity at a symmetry plane, fitted convection", with({{"v_out", 1}, {"Convec", 1}}), {},
+       air_velocity, "2.0E-2", "", Case::kVelocity},
       {"inner mass flux and J", with({{"InnerB", 1}, {"v_in", 1}, {"J_in", 1}, {"J_out", 1}}), inflow, air,
        "2.0E-3", "v_inner 1 with J_inner 1", Case::kAny},
       {"inner J", with({{"InnerB", 1}, {"J_in", 1}, {"v_out", 1}}), {"", phi}, air_velocity, "2.0E-3", "J_inner 1",
