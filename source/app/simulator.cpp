@@ -111,7 +111,7 @@ QString Simulator::successText() {
 
 void Simulator::_tellOutcome(const QString& text) {
   outcome->setText(text);
-  qInfo().noquote() << text;
+  qDebug().noquote() << text;
 }
 
 void Simulator::onPrjStatusChange() {

@@ -256,7 +256,6 @@ void logOutput(QtMsgType type, const QMessageLogContext& context, const QString&
   const QString text = message + QLatin1Char('\n');
   switch (type) {
     case QtDebugMsg:
-    case QtInfoMsg:
       gLog.addInfo(text);
       break;
     case QtWarningMsg:

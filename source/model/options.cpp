@@ -38,7 +38,8 @@ struct OptionWord {
 const OptionWord kOptionWords[] = {
     {"PCON", pub::option::kPConst},  {"IMPULS", pub::option::kImpulse},   {"REDUCED", pub::option::kReduced},
     {"FUSO", pub::option::kFuSoret}, {"EXTRA", pub::option::kExtrap},     {"SOLID", pub::option::kSolid},
-    {"REFI", pub::option::kREFIGRID}, {"CONVEC", pub::option::kConvect}, {"GRIDKEEP", pub::option::kGridKeep}};
+    {"REFI", pub::option::kREFIGRID}, {"CONVEC", pub::option::kConvect}, {"GRIDKEEP", pub::option::kGridKeep},
+    {"OUTMAX", pub::option::kOutMax}};
 
 // What is wrong with the value of a menu option that sets a word of the programs' table: none of
 // its choices, nor a value the table allows. The menus of other words do not list every value

@@ -46,7 +46,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
        OOption::Option},
       {"SENS", "Computation of Sensitivity Coefficients", "ANALYSE", OOption::Option},
       {"FLOW", "Computation of Chemical Flows", "STOM", OOption::Option},
-      {"OTHER", "Other options", "STORE EXTRA SOLID", OOption::Option},
+      {"OTHER", "Other options", "STORE EXTRA SOLID OUTMAX", OOption::Option},
       {"SCOND", "Surface Conditions",
        "TW SITE EPSW EPSA EPSB TRAD POW RHOZ RHOA RHOB CWIR CATD CATB CATL", OOption::Condition},
       {"OUTPARAMS", "Output parameters", "TE NT NMAX NG RI RO GE", OOption::Condition},
