@@ -33,9 +33,9 @@ void abnormal_end(int status) {
   recio::stop(status);
 }
 
-void fatal(std::string_view message) {
+void fatal(std::string_view message, int status) {
   recio::write_list(units::kListing, std::string(message));
-  abnormal_end();
+  abnormal_end(status);
 }
 
 void refuse_run(int status) {

@@ -19,8 +19,8 @@ void set_last_output(LastOutput f);
 // "('0',3(/,32('+'),' ABNORMAL END ',32('+')))" on the listing; exit `status`.
 [[noreturn]] void abnormal_end(int status = recio::kExitNormal);
 
-// Writes `message` as a free-format line on the listing and ends the run abnormally.
-[[noreturn]] void fatal(std::string_view message);
+// Writes `message` as a free-format line on the listing and ends the run abnormally (exit `status`).
+[[noreturn]] void fatal(std::string_view message, int status = recio::kExitNormal);
 
 // Ends a run that cannot start or go on (input that the checks refuse, a folder in use), after
 // its message: the "ABNORMAL END" record, then exit `status`. No output is written (there is no

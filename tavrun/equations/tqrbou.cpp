@@ -21,7 +21,7 @@ constexpr double kFourPi = 12.566370612;
 
 [[noreturn]] void not_allowed() {
   recio::write_list(units::kListing, "NOT YET ALLOWED");
-  recio::stop();
+  recio::stop(recio::kExitRefused);
 }
 
 // Rate of J (Pa/(m^2 s)) that turns the outer velocity ub towards the one given, uo: the J row of

@@ -63,7 +63,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
     // The state from the manifold table at the point's reduced coordinates.
     if (vardef(locs(Locs::kT)) != 1 || vardef(locs(Locs::kSpecies)) != 0) {
       recio::write_list(units::kListing, " variables not suitable for reduced chemistry ");
-      recio::stop();
+      recio::stop(recio::kExitRefused);
     }
     thread_local std::array<double, MNPDE> yr;
     thread_local std::array<double, MNSPE + 2> wr;

@@ -147,21 +147,21 @@ void check_options(const ResidualSwitches& s) {
     recio::write(units::kListing,
                  "(' internal energy formulation works only for full',' navier-stokes equation in temperature "
                  "formulation',/,' reason: term p*div(v) needed ')");
-    recio::stop();
+    recio::stop(recio::kExitRefused);
   }
   if (boco(Boco::kVi) <= -kNoFlow) {
     recio::write_list(units::kListing, " NOT YET AVAILABLE IFLOW ");
-    recio::stop();
+    recio::stop(recio::kExitRefused);
   }
   if (std::fabs(boco(Boco::kVi)) > kNoFlow &&
       (s.impuls || (binfo(Binfo::kPressure) != 0 && binfo(Binfo::kPressure) != 2))) {
     recio::write_list(units::kListing, " NOT YET ALLOWED ");
-    recio::stop();
+    recio::stop(recio::kExitRefused);
   }
   if (s.tfix && bfix.ifix == locs(Locs::kT)) {
     recio::write_list(units::kListing, " coordinate system cannot be fixed by given",
                       " temperature value for const. temperature");
-    recio::stop();
+    recio::stop(recio::kExitRefused);
   }
 }
 
@@ -270,7 +270,7 @@ void reduced_boundary(int side, int itemp, int ispec, int npde, const double* fb
   auto refuse = [](int number) {
     recio::write_list(units::kListing, " " + std::to_string(number) + " only dirichlet and neumann bc. available for");
     recio::write_list(units::kListing, " reduced mechanism ");
-    recio::stop();
+    recio::stop(recio::kExitRefused);
   };
   const int base = side == 0 ? 0 : 208;
   for (int j = npdeg + 1; j <= npde; ++j) {

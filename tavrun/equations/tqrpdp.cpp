@@ -58,7 +58,7 @@ void tqrpdp(int mode, int npdep, int /*neqp*/, double /*t*/, double* flux, const
             int& ifcn, const int* /*iwork*/, int /*unused*/) {
   if (binfo(Binfo::kEnergy) != 0) {
     recio::write_list(units::kListing, " CALCULATION OF DROPLET ONLY WITH ENTHALPIES ");
-    recio::stop();
+    recio::stop(recio::kExitRefused);
   }
   const int n = ngridp;
   const DropletView Y(y, npdep);

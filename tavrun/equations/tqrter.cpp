@@ -19,7 +19,7 @@ namespace {
 
 [[noreturn]] void source_error() {
   recio::write(units::kListing, "(3(' ++++++      ERROR IN -TQRSOU-      ++++++',/))");
-  recio::stop();
+  recio::stop(recio::kExitRefused);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ constexpr int kNcmax = 10;
   recio::write(units::kListing, std::string("(1H1,5X,'") + count + " =',I3,'  >  " + limit + " =',I3,'  IN -TQRCRE-')",
                value, cap);
   for (int k = 0; k < 3; ++k) recio::write(units::kListing, banner);
-  recio::stop();
+  recio::stop(recio::kExitRefused);
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ void droplet_rows(int nspec, int ngridp, int ldp, const double* y, double rgas, 
         recio::write_list(kList, "Gnuplot outp for droplet only works for single droplet species");
         recio::write_list(kList);
         recio::write_list(kList, std::string(62, '*'));
-        recio::stop();
+        recio::stop(recio::kExitRefused);
       }
       wd[static_cast<std::size_t>(i - 1)] = s != 0 ? v[locsp(Locsp::kSpecies) + s - 2] : 0.0;
     }

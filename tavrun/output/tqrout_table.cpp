@@ -80,7 +80,7 @@ void refuse_wide(const char* table, int cells) {
   recio::write(units::kListing, "(1X,'OUTPUT ERROR: A ROW OF ',A,' NEEDS',I6,' COLUMNS OF',I3,' CHARACTERS,')", table, cells, kCell);
   recio::write(units::kListing, "(1X,'BUT ITS RECORD OF',I5,' CHARACTERS HOLDS AT MOST',I4,' COLUMNS')", kRecordLength, kMaxCells);
   recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
-  recio::stop();
+  recio::stop(recio::kExitRefused);
 }
 
 std::vector<std::string> result_columns(int nspec, int nelem, bool counterflow) {

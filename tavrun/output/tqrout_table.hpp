@@ -47,8 +47,8 @@ int result_cells(int nspec, int nelem, bool counterflow);
 recio::OutList result_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of,
                           bool counterflow, const std::vector<double>& z1, const std::vector<double>& zn);
 
-// Ends the run with a message and the abnormal-end lines: a row of `cells` values does not
-// fit the record of `table`.
+// Ends the run with a message and the abnormal-end lines, exit status 3: a row of `cells`
+// values does not fit the record of `table`.
 void refuse_wide(const char* table, int cells);
 
 // The heading of "fort.87" (cells of 17 characters), and its writer.

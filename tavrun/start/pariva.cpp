@@ -25,7 +25,7 @@ constexpr int kVelocity = Bocop::kV + 1;
 
 [[noreturn]] void stop_pariva() {
   for (int k = 0; k < 3; ++k) recio::write(units::kListing, "(1H0,'++++++      ERROR IN -PARIVA-      ++++++')");
-  recio::stop();
+  recio::stop(recio::kExitRefused);
 }
 
 }  // namespace

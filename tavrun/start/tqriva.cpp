@@ -110,7 +110,7 @@ double weight(double r, double ri, double ro, double rm0) {
 
 void start_failed() {
   for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H0,'++++++      ERROR IN -TQRINI-      ++++++')");
-  recio::stop();
+  recio::stop(recio::kExitRefused);
 }
 
 void check_start_counts(int ngrin, int nspec) {

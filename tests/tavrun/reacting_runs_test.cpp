@@ -3,6 +3,8 @@
 // with the wall energy balance, photolysis by the light source and a global wall reaction.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -99,9 +101,11 @@ class ReactingRun : public testsupport::InTempDir {
     for (const auto& f : files) fs::copy_file(from / f, dir() / f, fs::copy_options::overwrite_existing);
   }
   // The README's steps: the preprocessor, then the solver, in the folder holding the files.
-  std::string run() {
+  // `status`: the solver's exit status expected (3 when it refuses the run).
+  std::string run(int status = 0) {
     EXPECT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
-    EXPECT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
+    const int rc = std::system((kTavrun + " > tavrun.out").c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == status) << rc;
     return testsupport::slurp("tavrun.out");
   }
 };
@@ -160,7 +164,7 @@ TEST_F(ReactingRun, HeatedWireFollowsTheWallEnergyBalance) {
   inp = set_line(inp, "CWIR", "CWIR      7.E5");
   inp = set_line(inp, "TE  ", "TE         0.02");
   testsupport::spit("INP", inp);
-  std::string plane = run();
+  std::string plane = run(3);
   EXPECT_EQ(plane.find(kNormalEnd), std::string::npos);
   EXPECT_NE(plane.find(" THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00\n"),
             std::string::npos)

@@ -243,11 +243,11 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
     if (outer) {
       EXPECT_EXIT(tqrobo(npde, tnow, fbou.data(), tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb,
                          vx1, vyb, vy1, vzb, vz1, 10.0, xmb, dpsi),
-                  ::testing::ExitedWithCode(0), "");
+                  ::testing::ExitedWithCode(recio::kExitRefused), "");
     } else {
       EXPECT_EXIT(tqribo(npde, tnow, fbou.data(), 0, tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb,
                          vx1, vyb, vy1, vzb, vz1, stef, 1.0e3, 2.0e5, 10.0, xmb, dpsi),
-                  ::testing::ExitedWithCode(0), "");
+                  ::testing::ExitedWithCode(recio::kExitRefused), "");
     }
     recio::close(units::kListing);
     EXPECT_EQ(testsupport::slurp("listing.txt"), " NOT YET ALLOWED\n");
@@ -412,7 +412,7 @@ TEST_F(Boundary, MethaneInflowWithoutMethaneIsRefused) {
     SCOPED_TRACE(c.text);
     const int npde = layout(c.flow, 0);
     recio::open(units::kListing, "listing.txt");
-    EXPECT_EXIT(surface(c.item, c.ispe, true, npde), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(surface(c.item, c.ispe, true, npde), ::testing::ExitedWithCode(recio::kExitRefused), "");
     recio::close(units::kListing);
     const std::string out = testsupport::slurp("listing.txt");
     EXPECT_NE(out.find(c.text + "\n"), std::string::npos) << out;

@@ -295,6 +295,22 @@ TEST_F(Droplet, InteriorRowsAgainstHandValues) {
   EXPECT_NEAR(meshp(Meshp::kRho + 3), 1067.0 - 0.94 * 330.0, 1e-9);
 }
 
+// The droplet rows are written for enthalpies: a run in another energy form is refused.
+TEST_F(Droplet, OtherEnergyFormsAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  setup({kMethanol}, {kMf});
+  start(3);
+  recio::close(units::kListing);
+  binfo(Binfo::kEnergy) = 1;
+  EXPECT_EXIT(
+      {
+        recio::open(units::kListing, "listing.txt");
+        rows(0);
+      },
+      ::testing::ExitedWithCode(recio::kExitRefused), "");
+  EXPECT_EQ(testsupport::slurp("listing.txt"), "  CALCULATION OF DROPLET ONLY WITH ENTHALPIES \n");
+}
+
 // One liquid species: the surface state for the gas side and the surface rows.
 TEST_F(Droplet, SurfaceRowsOfAOneSpeciesDroplet) {
   setup({kMethanol}, {kMf});
@@ -466,7 +482,7 @@ TEST_F(Droplet, StartRefusals) {
     recio::open(units::kListing, "listing.txt");
     std::vector<double> v(static_cast<std::size_t>(npdep * MNGRIP + 100)), d(v.size());
     int n = 0;
-    EXPECT_EXIT(pariva(c.ngridp, c.nspecp, npdep, n, v.data(), d.data()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(pariva(c.ngridp, c.nspecp, npdep, n, v.data(), d.data()), ::testing::ExitedWithCode(recio::kExitRefused), "");
     recio::close(units::kListing);
     const std::string l = testsupport::slurp("listing.txt");
     EXPECT_NE(l.find(c.message + banner + banner + banner), std::string::npos) << l;

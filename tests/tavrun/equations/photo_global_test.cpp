@@ -98,7 +98,7 @@ TEST_F(RateTables, TenPhotochemicalReactionsAcceptedElevenRefused) {
   GTEST_FLAG_SET(death_test_style, "fast");
   bnphot = 11;
   recio::open(units::kListing, "listing.txt");
-  EXPECT_EXIT(photo(1.0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(photo(1.0), ::testing::ExitedWithCode(recio::kExitRefused), "");
   recio::close(units::kListing);
   EXPECT_EQ(testsupport::slurp("listing.txt"),
             "1     NPHOT = 11  >  NCMAX = 10  IN -TQRCRE-\n"
@@ -201,7 +201,7 @@ TEST_F(RateTables, TenGlobalReactionsAcceptedElevenRefused) {
   GTEST_FLAG_SET(death_test_style, "fast");
   bnbrut = 11;
   recio::open(units::kListing, "listing.txt");
-  EXPECT_EXIT(tqrcre(4, 0.0, conc.data(), 1000.0, 1.0e5, wr.data(), iflag), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(tqrcre(4, 0.0, conc.data(), 1000.0, 1.0e5, wr.data(), iflag), ::testing::ExitedWithCode(recio::kExitRefused), "");
   recio::close(units::kListing);
   EXPECT_EQ(testsupport::slurp("listing.txt"),
             "1     NBRUT = 11  >  NCMAX = 10  IN -TQRCRE-\n"

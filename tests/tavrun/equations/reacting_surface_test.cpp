@@ -474,7 +474,7 @@ TEST_F(ReactingSurface, StartRefusesWhatTheSurfaceCannotEvaluate) {
     const int nspec = static_cast<int>(c.species.size());
     std::remove("listing.txt");
     recio::open(units::kListing, "listing.txt");
-    EXPECT_EXIT(check_surface_options(nspec), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(check_surface_options(nspec), ::testing::ExitedWithCode(recio::kExitRefused), "");
     recio::close(units::kListing);
     const std::string out = testsupport::slurp("listing.txt");
     EXPECT_NE(out.find(c.text + "\n"), std::string::npos) << out;

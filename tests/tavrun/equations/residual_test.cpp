@@ -743,7 +743,7 @@ TEST_F(Residual, ContradictoryOptionsStop) {
       psi(j) = 1.0e-5 * j;
     }
     recio::open(units::kListing, "listing.txt");
-    EXPECT_EXIT(residual(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(residual(), ::testing::ExitedWithCode(recio::kExitRefused), "");
     recio::close(units::kListing);
     EXPECT_EQ(testsupport::slurp("listing.txt"), c.text);
   }

@@ -137,11 +137,11 @@ TEST_F(Source, UnavailableShapesStop) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::string banner = "(3(' ++++++      ERROR IN -TQRSOU-      ++++++',/))";
   int shape = 9;
-  EXPECT_EXIT(place(shape, 1, 1.0, 2e-3, 1.0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(place(shape, 1, 1.0, 2e-3, 1.0), ::testing::ExitedWithCode(recio::kExitRefused), "");
   EXPECT_EQ(testsupport::slurp("listing.txt"),
             "    TWO IGNITIONS FOR CYLINDER OR SPHERE NOT AVAILABLE \n" + recio::fmt(banner) + "\n");
   shape = 7;
-  EXPECT_EXIT(place(shape, 0, 1.0, 2e-3, 1.0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(place(shape, 0, 1.0, 2e-3, 1.0), ::testing::ExitedWithCode(recio::kExitRefused), "");
   EXPECT_EQ(testsupport::slurp("listing.txt"),
             "0      THIS KIND OF ARTIFICIAL SOURCE IS NOT YET AVAILABLE\n" + recio::fmt(banner) + "\n");
 }

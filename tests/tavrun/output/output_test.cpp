@@ -458,7 +458,7 @@ TEST_F(Output, DropletRowsNeedASingleDropletSpecies) {
   Case c = setup(pub::flow::kDroplet, 0, 0, 0, 3);
   parin.species(3) = 1;
   int nout = 0, toggle = 0;
-  EXPECT_EXIT(call_output(c, 0.25, nout, toggle, 1), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(call_output(c, 0.25, nout, toggle, 1), ::testing::ExitedWithCode(recio::kExitRefused), "");
   auto l = lines("listing.txt");
   const std::vector<std::string> tail = {"",
                                          " " + std::string(62, '*'),
@@ -565,7 +565,7 @@ TEST_F(WideTable, WiderTableIsRefused) {
   int npde = 0;
   auto g = wide(79, npde);
   EXPECT_EXIT(tqroul(npde, 79, kNgrid, 0.5, 0, g.data(), g.data(), g.data(), g.data(), 0, 0, 0, 1, g.data(), 1),
-              ::testing::ExitedWithCode(0), "");
+              ::testing::ExitedWithCode(recio::kExitRefused), "");
   auto l = trimmed_lines("listing.txt");
   const std::vector<std::string> expect = {
       " OUTPUT ERROR: A ROW OF THE RESULT TABLE fort.87 NEEDS   170 COLUMNS OF 17 CHARACTERS,",

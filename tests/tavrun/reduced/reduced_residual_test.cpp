@@ -132,11 +132,34 @@ TEST_F(ReducedResidual, OnlyFixedValuesAndZeroGradientsAtTheBoundaries) {
           recio::open(units::kListing, "listing.txt");
           residual();
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(recio::kExitRefused), "");
     const std::string out = testsupport::slurp("listing.txt");
     EXPECT_NE(out.find(std::string(c.number) + " only dirichlet and neumann bc. available for\n  reduced mechanism"),
               std::string::npos)
         << out;
+  }
+}
+
+// The table gives enthalpy and mass fractions: other kinds of the energy or species variables
+// are refused.
+TEST_F(ReducedResidual, OtherVariableKindsAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    int slot, kind;
+  } cases[] = {{Locs::kT, 0}, {Locs::kSpecies, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    setup(5, 0.3);
+    tavrun::vardef(locs(c.slot)) = c.kind;
+    std::remove("listing.txt");
+    EXPECT_EXIT(
+        {
+          recio::open(units::kListing, "listing.txt");
+          residual();
+        },
+        ::testing::ExitedWithCode(recio::kExitRefused), "");
+    EXPECT_NE(testsupport::slurp("listing.txt").find("  variables not suitable for reduced chemistry \n"),
+              std::string::npos);
   }
 }
 

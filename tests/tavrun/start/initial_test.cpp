@@ -170,7 +170,7 @@ TEST_F(InitialProfile, ChecksStopWithTheFramedMessage) {
           nspec = c.nspec;
           build(c.ngrin);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(recio::kExitRefused), "");
     EXPECT_EQ(testsupport::slurp("listing.txt"), c.message + framed);
   }
 }
