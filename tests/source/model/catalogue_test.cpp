@@ -76,7 +76,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
     }
     EXPECT_EQ(names.join(' '), expected[g].entries);
   }
-  EXPECT_EQ(options, 34);
+  EXPECT_EQ(options, 35);
   EXPECT_EQ(conditions, 43);
 }
 
