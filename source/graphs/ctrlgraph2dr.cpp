@@ -74,8 +74,12 @@ double CtrlGraph2dr::flamePosition() {
 void CtrlGraph2dr::followFlame() {
   if (positionChosen) return;
   position = flamePosition();
-  const QSignalBlocker quiet(rInput);
-  rInput->setValue(position);
+  {
+    const QSignalBlocker quiet(rInput);
+    rInput->setValue(position);
+  }
+  // The input may snap the value to its slider's step: plot where the input says.
+  position = rInput->value;
 }
 
 void CtrlGraph2dr::getDataFor(int field, double r, QVector<float>& out) {
