@@ -42,8 +42,9 @@ void fail_number(int necho, const char* what, int value, int reaction, int& ierr
   ierr = 4;
 }
 
-// Pi of the sticking-coefficient conversion.
-constexpr double kPi = 3.141593;
+// pi rounded to six decimals, as the sticking-coefficient conversion has always used it; kept
+// instead of kPi (constants.hpp) so that the surface rates give the values they gave.
+constexpr double kPi6 = 3.141593;
 
 }  // namespace
 
@@ -140,7 +141,7 @@ void calsme(int nsr, int ngs, const double* xmol, int nss, double t, double site
       ki *= cc[s - 1];
       if (s > ngs && s <= ns) ++m;
     }
-    if (stick[i] != 0) ki = ki * std::sqrt(0.5 * rgas / (kPi * xmol[stick[i] - 1])) / std::pow(site, m);
+    if (stick[i] != 0) ki = ki * std::sqrt(0.5 * rgas / (kPi6 * xmol[stick[i] - 1])) / std::pow(site, m);
     k[i] = ki;
   }
   for (int q = 0; q < nmult; ++q) k[imult[q] - 1] *= fmult[q];

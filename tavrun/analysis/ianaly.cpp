@@ -166,7 +166,10 @@ void anare1(int mode, int n, int ns, double thr, pub::ChemRhs fcn, const double*
   calpha = c;
   // A quotient rounded beyond +-1 is taken as +-1.
   alpha = std::acos(std::isnan(c) ? c : std::clamp(c, -1.0, 1.0));
-  alpha2 = alpha * 180.0 / static_cast<double>(3.1415927f);
+  // pi as the single-precision 3.1415927 widened to double (a little above pi): kept instead of
+  // pub::kPi so that the angle in degrees keeps its values (90 degrees reads a little below 90).
+  constexpr double kPiSingle = static_cast<double>(3.1415927f);
+  alpha2 = alpha * 180.0 / kPiSingle;
 }
 
 void mander(int n, int ns, int ldvl, const double* vl, int ldvr, const double* vr, const double* f0, double* y,

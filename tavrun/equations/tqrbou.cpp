@@ -15,9 +15,12 @@ namespace tavrun {
 
 namespace {
 
-constexpr double kPi = 3.141592653;
-constexpr double kTwoPi = 6.283185306;
-constexpr double kFourPi = 12.566370612;
+// pi, 2 pi and 4 pi cut after the ninth decimal, as the boundary rows have always used them (the
+// pressure oscillation, the oscillating inflows and the mass flow through the boundary); kept
+// instead of pub::kPi so that the rows give the results they gave.
+constexpr double kPi9 = 3.141592653;
+constexpr double kTwoPi9 = 6.283185306;
+constexpr double kFourPi9 = 12.566370612;
 
 [[noreturn]] void not_allowed() {
   recio::write_list(units::kListing, "NOT YET ALLOWED");
@@ -59,7 +62,7 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
   } else if (info(Binfo::kPressure) == -3) {
     const double s = gra >= 0.0 ? 1.0 : -1.0;
     pout = boco(Boco::kPo) +
-           balpha(Balpha::kPampl) * (std::sin(kPi * (2.0 * t / std::fabs(gra) + 0.25 * (1.0 - s))) - 0.5 * (1.0 - s));
+           balpha(Balpha::kPampl) * (std::sin(kPi9 * (2.0 * t / std::fabs(gra) + 0.25 * (1.0 - s))) - 0.5 * (1.0 - s));
   }
   const bool closed = info(Binfo::kPressure) > 0;
   const double popen = info(Binfo::kPressure) == -1 ? pb - p1 : pb - pout;
@@ -113,7 +116,7 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
         row(ku, continuity);
         row(kvx, eigenvalue_rate(ub, uo, rhob, rb - boco(Boco::kRi)));
       } else if (info(Binfo::kJOuter) == 2) {
-        row(kvx, vxb - phio * (1.0 + faco * std::sin(kTwoPi * freqo * t)));
+        row(kvx, vxb - phio * (1.0 + faco * std::sin(kTwoPi9 * freqo * t)));
       } else if (!fixed_first) {
         row(kvx, vxb - vx1);
       } else if (info(Binfo::kJOuter) == 1) {
@@ -150,7 +153,7 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
   const double rgas = pub::rgas;
   const double vi = boco(Boco::kVi), omegi = boco(Boco::kOmegI), gi = boco(Boco::kGi), freqi = boco(Boco::kFreqI),
                faci = boco(Boco::kFacI);
-  const double area = alpha == 0 ? 1.0 : (alpha == 1 ? kTwoPi * rb : kFourPi * rb * rb);
+  const double area = alpha == 0 ? 1.0 : (alpha == 1 ? kTwoPi9 * rb : kFourPi9 * rb * rb);
   const double mflow = area * rhob * ub;
   const double state = 1.0 - rhob * rgas * tb / (xmb * pb);
 
@@ -174,7 +177,7 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
     if (info(Binfo::kVInner) == 1) {
       row(ku, (vi + stef) - mflow);
     } else if (info(Binfo::kVInner) == 2) {
-      row(ku, vi + vi * faci * std::sin(kTwoPi * freqi * t) - mflow);
+      row(ku, vi + vi * faci * std::sin(kTwoPi9 * freqi * t) - mflow);
     } else {
       row(ku, u1 - ub);
     }

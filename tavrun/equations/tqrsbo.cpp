@@ -27,7 +27,10 @@ namespace tavrun {
 
 namespace {
 
-constexpr double kTwoPi = 6.2831853306;
+// 2 pi as the oscillating methane inflow has always used it, 6.2831853306: off from the eighth
+// digit on (2 pi = 6.2831853072), kept instead of 2 pub::kPi so that the rows give the results
+// they gave.
+constexpr double kTwoPiInflow = 6.2831853306;
 // Oxygen and nitrogen mass fractions of air (single-precision constants).
 constexpr double kO2Air = static_cast<double>(0.233f);
 constexpr double kN2Air = static_cast<double>(0.767f);
@@ -150,7 +153,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   if (ispe == 4 && info(Binfo::kFlow) == -2) {
     const int ich4 = species_number("CH4", nspec), io2 = species_number("O2", nspec), in2 = species_number("N2", nspec);
     if (ich4 == 0 || io2 == 0 || in2 == 0) refuse_methane_inflow(nspec);
-    const double wch4 = wg[ich4 - 1] * (1.0 + faco * std::sin(kTwoPi * freqo * t));
+    const double wch4 = wg[ich4 - 1] * (1.0 + faco * std::sin(kTwoPiInflow * freqo * t));
     for (int i = 1; i <= nspec; ++i) row(i) = wb[i - 1] - wg[i - 1];
     row(ich4) = wb[ich4 - 1] - wch4;
     row(io2) = wb[io2 - 1] - kO2Air * (1.0 - wch4);

@@ -17,6 +17,10 @@ namespace tavrun {
 
 namespace {
 
+// pi cut after the ninth decimal, as the source shapes and the collision rates have always used
+// it; kept instead of pub::kPi so that they give the results they gave.
+constexpr double kPi9 = 3.141592653;
+
 [[noreturn]] void source_error() {
   recio::write(units::kListing, "(3(' ++++++      ERROR IN -TQRSOU-      ++++++',/))");
   recio::stop(recio::kExitRefused);
@@ -25,7 +29,6 @@ namespace {
 }  // namespace
 
 void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double ro, int iord) {
-  constexpr double pi = 3.141592653;
   constexpr double f43 = 1.3333333333333333;
   laser(Laser::kR0) = ri;
   laser(Laser::kR1) = ro;
@@ -43,12 +46,12 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
   const double d = ro - ri;
   double v = 0.0;
   switch (ishape) {
-    case 1: v = iord == 0 ? 0.94174 * rs : iord == 1 ? pi * rs * rs * 0.9064 : f43 * pi * rs * rs * rs * 0.88891; break;
-    case 2: v = iord == 0 ? 0.9064 * rs : iord == 1 ? pi * rs * rs * 0.88622 : f43 * pi * rs * rs * rs * 0.91906; break;
-    case 3: v = iord == 0 ? 0.5 * std::sqrt(pi) * rs : iord == 1 ? pi * rs * rs : std::pow(pi, 1.5) * rs * rs * rs; break;
-    case 4: v = iord == 0 ? 0.5 * rs : iord == 1 ? pi * rs * rs / 3.0 : pi * rs * rs * rs / 3.0; break;
-    case 5: v = iord == 0 ? rs : iord == 1 ? 2.0 * pi * rs * rs : 8.0 * pi * rs * rs * rs; break;
-    case 6: v = iord == 0 ? d : iord == 1 ? pi * d * d : f43 * pi * d * d * d; break;
+    case 1: v = iord == 0 ? 0.94174 * rs : iord == 1 ? kPi9 * rs * rs * 0.9064 : f43 * kPi9 * rs * rs * rs * 0.88891; break;
+    case 2: v = iord == 0 ? 0.9064 * rs : iord == 1 ? kPi9 * rs * rs * 0.88622 : f43 * kPi9 * rs * rs * rs * 0.91906; break;
+    case 3: v = iord == 0 ? 0.5 * std::sqrt(kPi9) * rs : iord == 1 ? kPi9 * rs * rs : std::pow(kPi9, 1.5) * rs * rs * rs; break;
+    case 4: v = iord == 0 ? 0.5 * rs : iord == 1 ? kPi9 * rs * rs / 3.0 : kPi9 * rs * rs * rs / 3.0; break;
+    case 5: v = iord == 0 ? rs : iord == 1 ? 2.0 * kPi9 * rs * rs : 8.0 * kPi9 * rs * rs * rs; break;
+    case 6: v = iord == 0 ? d : iord == 1 ? kPi9 * d * d : f43 * kPi9 * d * d * d; break;
     case 9: v = 0.94174 * rs; break;
     default:
       recio::write(units::kListing, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
@@ -187,7 +190,6 @@ void tqrcre(int nspec, double /*ctot*/, const double* c, double t, double /*p*/,
     iflag = 0;
     rate_table_error("NSPEC", nspec, "MNSPE", MNSPE, kBanner);
   }
-  constexpr double pi = 3.141592653;
   const bool verbose = btest(Btest::kEcho) != 0;
   std::fill(wr, wr + nspec, 0.0);
   for (int j = 1; j <= bnbrut; ++j) {
@@ -199,7 +201,7 @@ void tqrcre(int nspec, double /*ctot*/, const double* c, double t, double /*p*/,
       // Collision form: the reaction probability times a quarter of the mean molecular speed of
       // the first reactant.
       const double m1 = pub::bxmol.xmol[static_cast<std::size_t>(bnums(j, 1) - 1)];
-      k = babru(j) * 0.25 * std::sqrt(8.0 * pub::rgas / (pi * m1)) * std::pow(t, btbru(j) + 0.5) * arrhenius;
+      k = babru(j) * 0.25 * std::sqrt(8.0 * pub::rgas / (kPi9 * m1)) * std::pow(t, btbru(j) + 0.5) * arrhenius;
       if (verbose) recio::write(units::kListing, "(1X,' K= ',1PE9.2)", k);
     }
     double r = k;

@@ -30,7 +30,9 @@ constexpr int kSurface = units::kTecplotSurface;  // nfisur
 constexpr int kSens = units::kTecplotSens;        // nsenfi
 constexpr int kDroplet = units::kDropletHistory;
 constexpr int kMaxima = units::kTecplotMaxima;
-constexpr double kFourPi = 12.5663708;
+// 4 pi rounded to seven decimals, as the droplet history has always written it; kept instead of
+// 4 pub::kPi so that the file shows the values it showed.
+constexpr double kFourPi7 = 12.5663708;
 constexpr double kTiny = 9.9999e-99;  // smallest magnitude of a specific mole fraction
 
 constexpr const char* kZone = "('ZONE I=',I4,', J=',I4,', F=POINT')";
@@ -339,8 +341,8 @@ void TecplotOutput::droplet_record() {
   recio::OutList l;
   l.add(t_)
       .add(vn[locsp(Locsp::kR) - 1])
-      .add(kFourPi * vn[locsp(Locsp::kMdrop) - 1])
-      .add(kFourPi * vn[locsp(Locsp::kRhovd) - 1]);
+      .add(kFourPi7 * vn[locsp(Locsp::kMdrop) - 1])
+      .add(kFourPi7 * vn[locsp(Locsp::kRhovd) - 1]);
   l.add(v1[locsp(Locsp::kT) - 1])
       .add(vn[locsp(Locsp::kT) - 1])
       .add(vn[locsp(Locsp::kRho) - 1])

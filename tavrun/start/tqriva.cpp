@@ -18,8 +18,8 @@ namespace tavrun {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kFourPi = 12.566370614359172;
+constexpr double kTwoPi = 2.0 * pub::kPi;
+constexpr double kFourPi = 4.0 * pub::kPi;
 constexpr double kFval = 0.6;  // fraction of the range that marks the fixing point
 
 // Mesh arrays, one value per grid point k.
