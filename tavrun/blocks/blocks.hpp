@@ -215,16 +215,21 @@ struct Balpha : Words<double, 2> {
 
 // Gas layout: positions in the gas grid-point vector (0 when the variable does not exist), the
 // first species, NPDEG, the block starts of the solution vector and the geometry exponent.
+// Units of the variable at each position are given beside its word. The mass flux rho*v is the
+// through-flow of a free flame per unit area for a planar grid (kg/(m^2 s)), per unit length for a
+// cylindrical one (kg/(m s), the flow 2 pi r rho v) and whole for a spherical one (kg/s, 4 pi r^2
+// rho v); in the droplet configuration it is rho*v*r^IORD, the flow per unit solid angle of the
+// sphere (kg/(s sr)).
 struct Locs : Words<int, 16> {
-  static constexpr int kR = 1;           // coordinate r (always 1)
-  static constexpr int kP = 2;           // pressure
-  static constexpr int kD = 3;           // d (compressible shock)
-  static constexpr int kU = 4;           // u (shock) or v (pipe, counterflow, rotating plate)
-  static constexpr int kT = 5;           // T, or H when INFO(Binfo::kEnergy) > 1
-  static constexpr int kRhoV = 6;        // rho*v (flat flame, droplet) or J (counterflow)
-  static constexpr int kG = 7;           // G (counterflow, rotating plate)
-  static constexpr int kVt = 8;          // tangential velocity (rotating plate)
-  static constexpr int kSpecies = 9;     // first species, NPDEG + 1
+  static constexpr int kR = 1;           // coordinate r (m) (always 1)
+  static constexpr int kP = 2;           // pressure (Pa)
+  static constexpr int kD = 3;           // density d (kg/m^3) (compressible shock)
+  static constexpr int kU = 4;           // u (shock) or v (pipe, counterflow, rotating plate) (m/s)
+  static constexpr int kT = 5;           // T (K), or H (J/kg) when INFO(Binfo::kEnergy) > 1
+  static constexpr int kRhoV = 6;        // rho*v (flat flame, droplet; units above) or J (counterflow, Pa/m^2)
+  static constexpr int kG = 7;           // G, the radial velocity gradient (1/s) (counterflow, rotating plate)
+  static constexpr int kVt = 8;          // tangential velocity (m/s) (rotating plate)
+  static constexpr int kSpecies = 9;     // first species, NPDEG + 1 (mass fractions)
   static constexpr int kNpdeg = 10;      // global variables of a gas point
   static constexpr int kInnerSurf = 11;  // start of the inner surface-species block
   static constexpr int kGas = 12;        // start of the gas block
@@ -233,7 +238,12 @@ struct Locs : Words<int, 16> {
 };
 
 // Droplet-interior layout: positions of its variables, the first species, NPDEGP, the kind
-// flags INFVARP from word 11 and the geometry exponent in word 219.
+// flags INFVARP from word 11 and the geometry exponent in word 219. The variables at kR .. kT:
+// radius r (m), pressure p (Pa), liquid density rho (kg/m^3), velocity v (m/s), the droplet mass
+// m_drop = integral of rho*r^IORD dr over the droplet (kg per unit solid angle for a sphere, so
+// the droplet's mass is 4 pi m_drop), its rate of change rhovd = d m_drop/dt (kg/(s sr)), the
+// Peclet number (dimensionless) and T (K), or H (J/kg) when INFO(Binfo::kEnergy) > 1; the liquid
+// species from kSpecies on as mass fractions.
 struct Locsp : Words<int, 512> {
   static constexpr int kR = 1, kP = 2, kRho = 3, kV = 4, kMdrop = 5, kRhovd = 6, kPeclet = 7, kT = 8;
   static constexpr int kSpecies = 9;
@@ -267,15 +277,17 @@ struct GridArrays {
   }
 };
 
-// Gas grid: seven arrays, one value per grid point k.
+// Gas grid: seven arrays, one value per grid point k. The mass coordinate psi has d psi = m dr,
+// so d/dr = m d/dpsi: kg/m^2 on a planar grid, kg/m on a cylindrical one, kg on a spherical one
+// (rho*u*s for pipe flow); for counterflow m = 1 and psi is r (m).
 struct Mesh : GridArrays<7> {
-  static constexpr int kR = 0;    // r
-  static constexpr int kM = 1;    // m = rho*s (1 for counterflow)
-  static constexpr int kVel = 2;  // transport velocity
-  static constexpr int kPsi = 3;  // mass coordinate psi
-  static constexpr int kRho = 4;  // density
-  static constexpr int kS = 5;    // s = r^IORD
-  static constexpr int kE = 6;    // energy factor of the T|H row
+  static constexpr int kR = 0;    // r (m)
+  static constexpr int kM = 1;    // m = rho*s (kg/m^3 times m^IORD; rho*u*s for pipe flow, 1 for counterflow)
+  static constexpr int kVel = 2;  // transport velocity (m/s)
+  static constexpr int kPsi = 3;  // mass coordinate psi (see above)
+  static constexpr int kRho = 4;  // density (kg/m^3)
+  static constexpr int kS = 5;    // s = r^IORD (m^IORD)
+  static constexpr int kE = 6;    // energy factor of the T|H row: 1/(rho*cp) (K m^3/J) for T, 1/rho (m^3/kg) for H
   double& r(int k) { return (*this)(kR, k); }
   double& m(int k) { return (*this)(kM, k); }
   double& vel(int k) { return (*this)(kVel, k); }
@@ -287,10 +299,10 @@ struct Mesh : GridArrays<7> {
 
 // Droplet grid: four arrays of MNGRIP values, one per droplet point.
 struct Meshp : Words<double, 4 * MNGRIP> {
-  static constexpr int kR = 0;       // radius
-  static constexpr int kRho = 50;    // liquid density
-  static constexpr int kArea = 100;  // area factor r^IORD
-  static constexpr int kPsi = 150;   // normalised mass coordinate (0 centre, 1 surface)
+  static constexpr int kR = 0;       // radius (m)
+  static constexpr int kRho = 50;    // liquid density (kg/m^3)
+  static constexpr int kArea = 100;  // area factor r^IORD (m^IORD)
+  static constexpr int kPsi = 150;   // normalised mass coordinate (0 centre, 1 surface; dimensionless)
 };
 
 // Boundary data (reals, 1-based words). Inner state = left record of the run file, outer state =

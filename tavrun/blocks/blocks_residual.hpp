@@ -12,24 +12,48 @@
 namespace tavrun {
 
 // Quantities of one gas grid point as the gas-phase residual keeps them in its three-point
-// window and in its cache. Scalars: r, r^alpha (ril), p, T, u|v, rho, the variables rho*v|J (vx),
-// G (vy) and vt (vz), mean molar mass, total concentration, conductivity, viscosity, mixture
-// enthalpy, cp, the conductive coefficient dee, dep, the artificial source, m (trcl), the
-// transport velocity (trtl) and the convecting velocity (cf); iex the species of the largest
-// mass fraction. Vectors of NSPEC values unless said: mass and mole fractions, concentrations
-// (NSPEC + third bodies + 1), rho*D (ddf), -DT (dtf), species enthalpies and heat capacities,
-// mass production rates, the diffusion matrix (NSPEC x NSPEC), DT, the spare species vector v1,
-// the heat-flux coefficients qw, dX/dy (NSPEC x NPDE) and dT/dy (NPDE). With reduced chemistry
-// rred holds the source terms of the reduced coordinates (per volume) and proj their projection
-// matrix (NSR x (NSPEC + 2)).
+// window and in its cache, in SI units (alpha the geometry exponent, locs word 14):
+//   r, ril        coordinate r (m) and s = r^alpha (m^alpha)
+//   p, t, u, rho  pressure (Pa), temperature (K), velocity u or v (m/s; 0 without one), density
+//                 (kg/m^3)
+//   vx, vy, vz    the variables at locs words 6 to 8: rho*v (units beside Locs) or the pressure
+//                 eigenvalue J (Pa/m^2); the radial velocity gradient G (1/s); the tangential
+//                 velocity vt (m/s)
+//   xmmm, ctot    mean molar mass (kg/mol), total concentration (mol/m^3)
+//   xla, vis      conductivity (W/(m K)), viscosity (kg/(m s))
+//   htot, cp      mixture enthalpy (J/kg), heat capacity (J/(kg K))
+//   dee           conductive coefficient of the heat flux, sum h_k*DT_k - lambda (W/(m K))
+//   dep           0 (returned by the transport routines, not used)
+//   soterm        power density of the artificial source (W/m^3)
+//   trcl          m = rho*s (kg m^(alpha-3)); rho*u*s for pipe flow, 1 for counterflow
+//   trtl, cf      transport velocity and convecting velocity (m/s)
+//   iex           the species of the largest mass fraction (from 1)
+// Vectors of NSPEC values unless said:
+//   w, x          mass and mole fractions
+//   c             concentrations (mol/m^3; NSPEC + third bodies + 1 values)
+//   ddf           rho times the scaled diffusion coefficients, rho*D_k*M_k/M (kg/(m s))
+//   dtf, dt       -DT and the thermal-diffusion coefficients DT (kg/(m s K))
+//   hi, cpi       species enthalpies (J/kg) and heat capacities (J/(kg K))
+//   rate          mass production rates (kg/(m^3 s))
+//   dm            diffusion matrix (NSPEC x NSPEC, kg/(m s)): the diffusion mass flux of species
+//                 k (kg/(m^2 s)) is dm times the mole-fraction gradient plus dt times the
+//                 temperature gradient; formed by reduced points only (detailed chemistry takes
+//                 its closed form from ddf and w)
+//   v1            spare species vector (0)
+//   qw            heat-flux coefficients of the mole-fraction gradients, dm^T*hi (W/m); formed
+//                 by reduced points only, as dm
+//   dxdy, dtdy    dX/dy (NSPEC x NPDE) and dT/dy (NPDE), per unit of each variable of the point
+//   rred, proj    with reduced chemistry: the source terms of the reduced coordinates per volume
+//                 and their projection matrix (NSR x (NSPEC + 2)), in the units of the table
 struct PointData {
   double r = 0.0, ril = 0.0, p = 0.0, t = 0.0, u = 0.0, rho = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
   double xmmm = 0.0, ctot = 0.0, xla = 0.0, vis = 0.0, htot = 0.0, cp = 0.0, dee = 0.0, dep = 0.0;
   double soterm = 0.0, trcl = 0.0, trtl = 0.0, cf = 0.0;
   int iex = 1;
   std::vector<double> w, x, c, ddf, dtf, hi, cpi, rate, dm, dt, v1, qw, dxdy, dtdy, rred, proj;
-  // Weights of the exponentially fitted convection terms of the point (species, then heat) for
-  // the spacings fit_hm, fit_hp; valid until the point's properties are computed anew.
+  // Weights of the exponentially fitted convection terms of the point (species, then heat;
+  // dimensionless) for the spacings fit_hm, fit_hp of the mass coordinate (units beside
+  // Mesh::kPsi); valid until the point's properties are computed anew.
   std::vector<double> fitw;
   double fit_hm = 0.0, fit_hp = 0.0;
   bool fit_valid = false;
