@@ -46,6 +46,41 @@ void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, doubl
              double* rpar, int* ipar);
 
 // One BDF step of order K from X with step H; IDID = 1 on success, -6 .. -11 on failure.
+// ubdfdae calls it once per step with its RWORK and IWORK parts. NEQT = NEQ*(NP+1) values are
+// integrated (the states, then the sensitivities); the iteration matrix is NEQ x NEQ.
+//   name      dir   meaning
+//   x         io    time TN: advanced by H on success; on failure the time before the step
+//   y, yprime io    solution and derivative (NEQT); on return the values at x (interpolated
+//                   there after a failure)
+//   neqt, neq in    values integrated, state equations
+//   res       in    residual routine G(t, y, y') (BdfdaeRes)
+//   h         io    step size; on return the step size for the next step
+//   wt        in    error weights (NEQT), from wtset
+//   jstart    io    0 on the first step of an integration (the step starts the history), then 1
+//   idid      out   1 step taken; -6 error test failed with |h| fallen below hmin; the corrector
+//                   failed ten times or with |h| below hmin: -7, -9 after three error-test
+//                   failures, -10 with IRES = -1; -8 iteration matrix singular three times or
+//                   with |h| below hmin; -11 IRES <= -2
+//   rpar, ipar in   handed unchanged to res
+//   phi       io    PHI(NEQT, MAXORD + 1): the modified divided differences of the history
+//   delta     work  DELTA(NEQT): residual, then Newton correction (columns 2..NP+1: the
+//                   sensitivity right-hand sides)
+//   e         work  E(NEQT): the corrections of the step, the error vector
+//   wm, iwm   io    the iteration-matrix area of RWORK and the integer work array IWORK (counters
+//                   of steps, residuals, Jacobians, failures; pivots)
+//   alpha, beta, gamma, psi, sigma  io  coefficient arrays of 6 values each
+//   cj        io    current coefficient -ALPHAS/H (1/time)
+//   cjold     io    the CJ with which the present iteration matrix was formed
+//   hold      io    step size of the last successful step
+//   s         io    convergence-rate factor of the corrector
+//   hmin      in    smallest allowed |h|
+//   uround    in    unit round-off
+//   iphase    io    0 in the start phase (order and step rise), 1 afterwards
+//   jcalc     io    -1 a new iteration matrix is needed, 0 formed in this step, 1 older
+//   k, kold   io    order for the next step, order of the last step (1 to MAXORD)
+//   ns        io    steps taken with the present step size and order
+//   nonneg    in    INFO(10): not 0, the states must stay non-negative (tested after convergence)
+//   dtem, emat, iswork  work  the sensitivity work of SWORK and ISWORK
 void dastep(double& x, double* y, double* yprime, int neqt, int neq, BdfdaeRes res, double& h, double* wt,
             int& jstart, int& idid, double* rpar, int* ipar, double* phi, double* delta, double* e, double* wm,
             int* iwm, double* alpha, double* beta, double* gamma, double* psi, double* sigma, double& cj,

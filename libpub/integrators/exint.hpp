@@ -142,7 +142,39 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
             double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int mode, double* rpar, int* ipar);
 
 // The step routine of xexint: starts or continues the integration and attempts steps until
-// one is accepted or the call fails.
+// one is accepted or the call fails. xexint passes the sizes and the partition it stored with
+// the last call of mode <= 1 (ExintState::limloc), so every call sees the same layout.
+//   name        dir   meaning
+//   n           in    equations (state components)
+//   ljac, litm  in    lengths of the Jacobian and of the iteration-matrix arrays for the matrix type
+//   nzc, nzcx   in    constant entries of B (from left), and max(1, nzc)
+//   nzv, nzvx   in    variable entries of B (from right), and max(1, nzv)
+//   km, km1     in    tableau columns (7 or 5, iopt kTableau) and km - 1
+//   left, right, jac  in  the routines of xexint (ExintLeft, ExintRight, ExintJac)
+//   t           io    time; advanced by the accepted step
+//   y           io    y(next): the state, then the npar sensitivity vectors of n values
+//   yp          io    yp(n): derivative of the state; cleared by mode 0, on return the extrapolated
+//                     derivative at the new t
+//   tend        in    end of the integration interval
+//   npar, nparx in    sensitivity parameters (iopt kNpar) and max(1, npar)
+//   next        in    n*(npar + 1), the length of y with its sensitivities
+//   rtol        in    relative tolerance of the state
+//   atol        in    absolute tolerance: atol(1) for all, or atol(1..n) (iopt kAtolVector)
+//   rtols, atols in   tolerance of the sensitivity error test and floor of its scaling
+//   hmax        io    largest step size (its absolute value); on return the bound of the next call
+//   h           io    step size: proposed on entry, the one for the next call on return; 0 after a
+//                     failure
+//   iopt        io    the kExintOptLen words of ExintOpt: kError < 0 on return is the error code
+//                     (xexint lists them); words 8 to 17 the statistics and the state of the
+//                     integration
+//   mode        in    <= 1 starts an integration (0 also clears yp; with h = 0 the first step
+//                     size is estimated), 2 continues keeping the Jacobian when allowed, >= 3
+//                     continues with a new Jacobian
+//   matdes      io    the matrix descriptor of linsol (limloc words 71 to 80; word 9 set to 0 for
+//                     every attempt)
+//   w           io    the work-space blocks (ExintBlocks: pivots, tableaus, Jacobian, B entries,
+//                     scaling, work vectors, the free spaces for linsol)
+//   rpar, ipar  in    handed unchanged to right and jac
 void exint1(int n, int ljac, int litm, int nzc, int nzcx, int nzv, int nzvx, int km, int km1, ExintLeft left,
             ExintRight right, ExintJac jac, double& t, double* y, double* yp, double tend, int npar, int nparx,
             int next, double rtol, const double* atol, double rtols, double atols, double& hmax, double& h,

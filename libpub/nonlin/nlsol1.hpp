@@ -94,6 +94,74 @@ void n1pchk(int n, const double* x, double* xscal, double& rtol, int* iopt, int&
             double* rwk);
 
 // The Newton iteration of nlsol1 (workspace partitioned by the caller).
+// A first call (iopt word kSuccessive 0) evaluates F at x and iterates until convergence, a
+// failure or, in one-step mode, the next accepted step; a successive call (kSuccessive 1)
+// resumes from the arguments marked "kept" and from Nlsol1State. nlsol1 passes the workspace
+// words named in brackets; vectors have n values, and a scaled quantity is divided
+// componentwise by the scaling vector scal.
+//   name      dir   meaning
+//   n         in    number of unknowns and equations
+//   fcn, jac  in    function and Jacobian routines (Nl1Fcn, Nl1Jac; jac only for kJacobian 1)
+//   x         io    the iterate: the initial guess on entry, the last iterate on return
+//   xscal     io    the caller's scaling values (lower bounds of scal); on return the scaling
+//                   vector of the last iterate, once a step has formed one
+//   rtol      in    required relative precision of the scaled solution
+//   nitmax    in    most Newton iterations [iwk 31]
+//   nonlin    in    problem class: 1 linear, 2 mildly, 3 highly, 4 extremely nonlinear
+//   iopt      io    the kNlsol1OptLen option words (Nlsol1Opt); kSuccessive is set to 1 on a
+//                   one-step return
+//   ierr      out   -1 one step taken (one-step mode: call again), 0 converged, 1 singular
+//                   Jacobian, 2 nitmax iterations without convergence, 3 damping factor below
+//                   fcmin, 4 convergence slowed down, 5 converged without superlinear or
+//                   quadratic convergence shown, 80 factorisation failed, 81 solve failed,
+//                   82 fcn failed, 83 jac failed (the failing routine's code in iwk 23)
+//   lrwk, rwk io    nlsol1's real workspace of lrwk words (words 26 to 29: the controls of the
+//                   difference Jacobians; word 20: the bounding factor)
+//   nrwkfr    io    real words in use before the linear solver's [iwk 19]
+//   liwk, iwk io    nlsol1's integer workspace of liwk words
+//   niwkfr    io    integer words in use before the linear solver's [iwk 18]; raised by the n
+//                   pivot words that the first factorisation keeps
+//   m1, m2    in    rows of a and of the Jacobian: n and n in full mode, 2ml+mu+1 and ml+mu+1
+//                   in band mode
+//   nbroy     in    columns of upd, the most rank-1 updates in a row (at least 1)
+//   a         kept  a(m1, n): the scaled, row-scaled Jacobian, then its factors
+//   upd       kept  upd(n, nbroy): the stored corrections of the rank-1 updates
+//   dx, dxs   kept  ordinary Newton correction of the step and simplified correction at the
+//                   trial point, unscaled
+//   xold      kept  iterate at the start of the step
+//   scalj     kept  scaling vector in force when the Jacobian was formed
+//   f, fold   kept  F at the trial point and at xold
+//   eta       kept  relative increments of the difference Jacobian with feedback (kJacobian 3)
+//   scal      io    scaling vector of the step
+//   rows      kept  row scaling factors of a
+//   dxsp      io    simplified correction of the previous step
+//   w1, w2, w3 work three work vectors (w1: scaled right-hand sides and solutions)
+//   fc        io    damping factor: the start value on entry, the last one on return [rwk 21]
+//   fcmin     in    smallest damping factor [rwk 22]
+//   sigma     in    rank-1 decision parameter [rwk 23]
+//   sigma2    in    corrector decision parameter [rwk 24]
+//   fca       kept  damping factor of the previous step [rwk 52]
+//   fckeep    kept  damping factor of the last accepted step [rwk 51]
+//   fcpri     kept  last predicted (a priori) damping factor [rwk 53]
+//   dmycor    kept  last unclipped a posteriori estimate [rwk 54]
+//   conv      out   maximum norm of the last scaled correction [rwk 17]
+//   sumx      out   sum of squares of the last scaled ordinary correction [rwk 18]
+//   dlevf     out   root-mean-square of F at the last iterate, formed at monitor level 2 and
+//                   above (else 0) [rwk 19]
+//   mstor     in    storage mode: 0 full, 1 band (ml = m1 - m2, mu = m2 - ml - 1)
+//   mprerr, mprmon, mprsol  in  print levels of the error messages, the iteration monitor and
+//                   the solution (iopt kErrorPrint, kMonitorPrint, kSolutionPrint)
+//   luerr, lumon, lusol     in  their units
+//   niter     io    Newton iterations [iwk 1]
+//   ncorr     io    corrector steps, the reductions of the damping factor [iwk 3]
+//   nfcn      io    fcn calls of the iteration itself [iwk 4]
+//   njac      io    Jacobian evaluations [iwk 5]
+//   nfcnj     io    fcn calls for difference Jacobians [iwk 8]
+//   nrejr1    io    rejected rank-1 steps [iwk 9]
+//   nupd      kept  rank-1 updates since the last Jacobian [iwk 33]
+//   qbdamp    in    bounded damping on (the bound in rwk word 20)
+//   rpar, ipar in   handed unchanged to fcn and jac
+// The counters are cleared by a first call and keep counting over successive calls.
 void n1int(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, double* xscal, double rtol, int nitmax, int nonlin, int* iopt,
            int& ierr, int lrwk, double* rwk, int& nrwkfr, int liwk, int* iwk, int& niwkfr, int m1, int m2, int nbroy,
            double* a, double* upd, double* dx, double* dxs, double* xold, double* scalj, double* f, double* fold,
