@@ -62,6 +62,8 @@ TEST(CounterflowRefusal, CombinationsTable) {
       {"outer G alone", {{nozzle, 1}, {vi, 1}, {go, 1}}, 300.0, "J_outer 0 without v_outer"},
       {"flame position and both velocities", {{nozzle, 1}, {vi, 1}, {vo, 1}, {fix, 1}}, 300.0,
        "Fix 1 with v_outer 1"},
+      {"temperature mark and both velocities", {{nozzle, 1}, {vi, 1}, {vo, 1}, {fix, -1}}, 1000.0,
+       "Fix -1 with v_outer 1"},
       {"flame position and oscillating J", {{nozzle, 1}, {vi, 1}, {jo, 2}, {fix, 1}}, 300.0,
        "Fix 1 with J_outer 2"},
       {"both velocities, fitted convection", {{nozzle, 1}, {vi, 1}, {vo, 1}, {fitted, 1}}, 300.0,

@@ -788,3 +788,32 @@ TEST_F(Newton, HeadingAndStatistics) {
 }
 
 }  // namespace
+
+// arctan(x) = 0 from x = 10 as a mildly nonlinear problem: the full first step overshoots to
+// -137, the level grows, and the a-posteriori estimates set the next damping factors (0.47044,
+// rejected too, then 0.06977); the a-priori estimate the one after (0.78410). The trace is the
+// method's own, recorded once: a changed estimate takes another path.
+TEST_F(Newton, DampedTraceFollowsTheEstimates) {
+  auto atan_fcn = [](int, const double* x, double* f, double*, int* ipar, int& ifail) {
+    ipar[0] += 1;
+    f[0] = std::atan(x[0]);
+    ifail = 0;
+  };
+  Solve s({10.0});
+  s.io(13) = 3;  // one line per trial point
+  s.io(31) = 2;  // mildly nonlinear: the first trial takes the full step
+  s.run(atan_fcn);
+  ASSERT_EQ(s.ierr, 0);
+  EXPECT_EQ(s.iw(1), 5);
+  EXPECT_NEAR(s.x[0], 0.0, 1.0e-12);
+  const std::string out = listing();
+  const std::string trace =
+      "         0    1.5635806D+00  *  1.5792165D+01  1.00000\n"
+      "         0    1.5541031D+00  *  1.5696443D+01  0.47044\n"
+      "         1    3.5162673D-01  *  3.5514302D+00  0.06977\n"
+      "         1      3.516D-01       7.697D-02                  0\n"
+      "         2    5.4001092D-02  *  1.1820232D-02  0.78410\n"
+      "         2      5.400D-02       5.416D-02                  0\n"
+      "         3    1.0522785D-04  *  1.0553531D-04  1.00000\n";
+  EXPECT_NE(out.find(trace), std::string::npos) << out;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -67,6 +68,14 @@ TEST_F(Runaway, TemperatureFarAboveTheBoundariesEndsTheRun) {
   EXPECT_EQ(check(), "");
   at(locs(Locs::kT), 4) = 12500.0;
   EXPECT_NE(check().find("ABOVE 1.2000E+04 K"), std::string::npos);
+}
+
+TEST_F(Runaway, NotANumberTemperatureEndsTheRun) {
+  layout(pub::flow::kCounterflow);
+  at(locs(Locs::kT), 6) = std::numeric_limits<double>::quiet_NaN();
+  const std::string said = check();
+  EXPECT_EQ(said.rfind(" SOLUTION RUNS AWAY AT TIME = 1.50000E-03: TEMPERATURE", 0), 0u) << said;
+  EXPECT_NE(said.find(" K AT GRID POINT 6, ABOVE 5.0000E+03 K"), std::string::npos) << said;
 }
 
 TEST_F(Runaway, VelocitySignFlipsBetweenNeighboursEndTheRun) {
