@@ -214,10 +214,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connect(project, &Project::optionValuesRead, this, &MainWindow::updateRunState);
   connect(undoAct, &QAction::triggered, project, &Project::undo);
   connect(redoAct, &QAction::triggered, project, &Project::redo);
-  connect(project, &Project::historyChanged, this, [this] {
-    undoAct->setEnabled(project->canUndo());
-    redoAct->setEnabled(project->canRedo());
-  });
+  connect(project, &Project::historyChanged, this, &MainWindow::updateEditActions);
   fillRecentMenu();
 }
 
@@ -334,6 +331,20 @@ void MainWindow::updateProject() {
   statusBar()->clearMessage();
   updateTitle();
   updateRunState();
+}
+
+// Undo and redo name the edit they take back or make again ("Undo Typing").
+void MainWindow::updateEditActions() {
+  const bool idle = project->status != Project::Running && project->status != Project::Paused;
+  const auto name = [](const char* named, const char* plain, const QString& edit) {
+    return edit.isEmpty() ? tr_(plain) : tr_(named).replace(QLatin1String("%NAME"), edit);
+  };
+  undoAct->setText(name("UNDO_NAMED", "UNDO", project->undoName()));
+  redoAct->setText(name("REDO_NAMED", "REDO", project->redoName()));
+  undoAct->setToolTip(undoAct->text());
+  redoAct->setToolTip(redoAct->text());
+  undoAct->setEnabled(idle && project->canUndo());
+  redoAct->setEnabled(idle && project->canRedo());
 }
 
 void MainWindow::updateTitle() {

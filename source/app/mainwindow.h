@@ -93,6 +93,8 @@ class MainWindow : public QMainWindow {
   void showHelp();
   // Title: the project's name, "*" while it has unsaved changes, the progress of a run.
   void updateTitle();
+  // The texts and states of undo and redo.
+  void updateEditActions();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -159,13 +159,16 @@ void Settings::optionEdited() {
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     if (box.clickedButton() != rewrite) {
-      project->revertEdit();
+      // The change is taken back, not lost: Redo makes it (and rewrites the blocks).
+      emit project->optionsChanged();
+      project->noteEdit(Project::EditKind::OptionChange);
+      project->undo();
       return;
     }
   }
   project->setUnsaved();
   emit project->optionsChanged();
-  project->noteEdit();
+  project->noteEdit(Project::EditKind::OptionChange);
 }
 
 void Settings::showValues() {

@@ -241,6 +241,9 @@ void Project::clear() {
   handEditedBlocks.clear();
   history.clear();
   historyAt = -1;
+  savedAt = -1;
+  changedBeyond = false;
+  typingOpen = false;
   outData.clear();
   qDeleteAll(profiles);
   profiles.clear();
@@ -308,6 +311,11 @@ bool Project::save(QString file) {
   emit aboutToSave();
   // A project file holds one project: saving onto another project's file replaces it.
   const bool ok = Scheme::_save(f, true);
+  if (ok) {
+    // Undo and redo find the project saved at this state again.
+    savedAt = historyAt;
+    changedBeyond = false;
+  }
   if (ok && dataFile != f) {
     dataFile = f;
     emit savedChanged();
@@ -420,6 +428,7 @@ int Project::addProfile(QString name, int step) {
     return code;
   }
   profiles.append(profile);
+  setUnsaved();  // the project file holds its profiles
   emit profilesChanged();
   return 0;
 }
@@ -438,6 +447,7 @@ void Project::removeProfile(int index) {
   delete profiles.at(index);
   profiles.remove(index);
   if (selectedProfile >= profiles.size()) selectedProfile = -1;
+  setUnsaved();
   emit profilesChanged();
 }
 

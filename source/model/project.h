@@ -113,13 +113,19 @@ class Project : public Scheme {
   QStringList handEditedBlocks;
 
   // The history of edits of option values and the keyword text, for undo and redo: `noteEdit`
-  // after each edit records the state (nothing when unchanged); `revertEdit` goes back to the
-  // last recorded state.
-  void noteEdit();
+  // after each edit records the state (nothing when unchanged), one entry per edit: a typed word
+  // of the keyword text, an option change, a coverage change. `revertEdit` goes back to the last
+  // recorded state. Undo and redo back to the state last saved mark the project saved again.
+  enum class EditKind { Typing, OptionChange, CoverageChange };
+  void noteEdit(EditKind kind = EditKind::OptionChange);
   bool undo();
   bool redo();
   bool canUndo() const;
   bool canRedo() const;
+  // What undo and redo would take back or make again ("Typing", "Option Change", ...); empty
+  // when there is nothing.
+  QString undoName() const;
+  QString redoName() const;
   void revertEdit();
 
   // Result table look-ups.
@@ -256,9 +262,23 @@ class Project : public Scheme {
       return values == other.values && keywordText == other.keywordText;
     }
   };
+  // A state of the history with the edit that led to it.
+  struct HistoryEntry {
+    EditState state;
+    EditKind kind = EditKind::OptionChange;
+  };
   EditState _editState();
   void _applyEditState(const EditState& state);
   void _resetHistory();
+  // Records a hand edit of the keyword text: typing that goes on where the last typing ended,
+  // within a word, extends the last entry.
+  void _noteTyping();
+  // Appends an entry, dropping the states undone before.
+  void _pushEdit(const EditState& state, EditKind kind);
+  // Marks the project saved when it stands at the state its file holds, otherwise unsaved.
+  void _markSavedState();
+  static QString _editName(EditKind kind);
+  void _setSaved(bool value) override;
   // Reads back one block the tree writes: 0 nothing to change, 1 values changed (only with
   // `apply`), -1 the tree cannot hold its entries.
   int _readBlock(const QString& text, int block, bool apply);
@@ -269,8 +289,16 @@ class Project : public Scheme {
   // option values refuses ("NAME = "value" (why)").
   QStringList _optionEntryProblems();
 
-  QVector<EditState> history;
+  QVector<HistoryEntry> history;
   int historyAt = -1;
+  int savedAt = -1;            // the entry the project file holds; -1: none
+  bool changedBeyond = false;  // changed since saved outside the history (results, settings)
+  bool applying = false;       // a state of the history is being applied
+  // The typing that the last entry holds, while it may go on: where it ended in the text and the
+  // last character typed.
+  bool typingOpen = false;
+  int typingEnd = 0;
+  QChar typingLast;
 
   bool privateMode = false;  // the working folder is the private one (usePrivateFolder)
   QProcess* process = nullptr;  // owned by the parent object handed to the constructor
