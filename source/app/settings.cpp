@@ -45,6 +45,9 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
 
   connect(project, &Project::dataUpdated, this, &Settings::updateData);
   connect(project, &Project::optionValuesRead, this, &Settings::showValues);
+  // The entries of the keyword text as the programs read them, after every change of it.
+  connect(project, &Scheme::textEdited, this, &Settings::showProblems);
+  connect(project, &Scheme::optionsChanged, this, &Settings::showProblems);
 }
 
 Settings::~Settings() {
@@ -96,6 +99,7 @@ void Settings::updateScheme(SchemeNode* current) {
     if (extra && text) *text = extra->text;
   }
   tree->updateSizes();
+  showProblems();
 }
 
 void Settings::updateSchemeNode(QVector<SchemeNode*>& nodes, QTreeWidgetItem*& parent,
@@ -139,6 +143,7 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
     connect(combo, &OptionCombo::edited, this, &Settings::optionEdited);
   } else if (option->type == 2) {
     auto* field = new OptionField(option, &node->value);
+    field->width = project->valueWidth(option);
     tree->setItemWidget(item, 1, field);
     field->setEnabled(node->enabled);
     connect(field, &OptionField::edited, this, &Settings::optionEdited);
@@ -178,5 +183,19 @@ void Settings::showValues() {
       field->setText(*field->rec);
     else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec)
       combo->showValue();
+  }
+  showProblems();
+}
+
+void Settings::showProblems() {
+  if (!tree || !project) return;
+  QHash<const QString*, QString> byValue;
+  const QHash<const SchemeNode*, QString> problems = project->entryProblems();
+  for (auto it = problems.cbegin(); it != problems.cend(); ++it) byValue.insert(&it.key()->value, it.value());
+  for (QWidget* w : std::as_const(tree->widgets)) {
+    if (auto* field = qobject_cast<OptionField*>(w); field && field->rec)
+      field->setTextProblem(byValue.value(field->rec));
+    else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec)
+      combo->setTextProblem(byValue.value(combo->rec));
   }
 }

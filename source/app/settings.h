@@ -43,6 +43,8 @@ class Settings : public QWidget {
   void optionEdited();
   // The editors show the values of the tree again (after a read-back, undo or redo).
   void showValues();
+  // The editors whose entries in the keyword text the programs would misread are marked.
+  void showProblems();
 
  signals:
   void dataChanged();

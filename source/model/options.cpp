@@ -43,10 +43,16 @@ const OptionWord kOptionWords[] = {
 
 // What is wrong with the value of a menu option that sets a word of the programs' table: none of
 // its choices, nor a value the table allows. The menus of other words do not list every value
-// the programs take (INNERB 1 of the droplet): they are not checked.
+// the programs take (INNERB 1 of the droplet): any whole number their three columns hold passes.
 QString choiceProblem(const OOption& option, const QString& v) {
   const int word = optionWord(option.name);
-  if (word == 0 || option.choiceIndex(v) >= 0) return QString();
+  if (option.choiceIndex(v) >= 0) return QString();
+  if (word == 0) {
+    bool whole = false;
+    v.toInt(&whole);
+    if (option.configType != OOption::Option || (whole && v.size() <= 3)) return QString();
+    return translator.translate(QStringLiteral("VALUE_NOT_WHOLE")).replace(QLatin1String("%VALUE"), v);
+  }
   bool ok = false;
   const int n = v.toInt(&ok);
   if (ok && pub::option_allowed(word, n)) return QString();

@@ -5,6 +5,7 @@
 #define PROJECT_H
 
 #include <QDateTime>
+#include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -110,6 +111,11 @@ class Project : public Scheme {
   bool readKeywordText();
   // What is wrong with the columns of the entries of those blocks ("NAME = "value" (why)").
   QStringList columnProblems();
+  // The same by the option node whose value the entry gives ("Conditions: why"), for the node's
+  // editor to show where the value stands.
+  QHash<const SchemeNode*, QString> entryProblems();
+  // The columns of the keyword file's value field of an option (a condition or boundary value).
+  int valueWidth(const OOption* option) const;
   QStringList handEditedBlocks;
 
   // The history of edits of option values and the keyword text, for undo and redo: `noteEdit`

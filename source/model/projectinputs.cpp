@@ -454,8 +454,9 @@ void Project::_scanFor(OOption::ConfigType type, QVector<SchemeNode*>& nodes, QS
       case OOption::Option: {
         const std::optional<QString> value = isOn ? QString() : vectorValue(option->name, node->value);
         if (!value) continue;
-        entry = keywordOf(option->name).leftJustified(6, QLatin1Char(' '), true) + QLatin1Char(' ') +
-                value->left(2).rightJustified(2, QLatin1Char(' ')) + QLatin1Char('/');
+        // The value in the three columns of its integer field (a blank and two digits mostly).
+        entry = keywordOf(option->name).leftJustified(6, QLatin1Char(' '), true) +
+                value->left(3).rightJustified(3, QLatin1Char(' ')) + QLatin1Char('/');
         break;
       }
       case OOption::Condition:
@@ -667,18 +668,21 @@ int Project::_readBlock(const QString& text, int block, bool apply) {
       for (const OValue& v : node->option->values)
         if (v.value.trimmed() == QLatin1String("0")) value = v.value;
     } else if (given && owned.kind == keywordtext::Kind::Options) {
-      // The menu entry that writes this value.
-      const QString wanted = inText.value(key).value;
+      // The menu entry that writes this value; a value none of them writes is taken as it is,
+      // and the menu shows it so, marked when the programs refuse it.
+      const keywordtext::Entry& entry = inText.value(key);
+      if (!entry.spill.isEmpty()) return -1;
+      const QString wanted = entry.value;
       bool matched = false;
       for (const OValue& v : node->option->values) {
         const std::optional<QString> w = v.value == on ? std::optional<QString>(QString())
                                                        : vectorValue(node->option->name, v.value);
-        if (!w || w->left(2).trimmed() != wanted) continue;
+        if (!w || w->left(3).trimmed() != wanted) continue;
         value = v.value;
         matched = true;
         if (v.value == node->value) break;
       }
-      if (!matched) return -1;
+      if (!matched) value = wanted;
     } else if (given) {
       value = inText.value(key).text;
       if (value.isEmpty()) value = node->option->values.isEmpty() ? QStringLiteral("0") : on;
@@ -769,6 +773,30 @@ QStringList Project::columnProblems() {
     }
   }
   return problems;
+}
+
+QHash<const SchemeNode*, QString> Project::entryProblems() {
+  QHash<const SchemeNode*, QString> found;
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (!inp) return found;
+  for (int b = 0; b < int(std::size(kOwnedBlocks)); ++b) {
+    const keywordtext::OwnedBlock& owned = kOwnedBlocks[b];
+    if (handEditedBlocks.contains(QString::fromLatin1(owned.title))) continue;  // the tree holds none of it
+    const QStringList surface = keywordtext::surfaceSpecies(inp->text);
+    for (const keywordtext::Entry& e :
+         keywordtext::entriesOf(keywordtext::blockLines(inp->text, QString::fromLatin1(owned.title)), owned.kind)) {
+      if (owned.kind == keywordtext::Kind::Boundary && surface.contains(e.name)) continue;
+      const QString why = keywordtext::entryProblem(e, owned.kind);
+      if (why.isEmpty()) continue;
+      if (const SchemeNode* node = _nodeFor(nodes, typeOf(b), entryKey(e.name, owned.kind)))
+        found.insert(node, QStringLiteral("%1: %2").arg(QString::fromLatin1(owned.title), why));
+    }
+  }
+  return found;
+}
+
+int Project::valueWidth(const OOption* option) const {
+  return inGroup(options, option, kSurfaceGroup) ? 11 : 10;
 }
 
 void Project::_textEdited(const QString& id) {

@@ -784,8 +784,8 @@ TEST_F(Window, ShortcutsRunAndStartANewProject) {
   QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(outcomes.wait(1));
   EXPECT_TRUE(outcomes.succeeded(0)) << outcomes.texts.join('|').toStdString();
-  EXPECT_EQ(window->project->getValueForOption("TE"), "2.0000e-03");
-  EXPECT_TRUE(readAll(QDir(window->workPath).filePath("INP")).contains("TE  =2.0000e-03"));
+  EXPECT_EQ(window->project->getValueForOption("TE"), "2.0E-3");
+  EXPECT_TRUE(readAll(QDir(window->workPath).filePath("INP")).contains("TE  =    2.0E-3"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
   QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::HomePage);

@@ -156,7 +156,8 @@ TEST_F(KeywordFile, EveryOptionOffLeavesAnEmptyOptionsBlock) {
 }
 
 // Real fields: the preprocessor reads a number without a decimal point with implied decimals,
-// and a number must not lose its meaning by being cut to its field.
+// and a number must not lose its meaning by being cut to its field: one too long for it keeps as
+// many digits as the field holds.
 TEST_F(KeywordFile, ConditionAndBoundaryValuesKeepTheirMeaning) {
   struct Case {
     const char* option;
@@ -167,10 +168,11 @@ TEST_F(KeywordFile, ConditionAndBoundaryValuesKeepTheirMeaning) {
       {"NT", "20", "       20."},
       {"NG", "60", "       60."},
       {"RI", "0", "        0."},
-      {"RO", "-5.0000e-01", "-5.000e-01"},
-      {"GE", "123456789012", "1.2346e+11"},
+      {"RO", "-5.0000e-01", "      -0.5"},
+      {"GE", "123456789012", "1.23457E11"},
+      {"SIGM", "0.012345678912", "0.01234568"},
       {"SE", "1e5", "      1.e5"},
-      {"ST", "-1.23456789e-100", "-1.23e-100"},
+      {"ST", "-1.23456789e-100", "-1.23E-100"},
       {"SW", "2d3", "      2.d3"},
       {"WFT", "1.0D-3", "    1.0D-3"},
       {"WFP", "abcdefghijklm", "abcdefghij"},
@@ -191,7 +193,7 @@ TEST_F(KeywordFile, ConditionAndBoundaryValuesKeepTheirMeaning) {
   buildFlat(nodes, {"H2"});
   EXPECT_EQ(block("Conditions"), expected);
   EXPECT_EQ(block("Left boundary"), QStringList({"Left boundary", "H2      :       60. ", "END"}));
-  EXPECT_EQ(block("Right boundary"), QStringList({"Right boundary", "H2      :-5.000e-01 ", "END"}));
+  EXPECT_EQ(block("Right boundary"), QStringList({"Right boundary", "H2      :      -0.5 ", "END"}));
 }
 
 TEST_F(KeywordFile, LongSpeciesNamesAreCut) {

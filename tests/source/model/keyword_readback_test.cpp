@@ -61,7 +61,7 @@ TEST_F(Readback, BlocksTheTreeCannotHoldAreMarked) {
   handEdit("TE  =  1.00E-02 \n", "TE  =  5.00E-02 \nXYZW=       1.0 \n");
   EXPECT_EQ(project->handEditedBlocks, QStringList({"Conditions"}));
   EXPECT_EQ(value("TE"), "1.00E-02") << "nothing of a marked block is read";
-  handEdit("IMPULS -1/", "IMPULS 77/");
+  handEdit("IMPULS -1/", "IMPULS -1/CONVEC  1/");  // an option the tree does not hold
   EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS", "Conditions"}));
   emit project->optionsChanged();
   EXPECT_TRUE(project->handEditedBlocks.isEmpty());
@@ -111,8 +111,10 @@ TEST_F(Readback, ValuesOutsideTheirFieldsRefuseTheRun) {
   EXPECT_TRUE(project->invalidValues().isEmpty()) << "the next generation writes it in its columns";
 }
 
-// A menu value the programs refuse, in the tree (an old project file) or in a hand-edited
-// "OPTIONS" block: the run is refused with the reason before any program starts.
+// A menu value the programs refuse, in the tree (an old project file), typed into the "OPTIONS"
+// block for an option of the tree (read into the tree as it is, so that its menu shows it, marked)
+// or for one the tree does not hold (its block marked): the run is refused with the reason before
+// any program starts.
 TEST_F(Readback, MenuValuesTheProgramsRefuseRefuseTheRun) {
   project->getNode(1)->children.at(1)->value = "-1";  // PCON
   EXPECT_EQ(project->invalidValues(),
@@ -120,10 +122,21 @@ TEST_F(Readback, MenuValuesTheProgramsRefuseRefuseTheRun) {
   project->getNode(1)->children.at(1)->value = "1";
   emit project->optionsChanged();
   ASSERT_TRUE(project->invalidValues().isEmpty());
-  handEdit("IMPULS -1/", "IMPULS -7/");
+  handEdit("IMPULS -1/", "IMPULS-10/");
+  EXPECT_EQ(value("IMPULS"), "-10") << "all three columns";
+  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  emit project->optionsChanged();
+  EXPECT_TRUE(inp().contains("IMPULS-10/")) << inp().toStdString();
+  handEdit("IMPULS-10/", "IMPULS -1/");
+  handEdit("IMPULS -1/", "IMPULS -1/CONVEC  7/");
   EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS"}));
   EXPECT_EQ(project->invalidValues(),
-            QStringList({"IMPULS = \"-7\" (OPTIONS: \"-7\" is none of its choices; the programs take -5 or more)"}));
+            QStringList({"CONVEC = \"7\" (OPTIONS: \"7\" is none of its choices; the programs take 0 to 1)"}));
+  handEdit("IMPULS -1/CONVEC  7/", "IMPULS -7/");
+  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  EXPECT_EQ(value("IMPULS"), "-7");
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"IMPULS = \"-7\" (\"-7\" is none of its choices; the programs take -5 or more)"}));
   ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
   project->clearExecutors();
   ASSERT_EQ(project->addExecutor("TavInp", "/bin/true", "ABNORMAL END", ""), 0);

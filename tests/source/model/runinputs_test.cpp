@@ -58,7 +58,7 @@ TEST(KeywordText, EntriesOfABoundaryBlock) {
   EXPECT_EQ(keywordtext::entryName("PT(S)   :       1.0 "), "PT(S)");
   EXPECT_EQ(keywordtext::entryValue("PT(S)   :       1.0 "), "1.0");
   EXPECT_EQ(keywordtext::entryLine("O(S)", "2"), "O(S)    :        2.");
-  EXPECT_EQ(keywordtext::entryLine("O(S)", "1.234567890123e-5"), "O(S)    :1.2346e-05");
+  EXPECT_EQ(keywordtext::entryLine("O(S)", "1.234567890123e-5"), "O(S)    :1.23457E-5");
 }
 
 TEST(KeywordText, SettingAnEntry) {
