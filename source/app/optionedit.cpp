@@ -348,14 +348,29 @@ void OptionField::check() {
 void OptionField::onChange() {
   if (!rec) return;
   const QString t = withDecimalPoint(text()).trimmed();
-  // A value the same as stored is written anew only when its entry in the keyword text is wrong.
-  if (t == *rec && textProblem.isEmpty()) return;
+  // A valid value the same as stored is written anew only when its entry in the keyword text is
+  // wrong (so that the entry is written in its columns).
+  const bool valid = problem().isEmpty();
+  const bool rewrite = valid && !textProblem.isEmpty();
+  if (t == *rec && !rewrite) return;
   // A valid number as typed while the keyword file's field holds it; anything else as typed,
   // marked, and refused by a run.
-  const QString stored = problem().isEmpty() && parseKeywordNumber(t, nullptr) ? keywordtext::typedNumber(t, width) : t;
-  if (stored == *rec && textProblem.isEmpty()) return;
+  const QString stored = valid && parseKeywordNumber(t, nullptr) ? keywordtext::typedNumber(t, width) : t;
+  if (stored == *rec && !rewrite) return;
   *rec = stored;
   emit edited();
+}
+
+bool OptionField::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && rec) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) &&
+        withDecimalPoint(text()).trimmed() == rec->trimmed()) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QLineEdit::event(event);
 }
 
 void OptionField::focusInEvent(QFocusEvent* event) { QLineEdit::focusInEvent(event); }

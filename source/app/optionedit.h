@@ -124,6 +124,8 @@ class OptionField : public QLineEdit {
   void edited();
 
  protected:
+  // Undo and redo are the window's (by edit) while nothing is typed here that is not stored yet.
+  bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

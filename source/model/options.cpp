@@ -490,7 +490,7 @@ void Options::_complete() {
     bool positive;
   } rows[] = {
       {1, "BCL_T", "BCR_T", tr("%1 T [K]").arg(temperature), "273.15", temperature, true},
-      {2, "BCL_P", "BCR_P", tr("%1 P [Bar]").arg(pressure), "1.0", pressure, true},
+      {2, "BCL_P", "BCR_P", tr("%1 P [bar]").arg(pressure), "1.0", pressure, true},
       {3, "BCL_v", "BCR_v", QStringLiteral("%1 \u03c1v [kg/(m\u00b2 s)]").arg(velocity), "1.0", velocity, false},
       {4, "BCL_PHI", "BCR_PHI", tr("%1 \u03c6").arg(eigen), "0.0", eigen, false},
   };

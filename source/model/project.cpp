@@ -140,6 +140,24 @@ void Project::_takeScheme(Scheme* scheme, bool generate) {
   emit dataUpdated();
 }
 
+QString Project::displayName() const {
+  if (!dataFile.isEmpty()) return QFileInfo(dataFile).completeBaseName();
+  if (!description.trimmed().isEmpty()) return description.trimmed();
+  return name;
+}
+
+QString Project::fileBaseName() const {
+  QString file = displayName().trimmed();
+  for (QChar& c : file) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+      c = QLatin1Char('-');
+    else if (c < QLatin1Char(' ') || QStringLiteral(":*?\"<>|").contains(c))
+      c = QLatin1Char('_');
+  }
+  while (file.startsWith(QLatin1Char('.'))) file.remove(0, 1);
+  return file.trimmed().isEmpty() ? QStringLiteral("untitled") : file.trimmed();
+}
+
 bool Project::setPath(QString path, bool create) {
   if (!QDir(path).exists()) {
     if (!create || !QDir().mkpath(path)) return false;

@@ -53,6 +53,12 @@ class Project : public Scheme {
 
   void newProject();
   void newProject(Scheme* scheme);
+  // The project's name as the user knows it: its file's name once saved, else the description
+  // of the scheme it was made from, else its name.
+  QString displayName() const;
+  // That name as a file name: characters a file name cannot hold on common systems replaced
+  // ("/" by "-", others by "_"); "untitled" for a name without any other.
+  QString fileBaseName() const;
   bool setPath(QString path, bool create);
   // No working folder of the user's choice: a run makes a private one when it needs one (a folder
   // of this user alone in the temporary folder, under a name no one else can have taken); it
@@ -199,6 +205,8 @@ class Project : public Scheme {
   void optionValuesRead();
   // Undo or redo became possible or impossible.
   void historyChanged();
+  // An input of a run beside the tree changed (start coverages, the manifold table).
+  void inputsChanged();
 
  private slots:
   void procFinished(int exitCode, QProcess::ExitStatus exitStatus);

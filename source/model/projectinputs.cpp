@@ -54,10 +54,10 @@ struct Refused {
   const char* why;
 };
 const Refused kRefused[] = {
-    {"TPRO", nullptr, "no temperature profile input"},
-    {"RTOS", nullptr, "no sensitivity equations"},
-    {"ATOS", nullptr, "no sensitivity equations"},
-    {"STOM", "2", "the solver only analyses stored profiles then"},
+    {"TPRO", nullptr, "the programs take no temperature profile: switch it off"},
+    {"RTOS", nullptr, "the programs solve no sensitivity equations: set it to 0"},
+    {"ATOS", nullptr, "the programs solve no sensitivity equations: set it to 0"},
+    {"STOM", "2", "the solver would only analyse the stored profiles: choose another analysis"},
 };
 
 // Conditions the catalogue starts at 0 where the programs' own default is "no limit": a value
@@ -161,7 +161,7 @@ QStringList Project::refusedSettings() {
 
   QStringList refused;
   const auto refuse = [&](const QString& name, const QString& why) {
-    refused << QStringLiteral("%1 = %2 (%3)").arg(name, set.value(name), why);
+    refused << QStringLiteral("%1 = %2: %3").arg(name, set.value(name), why);
   };
   for (const Refused& r : kRefused) {
     const QString name = QString::fromLatin1(r.option);
@@ -173,7 +173,7 @@ QStringList Project::refusedSettings() {
     for (const char* name : {"PCON", "INFINITE", "INNERB"}) {
       const QString v = set.value(QString::fromLatin1(name));
       if (!v.isEmpty() && v != QLatin1String("0"))
-        refuse(QString::fromLatin1(name), "a pipe flow needs a closed end and a symmetric inner boundary");
+        refuse(QString::fromLatin1(name), "a pipe flow (IMPULS -4) needs a closed end and a symmetric inner boundary");
     }
   }
   // Without the momentum equation an infinite volume leaves the pressure without an equation, and
@@ -181,9 +181,9 @@ QStringList Project::refusedSettings() {
   const QString impuls = set.value(QStringLiteral("IMPULS"));
   if (impuls.isEmpty() || impuls == QLatin1String("0")) {
     if (set.contains(QStringLiteral("INFINITE")))
-      refuse(QStringLiteral("INFINITE"), "without the momentum equation the pressure has no equation");
+      refuse(QStringLiteral("INFINITE"), "without the momentum equation (IMPULS 0) the pressure has no equation");
     if (set.contains(QStringLiteral("CYCLIC")))
-      refuse(QStringLiteral("CYCLIC"), "cyclic ends are not integrated without the momentum equation");
+      refuse(QStringLiteral("CYCLIC"), "cyclic ends are not integrated without the momentum equation (IMPULS 0)");
   }
   // Surface reactions at a boundary need surface species and their start coverages there.
   const QStringList surface = surfaceSpecies();
@@ -216,7 +216,7 @@ QStringList Project::refusedSettings() {
                                     QRegularExpression::CaseInsensitiveOption)
                      .match(inp->text)
                      .hasMatch())
-      refuse(QStringLiteral("SOLID"), "no surface conditions");
+      refuse(QStringLiteral("SOLID"), "solid particles need surface conditions (a SURFACE COND block)");
   }
   // The wall energy balance takes the wall data of the surface conditions, which the preprocessor
   // passes on with solid particles only; a droplet's inner temperature is the droplet's own.
@@ -270,6 +270,7 @@ void Project::setCoverage(bool left, const QString& species, const QString& valu
     return;
   setUnsaved();
   noteEdit(EditKind::CoverageChange);
+  emit inputsChanged();
 }
 
 QString Project::manifoldTable() {
@@ -281,6 +282,7 @@ void Project::setManifoldTable(const QString& file) {
   const QString table = file.trimmed().isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
   if (table == manifoldTable()) return;
   setSetting(QString::fromLatin1(kManifoldKey), table);
+  emit inputsChanged();
 }
 
 bool Project::_placeManifoldTable(QString& why) {

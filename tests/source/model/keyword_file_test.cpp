@@ -353,7 +353,7 @@ TEST_F(KeywordFile, RefusedSettings) {
     const QStringList refused = project->refusedSettings();
     EXPECT_EQ(refused.size(), c.refused ? 1 : 0) << c.name << " " << c.value;
     if (c.refused && !refused.isEmpty()) {
-      EXPECT_TRUE(refused.first().startsWith(QString("%1 = %2 (").arg(c.name, c.value)))
+      EXPECT_TRUE(refused.first().startsWith(QString("%1 = %2: ").arg(c.name, c.value)))
           << refused.first().toStdString();
     }
   }
@@ -419,7 +419,7 @@ TEST_F(KeywordFile, RefusedCombinations) {
   EXPECT_TRUE(project->refusedSettings().isEmpty());
 }
 
-// A refused project starts no program; the reason goes with the preprocessor's output.
+// A refused project starts no program; the reason is the project's refusal.
 TEST_F(KeywordFile, RefusedRunStartsNoProgram) {
   buildFlat({{"REDUCED", "2"}, {"BCL_H2", "1.0"}}, {"H2"});
   ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
@@ -434,11 +434,12 @@ TEST_F(KeywordFile, RefusedRunStartsNoProgram) {
   EXPECT_EQ(sig.count("simulationStarted"), 0);
   EXPECT_EQ(sig.count("simulationFailure"), 1);
   EXPECT_FALSE(QFile::exists("INP"));
+  // What to do, in one sentence that does not contradict itself.
   const QString why =
-      "The run was not started: the calculating programmes do not take REDUCED = 2 (choose the manifold "
-      "table on the page Options, below the options). Remove the option or choose another value.";
+      "The run was not started. REDUCED = 2: choose the manifold table on the page Options, below the options.";
   EXPECT_TRUE(log.warnings().contains("\"" + why + "\"")) << log.warnings().join("\n").toStdString();
-  EXPECT_EQ(project->executors.at(0).output, why + "\n");
+  EXPECT_EQ(project->refusal, why);
+  EXPECT_TRUE(project->executors.at(0).output.isEmpty()) << "no program ran";
 }
 
 // A field that holds no valid value refuses the run before anything is written, and says which
@@ -464,7 +465,7 @@ TEST_F(KeywordFile, InvalidValuesRefuseTheRun) {
       "  TE = \"abc\" (\"abc\" is no number)\n"
       "  BCL_T = \"-5\" (Must be greater than 0)\n"
       "Correct the fields marked in red.";
-  EXPECT_EQ(project->executors.at(0).output, why + "\n");
+  EXPECT_EQ(project->refusal, why);
   EXPECT_EQ(project->current, 0);
   EXPECT_FALSE(project->wasSimulationSuccessful());
 }
