@@ -44,7 +44,7 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   runHint->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d8b400; padding: 4px; }"));
   runHint->hide();
 
-  // The tree takes the room; the inputs beside it only what they need.
+  // The tree takes the room; the inputs below it only what they need.
   auto* box = new QVBoxLayout(this);
   box->addWidget(runHint);
   box->addWidget(tree, 1);

@@ -928,4 +928,44 @@ TEST_F(Window, MenuValueNoneOfItsChoicesIsMarkedAndRefused) {
   EXPECT_NE(window->project->getValueForOption("PCON"), "-1");
 }
 
+// While a run goes on the options it took are locked, with a line that says so, and so are the
+// texts and undo; afterwards they are free again. Before a run, a setting the programs refuse is
+// named in the status bar instead of "Ready to run".
+TEST_F(Window, OptionsLockedDuringARunAndWhatKeepsARunFromStarting) {
+  newFromScheme();
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  appsupport::expandGroup(window, "Output parameters");
+  appsupport::typeOption(window, "TE", "3.0E-3");
+  OptionField* te = appsupport::optionField(window, "TE");
+  ASSERT_TRUE(te->isEnabled());
+  modes("silent", "flame-paced");
+  window->runBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
+  EXPECT_FALSE(te->isEnabled());
+  EXPECT_TRUE(window->settings->runHint->isVisible());
+  EXPECT_FALSE(window->undoAct->isEnabled());
+  EXPECT_TRUE(keywordEditor(window)->isReadOnly());
+  window->resize(900, 700);
+  apppictures::save(window, "window_options_locked.png");
+  Outcomes outcomes(window);
+  ASSERT_TRUE(writeAll(QDir(window->workPath).filePath("release"), ""));
+  ASSERT_TRUE(outcomes.wait(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+  EXPECT_TRUE(te->isEnabled());
+  EXPECT_FALSE(window->settings->runHint->isVisible());
+  EXPECT_TRUE(window->undoAct->isEnabled());
+  EXPECT_FALSE(keywordEditor(window)->isReadOnly());
+  // Reduced chemistry without a manifold table: said before Run is pressed.
+  std::function<void(QVector<SchemeNode*>&)> setReduced = [&](QVector<SchemeNode*>& nodes) {
+    for (SchemeNode* n : nodes) {
+      if (n->option && n->option->name == "REDUCED") n->value = "2";
+      setReduced(n->children);
+    }
+  };
+  setReduced(window->project->nodes);
+  emit window->project->optionsChanged();
+  EXPECT_EQ(window->runState->text(),
+            "Not ready to run: REDUCED = 2: choose the manifold table on the page Options, below the options");
+}
+
 }  // namespace
