@@ -78,11 +78,12 @@ QString saveFile(QWidget* parent, const QString& caption, const QString& start, 
     // The name proposed follows the kind of file chosen (".tsv" becomes ".csv").
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosenFilter) {
       const QString to = filterSuffix(chosenFilter);
+      if (to.isEmpty()) return;
+      dialog.setDefaultSuffix(to);
       const QStringList files = dialog.selectedFiles();
-      if (to.isEmpty() || files.isEmpty()) return;
+      if (files.isEmpty()) return;
       const QFileInfo file(files.first());
       if (file.suffix().isEmpty() || file.suffix() == to) return;
-      dialog.setDefaultSuffix(to);
       dialog.selectFile(file.completeBaseName() + QLatin1Char('.') + to);
     });
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
