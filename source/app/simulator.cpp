@@ -107,8 +107,9 @@ QString Simulator::successText() {
   return QStringLiteral("Simulation Successful! You may want to go to the Graphs and check the results.");
 }
 
-void Simulator::_tellOutcome(const QString& text) {
+void Simulator::_tellOutcome(const QString& text, bool failure) {
   outcome->setText(text);
+  outcome->setStyleSheet(failure ? QStringLiteral("QLabel { color: #c00000; }") : QString());
   qDebug().noquote() << text;
 }
 
@@ -224,13 +225,14 @@ void Simulator::onFailed() {
   progress->setValue(0);
   // Said once, here (the window's status bar gives the state); no box: nothing is to decide.
   if (!project->refusal.isEmpty()) {
-    _tellOutcome(project->refusal);  // no program ran: the reason itself
+    _tellOutcome(project->refusal, true);  // no program ran: the reason itself
     return;
   }
   const QString program =
       failed >= 0 && failed < project->executors.size() ? project->executors.at(failed).name : QString();
   _tellOutcome(QStringLiteral("Simulation Failed! %1 ended abnormally: the reason stands at the end of its console below.")
-                   .arg(program));
+                   .arg(program),
+               true);
 }
 
 // The box is rebuilt without reporting its own changes, so the project keeps its chosen profile.
