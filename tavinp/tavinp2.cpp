@@ -186,23 +186,38 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   if (igeo >= 0 && igeo <= 2)
     recio::write(msgfil, "(1X,'Ri  =',2PF9.3,' cm ',2X,'Ro  =',2PF9.3,' cm ',2X,'Ng  =',I9,'    ',2X,'geometry: ',A8)",
                  ri, ro, whole(ng), geometry[igeo]);
-  recio::write(msgfil, "(1X,2(A4,1X,1PE9.2,' s  ',2X),1(A4,1X,I9,'    '),1(2X,A4,1X,I9,'    '))", "TSTA", tsta, "TE  ",
-               te, "NT  ", whole(nt), "Nmax", whole(nmax));
+  // A count as a whole number while nine digits hold it, beyond that (Nmax's "no limit", 1E+30) as
+  // a real number.
+  recio::OutList times("TSTA", tsta, "TE  ", te);
+  std::string format = "(1X,2(A4,1X,1PE9.2,' s  ',2X)";
+  const auto count = [&](const char* name, double v, const char* gap) {
+    const bool fits = std::fabs(v) < 1.0e9;
+    format += std::string(gap) + "A4,1X," + (fits ? "I9" : "1PE9.2") + ",'    '";
+    times.add(name);
+    if (fits)
+      times.add(whole(v));
+    else
+      times.add(v);
+  };
+  count("NT  ", nt, ",");
+  count("Nmax", nmax, ",2X,");
+  recio::write_items(msgfil, format + ")", times);
   recio::write(msgfil,
                "(1X,'step=',1PE9.2,' s  ',2X,'rst =',1PE9.2,' s  ',2X,'aTol=',1PE9.2,'    ',2X,'rTol=',1PE9.2,"
                "'    ')",
                step, rs, atol, rtol);
-  recio::write(msgfil, "(1X,'SE  =',1PE9.2,' J,m',2X,'SW  =',3PF9.3,' mm ',2X,'ST  =',3PE9.2,' ms ')",
-               c(condition::kSE), c(condition::kSW), c(condition::kST));
+  // The source's duration in milliseconds.
+  recio::write(msgfil, "(1X,'SE  =',1PE9.2,' J,m',2X,'SW  =',3PF9.3,' mm ',2X,'ST  =',1PE9.2,' ms ')",
+               c(condition::kSE), c(condition::kSW), 1.0e3 * c(condition::kST));
   const pub::OptionWords option(iopt);
   if (option(pub::option::kProfiles) == 1) {
     if (option(pub::option::kReduced) == 1)
       recio::write(msgfil,
-                   "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',2PE9.2,' m  ',2X,'alph=',1PE9.2,"
+                   "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',1PE9.2,' m  ',2X,'alph=',1PE9.2,"
                    "'   ')",
                    c(condition::kAMPL), c(condition::kSIGM), c(condition::kRMAX), c(condition::kALPH));
     else
-      recio::write(msgfil, "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',2PE9.2,' m  ')",
+      recio::write(msgfil, "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',1PE9.2,' m  ')",
                    c(condition::kAMPL), c(condition::kSIGM), c(condition::kRMAX));
   } else if (option(pub::option::kReduced) == 1) {
     recio::write(msgfil, "(1X,'alph=',1PE9.2,' J,m,K')", c(condition::kALPH));

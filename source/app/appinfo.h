@@ -9,15 +9,16 @@
 
 // Identity of the application.
 namespace appinfo {
-inline constexpr int versionMajor = 1;
-inline constexpr int versionMinor = 10;
-inline constexpr const char* releaseDate = "01.03.2015";
+inline constexpr int versionMajor = 2;
+inline constexpr int versionMinor = 0;
+// The date of the sources built ("dd.mm.yyyy").
+QString releaseDate();
 inline constexpr const char* name = "Tavlen GUI";
 inline constexpr const char* organisation = "VKX";
 inline constexpr const char* domain = "vkx.example.org";
 inline constexpr const char* style = "Fusion";
 inline constexpr const char* schemesFile = "schemes.dat";
-// "1.10": the minor number written whole.
+// "2.0": the minor number written whole.
 QString version();
 }  // namespace appinfo
 

@@ -43,6 +43,7 @@
 #include "ui_aboutdialog.h"
 #include "widgets/filedialogs.h"
 #include "widgets/selector.h"
+#include "widgets/statusnote.h"
 
 namespace {
 
@@ -52,14 +53,6 @@ const int kHeight = 600;
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
 
 QString appDir() { return QCoreApplication::applicationDirPath(); }
-
-// A modal message box without parent; the informative text is left out when empty.
-void tell(const QString& text, const QString& info = QString()) {
-  QMessageBox box;
-  box.setText(text);
-  if (!info.isEmpty()) box.setInformativeText(info);
-  box.exec();
-}
 
 // The window's place in the settings: its geometry when not maximised, and whether it was.
 const char* const kNormalKey = "MainWindow/Normal";
@@ -117,7 +110,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   starter = new Starter(project, schemesFile, this);
   connect(starter, &Starter::selected, this, &MainWindow::updateProject);
   auto* simulator = new Simulator(project, this);
-  auto* extras = new SchemeExtras(this);
+  extras = new SchemeExtras(this);
   extras->setScheme(project);
   graph = new Graph2d(this);
   auto* graphPanel = new CtrlGraph2d(project, graph, this);
@@ -205,6 +198,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connect(project, &Project::progressChanged, this, &MainWindow::simUpdated);
   connect(project, &Project::simulationFailure, this, &MainWindow::simFailed);
   connect(project, &Project::statusChanged, this, &MainWindow::updateRunState);
+  connect(project, &Project::statusChanged, this, &MainWindow::updateLocks);
   connect(project, &Project::programStarted, this, &MainWindow::updateRunState);
   connect(project, &Scheme::optionsChanged, this, &MainWindow::updateRunState);
   for (auto signal : {&Scheme::savedChanged, &Scheme::changed})
@@ -212,12 +206,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connect(project, &Project::dataUpdated, this, &MainWindow::updateTitle);
   connect(starter, &Starter::historyChanged, this, &MainWindow::fillRecentMenu);
   connect(project, &Project::optionValuesRead, this, &MainWindow::updateRunState);
+  connect(project, &Scheme::optionsChanged, this, &MainWindow::inputsEdited);
+  connect(project, &Scheme::textEdited, this, &MainWindow::inputsEdited);
+  connect(project, &Project::historyChanged, this, &MainWindow::inputsEdited);
+  connect(project, &Project::inputsChanged, this, &MainWindow::inputsEdited);
   connect(undoAct, &QAction::triggered, project, &Project::undo);
   connect(redoAct, &QAction::triggered, project, &Project::redo);
-  connect(project, &Project::historyChanged, this, [this] {
-    undoAct->setEnabled(project->canUndo());
-    redoAct->setEnabled(project->canRedo());
-  });
+  connect(project, &Project::historyChanged, this, &MainWindow::updateEditActions);
   fillRecentMenu();
 }
 
@@ -336,12 +331,32 @@ void MainWindow::updateProject() {
   updateRunState();
 }
 
+// While a run goes on, the inputs it took are locked: options, texts, undo and redo.
+void MainWindow::updateLocks() {
+  const bool running = project->status == Project::Running || project->status == Project::Paused;
+  settings->setRunning(running);
+  extras->setLocked(running);
+  updateEditActions();
+}
+
+// Undo and redo name the edit they take back or make again ("Undo Typing").
+void MainWindow::updateEditActions() {
+  const bool idle = project->status != Project::Running && project->status != Project::Paused;
+  const auto name = [](const char* named, const char* plain, const QString& edit) {
+    return edit.isEmpty() ? tr_(plain) : tr_(named).replace(QLatin1String("%NAME"), edit);
+  };
+  undoAct->setText(name("UNDO_NAMED", "UNDO", project->undoName()));
+  redoAct->setText(name("REDO_NAMED", "REDO", project->redoName()));
+  undoAct->setToolTip(undoAct->text());
+  redoAct->setToolTip(redoAct->text());
+  undoAct->setEnabled(idle && project->canUndo());
+  redoAct->setEnabled(idle && project->canRedo());
+}
+
 void MainWindow::updateTitle() {
   QString title = QCoreApplication::applicationName();
   if (!project->name.isEmpty()) {
-    const QString name =
-        project->dataFile.isEmpty() ? project->name : QFileInfo(project->dataFile).completeBaseName();
-    title = QStringLiteral("%1%2 - %3").arg(name, project->saved ? QString() : QStringLiteral("*"), title);
+    title = QStringLiteral("%1%2 - %3").arg(project->displayName(), project->saved ? QString() : QStringLiteral("*"), title);
   }
   if (project->status == Project::Running || project->status == Project::Paused) {
     const int p = project->progressPromille();
@@ -353,6 +368,7 @@ void MainWindow::updateTitle() {
 // The state of the project's run, in words, in the status bar.
 void MainWindow::updateRunState() {
   QString text;
+  runState->setToolTip(QString());
   switch (project->status) {
     case Project::Running: {
       // The program that runs, or the last one while the end of the run is taken in.
@@ -378,11 +394,26 @@ void MainWindow::updateRunState() {
       text = tr_(runFailed ? "STATE_FAILED" : project->name.isEmpty() ? "STATE_NO_PROJECT" : "STATE_READY");
       break;
   }
-  // Before a run: a field with a bad value keeps it from starting.
+  if (runFailed && !project->refusal.isEmpty()) text = tr_("STATE_REFUSED");
+  // Before a run: what keeps it from starting, a field with a bad value first.
   const bool idle = project->status != Project::Running && project->status != Project::Paused;
-  if (idle && !runFailed && !project->name.isEmpty() && !project->invalidValues().isEmpty())
-    text = tr_("STATE_INVALID");
+  if (idle && !runFailed && !project->name.isEmpty()) {
+    if (!project->invalidValues().isEmpty()) {
+      text = tr_("STATE_INVALID");
+    } else if (const QStringList refused = project->refusedSettings(); !refused.isEmpty()) {
+      text = tr_("STATE_NOT_READY").replace(QLatin1String("%NAME"), refused.first());
+      runState->setToolTip(refused.join(QLatin1Char('\n')));
+    }
+  }
   runState->setText(text);
+}
+
+// An edit of the inputs: what the last failure said may no longer hold.
+void MainWindow::inputsEdited() {
+  if (project->status == Project::Running || project->status == Project::Paused) return;
+  runFailed = false;
+  if (project->refusal.isEmpty()) statusBar()->clearMessage();
+  updateRunState();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -473,6 +504,7 @@ void MainWindow::profilesChanged() {
 
 void MainWindow::newProject() {
   selector->setCurrentIndex(HomePage);
+  if (starter->schemeList->currentRow() < 0 && starter->schemeList->count() > 0) starter->schemeList->setCurrentRow(0);
   starter->schemeList->setFocus();
   statusBar()->showMessage(tr_("PRJ_SCHEM_HINT"));
 }
@@ -507,13 +539,14 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::exportData() {
-  const QString file = filedialogs::saveFile(nullptr, tr_("EXPORT_DATA"),
-                                             filedialogs::startIn(QStringLiteral("Export"), QStringLiteral("export.tsv")),
-                                             tr_("EXPORT_FILTER"));
+  const QString file = filedialogs::saveFile(
+      nullptr, tr_("EXPORT_DATA"),
+      filedialogs::startIn(QStringLiteral("Export"), project->fileBaseName() + QStringLiteral(".tsv")),
+      tr_("EXPORT_FILTER"), QStringLiteral("tsv"));
   filedialogs::remember(QStringLiteral("Export"), file);
   if (file.isEmpty()) return;
   const bool ok = project->exportOutData(file);
-  tell(tr_(ok ? "FILE_SAVE_SUCCESS" : "FILE_SAVE_FAILURE"), file);
+  statusNote(this, tr_(ok ? "FILE_SAVE_SUCCESS" : "FILE_SAVE_FAILURE").replace(QLatin1String("%FILE"), file), !ok);
 }
 
 void MainWindow::loadRaw() {
@@ -522,12 +555,16 @@ void MainWindow::loadRaw() {
   filedialogs::remember(QStringLiteral("RawData"), folder, true);
   if (folder.isEmpty()) return;
   if (!project->setPath(folder, false)) {
-    tell(QStringLiteral("Selected path doesn't exists!"), folder);
+    statusNote(this, QStringLiteral("The folder %1 does not exist.").arg(folder), true);
     return;
   }
-  if (!project->importRaw())
-    tell(QStringLiteral("Some of the required files are missing!"),
-         QStringLiteral("Required %1 and %2").arg(options->settings.datafile, options->settings.compufile));
+  if (project->importRaw())
+    statusNote(this, QStringLiteral("Results imported from %1").arg(folder));
+  else
+    statusNote(this,
+               QStringLiteral("Nothing imported: %1 lacks %2 or %3.")
+                   .arg(folder, options->settings.datafile, options->settings.compufile),
+               true);
   _restoreWorkFolder();
 }
 
@@ -607,7 +644,7 @@ void MainWindow::simFinished() {
   updateRunState();
 }
 
-// The reason of a failure stands in the console: the page is shown.
+// The reason of a failure stands on the Terminal page: the page is shown.
 void MainWindow::simFailed() {
   runFailed = true;
   runGoing = false;

@@ -20,6 +20,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class Selector;
+class SchemeExtras;
 class Settings;
 class Starter;
 
@@ -76,6 +77,7 @@ class MainWindow : public QMainWindow {
   QMenu* recentMenu = nullptr;  // the recent project files
   QLabel* runState = nullptr;   // the state of the run, in the status bar
   Settings* settings = nullptr;
+  SchemeExtras* extras = nullptr;  // the page "Files"
   QPushButton* saveBtn = nullptr;
   QPushButton* profilesBtn = nullptr;
   QPushButton* runBtn = nullptr;
@@ -93,6 +95,10 @@ class MainWindow : public QMainWindow {
   void showHelp();
   // Title: the project's name, "*" while it has unsaved changes, the progress of a run.
   void updateTitle();
+  // The texts and states of undo and redo.
+  void updateEditActions();
+  // Locks the inputs of a run while it goes on.
+  void updateLocks();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -111,6 +117,7 @@ class MainWindow : public QMainWindow {
   void simFailed();
   void fillRecentMenu();
   void updateRunState();
+  void inputsEdited();
 
  private:
   void createActions();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/appinfo.h"
+#include "model/keywordtext.h"
 #include "model/options.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -277,9 +278,16 @@ void OptionCombo::onChange() {
   emit edited();
 }
 
+void OptionCombo::setTextProblem(const QString& why) {
+  if (why == textProblem) return;
+  textProblem = why;
+  check();
+}
+
 // Marked as a bad number field is, with the reason in its tooltip.
 void OptionCombo::check() {
-  const QString why = rec ? option->valueProblem(*rec) : QString();
+  QString why = rec ? option->valueProblem(*rec) : QString();
+  if (why.isEmpty()) why = textProblem;
   if (why.isEmpty()) {
     setStyleSheet(QString());
     setToolTip(QString());
@@ -316,8 +324,16 @@ OptionField::OptionField(OOption* option, QWidget* parent) : QLineEdit(parent), 
 // A decimal comma is taken as the point.
 QString OptionField::problem() const { return option->valueProblem(withDecimalPoint(text())); }
 
+void OptionField::setTextProblem(const QString& why) {
+  if (why == textProblem) return;
+  textProblem = why;
+  check();
+}
+
 void OptionField::check() {
-  const QString why = problem();
+  QString why = problem();
+  // The entry in the keyword text stands for the value while the field shows it.
+  if (why.isEmpty() && rec && withDecimalPoint(text()).trimmed() == rec->trimmed()) why = textProblem;
   const QString range = option->rangeText();
   if (why.isEmpty()) {
     setStyleSheet(QString());
@@ -332,14 +348,29 @@ void OptionField::check() {
 void OptionField::onChange() {
   if (!rec) return;
   const QString t = withDecimalPoint(text()).trimmed();
-  if (t == *rec) return;
-  // A valid number in the keyword file's notation; anything else as typed, marked, and refused
-  // by a run.
-  double value = 0.0;
-  const QString stored = problem().isEmpty() && parseKeywordNumber(t, &value) ? QString::number(value, 'e', 4) : t;
-  if (stored == *rec) return;
+  // A valid value the same as stored is written anew only when its entry in the keyword text is
+  // wrong (so that the entry is written in its columns).
+  const bool valid = problem().isEmpty();
+  const bool rewrite = valid && !textProblem.isEmpty();
+  if (t == *rec && !rewrite) return;
+  // A valid number as typed while the keyword file's field holds it; anything else as typed,
+  // marked, and refused by a run.
+  const QString stored = valid && parseKeywordNumber(t, nullptr) ? keywordtext::typedNumber(t, width) : t;
+  if (stored == *rec && !rewrite) return;
   *rec = stored;
   emit edited();
+}
+
+bool OptionField::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && rec) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) &&
+        withDecimalPoint(text()).trimmed() == rec->trimmed()) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QLineEdit::event(event);
 }
 
 void OptionField::focusInEvent(QFocusEvent* event) { QLineEdit::focusInEvent(event); }

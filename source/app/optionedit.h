@@ -79,6 +79,9 @@ class OptionCombo : public QComboBox {
 
   // Shows the value text: its choice, or the value itself, marked, when it is none of them.
   void showValue();
+  // Marks the menu for what is wrong with its entry in the keyword text (empty: nothing).
+  void setTextProblem(const QString& why);
+  QString textProblem;
 
  signals:
   // The value text changed.
@@ -93,8 +96,10 @@ class OptionCombo : public QComboBox {
 };
 
 // A number field. What is typed is checked at once against the option (a number, within the
-// catalogue's range): a bad value is marked and its tooltip says why. A valid number is stored
-// in the notation of the keyword file, a bad one as typed (so that a run refuses it).
+// catalogue's range): a bad value is marked and its tooltip says why. A valid number is stored as
+// typed (a decimal comma as the point) while the keyword file's field holds it, otherwise with as
+// many digits as the field holds; a bad one as typed (so that a run refuses it). The entry of the
+// value in the keyword text, when the programs would misread it, marks the field too.
 class OptionField : public QLineEdit {
   Q_OBJECT
 
@@ -106,15 +111,21 @@ class OptionField : public QLineEdit {
 
   // What is wrong with the text shown; empty when it is a valid value.
   QString problem() const;
+  // Marks the field for what is wrong with its entry in the keyword text (empty: nothing).
+  void setTextProblem(const QString& why);
 
   OOption* option = nullptr;  // not owned
   QString* rec = nullptr;     // not owned, null: none
+  int width = 10;             // the columns of the value in the keyword file
+  QString textProblem;
 
  signals:
   // The value text changed (not only the text shown).
   void edited();
 
  protected:
+  // Undo and redo are the window's (by edit) while nothing is typed here that is not stored yet.
+  bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

@@ -23,6 +23,8 @@ namespace {
 
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
 
+const int kShownRows = 4;  // rows of the coverage table shown without scrolling
+
 // A coverage: a number not below 0 as the keyword file takes it (an empty text: not given).
 const QRegularExpression kCoverage(QStringLiteral("^\\s*([0-9]+\\.?[0-9]*|\\.[0-9]+)([eEdD][-+]?[0-9]{1,3})?\\s*$"));
 
@@ -63,6 +65,8 @@ RunInputs::RunInputs(Project* p, QWidget* parent) : QWidget(parent), project(p) 
   coverages->setToolTip(tr_("RUNIN_COVERAGES_INFO"));
   coverages->setSelectionMode(QAbstractItemView::SingleSelection);
   coverages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Rows as high as a line of text needs.
+  coverages->verticalHeader()->setDefaultSectionSize(coverages->fontMetrics().height() + 8);
   auto* coverageLayout = new QVBoxLayout(coverageBox);
   coverageLayout->addWidget(heading(tr_("RUNIN_COVERAGES"), coverageBox));
   coverageLayout->addWidget(coverageNote);
@@ -86,6 +90,9 @@ RunInputs::RunInputs(Project* p, QWidget* parent) : QWidget(parent), project(p) 
   connect(chooseBtn, &QPushButton::clicked, this, &RunInputs::chooseTable);
   connect(removeBtn, &QPushButton::clicked, this, &RunInputs::removeTable);
 
+  // No higher than its content: the option tree above takes the rest of the page.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  for (QGroupBox* b : {coverageBox, manifoldBox}) b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   box->addWidget(coverageBox);
@@ -115,7 +122,7 @@ void RunInputs::updateData() {
   const bool surfaceWanted = onWith(project, "W_IN", "3") || onWith(project, "W_OUT", "3");
   species = project->surfaceSpecies();
   coverageBox->setVisible(!project->nodes.isEmpty() && (surfaceWanted || !species.isEmpty()));
-  coverageNote->setText(species.isEmpty() ? tr_("RUNIN_NO_SURFACE") : tr_("RUNIN_COVERAGES_INFO"));
+  coverageNote->setText(species.isEmpty() ? tr_("RUNIN_NO_SURFACE") : tr_("RUNIN_COVERAGES_SHORT"));
   coverages->setVisible(!species.isEmpty());
   coverages->setRowCount(species.size());
   coverages->setVerticalHeaderLabels(species);
@@ -126,9 +133,9 @@ void RunInputs::updateData() {
       coverages->setItem(r, c, item);
     }
   }
-  // Room for the rows, up to six of them.
+  // Room for the rows, up to four of them (more scroll): the option tree above keeps the page.
   int rowsHeight = 0;
-  for (int r = 0; r < species.size() && r < 6; ++r) rowsHeight += coverages->rowHeight(r);
+  for (int r = 0; r < species.size() && r < kShownRows; ++r) rowsHeight += coverages->rowHeight(r);
   coverages->setFixedHeight(coverages->horizontalHeader()->sizeHint().height() + rowsHeight +
                             2 * coverages->frameWidth() + 4);
 

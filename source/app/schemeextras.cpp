@@ -30,6 +30,11 @@ SchemeExtras::SchemeExtras(QWidget* parent) : QWidget(parent) {
   columns->setWordWrap(true);
   columns->hide();
   box->insertWidget(1, columns);
+  lockNote = new QLabel(translator.translate(QStringLiteral("RUN_LOCK_FILES")));
+  lockNote->setWordWrap(true);
+  lockNote->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d8b400; padding: 4px; }"));
+  lockNote->hide();
+  box->insertWidget(0, lockNote);
   connect(tabs, &QTabWidget::currentChanged, this, &SchemeExtras::_showNote);
 }
 
@@ -117,7 +122,7 @@ void SchemeExtras::addSource(QString* target, QString name, bool readOnly, QStri
   font.setStyleHint(QFont::TypeWriter);  // input files are columns: a fixed-pitch stand-in
   edit->setFont(font);
   edit->setLineWrapMode(QTextEdit::NoWrap);
-  edit->setReadOnly(readOnly);
+  edit->setReadOnly(readOnly || locked);
   // Undo and redo of an editable text are the window's, over option changes and text edits alike.
   if (!readOnly) {
     edit->setUndoRedoEnabled(false);
@@ -127,7 +132,7 @@ void SchemeExtras::addSource(QString* target, QString name, bool readOnly, QStri
   if (id == QLatin1String(kKeywordText)) {
     connect(edit, &QTextEdit::textChanged, this, &SchemeExtras::_markFields);
   }
-  sources.append(SESources{id, name, target, edit, edit->toPlainText()});
+  sources.append(SESources{id, name, target, edit, readOnly, edit->toPlainText()});
   tabs->addTab(edit, name);
   if (id == QLatin1String(kKeywordText)) _markFields();
 }
@@ -187,4 +192,11 @@ void SchemeExtras::showEvent(QShowEvent* event) {
 void SchemeExtras::hideEvent(QHideEvent* event) {
   saveData();
   QWidget::hideEvent(event);
+}
+
+void SchemeExtras::setLocked(bool lock) {
+  if (lock == locked) return;
+  locked = lock;
+  lockNote->setVisible(lock);
+  for (const SESources& s : std::as_const(sources)) s.edit->setReadOnly(s.readOnly || lock);
 }

@@ -21,6 +21,7 @@ struct SESources {
   QString name;
   QString* target = nullptr;
   QTextEdit* edit = nullptr;
+  bool readOnly = false;  // the text is not editable
   QString shown;  // the editor's text as last filled in or written back: no edit while it is the same
 };
 
@@ -38,6 +39,7 @@ class SchemeExtras : public QWidget {
   QTabWidget* tabs = nullptr;
   QLabel* note = nullptr;     // shown with the keyword text
   QLabel* columns = nullptr;  // the fields' legend, or the entries whose values lie outside them
+  QLabel* lockNote = nullptr; // shown while a run goes on
   QVector<SESources> sources;
   Scheme* scheme = nullptr;  // not owned
 
@@ -49,6 +51,8 @@ class SchemeExtras : public QWidget {
   void clear();
   // Rebuilds the tabs from the scheme's texts.
   void schemeChanged();
+  // Makes the editable texts read-only while a run goes on, with a line that says so.
+  void setLocked(bool locked);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +67,7 @@ class SchemeExtras : public QWidget {
   void _markFields();
 
   bool updating = false;  // editors are being refilled: nothing is written back
+  bool locked = false;    // a run goes on
 };
 
 #endif  // SCHEMEEXTRAS_H

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -37,14 +38,24 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   splitter->setEnabled(false);
 
   inputs = new RunInputs(project, this);
+  runHint = new QLabel(translator.translate(QStringLiteral("RUN_LOCK_HINT")), this);
+  runHint->setObjectName(QStringLiteral("RunLockHint"));
+  runHint->setWordWrap(true);
+  runHint->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d8b400; padding: 4px; }"));
+  runHint->hide();
 
+  // The tree takes the room; the inputs below it only what they need.
   auto* box = new QVBoxLayout(this);
-  box->addWidget(tree);
-  box->addWidget(inputs);
-  box->addWidget(splitter);
+  box->addWidget(runHint);
+  box->addWidget(tree, 1);
+  box->addWidget(inputs, 0);
+  box->addWidget(splitter, 1);
 
   connect(project, &Project::dataUpdated, this, &Settings::updateData);
   connect(project, &Project::optionValuesRead, this, &Settings::showValues);
+  // The entries of the keyword text as the programs read them, after every change of it.
+  connect(project, &Scheme::textEdited, this, &Settings::showProblems);
+  connect(project, &Scheme::optionsChanged, this, &Settings::showProblems);
 }
 
 Settings::~Settings() {
@@ -96,6 +107,7 @@ void Settings::updateScheme(SchemeNode* current) {
     if (extra && text) *text = extra->text;
   }
   tree->updateSizes();
+  showProblems();
 }
 
 void Settings::updateSchemeNode(QVector<SchemeNode*>& nodes, QTreeWidgetItem*& parent,
@@ -134,13 +146,16 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   if (option->type == 1 && !option->values.isEmpty()) {
     auto* combo = new OptionCombo(option, &node->value);
-    combo->setEnabled(node->enabled);
+    combo->setProperty("nodeEnabled", node->enabled);
+    combo->setEnabled(node->enabled && !locked);
     tree->setItemWidget(item, 1, combo);
     connect(combo, &OptionCombo::edited, this, &Settings::optionEdited);
   } else if (option->type == 2) {
     auto* field = new OptionField(option, &node->value);
+    field->width = project->valueWidth(option);
     tree->setItemWidget(item, 1, field);
-    field->setEnabled(node->enabled);
+    field->setProperty("nodeEnabled", node->enabled);
+    field->setEnabled(node->enabled && !locked);
     connect(field, &OptionField::edited, this, &Settings::optionEdited);
   }
   return item;
@@ -159,13 +174,16 @@ void Settings::optionEdited() {
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     if (box.clickedButton() != rewrite) {
-      project->revertEdit();
+      // The change is taken back, not lost: Redo makes it (and rewrites the blocks).
+      emit project->optionsChanged();
+      project->noteEdit(Project::EditKind::OptionChange);
+      project->undo();
       return;
     }
   }
   project->setUnsaved();
   emit project->optionsChanged();
-  project->noteEdit();
+  project->noteEdit(Project::EditKind::OptionChange);
 }
 
 void Settings::showValues() {
@@ -176,4 +194,27 @@ void Settings::showValues() {
     else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec)
       combo->showValue();
   }
+  showProblems();
+}
+
+void Settings::showProblems() {
+  if (!tree || !project) return;
+  QHash<const QString*, QString> byValue;
+  const QHash<const SchemeNode*, QString> problems = project->entryProblems();
+  for (auto it = problems.cbegin(); it != problems.cend(); ++it) byValue.insert(&it.key()->value, it.value());
+  for (QWidget* w : std::as_const(tree->widgets)) {
+    if (auto* field = qobject_cast<OptionField*>(w); field && field->rec)
+      field->setTextProblem(byValue.value(field->rec));
+    else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec)
+      combo->setTextProblem(byValue.value(combo->rec));
+  }
+}
+
+void Settings::setRunning(bool running) {
+  if (!tree || running == locked) return;
+  locked = running;
+  runHint->setVisible(running);
+  for (QWidget* w : std::as_const(tree->widgets))
+    if (w->property("nodeEnabled").isValid()) w->setEnabled(!running && w->property("nodeEnabled").toBool());
+  inputs->setEnabled(!running);
 }

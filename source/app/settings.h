@@ -12,6 +12,7 @@ class OptionFiles;
 class OptionTree;
 class OptViewer;
 class Project;
+class QLabel;
 class QSplitter;
 class RunInputs;
 class QTreeWidgetItem;
@@ -36,6 +37,7 @@ class Settings : public QWidget {
   OptViewer* viewer = nullptr;
   QSplitter* splitter = nullptr;
   RunInputs* inputs = nullptr;  // what a run needs beside the tree
+  QLabel* runHint = nullptr;    // says that the options are locked while a run goes on
 
  public slots:
   void updateData();
@@ -43,11 +45,17 @@ class Settings : public QWidget {
   void optionEdited();
   // The editors show the values of the tree again (after a read-back, undo or redo).
   void showValues();
+  // The editors whose entries in the keyword text the programs would misread are marked.
+  void showProblems();
+  // Locks the editors while a run goes on (the run takes the options as they were at its start),
+  // with a line that says so; unlocks them after.
+  void setRunning(bool running);
 
  signals:
   void dataChanged();
 
  private:
+  bool locked = false;  // a run goes on
   // Cuts the editors of the tree off the values they point into, before the tree is emptied.
   void _releaseEditors();
 };

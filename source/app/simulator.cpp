@@ -6,8 +6,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -109,8 +107,9 @@ QString Simulator::successText() {
   return QStringLiteral("Simulation Successful! You may want to go to the Graphs and check the results.");
 }
 
-void Simulator::_tellOutcome(const QString& text) {
+void Simulator::_tellOutcome(const QString& text, bool failure) {
   outcome->setText(text);
+  outcome->setStyleSheet(failure ? QStringLiteral("QLabel { color: #c00000; }") : QString());
   qDebug().noquote() << text;
 }
 
@@ -216,7 +215,7 @@ void Simulator::showEnd() {
 }
 
 void Simulator::onFailed() {
-  // The console of the program that failed (or whose run was refused), at its end.
+  // The console of the program that failed, at its end.
   const int failed = qBound(0, project->current, logs.size() - 1);
   if (failed >= 0 && failed < logs.size()) {
     tabs->setCurrentIndex(failed);
@@ -224,27 +223,16 @@ void Simulator::onFailed() {
   }
   progress->setMaximum(1000);
   progress->setValue(0);
-  QString text, info, here;
+  // Said once, here (the window's status bar gives the state); no box: nothing is to decide.
   if (!project->refusal.isEmpty()) {
-    // No program ran: the reason itself.
-    text = tr_("RUN_NOT_STARTED");
-    info = here = project->refusal;
-  } else {
-    const QString program =
-        failed >= 0 && failed < project->executors.size() ? project->executors.at(failed).name : QString();
-    text = QStringLiteral("Simulation Failed!");
-    const QString ended = QStringLiteral("%1 ended abnormally: the reason stands at the end of its console").arg(program);
-    info = ended + QStringLiteral(" on the Terminal page.");
-    here = ended + QStringLiteral(" below.");
+    _tellOutcome(project->refusal, true);  // no program ran: the reason itself
+    return;
   }
-  _tellOutcome(text + QLatin1Char(' ') + here);
-  // A failure is told in a box too, but never over a box already open (a prompt of the window).
-  if (QApplication::activeModalWidget()) return;
-  QMessageBox box;
-  box.setText(text);
-  box.setInformativeText(info);
-  box.setIconPixmap(QPixmap(QStringLiteral(":/images/cancel.png")));
-  box.exec();
+  const QString program =
+      failed >= 0 && failed < project->executors.size() ? project->executors.at(failed).name : QString();
+  _tellOutcome(QStringLiteral("Simulation Failed! %1 ended abnormally: the reason stands at the end of its console below.")
+                   .arg(program),
+               true);
 }
 
 // The box is rebuilt without reporting its own changes, so the project keeps its chosen profile.

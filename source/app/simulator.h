@@ -58,8 +58,8 @@ class Simulator : public QWidget {
   void showEnd();
 
  private:
-  // Says the outcome of the run on the page and in the log.
-  void _tellOutcome(const QString& text);
+  // Says the outcome of the run on the page (a failure in red) and in the log.
+  void _tellOutcome(const QString& text, bool failure = false);
 
   bool runGoing = false;  // a run of the shown project started and has not ended yet
 };

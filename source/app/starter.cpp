@@ -23,6 +23,7 @@
 #include "model/translation.h"
 #include "widgets/filedialogs.h"
 #include "widgets/listdelegate.h"
+#include "widgets/statusnote.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ const int kCheckMs = 500;
 const char* const kProjectFilter = "Tavlen Project (*.tavlen)";
 const char* const kProjectSuffix = "tavlen";
 const char* const kProjectDialog = "Project";  // the key of the project dialogs' last folder
-const int kNoteMs = 10000;                     // how long a note stays in the status bar
 
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
 
@@ -44,23 +44,6 @@ int tell(const QString& text, const QString& info = QString()) {
   box.setText(text);
   if (!info.isEmpty()) box.setInformativeText(info);
   return box.exec();
-}
-
-// A passing note in the status bar of the window that the page lies in.
-void note(QWidget* page, const QString& text) {
-  if (auto* window = qobject_cast<QMainWindow*>(page->window())) window->statusBar()->showMessage(text, kNoteMs);
-}
-
-// A file name made of a project's name: characters that a file name cannot hold become "_";
-// "untitled" for a name without any other.
-QString fileNameFor(const QString& name) {
-  QString file = name.trimmed();
-  for (QChar& c : file)
-    if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.') ||
-          c == QLatin1Char(' ')))
-      c = QLatin1Char('_');
-  while (file.startsWith(QLatin1Char('.'))) file.remove(0, 1);
-  return file.isEmpty() ? QStringLiteral("untitled") : file;
 }
 
 }  // namespace
@@ -102,6 +85,12 @@ Starter::Starter(Project* project, QString schemesFile, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->addWidget(recentBox);
   row->addWidget(newBox);
+
+  // Return or Enter on the list's current row chooses it, as a click on the row does.
+  for (QListWidget* list : {recentList, schemeList})
+    connect(list, &QListWidget::itemActivated, this, [list](QListWidgetItem* item) {
+      if (auto* row = qobject_cast<ListDelegateEditor*>(list->itemWidget(item))) row->click();
+    });
 
   loadHistory();
   loadSchemeList();
@@ -243,9 +232,9 @@ void Starter::_loadProject(QString file) {
   if (project->load(file)) {
     updateHistory();
     emit selected();
-    note(this, QStringLiteral("Project has been loaded: %1").arg(file));
+    statusNote(this, QStringLiteral("Project has been loaded: %1").arg(file));
   } else {
-    tell(QStringLiteral("Failed to load the project!"));
+    statusNote(this, QStringLiteral("Failed to load the project: %1 holds no project that can be read.").arg(file), true);
   }
 }
 
@@ -264,14 +253,14 @@ void Starter::saveAsProject() { _save(true); }
 void Starter::_save(bool askAlways) {
   if (!project || project->name.isEmpty()) return;
   const QString target = _saveTarget(askAlways);
-  if (!target.isEmpty()) _writeTo(target, target != project->dataFile || askAlways);
+  if (!target.isEmpty()) _writeTo(target);
 }
 
 QString Starter::_saveTarget(bool askAlways) {
   const QString own = project->dataFile;
   if (!own.isEmpty() && !askAlways) return own;
   const QString proposal =
-      own.isEmpty() ? filedialogs::startIn(kProjectDialog, fileNameFor(project->name) + QLatin1Char('.') +
+      own.isEmpty() ? filedialogs::startIn(kProjectDialog, project->fileBaseName() + QLatin1Char('.') +
                                                                QString::fromLatin1(kProjectSuffix))
                     : own;
   // A name without a suffix gets ".tavlen"; another suffix is refused.
@@ -281,20 +270,20 @@ QString Starter::_saveTarget(bool askAlways) {
   if (answer.isEmpty()) return QString();
   filedialogs::remember(kProjectDialog, answer);
   if (QFileInfo(answer).fileName().right(6).toLower() != QLatin1String("tavlen")) {
-    tell(QStringLiteral("Wrong project file extension!"), answer);
+    statusNote(this, QStringLiteral("Not saved: a project file ends with \".tavlen\" (%1).").arg(answer), true);
     return QString();
   }
   return answer;
 }
 
-void Starter::_writeTo(const QString& target, bool chosen) {
+void Starter::_writeTo(const QString& target) {
   if (project->save(target)) {
     qDebug() << "Project" << project->description << "saved to:" << target;
     // Every saved project is a recent one.
     updateHistory();
-    note(this, QStringLiteral("Project has been saved: %1").arg(target));
+    statusNote(this, QStringLiteral("Project has been saved: %1").arg(target));
   } else {
-    tell(QStringLiteral("Failed to save the project!"), chosen ? target : QString());
+    statusNote(this, QStringLiteral("Failed to save the project: %1 could not be written.").arg(target), true);
   }
 }
 
@@ -340,7 +329,7 @@ bool Starter::releaseProject() {
       project->keepEarlierResults = keepEarlier;
       stopRun(project);
     }
-    if (named) _writeTo(target, target != project->dataFile);
+    if (named) _writeTo(target);
     return !named || project->saved;
   }
   stopRun(project);

@@ -72,7 +72,7 @@ class Starter : public QWidget {
   // empty when the user cancelled or the name was refused.
   QString _saveTarget(bool askAlways);
   // Writes the project to `target`; says so when it fails.
-  void _writeTo(const QString& target, bool chosen);
+  void _writeTo(const QString& target);
 };
 
 #endif  // STARTER_H

@@ -28,7 +28,7 @@ void startUp() {
   QCoreApplication::setApplicationName(QString::fromLatin1(appinfo::name));
   QCoreApplication::setApplicationVersion(appinfo::version());
   const QString logPath = logFilePath();
-  QFile::remove(logPath);
+  keepEarlierLogs();
   qInstallMessageHandler(logOutput);
   gLog.setLogFile(logPath);
   gLog.consoleOutput(false);
@@ -36,7 +36,7 @@ void startUp() {
                             .arg(QString::fromLatin1(appinfo::name))
                             .arg(appinfo::versionMajor)
                             .arg(appinfo::versionMinor)
-                            .arg(QString::fromLatin1(appinfo::releaseDate));
+                            .arg(appinfo::releaseDate());
   if (adoptSettingsBesideExecutable())
     qDebug().noquote() << "Settings taken from beside the executable into" << settingsFile();
 
@@ -49,7 +49,7 @@ void startUp() {
   errFile = stderr;
   if (QStyle* style = QStyleFactory::create(QString::fromLatin1(appinfo::style)))
     QApplication::setStyle(style);
-  gAppDate = QString::fromLatin1(appinfo::releaseDate);
+  gAppDate = appinfo::releaseDate();
 }
 
 int runApplication() {

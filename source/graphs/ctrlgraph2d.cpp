@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QIcon>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSlider>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "model/project.h"
 #include "model/translation.h"
 #include "widgets/filedialogs.h"
+#include "widgets/statusnote.h"
 #include "widgets/timetoolbar.h"
 
 CtrlGraph2d::CtrlGraph2d(Project* p, Graph2d* g, QWidget* parent)
@@ -138,32 +138,39 @@ void CtrlGraph2d::actionTriggered() {
     runCommand(command);
 }
 
+QString CtrlGraph2d::exportName() {
+  const Profile* shown = profileIndex >= 0 ? project->getProfile(profileIndex) : nullptr;
+  QString name = QStringLiteral("%1 %2").arg(project->fileBaseName(), shown ? QStringLiteral("profile %1").arg(shown->name)
+                                                                           : QStringLiteral("step %1").arg(timeStep));
+  return name.replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
 void CtrlGraph2d::exportTable() {
   qDebug() << "Export DATA, timeStep" << timeStep << ", profile index" << profileIndex;
   if (timeStep < 0 && profileIndex < 0) return;
   const QString file = filedialogs::saveFile(this, tr("Output table Name"),
-                                             filedialogs::startIn(QStringLiteral("Table"), QStringLiteral("untitled.tsv")),
-                                             translator.translate(QStringLiteral("EXPORT_FILTER")));
+                                             filedialogs::startIn(QStringLiteral("Table"), exportName() + QStringLiteral(".tsv")),
+                                             translator.translate(QStringLiteral("EXPORT_FILTER")), QStringLiteral("tsv"));
   filedialogs::remember(QStringLiteral("Table"), file);
   if (file.trimmed().isEmpty()) return;
   QString message;
+  bool ok = false;
   if (profileIndex >= 0) {
     Profile* p = project->getProfile(profileIndex);
-    if (!p)
-      message = QStringLiteral("Profile is not found\n");
-    else if (p->exportData(file))
-      message = QStringLiteral("Profile %1 has been saved.").arg(p->name);
-    else
-      message = QStringLiteral("Failed to save profile %1!").arg(p->name);
-  } else if (project->exportStep(timeStep, file)) {
-    message = QStringLiteral("Step #%1 has been saved.").arg(timeStep);
+    if (!p) {
+      message = QStringLiteral("Profile is not found");
+    } else {
+      ok = p->exportData(file);
+      message = (ok ? QStringLiteral("Profile %1 has been saved to %2") : QStringLiteral("Failed to save profile %1 to %2"))
+                    .arg(p->name, file);
+    }
   } else {
-    message = QStringLiteral("Failed to save step #%1!").arg(timeStep);
+    ok = project->exportStep(timeStep, file);
+    message = (ok ? QStringLiteral("Step #%1 has been saved to %2") : QStringLiteral("Failed to save step #%1 to %2"))
+                  .arg(timeStep)
+                  .arg(file);
   }
-  QMessageBox box;
-  box.setText(message);
-  box.setInformativeText(file);
-  box.exec();
+  statusNote(this, message, !ok);
 }
 
 void CtrlGraph2d::loadPairs() {

@@ -33,6 +33,8 @@ class CtrlGraph2d : public CtrlGraphCore<CtrlGraph2d, CG2Set> {
   friend CtrlGraphCore;
   // New rows draw the coordinate horizontally.
   int axisField() const;
+  // The name an export proposes: the project's, and the step or profile shown.
+  QString exportName();
   // Saves the shown step or profile as an export table.
   void exportTable();
 };

@@ -161,6 +161,10 @@ void CtrlGraph2dr::actionTriggered() {
   if (auto* a = qobject_cast<QAction*>(sender())) runCommand(a->data().toInt());
 }
 
+QString CtrlGraph2dr::exportName() {
+  return QStringLiteral("%1 at r = %2 m").arg(project->fileBaseName(), QString::number(position, 'g', 4));
+}
+
 void CtrlGraph2dr::loadPairs() {
   sets.clear();
   // Another project: the position follows its flame again.

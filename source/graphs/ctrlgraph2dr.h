@@ -58,6 +58,8 @@ class CtrlGraph2dr : public CtrlGraphCore<CtrlGraph2dr, CG2SetR> {
   friend CtrlGraphCore;
   // New rows draw the time horizontally.
   int axisField() const;
+  // The name an export proposes: the project's, and the position shown.
+  QString exportName();
 };
 
 #endif  // CTRLGRAPH2DR_H

@@ -309,7 +309,7 @@ template <class Panel, class Row>
 void CtrlGraphCore<Panel, Row>::runCommand(int command) {
   switch (command) {
     case graphrows::ExportImage:
-      graphrows::exportImage(this, graph, Panel::tr("New Image Name"), graphrows::imageFilter());
+      graphrows::exportImage(this, graph, Panel::tr("New Image Name"), graphrows::imageFilter(), self().exportName());
       break;
     case graphrows::AddRow:
       self().addPair();

@@ -67,6 +67,8 @@ bool degenerate(const G2dRange& r) { return r.xMin == r.xMax || r.yMin == r.yMax
 
 // Ends of one axis: the user's range, or when `automatic` the range of every series together
 // (their scaled extremes `lo` and `hi`); a single value is widened by 1 to either side.
+const float kFlat = 1.0e-6f;  // a relative spread of the values below this is a constant
+
 std::pair<float, float> axisEnds(float userLo, float userHi, bool automatic,
                                  const QVector<GScl>& scl, float GScl::*lo, float GScl::*hi) {
   float a = userLo;
@@ -79,9 +81,14 @@ std::pair<float, float> axisEnds(float userLo, float userHi, bool automatic,
       b = std::max(b, s.*hi);
     }
   }
-  if (a == b) {
-    a -= 1.0f;
-    b += 1.0f;
+  // A constant (within the rounding of the numbers) is drawn as a level in the middle of an axis
+  // of 5 % of its size either way, at least 1: never as a measured variation of a few digits.
+  const float size = std::max(std::fabs(a), std::fabs(b));
+  if (a == b || (automatic && b - a <= kFlat * size)) {
+    const float middle = 0.5f * (a + b);
+    const float half = std::max(1.0f, 0.05f * std::fabs(middle));
+    a = middle - half;
+    b = middle + half;
   }
   return {a, b};
 }

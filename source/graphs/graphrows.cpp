@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSettings>
@@ -28,6 +27,7 @@
 #include "model/translation.h"
 #include "widgets/delegates.h"
 #include "widgets/filedialogs.h"
+#include "widgets/statusnote.h"
 
 namespace graphrows {
 
@@ -360,10 +360,11 @@ bool askImageFile(QWidget* parent, filedialogs::Request& request, QString& file)
 
 }  // namespace
 
-void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter) {
+void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter,
+                 const QString& name) {
   filedialogs::Request request{filedialogs::Kind::Save, caption,
-                               filedialogs::startIn(QStringLiteral("Image"), QStringLiteral("untitled.png")),
-                               filter, exportSize()};
+                               filedialogs::startIn(QStringLiteral("Image"), name + QStringLiteral(".png")), filter,
+                               exportSize()};
   QString file;
   if (!filedialogs::answer(request, file) && !askImageFile(parent, request, file)) return;
   filedialogs::remember(QStringLiteral("Image"), file);
@@ -376,11 +377,9 @@ void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const 
   // Curves that find no room (beside a wide legend) are a failure the user is told about.
   if (result == ImageSave::NothingDrawn && !graph->pairs.isEmpty()) result = ImageSave::Failed;
   if (result == ImageSave::NothingDrawn) return;
-  QMessageBox box;
-  box.setInformativeText(file);
-  box.setText(result == ImageSave::Saved ? QStringLiteral("Graph has been successfully saved.")
-                                         : QStringLiteral("Failed to save the graph!"));
-  box.exec();
+  const bool saved = result == ImageSave::Saved;
+  statusNote(parent, (saved ? QStringLiteral("Graph saved to %1") : QStringLiteral("Failed to save the graph to %1")).arg(file),
+             !saved);
 }
 
 }  // namespace graphrows

@@ -213,8 +213,10 @@ ImageSave saveImage(Graph2d* graph, const QString& file,
 // The export size last chosen, kept in "settings.ini"; and storing one.
 QSize exportSize();
 void setExportSize(QSize size);
-// Asks for the file and the size, saves the image and tells the user how it went.
-void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter);
+// Asks for the file (proposing `name` with ".png") and the size, saves the image and says how it
+// went in the status bar.
+void exportImage(QWidget* parent, Graph2d* graph, const QString& caption, const QString& filter,
+                 const QString& name);
 // The images the export writes, for the panels' save dialogs.
 QString imageFilter();
 

@@ -23,6 +23,8 @@ Results::Results(Project* p, QWidget* parent) : QWidget(parent) {
   box->addWidget(table);
   connect(project, &Project::outDataUpdated, this, &Results::onDataUpdated);
   connect(project, &Project::dataUpdated, this, [this] { stale = true; });
+  // A project opened shows its last output, as the graph over position does.
+  connect(project, &Project::dataUpdated, toolBar, &TimeToolBar::showNewest);
 }
 
 void Results::createToolBar() {

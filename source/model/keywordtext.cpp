@@ -151,11 +151,37 @@ QString realField(const QString& value, int width) {
   };
   const QString s = withPoint(v);
   if (s.size() <= width) return s;
-  for (int digits = width; digits >= 0; --digits) {
-    const QString t = withPoint(QString::number(d, 'e', digits));
-    if (t.size() <= width) return t;
+  // Too long as typed: of the forms that fit, the one nearest the value (fixed, or with the
+  // exponent as short as it goes: "1.23457E-2"), the shortest of equals.
+  QString best;
+  double bestError = 0.0;
+  const auto consider = [&](const QString& t) {
+    if (t.size() > width) return;
+    bool ok = false;
+    const double e = std::fabs(t.toDouble(&ok) - d);
+    if (!ok) return;
+    if (best.isEmpty() || e < bestError || (e == bestError && t.size() < best.size())) {
+      best = t;
+      bestError = e;
+    }
+  };
+  for (int decimals = 0; decimals <= 16; ++decimals) {
+    consider(withPoint(QString::number(d, 'f', decimals)));
+    const QString e = QString::number(d, 'e', decimals);
+    const int at = e.indexOf(QLatin1Char('e'));
+    consider(withPoint(e.left(at)) + QLatin1Char('E') + QString::number(e.midRef(at + 1).toInt()));
   }
-  return v.left(width);
+  return best.isEmpty() ? v.left(width) : best;
+}
+
+QString typedNumber(const QString& typed, int width) {
+  const QString t = typed.trimmed();
+  const QString written = realField(t, width);
+  // Taken as it is when the field holds it, a decimal point added at most.
+  QString bare = written, typedBare = t;
+  bare.remove(QLatin1Char('.'));
+  typedBare.remove(QLatin1Char('.'));
+  return bare == typedBare ? t : written;
 }
 
 Layout layoutOf(Kind kind) {

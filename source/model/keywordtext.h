@@ -43,8 +43,12 @@ bool setEntry(QString& text, Side side, const QString& name, const QString& numb
 
 // A real number for a field of `width` columns. The preprocessor reads a number without a
 // decimal point with implied decimals, so one is always written; a number too long for the field
-// is written with fewer digits, never cut. Texts that are no number are cut to the field.
+// is written with as many digits as the field holds, never cut. Texts that are no number are cut
+// to the field.
 QString realField(const QString& value, int width);
+// The text an option field keeps of a number typed into it: the text as typed where the keyword
+// file takes it as it is (a decimal point added at most), otherwise what the file takes of it.
+QString typedNumber(const QString& typed, int width);
 
 // The blocks whose entries the option tree writes, and the fields of their lines as the
 // preprocessor reads them (columns from 0).

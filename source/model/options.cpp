@@ -43,10 +43,16 @@ const OptionWord kOptionWords[] = {
 
 // What is wrong with the value of a menu option that sets a word of the programs' table: none of
 // its choices, nor a value the table allows. The menus of other words do not list every value
-// the programs take (INNERB 1 of the droplet): they are not checked.
+// the programs take (INNERB 1 of the droplet): any whole number their three columns hold passes.
 QString choiceProblem(const OOption& option, const QString& v) {
   const int word = optionWord(option.name);
-  if (word == 0 || option.choiceIndex(v) >= 0) return QString();
+  if (option.choiceIndex(v) >= 0) return QString();
+  if (word == 0) {
+    bool whole = false;
+    v.toInt(&whole);
+    if (option.configType != OOption::Option || (whole && v.size() <= 3)) return QString();
+    return translator.translate(QStringLiteral("VALUE_NOT_WHOLE")).replace(QLatin1String("%VALUE"), v);
+  }
   bool ok = false;
   const int n = v.toInt(&ok);
   if (ok && pub::option_allowed(word, n)) return QString();
@@ -484,7 +490,7 @@ void Options::_complete() {
     bool positive;
   } rows[] = {
       {1, "BCL_T", "BCR_T", tr("%1 T [K]").arg(temperature), "273.15", temperature, true},
-      {2, "BCL_P", "BCR_P", tr("%1 P [Bar]").arg(pressure), "1.0", pressure, true},
+      {2, "BCL_P", "BCR_P", tr("%1 P [bar]").arg(pressure), "1.0", pressure, true},
       {3, "BCL_v", "BCR_v", QStringLiteral("%1 \u03c1v [kg/(m\u00b2 s)]").arg(velocity), "1.0", velocity, false},
       {4, "BCL_PHI", "BCR_PHI", tr("%1 \u03c6").arg(eigen), "0.0", eigen, false},
   };

@@ -140,6 +140,24 @@ void Project::_takeScheme(Scheme* scheme, bool generate) {
   emit dataUpdated();
 }
 
+QString Project::displayName() const {
+  if (!dataFile.isEmpty()) return QFileInfo(dataFile).completeBaseName();
+  if (!description.trimmed().isEmpty()) return description.trimmed();
+  return name;
+}
+
+QString Project::fileBaseName() const {
+  QString file = displayName().trimmed();
+  for (QChar& c : file) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+      c = QLatin1Char('-');
+    else if (c < QLatin1Char(' ') || QStringLiteral(":*?\"<>|").contains(c))
+      c = QLatin1Char('_');
+  }
+  while (file.startsWith(QLatin1Char('.'))) file.remove(0, 1);
+  return file.trimmed().isEmpty() ? QStringLiteral("untitled") : file.trimmed();
+}
+
 bool Project::setPath(QString path, bool create) {
   if (!QDir(path).exists()) {
     if (!create || !QDir().mkpath(path)) return false;
@@ -241,6 +259,9 @@ void Project::clear() {
   handEditedBlocks.clear();
   history.clear();
   historyAt = -1;
+  savedAt = -1;
+  changedBeyond = false;
+  typingOpen = false;
   outData.clear();
   qDeleteAll(profiles);
   profiles.clear();
@@ -308,6 +329,11 @@ bool Project::save(QString file) {
   emit aboutToSave();
   // A project file holds one project: saving onto another project's file replaces it.
   const bool ok = Scheme::_save(f, true);
+  if (ok) {
+    // Undo and redo find the project saved at this state again.
+    savedAt = historyAt;
+    changedBeyond = false;
+  }
   if (ok && dataFile != f) {
     dataFile = f;
     emit savedChanged();
@@ -420,6 +446,7 @@ int Project::addProfile(QString name, int step) {
     return code;
   }
   profiles.append(profile);
+  setUnsaved();  // the project file holds its profiles
   emit profilesChanged();
   return 0;
 }
@@ -438,6 +465,7 @@ void Project::removeProfile(int index) {
   delete profiles.at(index);
   profiles.remove(index);
   if (selectedProfile >= profiles.size()) selectedProfile = -1;
+  setUnsaved();
   emit profilesChanged();
 }
 

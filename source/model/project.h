@@ -5,6 +5,7 @@
 #define PROJECT_H
 
 #include <QDateTime>
+#include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,12 @@ class Project : public Scheme {
 
   void newProject();
   void newProject(Scheme* scheme);
+  // The project's name as the user knows it: its file's name once saved, else the description
+  // of the scheme it was made from, else its name.
+  QString displayName() const;
+  // That name as a file name: characters a file name cannot hold on common systems replaced
+  // ("/" by "-", others by "_"); "untitled" for a name without any other.
+  QString fileBaseName() const;
   bool setPath(QString path, bool create);
   // No working folder of the user's choice: a run makes a private one when it needs one (a folder
   // of this user alone in the temporary folder, under a name no one else can have taken); it
@@ -110,16 +117,27 @@ class Project : public Scheme {
   bool readKeywordText();
   // What is wrong with the columns of the entries of those blocks ("NAME = "value" (why)").
   QStringList columnProblems();
+  // The same by the option node whose value the entry gives ("Conditions: why"), for the node's
+  // editor to show where the value stands.
+  QHash<const SchemeNode*, QString> entryProblems();
+  // The columns of the keyword file's value field of an option (a condition or boundary value).
+  int valueWidth(const OOption* option) const;
   QStringList handEditedBlocks;
 
   // The history of edits of option values and the keyword text, for undo and redo: `noteEdit`
-  // after each edit records the state (nothing when unchanged); `revertEdit` goes back to the
-  // last recorded state.
-  void noteEdit();
+  // after each edit records the state (nothing when unchanged), one entry per edit: a typed word
+  // of the keyword text, an option change, a coverage change. `revertEdit` goes back to the last
+  // recorded state. Undo and redo back to the state last saved mark the project saved again.
+  enum class EditKind { Typing, OptionChange, CoverageChange };
+  void noteEdit(EditKind kind = EditKind::OptionChange);
   bool undo();
   bool redo();
   bool canUndo() const;
   bool canRedo() const;
+  // What undo and redo would take back or make again ("Typing", "Option Change", ...); empty
+  // when there is nothing.
+  QString undoName() const;
+  QString redoName() const;
   void revertEdit();
 
   // Result table look-ups.
@@ -187,6 +205,8 @@ class Project : public Scheme {
   void optionValuesRead();
   // Undo or redo became possible or impossible.
   void historyChanged();
+  // An input of a run beside the tree changed (start coverages, the manifold table).
+  void inputsChanged();
 
  private slots:
   void procFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -256,9 +276,23 @@ class Project : public Scheme {
       return values == other.values && keywordText == other.keywordText;
     }
   };
+  // A state of the history with the edit that led to it.
+  struct HistoryEntry {
+    EditState state;
+    EditKind kind = EditKind::OptionChange;
+  };
   EditState _editState();
   void _applyEditState(const EditState& state);
   void _resetHistory();
+  // Records a hand edit of the keyword text: typing that goes on where the last typing ended,
+  // within a word, extends the last entry.
+  void _noteTyping();
+  // Appends an entry, dropping the states undone before.
+  void _pushEdit(const EditState& state, EditKind kind);
+  // Marks the project saved when it stands at the state its file holds, otherwise unsaved.
+  void _markSavedState();
+  static QString _editName(EditKind kind);
+  void _setSaved(bool value) override;
   // Reads back one block the tree writes: 0 nothing to change, 1 values changed (only with
   // `apply`), -1 the tree cannot hold its entries.
   int _readBlock(const QString& text, int block, bool apply);
@@ -269,8 +303,16 @@ class Project : public Scheme {
   // option values refuses ("NAME = "value" (why)").
   QStringList _optionEntryProblems();
 
-  QVector<EditState> history;
+  QVector<HistoryEntry> history;
   int historyAt = -1;
+  int savedAt = -1;            // the entry the project file holds; -1: none
+  bool changedBeyond = false;  // changed since saved outside the history (results, settings)
+  bool applying = false;       // a state of the history is being applied
+  // The typing that the last entry holds, while it may go on: where it ended in the text and the
+  // last character typed.
+  bool typingOpen = false;
+  int typingEnd = 0;
+  QChar typingLast;
 
   bool privateMode = false;  // the working folder is the private one (usePrivateFolder)
   QProcess* process = nullptr;  // owned by the parent object handed to the constructor

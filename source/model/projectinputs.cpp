@@ -54,10 +54,10 @@ struct Refused {
   const char* why;
 };
 const Refused kRefused[] = {
-    {"TPRO", nullptr, "no temperature profile input"},
-    {"RTOS", nullptr, "no sensitivity equations"},
-    {"ATOS", nullptr, "no sensitivity equations"},
-    {"STOM", "2", "the solver only analyses stored profiles then"},
+    {"TPRO", nullptr, "the programs take no temperature profile: switch it off"},
+    {"RTOS", nullptr, "the programs solve no sensitivity equations: set it to 0"},
+    {"ATOS", nullptr, "the programs solve no sensitivity equations: set it to 0"},
+    {"STOM", "2", "the solver would only analyse the stored profiles: choose another analysis"},
 };
 
 // Conditions the catalogue starts at 0 where the programs' own default is "no limit": a value
@@ -161,7 +161,7 @@ QStringList Project::refusedSettings() {
 
   QStringList refused;
   const auto refuse = [&](const QString& name, const QString& why) {
-    refused << QStringLiteral("%1 = %2 (%3)").arg(name, set.value(name), why);
+    refused << QStringLiteral("%1 = %2: %3").arg(name, set.value(name), why);
   };
   for (const Refused& r : kRefused) {
     const QString name = QString::fromLatin1(r.option);
@@ -173,7 +173,7 @@ QStringList Project::refusedSettings() {
     for (const char* name : {"PCON", "INFINITE", "INNERB"}) {
       const QString v = set.value(QString::fromLatin1(name));
       if (!v.isEmpty() && v != QLatin1String("0"))
-        refuse(QString::fromLatin1(name), "a pipe flow needs a closed end and a symmetric inner boundary");
+        refuse(QString::fromLatin1(name), "a pipe flow (IMPULS -4) needs a closed end and a symmetric inner boundary");
     }
   }
   // Without the momentum equation an infinite volume leaves the pressure without an equation, and
@@ -181,9 +181,9 @@ QStringList Project::refusedSettings() {
   const QString impuls = set.value(QStringLiteral("IMPULS"));
   if (impuls.isEmpty() || impuls == QLatin1String("0")) {
     if (set.contains(QStringLiteral("INFINITE")))
-      refuse(QStringLiteral("INFINITE"), "without the momentum equation the pressure has no equation");
+      refuse(QStringLiteral("INFINITE"), "without the momentum equation (IMPULS 0) the pressure has no equation");
     if (set.contains(QStringLiteral("CYCLIC")))
-      refuse(QStringLiteral("CYCLIC"), "cyclic ends are not integrated without the momentum equation");
+      refuse(QStringLiteral("CYCLIC"), "cyclic ends are not integrated without the momentum equation (IMPULS 0)");
   }
   // Surface reactions at a boundary need surface species and their start coverages there.
   const QStringList surface = surfaceSpecies();
@@ -216,7 +216,7 @@ QStringList Project::refusedSettings() {
                                     QRegularExpression::CaseInsensitiveOption)
                      .match(inp->text)
                      .hasMatch())
-      refuse(QStringLiteral("SOLID"), "no surface conditions");
+      refuse(QStringLiteral("SOLID"), "solid particles need surface conditions (a SURFACE COND block)");
   }
   // The wall energy balance takes the wall data of the surface conditions, which the preprocessor
   // passes on with solid particles only; a droplet's inner temperature is the droplet's own.
@@ -266,8 +266,11 @@ QString Project::coverage(bool left, const QString& species) {
 void Project::setCoverage(bool left, const QString& species, const QString& value) {
   QString* text = hasExtra(QStringLiteral("CUSTOM_INP")) ? pointerToExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
   if (!text) return;
-  if (keywordtext::setEntry(*text, left ? keywordtext::Side::Left : keywordtext::Side::Right, species, value))
-    setUnsaved();
+  if (!keywordtext::setEntry(*text, left ? keywordtext::Side::Left : keywordtext::Side::Right, species, value))
+    return;
+  setUnsaved();
+  noteEdit(EditKind::CoverageChange);
+  emit inputsChanged();
 }
 
 QString Project::manifoldTable() {
@@ -279,6 +282,7 @@ void Project::setManifoldTable(const QString& file) {
   const QString table = file.trimmed().isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
   if (table == manifoldTable()) return;
   setSetting(QString::fromLatin1(kManifoldKey), table);
+  emit inputsChanged();
 }
 
 bool Project::_placeManifoldTable(QString& why) {
@@ -452,8 +456,9 @@ void Project::_scanFor(OOption::ConfigType type, QVector<SchemeNode*>& nodes, QS
       case OOption::Option: {
         const std::optional<QString> value = isOn ? QString() : vectorValue(option->name, node->value);
         if (!value) continue;
-        entry = keywordOf(option->name).leftJustified(6, QLatin1Char(' '), true) + QLatin1Char(' ') +
-                value->left(2).rightJustified(2, QLatin1Char(' ')) + QLatin1Char('/');
+        // The value in the three columns of its integer field (a blank and two digits mostly).
+        entry = keywordOf(option->name).leftJustified(6, QLatin1Char(' '), true) +
+                value->left(3).rightJustified(3, QLatin1Char(' ')) + QLatin1Char('/');
         break;
       }
       case OOption::Condition:
@@ -665,18 +670,21 @@ int Project::_readBlock(const QString& text, int block, bool apply) {
       for (const OValue& v : node->option->values)
         if (v.value.trimmed() == QLatin1String("0")) value = v.value;
     } else if (given && owned.kind == keywordtext::Kind::Options) {
-      // The menu entry that writes this value.
-      const QString wanted = inText.value(key).value;
+      // The menu entry that writes this value; a value none of them writes is taken as it is,
+      // and the menu shows it so, marked when the programs refuse it.
+      const keywordtext::Entry& entry = inText.value(key);
+      if (!entry.spill.isEmpty()) return -1;
+      const QString wanted = entry.value;
       bool matched = false;
       for (const OValue& v : node->option->values) {
         const std::optional<QString> w = v.value == on ? std::optional<QString>(QString())
                                                        : vectorValue(node->option->name, v.value);
-        if (!w || w->left(2).trimmed() != wanted) continue;
+        if (!w || w->left(3).trimmed() != wanted) continue;
         value = v.value;
         matched = true;
         if (v.value == node->value) break;
       }
-      if (!matched) return -1;
+      if (!matched) value = wanted;
     } else if (given) {
       value = inText.value(key).text;
       if (value.isEmpty()) value = node->option->values.isEmpty() ? QStringLiteral("0") : on;
@@ -769,10 +777,34 @@ QStringList Project::columnProblems() {
   return problems;
 }
 
+QHash<const SchemeNode*, QString> Project::entryProblems() {
+  QHash<const SchemeNode*, QString> found;
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (!inp) return found;
+  for (int b = 0; b < int(std::size(kOwnedBlocks)); ++b) {
+    const keywordtext::OwnedBlock& owned = kOwnedBlocks[b];
+    if (handEditedBlocks.contains(QString::fromLatin1(owned.title))) continue;  // the tree holds none of it
+    const QStringList surface = keywordtext::surfaceSpecies(inp->text);
+    for (const keywordtext::Entry& e :
+         keywordtext::entriesOf(keywordtext::blockLines(inp->text, QString::fromLatin1(owned.title)), owned.kind)) {
+      if (owned.kind == keywordtext::Kind::Boundary && surface.contains(e.name)) continue;
+      const QString why = keywordtext::entryProblem(e, owned.kind);
+      if (why.isEmpty()) continue;
+      if (const SchemeNode* node = _nodeFor(nodes, typeOf(b), entryKey(e.name, owned.kind)))
+        found.insert(node, QStringLiteral("%1: %2").arg(QString::fromLatin1(owned.title), why));
+    }
+  }
+  return found;
+}
+
+int Project::valueWidth(const OOption* option) const {
+  return inGroup(options, option, kSurfaceGroup) ? 11 : 10;
+}
+
 void Project::_textEdited(const QString& id) {
   if (id != QLatin1String("CUSTOM_INP")) return;
   if (readKeywordText()) emit optionValuesRead();
-  noteEdit();
+  _noteTyping();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -791,6 +823,36 @@ void collectValues(const QVector<SchemeNode*>& list, QVector<QPair<int, QString>
   }
 }
 
+// Where `before` became `after`: the first changed position, the text taken out there and the text
+// put in. A change that the text allows to lie at `hint` (where the last typing ended) is taken
+// there, so that a letter doubled by typing goes on from the cursor.
+struct TextChange {
+  int at = 0;
+  QString removed;
+  QString inserted;
+};
+TextChange changeOf(const QString& before, const QString& after, int hint) {
+  const int n = qMin(before.size(), after.size());
+  int p = 0;
+  while (p < n && before.at(p) == after.at(p)) ++p;
+  int tail = 0;
+  while (tail < n - p && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail)) ++tail;
+  TextChange c{p, before.mid(p, before.size() - p - tail), after.mid(p, after.size() - p - tail)};
+  // Only one side changed: the same change may stand anywhere along the repeated characters.
+  if (hint >= 0 && hint < p && (c.removed.isEmpty() || c.inserted.isEmpty())) {
+    const int grew = after.size() - before.size();
+    const QString& longer = grew > 0 ? after : before;
+    const QString& shorter = grew > 0 ? before : after;
+    const int k = qAbs(grew);
+    if (QStringRef(&longer, 0, hint) == QStringRef(&shorter, 0, hint) &&
+        longer.midRef(hint + k) == shorter.midRef(hint)) {
+      const QString piece = longer.mid(hint, k);
+      c = grew > 0 ? TextChange{hint, QString(), piece} : TextChange{hint, piece, QString()};
+    }
+  }
+  return c;
+}
+
 }  // namespace
 
 Project::EditState Project::_editState() {
@@ -800,32 +862,95 @@ Project::EditState Project::_editState() {
   return state;
 }
 
+void Project::_setSaved(bool value) {
+  // A change made while the project stands at a state of the history is none of its edits (a
+  // result, a setting, another text): the state last saved lacks it.
+  if (!value && !applying && historyAt >= 0 && historyAt < history.size() && history.at(historyAt).state == _editState())
+    changedBeyond = true;
+  Scheme::_setSaved(value);
+}
+
+// Saved exactly when the project holds what its file holds.
+void Project::_markSavedState() {
+  const bool atSaved = !changedBeyond && savedAt >= 0 && savedAt < history.size() && historyAt >= 0 &&
+                       historyAt < history.size() && history.at(historyAt).state == history.at(savedAt).state;
+  applying = true;
+  _setSaved(atSaved);
+  applying = false;
+  emit changed();
+}
+
 void Project::_applyEditState(const EditState& state) {
-  const bool differs = !(state == _editState());
+  applying = true;
   for (const auto& [id, value] : state.values)
     if (SchemeNode* node = getNode(id)) node->value = value;
   if (QString* text = hasExtra(QStringLiteral("CUSTOM_INP")) ? pointerToExtra(QStringLiteral("CUSTOM_INP")) : nullptr)
     *text = state.keywordText;
   readKeywordText();
-  if (differs) setUnsaved();
+  applying = false;
+  _markSavedState();
   emit optionValuesRead();
   emit textsReplaced();
 }
 
 void Project::_resetHistory() {
   history.clear();
-  history.append(_editState());
+  history.append(HistoryEntry{_editState(), EditKind::OptionChange});
   historyAt = 0;
+  savedAt = 0;
+  changedBeyond = false;
+  typingOpen = false;
   emit historyChanged();
 }
 
-void Project::noteEdit() {
-  const EditState state = _editState();
-  if (historyAt >= 0 && historyAt < history.size() && history.at(historyAt) == state) return;
+void Project::_pushEdit(const EditState& state, EditKind kind) {
+  // The states undone so far are dropped: the new edit takes their place.
   history.resize(historyAt + 1);
-  history.append(state);
-  if (history.size() > kHistoryLimit) history.removeFirst();
+  if (savedAt > historyAt) savedAt = -1;
+  history.append(HistoryEntry{state, kind});
+  if (history.size() > kHistoryLimit) {
+    history.removeFirst();
+    --savedAt;
+  }
   historyAt = history.size() - 1;
+}
+
+void Project::noteEdit(EditKind kind) {
+  typingOpen = false;
+  const EditState state = _editState();
+  if (historyAt >= 0 && historyAt < history.size() && history.at(historyAt).state == state) return;
+  _pushEdit(state, kind);
+  _markSavedState();
+  emit historyChanged();
+}
+
+void Project::_noteTyping() {
+  const EditState state = _editState();
+  if (historyAt < 0 || historyAt >= history.size()) {
+    noteEdit(EditKind::Typing);
+    return;
+  }
+  if (history.at(historyAt).state == state) return;
+  const TextChange c = changeOf(history.at(historyAt).state.keywordText, state.keywordText, typingOpen ? typingEnd : -1);
+  // Typing goes on in the last entry while it goes on where it ended and within a word (a word
+  // begins after a blank or a line end); a deletion goes on from there too.
+  bool extend = typingOpen && historyAt > 0 && historyAt == history.size() - 1 && historyAt != savedAt &&
+                history.at(historyAt).kind == EditKind::Typing;
+  if (extend && c.removed.isEmpty())
+    extend = c.at == typingEnd && !(typingLast.isSpace() && !c.inserted.at(0).isSpace());
+  else if (extend && c.inserted.isEmpty())
+    extend = c.at == typingEnd || c.at + c.removed.size() == typingEnd;
+  else if (extend)
+    extend = false;
+  if (extend)
+    history[historyAt].state = state;
+  else
+    _pushEdit(state, EditKind::Typing);
+  typingOpen = true;
+  typingEnd = c.at + c.inserted.size();
+  // What is typed after a deletion goes on with it (a selection typed over).
+  typingLast = c.inserted.isEmpty() ? QChar() : c.inserted.back();
+  _markSavedState();
   emit historyChanged();
 }
 
@@ -833,20 +958,39 @@ bool Project::canUndo() const { return historyAt > 0; }
 
 bool Project::canRedo() const { return historyAt >= 0 && historyAt + 1 < history.size(); }
 
+QString Project::_editName(EditKind kind) {
+  switch (kind) {
+    case EditKind::Typing:
+      return tr_("EDIT_TYPING");
+    case EditKind::CoverageChange:
+      return tr_("EDIT_COVERAGE");
+    case EditKind::OptionChange:
+      break;
+  }
+  return tr_("EDIT_OPTION");
+}
+
+QString Project::undoName() const { return canUndo() ? _editName(history.at(historyAt).kind) : QString(); }
+
+QString Project::redoName() const { return canRedo() ? _editName(history.at(historyAt + 1).kind) : QString(); }
+
 bool Project::undo() {
   if (!canUndo()) return false;
-  _applyEditState(history.at(--historyAt));
+  typingOpen = false;
+  _applyEditState(history.at(--historyAt).state);
   emit historyChanged();
   return true;
 }
 
 bool Project::redo() {
   if (!canRedo()) return false;
-  _applyEditState(history.at(++historyAt));
+  typingOpen = false;
+  _applyEditState(history.at(++historyAt).state);
   emit historyChanged();
   return true;
 }
 
 void Project::revertEdit() {
-  if (historyAt >= 0 && historyAt < history.size()) _applyEditState(history.at(historyAt));
+  typingOpen = false;
+  if (historyAt >= 0 && historyAt < history.size()) _applyEditState(history.at(historyAt).state);
 }

@@ -61,6 +61,9 @@ bool writeExport(const QVector<OutData>& data, int first, int last, const QStrin
 // Result table
 
 void Project::readOutput() {
+  // A poll that comes after the end of the run (from an event loop run meanwhile) reads nothing:
+  // the table shown is then the run's or the stored one, read to its end.
+  if (status != Running && status != Paused) return;
   _readOutFile(false);
   _updateSimTime();
   _readStepTime();
@@ -70,12 +73,13 @@ bool Project::_readOutFile(bool final) {
   if (resultFile.isEmpty()) return false;
   pollTimer->stop();
   QFile in(QDir(path).filePath(resultFile));
+  // The final read ends the polling.
   if (!in.open(QIODevice::ReadOnly)) {
-    if (status == Running) pollTimer->start(kPollMs);
+    if (status == Running && !final) pollTimer->start(kPollMs);
     return false;
   }
   _readOutData(in, nullptr, final);
-  if (status == Running) pollTimer->start(kPollMs);
+  if (status == Running && !final) pollTimer->start(kPollMs);
   in.close();
   return true;
 }
@@ -96,6 +100,12 @@ void Project::_readStoredTable() {
 
 void Project::_readOutData(QIODevice& device, QString* text, bool final) {
   Q_UNUSED(text);
+  // A table shorter than what was read of it was written anew (the solver replaces it whole, at
+  // a stop too): it is read from its heading again.
+  if (!device.isSequential() && readOffset > device.size()) {
+    readOffset = 0;
+    outData.clear();
+  }
   if (!device.seek(readOffset)) return;
   // What was added since the last read, taken in one piece and cut into lines here.
   const QByteArray data = device.readAll();

@@ -101,10 +101,12 @@ QString Project::_notReady(bool* critical) {
 void Project::_refuse(const QString& why) {
   refusal = why;
   qWarning() << why;
-  if (!executors.isEmpty()) {
-    current = 0;
-    executors[0].ok = false;
-    executors[0].output = why + QLatin1Char('\n');
+  // No program ran: none has output of this run.
+  if (!executors.isEmpty()) current = 0;
+  for (PrjProg& prog : executors) {
+    prog.ok = false;
+    prog.output.clear();
+    prog.successAt = prog.failureAt = -1;
   }
   emit simulationFailure();
 }
@@ -382,6 +384,7 @@ void Project::_programEnded(bool crashed) {
 }
 
 void Project::_endRun() {
+  pollTimer->stop();
   qDebug() << QByteArray(39, '=').constData() << "Computation is over.";
   bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
   _readOutFile(true);
@@ -430,6 +433,11 @@ void Project::_startFailed() {
 void Project::procError(QProcess::ProcessError error) {
   const QString program =
       current >= 0 && current < executors.size() ? executors.at(current).path : QString();
+  // A program the user stopped ends by the signal it was sent: no crash.
+  if (error == QProcess::Crashed && stoppedByUser) {
+    qDebug() << "Stopped by the user:" << program;
+    return;
+  }
   const char* tag = "PRJ_UKNOWNERR";
   for (const ErrorTag& e : kErrorTags)
     if (e.error == error) tag = e.tag;

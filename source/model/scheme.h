@@ -130,7 +130,7 @@ class Scheme : public QObject {
 
  protected:
   // Sets `saved`, signalling a change.
-  void _setSaved(bool value);
+  virtual void _setSaved(bool value);
   // Saves into `file` (the data file when empty); alone: the file holds this scheme only,
   // otherwise the scheme of the same name is replaced or the scheme appended.
   bool _save(QString file, bool alone);

@@ -36,6 +36,20 @@ QString logFilePath() {
   return QDir(userFolder(QStandardPaths::AppLocalDataLocation)).filePath(QString::fromLatin1(kLogName));
 }
 
+QString earlierLogPath(int session) {
+  const QFileInfo log(logFilePath());
+  return log.dir().filePath(QStringLiteral("%1.%2.%3").arg(log.completeBaseName()).arg(session).arg(log.suffix()));
+}
+
+void keepEarlierLogs() {
+  // The oldest goes; each other moves one back; this session starts a new "log.txt".
+  QFile::remove(earlierLogPath(kEarlierLogs));
+  for (int k = kEarlierLogs - 1; k >= 1; --k)
+    if (QFile::exists(earlierLogPath(k))) QFile::rename(earlierLogPath(k), earlierLogPath(k + 1));
+  if (QFile::exists(logFilePath())) QFile::rename(logFilePath(), earlierLogPath(1));
+  QFile::remove(logFilePath());
+}
+
 bool adoptSettingsBesideExecutable() {
   const QString old = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kSettingsName));
   const QString file = settingsFile();

@@ -13,8 +13,16 @@ QString settingsFile();
 // for hosts that keep their own settings, such as the tests.
 void setSettingsFile(const QString& file);
 
-// The log file: "log.txt" in the user's data folder of the application, whose folder is made.
+// The log file of this session: "log.txt" in the user's data folder of the application, whose
+// folder is made.
 QString logFilePath();
+// The logs of the sessions before, "log.1.txt" the last one, up to this many.
+inline constexpr int kEarlierLogs = 4;
+QString earlierLogPath(int session);
+// Moves the logs of the earlier sessions one back (the oldest goes) and the last session's
+// "log.txt" to "log.1.txt", so that this session starts its own: a session that crashed keeps
+// its log.
+void keepEarlierLogs();
 
 // Takes a "settings.ini" found beside the executable (where earlier versions kept it) into the
 // settings file, once: only while the settings file does not exist yet. True when it was taken.

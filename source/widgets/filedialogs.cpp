@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include "model/settingsfile.h"
@@ -57,9 +58,15 @@ QString openFile(QWidget* parent, const QString& caption, const QString& start, 
   return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
+QString filterSuffix(const QString& filter) {
+  static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+  return pattern.match(filter).captured(1);
+}
+
 QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
                  const QString& suffix) {
   QString chosen;
+  QString wanted = suffix;
   if (hook()) {
     Request request{Kind::Save, caption, start, filter, QSize()};
     chosen = hook()(request);
@@ -68,10 +75,23 @@ QString saveFile(QWidget* parent, const QString& caption, const QString& start, 
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    // The name proposed follows the kind of file chosen (".tsv" becomes ".csv").
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosenFilter) {
+      const QString to = filterSuffix(chosenFilter);
+      if (to.isEmpty()) return;
+      dialog.setDefaultSuffix(to);
+      const QStringList files = dialog.selectedFiles();
+      if (files.isEmpty()) return;
+      const QFileInfo file(files.first());
+      if (file.suffix().isEmpty() || file.suffix() == to) return;
+      dialog.selectFile(file.completeBaseName() + QLatin1Char('.') + to);
+    });
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       chosen = dialog.selectedFiles().first();
+      if (const QString s = filterSuffix(dialog.selectedNameFilter()); !s.isEmpty() && !suffix.isEmpty()) wanted = s;
+    }
   }
-  return withSuffix(chosen.trimmed(), suffix);
+  return withSuffix(chosen.trimmed(), wanted);
 }
 
 QString folder(QWidget* parent, const QString& caption, const QString& start) {

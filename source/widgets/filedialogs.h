@@ -33,7 +33,9 @@ bool answer(Request& request, QString& answer);
 
 // An existing file to open; empty when cancelled.
 QString openFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
-// A file to save; a chosen name without a suffix gets `suffix` (when one is given).
+// A file to save; a chosen name without a suffix gets `suffix` (when one is given: that of the
+// filter chosen, when it has one). Choosing another filter in the dialog changes the suffix of
+// the name proposed.
 QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
                  const QString& suffix = QString());
 // A folder (folders only shown); empty when cancelled.
@@ -45,6 +47,9 @@ QString startIn(const QString& key, const QString& name = QString(), const QStri
 // Keeps the folder of `chosen` (a file, or with `isFolder` a folder) as the start of dialog
 // `key`; an empty answer (cancelled) changes nothing.
 void remember(const QString& key, const QString& chosen, bool isFolder = false);
+
+// The suffix of the first pattern of a dialog filter ("Tables (*.csv)": "csv"); empty without one.
+QString filterSuffix(const QString& filter);
 
 // `name` with ".suffix" appended when its file name has no suffix; unchanged when `suffix` or
 // `name` is empty.

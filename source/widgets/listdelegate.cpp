@@ -15,6 +15,14 @@ ListDelegateEditor::ListDelegateEditor(QWidget* parent) : QAbstractButton(parent
 
 void ListDelegateEditor::hasClick() { emit clicked(data); }
 
+void ListDelegateEditor::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
 void ListDelegateEditor::enterEvent(QEvent*) { repaint(); }
 
 void ListDelegateEditor::leaveEvent(QEvent*) { repaint(); }

@@ -25,6 +25,8 @@ class ListDelegateEditor : public QAbstractButton {
   void clicked(QVariant& data);
 
  protected:
+  // Return and Enter choose the row, as a click does.
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

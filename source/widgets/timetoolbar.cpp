@@ -367,6 +367,7 @@ void TimeToolBar::editProfile() {
                            .trimmed();
   if (!ok || name.isEmpty() || name == old) return;
   p->setName(name);
+  project->setUnsaved();  // the project file holds the profile's name
   profileButton->setText(name);
   updateProfileList();
 }

@@ -73,9 +73,9 @@ TEST_F(IniconTest, RequiredConditionsOnlyGiveTheDefaults) {
             "WFR,WFP,WFU,WFT         0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 \n");
   EXPECT_EQ(listing,
             " Ri  =    0.000 cm   Ro  =    2.000 cm   Ng  =      101      geometry: slab\n"
-            " TSTA  0.00E+00 s    TE    1.00E-03 s    NT           5      Nmax *********\n"
+            " TSTA  0.00E+00 s    TE    1.00E-03 s    NT           5      Nmax  1.00E+30\n"
             " step= 0.00E+00 s    rst = 0.00E+00 s    aTol= 1.00E-10      rTol= 1.00E-03\n"
-            " SE  = 0.00E+00 J,m  SW  =    0.000 mm   ST  = 000.E+00 ms\n");
+            " SE  = 0.00E+00 J,m  SW  =    0.000 mm   ST  = 0.00E+00 ms\n");
 }
 
 TEST_F(IniconTest, GivenValuesCaseAndListingLines) {
@@ -100,8 +100,8 @@ TEST_F(IniconTest, GivenValuesCaseAndListingLines) {
             " Ri  =    0.000 cm   Ro  =    2.000 cm   Ng  =      101      geometry: slab\n"
             " TSTA  0.00E+00 s    TE    1.00E-03 s    NT           5      Nmax        50\n"
             " step= 1.00E-06 s    rst = 1.00E-06 s    aTol= 1.00E-10      rTol= 1.00E-03\n"
-            " SE  = 0.00E+00 J,m  SW  =    1.500 mm   ST  = 250.E-05 ms\n"
-            " amp = 0.00E+00 K    sig = 1.00E+00 m    rmax= 10.0E-03 m\n"
+            " SE  = 0.00E+00 J,m  SW  =    1.500 mm   ST  = 2.50E+00 ms\n"
+            " amp = 0.00E+00 K    sig = 1.00E+00 m    rmax= 1.00E-02 m\n"
             " WFr = 0.00E+00      WFp = 0.00E+00      WFu = 5.00E-01      WFT = 0.00E+00\n"
             " ART = 2.00E+00      RB  = 1.00E+30\n");
 }
@@ -111,7 +111,7 @@ TEST_F(IniconTest, ProfileAndReducedListingLines) {
   opts[7] = 1;
   opts[9] = 1;
   run("COND\n" + required + line("ALPH", "4.") + "END\n", opts);
-  EXPECT_NE(listing.find(" amp = 0.00E+00 K    sig = 1.00E+00 m    rmax= 00.0E+00 m    alph= 4.00E+00\n"),
+  EXPECT_NE(listing.find(" amp = 0.00E+00 K    sig = 1.00E+00 m    rmax= 0.00E+00 m    alph= 4.00E+00\n"),
             std::string::npos)
       << listing;
   opts[7] = 0;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -353,6 +355,44 @@ TEST_F(TavinpRun, HydrogenAirFlameExample) {
   EXPECT_NE(runfile.find(" T ,P ,X     2.9800E+02"), std::string::npos);
   EXPECT_NE(runfile.find("2.9586E-01  1.4793E-01 \n"), std::string::npos);
   EXPECT_NE(runfile.find(" Spec. Flags     0  0  0  0  0  0  0  0  0  0\n<   \n"), std::string::npos);
+}
+
+// Every example's listing prints its numbers in their formats: no field too narrow for its value
+// (a run of "*"), and every number with an exponent in the form d.dd...E+xx (a scale factor other
+// than 1P gives "000.E+00" or "10.0E-03").
+TEST_F(TavinpRun, EveryExampleListsItsNumbersInTheirFormats) {
+  namespace fs = std::filesystem;
+  const fs::path examples = fs::path(RF_DATA_DIR) / "..";
+  const std::regex exponent(R"(([-+]?[0-9]*\.[0-9]*)[EeDd][-+][0-9]+)");
+  const std::regex mantissa(R"([-+]?[0-9]\.[0-9]+)");
+  int checked = 0;
+  for (const auto& dir : fs::directory_iterator(examples)) {
+    if (!fs::exists(dir.path() / "INP")) continue;
+    const fs::path here = fs::current_path();
+    const fs::path work = here / dir.path().filename();
+    fs::create_directory(work);
+    for (const auto& f : fs::directory_iterator(dir.path())) fs::copy_file(f.path(), work / f.path().filename());
+    fs::current_path(work);
+    recio::open(units::kListing, "listing.txt");
+    const int ok = tavinp::tavinp();
+    recio::close(units::kListing);
+    const std::string text = slurp("listing.txt");
+    fs::current_path(here);
+    const std::string name = dir.path().filename().string();
+    ASSERT_EQ(ok, 1) << name;
+    ++checked;
+    for (const std::string& l : lines_of(text)) {
+      std::istringstream words(l);
+      std::string word;
+      if (!(words >> word) || word.rfind("****", 0) == 0) continue;  // blank, or a banner
+      do {
+        EXPECT_NE(word.find_first_not_of('*'), std::string::npos) << name << ": a field too narrow: " << l;
+      } while (words >> word);
+      for (std::sregex_iterator m(l.begin(), l.end(), exponent), end; m != end; ++m)
+        EXPECT_TRUE(std::regex_match((*m)[1].str(), mantissa)) << name << ": " << m->str() << " in: " << l;
+    }
+  }
+  EXPECT_GE(checked, 6);
 }
 
 // The program ends with exit status 0 after its normal end, 3 after ABNORMAL END.

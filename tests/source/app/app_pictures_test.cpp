@@ -4,6 +4,7 @@
 
 #include <QListWidget>
 
+#include "app/runinputs.h"
 #include "app/starter.h"
 #include "apppictures.h"
 #include "appsupport.h"
@@ -52,6 +53,22 @@ TEST(AppPictures, EveryPageAfterAFlameRun) {
   apppictures::addFlameRows(window);
   apppictures::takePictures(window, "app");
   QFile::remove(file);
+  // The platinum wall's Options page: the start coverages below the tree take the room they need.
+  answers.buttonAnswers << "Discard";
+  for (int i = 0; i < window->starter->schemeList->count(); ++i) {
+    auto* row = qobject_cast<ListDelegateEditor*>(
+        window->starter->schemeList->itemWidget(window->starter->schemeList->item(i)));
+    if (row && row->data.toString() == "H2_PT_WALL") {
+      MessageCapture quiet;
+      row->click();
+    }
+  }
+  ASSERT_EQ(window->project->name, "H2_PT_WALL");
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  apppictures::save(window, "app_options_pt_wall.png");
+  EXPECT_GT(2 * window->settings->tree->height(), 3 * window->settings->inputs->height())
+      << "the tree keeps most of the page: " << window->settings->tree->height() << " against "
+      << window->settings->inputs->height();
   answers.buttonAnswers << "Discard";
   window->close();
   delete window;

@@ -71,7 +71,7 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
   // A short flame: a few outputs over a short time.
   typeOption("TE", "2e-3");
   typeOption("NT", "4");
-  EXPECT_TRUE(window->project->pointerToExtra("CUSTOM_INP")->contains("TE  =2.0000e-03"));
+  EXPECT_TRUE(window->project->pointerToExtra("CUSTOM_INP")->contains("TE  =     2.e-3"));
 
   Project* project = window->project;
   auto* overR = qobject_cast<CtrlGraph2d*>(window->graphSplitter->widget(1));

@@ -23,6 +23,7 @@
 
 #include <functional>
 
+#include "app/appinfo.h"
 #include "app/mainwindow.h"
 #include "app/optionedit.h"
 #include "app/runinputs.h"
@@ -197,7 +198,7 @@ TEST_F(Window, NewProjectEnablesThePagesAndControls) {
   EXPECT_TRUE(window->saveAct->isEnabled());
   EXPECT_TRUE(window->saveAsAct->isEnabled());
   EXPECT_FALSE(window->profilesBtn->isEnabled()) << "no stored profiles yet";
-  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME - Tavlen GUI");
+  EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI");
   EXPECT_EQ(window->runState->text(), "Ready to run");
 }
 
@@ -292,13 +293,13 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
   EXPECT_EQ(window->statusBar()->currentMessage(),
             "Simulation Successful! You may want to go to the Graphs and check the results.");
   EXPECT_TRUE(barShown);
-  EXPECT_TRUE(titles.filter(QRegExp("^H2AIR_FLAME - Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0)
+  EXPECT_TRUE(titles.filter(QRegExp("^Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0)
       << titles.join('|').toStdString();
-  EXPECT_TRUE(titles.contains("H2AIR_FLAME - Tavlen GUI (100.0 %)")) << titles.join('|').toStdString();
+  EXPECT_TRUE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (100.0 %)")) << titles.join('|').toStdString();
   EXPECT_TRUE(titles.filter(QRegExp("\\((\\d\\d\\d\\d|[2-9]\\d\\d|1[1-9]\\d|10[1-9])\\.")).isEmpty())
       << "never beyond 100 %: " << titles.join('|').toStdString();
   // The results are new: the project has unsaved changes.
-  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME* - Tavlen GUI");
+  EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar* - Tavlen GUI");
   EXPECT_EQ(window->runState->text(), "Run finished");
   EXPECT_FALSE(window->progress->isVisible());
   EXPECT_EQ(window->project->outData.size(), 32);
@@ -308,17 +309,21 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
   EXPECT_TRUE(QFile::exists(QDir(window->workPath).filePath("tavrun.x.ran")));
 
   // Export of all data through the menu.
+  // The export proposes the project's name and says how it went in the status bar, no box.
+  const int boxes = answers.texts.size();
   answers.fileAnswers << path("all.tsv");
   menuAction("Export All Data")->trigger();
-  EXPECT_EQ(answers.texts.last(), "File has been saved");
-  EXPECT_EQ(answers.infos.last(), path("all.tsv"));
+  EXPECT_EQ(QFileInfo(answers.requests.back().start).fileName(), "Hydrogen-air flat flame, stoichiometric, 1 bar.tsv");
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Exported to " + path("all.tsv"));
   EXPECT_TRUE(readAll("all.tsv").startsWith("Time (s)\tr(m)\tp(Pa)\t"));
   answers.fileAnswers << path("no/such/folder/all.tsv");
   {
     MessageCapture quiet;
     menuAction("Export All Data")->trigger();
   }
-  EXPECT_EQ(answers.texts.last(), "Failed to save File");
+  EXPECT_EQ(window->statusBar()->currentMessage(),
+            "Export failed: " + path("no/such/folder/all.tsv") + " could not be written");
+  EXPECT_EQ(answers.texts.size(), boxes);
 }
 
 // The progress in the title and the status bar comes from the end time of the run file that runs
@@ -333,7 +338,7 @@ TEST_F(Window, ProgressOfTheRunFileInTitleAndStatusBar) {
     states << window->runState->text();
   });
   runAndWait(answers);
-  EXPECT_TRUE(titles.contains("H2AIR_FLAME - Tavlen GUI (20.0 %)")) << titles.join('|').toStdString();
+  EXPECT_TRUE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (20.0 %)")) << titles.join('|').toStdString();
   EXPECT_TRUE(states.contains("Running: TavRun, 20.0 %")) << states.join('|').toStdString();
   EXPECT_EQ(window->runState->text(), "Run finished");
   window->resize(800, 600);
@@ -384,8 +389,10 @@ TEST_F(Window, AboutShowsVersionAndDate) {
   EXPECT_EQ(about->windowTitle(), "About TavlenGUI");
   EXPECT_TRUE(about->isModal());
   const QString text = about->findChild<QTextEdit*>("textEdit")->toPlainText();
-  EXPECT_TRUE(text.contains("1.10")) << text.toStdString();
-  EXPECT_TRUE(text.contains("01.03.2015"));
+  // The version and the date of the sources built.
+  EXPECT_TRUE(text.contains(appinfo::version())) << text.toStdString();
+  EXPECT_TRUE(text.contains(appinfo::releaseDate()));
+  EXPECT_NE(appinfo::releaseDate(), "01.03.2015");
   EXPECT_FALSE(text.contains("%DATE"));
   EXPECT_FALSE(text.contains("%VERSIONGUI"));
   about->close();
@@ -400,8 +407,8 @@ TEST_F(Window, ImportFromAFolderWithoutResultsSaysWhatIsMissing) {
     MessageCapture quiet;
     menuAction("Import raw data")->trigger();
   }
-  EXPECT_EQ(answers.texts, QStringList({"Some of the required files are missing!"}));
-  EXPECT_EQ(answers.infos, QStringList({"Required fort.87 and fort.3"}));
+  EXPECT_TRUE(answers.texts.isEmpty());
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Nothing imported: " + path("empty") + " lacks fort.87 or fort.3.");
   EXPECT_EQ(window->project->path, window->workPath);
 }
 
@@ -462,7 +469,7 @@ TEST_F(Window, NoEmptyWorkingFolderIsLeft) {
     MessageCapture quiet;
     window->runBtn->click();
   }
-  EXPECT_EQ(answers.texts.last(), "The run was not started.");
+  EXPECT_TRUE(window->project->refusal.startsWith("The run was not started"));
   EXPECT_TRUE(folders().isEmpty()) << folders().join(' ').toStdString();
   // Switching to a new project through the prompt, saving the changed one.
   answers.buttonAnswers << "Save";
@@ -493,7 +500,7 @@ TEST_F(Window, ClosingAModifiedProjectAsks) {
   EXPECT_FALSE(window->close());
   EXPECT_EQ(answers.texts, QStringList({"The project has been modified."}));
   EXPECT_EQ(answers.infos, QStringList({"Do you want to save your changes?"}));
-  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME* - Tavlen GUI");
+  EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar* - Tavlen GUI");
   answers.buttonAnswers << "Save";
   answers.fileAnswers << QString();  // the file dialog is cancelled
   EXPECT_FALSE(window->close());
@@ -629,10 +636,10 @@ TEST_F(Window, RunEndingUnderThePromptUpdatesIt) {
 // "*" only after a real change: not on leaving the Files page, not on opening a project there.
 TEST_F(Window, UnsavedMarkOnlyAfterAChange) {
   newFromScheme();
-  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME - Tavlen GUI");
+  EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI");
   window->selector->setCurrentIndex(MainWindow::FilesPage);
   window->selector->setCurrentIndex(MainWindow::OptionsPage);
-  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME - Tavlen GUI");
+  EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI");
   Answerer answers;
   answers.fileAnswers << path("plain.tavlen");
   window->starter->saveProject();
@@ -650,6 +657,16 @@ TEST_F(Window, UnsavedMarkOnlyAfterAChange) {
   EXPECT_EQ(window->windowTitle(), "plain - Tavlen GUI");
   appsupport::typeOption(window, "TE", "3.0E-3");
   EXPECT_EQ(window->windowTitle(), "plain* - Tavlen GUI");
+  // Undo, with the focus still in the field, takes the change back to the state saved: no "*".
+  EXPECT_EQ(window->undoAct->text(), "Undo Option Change");
+  ASSERT_EQ(QApplication::focusWidget(), te);
+  QTest::keyClick(te, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window->windowTitle(), "plain - Tavlen GUI");
+  EXPECT_EQ(te->text(), window->project->getValueForOption("TE"));
+  EXPECT_EQ(window->redoAct->text(), "Redo Option Change");
+  QTest::keyClick(te, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(window->windowTitle(), "plain* - Tavlen GUI");
+  EXPECT_EQ(te->text(), "3.0E-3");
 }
 
 // The keyword editor of the Files page.
@@ -680,7 +697,7 @@ TEST_F(Window, KeywordTextAndOptionsAreOneState) {
   window->selector->setCurrentIndex(MainWindow::OptionsPage);
   appsupport::expandGroup(window, "Output parameters");
   EXPECT_EQ(appsupport::optionField(window, "TE")->text(), "2.5E-03");
-  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME* - Tavlen GUI");
+  EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar* - Tavlen GUI");
   window->activateWindow();
   QApplication::setActiveWindow(window);
   QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
@@ -700,6 +717,9 @@ TEST_F(Window, KeywordTextAndOptionsAreOneState) {
   EXPECT_EQ(answers.texts.first(), "The keyword text holds hand edits in Conditions that the options cannot show.");
   EXPECT_EQ(appsupport::optionField(window, "TE")->text(), "2.5E-03");
   EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("XYZW"));
+  // Taken back, not lost: Redo makes the change.
+  EXPECT_EQ(window->redoAct->text(), "Redo Option Change");
+  EXPECT_EQ(window->undoAct->text(), "Undo Typing");
   answers.buttonAnswers << "Rewrite";
   appsupport::typeOption(window, "TE", "3.0E-3");
   EXPECT_FALSE(window->project->getExtra("CUSTOM_INP")->text.contains("XYZW"));
@@ -726,12 +746,17 @@ TEST_F(Window, ValueOutsideItsFieldIsMarkedBeforeARun) {
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_field_marks.png")));
   EXPECT_EQ(window->runState->text(),
             "A field holds an invalid value (marked red): no run starts until it is corrected");
+  // The Options page marks the field where the refusal points.
+  OptionField* te = appsupport::optionField(window, "TE");
+  ASSERT_NE(te, nullptr);
+  EXPECT_TRUE(te->property("invalid").toBool());
+  EXPECT_TRUE(te->toolTip().contains("the value reaches beyond its field")) << te->toolTip().toStdString();
   Answerer answers;
   MessageCapture quiet;
   window->runBtn->click();
-  ASSERT_EQ(answers.infos.size(), 1);
-  EXPECT_TRUE(answers.infos.first().contains("TE = \"2.0E-2\" (Conditions: the value reaches beyond its field"))
-      << answers.infos.first().toStdString();
+  EXPECT_TRUE(answers.texts.isEmpty());
+  EXPECT_TRUE(window->project->refusal.contains("TE = \"2.0E-2\" (Conditions: the value reaches beyond its field"))
+      << window->project->refusal.toStdString();
 }
 
 // Opening a recent project during a run asks first, says that a run is going on, and stops it on
@@ -784,8 +809,8 @@ TEST_F(Window, ShortcutsRunAndStartANewProject) {
   QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(outcomes.wait(1));
   EXPECT_TRUE(outcomes.succeeded(0)) << outcomes.texts.join('|').toStdString();
-  EXPECT_EQ(window->project->getValueForOption("TE"), "2.0000e-03");
-  EXPECT_TRUE(readAll(QDir(window->workPath).filePath("INP")).contains("TE  =2.0000e-03"));
+  EXPECT_EQ(window->project->getValueForOption("TE"), "2.0E-3");
+  EXPECT_TRUE(readAll(QDir(window->workPath).filePath("INP")).contains("TE  =    2.0E-3"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
   QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::HomePage);
@@ -793,8 +818,14 @@ TEST_F(Window, ShortcutsRunAndStartANewProject) {
   ASSERT_NE(focused, nullptr);
   EXPECT_TRUE(focused == window->starter->schemeList || window->starter->schemeList->isAncestorOf(focused))
       << "the keyboard is on the schemes";
-  EXPECT_EQ(window->statusBar()->currentMessage(), "One click on a scheme makes a new project from it.");
+  EXPECT_EQ(window->statusBar()->currentMessage(), "One click on a scheme (or Return on the chosen one) makes a new project from it.");
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_new_project.png")));
+  // Return on the scheme chosen with the arrow keys makes the new project (the unsaved one left).
+  answers.buttonAnswers << "Discard";
+  QTest::keyClick(window->starter->schemeList, Qt::Key_Down);
+  QTest::keyClick(window->starter->schemeList, Qt::Key_Return);
+  EXPECT_EQ(window->project->name, "H2AIR_IGNITION");
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::OptionsPage);
 }
 
 // The first steps, from the help menu.
@@ -825,7 +856,7 @@ TEST_F(Window, RunWithABadFieldDoesNotStart) {
   QTest::keyClick(te, Qt::Key_Return);
   EXPECT_TRUE(te->property("invalid").toBool());
   EXPECT_EQ(window->project->getValueForOption("TE"), "4.0E-3s");
-  EXPECT_EQ(window->windowTitle(), "H2AIR_FLAME* - Tavlen GUI");
+  EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar* - Tavlen GUI");
   EXPECT_EQ(window->runState->text(),
             "A field holds an invalid value (marked red): no run starts until it is corrected");
   window->resize(900, 700);
@@ -833,16 +864,28 @@ TEST_F(Window, RunWithABadFieldDoesNotStart) {
   Answerer answers;
   MessageCapture quiet;
   window->runBtn->click();
-  EXPECT_EQ(answers.texts, QStringList({"The run was not started."}));
-  EXPECT_TRUE(answers.infos.first().startsWith("The run was not started: fields on the Options page"));
+  QApplication::processEvents();
+  EXPECT_TRUE(answers.texts.isEmpty()) << "no box: the Terminal page says it";
   EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
   EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::TerminalPage)
       << "the Terminal page shows the reason";
-  EXPECT_EQ(window->runState->text(), "Run failed: the reason is on the Terminal page");
+  EXPECT_EQ(window->runState->text(), "Run not started: the reason is on the Terminal page");
   auto* page = qobject_cast<Simulator*>(window->selector->stack->widget(MainWindow::TerminalPage));
   ASSERT_NE(page, nullptr);
-  EXPECT_TRUE(page->logs.at(0)->toPlainText().contains("TE = \"4.0E-3s\" (\"4.0E-3s\" is no number)"));
+  // Said once, on the page.
+  const QString said = page->outcome->text();
+  EXPECT_TRUE(said.startsWith("The run was not started: fields on the Options page")) << said.toStdString();
+  EXPECT_EQ(said.count("The run was not started"), 1);
+  EXPECT_TRUE(said.contains("TE = \"4.0E-3s\" (\"4.0E-3s\" is no number)"));
+  EXPECT_TRUE(page->logs.at(0)->toPlainText().isEmpty()) << "no program ran";
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_refused_run.png")));
+  // Mending the field lifts the failure from the status bar.
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  te->setFocus();
+  te->selectAll();
+  QTest::keyClicks(te, "4.0E-3");
+  QTest::keyClick(te, Qt::Key_Return);
+  EXPECT_EQ(window->runState->text(), "Ready to run");
 }
 
 // A menu whose value is none of its choices (an old project, a hand edit) shows that value,
@@ -876,13 +919,53 @@ TEST_F(Window, MenuValueNoneOfItsChoicesIsMarkedAndRefused) {
     MessageCapture quiet;
     window->runBtn->click();
   }
-  EXPECT_EQ(answers.texts, QStringList({"The run was not started."}));
-  EXPECT_TRUE(answers.infos.first().contains("PCON = \"-1\"")) << answers.infos.first().toStdString();
+  EXPECT_TRUE(answers.texts.isEmpty());
+  EXPECT_TRUE(window->project->refusal.contains("PCON = \"-1\"")) << window->project->refusal.toStdString();
   EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
   // A choice lifts the mark.
   pcon->setCurrentIndex(0);
   EXPECT_FALSE(pcon->property("invalid").toBool());
   EXPECT_NE(window->project->getValueForOption("PCON"), "-1");
+}
+
+// While a run goes on the options it took are locked, with a line that says so, and so are the
+// texts and undo; afterwards they are free again. Before a run, a setting the programs refuse is
+// named in the status bar instead of "Ready to run".
+TEST_F(Window, OptionsLockedDuringARunAndWhatKeepsARunFromStarting) {
+  newFromScheme();
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  appsupport::expandGroup(window, "Output parameters");
+  appsupport::typeOption(window, "TE", "3.0E-3");
+  OptionField* te = appsupport::optionField(window, "TE");
+  ASSERT_TRUE(te->isEnabled());
+  modes("silent", "flame-paced");
+  window->runBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
+  EXPECT_FALSE(te->isEnabled());
+  EXPECT_TRUE(window->settings->runHint->isVisible());
+  EXPECT_FALSE(window->undoAct->isEnabled());
+  EXPECT_TRUE(keywordEditor(window)->isReadOnly());
+  window->resize(900, 700);
+  apppictures::save(window, "window_options_locked.png");
+  Outcomes outcomes(window);
+  ASSERT_TRUE(writeAll(QDir(window->workPath).filePath("release"), ""));
+  ASSERT_TRUE(outcomes.wait(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+  EXPECT_TRUE(te->isEnabled());
+  EXPECT_FALSE(window->settings->runHint->isVisible());
+  EXPECT_TRUE(window->undoAct->isEnabled());
+  EXPECT_FALSE(keywordEditor(window)->isReadOnly());
+  // Reduced chemistry without a manifold table: said before Run is pressed.
+  std::function<void(QVector<SchemeNode*>&)> setReduced = [&](QVector<SchemeNode*>& nodes) {
+    for (SchemeNode* n : nodes) {
+      if (n->option && n->option->name == "REDUCED") n->value = "2";
+      setReduced(n->children);
+    }
+  };
+  setReduced(window->project->nodes);
+  emit window->project->optionsChanged();
+  EXPECT_EQ(window->runState->text(),
+            "Not ready to run: REDUCED = 2: choose the manifold table on the page Options, below the options");
 }
 
 }  // namespace

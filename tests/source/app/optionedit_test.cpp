@@ -79,14 +79,18 @@ TEST_F(OptionEdit, TreeOwnsAndDeletesCellWidgets) {
   EXPECT_TRUE(tree.widgets.isEmpty());
 }
 
-TEST_F(OptionEdit, FieldStoresNumbersInExponentForm) {
+// A number is stored as typed while the keyword file's field (10 columns) holds it, with the
+// decimal point the file needs added when written; a longer one with as many digits as the field
+// holds. Nothing is rounded to a fixed number of digits.
+TEST_F(OptionEdit, FieldStoresNumbersAsTyped) {
   OOption* te = o.getOption("TE");
   ASSERT_NE(te, nullptr);
   const struct {
     const char* typed;
     const char* stored;
-  } cases[] = {{"300", "3.0000e+02"}, {"1200", "1.2000e+03"}, {"4.0D-3", "4.0000e-03"},
-               {" 1e-5 ", "1.0000e-05"}, {"off", "off"},
+  } cases[] = {{"300", "300"}, {"1200", "1200"}, {"4.0D-3", "4.0D-3"}, {" 1e-5 ", "1e-5"},
+               {"0.0123456", "0.0123456"}, {"0.012345678912", "0.01234568"}, {"1.23456789e-12", "1.2346E-12"},
+               {"off", "off"},
                // A bad value is kept as typed (never 0), so that a run refuses it.
                {"fast", "fast"}, {"", ""}, {"-0.5", "-0.5"}};
   for (const auto& c : cases) {
@@ -107,11 +111,11 @@ TEST_F(OptionEdit, FieldStoresNumbersInExponentForm) {
   field->setFocus();
   emit field->editingFinished();
   EXPECT_EQ(value, "1.0E-5");
-  field->setText("1e-5");
+  field->setText("1.23456789e-12");
   other->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(value, "1.0000e-05");
-  EXPECT_EQ(field->text(), "1.0000e-05");
+  EXPECT_EQ(value, "1.2346E-12");
+  EXPECT_EQ(field->text(), "1.2346E-12") << "what the keyword file holds of it";
 }
 
 // What is typed is checked at once: a bad value gets a red mark and a tooltip that says why (with
@@ -177,7 +181,7 @@ TEST_F(OptionEdit, PhysicalRangesAndTheDecimalComma) {
   field.setText("700,5");
   EXPECT_FALSE(field.property("invalid").toBool());
   emit field.editingFinished();
-  EXPECT_EQ(value, "7.0050e+02");
+  EXPECT_EQ(value, "700.5");
   field.setText("0");
   EXPECT_TRUE(field.property("invalid").toBool());
 }

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidgetItemIterator>
 
 #include "app/optionedit.h"
 #include "app/optionfiles.h"
@@ -195,6 +196,43 @@ TEST_F(FromScheme, FilesPageSaysWhichPartsTheOptionsWrite) {
   EXPECT_TRUE(page.note->isVisible());
 }
 
+// A value the programs refuse shows red where the refusal points, on the Options page as in the
+// keyword text: a menu value typed into the OPTIONS line that is none of the menu's choices is
+// shown as itself, and a value that reaches beyond its field marks the field with the reason.
+TEST_F(FromScheme, RefusedValuesOfTheTextShowOnTheOptionsPage) {
+  Settings page(project, nullptr);
+  page.resize(700, 900);
+  page.show();
+  for (QTreeWidgetItemIterator it(page.tree); *it; ++it) (*it)->setExpanded(true);
+  OptionCombo* convec = editorOf<OptionCombo>(page, "CONVEC");
+  OptionField* te = editorOf<OptionField>(page, "TE");
+  ASSERT_TRUE(convec && te);
+  ASSERT_FALSE(convec->property("invalid").toBool());
+  ASSERT_FALSE(te->property("invalid").toBool());
+  QString text = keywords();
+  ASSERT_TRUE(text.contains("CONVEC  1/") && text.contains("TE  =    4.0E-3 ")) << text.toStdString();
+  project->editExtra("CUSTOM_INP", text.replace("CONVEC  1/", "CONVEC  7/").replace("TE  =    4.0E-3 ", "TE  =     4.0E-35"));
+  EXPECT_EQ(convec->currentText(), "\"7\"");
+  EXPECT_TRUE(convec->property("invalid").toBool());
+  EXPECT_TRUE(convec->toolTip().contains("none of its choices")) << convec->toolTip().toStdString();
+  EXPECT_EQ(te->text(), "4.0E-35");
+  EXPECT_TRUE(te->property("invalid").toBool());
+  EXPECT_TRUE(te->toolTip().contains("reaches beyond its field, columns 6 to 15")) << te->toolTip().toStdString();
+  const QStringList refused = project->invalidValues();
+  EXPECT_EQ(refused.size(), 2) << refused.join('\n').toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(page.grab().save(QDir(appsupport::appDir()).filePath("options_refused_values.png")));
+  // Writing the value anew (Return in the field) puts it in its columns; choosing a choice of the
+  // menu lifts its mark.
+  te->setFocus();
+  QTest::keyClick(te, Qt::Key_Return);
+  EXPECT_TRUE(keywords().contains("TE  =   4.0E-35 ")) << keywords().toStdString();
+  EXPECT_FALSE(te->property("invalid").toBool());
+  convec->setCurrentIndex(convec->findData("1"));
+  EXPECT_FALSE(convec->property("invalid").toBool());
+  EXPECT_TRUE(project->invalidValues().isEmpty()) << project->invalidValues().join('\n').toStdString();
+}
+
 TEST_F(FromScheme, ReadOnlyTextGetsAReadOnlyTab) {
   SchemeExtra extra;
   extra.id = "LISTING";
@@ -250,12 +288,17 @@ TEST_F(FromScheme, EditingAnOptionRegeneratesTheKeywordFile) {
   OptionField* te = editorOf<OptionField>(page, "TE");
   ASSERT_NE(te, nullptr);
   te->setFocus();
-  te->setText("1e-4");
+  // The digits typed reach the keyword file (they fit its field).
+  te->setText("0.0123456");
   QTest::keyClick(te, Qt::Key_Return);
   EXPECT_FALSE(project->saved);
-  EXPECT_EQ(project->getValueForOption("TE"), "1.0000e-04");
-  EXPECT_TRUE(keywords().contains("TE  =1.0000e-04 ")) << keywords().toStdString();
+  EXPECT_EQ(project->getValueForOption("TE"), "0.0123456");
+  EXPECT_TRUE(keywords().contains("TE  = 0.0123456 ")) << keywords().toStdString();
   EXPECT_FALSE(keywords().contains("TE  =    1.0E-2"));
+  te->setText("1e-4");
+  QTest::keyClick(te, Qt::Key_Return);
+  EXPECT_EQ(project->getValueForOption("TE"), "1e-4");
+  EXPECT_TRUE(keywords().contains("TE  =     1.e-4 ")) << keywords().toStdString();
   EXPECT_EQ(te->text(), "1e-4") << "until the focus leaves, the field shows what was typed";
 
   OptionCombo* regrid = editorOf<OptionCombo>(page, "REGRID");

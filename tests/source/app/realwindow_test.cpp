@@ -79,7 +79,7 @@ TEST_F(RealWindow, TitleBarStatusBarAndCtrlR) {
   const QStringList expected = {
       "TITLE Tavlen GUI",
       "STATE No project: click a scheme on the Home page, or open a project",
-      "TITLE H2AIR_FLAME* - Tavlen GUI",
+      "TITLE Hydrogen/air flat flame, stoichiometric, 1 bar* - Tavlen GUI",
       "STATE A field holds an invalid value (marked red): no run starts until it is corrected",
       "INVALID yes",
       "TITLE realwindow - Tavlen GUI",
@@ -94,7 +94,7 @@ TEST_F(RealWindow, TitleBarStatusBarAndCtrlR) {
     if (found >= 0) at = found + 1;
   }
   // The X server holds the titles as the window's name, which the window manager draws.
-  EXPECT_TRUE(out.contains(QRegExp("XNAME 0x[0-9a-f]+ \"H2AIR_FLAME\\* - Tavlen GUI\"")))
+  EXPECT_TRUE(out.contains(QRegExp("XNAME 0x[0-9a-f]+ \"Hydrogen/air flat flame, stoichiometric, 1 bar\\* - Tavlen GUI\"")))
       << out.toStdString();
   EXPECT_TRUE(out.contains(QRegExp("XNAME 0x[0-9a-f]+ \"realwindow - Tavlen GUI\""))) << out.toStdString();
   EXPECT_TRUE(QFile::exists("realwindow.tavlen"));

@@ -188,7 +188,8 @@ TEST_F(SchemeRuns, SurfaceCoveragesGivenBelowTheOptionsStartThePlatinumWall) {
   QStringList boxes = run(answers);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_NE(boxes.first(), Simulator::successText());
-  const QString refusal = window->project->executors.at(0).output;
+  const QString refusal = window->project->refusal;
+  EXPECT_EQ(boxes.first(), refusal) << "said once, on the Terminal page";
   EXPECT_TRUE(refusal.contains("W_IN = 3")) << refusal.toStdString();
   EXPECT_TRUE(refusal.contains("start coverages")) << refusal.toStdString();
   EXPECT_FALSE(QFileInfo::exists(workFile("fort.3")));
@@ -275,10 +276,8 @@ TEST_F(SchemeRuns, ReducedChemistryRunsWithTheManifoldTableChosenBelowTheOptions
   EXPECT_FALSE(inputs->removeBtn->isEnabled());
   QStringList boxes = run(answers);
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes.first().startsWith("The run was not started.")) << boxes.first().toStdString();
-  EXPECT_TRUE(project->executors.at(0).output.contains(
-      "REDUCED = 2 (choose the manifold table on the page Options, below the options)"))
-      << project->executors.at(0).output.toStdString();
+  EXPECT_EQ(boxes.first(),
+            "The run was not started. REDUCED = 2: choose the manifold table on the page Options, below the options.");
 
   // Chosen below the options, the table is copied into the working folder at the start, and the
   // flame continues in reduced chemistry from its last full-chemistry profile.

@@ -110,18 +110,13 @@ TEST_F(RunPage, FailedRunSaysSoAndEmptiesTheBar) {
   modes("abnormal", "flame");
   Answerer answers;
   Outcomes outcomes(page);
-  // The box as the user sees it, at device pixel ratios 1 and 2.
-  testanswers::whenShown<QMessageBox>(page, [](QMessageBox* box) {
-    apppictures::save(box, "failure_box.png");
-    apppictures::saveScaled(box, "failure_box@2x.png");
-  });
   page->startBtn->click();
   ASSERT_TRUE(finished());
-  // The box names the program that failed and where its reason stands; the page keeps saying it.
-  EXPECT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
+  // No box: the page names the program that failed and where its reason stands, once.
+  EXPECT_TRUE(answers.texts.isEmpty());
   const QString why = "TavInp ended abnormally: the reason stands at the end of its console";
-  EXPECT_EQ(answers.infos, QStringList({why + " on the Terminal page."}));
   EXPECT_EQ(outcomes.texts, QStringList({"Simulation Failed! " + why + " below."}));
+  apppictures::save(page, "terminal_failed_run.png");
   EXPECT_EQ(page->progress->value(), 0);
   EXPECT_TRUE(page->logs.at(0)->toPlainText().contains("ABNORMAL END"));
   EXPECT_TRUE(page->logs.at(1)->toPlainText().isEmpty());
@@ -141,10 +136,12 @@ TEST_F(RunPage, FailedProgramShowsTheEndOfItsConsole) {
   page->hide();
   modes("longfail", "congrats");
   Answerer answers;
+  Outcomes outcomes(page);
   page->startBtn->click();
-  ASSERT_TRUE(answers.waitBoxes(1));
+  ASSERT_TRUE(outcomes.wait(1));
   ASSERT_TRUE(finished());
-  ASSERT_EQ(answers.texts, QStringList({"Simulation Failed!"}));
+  ASSERT_TRUE(outcomes.texts.first().startsWith("Simulation Failed!"));
+  EXPECT_TRUE(answers.texts.isEmpty());
   EXPECT_EQ(tabs()->currentIndex(), 0);
   page->show();
   QApplication::processEvents();
@@ -161,8 +158,8 @@ TEST_F(RunPage, FailedProgramShowsTheEndOfItsConsole) {
   EXPECT_TRUE(page->grab().save(QDir(appsupport::appDir()).filePath("terminal_failure.png")));
 }
 
-// A run refused before any program starts says why in the preprocessor's console.
-TEST_F(RunPage, RefusedRunShowsItsReasonInTheConsole) {
+// A run refused before any program starts says why once, on the page, and opens no box.
+TEST_F(RunPage, RefusedRunShowsItsReasonOnThePage) {
   std::function<void(QVector<SchemeNode*>&)> setTe = [&](QVector<SchemeNode*>& nodes) {
     for (SchemeNode* n : nodes) {
       if (n->option && n->option->name == "TE") n->value = "soon";
@@ -174,14 +171,15 @@ TEST_F(RunPage, RefusedRunShowsItsReasonInTheConsole) {
   Answerer answers;
   MessageCapture quiet;
   page->startBtn->click();
-  // The box says the reason itself, not the generic failure of a program.
-  ASSERT_EQ(answers.texts, QStringList({"The run was not started."}));
-  EXPECT_TRUE(answers.infos.first().contains("TE = \"soon\" (\"soon\" is no number)"))
-      << answers.infos.first().toStdString();
-  EXPECT_EQ(tabs()->currentIndex(), 0);
-  EXPECT_TRUE(page->logs.at(0)->toPlainText().startsWith(
+  QApplication::processEvents();
+  EXPECT_TRUE(answers.texts.isEmpty());
+  // The reason itself, not the generic failure of a program.
+  EXPECT_TRUE(page->outcome->text().startsWith(
       "The run was not started: fields on the Options page hold values the keyword file cannot take:\n"
-      "  TE = \"soon\""));
+      "  TE = \"soon\" (\"soon\" is no number)"))
+      << page->outcome->text().toStdString();
+  EXPECT_EQ(tabs()->currentIndex(), 0);
+  EXPECT_TRUE(page->logs.at(0)->toPlainText().isEmpty()) << "no program ran";
   EXPECT_EQ(page->progress->value(), 0);
   EXPECT_FALSE(QFile::exists("pre.ran"));
 }
@@ -217,6 +215,31 @@ TEST_F(RunPage, StoppedRunShowsNoBox) {
   EXPECT_EQ(outcomes.texts, QStringList({"Run stopped."}));
   EXPECT_EQ(page->progress->value(), 0);
   EXPECT_TRUE(page->logs.at(1)->toPlainText().contains("waiting"));
+}
+
+// A run the user stops after a longer one: its program's end by the stop signal is no crash, and
+// no read of the result table follows the end of the run (the table shown is the earlier run's,
+// which reaches further).
+TEST_F(RunPage, AStopIsNoCrashAndEndsTheReading) {
+  modes("silent", "flame");
+  Outcomes outcomes(page);
+  page->startBtn->click();
+  ASSERT_TRUE(outcomes.wait(1));
+  ASSERT_TRUE(finished());
+  const int steps = project->outData.first().steps.size();
+  modes("silent", "flame-paced");
+  MessageCapture log;
+  page->startBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists("ready"); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->stopBtn->isEnabled() && !project->outData.isEmpty(); }, kWaitMs));
+  page->stopBtn->click();
+  ASSERT_TRUE(finished());
+  QTest::qWait(0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(log.warnings().filter("crashed").isEmpty()) << log.warnings().join('\n').toStdString();
+  EXPECT_TRUE(log.warnings().filter("maxSize").isEmpty()) << log.warnings().join('\n').toStdString();
+  EXPECT_EQ(project->outData.first().steps.size(), steps) << "the earlier results, which reach further";
+  EXPECT_TRUE(project->keptEarlierResults);
 }
 
 TEST_F(RunPage, RunWithoutDurationShowsABusyBarThenAFullOne) {

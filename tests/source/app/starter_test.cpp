@@ -52,7 +52,7 @@ TEST_F(StartPage, NewProjectFromTheScheme) {
   // The row says its whole name when it is cut, and the page says what a click does.
   EXPECT_EQ(page->schemeList->itemWidget(page->schemeList->item(0))->toolTip(),
             "Hydrogen/air flat flame, stoichiometric, 1 bar");
-  EXPECT_EQ(page->schemeHint->text(), "One click on a scheme makes a new project from it.");
+  EXPECT_EQ(page->schemeHint->text(), "One click on a scheme (or Return on the chosen one) makes a new project from it.");
   QSignalSpy selected(page, &Starter::selected);
   newFromScheme();
   EXPECT_EQ(selected.count(), 1);
@@ -89,8 +89,9 @@ TEST_F(StartPage, SavesThroughTheDialogAndOpensAgain) {
   answers.fileAnswers << path("flame.tavlen");
   page->saveProject();
   EXPECT_EQ(answers.dialogTitles, QStringList({"New Project Name"}));
-  // The dialog proposes the scheme's name in the home folder.
-  EXPECT_EQ(answers.requests.back().start, QDir::home().filePath("H2AIR_FLAME.tavlen"));
+  // The dialog proposes the project's name (the scheme's description) in the home folder.
+  EXPECT_EQ(answers.requests.back().start,
+            QDir::home().filePath("Hydrogen-air flat flame, stoichiometric, 1 bar.tavlen"));
   EXPECT_TRUE(answers.texts.isEmpty()) << "a successful save shows no box";
   ASSERT_TRUE(QFile::exists("flame.tavlen"));
   EXPECT_EQ(project->dataFile, path("flame.tavlen"));
@@ -125,9 +126,13 @@ TEST_F(StartPage, ProjectFileExtensionIsChecked) {
   newFromScheme();
   Answerer answers;
   answers.fileAnswers << path("flame.txt") << path("FLAME.TAVLEN") << path("plain");
-  page->saveAsProject();
-  EXPECT_EQ(answers.texts, QStringList({"Wrong project file extension!"}));
-  EXPECT_EQ(answers.infos, QStringList({path("flame.txt")}));
+  {
+    MessageCapture log;
+    page->saveAsProject();
+    EXPECT_EQ(log.warnings(),
+              QStringList({"Not saved: a project file ends with \".tavlen\" (" + path("flame.txt") + ")."}));
+  }
+  EXPECT_TRUE(answers.texts.isEmpty()) << "said in the status bar, no box";
   EXPECT_FALSE(QFile::exists("flame.txt"));
   page->saveAsProject();
   EXPECT_TRUE(QFile::exists("FLAME.TAVLEN"));
@@ -180,13 +185,17 @@ TEST_F(StartPage, FailedSaveKeepsTheOldFile) {
   rlimit small = old;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
+  QStringList warnings;
   {
-    MessageCapture quiet;
+    MessageCapture log;
     page->saveProject();
+    warnings = log.warnings();
   }
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, previous);
-  EXPECT_EQ(answers.texts, QStringList({"Failed to save the project!"}));
+  EXPECT_TRUE(answers.texts.isEmpty()) << "said in the status bar, no box";
+  EXPECT_TRUE(warnings.contains("Failed to save the project: " + path("keep.tavlen") + " could not be written."))
+      << warnings.join('\n').toStdString();
   EXPECT_EQ(readAll("keep.tavlen"), before);
   EXPECT_FALSE(project->saved);
   EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList({"keep.tavlen"})) << "no leftovers";

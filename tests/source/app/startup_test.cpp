@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSettings>
 
+#include "app/appinfo.h"
 #include "appsupport.h"
 
 namespace {
@@ -49,14 +50,21 @@ class StartUp : public testsupport::InTempDir {
 TEST_F(StartUp, WithoutSchemesFileSaysSoAndEnds) {
   ASSERT_TRUE(QDir().mkpath("data/VKX/Tavlen GUI"));
   ASSERT_TRUE(writeAll(kLog, "a log of an earlier run\r\n"));
+  for (int k = 1; k <= 4; ++k)
+    ASSERT_TRUE(writeAll(QString("data/VKX/Tavlen GUI/log.%1.txt").arg(k), QByteArray("session ") + QByteArray::number(k)));
   ASSERT_TRUE(QFile::copy(SCHEMES_DAT, "schemes.dat"));  // in the current folder: does not count
   EXPECT_EQ(run(), 0);
   const QStringList lines = log();
   ASSERT_GE(lines.size(), 3);
   EXPECT_EQ(lines.at(0), QString(100, '-'));
-  EXPECT_EQ(lines.at(1), "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
+  EXPECT_EQ(lines.at(1), QStringLiteral("INF\tTavlen GUI ver. %1, release date %2").arg(appinfo::version(), appinfo::releaseDate()));
   EXPECT_EQ(lines.last(), "INF\tschemes.dat cannot be found. Terminated.");
   EXPECT_FALSE(lines.join('\n').contains("earlier run"));
+  // The logs of the sessions before are kept, the last four: the oldest goes.
+  EXPECT_EQ(readAll("data/VKX/Tavlen GUI/log.1.txt"), "a log of an earlier run\r\n") << "kept as the last session's";
+  for (int k = 2; k <= 4; ++k)
+    EXPECT_EQ(readAll(QString("data/VKX/Tavlen GUI/log.%1.txt").arg(k)), QByteArray("session ") + QByteArray::number(k - 1));
+  EXPECT_FALSE(QFile::exists("data/VKX/Tavlen GUI/log.5.txt"));
   EXPECT_FALSE(QFile::exists(kSettings)) << "no main window was made";
   EXPECT_FALSE(QFile::exists("app/log.txt"));
 }
@@ -66,7 +74,7 @@ TEST_F(StartUp, WithSchemesFileShowsTheWindowAndEndsNormally) {
   EXPECT_EQ(run(), 0);
   const QStringList lines = log();
   ASSERT_GE(lines.size(), 3);
-  EXPECT_EQ(lines.at(1), "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
+  EXPECT_EQ(lines.at(1), QStringLiteral("INF\tTavlen GUI ver. %1, release date %2").arg(appinfo::version(), appinfo::releaseDate()));
   EXPECT_TRUE(lines.filter("working folder").isEmpty()) << "no working folder before a run needs one";
   EXPECT_EQ(lines.last(), "INF\tTavlen GUI terminated normally.");
   QSettings store(kSettings, QSettings::IniFormat);

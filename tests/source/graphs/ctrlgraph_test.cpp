@@ -411,10 +411,12 @@ TEST_F(GraphPanel, ImageExport) {
   chooseAndEnable(panel, 0, 1, 2);
   const QString jpg = QDir::current().filePath("plot.jpg");
   answers.fileAnswers << jpg;
-  panel.actExportGraph->trigger();
-  ASSERT_EQ(answers.texts.size(), 1);
-  EXPECT_EQ(answers.texts.last(), "Graph has been successfully saved.");
-  EXPECT_EQ(answers.infos.last(), jpg);
+  {
+    MessageCapture log;
+    panel.actExportGraph->trigger();
+    EXPECT_TRUE(log.debugs().contains("Graph saved to " + jpg)) << log.debugs().join('\n').toStdString();
+  }
+  EXPECT_TRUE(answers.texts.isEmpty()) << "said in the status bar, no box";
   const QImage img(jpg);
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.size(), QSize(800, 450));
@@ -424,11 +426,10 @@ TEST_F(GraphPanel, ImageExport) {
   // An unknown format, or a folder that is not there: the failure, and no file at all.
   for (const QString& bad : {QDir::current().filePath("plot.xyz"),
                              QDir::current().filePath("missing/plot.png")}) {
-    const int boxes = answers.texts.size();
     answers.fileAnswers << bad;
+    MessageCapture log;
     panel.actExportGraph->trigger();
-    ASSERT_EQ(answers.texts.size(), boxes + 1) << qPrintable(bad);
-    EXPECT_EQ(answers.texts.last(), "Failed to save the graph!") << qPrintable(bad);
+    EXPECT_EQ(log.warnings(), QStringList({"Failed to save the graph to " + bad})) << qPrintable(bad);
     EXPECT_FALSE(QFile::exists(bad)) << qPrintable(bad);
   }
   EXPECT_EQ(QDir::current().entryList(QDir::Files).filter("plot"), QStringList({"plot.jpg"}));
@@ -447,20 +448,20 @@ TEST_F(GraphPanel, TableExportOfTheShownStepOrProfile) {
   answers.fileAnswers << step;
   MessageCapture log;
   panel.actExport->trigger();
-  ASSERT_EQ(answers.texts.size(), 1);
-  EXPECT_EQ(answers.texts.last(), "Step #4 has been saved.");
-  EXPECT_EQ(answers.infos.last(), step);
+  EXPECT_TRUE(answers.texts.isEmpty()) << "said in the status bar, no box";
+  EXPECT_TRUE(log.debugs().contains("Step #4 has been saved to " + step));
   EXPECT_TRUE(log.debugs().contains("Export DATA, timeStep 4 , profile index -1"));
   EXPECT_TRUE(QFile::exists(step));
+  // The name proposed: the project's and the step shown.
+  EXPECT_EQ(QFileInfo(answers.requests.back().start).fileName(), "Flame step 4.tsv");
 
   ASSERT_EQ(project->addProfile("front", 1), 0);
   emit panel.timeBar->profileSelected(0);
   const QString prof = QDir::current().filePath("profile.tsv");
   answers.fileAnswers << prof;
   panel.actExport->menu()->actions().first()->trigger();  // "Export Data"
-  ASSERT_EQ(answers.texts.size(), 2);
-  EXPECT_EQ(answers.texts.last(), "Profile front has been saved.");
-  EXPECT_EQ(answers.infos.last(), prof);
+  EXPECT_TRUE(log.debugs().contains("Profile front has been saved to " + prof));
+  EXPECT_EQ(QFileInfo(answers.requests.back().start).fileName(), "Flame profile front.tsv");
   const QByteArray table = readAll(prof);
   EXPECT_TRUE(table.startsWith("Time (s)\tr(m)\tT(K)\t"));
   EXPECT_TRUE(table.contains(QByteArray::number(timeOf(1))));
@@ -471,5 +472,5 @@ TEST_F(GraphPanel, TableExportOfTheShownStepOrProfile) {
   panel.actExport->menu()->actions().first()->trigger();
   EXPECT_TRUE(readAll(csv).startsWith("Time (s),r(m),T(K),")) << readAll(csv).left(80).constData();
   EXPECT_FALSE(readAll(csv).contains('\t'));
-  EXPECT_EQ(answers.requests.back().start, QDir::current().filePath("untitled.tsv"));
+  EXPECT_EQ(answers.requests.back().start, QDir::current().filePath("Flame profile front.tsv"));
 }

@@ -245,10 +245,25 @@ TEST(Graph2dDraw, VerticalAxisIsLaidOutOverThePlotWidth) {
   expectRange(f.g.viewRange, 0, 10, -0.1f, 1.1f);
 }
 
-TEST(Graph2dDraw, EqualValuesGetARangeOfPlusMinusOne) {
-  Fixture f(320, 240, line(11, 0, 150), QVector<float>(11, 5.0f));
-  f.screen();
-  expectRange(f.g.viewRange, 0, 150, 4, 6);
+// A constant is a level in the middle of its axis: 5 % of its size either way, at least 1, also
+// when its values differ in their last digits (a temperature at 2400 K after an ignition).
+TEST(Graph2dDraw, EqualValuesGetARangeAroundThem) {
+  struct Case {
+    QVector<float> y;
+    float lo, hi;
+  } cases[] = {
+      {QVector<float>(11, 5.0f), 4, 6},
+      {QVector<float>(11, 0.0f), -1, 1},
+      {QVector<float>(11, 2400.0f), 2250, 2550},
+      {QVector<float>({2400.0f, 2400.001f, 2399.999f, 2400.0f, 2400.0f, 2400.0f, 2400.0f, 2400.0f, 2400.0f,
+                       2400.0f, 2400.0f}),
+       2250, 2550},
+  };
+  for (const Case& c : cases) {
+    Fixture f(320, 240, line(11, 0, 150), c.y);
+    f.screen();
+    expectRange(f.g.viewRange, 0, 150, c.lo, c.hi);
+  }
 }
 
 TEST(Graph2dDraw, UserRangeIsTakenExactlyAndOnlyTheExportIsPadded) {

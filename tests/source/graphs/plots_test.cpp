@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMessageBox>
@@ -80,11 +81,8 @@ void answerExport(QObject* ctx, const QString& file, QSize size, QString* text) 
     ASSERT_NE(h, nullptr);
     w->setValue(size.width());
     h->setValue(size.height());
+    *text = d->selectedFiles().value(0);  // the name proposed
     d->selectFile(file);
-    whenModal<QMessageBox>(ctx, [text](QMessageBox* box) {
-      *text = box->text();
-      box->accept();
-    });
     static_cast<QDialog*>(d)->accept();
   });
 }
@@ -257,10 +255,14 @@ TEST_F(Plots, ExportsInPngAndSvgAtAChosenSize) {
   {
     const filedialogs::Hook hook = filedialogs::setHook(nullptr);
     answerExport(&ctx, png, QSize(1200, 500), &text);
+    MessageCapture log;
     panel->actExportGraph->trigger();
     filedialogs::setHook(hook);
+    // Said in the status bar (and the log), no box.
+    EXPECT_TRUE(log.debugs().contains("Graph saved to " + png)) << log.debugs().join('\n').toStdString();
   }
-  EXPECT_EQ(text, "Graph has been successfully saved.");
+  // The name proposed is the project's, with the step shown.
+  EXPECT_EQ(QFileInfo(text).fileName(), "Flame step 5.png");
   const QImage image(png);
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), QSize(1200, 500));
@@ -276,11 +278,14 @@ TEST_F(Plots, ExportsInPngAndSvgAtAChosenSize) {
   testanswers::Answerer answers;
   answers.fileAnswers << svg;
   answers.sizeAnswers << QSize(900, 600);
-  panel->actExportGraph->trigger();
+  {
+    MessageCapture log;
+    panel->actExportGraph->trigger();
+    EXPECT_TRUE(log.debugs().contains("Graph saved to " + svg));
+  }
   ASSERT_EQ(answers.requests.size(), 1u);
   EXPECT_EQ(answers.requests.front().size, QSize(900, 600));
-  ASSERT_EQ(answers.texts.size(), 1);
-  EXPECT_EQ(answers.texts.last(), "Graph has been successfully saved.");
+  EXPECT_TRUE(answers.texts.isEmpty());
   const QByteArray drawing = readAll(svg);
   ASSERT_FALSE(drawing.isEmpty());
   EXPECT_TRUE(drawing.contains("<svg"));
@@ -306,9 +311,11 @@ TEST_F(Plots, ExportsInPngAndSvgAtAChosenSize) {
   const QString bare = QDir::current().filePath("bare");
   answers.fileAnswers << bare;
   answers.sizeAnswers << QSize(50, 20000);
-  panel->actExportGraph->trigger();
-  ASSERT_EQ(answers.texts.size(), 2);
-  EXPECT_EQ(answers.texts.last(), "Graph has been successfully saved.");
+  {
+    MessageCapture log;
+    panel->actExportGraph->trigger();
+    EXPECT_TRUE(log.debugs().contains("Graph saved to " + bare + ".png"));
+  }
   const QImage clamped(bare + ".png");
   ASSERT_FALSE(clamped.isNull());
   EXPECT_EQ(clamped.size(), QSize(320, 10000));

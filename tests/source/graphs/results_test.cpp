@@ -9,7 +9,9 @@
 #include <QSlider>
 #include <QStandardItemModel>
 
+#include "graphs/ctrlgraph2d.h"
 #include "graphs/datatable.h"
+#include "graphs/graph2d.h"
 #include "graphs/results.h"
 #include "graphsupport.h"
 #include "widgets/timetoolbar.h"
@@ -168,4 +170,29 @@ TEST_F(ResultsPage, NewResultsAreShownAtOnce) {
   ASSERT_EQ(page.toolBar->currentProfile, 0);
   emit project->outDataUpdated();
   EXPECT_EQ(t->columns.at(2).data, project->getProfile(0)->fields.at(2).values);
+}
+
+// A project opened from its file shows its last output in the table, the step the graph over
+// position shows too.
+TEST_F(ResultsPage, AnOpenedProjectShowsItsLastOutput) {
+  flameRun(4, 5);
+  {
+    MessageCapture quiet;
+    ASSERT_TRUE(project->save("flame.tavlen"));
+    Scheme empty(&o);
+    project->newProject(&empty);
+  }
+  QWidget window;
+  Results page(project, &window);
+  Graph2d graph;
+  CtrlGraph2d panel(project, &graph, &window);
+  {
+    MessageCapture quiet;
+    ASSERT_TRUE(project->load("flame.tavlen"));
+  }
+  DataTable* t = page.table;
+  ASSERT_EQ(t->columns.size(), 7);
+  EXPECT_EQ(page.toolBar->slider->value(), 3);
+  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(3)));
+  EXPECT_EQ(panel.timeStep, 3);
 }

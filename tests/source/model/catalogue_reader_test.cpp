@@ -73,7 +73,7 @@ TEST_F(CatalogueReader, Records) {
          EXPECT_EQ(opt.detail, "Long text<br>");
          EXPECT_EQ(opt.value, "1");
          ASSERT_EQ(opt.values.size(), 3);
-         EXPECT_EQ(valueTexts(opt), (QStringList{"=zero gradients", "1=constant", "off=Disabled"}));
+         EXPECT_EQ(valueTexts(opt), (QStringList{"=zero gradients", "1=constant", "off=not set"}));
          EXPECT_EQ(opt.values[0].detail, " as is ");  // entry details are taken unchanged
          EXPECT_EQ(opt.values[1].detail, "");
          EXPECT_EQ(opt.values[2].index, 2);
@@ -303,9 +303,9 @@ TEST_F(CatalogueReader, SwitchEntriesAreAppended) {
       "<settings><duroption>TE</duroption></settings>\n")));
   EXPECT_EQ(capture.warnings(), QStringList{"Options::loadOptions(). Group \"EMPTY\" has no Options"});
   const OOption& menu = o.groups.at(0).options.at(0);
-  EXPECT_EQ(valueTexts(menu), (QStringList{"0=a", "1=b", "2=c", "off=Disabled"}));
+  EXPECT_EQ(valueTexts(menu), (QStringList{"0=a", "1=b", "2=c", "off=not set"}));
   EXPECT_EQ(menu.values[3].index, 3);
-  EXPECT_EQ(menu.values[3].detail, "Disable Option");
+  EXPECT_EQ(menu.values[3].detail, "Not written into the keyword file: the programs take their default.");
   const OOption& te = o.groups.at(0).options.at(1);
   ASSERT_EQ(te.values.size(), 2);
   EXPECT_EQ(te.values[0].index, 0);
@@ -356,7 +356,7 @@ TEST_F(CatalogueReader, BoundaryConditionOptions) {
     const char* quantity;
   } rows[] = {
       {"BCL_T", "BCR_T", QString::fromUtf8("Temperature T [K]"), "273.15", "Temperature"},
-      {"BCL_P", "BCR_P", "Pressure P [Bar]", "1.0", "Pressure"},
+      {"BCL_P", "BCR_P", "Pressure P [bar]", "1.0", "Pressure"},
       {"BCL_v", "BCR_v", "Mass flux \u03c1v [kg/(m\u00b2 s)]", "1.0", "Mass flux"},
       {"BCL_PHI", "BCR_PHI", QString::fromUtf8("Eigen value of the pressure gradient φ"), "0.0",
        "Eigen value of the pressure gradient"},

@@ -253,8 +253,7 @@ class ConfigurationRuns : public CatalogueRuns {
       EXPECT_FALSE(run());
       EXPECT_EQ(failures, 1);
       EXPECT_FALSE(QFile::exists("fort.3"));
-      EXPECT_TRUE(project->executors.at(0).output.startsWith("The run was not started"))
-          << tail(0);
+      EXPECT_TRUE(project->refusal.startsWith("The run was not started")) << project->refusal.toStdString();
       return;
     }
     ASSERT_TRUE(run());

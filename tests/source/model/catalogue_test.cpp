@@ -54,7 +54,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
       {"GPCPARAMS", "Grid point control", "WFT WFP WFU WFR RB", OOption::Condition},
       {"IPFPARAMS", "Initial profile", "AMPL RMAX SIGM", OOption::Condition},
       {"INTGRCTRL", "Integration control", "RTOL ATOL STEP RS RTOS ATOS", OOption::Condition},
-      {"MISCPAR", "Miscellaneous Parameter", "ART SOGR VPLU TSTO XSTO", OOption::Condition},
+      {"MISCPAR", "Miscellaneous parameters", "ART SOGR VPLU TSTO XSTO", OOption::Condition},
       {"BCOND_LEFT", "Left boundary conditions", "BCL_T BCL_P BCL_v BCL_PHI", OOption::BoundaryLeft},
       {"BCOND_RIGHT", "Right boundary conditions", "BCR_T BCR_P BCR_v BCR_PHI", OOption::BoundaryRight},
   };
@@ -221,9 +221,15 @@ TEST_F(ShippedCatalogue, MendedTexts) {
     const char* text;
   } cases[] = {
       {"PCON", "Pressure calculation"},
-      {"IMPULS", "ignition process with"},
+      {"IMPULS", "Flow configuration"},
       {"EXTRA", "Integration routine:"},
-      {"AMPL", "Amplitude of the Initial Profile [K]"},
+      {"AMPL", "Amplitude of the initial profile [K]"},
+      {"REVSIM", "Reverse rate coefficients computed by"},
+      {"RI", "Position of the inner boundary [m]"},
+      {"WFT", "Grid weight of the temperature (energy) gradient [1]"},
+      {"RTOS", "Relative error tolerance for sensitivity coefficients"},
+      {"TSTO", "Temperature at which the run stops [K]"},
+      {"BCL_P", "Pressure P [bar]"},
       {"BCL_T", "Temperature T [K]"},
       {"BCR_T", "Temperature T [K]"},
   };
@@ -234,7 +240,8 @@ TEST_F(ShippedCatalogue, MendedTexts) {
   }
   for (const OGroup& g : o.groups)
     for (const OOption& opt : g.options)
-      for (const char* typo : {"Preasure", "processe ", "Intergration", "Ampiltude", "\u00b0K"})
+      for (const char* typo : {"Preasure", "processe ", "Intergration", "Ampiltude", "\u00b0K", "programme", "[Bar]",
+                               "integr.", "coeff."})
         EXPECT_FALSE(opt.text.contains(QString::fromUtf8(typo))) << opt.name.toStdString();
 }
 
@@ -243,22 +250,22 @@ TEST_F(ShippedCatalogue, TellingMenus) {
     const char* name;
     QString values;  // value=text of every entry, "|"-separated
   } cases[] = {
-      {"TPRO", "on=Enabled|off=Disabled"},
-      {"TE", "on=Enabled|off=Disabled"},
+      {"TPRO", "on=Enabled|off=not set"},
+      {"TE", "on=Enabled|off=not set"},
       {"T_IN",
        "=zero gradients|1=constant temperature|2=linear temperature|4=detailed algebraic conditions|"
-       "5=detailed differential conditions|off=Disabled"},
-      {"GE", "0.0E00=Infinite gap's geometry|1.0E00=Cylinder geometry|2.0E00=Spherical geometry|off=Disabled"},
+       "5=detailed differential conditions|off=not set"},
+      {"GE", "0.0E00=Planar geometry (slab)|1.0E00=Cylindrical geometry|2.0E00=Spherical geometry|off=not set"},
       {"IMPULS",
        "2=shock waves (compressible)|1=shock waves (explicit)|0=no shock waves|-1=laminar flat flame|"
-       "-2=counterflow flame|-3=counterflow flame (rot. plate)|-4=pipe flow|-5=particle/droplet comb|off=Disabled"},
+       "-2=counterflow flame|-3=counterflow flame (rot. plate)|-4=pipe flow|-5=particle/droplet comb|off=not set"},
       {"SOURCE",
        "0=no excitation|1=exp(-R^8)|2=exp(-R^4)|3=exp(-R^2)|4=linear decay|5=exp(-R)|"
-       "6=const energy density|9=slab|off=Disabled"},
-      {"INFINITE", "-1=enabled|off=Disabled"},
+       "6=const energy density|9=slab|off=not set"},
+      {"INFINITE", "-1=enabled|off=not set"},
       {"FUSO",
        "0=complete model, M<15|1=complete model, all M|2=no thermal diffusion|3=equal diffusivities|"
-       "4=equal diffusivities (Lewis=1)|off=Disabled"},
+       "4=equal diffusivities (Lewis=1)|off=not set"},
   };
   for (const Case& c : cases) {
     const OOption* opt = o.getOption(c.name);

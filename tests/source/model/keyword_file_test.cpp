@@ -156,7 +156,8 @@ TEST_F(KeywordFile, EveryOptionOffLeavesAnEmptyOptionsBlock) {
 }
 
 // Real fields: the preprocessor reads a number without a decimal point with implied decimals,
-// and a number must not lose its meaning by being cut to its field.
+// and a number must not lose its meaning by being cut to its field: one too long for it keeps as
+// many digits as the field holds.
 TEST_F(KeywordFile, ConditionAndBoundaryValuesKeepTheirMeaning) {
   struct Case {
     const char* option;
@@ -167,10 +168,11 @@ TEST_F(KeywordFile, ConditionAndBoundaryValuesKeepTheirMeaning) {
       {"NT", "20", "       20."},
       {"NG", "60", "       60."},
       {"RI", "0", "        0."},
-      {"RO", "-5.0000e-01", "-5.000e-01"},
-      {"GE", "123456789012", "1.2346e+11"},
+      {"RO", "-5.0000e-01", "      -0.5"},
+      {"GE", "123456789012", "1.23457E11"},
+      {"SIGM", "0.012345678912", "0.01234568"},
       {"SE", "1e5", "      1.e5"},
-      {"ST", "-1.23456789e-100", "-1.23e-100"},
+      {"ST", "-1.23456789e-100", "-1.23E-100"},
       {"SW", "2d3", "      2.d3"},
       {"WFT", "1.0D-3", "    1.0D-3"},
       {"WFP", "abcdefghijklm", "abcdefghij"},
@@ -191,7 +193,7 @@ TEST_F(KeywordFile, ConditionAndBoundaryValuesKeepTheirMeaning) {
   buildFlat(nodes, {"H2"});
   EXPECT_EQ(block("Conditions"), expected);
   EXPECT_EQ(block("Left boundary"), QStringList({"Left boundary", "H2      :       60. ", "END"}));
-  EXPECT_EQ(block("Right boundary"), QStringList({"Right boundary", "H2      :-5.000e-01 ", "END"}));
+  EXPECT_EQ(block("Right boundary"), QStringList({"Right boundary", "H2      :      -0.5 ", "END"}));
 }
 
 TEST_F(KeywordFile, LongSpeciesNamesAreCut) {
@@ -351,7 +353,7 @@ TEST_F(KeywordFile, RefusedSettings) {
     const QStringList refused = project->refusedSettings();
     EXPECT_EQ(refused.size(), c.refused ? 1 : 0) << c.name << " " << c.value;
     if (c.refused && !refused.isEmpty()) {
-      EXPECT_TRUE(refused.first().startsWith(QString("%1 = %2 (").arg(c.name, c.value)))
+      EXPECT_TRUE(refused.first().startsWith(QString("%1 = %2: ").arg(c.name, c.value)))
           << refused.first().toStdString();
     }
   }
@@ -417,7 +419,7 @@ TEST_F(KeywordFile, RefusedCombinations) {
   EXPECT_TRUE(project->refusedSettings().isEmpty());
 }
 
-// A refused project starts no program; the reason goes with the preprocessor's output.
+// A refused project starts no program; the reason is the project's refusal.
 TEST_F(KeywordFile, RefusedRunStartsNoProgram) {
   buildFlat({{"REDUCED", "2"}, {"BCL_H2", "1.0"}}, {"H2"});
   ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
@@ -432,11 +434,12 @@ TEST_F(KeywordFile, RefusedRunStartsNoProgram) {
   EXPECT_EQ(sig.count("simulationStarted"), 0);
   EXPECT_EQ(sig.count("simulationFailure"), 1);
   EXPECT_FALSE(QFile::exists("INP"));
+  // What to do, in one sentence that does not contradict itself.
   const QString why =
-      "The run was not started: the calculating programmes do not take REDUCED = 2 (choose the manifold "
-      "table on the page Options, below the options). Remove the option or choose another value.";
+      "The run was not started. REDUCED = 2: choose the manifold table on the page Options, below the options.";
   EXPECT_TRUE(log.warnings().contains("\"" + why + "\"")) << log.warnings().join("\n").toStdString();
-  EXPECT_EQ(project->executors.at(0).output, why + "\n");
+  EXPECT_EQ(project->refusal, why);
+  EXPECT_TRUE(project->executors.at(0).output.isEmpty()) << "no program ran";
 }
 
 // A field that holds no valid value refuses the run before anything is written, and says which
@@ -462,7 +465,7 @@ TEST_F(KeywordFile, InvalidValuesRefuseTheRun) {
       "  TE = \"abc\" (\"abc\" is no number)\n"
       "  BCL_T = \"-5\" (Must be greater than 0)\n"
       "Correct the fields marked in red.";
-  EXPECT_EQ(project->executors.at(0).output, why + "\n");
+  EXPECT_EQ(project->refusal, why);
   EXPECT_EQ(project->current, 0);
   EXPECT_FALSE(project->wasSimulationSuccessful());
 }

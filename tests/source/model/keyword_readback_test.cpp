@@ -13,6 +13,7 @@ class Readback : public ProjectTest {
   void SetUp() override {
     ProjectTest::SetUp();
     Scheme s(&o);
+    s.setName("READBACK", "");
     for (const char* sp : {"H2", "O2", "N2"}) ASSERT_TRUE(s.addSpecies(sp));
     SchemeNode* g = s.addGroup("G", nullptr, nullptr, true);
     for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -60,7 +61,7 @@ TEST_F(Readback, BlocksTheTreeCannotHoldAreMarked) {
   handEdit("TE  =  1.00E-02 \n", "TE  =  5.00E-02 \nXYZW=       1.0 \n");
   EXPECT_EQ(project->handEditedBlocks, QStringList({"Conditions"}));
   EXPECT_EQ(value("TE"), "1.00E-02") << "nothing of a marked block is read";
-  handEdit("IMPULS -1/", "IMPULS 77/");
+  handEdit("IMPULS -1/", "IMPULS -1/CONVEC  1/");  // an option the tree does not hold
   EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS", "Conditions"}));
   emit project->optionsChanged();
   EXPECT_TRUE(project->handEditedBlocks.isEmpty());
@@ -110,8 +111,10 @@ TEST_F(Readback, ValuesOutsideTheirFieldsRefuseTheRun) {
   EXPECT_TRUE(project->invalidValues().isEmpty()) << "the next generation writes it in its columns";
 }
 
-// A menu value the programs refuse, in the tree (an old project file) or in a hand-edited
-// "OPTIONS" block: the run is refused with the reason before any program starts.
+// A menu value the programs refuse, in the tree (an old project file), typed into the "OPTIONS"
+// block for an option of the tree (read into the tree as it is, so that its menu shows it, marked)
+// or for one the tree does not hold (its block marked): the run is refused with the reason before
+// any program starts.
 TEST_F(Readback, MenuValuesTheProgramsRefuseRefuseTheRun) {
   project->getNode(1)->children.at(1)->value = "-1";  // PCON
   EXPECT_EQ(project->invalidValues(),
@@ -119,10 +122,21 @@ TEST_F(Readback, MenuValuesTheProgramsRefuseRefuseTheRun) {
   project->getNode(1)->children.at(1)->value = "1";
   emit project->optionsChanged();
   ASSERT_TRUE(project->invalidValues().isEmpty());
-  handEdit("IMPULS -1/", "IMPULS -7/");
+  handEdit("IMPULS -1/", "IMPULS-10/");
+  EXPECT_EQ(value("IMPULS"), "-10") << "all three columns";
+  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  emit project->optionsChanged();
+  EXPECT_TRUE(inp().contains("IMPULS-10/")) << inp().toStdString();
+  handEdit("IMPULS-10/", "IMPULS -1/");
+  handEdit("IMPULS -1/", "IMPULS -1/CONVEC  7/");
   EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS"}));
   EXPECT_EQ(project->invalidValues(),
-            QStringList({"IMPULS = \"-7\" (OPTIONS: \"-7\" is none of its choices; the programs take -5 or more)"}));
+            QStringList({"CONVEC = \"7\" (OPTIONS: \"7\" is none of its choices; the programs take 0 to 1)"}));
+  handEdit("IMPULS -1/CONVEC  7/", "IMPULS -7/");
+  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  EXPECT_EQ(value("IMPULS"), "-7");
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"IMPULS = \"-7\" (\"-7\" is none of its choices; the programs take -5 or more)"}));
   ASSERT_TRUE(project->setPath(QDir::currentPath(), false));
   project->clearExecutors();
   ASSERT_EQ(project->addExecutor("TavInp", "/bin/true", "ABNORMAL END", ""), 0);
@@ -153,6 +167,90 @@ TEST_F(Readback, UndoAndRedoCoverOptionsAndText) {
   ASSERT_TRUE(project->redo());
   EXPECT_EQ(inp(), last);
   EXPECT_FALSE(project->canRedo());
+}
+
+// The saved mark follows the state the project file holds: an undo away from it marks the project
+// unsaved (the undone state would be lost at close without a prompt), an undo or redo back to it
+// marks it saved again; a change the history does not hold (a result) keeps it unsaved.
+TEST_F(Readback, UndoAndRedoMarkTheSavedStateOnly) {
+  ASSERT_TRUE(project->saved);
+  handEdit("TE  =  1.00E-02 ", "TE  =  3.00E-02 ");
+  EXPECT_FALSE(project->saved);
+  ASSERT_TRUE(project->undo());
+  EXPECT_TRUE(project->saved) << "back at the state loaded";
+  ASSERT_TRUE(project->redo());
+  EXPECT_FALSE(project->saved);
+  ASSERT_TRUE(project->save("p.tavlen"));
+  ASSERT_TRUE(project->undo());
+  EXPECT_FALSE(project->saved) << "the file holds the state undone";
+  ASSERT_TRUE(project->redo());
+  EXPECT_TRUE(project->saved);
+  project->setExtra("OUTPUT_DATA", "a result\n");
+  ASSERT_TRUE(project->undo());
+  ASSERT_TRUE(project->redo());
+  EXPECT_FALSE(project->saved) << "the result is not in the file";
+}
+
+// A new edit after an undo drops the states undone: the next undo goes back past the new edit
+// to the state before it, never to an abandoned one.
+TEST_F(Readback, ANewEditDropsTheStatesUndone) {
+  handEdit("TE  =  1.00E-02 ", "TE  =  2.00E-02 ");
+  project->noteEdit();
+  handEdit("TE  =  2.00E-02 ", "TE  =  3.00E-02 ");
+  ASSERT_TRUE(project->undo());
+  ASSERT_EQ(value("TE"), "2.00E-02");
+  handEdit("NT  =       20. ", "NT  =       40. ");
+  EXPECT_FALSE(project->canRedo());
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(value("NT"), "20.");
+  EXPECT_EQ(value("TE"), "2.00E-02") << "not the abandoned 3.00E-02";
+}
+
+// Undo goes by edits: a typed word, an overtyped selection (taken out, then typed over, as two
+// changes of the text) and an option change are one step each, named in the menu.
+TEST_F(Readback, UndoGoesByWordsAndOptionChanges) {
+  const QString start = inp();
+  const int at = start.indexOf("Left boundary");
+  ASSERT_GE(at, 0);
+  // "**** a bc" and a line end typed key by key before the boundary block's heading: the words
+  // "**** ", "a " and "bc" with the line end.
+  QString text = start;
+  const QString keys = "**** a bc\n";
+  for (int k = 0; k < keys.size(); ++k) {
+    text.insert(at + k, keys.at(k));
+    project->editExtra("CUSTOM_INP", text);
+  }
+  const QString typed = text;
+  EXPECT_EQ(project->undoName(), "Typing");
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(inp(), QString(start).insert(at, "**** a "));
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(inp(), QString(start).insert(at, "**** "));
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(inp(), start);
+  EXPECT_FALSE(project->canUndo());
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(project->redo());
+  EXPECT_EQ(inp(), typed);
+  // The selection "H2" of the species list taken out, then "O3" typed over it.
+  const int sel = text.indexOf("H2      ,");
+  ASSERT_GE(sel, 0);
+  text.remove(sel, 2);
+  project->editExtra("CUSTOM_INP", text);
+  for (const QChar c : QString("O3")) {
+    text.insert(text.indexOf("      ,", sel), c);
+    project->editExtra("CUSTOM_INP", text);
+  }
+  ASSERT_TRUE(text.contains("O3      ,"));
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(inp(), typed) << "one undo for the overtyped selection";
+  // An option change.
+  project->getNode(1)->children.at(5)->value = "30.";
+  emit project->optionsChanged();
+  project->noteEdit(Project::EditKind::OptionChange);
+  EXPECT_EQ(project->undoName(), "Option Change");
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(project->redoName(), "Option Change");
+  EXPECT_EQ(value("NT"), "20.");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/appinfo.h"
 #include "model/log.h"
 #include "model/settingsfile.h"
 #include "testdir.hpp"
@@ -65,7 +66,7 @@ TEST(StartUp, FreshLogFileBesideTheExecutable) {
   // report is the next line.
   const QStringList lines = records(log.substr(separator.size()));
   ASSERT_GE(lines.size(), 2);
-  EXPECT_EQ(lines[0], "INF\tTavlen GUI ver. 1.10, release date 01.03.2015");
+  EXPECT_EQ(lines[0], QStringLiteral("INF\tTavlen GUI ver. %1, release date %2").arg(appinfo::version(), appinfo::releaseDate()));
   QFile master(QStringLiteral(TAVLEN_RES_DIR "/translate.xml.in"));
   ASSERT_TRUE(master.open(QIODevice::ReadOnly));
   const int tags = master.readAll().count("<tag id=\"");

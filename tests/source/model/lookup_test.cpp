@@ -125,7 +125,7 @@ TEST_F(CatalogueLookup, ValueText) {
   load(twoGroups);
   const OOption* regrid = o.getOption("REGRID");
   EXPECT_EQ(regrid->valueText(" 0 "), "none");
-  EXPECT_EQ(regrid->valueText("off"), "Disabled");
+  EXPECT_EQ(regrid->valueText("off"), "not set");
   EXPECT_EQ(regrid->valueText("7"), "7");
   // A field shows its value as it is.
   EXPECT_EQ(o.getOption("BCL_T")->valueText("300"), "300");

@@ -46,10 +46,17 @@ class Profiles : public ProjectTest {
 
 TEST_F(Profiles, MadeFromAStepOfAFinishedRun) {
   finishedRun();
+  project->setName("RUN");
+  {
+    MessageCapture quiet;
+    ASSERT_TRUE(project->save("run.tavlen"));
+  }
+  ASSERT_TRUE(project->saved);
   SignalLog sig(project);
   MessageCapture log;
   ASSERT_EQ(project->addProfile("p", 2), 0);
-  EXPECT_EQ(sig.names, QStringList({"profilesChanged"}));
+  EXPECT_EQ(sig.names, QStringList({"changed", "profilesChanged"}));
+  EXPECT_FALSE(project->saved) << "the project file holds its profiles";
   ASSERT_EQ(project->profiles.size(), 1);
   const Profile* p = project->getProfile(0);
   EXPECT_EQ(p->name, "p");
@@ -132,7 +139,7 @@ TEST_F(Profiles, RemovingAndSelecting) {
   EXPECT_FALSE(project->selectProfile(3));  // equal to the count
   project->removeProfile(3);
   project->removeProfile(-1);
-  EXPECT_EQ(sig.names, QStringList({"profilesChanged"}));
+  EXPECT_EQ(sig.names, QStringList({"changed", "profilesChanged"}));
   EXPECT_TRUE(project->selectProfile(1));
   project->removeProfile(1);  // the selected one
   EXPECT_EQ(project->profileList(), QStringList({"b", "d"}));

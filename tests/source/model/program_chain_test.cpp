@@ -339,8 +339,11 @@ TEST_F(Chain, StoredResultsStayUntilARunMakesItsOwn) {
   ASSERT_TRUE(table.startsWith("     Time (s)"));
   ASSERT_FALSE(runFile.isEmpty());
 
-  // A preprocessor that fails: no new table, the stored one is shown again.
+  // A preprocessor that fails: no new table, the stored one is shown again, never a table left
+  // in the working folder by another run (here one that reaches 9 ms).
   modes("abnormal", "solve");
+  ASSERT_TRUE(writeAll("fort.87", "     Time (s)             r(m)             T(K)\n"
+                                  " 9.000000000E-03  0.000000000E+00  3.000000000E+02\n"));
   run(sig);
   EXPECT_FALSE(project->wasSimulationSuccessful());
   EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, table);

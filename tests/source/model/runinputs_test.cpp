@@ -58,7 +58,7 @@ TEST(KeywordText, EntriesOfABoundaryBlock) {
   EXPECT_EQ(keywordtext::entryName("PT(S)   :       1.0 "), "PT(S)");
   EXPECT_EQ(keywordtext::entryValue("PT(S)   :       1.0 "), "1.0");
   EXPECT_EQ(keywordtext::entryLine("O(S)", "2"), "O(S)    :        2.");
-  EXPECT_EQ(keywordtext::entryLine("O(S)", "1.234567890123e-5"), "O(S)    :1.2346e-05");
+  EXPECT_EQ(keywordtext::entryLine("O(S)", "1.234567890123e-5"), "O(S)    :1.23457E-5");
 }
 
 TEST(KeywordText, SettingAnEntry) {
@@ -113,7 +113,7 @@ class RunInputs : public ProjectTest {
 
 TEST_F(RunInputs, SurfaceReactionsNeedSpeciesAndStartCoverages) {
   setInp("OPTIONS\nEND\n");
-  EXPECT_TRUE(refused().startsWith("W_IN = 3 (the keyword file lists no surface species)")) << refused().toStdString();
+  EXPECT_TRUE(refused().startsWith("W_IN = 3: the keyword file lists no surface species")) << refused().toStdString();
   setInp(inp() + "Surface species\nPT(S)    O(S)\nEND\n");
   EXPECT_EQ(project->surfaceSpecies(), QStringList({"PT(S)", "O(S)"}));
   EXPECT_TRUE(refused().contains("give the start coverages of the surface species at the left boundary"))
@@ -141,7 +141,7 @@ TEST_F(RunInputs, SurfaceReactionsNeedSpeciesAndStartCoverages) {
   // The outer boundary the same way.
   SchemeNode* wout = project->addOption(o.getOption("W_OUT"), project->nodes.first(), nullptr, true);
   wout->value = "3";
-  EXPECT_TRUE(refused().contains("W_OUT = 3 (give the start coverages of the surface species at the right boundary"))
+  EXPECT_TRUE(refused().contains("W_OUT = 3: give the start coverages of the surface species at the right boundary"))
       << refused().toStdString();
   project->setCoverage(false, "O(S)", "1.0");
   EXPECT_TRUE(refused().isEmpty()) << refused().toStdString();
@@ -153,7 +153,7 @@ TEST_F(RunInputs, ReducedChemistryNeedsItsManifoldTable) {
   project->setCoverage(true, "PT(S)", "1");
   for (const char* value : {"1", "2"}) {
     reduced->value = value;
-    EXPECT_EQ(refused(), QString("REDUCED = %1 (choose the manifold table on the page Options, below the options)").arg(value));
+    EXPECT_EQ(refused(), QString("REDUCED = %1: choose the manifold table on the page Options, below the options").arg(value));
   }
   // One already in the working folder is taken.
   ASSERT_TRUE(writeAll("fort.94", ">TAB\n"));
@@ -163,7 +163,7 @@ TEST_F(RunInputs, ReducedChemistryNeedsItsManifoldTable) {
   project->setManifoldTable("elsewhere/table.94");
   const QString missing = QDir::current().absoluteFilePath("elsewhere/table.94");
   EXPECT_EQ(project->manifoldTable(), missing);
-  EXPECT_EQ(refused(), QString("REDUCED = 2 (the manifold table %1 cannot be read)").arg(missing));
+  EXPECT_EQ(refused(), QString("REDUCED = 2: the manifold table %1 cannot be read").arg(missing));
   ASSERT_TRUE(QDir().mkpath("elsewhere"));
   ASSERT_TRUE(writeAll("elsewhere/table.94", ">TAB\n"));
   EXPECT_TRUE(refused().isEmpty());

@@ -26,7 +26,7 @@ TEST(ShippedTranslations, LookupsNormaliseTheTag) {
       {"ON", Translation::Default, "on"},
       {"OFF", Translation::English, "off"},
       {"SPECIES_USED", Translation::Default, "Species \"%NAME\" is used: \"%OPTION\""},
-      {"SCHEMES_DAT_MISSING_INFO", Translation::Default, "%FILE is required for programme start"},
+      {"SCHEMES_DAT_MISSING_INFO", Translation::Default, "%FILE is needed to start the program"},
       {"MOL_DATA", Translation::Default, "File MOLNEW"},
       {"SAVE", Translation::German, "Speichern"},
       {"SAVE", Translation::Russian, QString::fromUtf8("Сохранить")},

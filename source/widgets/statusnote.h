@@ -1,0 +1,13 @@
+// Notes in the status bar of the window a widget lies in: the outcome of a command (a file
+// written, an export that failed), said once and without a box.
+#ifndef STATUSNOTE_H
+#define STATUSNOTE_H
+
+class QString;
+class QWidget;
+
+// Shows `text` in the status bar of the main window that holds `widget` and writes it to the log
+// (a failure as a warning). A passing note goes after a while; a failure stays until the next.
+void statusNote(QWidget* widget, const QString& text, bool failure = false);
+
+#endif  // STATUSNOTE_H
