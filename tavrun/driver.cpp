@@ -185,7 +185,7 @@ void check_capacity() {
                       static_cast<long long>(d.npdei) * d.ngrid}) {
     if (n > d.neqmax) {
       recio::write_wide(units::kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, d.neqmax);
-      abnormal_end();
+      abnormal_end(recio::kExitFault);
     }
   }
 }
@@ -212,8 +212,7 @@ int step_limit() {
 // Options whose equations this solver does not provide end the run before anything is done.
 void refuse_unavailable() {
   const auto& info = binfo;
-  std::string what;
-  if (!what.empty()) refuse_options(" NOT AVAILABLE IN THIS SOLVER: " + what);
+  namespace option = pub::option;
   // Other inner temperature options leave the droplet temperature rows without a heat balance.
   if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != 4)
     refuse_options(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner " + std::to_string(info(Binfo::kTInner)) +
@@ -224,6 +223,10 @@ void refuse_unavailable() {
   if (nt == 0.0 || nt == 1.0) {
     refuse_options(" NTSTEPS = " + std::to_string(static_cast<int>(nt)) + " GIVES NO OUTPUT INTERVAL");
   }
+  // The residual of the DAE integrator has no rows of the droplet interior.
+  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kIntegrator) == 0)
+    refuse_combination("THE DAE INTEGRATOR (Extrap. 0) DOES NOT TAKE A DROPLET (Impulse -5)",
+                       {{option::kExtrap, 0}, {option::kImpulse, info(Binfo::kFlow)}});
 }
 
 // A counterflow whose flame position holds J (Fix) starts from the profile of a flame: the
@@ -234,8 +237,9 @@ void refuse_held_flame_without_profile() {
   const auto& info = binfo;
   if (info(Binfo::kFlow) != pub::flow::kCounterflow || info(Binfo::kFix) == 0) return;
   fatal(" COUNTERFLOW WITH FIX " + std::to_string(info(Binfo::kFix)) +
-        " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)" +
-        " AND RESTART THE BURNING FLAME WITH FIX");
+            " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)" +
+            " AND RESTART THE BURNING FLAME WITH FIX",
+        recio::kExitRefused);
 }
 
 // Work space of the integrators and of the Newton solver for a grid of ngrid points (and neqp
@@ -437,7 +441,7 @@ double source_end() {
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1H1,5X)");
-  recio::stop();
+  recio::stop(recio::kExitNormal);
 }
 
 void start_up();
@@ -511,6 +515,8 @@ void set_capacities() {
 }
 
 void run() {
+  // Every end with a status other than 0 says "ABNORMAL END" on the listing.
+  recio::on_abnormal_stop(abnormal_banner);
   spread_quotients();
   lock_working_folder();
   start_up();
@@ -535,7 +541,7 @@ void start_up() {
   // 3. Input.
   int iflag = 0;
   tqrinp(d.nspec, d.nspecp, d.nsspec, d.ngdes, d.ngridp_in, iflag);
-  if (iflag != 1) abnormal_end();
+  if (iflag != 1) abnormal_end(recio::kExitRefused);
   refuse_unavailable();
   check_surface_options(d.nspec);
   auto& info = binfo;
@@ -579,7 +585,11 @@ void start_up() {
   if (info(Binfo::kFix) < 0) {
     bfix.ifix = locs(Locs::kT);
     recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
-    if (info(Binfo::kEnergy) > 1) refuse_options(" H not allowed for fixing the coordinates");
+    if (info(Binfo::kEnergy) > 1) {
+      recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
+      refuse_combination("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
+                         {{pub::option::kFix, info(Binfo::kFix)}, {pub::option::kEnergy, info(Binfo::kEnergy)}});
+    }
   } else {
     const int k = std::max(info(Binfo::kFix), 1);
     bfix.ifix = npdeg + k;
@@ -687,8 +697,13 @@ void start_up() {
   size_work();
 
   // 12. Block-tridiagonal matrices have no room for surface unknowns.
-  if (info(Binfo::kIntegrator) == 2 && (d.nsi != 0 || d.nso != 0))
-    refuse_options(" block tridiag. matrix not allowed here");
+  if (info(Binfo::kIntegrator) == 2 && (d.nsi != 0 || d.nso != 0)) {
+    recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
+    refuse_combination("THE BLOCK-TRIDIAGONAL MATRIX (Extrap. 2) HAS NO ROOM FOR SURFACE SPECIES (w_inner OR w_outer 3)",
+                       {{pub::option::kExtrap, 2},
+                        {pub::option::kWInner, info(Binfo::kWInner)},
+                        {pub::option::kWOuter, info(Binfo::kWOuter)}});
+  }
 
   // 13. Regrid control.
   bindrg(Bindrg::kFirst) = 1;
@@ -790,7 +805,7 @@ void time_loop() {
           recio::write_list(units::kListing, " NEW STEP SIZE :", d.h);
           if (++reductions > kMaxReductions) {
             recio::write_list(units::kListing, " NO PROGRESS AFTER", kMaxReductions, "STEP-SIZE REDUCTIONS IN A ROW");
-            abnormal_end();
+            abnormal_end(recio::kExitFailed);
           }
           continue;
         }
@@ -813,7 +828,7 @@ void time_loop() {
       if (d.restart_used) {
         recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
         recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
-        abnormal_end();
+        abnormal_end(recio::kExitFailed);
       }
       // A step whose tableau does not settle however small it gets starts from algebraic values
       // that no longer fit the state: made consistent at the last accepted time.
@@ -830,12 +845,12 @@ void time_loop() {
     if (idid < 0) {
       recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
       recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
-      abnormal_end();
+      abnormal_end(recio::kExitFailed);
     }
     // A state whose values have run away ends the run instead of going on.
     if (d.ngrid > 0) {
       const std::string why = runaway(d.npde, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)));
-      if (!why.empty()) fatal(why);
+      if (!why.empty()) fatal(why, recio::kExitFailed);
     }
     setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
            d.atol.data(), 0, 0, 0, d.h, d.hmax);
@@ -893,7 +908,7 @@ void time_loop() {
       }
       if (d.ngdes > d.ngmax) {
         recio::write_list(units::kListing, "NGDES > NGMAX");
-        recio::stop();
+        recio::stop(recio::kExitFault);
       }
       // The outer surface block follows the gas block: kept aside while the grid changes.
       std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
@@ -929,7 +944,8 @@ void time_loop() {
         // A grid that keeps changing while the time stands still ends the run.
         stalled = d.t - tstart <= kStalledStep * std::fabs(d.t) ? stalled + 1 : 0;
         if (stalled >= kMaxStalledRegrids)
-          fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.t));
+          fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.t),
+                recio::kExitFailed);
       }
     }
 

@@ -88,22 +88,40 @@ inline constexpr int kPipe = -4;           // pipe flow
 inline constexpr int kDroplet = -5;        // droplet or particle
 }  // namespace flow
 
-// The values an option word may take, for the words whose other values no program runs with:
-// lo..hi, and `also` besides (0: none besides); with `above_is_hi` a value above hi is taken as hi
-// (the solver says so in its listing). One table for tavinp (refused where the option card gives
-// it), tavrun (refused when it reads the run file) and the front end (its selection fields).
+// Sensitivity files the solver writes at most (option VSens): one per tracked variable on the units
+// from units::kTecplotSens up to the next unit of the solver in use.
+inline constexpr int kMaxSensitivityFiles = 37;
+
+// Every word of the option vector: its name as the option table ntopt holds it (eight characters;
+// the preprocessor compares the first four in either case) and the values the programs provide
+// for it: lo..hi, and `also` besides (0: none besides); with `above_is_hi` a value above hi is
+// taken as hi (the solver says so in its listing). A placeholder holds no option (0 only); a word
+// of no effect is an option that neither program gives a meaning (0 only: naming it is refused).
+// One table for tavinp (refused where the option card gives it), tavrun (refused when it reads
+// the run file) and the front end (its menus and the OPTIONS block of a keyword text).
 struct OptionValues {
+  enum class Kind { kValues, kPlaceholder, kNoEffect };
   int word;
-  int lo;
-  int hi;
+  const char* name;
+  int lo = 0;
+  int hi = 0;
   int also = 0;
   bool above_is_hi = false;
+  Kind kind = Kind::kValues;
 };
+// The numopt words in order (entry j - 1 is word j).
 std::span<const OptionValues> option_values();
-// Whether `value` is allowed for option word `word` (every value of a word not in the table).
+// Whether `value` is allowed for option word `word` (1..numopt; any other word takes no value).
 bool option_allowed(int word, int value);
-// The allowed values of a word of the table as text ("0 to 1", "-1 to 2 or 9"); "" for other words.
+// The allowed values of a word as text ("0 to 1", "-1 to 2 or 9", "-5 or more", "0 (a placeholder)").
 std::string option_values_text(int word);
+// The name of a word without its trailing blanks ("Extrap.").
+std::string option_name(int word);
+// The word that an option name of "INP" selects, as the preprocessor selects it: the first entry
+// whose first four characters agree in either case (four dashes select word 30); 0 when none does.
+int option_word(std::string_view name);
+// The refusal of `value` for word `word`: "Option <name> = <value> not allowed (the programs take <text>)".
+std::string option_refusal(int word, int value);
 
 // The option vector as stored (60 integers), read by word number: raw(option::kOutput).
 class OptionWords {

@@ -64,6 +64,7 @@ struct Registry {
   bool hooked = false;
   int failed = -1;     // the unit whose write-out failed last
   std::string reason;  // and why
+  void (*abnormal)() = nullptr;  // called by stop() before an end that is not the normal one
 };
 
 Registry& reg() {
@@ -514,7 +515,13 @@ int read_list_items(int unit, const InList& targets) {
   return detail::read_list(targets, [&](std::string& r) { return take(u, r); }, &last_error);
 }
 
+void on_abnormal_stop(void (*f)()) { reg().abnormal = f; }
+
 void stop(int status) {
+  if (void (*f)() = reg().abnormal; f && status != kExitNormal) {
+    reg().abnormal = nullptr;
+    f();
+  }
   auto& m = reg().units;
   bool ok = true;
   for (auto& [n, u] : m) {

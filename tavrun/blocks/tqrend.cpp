@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -18,10 +19,17 @@ namespace tavrun {
 namespace {
 
 LastOutput last_output = nullptr;
+bool banner_written = false;
 
 }  // namespace
 
 void set_last_output(LastOutput f) { last_output = f; }
+
+void abnormal_banner() {
+  if (banner_written) return;
+  banner_written = true;
+  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+}
 
 void abnormal_end(int status) {
   // An output that fails itself must not come back here.
@@ -29,7 +37,7 @@ void abnormal_end(int status) {
     last_output = nullptr;
     f();
   }
-  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+  abnormal_banner();
   recio::stop(status);
 }
 
@@ -39,8 +47,19 @@ void fatal(std::string_view message, int status) {
 }
 
 void refuse_run(int status) {
-  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+  abnormal_banner();
   recio::stop(status);
+}
+
+void refuse_combination(std::string_view why, std::initializer_list<OptionGiven> given) {
+  std::string line = " OPTIONS NOT TAKEN TOGETHER: " + std::string(why) + "; GIVEN";
+  const char* sep = " ";
+  for (const OptionGiven& g : given) {
+    line += sep + pub::option_name(g.word) + " = " + std::to_string(g.value);
+    sep = ", ";
+  }
+  recio::write_list(units::kListing, line);
+  refuse_run(recio::kExitRefused);
 }
 
 void write_failure(int unit, const std::string& file, std::string_view message) {

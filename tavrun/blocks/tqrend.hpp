@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,17 +16,35 @@ using LastOutput = void (*)();
 // Registers (or, with nullptr, clears) the routine of the last output.
 void set_last_output(LastOutput f);
 
-// Ends the run abnormally: the last output (once, when one is registered), then the record
-// "('0',3(/,32('+'),' ABNORMAL END ',32('+')))" on the listing; exit `status`.
-[[noreturn]] void abnormal_end(int status = recio::kExitNormal);
+// Writes the record "('0',3(/,32('+'),' ABNORMAL END ',32('+')))" on the listing, once per run.
+// The driver registers it with recio::on_abnormal_stop, so that every end with a status other than
+// 0 says so on the listing.
+void abnormal_banner();
+
+// Ends the run abnormally: the last output (once, when one is registered), then the "ABNORMAL END"
+// record on the listing; exit `status` (not recio::kExitNormal: kExitFailed after a failed
+// integration, kExitRefused for input the run cannot take, kExitFault for a case the program does
+// not handle).
+[[noreturn]] void abnormal_end(int status);
 
 // Writes `message` as a free-format line on the listing and ends the run abnormally (exit `status`).
-[[noreturn]] void fatal(std::string_view message, int status = recio::kExitNormal);
+[[noreturn]] void fatal(std::string_view message, int status);
 
 // Ends a run that cannot start or go on (input that the checks refuse, a folder in use), after
 // its message: the "ABNORMAL END" record, then exit `status`. No output is written (there is no
 // state, or not one to trust).
 [[noreturn]] void refuse_run(int status = recio::kExitRefused);
+
+// An option word and the value it has in the run.
+struct OptionGiven {
+  int word;  // pub::option::k...
+  int value;
+};
+
+// Ends a run whose options the solver does not provide together, after the line
+// " OPTIONS NOT TAKEN TOGETHER: <why>; GIVEN <name> = <value>, ..." naming each option as "INP"
+// names it: the "ABNORMAL END" record, exit status 3 (refuse_run).
+[[noreturn]] void refuse_combination(std::string_view why, std::initializer_list<OptionGiven> given);
 
 // Ends a run whose file `file` of `unit` could not be written or closed: `message` (when given)
 // as a free-format line, then the record layer's write-error end (exit status 4). No further
