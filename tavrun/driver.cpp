@@ -22,6 +22,7 @@
 #include "start/coniva.hpp"
 #include "integrators/bdfdae.hpp"
 #include "integrators/exint.hpp"
+#include "linalg/blas_buffer.hpp"
 #include "linalg/machine.hpp"
 #include "linalg/vecutil.hpp"
 #include "grid/modgri.hpp"
@@ -35,6 +36,7 @@
 #include "start/setloc.hpp"
 #include "start/setpar.hpp"
 #include "output/stopro.hpp"
+#include "equations/point_workers.hpp"
 #include "equations/tqrcal.hpp"
 #include "tqrchv.hpp"
 #include "blocks/tqrend.hpp"
@@ -272,9 +274,26 @@ void size_work() {
   }
 }
 
+// Bytes that the residual keeps per grid point: the property cache of the point (PointData) and
+// two entries (rate coefficients and species transport values) in the temperature table of each
+// thread that evaluates points, the quotient threads' own tables besides.
+long long residual_bytes_per_point(int threads) {
+  constexpr long long kVector = static_cast<long long>(sizeof(std::vector<double>)) + 16;  // its heap block's head
+  const long long ns = d.nspec, npde = d.npde, nc = d.nspec + pub::bnreac.ntb + 1;
+  const long long point = static_cast<long long>(sizeof(PointData)) + 17 * kVector +
+                          8 * (11 * ns + nc + ns * ns + ns * npde + 2 * npde + npde * (ns + 2) + 1);
+  const long long entry = static_cast<long long>(sizeof(Btemp::Entry)) + 9 * kVector +
+                          8 * (4LL * pub::bnreac.nreacg + 4 * ns + ns * ns) + 16;
+  const int tables = threads > 1 ? 2 * threads : 1;
+  // The cache grows by a quarter at a time.
+  return point + point / 4 + 2 * entry * tables;
+}
+
 // The grid capacity of the run, the grid blocks and the state arrays for it. The memory of the
-// start is claimed before anything is taken: the state arrays and the integrators' work space for
-// the asked grid (size_work), whose band the counts known here give.
+// run is claimed before anything is taken: the state arrays, the integrators' work space and what
+// the residual keeps per point, for the largest grid the run can reach (the regrids refine up to
+// the capacity), and the address space of the BLAS library's buffer, which is then mapped at once
+// (a library that finds no room for it would try again without end).
 void size_state() {
   d.ngmax = grid_capacity(d.ngdes);
   d.neqmax = static_cast<long long>(MNGRIP) * std::max(d.npdep, 1) + d.nsi + d.nso +
@@ -289,7 +308,17 @@ void size_state() {
   work_lengths(std::max(MNGRI, d.ngdes), static_cast<long long>(d.npdep) * d.ngridp_in, lrw, liw);
   const long long work = lrw * static_cast<long long>(sizeof(double)) + liw * static_cast<long long>(sizeof(int));
   if (lrw > INT_MAX || liw > INT_MAX) out_of_memory(bytes + work);
-  claim_memory(bytes + work);
+  // The work space and the residual's tables of the grid at its capacity, and a quarter more for
+  // the smaller arrays of the steps, the consistent values and the regrids (measured on the
+  // flame examples: they take 10 to 15 % of the memory per point).
+  long long lrw_room = 0, liw_room = 0;
+  work_lengths(d.ngmax, static_cast<long long>(d.npdep) * d.ngridp_in, lrw_room, liw_room);
+  const long long per_grid = lrw_room * static_cast<long long>(sizeof(double)) +
+                             liw_room * static_cast<long long>(sizeof(int)) +
+                             residual_bytes_per_point(point_threads()) * (d.ngmax + 1);
+  const long long room = per_grid + per_grid / 4;
+  claim_memory(bytes + std::max(work, room), -1, pub::blas_buffer_bytes());
+  pub::take_blas_buffer();
   try {
     mesh.size(d.ngmax);
     banal.size(d.ngmax);
@@ -515,8 +544,10 @@ void set_capacities() {
 }
 
 void run() {
-  // Every end with a status other than 0 says "ABNORMAL END" on the listing.
+  // Every end with a status other than 0 says "ABNORMAL END" on the listing; an allocation that
+  // fails ends the run with status 6.
   recio::on_abnormal_stop(abnormal_banner);
+  end_on_failed_allocation();
   spread_quotients();
   lock_working_folder();
   start_up();
@@ -622,6 +653,7 @@ void start_up() {
     tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
     if (status >= 1) {
       restart_time(d.t);
+      blocks_in_time_order();
       // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
       // output step n of the result table. Then the block is read again.
       earlier_steps(d.npde, d.nspec, d.ngdes, d.npdep, d.y.size());

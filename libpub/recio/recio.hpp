@@ -216,7 +216,10 @@ std::string nonfinite_field(double v, int w);
 
 // ---------------------------------------------------------------- units
 
-enum class OpenStatus { Unknown, Old, New, Replace, Scratch };
+// Rewrite: the file is written anew, its old content neither read nor touched until the unit is
+// written out, and then replaced whole (a file aside takes its place); one that the program may
+// not write fails the open.
+enum class OpenStatus { Unknown, Old, New, Replace, Scratch, Rewrite };
 enum class OpenPosition { AsIs, Append };
 
 // Connects `unit` to the file `path`; returns kOk or kError (Old: file missing; New: file exists).

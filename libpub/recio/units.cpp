@@ -368,9 +368,16 @@ int open(int unit, const std::string& path, OpenStatus status, OpenPosition posi
   if (status == OpenStatus::Old && !exists) return kError;
   if (status == OpenStatus::New && exists) return kError;
   if (exists && fs::is_directory(p, ec)) return kError;
-  if (status == OpenStatus::Replace && exists && read_only(p)) {
+  if ((status == OpenStatus::Replace || status == OpenStatus::Rewrite) && exists && read_only(p)) {
     failure(unit, kReadOnly);
     return kError;
+  }
+  if (status == OpenStatus::Rewrite) {
+    Unit u = make_file_unit(p, false);
+    u.rewrite = true;
+    u.number = unit;
+    reg().units[unit] = std::move(u);
+    return kOk;
   }
   if (status == OpenStatus::Replace || status == OpenStatus::New || (!exists && !scratch)) {
     std::FILE* f = std::fopen(p.c_str(), "wb");

@@ -55,8 +55,19 @@ struct OptionGiven {
 // the address-space and data limits of the process.
 std::int64_t memory_available();
 
-// Ends the run (out_of_memory) when `bytes` more are needed than `available` (memory_available()).
-void claim_memory(long long bytes, long long available = -1);
+// Bytes of address space the process can still map: within its address-space and data limits
+// (the largest value without limits).
+std::int64_t address_space_available();
+
+// Ends the run (out_of_memory) when `bytes` more are needed than `available` (memory_available()),
+// or when `bytes` and `mapped` (address space that is mapped but mostly left untouched, as the BLAS
+// library's buffer) need more than address_space_available().
+void claim_memory(long long bytes, long long available = -1, long long mapped = 0);
+
+// From here on an allocation that fails anywhere in the run (any thread) ends it as out_of_memory
+// does, without a further output: a reserve is given back so that the message can be written,
+// the files are written out and the program ends with status 6.
+void end_on_failed_allocation();
 
 // Ends a run that needs `bytes` more than the machine gives with its message.
 // `available` is memory_available() when negative; the record is "(1H1,5X,'NOT ENOUGH MEMORY:
