@@ -93,8 +93,8 @@ int run(Storage& s) {
   // only (write_run_file), so that every other end leaves the old run file whole. One that the
   // program may not write ends it at once.
   std::error_code ec;
-  if (std::filesystem::is_directory("fort.3", ec) || !recio::check_writable(nfirun, "fort.3"))
-    recio::write_failed(nfirun, "fort.3");
+  if (std::filesystem::is_directory("fort.3", ec) || !recio::check_writable(nfisto, "fort.3"))
+    recio::write_failed(nfisto, "fort.3");
   if (recio::open(nfisto, "", recio::OpenStatus::Scratch) != recio::kOk) recio::write_failed(nfisto);
   recio::open(nfimec, "MEC");
   recio::open(nficon, "INP");
@@ -318,11 +318,15 @@ int run(Storage& s) {
   return 1;
 }
 
-// The run file of a normal end in the place of "fort.3", whole or not at all.
+// The run file of a normal end in the place of "fort.3", whole or not at all: the scratch unit's
+// records aside, the run-file unit on "fort.3" and the records back.
 void write_run_file() {
-  if (recio::open(nfirun, "fort.3", recio::OpenStatus::Rewrite) != recio::kOk) recio::write_failed(nfirun, "fort.3");
-  copy_records(nfisto, nfirun);
-  if (!recio::close(nfirun)) recio::write_failed(nfirun, "fort.3");
+  if (recio::open(nfiscr, "", recio::OpenStatus::Scratch) != recio::kOk) recio::write_failed(nfiscr);
+  copy_records(nfisto, nfiscr);
+  if (recio::open(nfisto, "fort.3", recio::OpenStatus::Rewrite) != recio::kOk) recio::write_failed(nfisto, "fort.3");
+  copy_records(nfiscr, nfisto);
+  if (!recio::close(nfisto)) recio::write_failed(nfisto, "fort.3");
+  recio::close(nfiscr);
 }
 
 }  // namespace

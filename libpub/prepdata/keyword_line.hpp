@@ -42,7 +42,7 @@ std::vector<KeywordEntry> keyword_entries(std::string_view line, KeywordLine kin
 
 // The faults of keyword_line_fault besides those of recio::field_fault.
 inline constexpr std::string_view kTabFault = "Tab character (the columns count characters: write blanks)";
-inline constexpr std::string_view kNameFault = "Characters of a number in the name's columns";
+inline constexpr std::string_view kNameFault = "A digit, sign or point that is no part of the name";
 inline constexpr std::string_view kNamelessFault = "A value without an option name";
 
 // The first fault of a line that the preprocessor would misread (columns 1-based): a tab (the

@@ -55,10 +55,10 @@ const std::string kThermliq =
     "-2.0901E+03  8.1250E+00 -1.4116E-02  2.5000E-05  1.1000E+00  2.2000E+00\n"
     " 3.3000E+00  2.0000E+01  2.1000E+01  2.2000E+01  2.3000E+01  2.4000E+01\n";
 
-class Refusal : public preptest::PrepRun {
- public:
-  bool has_end_line() const { return find_line("<   ") < lines.size(); }
-};
+// The run file of an earlier run: a refused run leaves it whole.
+const std::string kEarlier = "an earlier run file\n<   \n>DATA\n<\n";
+
+class Refusal : public preptest::PrepRun {};
 
 // Each case changes the inert run of O2, N2 and AR minimally. The keyword copy fort.10 holds INP
 // line by line: options 1-3, species 4-6, "Left" 7-12 (P 8, T 9, O2 10), "Right" 13-17 (P 14),
@@ -112,10 +112,45 @@ TEST_F(Refusal, WholeRunsTable) {
        "      Energy  1 Convec 1 0\n"},
       // Option values outside the shared table.
       {"Convec 2", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Convec  2\n"); },
-       "0     ERROR - Option Convect not 0 to 1: 2 in record     2 of unit 10 (fort.10)\n"
+       "0     ERROR - Option Convect = 2 not allowed (the programs take 0 to 1) in record     2 of unit 10 (fort.10)\n"
        "      Energy  1 Convec  2\n"},
       {"PCon -1", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 PCon   -1\n"); },
-       "0     ERROR - Option PConst. not 0 to 3: -1 in record     2 of unit 10 (fort.10)\n"},
+       "0     ERROR - Option PConst. = -1 not allowed (the programs take 0 to 3) in record     2 of unit 10 (fort.10)\n"},
+      {"Analys -1", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Analys -1\n"); },
+       "0     ERROR - Option Analyse = -1 not allowed (the programs take 0 to 5) in record     2 of unit 10 (fort.10)\n"},
+      {"Source 99", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Source 99\n"); },
+       "0     ERROR - Option Source = 99 not allowed (the programs take 0 to 6 or 9) in record     2 of unit 10 "
+       "(fort.10)\n"},
+      {"a placeholder named", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 ----    1\n"); },
+       "0     ERROR - Option -------- = 1 not allowed (the programs take 0 (a placeholder, no option)) in record"},
+      // Names hold names only: a sign or digit in the name's columns is no part of the name.
+      {"sign in the name's columns of an option", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Fix  -1\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns 16 - 16 of record     2 of unit 10 "
+       "(fort.10)\n      Energy  1 Fix  -1\n"},
+      {"sign glued to an option's name", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Impul-1\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns 16 - 16 of record     2"},
+      {"digit in an option's name", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Sourc6\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns 16 - 16 of record     2"},
+      {"option value without a name", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1        1\n"); },
+       "0     ERROR - A value without an option name in columns 18 - 18 of record     2"},
+      {"tab in an option card", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy\t1 \n"); },
+       "0     ERROR - Tab character (the columns count characters: write blanks) in columns  7 -  7 of record     2"},
+      {"digit after a boundary keyword", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), "T   5        300.0\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns  5 -  5 of record     9"},
+      {"number after a species name", [&](Refusal& t) { replace(t.inp, entry("O2", "0.21"), "O2  0.21      0.21\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns  5 -  8 of record    10"},
+      {"number in the keyword of a surface condition",
+       [&](Refusal& t) {
+         t.inp = preptest::inert_inp(
+             "Solid   1 ", "Surface species\nEND\nSURFACE COND\n" + pad("TW", 9) + right("300.", 11) + "\nCWIR  1.E30\nEND\n");
+       },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns  7 -  8 of record    30"},
+      {"tab in a surface condition",
+       [&](Refusal& t) {
+         t.inp = preptest::inert_inp(
+             "Solid   1 ", "Surface species\nEND\nSURFACE COND\n" + pad("TW", 9) + right("300.", 11) + "\nSITE\t2.7E-5\nEND\n");
+       },
+       "0     ERROR - Tab character (the columns count characters: write blanks) in columns  5 -  5 of record    30"},
       // Physically impossible values.
       {"temperature 0 or below", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "-300.")); },
        "0     ERROR - Temperature T not above 0: -3.0000E+02 in record     9 of unit 10 (fort.10)\n"
@@ -211,7 +246,7 @@ TEST_F(Refusal, WholeRunsTable) {
          t.inp = preptest::inert_inp("FLA2D   1 ", "2DOP\nEND\n2DIN\n" + cond("TMIN", "1.") + "END\n");
        },
        "     ERROR IN INPUT OF 2D-CONDITIONS : TMIN\n"},
-      // Later steps that fail: the section has no end line.
+      // Later steps that fail: the run file stays as it was.
       {"particle step fails",
        [&](Refusal& t) {
          t.inp = preptest::inert_inp("Impuls -5 ", "PART\nNRGP     10\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n");
@@ -233,12 +268,13 @@ TEST_F(Refusal, WholeRunsTable) {
     thermo = testsupport::slurp(RF_DATA_DIR "/THERMO");
     molnew = testsupport::slurp(RF_DATA_DIR "/MOLNEW");
     c.change(*this);
+    testsupport::spit("fort.3", kEarlier);
     run();
     EXPECT_EQ(result, 0) << c.what;
     const std::size_t at = listing.find(c.message);
     EXPECT_NE(at, std::string::npos) << c.what << "\n" << listing;
     EXPECT_NE(listing.find(preptest::kAbnormal, at), std::string::npos) << c.what;
-    EXPECT_FALSE(has_end_line()) << c.what << "\n" << runfile;
+    EXPECT_EQ(runfile, kEarlier) << c.what;
     std::filesystem::current_path(dir());
   }
 }
@@ -265,6 +301,7 @@ TEST_F(Refusal, MolecularDataBaseTable) {
     testsupport::spit("MEC", mec);
     testsupport::spit("THERMO", thermo);
     testsupport::spit("MOLNEW", molnew + c.record);
+    testsupport::spit("fort.3", kEarlier);
     const int status = std::system((exe + " > out.txt 2> err.txt").c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.what;
     EXPECT_EQ(WEXITSTATUS(status), recio::kExitRefused) << c.what;
@@ -272,9 +309,7 @@ TEST_F(Refusal, MolecularDataBaseTable) {
     const std::size_t at = out.find(c.message);
     EXPECT_NE(at, std::string::npos) << c.what << "\n" << out;
     EXPECT_NE(out.find("ABNORMAL END IN GENSPD", at), std::string::npos) << c.what;
-    runfile = testsupport::slurp("fort.3");
-    lines = preptest::lines_of(runfile);
-    EXPECT_FALSE(has_end_line()) << c.what;
+    EXPECT_EQ(testsupport::slurp("fort.3"), kEarlier) << c.what;
   }
 }
 

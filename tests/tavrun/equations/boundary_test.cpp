@@ -250,7 +250,13 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
                   ::testing::ExitedWithCode(recio::kExitRefused), "");
     }
     recio::close(units::kListing);
-    EXPECT_EQ(testsupport::slurp("listing.txt"), " NOT YET ALLOWED\n");
+    const std::string listing = testsupport::slurp("listing.txt");
+    EXPECT_EQ(listing.substr(0, 17), " NOT YET ALLOWED\n");
+    EXPECT_NE(listing.find("A PIPE FLOW (Impulse -4) NEEDS A CLOSED END (PConst. 0, NO Infinte) AND InnerBou 0; GIVEN "
+                           "Impulse = -4, PConst. = 1, InnerBou = 1"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
   }
 }
 
