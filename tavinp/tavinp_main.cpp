@@ -185,7 +185,7 @@ int run(Storage& s) {
     empty_line();
     if (st == 0) return 0;
     // The wall temperature within what the fits of the gas and the surface species evaluate.
-    const pub::TemperatureRange fits = pub::fit_range(s.tr.data(), s.ns);
+    const pub::TemperatureRange fits = pub::state_range(s.tr.data(), s.ns);
     if (const pub::ValueFault f = pub::temperature_fault("Wall temperature TW", s.twall, fits)) {
       recio::write(msgfil, "(1H1,5X,'ERROR - ',A,' of the surface conditions ',A,':',1PE11.4)", f.what, f.wrong,
                    f.value);
@@ -251,7 +251,7 @@ int run(Storage& s) {
     record.insert(record.end(), b.x.begin(), b.x.begin() + s.ns);
     record.insert(record.end(), {b.phi, b.g, b.v, b.freq, b.fac, b.omeg});
     const pub::ValueFault f = pub::state_fault(pub::StateRecord(record, s.ns), s.ns - s.nsurf, s.nsurf, side == 0,
-                                               pub::fit_range(s.tr.data(), s.ns - s.nsurf));
+                                               pub::state_range(s.tr.data(), s.ns - s.nsurf));
     if (f) {
       recio::write(msgfil, "(1H1,5X,'ERROR - ',A,' of the ',A,' boundary state ',A,':',1PE11.4)", f.what,
                    side == 0 ? "Left" : "Right", f.wrong, f.value);

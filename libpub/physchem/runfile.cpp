@@ -271,13 +271,28 @@ ConditionFault condition_fault(const ConditionRecords& c, int iord) {
   return {};
 }
 
-TemperatureRange fit_range(const double* tr, int n) {
+namespace {
+
+// The highest lower and the lowest upper bound of the fits of n species.
+TemperatureRange fit_bounds(const double* tr, int n) {
   double lo = 0.0, hi = HUGE_VAL;
   for (int i = 0; i < n; ++i) {
     lo = std::max(lo, tr[3 * i]);
     hi = std::min(hi, tr[3 * i + 2]);
   }
-  return {kFitBelow * lo, kFitAbove * hi};
+  return {lo, hi};
+}
+
+}  // namespace
+
+TemperatureRange fit_range(const double* tr, int n) {
+  const TemperatureRange b = fit_bounds(tr, n);
+  return {kFitBelow * b.lo, kFitAbove * b.hi};
+}
+
+TemperatureRange state_range(const double* tr, int n) {
+  const TemperatureRange b = fit_bounds(tr, n);
+  return {kStateBelow * b.lo, b.hi};
 }
 
 ValueFault temperature_fault(const std::string& what, double t, const TemperatureRange& fits) {

@@ -240,10 +240,9 @@ struct ConditionFault {
 // the records, tavrun when it reads them.
 ConditionFault condition_fault(const ConditionRecords& c, int iord);
 
-// Temperatures (K) that the thermodynamic fits of a run can evaluate: from kFitBelow times the
-// highest lower bound to kFitAbove times the lowest upper bound of the fits of its species. The
-// polynomials extrapolate smoothly a little beyond their range (inlets at 0.9 times the lower
-// bound are common), but their heat capacities turn negative or run away far beyond it.
+// Temperatures (K) that the thermodynamic fits of a run can still evaluate, in the profiles that
+// a run stores: from kFitBelow times the highest lower bound to kFitAbove times the lowest upper
+// bound of the fits of its species (a profile may pass beyond the fits for a while).
 inline constexpr double kFitBelow = 0.5;
 inline constexpr double kFitAbove = 2.0;
 struct TemperatureRange {
@@ -252,6 +251,15 @@ struct TemperatureRange {
 };
 // The range of n species whose fits have the temperatures tr (low, common, high per species).
 TemperatureRange fit_range(const double* tr, int n);
+
+// Temperatures (K) that a boundary state or the wall may have: within the fits of every species,
+// from kStateBelow times the highest lower bound up to the lowest upper bound. Below its range a
+// polynomial extrapolates smoothly (inlets at 298 K with fits from 300 K: the heat capacities of
+// the examples' species change by less than 1 % over those 2 K and by less than 5 % down to 0.95
+// times the bound); above it they drift (5 % at 1.1 times the bound, 13 % at 1.2, heat capacities
+// below 0 at twice it), and a state there ends the run in the integrator.
+inline constexpr double kStateBelow = 0.95;
+TemperatureRange state_range(const double* tr, int n);
 
 // Highest pressure (Pa) of a state: far above any flame or shock of the ideal-gas model (1000 bar).
 inline constexpr double kMaxPressure = 1.0e8;

@@ -166,15 +166,24 @@ TEST_F(Refusal, WholeRunsTable) {
        "0     ERROR - Outer radius RO below the inner radius RI: 1.0000E-02 in record    22 of unit 10 (fort.10)\n"},
       // Temperatures beyond the range of the thermodynamic fits, pressures beyond 1000 bar.
       {"boundary temperature 1E-10 K", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "1.0E-10")); },
-       "1     ERROR - Temperature T of the Left boundary state outside 1.4000E+02 .. 7.0000E+03 K, the range of the "
+       "1     ERROR - Temperature T of the Left boundary state outside 2.6600E+02 .. 3.5000E+03 K, the range of the "
        "thermodynamic data: 1.0000E-10\n"},
       {"boundary temperature 1E+6 K",
        [&](Refusal& t) {
          replace(t.inp, "Right boundary\n" + entry("P", "1.0") + entry("T", "300.0"),
                  "Right boundary\n" + entry("P", "1.0") + entry("T", "1.0E+6"));
        },
-       "1     ERROR - Temperature T of the Right boundary state outside 1.4000E+02 .. 7.0000E+03 K, the range of the "
+       "1     ERROR - Temperature T of the Right boundary state outside 2.6600E+02 .. 3.5000E+03 K, the range of the "
        "thermodynamic data: 1.0000E+06\n"},
+      {"boundary temperature 7000 K, twice the upper bound of the fits",
+       [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "7000.")); },
+       "1     ERROR - Temperature T of the Left boundary state outside 2.6600E+02 .. 3.5000E+03 K, the range of the "
+       "thermodynamic data: 7.0000E+03\n"},
+      {"boundary temperature just above the fits", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "3501.")); },
+       "1     ERROR - Temperature T of the Left boundary state outside 2.6600E+02 .. 3.5000E+03 K"},
+      {"boundary temperature below 0.95 times the lower bound of the fits",
+       [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "265.")); },
+       "1     ERROR - Temperature T of the Left boundary state outside 2.6600E+02 .. 3.5000E+03 K"},
       {"pressure 10,000 bar", [&](Refusal& t) { replace(t.inp, entry("P", "1.0"), entry("P", "1.0E+4")); },
        "1     ERROR - Pressure P of the Left boundary state above 1.0000E+08 Pa: 1.0000E+09\n"},
       {"wall temperature 1E+6 K",
@@ -182,7 +191,7 @@ TEST_F(Refusal, WholeRunsTable) {
          t.inp = preptest::inert_inp(
              "Solid   1 ", "Surface species\nEND\nSURFACE COND\n" + pad("TW", 9) + right("1.0E+6", 11) + "\nEND\n");
        },
-       "1     ERROR - Wall temperature TW of the surface conditions outside 1.4000E+02 .. 7.0000E+03 K, the range of the "
+       "1     ERROR - Wall temperature TW of the surface conditions outside 2.6600E+02 .. 3.5000E+03 K, the range of the "
        "thermodynamic data: 1.0000E+06\n"},
       {"boundary temperature without a finite enthalpy",
        [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "1E300")); },
@@ -335,9 +344,11 @@ TEST_F(Refusal, LimitsThemselvesAreAccepted) {
   inp.replace(inp.find(cond("NG", "11.")), 16, cond("NG", "99999."));
   inp.replace(inp.find(cond("RI", "0.")), 16, cond("RI", "9.9999E-3"));  // RO just above RI
   molnew += argon_molnew("0.000", "0.000");
-  thermo.insert(thermo.rfind(" END"), argon_thermo("5000.000", "5000.000", "2.5"));
-  // Boundary temperatures that a fit of argon at 5000 K only still evaluates (from 2500 K).
-  for (int side = 0; side < 2; ++side) inp.replace(inp.find(entry("T", "300.0")), 20, entry("T", "3000.0"));
+  thermo.insert(thermo.rfind(" END"), argon_thermo("3000.000", "5000.000", "2.5"));
+  // Boundary temperatures a little below a fit of argon from 3000 K (from 2850 K), and the upper
+  // bound of the other fits (3500 K).
+  inp.replace(inp.find(entry("T", "300.0")), 20, entry("T", "2850.0"));
+  inp.replace(inp.find(entry("T", "300.0")), 20, entry("T", "3500.0"));
   mec = "MECHANISM\n" + card("O2", "AR", "O2", "AR", "0.0") + "END\nCOLL\nEND\nPHOT\n  0\n";
   run();
   ASSERT_EQ(result, 1) << listing;
