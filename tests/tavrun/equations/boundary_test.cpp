@@ -409,7 +409,8 @@ TEST_F(Boundary, MethaneInflowWithoutMethaneIsRefused) {
     std::string text;
   };
   const Case cases[] = {
-      {-2, 1, 4, " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4"},
+      {-2, 1, 4,
+       " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4 (OPTION w_inner OR w_outer 4)"},
   };
   pub::bnsymb(1) = "O2";
   pub::bnsymb(2) = "H2";
