@@ -247,9 +247,10 @@ TEST_F(RefusedRun, EstimateFollowsWhatRunsWrite) {
 
 // Every word of the option vector with a value just outside what the programs take for it (within
 // the three columns of its field): the preprocessor refuses it where an option card gives it (the
-// words a name of "INP" selects), the solver where it reads the word from the run file. Each ends
-// with status 3 and "ABNORMAL END", naming the word, the value and the values the programs take;
-// the solver writes no result table.
+// words a name of "INP" selects; below and above the range), the solver where it reads the word
+// from the run file (one of the two, the one above where there is one: its start costs more). Each
+// ends with status 3 and "ABNORMAL END", naming the word, the value and the values the programs
+// take; the solver writes no result table.
 TEST_F(RefusedRun, EveryOptionWordJustOutsideItsRange) {
   prepare("h2-air-flame", "NT", "17.");
   const std::string inp = testsupport::slurp("INP");
@@ -261,9 +262,8 @@ TEST_F(RefusedRun, EveryOptionWordJustOutsideItsRange) {
   for (const pub::OptionValues& v : pub::option_values()) {
     std::vector<int> outside;
     if (v.lo - 1 != v.also) outside.push_back(v.lo - 1);
-    if (!v.above_is_hi && v.hi + 1 != v.also) outside.push_back(v.hi + 1);
+    if (!v.above_is_hi && v.hi + 1 != v.also && v.hi + 1 <= 999) outside.push_back(v.hi + 1);
     for (const int value : outside) {
-      if (value < -99 || value > 999) continue;
       SCOPED_TRACE(std::string(v.name) + " " + std::to_string(value));
       const std::string refusal = pub::option_refusal(v.word, value);
       // An option card of its own after a blank field (a card that begins with "----" is a comment).
@@ -278,6 +278,7 @@ TEST_F(RefusedRun, EveryOptionWordJustOutsideItsRange) {
         EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
         ++named;
       }
+      if (value != outside.back()) continue;
       std::string run = base;
       run.replace(lines[static_cast<std::size_t>((v.word - 1) / 20)] + 12 + 3 * static_cast<std::size_t>((v.word - 1) % 20),
                   3, recio::fmt("(I3)", value));
@@ -293,9 +294,9 @@ TEST_F(RefusedRun, EveryOptionWordJustOutsideItsRange) {
       ++stored;
     }
   }
-  // Every named option at least once, each of the 60 words through the solver.
-  EXPECT_GE(named, 51);
-  EXPECT_GE(stored, 60);
+  // Every named option on both sides, each of the 60 words once through the solver.
+  EXPECT_GE(named, 90);
+  EXPECT_EQ(stored, 60);
 }
 
 // Under a limit of its address space (as `ulimit -v` sets it) the solver ends at once with status 6
