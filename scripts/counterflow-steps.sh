@@ -59,19 +59,21 @@ next_inp() {
   ' "$inp"
 }
 
+# The programs end with status 0 only after their normal end (README.md, Conventions: 3 refused
+# input, 4 a file not written, 6 not enough memory, 7 a failed integration, 8 a fault).
 run_in() {
-  local dir=$1
-  (cd "$dir" && "$BUILD/tavinp/tavinp" > tavinp.out) || true
-  if grep -q "ABNORMAL END" "$dir/tavinp.out" || ! grep -q "^<   " "$dir/fort.3"; then
-    echo "tavinp failed in $dir:" >&2
+  local dir=$1 rc=0
+  (cd "$dir" && "$BUILD/tavinp/tavinp" > tavinp.out) || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "tavinp failed (status $rc) in $dir:" >&2
     tail -5 "$dir/tavinp.out" >&2
     return 1
   fi
   if [ -n "${2:-}" ]; then cat "$2" >> "$dir/fort.3"; fi
-  (cd "$dir" && "$BUILD/tavrun/tavrun" > tavrun.out 2> tavrun.err) || true
-  if ! grep -q "CONGRATULATIONS: NORMAL END" "$dir/tavrun.out"; then
-    echo "tavrun failed in $dir:" >&2
-    grep -E "IDID|IERR|NOT SOLVABLE|ABNORMAL|ERROR" "$dir/tavrun.out" | tail -5 >&2
+  (cd "$dir" && "$BUILD/tavrun/tavrun" > tavrun.out 2> tavrun.err) || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "tavrun failed (status $rc) in $dir:" >&2
+    grep -E "IDID|IERR|NOT SOLVABLE|ABNORMAL|ERROR|NOT ENOUGH" "$dir/tavrun.out" | tail -5 >&2
     return 1
   fi
 }

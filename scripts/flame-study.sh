@@ -34,6 +34,22 @@ die() {
   exit 1
 }
 
+# The status column for the exit status of a program (README.md, Conventions): 0 only after
+# "CONGRATULATIONS: NORMAL END"; a failed integration is "abnormal".
+status_name() {
+  case $1 in
+    0) echo normal ;;
+    2) echo unreadable ;;
+    3) echo refused ;;
+    4) echo write-failed ;;
+    5) echo folder-in-use ;;
+    6) echo no-memory ;;
+    7) echo abnormal ;;
+    8) echo fault ;;
+    *) echo "killed($1)" ;;
+  esac
+}
+
 # The folder of an example: a name under examples/ or a path.
 example_dir() {
   if [ -d "$1" ]; then
@@ -113,13 +129,14 @@ run_case() {
   status=normal
   line=",,,"
   start=$(date +%s.%N)
-  if ! (cd "$dir" && "$build/tavinp/tavinp" >tavinp.out 2>&1) || grep -q "ABNORMAL END" "$dir/tavinp.out" ||
-    ! grep -q "^<   " "$dir/fort.3"; then
-    status=tavinp-failed
+  local rc=0
+  (cd "$dir" && "$build/tavinp/tavinp" >tavinp.out 2>&1) || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    status="tavinp-$(status_name "$rc")"
   else
     start=$(date +%s.%N)
-    (cd "$dir" && "$build/tavrun/tavrun" >tavrun.out 2>tavrun.err) || true
-    grep -q "CONGRATULATIONS: NORMAL END" "$dir/tavrun.out" || status=abnormal
+    (cd "$dir" && "$build/tavrun/tavrun" >tavrun.out 2>tavrun.err) || rc=$?
+    status=$(status_name "$rc")
     line=$(summary "$dir/fort.87" 2>/dev/null) || line=",,,"
   fi
   end=$(date +%s.%N)

@@ -8,6 +8,7 @@
 #include "linalg/vecutil.hpp"
 #include "linalg/views.hpp"
 #include "prepdata/input_check.hpp"
+#include "prepdata/keyword_line.hpp"
 #include "prepdata/options.hpp"
 #include "prepdata/thermo.hpp"
 #include "recio/recio.hpp"
@@ -101,8 +102,8 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
     std::string n1, n2;
     double val = 0.0, unused = 0.0;
     const recio::InList targets(n1, n2, val, unused);
-    constexpr std::string_view entry = "(2A4,1X,E10.2,14X,E10.2)";
-    if (!pub::whole_fields(msgfil, nfil10, rec, entry, targets.size())) {
+    const std::string_view entry = pub::keyword_layout(pub::KeywordLine::kBoundary).format;
+    if (!pub::keyword_line_ok(msgfil, nfil10, rec, pub::KeywordLine::kBoundary)) {
       fail();
       return;
     }

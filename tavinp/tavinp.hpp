@@ -37,7 +37,7 @@ inline constexpr int msgfil = units::kListing;  // listing
 inline constexpr int nfithe = 9;                // THERMO
 inline constexpr int nfil10 = 10;               // comment-free copy of INP
 inline constexpr int nfil11 = 11;               // comment-free copy of MEC
-inline constexpr int nfiscr = 12;               // scratch copy of the run file for the steps after its section
+inline constexpr int nfiscr = 12;               // the run file's records while fort.3 is written from them
 inline constexpr int nfipar = 55;               // THERMLIQ, the liquid data base
 
 // One resolved boundary state.

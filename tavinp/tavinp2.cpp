@@ -9,6 +9,7 @@
 #include "linalg/vecutil.hpp"
 #include "physchem/runfile.hpp"
 #include "prepdata/input_check.hpp"
+#include "prepdata/keyword_line.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
 #include "tavinp.hpp"
@@ -20,7 +21,7 @@ namespace {
 constexpr double eps = static_cast<double>(1.0e-5f);
 constexpr double big = 1.0e30;
 constexpr int maxfield = 99999;  // the largest count an I5 field holds
-constexpr std::string_view kConditionLine = "(A4,1X,E10.3)";
+const std::string_view kConditionLine = pub::keyword_layout(pub::KeywordLine::kConditions).format;
 
 // Keywords and defaults of the conditions, in the order of namespace condition.
 constexpr std::array<const char*, condition::count> keys = {
@@ -82,7 +83,7 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     std::string key;
     double val = 0.0;
     const recio::InList targets(key, val);
-    if (!pub::whole_fields(msgfil, nfil10, rec, kConditionLine, targets.size())) {
+    if (!pub::keyword_line_ok(msgfil, nfil10, rec, pub::KeywordLine::kConditions)) {
       ierr = 0;
       return;
     }

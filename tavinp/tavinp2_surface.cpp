@@ -5,6 +5,7 @@
 
 #include "linalg/vecutil.hpp"
 #include "prepdata/input_check.hpp"
+#include "prepdata/keyword_line.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
 #include "tavinp2.hpp"
@@ -86,8 +87,8 @@ void gencow(int nfil10, int msgfil, int nfisto, double& twall, int impulse, int&
     std::string key;
     double v = 0.0;
     const recio::InList targets(recio::Chars{key, 8}, v);
-    constexpr std::string_view entry = "(A8,1X,E11.4)";
-    if (!pub::whole_fields(msgfil, nfil10, rec, entry, targets.size())) {
+    const std::string_view entry = pub::keyword_layout(pub::KeywordLine::kSurface).format;
+    if (!pub::keyword_line_ok(msgfil, nfil10, rec, pub::KeywordLine::kSurface)) {
       ierr = 0;
       return;
     }

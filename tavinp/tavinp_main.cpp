@@ -1,6 +1,7 @@
 // The driver of the preprocessor and its copy step.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ void copy_records(int from, int to) {
 // Closes every file; one that cannot be written out ends the program with status 4 after the
 // record layer's message naming it (the run file then keeps what stood on disk before).
 void close_all() {
-  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec, nfiscr}) {
+  for (int u : {nfimol, nfisto, nfil11, nfil10, nfithe, nficon, nfimec}) {
     if (!recio::is_open(u)) continue;
     const std::string file = recio::unit_file(u);
     if (!recio::close(u)) recio::write_failed(u, file);
@@ -88,11 +89,13 @@ void close_all() {
 int run(Storage& s) {
   int& st = s.status;
   recio::open(nfimol, "MOLNEW");
-  // The run file is rewritten whole: ended at its start, its records go to a file aside at the
-  // close, which replaces the old run file only once it is written out completely.
-  if (recio::open(nfisto, "fort.3") != recio::kOk) recio::write_failed(nfisto);
-  recio::rewind(nfisto);
-  recio::endfile(nfisto);
+  // The run file is written on a scratch unit; "fort.3" is replaced by it after the normal end
+  // only (write_run_file), so that every other end leaves the old run file whole. One that the
+  // program may not write ends it at once.
+  std::error_code ec;
+  if (std::filesystem::is_directory("fort.3", ec) || !recio::check_writable(nfisto, "fort.3"))
+    recio::write_failed(nfisto, "fort.3");
+  if (recio::open(nfisto, "", recio::OpenStatus::Scratch) != recio::kOk) recio::write_failed(nfisto);
   recio::open(nfimec, "MEC");
   recio::open(nficon, "INP");
   recio::open(nfithe, "THERMO");
@@ -182,7 +185,7 @@ int run(Storage& s) {
     empty_line();
     if (st == 0) return 0;
     // The wall temperature within what the fits of the gas and the surface species evaluate.
-    const pub::TemperatureRange fits = pub::fit_range(s.tr.data(), s.ns);
+    const pub::TemperatureRange fits = pub::state_range(s.tr.data(), s.ns);
     if (const pub::ValueFault f = pub::temperature_fault("Wall temperature TW", s.twall, fits)) {
       recio::write(msgfil, "(1H1,5X,'ERROR - ',A,' of the surface conditions ',A,':',1PE11.4)", f.what, f.wrong,
                    f.value);
@@ -248,7 +251,7 @@ int run(Storage& s) {
     record.insert(record.end(), b.x.begin(), b.x.begin() + s.ns);
     record.insert(record.end(), {b.phi, b.g, b.v, b.freq, b.fac, b.omeg});
     const pub::ValueFault f = pub::state_fault(pub::StateRecord(record, s.ns), s.ns - s.nsurf, s.nsurf, side == 0,
-                                               pub::fit_range(s.tr.data(), s.ns - s.nsurf));
+                                               pub::state_range(s.tr.data(), s.ns - s.nsurf));
     if (f) {
       recio::write(msgfil, "(1H1,5X,'ERROR - ',A,' of the ',A,' boundary state ',A,':',1PE11.4)", f.what,
                    side == 0 ? "Left" : "Right", f.wrong, f.value);
@@ -302,29 +305,28 @@ int run(Storage& s) {
     recio::write(nfisto, flags,
                  std::span<const int>(s.ispflg.data() + k, static_cast<std::size_t>(std::min(20, s.ns - k))));
 
-  // The end line, then the particle section and the two-dimensional rewrite. These two steps work
-  // on a scratch copy of the run file that replaces it only when both have succeeded: a run file
-  // that ends with its end line comes only from a run in which every step succeeded.
-  const bool particle = option(pub::option::kImpulse) == pub::flow::kDroplet;
-  const bool twod = option(pub::option::kFLA2D) == 1;
-  if (!particle && !twod) {
-    recio::write(nfisto, "('<   ')");
-    return 1;
-  }
-  recio::open(nfiscr, "", recio::OpenStatus::Scratch);
-  copy_records(nfisto, nfiscr);
-  recio::write(nfiscr, "('<   ')");
-  if (particle) {
-    genpart(kwd, msgfil, nfiscr, nsmax, s.ng, s.npart, st);
+  // The end line, then the particle section and the two-dimensional rewrite.
+  recio::write(nfisto, "('<   ')");
+  if (option(pub::option::kImpulse) == pub::flow::kDroplet) {
+    genpart(kwd, msgfil, nfisto, nsmax, s.ng, s.npart, st);
     if (st == 0) return 0;
   }
-  if (twod) {
-    g2opt(numopt, kwd, msgfil, nfiscr, st);
+  if (option(pub::option::kFLA2D) == 1) {
+    g2opt(numopt, kwd, msgfil, nfisto, st);
     if (st == 0) return 0;
   }
-  copy_records(nfiscr, nfisto);
-  recio::close(nfiscr);
   return 1;
+}
+
+// The run file of a normal end in the place of "fort.3", whole or not at all: the scratch unit's
+// records aside, the run-file unit on "fort.3" and the records back.
+void write_run_file() {
+  if (recio::open(nfiscr, "", recio::OpenStatus::Scratch) != recio::kOk) recio::write_failed(nfiscr);
+  copy_records(nfisto, nfiscr);
+  if (recio::open(nfisto, "fort.3", recio::OpenStatus::Rewrite) != recio::kOk) recio::write_failed(nfisto, "fort.3");
+  copy_records(nfiscr, nfisto);
+  if (!recio::close(nfisto)) recio::write_failed(nfisto, "fort.3");
+  recio::close(nfiscr);
 }
 
 }  // namespace
@@ -332,7 +334,10 @@ int run(Storage& s) {
 int tavinp() {
   Storage s;
   const int ok = run(s);
-  if (!ok) abnormal_end();
+  if (ok)
+    write_run_file();
+  else
+    abnormal_end();
   close_all();
   return ok;
 }

@@ -22,6 +22,7 @@
 #include "start/coniva.hpp"
 #include "integrators/bdfdae.hpp"
 #include "integrators/exint.hpp"
+#include "linalg/blas_buffer.hpp"
 #include "linalg/machine.hpp"
 #include "linalg/vecutil.hpp"
 #include "grid/modgri.hpp"
@@ -35,6 +36,7 @@
 #include "start/setloc.hpp"
 #include "start/setpar.hpp"
 #include "output/stopro.hpp"
+#include "equations/point_workers.hpp"
 #include "equations/tqrcal.hpp"
 #include "tqrchv.hpp"
 #include "blocks/tqrend.hpp"
@@ -185,7 +187,7 @@ void check_capacity() {
                       static_cast<long long>(d.npdei) * d.ngrid}) {
     if (n > d.neqmax) {
       recio::write_wide(units::kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, d.neqmax);
-      abnormal_end();
+      abnormal_end(recio::kExitFault);
     }
   }
 }
@@ -212,8 +214,7 @@ int step_limit() {
 // Options whose equations this solver does not provide end the run before anything is done.
 void refuse_unavailable() {
   const auto& info = binfo;
-  std::string what;
-  if (!what.empty()) refuse_options(" NOT AVAILABLE IN THIS SOLVER: " + what);
+  namespace option = pub::option;
   // Other inner temperature options leave the droplet temperature rows without a heat balance.
   if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != 4)
     refuse_options(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner " + std::to_string(info(Binfo::kTInner)) +
@@ -224,6 +225,10 @@ void refuse_unavailable() {
   if (nt == 0.0 || nt == 1.0) {
     refuse_options(" NTSTEPS = " + std::to_string(static_cast<int>(nt)) + " GIVES NO OUTPUT INTERVAL");
   }
+  // The residual of the DAE integrator has no rows of the droplet interior.
+  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kIntegrator) == 0)
+    refuse_combination("THE DAE INTEGRATOR (Extrap. 0) DOES NOT TAKE A DROPLET (Impulse -5)",
+                       {{option::kExtrap, 0}, {option::kImpulse, info(Binfo::kFlow)}});
 }
 
 // A counterflow whose flame position holds J (Fix) starts from the profile of a flame: the
@@ -234,8 +239,9 @@ void refuse_held_flame_without_profile() {
   const auto& info = binfo;
   if (info(Binfo::kFlow) != pub::flow::kCounterflow || info(Binfo::kFix) == 0) return;
   fatal(" COUNTERFLOW WITH FIX " + std::to_string(info(Binfo::kFix)) +
-        " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)" +
-        " AND RESTART THE BURNING FLAME WITH FIX");
+            " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)" +
+            " AND RESTART THE BURNING FLAME WITH FIX",
+        recio::kExitRefused);
 }
 
 // Work space of the integrators and of the Newton solver for a grid of ngrid points (and neqp
@@ -268,9 +274,26 @@ void size_work() {
   }
 }
 
+// Bytes that the residual keeps per grid point: the property cache of the point (PointData) and
+// two entries (rate coefficients and species transport values) in the temperature table of each
+// thread that evaluates points, the quotient threads' own tables besides.
+long long residual_bytes_per_point(int threads) {
+  constexpr long long kVector = static_cast<long long>(sizeof(std::vector<double>)) + 16;  // its heap block's head
+  const long long ns = d.nspec, npde = d.npde, nc = d.nspec + pub::bnreac.ntb + 1;
+  const long long point = static_cast<long long>(sizeof(PointData)) + 17 * kVector +
+                          8 * (11 * ns + nc + ns * ns + ns * npde + 2 * npde + npde * (ns + 2) + 1);
+  const long long entry = static_cast<long long>(sizeof(Btemp::Entry)) + 9 * kVector +
+                          8 * (4LL * pub::bnreac.nreacg + 4 * ns + ns * ns) + 16;
+  const int tables = threads > 1 ? 2 * threads : 1;
+  // The cache grows by a quarter at a time.
+  return point + point / 4 + 2 * entry * tables;
+}
+
 // The grid capacity of the run, the grid blocks and the state arrays for it. The memory of the
-// start is claimed before anything is taken: the state arrays and the integrators' work space for
-// the asked grid (size_work), whose band the counts known here give.
+// run is claimed before anything is taken: the state arrays, the integrators' work space and what
+// the residual keeps per point, for the largest grid the run can reach (the regrids refine up to
+// the capacity), and the address space of the BLAS library's buffer, which is then mapped at once
+// (a library that finds no room for it would try again without end).
 void size_state() {
   d.ngmax = grid_capacity(d.ngdes);
   d.neqmax = static_cast<long long>(MNGRIP) * std::max(d.npdep, 1) + d.nsi + d.nso +
@@ -285,7 +308,17 @@ void size_state() {
   work_lengths(std::max(MNGRI, d.ngdes), static_cast<long long>(d.npdep) * d.ngridp_in, lrw, liw);
   const long long work = lrw * static_cast<long long>(sizeof(double)) + liw * static_cast<long long>(sizeof(int));
   if (lrw > INT_MAX || liw > INT_MAX) out_of_memory(bytes + work);
-  claim_memory(bytes + work);
+  // The work space and the residual's tables of the grid at its capacity, and a quarter more for
+  // the smaller arrays of the steps, the consistent values and the regrids (measured on the
+  // flame examples: they take 10 to 15 % of the memory per point).
+  long long lrw_room = 0, liw_room = 0;
+  work_lengths(d.ngmax, static_cast<long long>(d.npdep) * d.ngridp_in, lrw_room, liw_room);
+  const long long per_grid = lrw_room * static_cast<long long>(sizeof(double)) +
+                             liw_room * static_cast<long long>(sizeof(int)) +
+                             residual_bytes_per_point(point_threads()) * (d.ngmax + 1);
+  const long long room = per_grid + per_grid / 4;
+  claim_memory(bytes + std::max(work, room), -1, pub::blas_buffer_bytes());
+  pub::take_blas_buffer();
   try {
     mesh.size(d.ngmax);
     banal.size(d.ngmax);
@@ -437,7 +470,7 @@ double source_end() {
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1H1,5X)");
-  recio::stop();
+  recio::stop(recio::kExitNormal);
 }
 
 void start_up();
@@ -511,6 +544,10 @@ void set_capacities() {
 }
 
 void run() {
+  // Every end with a status other than 0 says "ABNORMAL END" on the listing; an allocation that
+  // fails ends the run with status 6.
+  recio::on_abnormal_stop(abnormal_banner);
+  end_on_failed_allocation();
   spread_quotients();
   lock_working_folder();
   start_up();
@@ -535,7 +572,7 @@ void start_up() {
   // 3. Input.
   int iflag = 0;
   tqrinp(d.nspec, d.nspecp, d.nsspec, d.ngdes, d.ngridp_in, iflag);
-  if (iflag != 1) abnormal_end();
+  if (iflag != 1) abnormal_end(recio::kExitRefused);
   refuse_unavailable();
   check_surface_options(d.nspec);
   auto& info = binfo;
@@ -579,7 +616,11 @@ void start_up() {
   if (info(Binfo::kFix) < 0) {
     bfix.ifix = locs(Locs::kT);
     recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
-    if (info(Binfo::kEnergy) > 1) refuse_options(" H not allowed for fixing the coordinates");
+    if (info(Binfo::kEnergy) > 1) {
+      recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
+      refuse_combination("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
+                         {{pub::option::kFix, info(Binfo::kFix)}, {pub::option::kEnergy, info(Binfo::kEnergy)}});
+    }
   } else {
     const int k = std::max(info(Binfo::kFix), 1);
     bfix.ifix = npdeg + k;
@@ -612,6 +653,7 @@ void start_up() {
     tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
     if (status >= 1) {
       restart_time(d.t);
+      blocks_in_time_order();
       // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
       // output step n of the result table. Then the block is read again.
       earlier_steps(d.npde, d.nspec, d.ngdes, d.npdep, d.y.size());
@@ -687,8 +729,13 @@ void start_up() {
   size_work();
 
   // 12. Block-tridiagonal matrices have no room for surface unknowns.
-  if (info(Binfo::kIntegrator) == 2 && (d.nsi != 0 || d.nso != 0))
-    refuse_options(" block tridiag. matrix not allowed here");
+  if (info(Binfo::kIntegrator) == 2 && (d.nsi != 0 || d.nso != 0)) {
+    recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
+    refuse_combination("THE BLOCK-TRIDIAGONAL MATRIX (Extrap. 2) HAS NO ROOM FOR SURFACE SPECIES (w_inner OR w_outer 3)",
+                       {{pub::option::kExtrap, 2},
+                        {pub::option::kWInner, info(Binfo::kWInner)},
+                        {pub::option::kWOuter, info(Binfo::kWOuter)}});
+  }
 
   // 13. Regrid control.
   bindrg(Bindrg::kFirst) = 1;
@@ -790,7 +837,7 @@ void time_loop() {
           recio::write_list(units::kListing, " NEW STEP SIZE :", d.h);
           if (++reductions > kMaxReductions) {
             recio::write_list(units::kListing, " NO PROGRESS AFTER", kMaxReductions, "STEP-SIZE REDUCTIONS IN A ROW");
-            abnormal_end();
+            abnormal_end(recio::kExitFailed);
           }
           continue;
         }
@@ -813,7 +860,7 @@ void time_loop() {
       if (d.restart_used) {
         recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
         recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
-        abnormal_end();
+        abnormal_end(recio::kExitFailed);
       }
       // A step whose tableau does not settle however small it gets starts from algebraic values
       // that no longer fit the state: made consistent at the last accepted time.
@@ -830,12 +877,12 @@ void time_loop() {
     if (idid < 0) {
       recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
       recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
-      abnormal_end();
+      abnormal_end(recio::kExitFailed);
     }
     // A state whose values have run away ends the run instead of going on.
     if (d.ngrid > 0) {
       const std::string why = runaway(d.npde, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)));
-      if (!why.empty()) fatal(why);
+      if (!why.empty()) fatal(why, recio::kExitFailed);
     }
     setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
            d.atol.data(), 0, 0, 0, d.h, d.hmax);
@@ -893,7 +940,7 @@ void time_loop() {
       }
       if (d.ngdes > d.ngmax) {
         recio::write_list(units::kListing, "NGDES > NGMAX");
-        recio::stop();
+        recio::stop(recio::kExitFault);
       }
       // The outer surface block follows the gas block: kept aside while the grid changes.
       std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
@@ -929,7 +976,8 @@ void time_loop() {
         // A grid that keeps changing while the time stands still ends the run.
         stalled = d.t - tstart <= kStalledStep * std::fabs(d.t) ? stalled + 1 : 0;
         if (stalled >= kMaxStalledRegrids)
-          fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.t));
+          fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.t),
+                recio::kExitFailed);
       }
     }
 

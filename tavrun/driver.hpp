@@ -17,7 +17,8 @@ TimeIntegrators& time_integrators();
 void set_capacities();
 
 // Runs the solver in the current folder: reads "fort.3", integrates to the end time and ends
-// the program with "CONGRATULATIONS: NORMAL END" or an abnormal end (exit status 0).
+// the program with "CONGRATULATIONS: NORMAL END" (exit status 0) or an abnormal end (its status,
+// recio::kExit...; never 0).
 [[noreturn]] void run();
 
 }  // namespace tavrun

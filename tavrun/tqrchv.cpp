@@ -76,7 +76,7 @@ void tqrchv(int mode, int ngrid, int nspec, int /*nele*/, int /*nsspec*/, int ns
 
 void filtab() {
   recio::write_list(units::kListing, " filtab must not be called");
-  recio::stop();
+  recio::stop(recio::kExitFault);
 }
 
 }  // namespace tavrun

@@ -50,7 +50,7 @@ void homevc(int job, int n, double* a, int lda, int& sdim, double thr, char dir,
     jobvs = 'I';
   } else if (job != 0) {
     recio::write_list(luout, " HOMEVC called with illegal argument JOB ");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   // 2. Print level: 1 prints the eigenvalues, 2 and more ask for the condition estimates.
   const int iprint = info;
@@ -61,17 +61,17 @@ void homevc(int job, int n, double* a, int lda, int& sdim, double thr, char dir,
   const int isort = ordering(dir, zev);
   if (isort == -99) {
     recio::write_list(luout, " HOMEVC called with illegal arguments DIR or ZEV");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   // 4. Workspace.
   const int lworkp = lwork - l - 3 * n;
   if (lworkp < 1) {
     recio::write_list(units::kListing, " REAL WORK ARRAY TOO SMALL IN HOMEVC ");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   if (lbwork < n) {
     recio::write_list(units::kListing, " LOGICAL WORK ARRAY TOO SMALL IN HOMEVC ");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   // 5. The driver.
   int ilo = 0, ihi = 0;
@@ -121,7 +121,7 @@ void testev() {
          sep, work.data(), 1000, iwork.data(), 1000, bwork.data(), 100, nullptr, nullptr, units::kListing, info);
   if (info != 0) {
     for (int k = 0; k < 3; ++k) recio::write_list(units::kListing, " Error in eigenvalue routine ");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   product('N', 'N', n, n, sdim, vr.data(), n, vl.data(), n, c.data(), n);
   for (int k = 0; k < n; ++k) {
@@ -132,7 +132,7 @@ void testev() {
             c[static_cast<std::size_t>(i + n * j)] * vr[static_cast<std::size_t>(j + n * k)];
     recio::write_list(units::kListing, std::span<const double>(v));
   }
-  recio::stop();
+  recio::stop(recio::kExitFault);
 }
 
 void updbas(int mode, int n, double* r, const double* s, double* work, int* iwork, int& ierr) {

@@ -513,7 +513,7 @@ void xelect(int& nsel, int isort, int& sdim, double thr, const double* wr, const
   constexpr double xlarge = 1.0e30;
   if (isort < -4 || isort > 4) {
     recio::write_list(units::kListing, " wrong value of isort in SELEGV");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   double thrp = thr;
   if (n > 0) {

@@ -55,7 +55,7 @@ void drhss(double x, double* y, double* yprime, int neq, int neqt, double* e, do
         DEL(r, j + 1) += EMAT(k) * (YP(neq * j + c) - cj * Y(neq * j + c));
       }
   } else {
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
 }
 

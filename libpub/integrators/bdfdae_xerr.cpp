@@ -52,7 +52,7 @@ void xerrwv(std::string_view msg, int nmes, int nerr, int level, int ni, int i1,
     if (nr == 1) recio::write(kLunit, "(6X,'IN ABOVE MESSAGE,  R1 =',D21.13)", r1);
     if (nr == 2) recio::write(kLunit, "(6X,'IN ABOVE,  R1 =',D21.13,3X,'R2 =',D21.13)", r1, r2);
   }
-  if (level == 2) recio::stop();
+  if (level == 2) recio::stop(recio::kExitFault);
 }
 
 }  // namespace pub

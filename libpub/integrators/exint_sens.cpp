@@ -87,7 +87,7 @@ void rhsvg(int n, int nzv, int ldv, int next, int npar, int ldp, double t, doubl
       break;
     }
     default:
-      recio::stop();
+      recio::stop(recio::kExitFault);
   }
   add_parameter_derivatives(n, nzv, npar, t, y, f, wa, bv, irv, icv, konvp, right, rpar, ipar, ifcn, iwn);
 }

@@ -124,7 +124,7 @@ void dgqmeq(int n, const double* a, double* b) {
 void qmatpo(int n, double* a, int lda) {
   if (lda < n) {
     recio::write_list(units::kListing, "QMATPO: LEADING DIMENSION", lda, "LESS THAN ORDER", n);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i <= j; ++i) {

@@ -10,5 +10,5 @@ extern "C" void xerbla_(const char* srname, const int* info, std::size_t len) {
   std::string name(srname, len);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   recio::write(units::kListing, "(' ** On entry to ',A,' parameter number ',I2,' had an illegal value')", name, *info);
-  recio::stop();
+  recio::stop(recio::kExitFault);
 }

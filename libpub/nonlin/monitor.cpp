@@ -35,7 +35,7 @@ void check_range(int i) {
   TimeMonitor& m = time_monitor();
   if (i > m.maxind || i < 1) {
     recio::write(m.moni, "(/,' error in subroutine monon or monoff',/,'   indx out of range    indx=',I4)", i);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
 }
 
@@ -59,7 +59,7 @@ void mondef(int i, std::string_view text) {
   TimeMonitor& m = time_monitor();
   if (i > kMaxInd || i < 0) {
     recio::write(m.moni, "(/,' error in subroutine mondef',/,'   indx gt ',I4,/,'   indx=',I4)", kMaxInd, i);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   if (i > m.maxind) m.maxind = i;
   if (i == 0) {
@@ -68,7 +68,7 @@ void mondef(int i, std::string_view text) {
   }
   if (m.count[i] > 0) {
     recio::write(m.moni, "(/,' error in subroutine mondef',/,'   indx = ',I4,'   already in use')", i);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   m.name[i] = fixed(text, 15);
 }
@@ -81,7 +81,7 @@ void monon(int i) {
   if (m.qon[i]) {
     recio::write(m.moni, "(/,' error in subroutine monon',/,'   measurement is already running for ','   indx=',I4)",
                  i);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   m.asec[i] = clock_now();
   m.qon[i] = true;
@@ -102,7 +102,7 @@ void monoff(int i) {
     recio::write(m.moni,
                  "(/,' error in subroutine monoff',/,'   measurement has never been activated for ','   indx=',I4)",
                  i);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   float t = clock_now();
   m.qon[i] = false;
@@ -177,7 +177,7 @@ double machine_constant(int i) {
 double x1mach(int i) {
   if (i < 1 || i > 6) {
     recio::write_list(units::kListing, "I out of bounds in X1mach!");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   return machine_constant(i);
 }
@@ -185,7 +185,7 @@ double x1mach(int i) {
 double y1mach(int i) {
   if (i < 1 || i > 6) {
     recio::write_list(units::kListing, "I out of range in Y1mach!");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   return machine_constant(i);
 }

@@ -30,7 +30,7 @@ double y_at(const double* y, int ld, int io, int k, int j) {
 
 [[noreturn]] void wrong(const char* what) {
   recio::write_list(units::kListing, what);
-  recio::stop();
+  recio::stop(recio::kExitFault);
 }
 
 // One curve ready to draw: its panel, its plotted range and its name.

@@ -93,7 +93,7 @@ void troe(double a, double b, double e, double ai, double bi, double ei, double 
   recio::write_list(nout, " ");
   recio::write(nout, kFramed, field39(title));
   recio::write(nout, kFramed, field39("NO ENHANCED THIRD BODY EFFICIENCY FOUND"));
-  recio::stop();
+  recio::stop(recio::kExitFault);
 }
 
 // Extends c by the third-body concentrations and the blank pseudo-species.
@@ -260,7 +260,7 @@ void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
     ierr = 1;
     recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
     recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   third_bodies(nspec, ntb, eff, cm, c);
   const int nb = nspec + ntb + 1;
@@ -314,7 +314,7 @@ void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
     ierr = 1;
     recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
     recio::write(nout, kFramed, field39("  ERROR IN -CALMEC-   "));
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   thread_local RateCoefficients coef;
   ratcof(nspec, nreac, type, a, b, e, p4, p5, p6, ai, bi, ei, t3, t1, t2, alf, fc, react, thcoef, thtemp, t, nout,
@@ -333,7 +333,7 @@ void mechja(int nspec, int nreac, int ntb, int nrp, int mnr, const int* react, c
     ierr = 1;
     recio::write(nout, kFramed, field39(title));
     recio::write(nout, kFramed, field39(title));
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   third_bodies(nspec, ntb, eff, cm, c);
   // Enthalpy and entropy of every species at t, each evaluated once for all reverse reactions.
@@ -391,7 +391,7 @@ void mechja(int nspec, int nreac, int ntb, int nrp, int mnr, const int* react, c
       ierr = 1;
       recio::write(nout, kFramed, field39(title));
       recio::write(nout, kFramed, field39(" Jacobian cannot be calculated"));
-      recio::stop();
+      recio::stop(recio::kExitFault);
     }
     if ((ty == 2 || ty == 3) && i + 1 < nreac && type[i + 1] < 0) {
       const int* rr = react + 3 * (i + 1);

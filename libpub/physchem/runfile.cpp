@@ -2,10 +2,13 @@
 #include "physchem/runfile.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
+#include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace pub {
 
@@ -18,29 +21,126 @@ ValueFault fault(std::string what, double v, std::string wrong) { return {std::m
 
 }  // namespace
 
+static_assert(units::kTecplotSens + kMaxSensitivityFiles == units::kDropletHistory);
+
 std::span<const OptionValues> option_values() {
-  static constexpr OptionValues table[] = {
-      {option::kPConst, 0, 3},        {option::kImpulse, flow::kDroplet, flow::kCompressible, 0, true},
-      {option::kReduced, 0, 2},       {option::kFuSoret, 0, 4},
-      {option::kExtrap, -1, 2, 9},    {option::kSolid, 0, 1},
-      {option::kREFIGRID, 0, 999},    {option::kConvect, 0, 1},
-      {option::kGridKeep, 0, 1},      {option::kOutMax, 0, 999}};
+  using K = OptionValues::Kind;
+  constexpr K placeholder = K::kPlaceholder, no_effect = K::kNoEffect;
+  // Ranges as the solver's option array and the rows read them (docs/run-file.md, the words of the
+  // option vector): a value outside is one that no routine gives its own meaning.
+  static constexpr OptionValues table[numopt] = {
+      {option::kPConst, "PConst. ", 0, 3},
+      {option::kImpulse, "Impulse ", flow::kDroplet, flow::kCompressible, 0, true},
+      {option::kEnergy, "Energy  ", 0, 2},
+      {option::kTUni, "T_uni   ", 0, 1},
+      {option::kInnerBou, "InnerBou", 0, 1},
+      {option::kMechAn, "Mech.An.", 0, 4},
+      {option::kPhotoC, "Photo C.", 0, 1},
+      {option::kProfiles, "Profiles", 0, 1, 9},
+      {option::kSource, "Source  ", 0, 6, 9},
+      {option::kReduced, "Reduced ", 0, 2},
+      {option::kInfinte, "Infinte ", 0, 1},
+      {option::kFuSoret, "FuSoret ", 0, 4},
+      {option::kReGrid, "ReGrid  ", 0, 2},
+      {option::kEqui, "Equi    ", 0, 1},
+      {option::kStore, "Store   ", 0, 2},
+      {option::kOutput, "Output  ", 0, 4},
+      {option::kTSO, "TSO     ", 0, 1},
+      {option::kPlot, "Plot    ", -1, 2},
+      {option::kVectori, "Vectori.", 0, 0, 0, false, no_effect},
+      {option::kExtrap, "Extrap. ", 0, 2},
+      {option::kPInner, "p_inner ", 0, 0, 0, false, no_effect},
+      {option::kPOuter, "p_outer ", 0, 0, 0, false, no_effect},
+      {option::kTInner, "T_inner ", 0, 5},
+      {option::kTOuter, "T_outer ", 0, 4},
+      {option::kWInner, "w_inner ", 0, 4},
+      {option::kWOuter, "w_outer ", 0, 4},
+      {option::kFix, "Fix     ", -1, MNSPE},
+      {option::kKalei, "Kalei   ", 0, 999},
+      {option::kCyclic, "Cyclic  ", 0, 1},
+      {30, "--------", 0, 0, 0, false, placeholder},
+      {option::kOutSen, "OutSen  ", 0, 999},
+      {option::kVSens, "VSens   ", 0, kMaxSensitivityFiles},
+      {option::kTecNO, "TecNO   ", 0, 999},
+      {option::kRevSim, "RevSim  ", 0, 1},
+      {option::kRelax, "Relax   ", 0, 1},
+      {option::kBLAA, "BLAA    ", 0, 0, 0, false, no_effect},
+      {option::kTecplot, "Tecplot ", 0, 5},
+      {38, "------- ", 0, 0, 0, false, placeholder},
+      {option::kAnalyse, "Analyse ", 0, 5},
+      {option::kOldRes, "OldRes  ", 0, 0, 0, false, no_effect},
+      {option::kVInner, "v_inner ", 0, 2},
+      {option::kVOuter, "v_outer ", 0, 2},
+      {option::kGInner, "G_inner ", 0, 2},
+      {option::kGOuter, "G_outer ", 0, 2},
+      {option::kJInner, "J_inner ", 0, 2},
+      {option::kJOuter, "J_outer ", 0, 2},
+      {47, "------- ", 0, 0, 0, false, placeholder},
+      {48, "------- ", 0, 0, 0, false, placeholder},
+      {49, "------- ", 0, 0, 0, false, placeholder},
+      {option::kSolid, "Solid   ", 0, 1},
+      {option::kFLA2D, "FLA2D   ", 0, 1},
+      {option::kREFIGRID, "REFIGRID", 0, 1},
+      {option::kConvect, "Convect ", 0, 1},
+      {option::kGridKeep, "GridKeep", 0, 1},
+      {55, "------- ", 0, 0, 0, false, placeholder},
+      {option::kOutMax, "OutMax  ", 0, 999},
+      {57, "------- ", 0, 0, 0, false, placeholder},
+      {58, "------- ", 0, 0, 0, false, placeholder},
+      {59, "------- ", 0, 0, 0, false, placeholder},
+      {60, "------- ", 0, 0, 0, false, placeholder}};
   return table;
 }
 
+namespace {
+
+const OptionValues* word_entry(int word) {
+  if (word < 1 || word > numopt) return nullptr;
+  return &option_values()[static_cast<std::size_t>(word - 1)];
+}
+
+}  // namespace
+
 bool option_allowed(int word, int value) {
-  for (const OptionValues& v : option_values())
-    if (v.word == word)
-      return (value >= v.lo && (value <= v.hi || v.above_is_hi)) || (v.also != 0 && value == v.also);
-  return true;
+  const OptionValues* v = word_entry(word);
+  if (!v) return false;
+  return (value >= v->lo && (value <= v->hi || v->above_is_hi)) || (v->also != 0 && value == v->also);
 }
 
 std::string option_values_text(int word) {
-  for (const OptionValues& v : option_values())
-    if (v.word == word)
-      return std::to_string(v.lo) + (v.above_is_hi ? " or more" : " to " + std::to_string(v.hi)) +
-             (v.also != 0 ? " or " + std::to_string(v.also) : "");
-  return {};
+  const OptionValues* v = word_entry(word);
+  if (!v) return {};
+  switch (v->kind) {
+    case OptionValues::Kind::kPlaceholder: return "0 (a placeholder, no option)";
+    case OptionValues::Kind::kNoEffect: return "0 (an option without effect in these programs: leave it out)";
+    case OptionValues::Kind::kValues: break;
+  }
+  return std::to_string(v->lo) + (v->above_is_hi ? " or more" : " to " + std::to_string(v->hi)) +
+         (v->also != 0 ? " or " + std::to_string(v->also) : "");
+}
+
+std::string option_name(int word) {
+  const OptionValues* v = word_entry(word);
+  if (!v) return {};
+  std::string n = v->name;
+  return n.substr(0, n.find_last_not_of(' ') + 1);
+}
+
+int option_word(std::string_view name) {
+  const auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  std::string key(name.substr(0, 4));
+  key.resize(4, ' ');
+  for (const OptionValues& v : option_values()) {
+    bool same = true;
+    for (std::size_t i = 0; i < 4 && same; ++i) same = up(key[i]) == up(v.name[i]);
+    if (same) return v.word;
+  }
+  return 0;
+}
+
+std::string option_refusal(int word, int value) {
+  return "Option " + option_name(word) + " = " + std::to_string(value) + " not allowed (the programs take " +
+         option_values_text(word) + ")";
 }
 
 int grid_room(int ng) { return std::max(kGridRoom, 2 * ng); }
@@ -171,13 +271,28 @@ ConditionFault condition_fault(const ConditionRecords& c, int iord) {
   return {};
 }
 
-TemperatureRange fit_range(const double* tr, int n) {
+namespace {
+
+// The highest lower and the lowest upper bound of the fits of n species.
+TemperatureRange fit_bounds(const double* tr, int n) {
   double lo = 0.0, hi = HUGE_VAL;
   for (int i = 0; i < n; ++i) {
     lo = std::max(lo, tr[3 * i]);
     hi = std::min(hi, tr[3 * i + 2]);
   }
-  return {kFitBelow * lo, kFitAbove * hi};
+  return {lo, hi};
+}
+
+}  // namespace
+
+TemperatureRange fit_range(const double* tr, int n) {
+  const TemperatureRange b = fit_bounds(tr, n);
+  return {kFitBelow * b.lo, kFitAbove * b.hi};
+}
+
+TemperatureRange state_range(const double* tr, int n) {
+  const TemperatureRange b = fit_bounds(tr, n);
+  return {kStateBelow * b.lo, b.hi};
 }
 
 ValueFault temperature_fault(const std::string& what, double t, const TemperatureRange& fits) {

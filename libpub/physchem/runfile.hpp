@@ -88,22 +88,40 @@ inline constexpr int kPipe = -4;           // pipe flow
 inline constexpr int kDroplet = -5;        // droplet or particle
 }  // namespace flow
 
-// The values an option word may take, for the words whose other values no program runs with:
-// lo..hi, and `also` besides (0: none besides); with `above_is_hi` a value above hi is taken as hi
-// (the solver says so in its listing). One table for tavinp (refused where the option card gives
-// it), tavrun (refused when it reads the run file) and the front end (its selection fields).
+// Sensitivity files the solver writes at most (option VSens): one per tracked variable on the units
+// from units::kTecplotSens up to the next unit of the solver in use.
+inline constexpr int kMaxSensitivityFiles = 37;
+
+// Every word of the option vector: its name as the option table ntopt holds it (eight characters;
+// the preprocessor compares the first four in either case) and the values the programs provide
+// for it: lo..hi, and `also` besides (0: none besides); with `above_is_hi` a value above hi is
+// taken as hi (the solver says so in its listing). A placeholder holds no option (0 only); a word
+// of no effect is an option that neither program gives a meaning (0 only: naming it is refused).
+// One table for tavinp (refused where the option card gives it), tavrun (refused when it reads
+// the run file) and the front end (its menus and the OPTIONS block of a keyword text).
 struct OptionValues {
+  enum class Kind { kValues, kPlaceholder, kNoEffect };
   int word;
-  int lo;
-  int hi;
+  const char* name;
+  int lo = 0;
+  int hi = 0;
   int also = 0;
   bool above_is_hi = false;
+  Kind kind = Kind::kValues;
 };
+// The numopt words in order (entry j - 1 is word j).
 std::span<const OptionValues> option_values();
-// Whether `value` is allowed for option word `word` (every value of a word not in the table).
+// Whether `value` is allowed for option word `word` (1..numopt; any other word takes no value).
 bool option_allowed(int word, int value);
-// The allowed values of a word of the table as text ("0 to 1", "-1 to 2 or 9"); "" for other words.
+// The allowed values of a word as text ("0 to 1", "-1 to 2 or 9", "-5 or more", "0 (a placeholder)").
 std::string option_values_text(int word);
+// The name of a word without its trailing blanks ("Extrap.").
+std::string option_name(int word);
+// The word that an option name of "INP" selects, as the preprocessor selects it: the first entry
+// whose first four characters agree in either case (four dashes select word 30); 0 when none does.
+int option_word(std::string_view name);
+// The refusal of `value` for word `word`: "Option <name> = <value> not allowed (the programs take <text>)".
+std::string option_refusal(int word, int value);
 
 // The option vector as stored (60 integers), read by word number: raw(option::kOutput).
 class OptionWords {
@@ -222,10 +240,9 @@ struct ConditionFault {
 // the records, tavrun when it reads them.
 ConditionFault condition_fault(const ConditionRecords& c, int iord);
 
-// Temperatures (K) that the thermodynamic fits of a run can evaluate: from kFitBelow times the
-// highest lower bound to kFitAbove times the lowest upper bound of the fits of its species. The
-// polynomials extrapolate smoothly a little beyond their range (inlets at 0.9 times the lower
-// bound are common), but their heat capacities turn negative or run away far beyond it.
+// Temperatures (K) that the thermodynamic fits of a run can still evaluate, in the profiles that
+// a run stores: from kFitBelow times the highest lower bound to kFitAbove times the lowest upper
+// bound of the fits of its species (a profile may pass beyond the fits for a while).
 inline constexpr double kFitBelow = 0.5;
 inline constexpr double kFitAbove = 2.0;
 struct TemperatureRange {
@@ -234,6 +251,15 @@ struct TemperatureRange {
 };
 // The range of n species whose fits have the temperatures tr (low, common, high per species).
 TemperatureRange fit_range(const double* tr, int n);
+
+// Temperatures (K) that a boundary state or the wall may have: within the fits of every species,
+// from kStateBelow times the highest lower bound up to the lowest upper bound. Below its range a
+// polynomial extrapolates smoothly (inlets at 298 K with fits from 300 K: the heat capacities of
+// the examples' species change by less than 1 % over those 2 K and by less than 5 % down to 0.95
+// times the bound); above it they drift (5 % at 1.1 times the bound, 13 % at 1.2, heat capacities
+// below 0 at twice it), and a state there ends the run in the integrator.
+inline constexpr double kStateBelow = 0.95;
+TemperatureRange state_range(const double* tr, int n);
 
 // Highest pressure (Pa) of a state: far above any flame or shock of the ideal-gas model (1000 bar).
 inline constexpr double kMaxPressure = 1.0e8;

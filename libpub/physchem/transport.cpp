@@ -205,19 +205,19 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
     recio::write(units::kListing, "(' supplied work array (LRW=',I4,') smaller than needed',' array (',I4,')')", lrw,
                  3 * n);
     recio::write_list(units::kListing, "Error in DIFMA");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   ierr = 0;
   if (model < 0 || model > 4) {
     recio::write_list(units::kListing, "INFO=", model, " not yet available in DIFMAT");
     recio::write_list(units::kListing, "Error in DIFMA");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   if (f.model != model || f.nspec != nspec) {
     recio::write_list(units::kListing, "Species values of transport model", f.model, "and", f.nspec,
                       "species used for model", model, "and", nspec, "species");
     recio::write_list(units::kListing, "Error in DIFMA");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   const bool thermal = model <= 1;
   double* d = rw;

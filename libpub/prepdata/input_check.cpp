@@ -16,8 +16,12 @@ std::string trimmed(std::string_view s) {
 
 void refusal(int msgfil, int unit, long nrec, std::string_view what, const std::string& value,
              std::string_view record) {
-  recio::write(msgfil, "(1H0,5X,'ERROR - ',A,1X,A,' in record',I6,' of unit',I3,' (',A,')')", what, value, nrec, unit,
-               recio::unit_file(unit));
+  if (value.empty())
+    recio::write(msgfil, "(1H0,5X,'ERROR - ',A,' in record',I6,' of unit',I3,' (',A,')')", what, nrec, unit,
+                 recio::unit_file(unit));
+  else
+    recio::write(msgfil, "(1H0,5X,'ERROR - ',A,1X,A,' in record',I6,' of unit',I3,' (',A,')')", what, value, nrec,
+                 unit, recio::unit_file(unit));
   const std::size_t last = record.find_last_not_of(' ');
   if (last != std::string_view::npos) recio::write(msgfil, "(6X,A)", record.substr(0, last + 1));
 }
@@ -26,6 +30,10 @@ void refusal(int msgfil, int unit, long nrec, std::string_view what, const std::
 
 void badval(int msgfil, int unit, long nrec, std::string_view what, double value, std::string_view record) {
   refusal(msgfil, unit, nrec, what, trimmed(recio::fmt("(1PE11.4)", value)), record);
+}
+
+void badrec(int msgfil, int unit, long nrec, std::string_view what, std::string_view record) {
+  refusal(msgfil, unit, nrec, what, std::string(), record);
 }
 
 void badval(int msgfil, int unit, long nrec, std::string_view what, int value, std::string_view record) {

@@ -15,6 +15,10 @@ namespace pub {
 void badval(int msgfil, int unit, long nrec, std::string_view what, double value, std::string_view record);
 void badval(int msgfil, int unit, long nrec, std::string_view what, int value, std::string_view record);
 
+// Prints the refusal of a record: "ERROR - <what> in record <nrec> of unit <unit> (<file>)", then the
+// record itself.
+void badrec(int msgfil, int unit, long nrec, std::string_view what, std::string_view record);
+
 // True when every real target of the list holds a finite number. Otherwise the refusal of the first
 // one that does not (NaN, an infinity, or an exponent beyond the range of a double) is printed for
 // the record nrec of `unit` (0: the record last read there) and false is returned.

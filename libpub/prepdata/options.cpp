@@ -6,6 +6,7 @@
 #include "linalg/vecutil.hpp"
 #include "physchem/runfile.hpp"
 #include "prepdata/input_check.hpp"
+#include "prepdata/keyword_line.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -27,14 +28,11 @@ std::string columns(const std::string& rec, std::size_t first, std::size_t n) {
 }  // namespace
 
 const std::array<std::string, numopt>& ntopt() {
-  static const std::array<std::string, numopt> names = {
-      "PConst. ", "Impulse ", "Energy  ", "T_uni   ", "InnerBou", "Mech.An.", "Photo C.", "Profiles", "Source  ",
-      "Reduced ", "Infinte ", "FuSoret ", "ReGrid  ", "Equi    ", "Store   ", "Output  ", "TSO     ", "Plot    ",
-      "Vectori.", "Extrap. ", "p_inner ", "p_outer ", "T_inner ", "T_outer ", "w_inner ", "w_outer ", "Fix     ",
-      "Kalei   ", "Cyclic  ", "--------", "OutSen  ", "VSens   ", "TecNO   ", "RevSim  ", "Relax   ", "BLAA    ",
-      "Tecplot ", "------- ", "Analyse ", "OldRes  ", "v_inner ", "v_outer ", "G_inner ", "G_outer ", "J_inner ",
-      "J_outer ", "------- ", "------- ", "------- ", "Solid   ", "FLA2D   ", "REFIGRID", "Convect ", "GridKeep",
-      "------- ", "OutMax  ", "------- ", "------- ", "------- ", "------- "};
+  static const std::array<std::string, numopt> names = [] {
+    std::array<std::string, numopt> n;
+    for (const OptionValues& v : option_values()) n[static_cast<std::size_t>(v.word - 1)] = v.name;
+    return n;
+  }();
   return names;
 }
 
@@ -92,8 +90,8 @@ void genopt(int numopt, int nfil10, int msgfil, int nfisto, std::span<const std:
     std::array<int, 7> val{};
     recio::InList targets;
     for (int f = 0; f < 7; ++f) targets.add(name[f]).add(val[f]);
-    constexpr std::string_view cards = "(7(A6,I3,1X))";
-    if (!whole_fields(msgfil, nfil10, rec, cards, targets.size())) {
+    const std::string_view cards = keyword_layout(KeywordLine::kOptions).format;
+    if (!keyword_line_ok(msgfil, nfil10, rec, KeywordLine::kOptions)) {
       ierr = 0;
       return;
     }
@@ -115,10 +113,7 @@ void genopt(int numopt, int nfil10, int msgfil, int nfisto, std::span<const std:
       if (j < numopt) {
         iopt[j] = val[f] == 0 ? 1 : val[f];
         if (!option_allowed(j + 1, iopt[j])) {
-          badval(msgfil, nfil10, recio::record_number(nfil10),
-                 "Option " + ntopt[j].substr(0, ntopt[j].find_last_not_of(' ') + 1) + " not " +
-                     option_values_text(j + 1) + ":",
-                 iopt[j], rec);
+          badrec(msgfil, nfil10, recio::record_number(nfil10), option_refusal(j + 1, iopt[j]), rec);
           ierr = 0;
           return;
         }

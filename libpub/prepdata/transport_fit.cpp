@@ -230,7 +230,7 @@ void diffit(int n, const double* a, const double* x, double* y, int m, int& ierr
   }
 }
 
-void phi() { recio::stop(); }
+void phi() { recio::stop(recio::kExitRefused); }
 
 void gentra(int ns, int nfisto, int lunit, const std::string* names, const double* xmol, const double* hcpl,
             const double* hcph, const double* tr, double tu, double tb, const int* igeo, const double* sig,

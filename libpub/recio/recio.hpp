@@ -19,17 +19,24 @@ inline constexpr int kOk = 0;
 inline constexpr int kEnd = -1;
 inline constexpr int kError = 1;
 
-// Exit statuses of the computing programs.
-inline constexpr int kExitNormal = 0;       // normal end, and the ends that the programs report on their listing
+// Exit statuses of the computing programs: 0 only after the normal end, every other end one of
+// the others.
+inline constexpr int kExitNormal = 0;       // the normal end
 inline constexpr int kExitUnreadable = 2;   // a record that the program does not check cannot be read
-inline constexpr int kExitRefused = 3;      // the input holds a value or an index that the checks refuse
+inline constexpr int kExitRefused = 3;      // the input holds a value, an index or an option that the checks refuse
 inline constexpr int kExitWriteFailed = 4;  // a file could not be written or closed
 inline constexpr int kExitLocked = 5;       // the working folder is in use by another run
 inline constexpr int kExitNoMemory = 6;     // the run needs more memory than the machine gives
+inline constexpr int kExitFailed = 7;       // the integration failed: the integrator, the grid or a solve of the run gave up
+inline constexpr int kExitFault = 8;        // the program met a case it does not handle or a limit of its own work space
 
 // Writes out and closes every unit and ends the program with `status`. A unit that cannot be
-// written out ends it through write_failed instead.
-[[noreturn]] void stop(int status = kExitNormal);
+// written out ends it through write_failed instead. With a status other than kExitNormal the
+// routine of on_abnormal_stop runs first.
+[[noreturn]] void stop(int status);
+// Registers the routine that stop() calls (once) before it ends the program with a status other
+// than kExitNormal: the program's "ABNORMAL END" text, unless it has written it already.
+void on_abnormal_stop(void (*f)());
 // Ends the program after a read without handling failed: a message naming the unit,
 // its file and the record, with the text "ABNORMAL END", on the listing and on standard
 // error; then every unit is written out and the program ends with status 2.
@@ -209,7 +216,10 @@ std::string nonfinite_field(double v, int w);
 
 // ---------------------------------------------------------------- units
 
-enum class OpenStatus { Unknown, Old, New, Replace, Scratch };
+// Rewrite: the file is written anew, its old content neither read nor touched until the unit is
+// written out, and then replaced whole (a file aside takes its place); one that the program may
+// not write fails the open.
+enum class OpenStatus { Unknown, Old, New, Replace, Scratch, Rewrite };
 enum class OpenPosition { AsIs, Append };
 
 // Connects `unit` to the file `path`; returns kOk or kError (Old: file missing; New: file exists).

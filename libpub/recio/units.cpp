@@ -64,6 +64,7 @@ struct Registry {
   bool hooked = false;
   int failed = -1;     // the unit whose write-out failed last
   std::string reason;  // and why
+  void (*abnormal)() = nullptr;  // called by stop() before an end that is not the normal one
 };
 
 Registry& reg() {
@@ -367,9 +368,16 @@ int open(int unit, const std::string& path, OpenStatus status, OpenPosition posi
   if (status == OpenStatus::Old && !exists) return kError;
   if (status == OpenStatus::New && exists) return kError;
   if (exists && fs::is_directory(p, ec)) return kError;
-  if (status == OpenStatus::Replace && exists && read_only(p)) {
+  if ((status == OpenStatus::Replace || status == OpenStatus::Rewrite) && exists && read_only(p)) {
     failure(unit, kReadOnly);
     return kError;
+  }
+  if (status == OpenStatus::Rewrite) {
+    Unit u = make_file_unit(p, false);
+    u.rewrite = true;
+    u.number = unit;
+    reg().units[unit] = std::move(u);
+    return kOk;
   }
   if (status == OpenStatus::Replace || status == OpenStatus::New || (!exists && !scratch)) {
     std::FILE* f = std::fopen(p.c_str(), "wb");
@@ -514,7 +522,13 @@ int read_list_items(int unit, const InList& targets) {
   return detail::read_list(targets, [&](std::string& r) { return take(u, r); }, &last_error);
 }
 
+void on_abnormal_stop(void (*f)()) { reg().abnormal = f; }
+
 void stop(int status) {
+  if (void (*f)() = reg().abnormal; f && status != kExitNormal) {
+    reg().abnormal = nullptr;
+    f();
+  }
   auto& m = reg().units;
   bool ok = true;
   for (auto& [n, u] : m) {

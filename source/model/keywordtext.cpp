@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/translation.h"
+#include "prepdata/keyword_line.hpp"
 #include "recio/recio.hpp"
 
 namespace keywordtext {
@@ -184,59 +185,74 @@ QString typedNumber(const QString& typed, int width) {
   return bare == typedBare ? t : written;
 }
 
-Layout layoutOf(Kind kind) {
+namespace {
+
+pub::KeywordLine lineKind(Kind kind) {
   switch (kind) {
     case Kind::Options:
-      return {10, 7, 6, 6, 3, -1};  // (7(A6,I3,1X))
+      return pub::KeywordLine::kOptions;
     case Kind::Boundary:
-      return {0, 1, 8, 9, 10, 2};  // (2A4,1X,E10.2,...)
+      return pub::KeywordLine::kBoundary;
     case Kind::Conditions:
       break;
   }
-  return {0, 1, 4, 5, 10, 3};  // (A4,1X,E10.3)
+  return pub::KeywordLine::kConditions;
+}
+
+// A line as the preprocessor sees it: one character a column.
+std::string columnsOf(const QString& line) { return line.toLatin1().toStdString(); }
+
+}  // namespace
+
+Layout layoutOf(Kind kind) {
+  const pub::KeywordLayout& l = pub::keyword_layout(lineKind(kind));
+  return {l.entry_width, l.entries, l.name_width, l.value_from, l.value_width, l.decimals};
 }
 
 QVector<Entry> entriesOf(const QStringList& lines, Kind kind) {
-  const Layout layout = layoutOf(kind);
+  const auto tr = [](const char* tag) { return translator.translate(QString::fromLatin1(tag)); };
   QVector<Entry> entries;
   for (int l = 0; l < lines.size(); ++l) {
     const QString& line = lines.at(l);
     if (isComment(line) || line.trimmed().isEmpty()) continue;
-    const int width = layout.entryWidth > 0 ? layout.entryWidth : qMax(line.size(), 1);
-    for (int k = 0; k < layout.perLine && k * width < line.size(); ++k) {
-      const QString piece = line.mid(k * width, width);
+    const std::string columns = columnsOf(line);
+    const recio::FieldFault f = pub::keyword_line_fault(columns, lineKind(kind));
+    const int firstEntry = entries.size();
+    for (const pub::KeywordEntry& e : pub::keyword_entries(columns, lineKind(kind))) {
       Entry entry;
-      entry.name = piece.left(layout.nameWidth).trimmed();
-      entry.value = piece.mid(layout.valueFrom, layout.valueWidth).trimmed();
-      entry.spill = piece.mid(layout.valueFrom + layout.valueWidth).trimmed();
-      entry.text = piece.mid(layout.valueFrom).trimmed();
+      entry.name = QString::fromLatin1(e.name.c_str());
+      entry.value = QString::fromLatin1(e.value.c_str());
+      entry.spill = QString::fromLatin1(e.spill.c_str());
+      entry.text = QString::fromLatin1(e.text.c_str());
       if (kind == Kind::Options) {
         if (entry.spill == QLatin1String("/")) entry.spill.clear();
         if (entry.text.endsWith(QLatin1Char('/'))) entry.text = entry.text.chopped(1).trimmed();
       }
       entry.line = l;
-      entry.column = k * width;
-      if (entry.name.isEmpty() && entry.value.isEmpty()) continue;
+      entry.column = e.column;
       entries.append(entry);
     }
+    if (!f || entries.size() == firstEntry) continue;
+    // The fault goes to the entry whose columns hold it.
+    int at = firstEntry;
+    for (int k = firstEntry; k < entries.size(); ++k)
+      if (entries.at(k).column < f.first) at = k;
+    const QString first = QString::number(f.first), last = QString::number(f.last);
+    const auto text = [&](const char* tag) {
+      return tr(tag).replace(QLatin1String("%FIRST"), first).replace(QLatin1String("%LAST"), last);
+    };
+    if (f.what == pub::kTabFault)
+      entries[at].fault = text("FIELD_TAB");
+    else if (f.what == pub::kNameFault || f.what == pub::kNamelessFault)
+      entries[at].fault = text("FIELD_NAME");
+    else if (entries.at(at).spill.isEmpty() && f.what.rfind("Characters outside", 0) == 0)
+      entries[at].fault = text("FIELD_OUTSIDE");  // a value beyond its field says so itself
   }
   return entries;
 }
 
 bool readField(const QString& field, Kind kind, double* value) {
-  const Layout layout = layoutOf(kind);
-  const std::string text = field.trimmed().rightJustified(layout.valueWidth).toStdString();
-  if (layout.decimals < 0) {
-    int n = 0;
-    if (recio::read_str(text, "(I3)", n) != recio::kOk) return false;
-    if (value) *value = n;
-    return true;
-  }
-  const std::string format = "(E" + std::to_string(layout.valueWidth) + "." + std::to_string(layout.decimals) + ")";
-  double d = 0.0;
-  if (recio::read_str(text, format, d) != recio::kOk || !std::isfinite(d)) return false;
-  if (value) *value = d;
-  return true;
+  return pub::keyword_value(columnsOf(field), lineKind(kind), value);
 }
 
 QString entryProblem(const Entry& entry, Kind kind) {
@@ -244,6 +260,7 @@ QString entryProblem(const Entry& entry, Kind kind) {
   const auto tr = [](const char* tag) { return translator.translate(QString::fromLatin1(tag)); };
   const QString first = QString::number(entry.column + layout.valueFrom + 1);
   const QString last = QString::number(entry.column + layout.valueFrom + layout.valueWidth);
+  if (!entry.fault.isEmpty()) return entry.fault;
   if (!entry.spill.isEmpty())
     return tr("FIELD_SPILL").replace(QLatin1String("%FIRST"), first).replace(QLatin1String("%LAST"), last);
   if (!readField(entry.value, kind, nullptr))

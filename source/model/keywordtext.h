@@ -51,7 +51,7 @@ QString realField(const QString& value, int width);
 QString typedNumber(const QString& typed, int width);
 
 // The blocks whose entries the option tree writes, and the fields of their lines as the
-// preprocessor reads them (columns from 0).
+// preprocessor reads them (columns from 0; the preprocessor's own reading, pub::keyword_layout).
 enum class Kind { Options, Boundary, Conditions };
 struct Layout {
   int entryWidth;  // an entry's columns; 0: one entry a line
@@ -85,14 +85,17 @@ struct Entry {
   QString text;  // everything from the value field's first column on, trimmed (what was meant)
   int line = 0;
   int column = 0;
+  QString fault;  // what the preprocessor refuses in the entry's columns (a tab, a number in the
+                  // name's columns, a number outside the value field), with the columns; empty when nothing
 };
-// The entries of the lines of a block (blockLines); comment lines, blank lines and blank fillers
+// The entries of the lines of a block (blockLines), read as the preprocessor reads them
+// (pub::keyword_entries, pub::keyword_line_fault); comment lines, blank lines and blank fillers
 // are skipped.
 QVector<Entry> entriesOf(const QStringList& lines, Kind kind);
 // The number of a value field as the preprocessor reads it (blank: 0); false when it cannot.
 bool readField(const QString& field, Kind kind, double* value);
-// What is wrong with an entry as the preprocessor would read it (a value beyond its field, a
-// number it cannot read or reads with implied decimals); empty when nothing.
+// What is wrong with an entry as the preprocessor would read it (what it refuses, a value beyond
+// its field, a number it cannot read or reads with implied decimals); empty when nothing.
 QString entryProblem(const Entry& entry, Kind kind);
 
 // The value field of an entry of those blocks in a text: its line (from 0), first column (from 0)

@@ -30,22 +30,33 @@ QString decodeFileText(const QString& text) {
   return QString::fromUtf8(bytes);
 }
 
-// The menu options that set a word of the programs' table of allowed values.
-struct OptionWord {
+// Catalogue options whose preprocessor keyword has another name.
+struct KeywordName {
   const char* option;
-  int word;
+  const char* keyword;
 };
-const OptionWord kOptionWords[] = {
-    {"PCON", pub::option::kPConst},  {"IMPULS", pub::option::kImpulse},   {"REDUCED", pub::option::kReduced},
-    {"FUSO", pub::option::kFuSoret}, {"EXTRA", pub::option::kExtrap},     {"SOLID", pub::option::kSolid},
-    {"REFI", pub::option::kREFIGRID}, {"CONVEC", pub::option::kConvect}, {"GRIDKEEP", pub::option::kGridKeep},
-    {"OUTMAX", pub::option::kOutMax}};
+const KeywordName kKeywordNames[] = {
+    {"STOM", "Mech.An."},  // mechanism analysis
+    {"XSTO", "MSTO"},      // species stop criterion
+};
 
-// What is wrong with the value of a menu option that sets a word of the programs' table: none of
-// its choices, nor a value the table allows. The menus of other words do not list every value
-// the programs take (INNERB 1 of the droplet): any whole number their three columns hold passes.
+// Menu entries whose option-vector value differs from the catalogue value; an empty value
+// switches the option on.
+struct VectorValue {
+  const char* option;
+  const char* value;
+  const char* written;
+};
+const VectorValue kVectorValues[] = {
+    {"EQUI", "0", ""},        // "enabled"
+    {"INFINITE", "-1", "1"},  // "enabled": the solver tests for 1
+};
+
+// What is wrong with the value of a menu option: none of its choices, nor a value the programs'
+// table allows for the word it sets. A menu that sets no word of the option vector takes any
+// whole number its three columns hold.
 QString choiceProblem(const OOption& option, const QString& v) {
-  const int word = optionWord(option.name);
+  const int word = optionWord(option);
   if (option.choiceIndex(v) >= 0) return QString();
   if (word == 0) {
     bool whole = false;
@@ -63,10 +74,23 @@ QString choiceProblem(const OOption& option, const QString& v) {
 
 }  // namespace
 
-int optionWord(const QString& name) {
-  for (const OptionWord& w : kOptionWords)
-    if (name == QLatin1String(w.option)) return w.word;
-  return 0;
+QString optionKeyword(const QString& name) {
+  for (const KeywordName& k : kKeywordNames)
+    if (name == QLatin1String(k.option)) return QString::fromLatin1(k.keyword);
+  return name;
+}
+
+std::optional<QString> optionVectorValue(const QString& name, const QString& value) {
+  const QString v = value.trimmed();
+  for (const VectorValue& m : kVectorValues)
+    if (name == QLatin1String(m.option) && v == QLatin1String(m.value)) return QString::fromLatin1(m.written);
+  if (v.isEmpty() || v == QLatin1String("0")) return std::nullopt;
+  return v;
+}
+
+int optionWord(const OOption& option) {
+  if (option.configType != OOption::Option) return 0;
+  return pub::option_word(optionKeyword(option.name).toStdString());
 }
 
 int OOption::choiceIndex(const QString& value) const {

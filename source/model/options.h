@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 #include "model/stablevector.h"
 
@@ -54,9 +55,18 @@ struct OOption {
   QString rangeText() const;
 };
 
-// The word of the run file's option vector that the menu option `name` of the catalogue sets,
-// for the words of the programs' table of allowed values; 0 for any other option.
-int optionWord(const QString& name);
+// The keyword under which the catalogue option `name` stands in the keyword file ("Mech.An." for
+// STOM); the name itself for most.
+QString optionKeyword(const QString& name);
+
+// The option's value in the option vector: none when the option is not to be named (a named
+// option is never 0 in the vector, and an option not named is 0 there), empty to switch it on.
+std::optional<QString> optionVectorValue(const QString& name, const QString& value);
+
+// The word of the run file's option vector that the catalogue option sets, found by its keyword as
+// the preprocessor finds it (pub::option_word); 0 for an option that sets none (conditions,
+// boundary values, TPRO).
+int optionWord(const OOption& option);
 
 // A number typed with a decimal comma ("700,5") written with the point ("700.5"); any other text
 // as it is.

@@ -262,7 +262,9 @@ class Project : public Scheme {
   // false, with the reason, when that fails.
   bool _placeManifoldTable(QString& why);
   void _addProcLine(QByteArray piece);
-  void _appendProfileToFort3(int index);
+  // Appends the stored profile `index` to the run file; the reason when it could not be written
+  // whole (the run file then keeps what it held), empty on success.
+  QString _appendProfileToFort3(int index);
 
   void _loadProfiles();
   void _saveProfiles();

@@ -375,7 +375,20 @@ void Project::_programEnded(bool crashed) {
       const float end = runFileEndTime(QDir(path).filePath(compuFile));
       if (end > 0.0f) duration = end;
     }
-    if (selectedProfile >= 0 && ended == 0) _appendProfileToFort3(selectedProfile);
+    if (selectedProfile >= 0 && ended == 0) {
+      // Without its start profile the solver would start anew from T0: the run is refused.
+      const QString why = _appendProfileToFort3(selectedProfile);
+      if (!why.isEmpty()) {
+        refusal = why;
+        qWarning().noquote() << why;
+        executors[current].ok = false;
+        executors[current].output = why + QLatin1Char('\n');
+        emit progFinished(current);
+        emit simulationFailure();
+        _endRun();
+        return;
+      }
+    }
     _startProgram();
     pollTimer->stop();
     return;
@@ -474,16 +487,20 @@ void Project::pause() {
   }
 }
 
-void Project::_appendProfileToFort3(int index) {
-  if (index < 0 || index >= profiles.size()) return;
+QString Project::_appendProfileToFort3(int index) {
+  if (index < 0 || index >= profiles.size()) return QString();
   qDebug() << "Applying profile #" << index << ", " << profiles.at(index)->name;
-  QFile out(QDir(path).filePath(QStringLiteral("fort.3")));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-    qWarning() << "Project::_appendProfileToFort3(). Failed to open fort.3";
-    return;
-  }
-  out.write(profiles.at(index)->block.toUtf8());
-  out.write("\n");
+  const QString file = QDir(path).filePath(QStringLiteral("fort.3"));
+  const qint64 before = QFileInfo(file).size();
+  const QByteArray block = profiles.at(index)->block.toUtf8() + '\n';
+  QFile out(file);
+  bool written = out.open(QIODevice::WriteOnly | QIODevice::Append);
+  written = written && out.write(block) == block.size() && out.flush();
+  const QString reason = out.errorString();
   out.close();
+  if (written && out.error() == QFileDevice::NoError) return QString();
+  // A block cut short would read as one that ends early: the run file keeps what it held.
+  if (QFileInfo(file).size() > before) QFile::resize(file, before);
+  return withName("PRJ_PROFILE_NOT_APPENDED", file).replace(QLatin1String("%WHY"), reason);
 }
 

@@ -35,7 +35,7 @@ void gemm(char ta, char tb, int m, int n, int k, const double* a, int lda, const
 void stop_after(const char* what, const char* code, int value) {
   recio::write_list(units::kListing, what);
   recio::write_list(units::kListing, code, value);
-  recio::stop();
+  recio::stop(recio::kExitFailed);
 }
 
 RaisedBases::RaisedBases(int n_, int lrwk_, int liwk_, int lbwk_)

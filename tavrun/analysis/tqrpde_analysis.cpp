@@ -228,7 +228,7 @@ void tqreva(int mode, int nspec, double r, double psi, double p, double t, doubl
   const std::vector<double> z = element_values(nspec, w);
   if (nspec > Difka::kCapacity - 2) {
     recio::write_list(units::kListing, " COMMON DIFKA HAS TO BE RE-SIZED ");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   std::copy(v.dif.begin(), v.dif.end(), difka.dif());
   std::copy(v.con.begin(), v.con.end(), difka.con());

@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -18,10 +23,17 @@ namespace tavrun {
 namespace {
 
 LastOutput last_output = nullptr;
+bool banner_written = false;
 
 }  // namespace
 
 void set_last_output(LastOutput f) { last_output = f; }
+
+void abnormal_banner() {
+  if (banner_written) return;
+  banner_written = true;
+  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+}
 
 void abnormal_end(int status) {
   // An output that fails itself must not come back here.
@@ -29,7 +41,7 @@ void abnormal_end(int status) {
     last_output = nullptr;
     f();
   }
-  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+  abnormal_banner();
   recio::stop(status);
 }
 
@@ -39,8 +51,19 @@ void fatal(std::string_view message, int status) {
 }
 
 void refuse_run(int status) {
-  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
+  abnormal_banner();
   recio::stop(status);
+}
+
+void refuse_combination(std::string_view why, std::initializer_list<OptionGiven> given) {
+  std::string line = " OPTIONS NOT TAKEN TOGETHER: " + std::string(why) + "; GIVEN";
+  const char* sep = " ";
+  for (const OptionGiven& g : given) {
+    line += sep + pub::option_name(g.word) + " = " + std::to_string(g.value);
+    sep = ", ";
+  }
+  recio::write_list(units::kListing, line);
+  refuse_run(recio::kExitRefused);
 }
 
 void write_failure(int unit, const std::string& file, std::string_view message) {
@@ -77,14 +100,8 @@ void process_size(long long& size, long long& data) {
 
 }  // namespace
 
-std::int64_t memory_available() {
+std::int64_t address_space_available() {
   long long available = LLONG_MAX;
-  const long long kb = meminfo_kb("MemAvailable:");
-  if (kb >= 0) {
-    available = kb * 1024;
-  } else if (const long pages = sysconf(_SC_AVPHYS_PAGES); pages > 0) {
-    available = static_cast<long long>(pages) * sysconf(_SC_PAGESIZE);
-  }
   long long size = 0, data = 0;
   process_size(size, data);
   rlimit lim{};
@@ -95,9 +112,67 @@ std::int64_t memory_available() {
   return std::max(available, 0LL);
 }
 
-void claim_memory(long long bytes, long long available) {
+std::int64_t memory_available() {
+  long long available = LLONG_MAX;
+  const long long kb = meminfo_kb("MemAvailable:");
+  if (kb >= 0) {
+    available = kb * 1024;
+  } else if (const long pages = sysconf(_SC_AVPHYS_PAGES); pages > 0) {
+    available = static_cast<long long>(pages) * sysconf(_SC_PAGESIZE);
+  }
+  return std::min<long long>(available, address_space_available());
+}
+
+void claim_memory(long long bytes, long long available, long long mapped) {
   if (available < 0) available = memory_available();
   if (bytes > available) out_of_memory(bytes, available);
+  if (mapped > 0) {
+    const long long space = address_space_available();
+    if (bytes + mapped > space) out_of_memory(bytes + mapped, space);
+  }
+}
+
+namespace {
+
+// Given back when an allocation fails, so that the end can write its message.
+constexpr std::size_t kReserve = 8u << 20;
+void* reserve = nullptr;
+std::atomic_flag ending = ATOMIC_FLAG_INIT;
+
+constexpr const char* kNoMemory = "1     NOT ENOUGH MEMORY: AN ALLOCATION OF THE RUN FAILED, THE MACHINE GIVES NO MORE";
+
+// When even the message cannot be formed: it goes out as it stands.
+void last_resort() {
+  std::fprintf(stdout, "%s\n0\n", kNoMemory);
+  for (int k = 0; k < 3; ++k)
+    std::fprintf(stdout, "++++++++++++++++++++++++++++++++ ABNORMAL END ++++++++++++++++++++++++++++++++\n");
+  std::fflush(stdout);
+  std::_Exit(recio::kExitNoMemory);
+}
+
+void failed_allocation() {
+  // One thread writes the end; any other that fails meanwhile waits for it.
+  if (ending.test_and_set()) {
+    for (;;) pause();
+  }
+  std::set_new_handler(last_resort);
+  if (reserve == nullptr) last_resort();
+  std::free(reserve);
+  reserve = nullptr;
+  recio::write_record(units::kListing, kNoMemory);
+  abnormal_banner();
+  // The other threads may still work on the shared blocks: the program ends without their
+  // destruction, after the files are written out.
+  const bool written = recio::flush_all();
+  std::fflush(stdout);
+  std::_Exit(written ? recio::kExitNoMemory : recio::kExitWriteFailed);
+}
+
+}  // namespace
+
+void end_on_failed_allocation() {
+  if (!reserve) reserve = std::malloc(kReserve);
+  std::set_new_handler(failed_allocation);
 }
 
 void out_of_memory(long long bytes, long long available) {

@@ -28,7 +28,7 @@ void redpri(int sw, int nred, int nspec, const double* y, double& p, double& pp,
   // 1. Checks.
   if (inftm != 1) {
     recio::write_list(units::kListing, "inftm = ", inftm);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   istat = 0;
   const int ip = locs(Locs::kP), id = locs(Locs::kD), iu = locs(Locs::kU), it = locs(Locs::kT),
@@ -37,7 +37,7 @@ void redpri(int sw, int nred, int nspec, const double* y, double& p, double& pp,
   const int npde = npdeg + nred;
   if (vardef(it) != 1) {
     recio::write_list(units::kListing, " INFVAR(NT) not valid: ", vardef(it));
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
 
   // 2-4. Flow variables, coordinates and the table at them.

@@ -4,6 +4,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_residual.hpp"
+#include "blocks/tqrend.hpp"
 #include "equations/difops.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/thermo.hpp"
@@ -22,9 +23,15 @@ constexpr double kPi9 = 3.141592653;
 constexpr double kTwoPi9 = 6.283185306;
 constexpr double kFourPi9 = 12.566370612;
 
+// A pipe flow has the rows of a closed outer end at a symmetric inner boundary only.
 [[noreturn]] void not_allowed() {
   recio::write_list(units::kListing, "NOT YET ALLOWED");
-  recio::stop(recio::kExitRefused);
+  namespace option = pub::option;
+  const int mode = binfo(Binfo::kPressure);
+  const OptionGiven pressure =
+      mode == -1 ? OptionGiven{option::kInfinte, 1} : OptionGiven{option::kPConst, mode == 1 ? 0 : mode == 0 ? 1 : -mode};
+  refuse_combination("A PIPE FLOW (Impulse -4) NEEDS A CLOSED END (PConst. 0, NO Infinte) AND InnerBou 0",
+                     {{option::kImpulse, binfo(Binfo::kFlow)}, pressure, {option::kInnerBou, binfo(Binfo::kInnerBound)}});
 }
 
 // Rate of J (Pa/(m^2 s)) that turns the outer velocity ub towards the one given, uo: the J row of

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
+#include "blocks/tqrend.hpp"
 #include "blocks/blocks_driver.hpp"
 #include "blocks/blocks_residual.hpp"
 #include "physchem/blocks.hpp"
@@ -122,7 +123,7 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
 
   if (count != nzc) {
     recio::write_list(units::kListing, count, nzc, "FALSE NZC DEFINED IN TQRLEF");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
 }
 
@@ -175,7 +176,8 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
   std::vector<int> marks(static_cast<std::size_t>(neq), 0);
   if (ipar[kIparNeqp - 1] != 0) {
     recio::write_list(units::kListing, "adapt bdfdae for droplet ");
-    recio::stop();
+    refuse_combination("THE DAE INTEGRATOR (Extrap. 0) DOES NOT TAKE A DROPLET (Impulse -5)",
+                       {{pub::option::kExtrap, 0}, {pub::option::kImpulse, binfo(Binfo::kFlow)}});
   }
   tqrrig(neq, 0, t, y, delta, nullptr, nullptr, nullptr, rpar, ipar, ifcn, marks.data());
   // A state the equations cannot be evaluated at: the solver retries with a smaller step.

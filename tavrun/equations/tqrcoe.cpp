@@ -53,7 +53,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
             double* dxdy, double* dtdy, const double* rpar, const int* /*ipar*/, int& ifail) {
   if (lenw < nspec * nspec) {
     recio::write_list(units::kListing, " WORK ARRAY IN TQRCOE TOO SMALL ");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   // Scratch of one evaluation (one per thread); every value used is written before it is read.
   thread_local std::array<double, MNSPE> rhoi;
@@ -63,7 +63,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
     // The state from the manifold table at the point's reduced coordinates.
     if (vardef(locs(Locs::kT)) != 1 || vardef(locs(Locs::kSpecies)) != 0) {
       recio::write_list(units::kListing, " variables not suitable for reduced chemistry ");
-      recio::stop(recio::kExitRefused);
+      refuse_combination("REDUCED CHEMISTRY NEEDS THE ENTHALPY AS ENERGY VARIABLE (Energy 2)",
+                         {{pub::option::kReduced, binfo(Binfo::kReduced)}, {pub::option::kEnergy, binfo(Binfo::kEnergy)}});
     }
     thread_local std::array<double, MNPDE> yr;
     thread_local std::array<double, MNSPE + 2> wr;

@@ -141,27 +141,41 @@ ResidualSwitches switches(int npde, int nspec) {
   return s;
 }
 
+// The pressure option as "INP" gives it for the pressure mode INFO(Binfo::kPressure): the word
+// (PConst. or Infinte) and its value.
+OptionGiven pressure_option(int mode) {
+  namespace option = pub::option;
+  if (mode == -1) return {option::kInfinte, 1};
+  return {option::kPConst, mode == 1 ? 0 : mode == 0 ? 1 : -mode};
+}
+
 // The checks of the options that no evaluation can satisfy.
 void check_options(const ResidualSwitches& s) {
+  namespace option = pub::option;
+  const auto& info = binfo;
   if (s.intene && (!s.impuls || s.convar)) {
     recio::write(units::kListing,
                  "(' internal energy formulation works only for full',' navier-stokes equation in temperature "
                  "formulation',/,' reason: term p*div(v) needed ')");
-    recio::stop(recio::kExitRefused);
+    refuse_combination("INTERNAL ENERGY (Energy 1) NEEDS Impulse 1 OR 2",
+                       {{option::kEnergy, info(Binfo::kEnergy)}, {option::kImpulse, info(Binfo::kFlow)}});
   }
   if (boco(Boco::kVi) <= -kNoFlow) {
     recio::write_list(units::kListing, " NOT YET AVAILABLE IFLOW ");
-    recio::stop(recio::kExitRefused);
+    recio::write_list(units::kListing, " THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v =", boco(Boco::kVi));
+    refuse_run(recio::kExitRefused);
   }
   if (std::fabs(boco(Boco::kVi)) > kNoFlow &&
       (s.impuls || (binfo(Binfo::kPressure) != 0 && binfo(Binfo::kPressure) != 2))) {
     recio::write_list(units::kListing, " NOT YET ALLOWED ");
-    recio::stop(recio::kExitRefused);
+    refuse_combination("AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW",
+                       {{option::kImpulse, info(Binfo::kFlow)}, pressure_option(info(Binfo::kPressure))});
   }
   if (s.tfix && bfix.ifix == locs(Locs::kT)) {
     recio::write_list(units::kListing, " coordinate system cannot be fixed by given",
                       " temperature value for const. temperature");
-    recio::stop(recio::kExitRefused);
+    refuse_combination("THE TEMPERATURE (Fix -1) CANNOT FIX THE COORDINATES OF A UNIFORM TEMPERATURE (T_uni 1)",
+                       {{option::kFix, info(Binfo::kFix)}, {option::kTUni, 1}});
   }
 }
 
@@ -270,10 +284,14 @@ void reduced_boundary(int side, int itemp, int ispec, int npde, const double* fb
                       const double* yn, double* fb) {
   const int npdeg = locs(Locs::kNpdeg), kt = locs(Locs::kT);
   for (int i = 0; i < npdeg; ++i) fb[i] = fbou[i];
-  auto refuse = [](int number) {
+  auto refuse = [side, itemp, ispec](int number) {
+    namespace option = pub::option;
     recio::write_list(units::kListing, " " + std::to_string(number) + " only dirichlet and neumann bc. available for");
     recio::write_list(units::kListing, " reduced mechanism ");
-    recio::stop(recio::kExitRefused);
+    refuse_combination("REDUCED CHEMISTRY (Reduced 2) TAKES BOUNDARY KINDS 0 AND 1 ONLY",
+                       {{option::kReduced, binfo(Binfo::kReduced)},
+                        {side == 0 ? option::kTInner : option::kTOuter, itemp},
+                        {side == 0 ? option::kWInner : option::kWOuter, ispec}});
   };
   const int base = side == 0 ? 0 : 208;
   for (int j = npdeg + 1; j <= npde; ++j) {
@@ -894,7 +912,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   call.close_cycle();
   call.keep_base();
   if (binfo(Binfo::kReduced) == 1)
-    fatal(" REDUCED CHEMISTRY OPTION 1 ENDS THE RUN AFTER ONE EVALUATION OF THE RESIDUAL");
+    fatal(" REDUCED CHEMISTRY OPTION 1 ENDS THE RUN AFTER ONE EVALUATION OF THE RESIDUAL", recio::kExitRefused);
 }
 
 }  // namespace tavrun

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
+#include "blocks/tqrend.hpp"
 #include "equations/difops.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/liquid.hpp"
@@ -58,7 +59,8 @@ void tqrpdp(int mode, int npdep, int /*neqp*/, double /*t*/, double* flux, const
             int& ifcn, const int* /*iwork*/, int /*unused*/) {
   if (binfo(Binfo::kEnergy) != 0) {
     recio::write_list(units::kListing, " CALCULATION OF DROPLET ONLY WITH ENTHALPIES ");
-    recio::stop(recio::kExitRefused);
+    refuse_combination("A DROPLET (Impulse -5) NEEDS Energy 0",
+                       {{pub::option::kImpulse, binfo(Binfo::kFlow)}, {pub::option::kEnergy, binfo(Binfo::kEnergy)}});
   }
   const int n = ngridp;
   const DropletView Y(y, npdep);

@@ -52,7 +52,9 @@ int species_number(const std::string& name, int nspec) {
   std::string missing;
   for (const char* name : {"CH4", "O2", "N2"})
     if (species_number(name, nspec) == 0) missing += std::string(" ") + name;
-  fatal(" OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING:" + missing, recio::kExitRefused);
+  fatal(" OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING:" + missing +
+            " (OPTION w_inner OR w_outer 4)",
+        recio::kExitRefused);
 }
 
 // Stefan-Boltzmann constant (W/(m^2 K^4)), the ambient temperature and its fourth power.
@@ -83,10 +85,12 @@ void check_surface_options(int nspec) {
   const auto& info = binfo;
   // The species rows of a side with surface-species unknowns need their start values.
   if (info(Binfo::kWInner) == 3 && bnreacs(Bnreacs::kNsi) == 0)
-    fatal(" SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE",
+    fatal(" SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE"
+          " (OPTION w_inner 3)",
           recio::kExitRefused);
   if (info(Binfo::kWOuter) == 3 && bnreacs(Bnreacs::kNso) == 0)
-    fatal(" SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE",
+    fatal(" SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE"
+          " (OPTION w_outer 3)",
           recio::kExitRefused);
   // The wall energy balance divides by the radius of the wall.
   if (info(Binfo::kFlow) != -5) {
@@ -96,7 +100,8 @@ void check_surface_options(int nspec) {
       const auto [item, r] = sides[k];
       if (item >= 4 && !(r > 0.0)) {
         fatal(std::string(" THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; ") + (k == 0 ? "INNER" : "OUTER") +
-              " RADIUS =" + recio::fmt("(1PE11.4)", r),
+                  " RADIUS =" + recio::fmt("(1PE11.4)", r) + " (OPTION " + (k == 0 ? "T_inner " : "T_outer ") +
+                  std::to_string(item) + ")",
               recio::kExitRefused);
       }
     }

@@ -41,6 +41,7 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
   }
   if (ishape == 9 && iord != 0) {
     recio::write(units::kListing, "('    TWO IGNITIONS FOR CYLINDER OR SPHERE NOT AVAILABLE ')");
+    recio::write(units::kListing, "('    OPTION Source = 9 NEEDS A SLAB (GE 0), GIVEN GE =',I2)", iord);
     source_error();
   }
   const double d = ro - ri;
@@ -55,6 +56,7 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
     case 9: v = 0.94174 * rs; break;
     default:
       recio::write(units::kListing, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
+      recio::write(units::kListing, "(6X,'OPTION Source =',I4)", ishape);
       source_error();
   }
   laser(Laser::kQmax) = ene / (v * ts);
@@ -129,8 +131,9 @@ double source(int ishape, double t, double r) {
     }
     default:
       recio::write(units::kListing, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
+      recio::write(units::kListing, "(6X,'OPTION Source =',I4)", std::abs(binfo(Binfo::kSource)));
       recio::write(units::kListing, "(3(' ++++++      ERROR IN -SOURCE-      ++++++'))");
-      recio::stop();
+      recio::stop(recio::kExitRefused);
   }
 }
 

@@ -17,7 +17,7 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
             double* dtdy, int& istat) {
   if (inftm != 1) {
     recio::write_list(units::kListing, "inftm = ", inftm);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   istat = 0;
 
@@ -26,16 +26,16 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
   const int kindw = vardef(iw), kindt = vardef(it);
   if (kindw != 0 && kindw != 1) {
     recio::write_list(units::kListing, " INFVAR(NW) not valid: ", kindw);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   if (kindt < 0 || kindt > 2) {
     recio::write_list(units::kListing, " INFVAR(NT) not valid: ", kindt);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   const bool partial = kindw == 1;
   if (kindt == 2 && !partial && id == 0) {
     recio::write_list(units::kListing, " do not know where to get D from in GETPRI");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
 
   const pub::Vec1<const double> yv(y);

@@ -31,7 +31,7 @@ bool verbose() { return btest(Btest::kEcho) != 0; }
 
 [[noreturn]] void modgri_error() {
   recio::write(units::kListing, "(3(/,1X,'++++++      ERROR IN -TQRMGR-      ++++++'))");
-  recio::stop();
+  recio::stop(recio::kExitFailed);
 }
 
 [[noreturn]] void storage_error(const char* frame, int nnew, int ngmax) {
@@ -39,7 +39,7 @@ bool verbose() { return btest(Btest::kEcho) != 0; }
                nnew, ngmax);
   if (frame == nullptr) modgri_error();
   for (int i = 0; i < 3; ++i) recio::write(units::kListing, frame);
-  recio::stop();
+  recio::stop(recio::kExitFailed);
 }
 
 // Number of points idegri builds from iadd.

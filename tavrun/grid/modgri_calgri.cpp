@@ -68,7 +68,7 @@ namespace {
   if (ierr == -3) recio::write(units::kListing, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
   if (ierr == -7) recio::write(units::kListing, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
   for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H ,'++++++      ERROR IN -TQRMGR-      ++++++')");
-  recio::stop();
+  recio::stop(recio::kExitFailed);
 }
 
 void write_differences(int nold, const double* der1, const double* der2, const double* xmesh) {

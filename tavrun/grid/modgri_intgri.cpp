@@ -18,7 +18,7 @@ namespace {
   if (ierr == -3) recio::write(units::kListing, "(1H ,' X- ARRAY NOT STRICTLY INCREASING  ')");
   if (ierr == -7) recio::write(units::kListing, "(1H ,' NOT ENOUGH STORAGE FOR DPCHIC     ')");
   recio::write(units::kListing, "(3(/,1X,'++++++      ERROR IN -INTGRI-      ++++++'))");
-  recio::stop();
+  recio::stop(recio::kExitFailed);
 }
 
 // Monotone cubic transfer of fold(1..nold) on x to fnew(1..nnew) on xnew.
@@ -87,7 +87,7 @@ void radgri(int ngmax, int nold, const double* xold, double* rold, int& nnew, do
     if (nnew + 1 > ngmax) {
       recio::write(units::kListing, "(1H ,' NOT ENOUGH STORAGE FOR ADDITIONAL GRIDPOINT -',' IERR = ',I2)", 0);
       for (int i = 0; i < 3; ++i) recio::write(units::kListing, "(1H ,'++++++      ERROR IN -RADGRI-      ++++++')");
-      recio::stop();
+      recio::stop(recio::kExitFailed);
     }
   };
   nins = 0;

@@ -75,7 +75,7 @@ void punfin(int n, const double* point, int* irnd, int& ibase, int* nei, int& is
     double* g = grad + static_cast<std::ptrdiff_t>(j) * nprop;
     if (lo == 0 && hi == 0) {
       recio::write_list(units::kListing, " THis is stupid in punfin ", lo, hi);
-      abnormal_end();
+      abnormal_end(recio::kExitFault);
     }
     const double* a = lo == 0 ? base : t.row(lo);
     const double* b = hi == 0 ? base : t.row(hi);
@@ -90,7 +90,7 @@ void asspro(int ithe, const Newta1& head, const double* prow, const double* grad
   const int need = 3 * n + nfs + k + n * nfs + n * m;
   if (nprop < need) {
     recio::write_list(units::kListing, " Error in ASSPRO ", need, nprop);
-    abnormal_end();
+    abnormal_end(recio::kExitFault);
   }
   const double* p = prow + n;
   auto take = [&p](int count, double* to) {
@@ -105,7 +105,7 @@ void asspro(int ithe, const Newta1& head, const double* prow, const double* grad
   take(n, sv);
   if (ithe < 2) {
     recio::write_list(units::kListing, "ITHE < 2 not implemented");
-    abnormal_end();
+    abnormal_end(recio::kExitFault);
   }
   for (int j = 0; j < n; ++j) std::copy_n(grad + static_cast<std::ptrdiff_t>(j) * nprop + n, nfs, dpsi + j * nfs);
 }
@@ -231,7 +231,7 @@ void intmat(int n, const int* verts, const double* point, double* prow, double* 
     }
     if (s == 0.0) {
       recio::write_list(units::kListing, " durch Null - norm!!");
-      abnormal_end();
+      abnormal_end(recio::kExitFault);
     }
     len[static_cast<std::size_t>(j)] = std::sqrt(s);
     for (int i = 0; i < n; ++i) e[static_cast<std::size_t>(j * n + i)] /= len[static_cast<std::size_t>(j)];

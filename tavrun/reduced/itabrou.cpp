@@ -21,7 +21,7 @@ using CView = View<const int, const double>;
 
 [[noreturn]] void fail(const char* what, long long a, long long b) {
   recio::write_list(units::kListing, what, a, b);
-  recio::stop();
+  recio::stop(recio::kExitFault);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ void setgri(int mode, int liw, int* iw, int lrw, double* rw) {
     const double lo = t.axis(Rw::kLower, j), hi = t.axis(Rw::kUpper, j);
     if (lev < 0 || ref < lev || ref > kMaxLevel || !std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) {
       recio::write_list(units::kListing, " SCHWACHKOPF axis", j, lev, ref, lo, hi);
-      recio::stop();
+      recio::stop(recio::kExitFault);
     }
     t.ratio(j) = 1 << (ref - lev);
     t.axis(Rw::kRange, j) = hi - lo;
@@ -186,7 +186,7 @@ void intpol(const int* iw, const double* rw, const double* x, double* val, doubl
   const int ndim = t.ndim();
   if (lwk < ndim + t.ncorn()) {
     recio::write_list(units::kListing, " Error in Intpol, real work array too small ");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   for (int j = 1; j <= ndim; ++j) wk[j - 1] = (x[j - 1] - t.axis(Rw::kLower, j)) / t.axis(Rw::kRange, j);
   fintab(iw, rw, wk, val, grad, wk + ndim, istat);
@@ -248,7 +248,7 @@ void chicom(int mode, int n, double* comp, double* coef) {
   const bool room = nc >= 0 && nc <= kMaxCoef && n >= 1 && n <= kMaxComp;
   if (!room) {
     recio::write_list(units::kListing, " ERROR IN CHICOM ", nc, n);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   switch (mode) {
     case 1:
@@ -285,7 +285,7 @@ void cvupd(int idir, int n, double* psi, int nrest, double* red) {
   const int ncomp = n - 2 - nrest;
   if (nc + ifh + ifp + nrest > kMaxCoef || nc < 1 || nrest < 0 || ncomp < 1) {
     recio::write_list(units::kListing, " ERROR IN CVUPD ");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   int r = 0;
   if (idir > 0) {

@@ -23,7 +23,7 @@ bool find(int iunit, std::string_view marker) {
 
 [[noreturn]] void input_error(int unit, const char* format) {
   recio::write(unit, format);
-  recio::stop();
+  recio::stop(recio::kExitRefused);
 }
 
 template <class T>
@@ -86,7 +86,7 @@ void rildm(int iunit, int liw, int* iw, int lrw, double* rw) {
   if (ndim > kMaxDim) {
     recio::write(units::kListing, "(' Dimension of the table (',I2,') exceeds maximum (',I2,/,' increase MNDIM in RILDM')",
                  ndim, kMaxDim);
-    recio::stop();
+    recio::stop(recio::kExitRefused);
   }
   recio::rewind(iunit);
   iogr0(0, iunit, ndim, liw, iw, lrw, rw);
@@ -113,7 +113,7 @@ void iogr0(int mode, int iunit, int ndim, int liw, int* iw, int lrw, double* rw)
 
   if (liw < Iw::kData - 1 || lrw < Rw::kData - 1) {
     recio::write_list(units::kListing, " SCHWACHKOPF lig", Iw::kData - 1, liw, lrw);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   recio::rewind(iunit);
   if (!find(iunit, ">PAR")) input_error(units::kListing, error);
@@ -205,7 +205,7 @@ void iored(int mode, int iunit, int msgunit, int& nnam, std::string* names, int 
 
   const auto error = [&] {
     recio::write(msgunit, "(' Error or end of file during input in IORED')");
-    recio::stop();
+    recio::stop(recio::kExitRefused);
   };
   // A count that the caller's array cannot hold ends the run.
   const auto count = [&](int& n, int room) {
@@ -213,7 +213,7 @@ void iored(int mode, int iunit, int msgunit, int& nnam, std::string* names, int 
     if (n > room) {
       recio::write_list(msgunit, " dimension parameter mldum too small, needed:", n);
       recio::write_list(msgunit, " stop in subroutine iored");
-      recio::stop();
+      recio::stop(recio::kExitFault);
     }
   };
   std::string tag;

@@ -45,7 +45,7 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
             int lrw, double* rwork, int& ierr, double t, bool listing) {
   if (liw < 2 * nzc || lrw < nzc) {
     recio::write_list(units::kListing, " ERROR (DIMENSIONS) IN CONIVA ");
-    abnormal_end();
+    abnormal_end(recio::kExitFault);
   }
   balg.ialge.assign(static_cast<std::size_t>(neq), 0);
   balg.ialgv.assign(static_cast<std::size_t>(neq), 0);
@@ -96,11 +96,11 @@ void setalg(int n, int /*mnequ*/, int& nalg, int* ialge, int* ialgv, int nzc, do
   }
   if (nalgv < nalge) {
     recio::write_list(units::kListing, " NALGE > NALGV ", nalge, nalgv);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   if (nalgv > nalge) {
     recio::write_list(units::kListing, " NALGE < NALGV ", nalge, nalgv);
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   nalg = nalge;
   btest(Btest::kEcho) = 0;

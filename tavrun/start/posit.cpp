@@ -172,6 +172,25 @@ void restart_time(double t) {
   refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend));
 }
 
+void blocks_in_time_order() {
+  constexpr int u = units::kRunFile;
+  const std::vector<long> blocks = profile_blocks(u);
+  double before = 0.0;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    // The time record, the second of the block (records counted from 1).
+    position_at(u, blocks[b] + 1);
+    std::string rec;
+    double t = 0.0;
+    if (recio::read_stat(u, "(A4,21X,1PE25.18)", rec, t) != recio::kOk || !std::isfinite(t))
+      refuse_value("TIME", 0, t);
+    if (b > 0 && t < before)
+      refuse_block(recio::fmt("('TIME =',1PE11.4,' OF BLOCK',I5,' BEFORE THE TIME',1PE11.4,' OF THE BLOCK BEFORE IT:',"
+                              "' THE STORED PROFILES ARE OUT OF TIME ORDER')",
+                              t, static_cast<int>(b + 1), before));
+    before = t;
+  }
+}
+
 void posit(int mode, int nunit, int& ifound) {
   ifound = 1;
   if (mode != 1) {

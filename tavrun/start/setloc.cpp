@@ -86,7 +86,7 @@ void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int
       break;
     default:
       recio::write_list(nout, " Fatal Error in SETLOC, Unknown Case");
-      recio::stop();
+      recio::stop(recio::kExitFault);
   }
   if (energy > 1) psym[static_cast<std::size_t>(it - 1)] = kH;
   ispe = npdeg + 1;

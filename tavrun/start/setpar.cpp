@@ -60,7 +60,7 @@ void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int 
   auto IOPT = [&](int k) -> int& { return iopt[k - 1]; };
   if (mode < 0 || mode > 2) {
     recio::write_list(units::kListing, " wrong option for setlim");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   const int print = INFO(Binfo::kOutput) == 3 ? 4 : 0;
   if (mode == 2) {
@@ -109,7 +109,7 @@ void setdas(int mode, std::span<const int> /*info*/, int ml, int mu, int* dinfo,
             double& rtols, double& atols, int* iw50, double* rw50) {
   if (mode < 0 || mode > 2) {
     recio::write_list(units::kListing, " wrong option for setdas");
-    recio::stop();
+    recio::stop(recio::kExitFault);
   }
   if (mode == 2) {
     dinfo[0] = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
+#include "blocks/tqrend.hpp"
 #include "linalg/blas.hpp"
 #include "linalg/vecutil.hpp"
 #include "physchem/blocks.hpp"
@@ -690,7 +691,8 @@ void SectionReader::fixed_streams() {
 void SectionReader::last_option_check() {
   if (binfo(Binfo::kCyclic) != 0 && binfo(Binfo::kFlow) != pub::flow::kNoMomentum) {
     recio::write_list(units::kListing, "  SOMETHING NEW IS WRONG -1-");
-    recio::stop();
+    refuse_combination("CYCLIC BOUNDARIES (Cyclic 1) NEED Impulse 0",
+                       {{option::kCyclic, 1}, {option::kImpulse, binfo(Binfo::kFlow)}});
   }
 }
 

@@ -56,6 +56,12 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size);
 // 3) unless the time t of the block read for a restart lies within T0 .. |TEND| of the run file.
 void restart_time(double t);
 
+// Ends the run (message naming the time record of the block and the block's number, exit status
+// 3) unless the complete profile blocks of the run file stand in time order: each at the time of
+// the block before it or later, so that the steps of "fort.87" kept from them and the outputs of
+// the continued run follow one another in time.
+void blocks_in_time_order();
+
 // Reads the next profile block of unit 3 into the state y and its time derivative yp.
 //   npde, npdep    variables of a gas and of a droplet point (npdep 0: no droplet block)
 //   ngrid, ngridp  replaced by the stored gas and droplet point counts

@@ -125,15 +125,20 @@ pub::TemperatureRange gas_fits(int ns) {
   return pub::fit_range(rs.rspec.data() + rs.itemp - 1, ns);
 }
 
-pub::TemperatureRange gas_and_surface_fits(int ns, int nsspec) {
-  const pub::TemperatureRange gas = gas_fits(ns);
-  const pub::TemperatureRange surface = pub::fit_range(bsspec.rsspec.data() + bsspec.ihsw - 1, nsspec);
+pub::TemperatureRange gas_states(int ns) {
+  const auto& rs = pub::brspec;
+  return pub::state_range(rs.rspec.data() + rs.itemp - 1, ns);
+}
+
+pub::TemperatureRange gas_and_surface_states(int ns, int nsspec) {
+  const pub::TemperatureRange gas = gas_states(ns);
+  const pub::TemperatureRange surface = pub::state_range(bsspec.rsspec.data() + bsspec.ihsw - 1, nsspec);
   return {std::max(gas.lo, surface.lo), std::min(gas.hi, surface.hi)};
 }
 
 void surface_conditions(int ns, int nsspec, bool counterflow) {
   const double tw = initw(Initw::kTw);
-  if (const pub::ValueFault f = pub::temperature_fault("Wall temperature", tw, gas_and_surface_fits(ns, nsspec)))
+  if (const pub::ValueFault f = pub::temperature_fault("Wall temperature", tw, gas_and_surface_states(ns, nsspec)))
     refuse_value("TW", 0, f.what, f.value, f.wrong);
   finite("SITE", "Site density", std::span<const double>(initw.at(Initw::kSite), 1));
   if (nsspec > 0) positive("SITE", "Site density", initw(Initw::kSite));
@@ -204,7 +209,7 @@ void extra_reactions(int ns) {
 }
 
 void boundary_state(const pub::StateRecord& r, int ns, int nsspec, bool inner, long line) {
-  const pub::ValueFault f = pub::state_fault(r, ns, nsspec, inner, gas_fits(ns));
+  const pub::ValueFault f = pub::state_fault(r, ns, nsspec, inner, gas_states(ns));
   if (f) refuse_value(inner ? " T ,P ,X  (LEFT)" : " T ,P ,X  (RIGHT)", line, f.what, f.value, f.wrong);
 }
 

@@ -32,7 +32,7 @@ void species_data(int ns, int nele);
 void surface_species(int nsspec);
 
 // The surface conditions (initw, parrad, catgeo): finite; the wall temperature TW within
-// gas_and_surface_fits; the site density SITE above 0 when there are surface species.
+// gas_and_surface_states; the site density SITE above 0 when there are surface species.
 void surface_conditions(int ns, int nsspec, bool counterflow);
 
 // The gas and the surface mechanism tables: every real finite; in the surface reactions every
@@ -44,13 +44,16 @@ void mechanisms(int ns, int nsspec);
 // given), every real finite.
 void extra_reactions(int ns);
 
-// The temperatures that the thermodynamic fits of the ns gas species can evaluate
-// (pub::fit_range); with the fits of the nsspec surface species too.
+// The temperatures that the thermodynamic fits of the ns gas species can evaluate in a stored
+// profile (pub::fit_range).
 pub::TemperatureRange gas_fits(int ns);
-pub::TemperatureRange gas_and_surface_fits(int ns, int nsspec);
+// The temperatures of a boundary state within the fits of the ns gas species (pub::state_range);
+// of the wall, within those of the nsspec surface species too.
+pub::TemperatureRange gas_states(int ns);
+pub::TemperatureRange gas_and_surface_states(int ns, int nsspec);
 
 // A boundary-state record " T ,P ,X ": shared checks of the run file (pub::state_fault), the
-// temperature within gas_fits().
+// temperature within gas_states().
 void boundary_state(const pub::StateRecord& r, int ns, int nsspec, bool inner, long line);
 
 // The grid-size record and the condition records: at least 2 grid points; the shared checks of

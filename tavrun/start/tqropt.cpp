@@ -16,11 +16,6 @@ namespace {
 
 [[noreturn]] void input_error() { runcheck::refuse_input(); }
 
-[[noreturn]] void wrong(const char* text) {
-  recio::write(units::kListing, "(4X,'WRONG ',A40)", std::string(40 - std::string(text).size(), ' ') + text);
-  input_error();
-}
-
 [[noreturn]] void wrong_boundary(const char* text) {
   recio::write_list(units::kListing, text);
   recio::write(units::kListing, "('    WRONG BOUNDARY CONDITIONS ')");
@@ -69,6 +64,12 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
     recio::write(units::kListing, "('    INCORRECT INPUT   IORD =')");
     input_error();
   }
+  // Every word within the values that the programs provide for it (the shared table).
+  for (const pub::OptionValues& v : pub::option_values()) {
+    if (pub::option_allowed(v.word, raw(v.word))) continue;
+    recio::write(units::kListing, "(4X,A)", pub::option_refusal(v.word, raw(v.word)));
+    input_error();
+  }
   info.info.fill(0);
 
   info(Binfo::kFlow) = raw(option::kImpulse);
@@ -109,16 +110,8 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kTransport) = raw(option::kFuSoret);
   if (info(Binfo::kTransport) == 3) recio::write_list(units::kListing, " Equal diffusivities ");
   if (info(Binfo::kTransport) == 4) recio::write_list(units::kListing, " Lewis no. = 1 assumed ");
-  if (info(Binfo::kTransport) < 0 || info(Binfo::kTransport) > 4) {
-    recio::write(units::kListing, "('    WRONG OPTION FOR TRANSPORT MODEL')");
-    input_error();
-  }
   info(Binfo::kProfile) = raw(option::kProfiles);
-  info(Binfo::kIntegrator) = raw(option::kExtrap) == 9 ? -1 : raw(option::kExtrap);
-  if (info(Binfo::kIntegrator) < -1 || info(Binfo::kIntegrator) > 2) {
-    recio::write(units::kListing, "('    WRONG DEFINITION OF INTEGRATOR ')");
-    input_error();
-  }
+  info(Binfo::kIntegrator) = raw(option::kExtrap);
   info(Binfo::kRegrid) = raw(option::kReGrid);
   info(Binfo::kReduced) = raw(option::kReduced);
   info(Binfo::kStartGrid) = 0;
@@ -144,20 +137,9 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kMechAn) = raw(option::kMechAn);
   if (info(Binfo::kFlow) == pub::flow::kCounterflow) counterflow(info, raw);
   info(Binfo::kSolid) = raw(option::kSolid);
-  if (info(Binfo::kSolid) > 2) wrong("INFORM(50): SOLID OPTION ");
   info(Binfo::kRefiGrid) = raw(option::kREFIGRID);
-  if (info(Binfo::kSolid) == 2 || raw(option::kREFIGRID) < 0) wrong("INFORM(52): GRID REFINEMENT OPTION ");
   info(Binfo::kConvection) = raw(option::kConvect);
-  if (info(Binfo::kConvection) < 0 || info(Binfo::kConvection) > 1) wrong("INFORM(53): CONVECTION FORM ");
   info(Binfo::kGridKeep) = raw(option::kGridKeep);
-  if (info(Binfo::kGridKeep) < 0 || info(Binfo::kGridKeep) > 1) wrong("INFORM(54): GRID KEEPING ");
-  // Every other word of the shared table of allowed option values.
-  for (const pub::OptionValues& v : pub::option_values()) {
-    if (pub::option_allowed(v.word, raw(v.word))) continue;
-    recio::write(units::kListing, "(4X,'WRONG OPTION WORD',I3,':',I6,', NOT ',A)", v.word, raw(v.word),
-                 pub::option_values_text(v.word));
-    input_error();
-  }
   if (raw(option::kOutput) == 4)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
   if (info(Binfo::kUniformT) != 0 && std::abs(tleft - tright) / tright > 1e-6) {

@@ -67,6 +67,10 @@ const std::string kInertInp =
     cond("GE", "0.") + cond("NG", "11.") + cond("RI", "0.") + cond("RO", "1.0E-2") + cond("TE", "1.0E-3") +
     cond("NT", "5.") + cond("STEP", "1.0E-6") + cond("VPLU", "0.5") + cond("NGK", "3.") + "END\n";
 
+// A run file of an earlier run with a block the solver stored: every refused run leaves it whole.
+const std::string kOldRunFile =
+    ">INPUT DATA FROM PROGRAM TAVINP\n OPTIONS :    0 -1\n<   \n>DATA\n> TIME (S)  1.000E-03\n<\n";
+
 // A mechanism block without reactions and an empty collision block.
 const std::string kEmptyMec = "**** no reactions\nMECHANISM\nEND\nCOLL\nEND\n";
 
@@ -93,11 +97,6 @@ class TavinpRun : public testsupport::InTempDir {
     recio::close(units::kListing);
     listing = trimmed(slurp("listing.txt"));
     runfile = slurp("fort.3");
-  }
-  bool has_end_line() const {
-    for (const auto& l : lines_of(runfile))
-      if (l == "<   ") return true;
-    return false;
   }
 
   std::string inp, mec, thermo, molnew;
@@ -271,21 +270,24 @@ TEST_F(TavinpRun, BrokenInputTable) {
     std::filesystem::current_path(sub);
     reset();
     c.change(*this);
+    spit("fort.3", kOldRunFile);
     run();
     EXPECT_EQ(result, 0) << c.what;
     EXPECT_NE(listing.find(c.message), std::string::npos) << c.what << "\n" << listing;
     EXPECT_NE(listing.find(kAbnormal), std::string::npos) << c.what;
-    EXPECT_FALSE(has_end_line()) << c.what;
+    EXPECT_EQ(runfile, kOldRunFile) << c.what;
     std::filesystem::current_path(dir());
   }
 }
 
-TEST_F(TavinpRun, UnknownOptionStillWritesTheOptionLines) {
+// The option block is read to its end; the run file of the refused run is not written.
+TEST_F(TavinpRun, UnknownOptionLeavesTheRunFile) {
   inp.replace(inp.find("Output  0"), 9, "Foobar  1");
+  spit("fort.3", kOldRunFile);
   run();
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(lines_of(runfile).size(), 4u);
-  EXPECT_EQ(lines_of(runfile)[1].substr(0, 10), " OPTIONS :");
+  EXPECT_NE(listing.find("ERROR - Option Foobar  1 is incorrect"), std::string::npos) << listing;
+  EXPECT_EQ(runfile, kOldRunFile);
 }
 
 TEST_F(TavinpRun, TrailingBlanksPastColumn80AreNoLongerLine) {
@@ -512,12 +514,13 @@ TEST_F(TavinpRun, BrokenMechanismTable) {
     std::filesystem::current_path(sub);
     reset();
     mec = c.mec;
+    spit("fort.3", kOldRunFile);
     run();
     EXPECT_EQ(result, 0) << c.what;
     const auto at = listing.find(c.message);
     EXPECT_NE(at, std::string::npos) << c.what << "\n" << listing;
     EXPECT_NE(listing.find(kAbnormal, at), std::string::npos) << c.what;
-    EXPECT_FALSE(has_end_line()) << c.what;
+    EXPECT_EQ(runfile, kOldRunFile) << c.what;
     std::filesystem::current_path(dir());
   }
 }

@@ -255,12 +255,13 @@ TEST_F(ParticleRun, BrokenParticleDataEndTheRun) {
   for (const auto& c : cases) {
     inp = preptest::inert_inp("Impuls -5 ", c.extra);
     spit("THERMLIQ", kThermliq);
+    spit("fort.3", "an earlier run file\n");
     run();
     EXPECT_EQ(result, 0) << c.what;
     const std::size_t at = listing.find(c.message);
     EXPECT_NE(at, std::string::npos) << c.what << "\n" << listing;
     EXPECT_NE(listing.find(kAbnormal, at), std::string::npos) << c.what;
-    EXPECT_NE(lines.back(), "<") << c.what;
+    EXPECT_EQ(runfile, "an earlier run file\n") << c.what << ": kept whole";
   }
 }
 

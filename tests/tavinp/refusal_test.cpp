@@ -55,10 +55,10 @@ const std::string kThermliq =
     "-2.0901E+03  8.1250E+00 -1.4116E-02  2.5000E-05  1.1000E+00  2.2000E+00\n"
     " 3.3000E+00  2.0000E+01  2.1000E+01  2.2000E+01  2.3000E+01  2.4000E+01\n";
 
-class Refusal : public preptest::PrepRun {
- public:
-  bool has_end_line() const { return find_line("<   ") < lines.size(); }
-};
+// The run file of an earlier run: a refused run leaves it whole.
+const std::string kEarlier = "an earlier run file\n<   \n>DATA\n<\n";
+
+class Refusal : public preptest::PrepRun {};
 
 // Each case changes the inert run of O2, N2 and AR minimally. The keyword copy fort.10 holds INP
 // line by line: options 1-3, species 4-6, "Left" 7-12 (P 8, T 9, O2 10), "Right" 13-17 (P 14),
@@ -112,10 +112,45 @@ TEST_F(Refusal, WholeRunsTable) {
        "      Energy  1 Convec 1 0\n"},
       // Option values outside the shared table.
       {"Convec 2", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Convec  2\n"); },
-       "0     ERROR - Option Convect not 0 to 1: 2 in record     2 of unit 10 (fort.10)\n"
+       "0     ERROR - Option Convect = 2 not allowed (the programs take 0 to 1) in record     2 of unit 10 (fort.10)\n"
        "      Energy  1 Convec  2\n"},
       {"PCon -1", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 PCon   -1\n"); },
-       "0     ERROR - Option PConst. not 0 to 3: -1 in record     2 of unit 10 (fort.10)\n"},
+       "0     ERROR - Option PConst. = -1 not allowed (the programs take 0 to 3) in record     2 of unit 10 (fort.10)\n"},
+      {"Analys -1", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Analys -1\n"); },
+       "0     ERROR - Option Analyse = -1 not allowed (the programs take 0 to 5) in record     2 of unit 10 (fort.10)\n"},
+      {"Source 99", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Source 99\n"); },
+       "0     ERROR - Option Source = 99 not allowed (the programs take 0 to 6 or 9) in record     2 of unit 10 "
+       "(fort.10)\n"},
+      {"a placeholder named", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 ----    1\n"); },
+       "0     ERROR - Option -------- = 1 not allowed (the programs take 0 (a placeholder, no option)) in record"},
+      // Names hold names only: a sign or digit in the name's columns is no part of the name.
+      {"sign in the name's columns of an option", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Fix  -1\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns 16 - 16 of record     2 of unit 10 "
+       "(fort.10)\n      Energy  1 Fix  -1\n"},
+      {"sign glued to an option's name", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Impul-1\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns 16 - 16 of record     2"},
+      {"digit in an option's name", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Sourc6\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns 16 - 16 of record     2"},
+      {"option value without a name", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1        1\n"); },
+       "0     ERROR - A value without an option name in columns 18 - 18 of record     2"},
+      {"tab in an option card", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy\t1 \n"); },
+       "0     ERROR - Tab character (the columns count characters: write blanks) in columns  7 -  7 of record     2"},
+      {"digit after a boundary keyword", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), "T   5        300.0\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns  5 -  5 of record     9"},
+      {"number after a species name", [&](Refusal& t) { replace(t.inp, entry("O2", "0.21"), "O2  0.21      0.21\n"); },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns  5 -  8 of record    10"},
+      {"number in the keyword of a surface condition",
+       [&](Refusal& t) {
+         t.inp = preptest::inert_inp(
+             "Solid   1 ", "Surface species\nEND\nSURFACE COND\n" + pad("TW", 9) + right("300.", 11) + "\nCWIR  1.E30\nEND\n");
+       },
+       "0     ERROR - A digit, sign or point that is no part of the name in columns  7 -  8 of record    30"},
+      {"tab in a surface condition",
+       [&](Refusal& t) {
+         t.inp = preptest::inert_inp(
+             "Solid   1 ", "Surface species\nEND\nSURFACE COND\n" + pad("TW", 9) + right("300.", 11) + "\nSITE\t2.7E-5\nEND\n");
+       },
+       "0     ERROR - Tab character (the columns count characters: write blanks) in columns  5 -  5 of record    30"},
       // Physically impossible values.
       {"temperature 0 or below", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "-300.")); },
        "0     ERROR - Temperature T not above 0: -3.0000E+02 in record     9 of unit 10 (fort.10)\n"
@@ -131,15 +166,24 @@ TEST_F(Refusal, WholeRunsTable) {
        "0     ERROR - Outer radius RO below the inner radius RI: 1.0000E-02 in record    22 of unit 10 (fort.10)\n"},
       // Temperatures beyond the range of the thermodynamic fits, pressures beyond 1000 bar.
       {"boundary temperature 1E-10 K", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "1.0E-10")); },
-       "1     ERROR - Temperature T of the Left boundary state outside 1.4000E+02 .. 7.0000E+03 K, the range of the "
+       "1     ERROR - Temperature T of the Left boundary state outside 2.6600E+02 .. 3.5000E+03 K, the range of the "
        "thermodynamic data: 1.0000E-10\n"},
       {"boundary temperature 1E+6 K",
        [&](Refusal& t) {
          replace(t.inp, "Right boundary\n" + entry("P", "1.0") + entry("T", "300.0"),
                  "Right boundary\n" + entry("P", "1.0") + entry("T", "1.0E+6"));
        },
-       "1     ERROR - Temperature T of the Right boundary state outside 1.4000E+02 .. 7.0000E+03 K, the range of the "
+       "1     ERROR - Temperature T of the Right boundary state outside 2.6600E+02 .. 3.5000E+03 K, the range of the "
        "thermodynamic data: 1.0000E+06\n"},
+      {"boundary temperature 7000 K, twice the upper bound of the fits",
+       [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "7000.")); },
+       "1     ERROR - Temperature T of the Left boundary state outside 2.6600E+02 .. 3.5000E+03 K, the range of the "
+       "thermodynamic data: 7.0000E+03\n"},
+      {"boundary temperature just above the fits", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "3501.")); },
+       "1     ERROR - Temperature T of the Left boundary state outside 2.6600E+02 .. 3.5000E+03 K"},
+      {"boundary temperature below 0.95 times the lower bound of the fits",
+       [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "265.")); },
+       "1     ERROR - Temperature T of the Left boundary state outside 2.6600E+02 .. 3.5000E+03 K"},
       {"pressure 10,000 bar", [&](Refusal& t) { replace(t.inp, entry("P", "1.0"), entry("P", "1.0E+4")); },
        "1     ERROR - Pressure P of the Left boundary state above 1.0000E+08 Pa: 1.0000E+09\n"},
       {"wall temperature 1E+6 K",
@@ -147,7 +191,7 @@ TEST_F(Refusal, WholeRunsTable) {
          t.inp = preptest::inert_inp(
              "Solid   1 ", "Surface species\nEND\nSURFACE COND\n" + pad("TW", 9) + right("1.0E+6", 11) + "\nEND\n");
        },
-       "1     ERROR - Wall temperature TW of the surface conditions outside 1.4000E+02 .. 7.0000E+03 K, the range of the "
+       "1     ERROR - Wall temperature TW of the surface conditions outside 2.6600E+02 .. 3.5000E+03 K, the range of the "
        "thermodynamic data: 1.0000E+06\n"},
       {"boundary temperature without a finite enthalpy",
        [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "1E300")); },
@@ -211,7 +255,7 @@ TEST_F(Refusal, WholeRunsTable) {
          t.inp = preptest::inert_inp("FLA2D   1 ", "2DOP\nEND\n2DIN\n" + cond("TMIN", "1.") + "END\n");
        },
        "     ERROR IN INPUT OF 2D-CONDITIONS : TMIN\n"},
-      // Later steps that fail: the section has no end line.
+      // Later steps that fail: the run file stays as it was.
       {"particle step fails",
        [&](Refusal& t) {
          t.inp = preptest::inert_inp("Impuls -5 ", "PART\nNRGP     10\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n");
@@ -233,12 +277,13 @@ TEST_F(Refusal, WholeRunsTable) {
     thermo = testsupport::slurp(RF_DATA_DIR "/THERMO");
     molnew = testsupport::slurp(RF_DATA_DIR "/MOLNEW");
     c.change(*this);
+    testsupport::spit("fort.3", kEarlier);
     run();
     EXPECT_EQ(result, 0) << c.what;
     const std::size_t at = listing.find(c.message);
     EXPECT_NE(at, std::string::npos) << c.what << "\n" << listing;
     EXPECT_NE(listing.find(preptest::kAbnormal, at), std::string::npos) << c.what;
-    EXPECT_FALSE(has_end_line()) << c.what << "\n" << runfile;
+    EXPECT_EQ(runfile, kEarlier) << c.what;
     std::filesystem::current_path(dir());
   }
 }
@@ -265,6 +310,7 @@ TEST_F(Refusal, MolecularDataBaseTable) {
     testsupport::spit("MEC", mec);
     testsupport::spit("THERMO", thermo);
     testsupport::spit("MOLNEW", molnew + c.record);
+    testsupport::spit("fort.3", kEarlier);
     const int status = std::system((exe + " > out.txt 2> err.txt").c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.what;
     EXPECT_EQ(WEXITSTATUS(status), recio::kExitRefused) << c.what;
@@ -272,9 +318,7 @@ TEST_F(Refusal, MolecularDataBaseTable) {
     const std::size_t at = out.find(c.message);
     EXPECT_NE(at, std::string::npos) << c.what << "\n" << out;
     EXPECT_NE(out.find("ABNORMAL END IN GENSPD", at), std::string::npos) << c.what;
-    runfile = testsupport::slurp("fort.3");
-    lines = preptest::lines_of(runfile);
-    EXPECT_FALSE(has_end_line()) << c.what;
+    EXPECT_EQ(testsupport::slurp("fort.3"), kEarlier) << c.what;
   }
 }
 
@@ -300,9 +344,11 @@ TEST_F(Refusal, LimitsThemselvesAreAccepted) {
   inp.replace(inp.find(cond("NG", "11.")), 16, cond("NG", "99999."));
   inp.replace(inp.find(cond("RI", "0.")), 16, cond("RI", "9.9999E-3"));  // RO just above RI
   molnew += argon_molnew("0.000", "0.000");
-  thermo.insert(thermo.rfind(" END"), argon_thermo("5000.000", "5000.000", "2.5"));
-  // Boundary temperatures that a fit of argon at 5000 K only still evaluates (from 2500 K).
-  for (int side = 0; side < 2; ++side) inp.replace(inp.find(entry("T", "300.0")), 20, entry("T", "3000.0"));
+  thermo.insert(thermo.rfind(" END"), argon_thermo("3000.000", "5000.000", "2.5"));
+  // Boundary temperatures a little below a fit of argon from 3000 K (from 2850 K), and the upper
+  // bound of the other fits (3500 K).
+  inp.replace(inp.find(entry("T", "300.0")), 20, entry("T", "2850.0"));
+  inp.replace(inp.find(entry("T", "300.0")), 20, entry("T", "3500.0"));
   mec = "MECHANISM\n" + card("O2", "AR", "O2", "AR", "0.0") + "END\nCOLL\nEND\nPHOT\n  0\n";
   run();
   ASSERT_EQ(result, 1) << listing;

@@ -256,16 +256,15 @@ TEST_F(TwoDRun, MissingBlocks) {
   ASSERT_EQ(result, 1) << listing;
   EXPECT_NE(listing.find("*!* WARNING: NO 2D-OPTIONS-FOUND -- REALLY 2D-Problem?\n"), std::string::npos);
   EXPECT_EQ(lines.back(), "<   ");
-  // Without 2DIN: the run ends abnormally; the file stays one-dimensional and, as the run failed,
-  // has no end line.
+  // Without 2DIN: the run ends abnormally, and the run file stays as the run before wrote it.
+  const std::string earlier = runfile;
   inp = preptest::inert_inp("FLA2D   1 ", "2DOP\n" + card({{"STORE", "1"}}) + "END\n");
   run();
   EXPECT_EQ(result, 0);
   const std::size_t at = listing.find("*!* ERROR WHILE SCANNING FOR HEADING OF 2D-OPTIONS!\n");
   EXPECT_NE(at, std::string::npos) << listing;
   EXPECT_NE(listing.find(kAbnormal, at), std::string::npos);
-  EXPECT_EQ(lines[1].substr(0, 20), " OPTIONS :    0  0  ");
-  EXPECT_EQ(lines.back(), " Spec. Flags     0  0  0");
+  EXPECT_EQ(runfile, earlier);
 }
 
 // An unknown keyword in the parameter block is an error, as in the conditions block; before, it

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_residual.hpp"
 #include "blocks/tqrend.hpp"
+#include "linalg/blas_buffer.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "reset.hpp"
@@ -104,6 +107,36 @@ TEST_F(Capacity, MoreMemoryThanTheMachineGivesEndsTheRun) {
       ::testing::ExitedWithCode(recio::kExitNoMemory), "");
   EXPECT_NE(testsupport::slurp("wide.txt").find("THE RUN NEEDS123456789 MB MORE, THE MACHINE GIVES       0 MB"),
             std::string::npos);
+}
+
+// An allocation that fails anywhere in the run (the routine that operator new calls then) ends the
+// run with its message, the banner and status 6, not with an exception that nothing catches.
+TEST_F(Capacity, AFailedAllocationEndsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        recio::open(units::kListing, "listing.txt");
+        end_on_failed_allocation();
+        std::new_handler failed = std::get_new_handler();
+        if (failed) failed();
+      },
+      ::testing::ExitedWithCode(recio::kExitNoMemory), "");
+  const std::string listing = testsupport::slurp("listing.txt");
+  EXPECT_NE(listing.find("NOT ENOUGH MEMORY: AN ALLOCATION OF THE RUN FAILED, THE MACHINE GIVES NO MORE"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("++++++++++ ABNORMAL END ++++"), std::string::npos);
+}
+
+// The BLAS library's buffer counts in the address space the run claims until the library has
+// mapped it: OpenBLAS maps 128 MiB, the reference BLAS none.
+TEST(BlasBuffer, CountedUntilMapped) {
+  const bool openblas = std::string(RF_BLAS_DIR).find("openblas") != std::string::npos;
+  std::thread([openblas] {
+    EXPECT_EQ(pub::blas_buffer_bytes(), openblas ? pub::kOpenblasBuffer : 0);
+    pub::take_blas_buffer();
+    EXPECT_EQ(pub::blas_buffer_bytes(), 0);
+  }).join();
 }
 
 }  // namespace

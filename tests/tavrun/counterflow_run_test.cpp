@@ -15,6 +15,7 @@
 
 #include <sys/wait.h>
 
+#include "recio/recio.hpp"
 #include "result_table.hpp"
 #include "testdir.hpp"
 
@@ -108,8 +109,11 @@ class Counterflow : public testsupport::InTempDir {
     fs::current_path(sub);
     return sub;
   }
-  std::string solve() {
-    EXPECT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
+  // The solver's listing; it must end with `status`.
+  std::string solve(int status = recio::kExitNormal) {
+    const int rc = std::system((kTavrun + " > tavrun.out").c_str());
+    EXPECT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), status);
     return testsupport::slurp("tavrun.out");
   }
   // The values of `name` in the last output step of the result table.
@@ -217,7 +221,7 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
       fs::current_path(dir());
       continue;
     }
-    const std::string listing = solve();
+    const std::string listing = solve(*c.solver_refused ? recio::kExitRefused : recio::kExitNormal);
     EXPECT_EQ(count(listing, "PROBLEM NOT SOLVABLE"), 0u);
     if (*c.solver_refused) {
       EXPECT_NE(listing.find(c.solver_refused), std::string::npos) << listing.substr(listing.size() - 2000);
@@ -376,7 +380,7 @@ TEST_F(Counterflow, RunawayEndsTheRunWithItsMessage) {
   std::string text;
   for (const auto& l : lines) text += l + '\n';
   testsupport::spit("fort.3", text);
-  const std::string listing = solve();
+  const std::string listing = solve(recio::kExitFailed);
   EXPECT_NE(listing.find(" SOLUTION RUNS AWAY AT TIME ="), std::string::npos) << listing.substr(listing.size() - 2000);
   EXPECT_NE(listing.find("TEMPERATURE"), std::string::npos);
   EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);

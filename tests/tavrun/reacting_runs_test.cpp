@@ -166,7 +166,8 @@ TEST_F(ReactingRun, HeatedWireFollowsTheWallEnergyBalance) {
   testsupport::spit("INP", inp);
   std::string plane = run(3);
   EXPECT_EQ(plane.find(kNormalEnd), std::string::npos);
-  EXPECT_NE(plane.find(" THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00\n"),
+  EXPECT_NE(plane.find(" THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 (OPTION "
+                       "T_inner 5)\n"),
             std::string::npos)
       << plane.substr(0, 3000);
   EXPECT_NE(plane.find(" ABNORMAL END "), std::string::npos);

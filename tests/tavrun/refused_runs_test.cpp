@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "physchem/runfile.hpp"
 #include "program.hpp"
 #include "recio/recio.hpp"
@@ -88,7 +90,8 @@ std::string h2_air_block(double t) {
 
 // Run files that the solver refuses at its start, across the classes of its checks: stored blocks
 // of another energy form, of a time beyond the end time, of a grid count beyond any room or with a
-// temperature beyond the data, and a boundary temperature beyond the data. Each ends at once with
+// temperature beyond the data, blocks out of time order (a restart would write "fort.87" out of
+// order), and a boundary temperature beyond the data. Each ends at once with
 // its message naming the record, the "ABNORMAL END" banner and status 3, without a result table.
 TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
   prepare("h2-air-flame", "NT", "17.");
@@ -125,6 +128,11 @@ TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
        base + edit(block, recio::fmt("(5(1PE15.8,1X))", 300.0, 1000.0, 2000.0),
                    recio::fmt("(5(1PE15.8,1X))", 300.0, 1.0e6, 2000.0)),
        "T(K) AT POINT    2 = 1.0000E+06 outside 1.4000E+02 .. 7.0000E+03 K, the range of the thermodynamic data"},
+      {"blocks out of time order", base + h2_air_block(2.0e-3) + h2_air_block(1.0e-3),
+       "TIME = 1.0000E-03 OF BLOCK    2 BEFORE THE TIME 2.0000E-03 OF THE BLOCK BEFORE IT: THE STORED PROFILES ARE "
+       "OUT OF TIME ORDER"},
+      {"a block at t = 0 after a later one", base + h2_air_block(1.0e-3) + h2_air_block(2.0e-3) + h2_air_block(0.0),
+       "TIME = 0.0000E+00 OF BLOCK    3 BEFORE THE TIME 2.0000E-03 OF THE BLOCK BEFORE IT"},
       {"right boundary temperature 1E+6 K", hot_right,
        "RECORD \" T ,P ,X  (RIGHT)\" (LINE"},
   };
@@ -235,6 +243,110 @@ TEST_F(RefusedRun, EstimateFollowsWhatRunsWrite) {
     EXPECT_LT(written, 1.2 * expected) << written << " bytes written, " << expected << " estimated";
     EXPECT_LT(written, e.bytes);
   }
+}
+
+// Every word of the option vector with a value just outside what the programs take for it (within
+// the three columns of its field): the preprocessor refuses it where an option card gives it (the
+// words a name of "INP" selects; below and above the range), the solver where it reads the word
+// from the run file (one of the two, the one above where there is one: its start costs more). Each
+// ends with status 3 and "ABNORMAL END", naming the word, the value and the values the programs
+// take; the solver writes no result table.
+TEST_F(RefusedRun, EveryOptionWordJustOutsideItsRange) {
+  prepare("h2-air-flame", "NT", "17.");
+  const std::string inp = testsupport::slurp("INP");
+  ASSERT_EQ(preprocess().status, 0);
+  const std::string base = testsupport::slurp("fort.3");
+  std::array<std::size_t, 3> lines{};
+  for (std::size_t k = 0, at = 0; k < 3; ++k) lines[k] = at = base.find(" OPTIONS :", at + 1);
+  int named = 0, stored = 0;
+  for (const pub::OptionValues& v : pub::option_values()) {
+    std::vector<int> outside;
+    if (v.lo - 1 != v.also) outside.push_back(v.lo - 1);
+    if (!v.above_is_hi && v.hi + 1 != v.also && v.hi + 1 <= 999) outside.push_back(v.hi + 1);
+    for (const int value : outside) {
+      SCOPED_TRACE(std::string(v.name) + " " + std::to_string(value));
+      const std::string refusal = pub::option_refusal(v.word, value);
+      // An option card of its own after a blank field (a card that begins with "----" is a comment).
+      const std::string name = std::string(v.name).substr(0, 6);
+      if (pub::option_word(name) == v.word) {
+        testsupport::spit("INP", inp);
+        option_card(std::string(10, ' ') + name + recio::fmt("(I3)", value) + " ");
+        EXPECT_EQ(preprocess().status, recio::kExitRefused);
+        const std::string listing = testsupport::slurp("tavinp.out");
+        EXPECT_NE(listing.find("ERROR - " + refusal + " in record"), std::string::npos)
+            << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
+        EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
+        ++named;
+      }
+      if (value != outside.back()) continue;
+      std::string run = base;
+      run.replace(lines[static_cast<std::size_t>((v.word - 1) / 20)] + 12 + 3 * static_cast<std::size_t>((v.word - 1) % 20),
+                  3, recio::fmt("(I3)", value));
+      testsupport::spit("fort.3", run);
+      std::error_code ec;
+      fs::remove("fort.87", ec);
+      EXPECT_EQ(solve().status, recio::kExitRefused);
+      const std::string listing = testsupport::slurp("tavrun.out");
+      EXPECT_NE(listing.find("    " + refusal + "\n"), std::string::npos)
+          << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
+      EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+      EXPECT_FALSE(fs::exists("fort.87"));
+      ++stored;
+    }
+  }
+  // Every named option on both sides, each of the 60 words once through the solver.
+  EXPECT_GE(named, 90);
+  EXPECT_EQ(stored, 60);
+}
+
+// Under a limit of its address space (as `ulimit -v` sets it) the solver ends at once with status 6
+// and its message, before any output, or runs to its normal end: the memory it claims at the start
+// holds the state, the work space and the residual's tables of the largest grid it can reach and
+// the BLAS library's buffer (which the library would otherwise retry to map without end). Each
+// refusal says how much more the run needs: the limit that leaves that much more is tried next,
+// until the run ends normally. (Programs built with a sanitizer reserve more address space for
+// its shadow memory than any limit leaves: skipped there.)
+TEST_F(RefusedRun, AnAddressSpaceLimitEndsTheRunAtOnceOrNotAtAll) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitized programs do not run under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "sanitized programs do not run under an address-space limit";
+#endif
+#endif
+  prepare("h2-air-flame", "NG", "600.");
+  condition("TE", "2.0E-5");
+  condition("NT", "3.");
+  ASSERT_EQ(preprocess().status, 0);
+  const std::string runfile = testsupport::slurp("fort.3");
+  constexpr long long mb = 1024 * 1024;
+  const std::regex needs("NOT ENOUGH MEMORY: THE RUN NEEDS +([0-9]+) MB MORE, THE MACHINE GIVES +([0-9]+) MB");
+  long long limit = 80 * mb;
+  int refused = 0;
+  testsupport::Ended e;
+  for (int k = 0; k < 4; ++k) {
+    testsupport::spit("fort.3", runfile);
+    std::error_code ec;
+    fs::remove("fort.87", ec);
+    e = testsupport::run_program(kTavrun, "tavrun.out", "tavrun.err", kSeconds, [limit] {
+      setenv("TAVRUN_THREADS", "1", 1);
+      const rlimit r{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      setrlimit(RLIMIT_AS, &r);
+    });
+    if (e.status != recio::kExitNoMemory) break;
+    ++refused;
+    const std::string listing = testsupport::slurp("tavrun.out");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(listing, m, needs)) << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
+    EXPECT_EQ(listing.find("RESULTS AT TIME"), std::string::npos) << "ended at once, without an output";
+    EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+    EXPECT_FALSE(fs::exists("fort.87"));
+    limit += (std::stoll(m[1]) - std::stoll(m[2])) * mb + 24 * mb;
+  }
+  EXPECT_EQ(e.signal, 0);
+  EXPECT_EQ(e.status, 0) << testsupport::slurp("tavrun.err");
+  EXPECT_NE(testsupport::slurp("tavrun.out").find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+  EXPECT_GE(refused, 1);
 }
 
 }  // namespace

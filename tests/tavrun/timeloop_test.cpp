@@ -56,8 +56,9 @@ std::string example_inp(const std::string& conditions, const std::string& nt) {
 class TimeLoop : public testsupport::InTempDir {
  protected:
   // Writes the input files, runs the preprocessor and then the solver with the stand-in
-  // integrator in a child process; returns the listing.
-  std::string run(const std::vector<int>& codes, const std::string& conditions = "", const std::string& nt = "11.") {
+  // integrator in a child process, which must end with `status`; returns the listing.
+  std::string run(const std::vector<int>& codes, const std::string& conditions = "", const std::string& nt = "11.",
+                  int status = recio::kExitNormal) {
     const fs::path ex = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(ex / f, dir() / f, fs::copy_options::overwrite_existing);
     testsupport::spit(dir() / "INP", example_inp(conditions, nt));
@@ -70,7 +71,7 @@ class TimeLoop : public testsupport::InTempDir {
           recio::open(units::kListing, "listing.txt");
           tavrun::run();
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(status), "");
     return testsupport::slurp(dir() / "listing.txt");
   }
 
@@ -92,7 +93,8 @@ TEST_F(TimeLoop, StepSizeReductionRepeatsThePass) {
 }
 
 TEST_F(TimeLoop, EndlessStepSizeReductionsEndTheRun) {
-  const std::string l = run(std::vector<int>(11, -12));
+  // A failed integration: status 7.
+  const std::string l = run(std::vector<int>(11, -12), "", "11.", recio::kExitFailed);
   EXPECT_EQ(count(l, "NEW STEP SIZE :"), 11);
   EXPECT_EQ(count(l, "NO PROGRESS AFTER"), 1);
   EXPECT_EQ(count(l, kAbnormal), 3);
@@ -101,7 +103,7 @@ TEST_F(TimeLoop, EndlessStepSizeReductionsEndTheRun) {
 
 TEST_F(TimeLoop, OneRestartPerPass) {
   // -6 twice in a row: the second one in the same pass ends the run.
-  std::string l = run({-6, -7});
+  std::string l = run({-6, -7}, "", "11.", recio::kExitFailed);
   EXPECT_NE(l.find("IDID =  -7 RETURN CODE OF -BDFDAE-/-EXINT-"), std::string::npos);
   EXPECT_EQ(count(l, kAbnormal), 3);
   // -6, a completed pass, -6 again: two restarts and a normal end.
@@ -110,7 +112,7 @@ TEST_F(TimeLoop, OneRestartPerPass) {
 }
 
 TEST_F(TimeLoop, OtherFailureCodesEndTheRun) {
-  const std::string l = run({0, 0, -3});
+  const std::string l = run({0, 0, -3}, "", "11.", recio::kExitFailed);
   EXPECT_NE(l.find("IDID =  -3 RETURN CODE OF -BDFDAE-/-EXINT-"), std::string::npos);
   EXPECT_NE(l.find("NOUT =   1"), std::string::npos);
   EXPECT_EQ(count(l, kAbnormal), 3);

@@ -9,6 +9,7 @@
 
 #include "ildm/bases.hpp"
 #include "ildm_fixtures.hpp"
+#include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(Xelect, IllegalOrderingStopsTheRun) {
   std::vector<int> irank(1);
   int nsel = 1, sdim = 0;
   EXPECT_EXIT(pub::xelect(nsel, 7, sdim, -1.0, wr.data(), wi.data(), 1, nullptr, 1, irank.data(), nullptr, nullptr),
-              ::testing::ExitedWithCode(0), "");
+              ::testing::ExitedWithCode(recio::kExitFault), "");
 }
 
 TEST(Ugeevs, ComplexPairStaysTogetherBehindTheSlowerRealEigenvalue) {
@@ -296,10 +297,10 @@ TEST(HomevcDeath, IllegalOptionsStopTheRun) {
     pub::homevc(job, 2, a.data(), 2, sdim, -1.0, dir, zev, wr.data(), wi.data(), vl.data(), 2, vr.data(), 2, vs.data(),
                 2, s, sep, w.work.data(), w.lwork(), w.iwork.data(), 10, w.bwork.data(), 2, nullptr, nullptr, 6, info);
   };
-  EXPECT_EXIT(call(2, 'D', 'T'), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(call(1, 'X', 'T'), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(call(2, 'D', 'T'), ::testing::ExitedWithCode(recio::kExitFault), "");
+  EXPECT_EXIT(call(1, 'X', 'T'), ::testing::ExitedWithCode(recio::kExitFault), "");
   // The decoupling basis needs an ordering: argument error of the driver.
-  EXPECT_EXIT(call(1, 'N', 'N'), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(call(1, 'N', 'N'), ::testing::ExitedWithCode(recio::kExitFault), "");
 }
 
 }  // namespace

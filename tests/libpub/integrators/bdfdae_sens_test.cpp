@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bdfdae_fixtures.hpp"
+#include "recio/recio.hpp"
 
 namespace {
 
@@ -280,7 +281,7 @@ TEST(BdfdaeSensitivityDeathTest, FullDerivativeMatrixStopsTheProgram) {
   Dae d = dae(1.0, 1.0, true);
   d.isens[1] = 3;
   d.swork.assign(6, 0.0);
-  EXPECT_EXIT(d.call(1.0), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(d.call(1.0), testing::ExitedWithCode(recio::kExitFault), "");
 }
 
 }  // namespace

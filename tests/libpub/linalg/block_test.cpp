@@ -11,6 +11,7 @@
 #include "linalg/block_products.hpp"
 #include "linalg/block_tridiag.hpp"
 #include "linsys_fixtures.hpp"
+#include "recio/recio.hpp"
 
 namespace {
 
@@ -246,7 +247,7 @@ TEST(BlockProducts, TransposeInPlaceTwiceRestores) {
 
 TEST(BlockProductsDeathTest, TransposeWithShortLeadingDimensionStops) {
   Vec a(16, 1.0);
-  EXPECT_EXIT(pub::qmatpo(4, a.data(), 3), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(pub::qmatpo(4, a.data(), 3), ::testing::ExitedWithCode(recio::kExitFault), "");
 }
 
 // ---------------------------------------------------------------- Gauss-Jordan inverse

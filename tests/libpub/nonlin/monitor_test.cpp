@@ -144,7 +144,7 @@ TEST_F(Monitor, MisuseStopsAfterItsMessage) {
           recio::write_record(33, "not reached");
           recio::flush(33);
         },
-        ::testing::ExitedWithCode(0), "")
+        ::testing::ExitedWithCode(recio::kExitFault), "")
         << c.what;
     EXPECT_EQ(slurp("fort.33"), c.message) << c.what;
   }
@@ -166,14 +166,14 @@ TEST_F(Monitor, MachineConstantOutOfRangeStops) {
           recio::open(6, "x1.txt");
           pub::x1mach(i);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(recio::kExitFault), "");
     EXPECT_NE(slurp("x1.txt").find("I out of bounds in X1mach!"), std::string::npos) << i;
     EXPECT_EXIT(
         {
           recio::open(6, "y1.txt");
           pub::y1mach(i);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(recio::kExitFault), "");
     EXPECT_NE(slurp("y1.txt").find("I out of range in Y1mach!"), std::string::npos) << i;
   }
 }

@@ -145,11 +145,11 @@ TEST_F(Charts, WrongStorageStops) {
   recio::open(units::kListing, "listing.txt");
   EXPECT_EXIT(
       pub::pltsim(1, 1, 1, kUnit, 0, 2, y, 1, 3, xmin, xmax, "X       ", 1.0, 1, y, 1, 1, 1, lo, hi, names, 1.0),
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(recio::kExitFault), "");
   EXPECT_EQ(testsupport::slurp("listing.txt"), "   wrong IOX in HORPL2\n");
   EXPECT_EXIT(
       pub::pltsim(1, 1, 1, kUnit, 0, 2, y, 1, 1, xmin, xmax, "X       ", 1.0, 1, y, 1, 0, 1, lo, hi, names, 1.0),
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(recio::kExitFault), "");
   EXPECT_NE(testsupport::slurp("listing.txt").find("   wrong IOY in HORPL2\n"), std::string::npos);
   recio::close(units::kListing);
 }

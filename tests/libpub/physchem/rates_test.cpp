@@ -9,6 +9,7 @@
 #include "fixture.hpp"
 #include "physchem/rates.hpp"
 #include "physchem/thermo.hpp"
+#include "recio/recio.hpp"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(RatesStop, TooManyReactionsOrAFallOffWithoutThirdBody) {
         recio::open(6, file);
         call(0, {2, Mech::nb, Mech::nb});
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(recio::kExitFault), "");
   // The title right-aligned in a 39-column field.
   const std::string frame = "   ++++++" + std::string(6 + 17, ' ') + "  ERROR IN -CALMEC-   " + "      ++++++\n";
   EXPECT_EQ(testsupport::slurp(file), frame + frame);
@@ -252,7 +253,7 @@ TEST_F(RatesStop, TooManyReactionsOrAFallOffWithoutThirdBody) {
         recio::open(6, file);
         call(1, {2, 1, 1});
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(recio::kExitFault), "");
   const std::string text = testsupport::slurp(file);
   EXPECT_NE(text.find("ERROR IN -CALMEC-"), std::string::npos);
   EXPECT_NE(text.find("   ++++++      NO ENHANCED THIRD BODY EFFICIENCY FOUND      ++++++"), std::string::npos);

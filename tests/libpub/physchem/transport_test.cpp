@@ -9,6 +9,7 @@
 #include "fixture.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/thermo.hpp"
+#include "recio/recio.hpp"
 #include "physchem/transport.hpp"
 
 namespace {
@@ -271,7 +272,7 @@ TEST_F(Difma, ShortWorkArrayOrUnknownModelStops) {
         difma(0, n, p, t, rho, y, x, xm, cp, v, lambda, eta, dmat, thd, thd2, fv, qt, q0, 3 * n - 1, rw, ierr,
               bxmol.xmol.data(), brspec.rspec.data(), brspec.iepsk, brspec.ieta, brspec.ixlam, brspec.idif);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(recio::kExitFault), "");
   EXPECT_EQ(testsupport::slurp(file),
             " supplied work array (LRW=   8) smaller than needed array (   9)\n Error in DIFMA\n");
   EXPECT_EXIT(
@@ -280,7 +281,7 @@ TEST_F(Difma, ShortWorkArrayOrUnknownModelStops) {
         difma(5, n, p, t, rho, y, x, xm, cp, v, lambda, eta, dmat, thd, thd2, fv, qt, q0, 3 * n, rw, ierr,
               bxmol.xmol.data(), brspec.rspec.data(), brspec.iepsk, brspec.ieta, brspec.ixlam, brspec.idif);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(recio::kExitFault), "");
   const std::string text = testsupport::slurp(file);
   EXPECT_NE(text.find(" INFO= 5  not yet available in DIFMAT\n Error in DIFMA\n"), std::string::npos) << text;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -235,11 +236,28 @@ TEST_F(Units, StopWritesOutEveryUnit) {
         recio::write_record(26, "pending");
         recio::open(27, "named.txt");
         recio::write_record(27, "also");
-        recio::stop();
+        recio::stop(recio::kExitNormal);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(slurp("fort.26"), "pending\n");
   EXPECT_EQ(slurp("named.txt"), "also\n");
+}
+
+// An end with another status than 0 calls the registered routine once, before the units are
+// written out; the normal end does not.
+TEST_F(Units, AbnormalStopCallsItsRoutine) {
+  static auto banner = [] { recio::write_record(28, "ABNORMAL END"); };
+  for (int status : {recio::kExitNormal, recio::kExitFailed}) {
+    std::remove("fort.28");
+    EXPECT_EXIT(
+        {
+          recio::on_abnormal_stop(+banner);
+          recio::write_record(28, "listing");
+          recio::stop(status);
+        },
+        ::testing::ExitedWithCode(status), "");
+    EXPECT_EQ(slurp("fort.28"), status == 0 ? "listing\n" : "listing\nABNORMAL END\n") << status;
+  }
 }
 
 TEST_F(Units, UnhandledReadFailureEndsWithStatus2) {
@@ -399,7 +417,7 @@ TEST_F(Units, StopEndsWithStatus4WhenAUnitCannotBeWrittenOut) {
         recio::flush(24);
         recio::open(25, "full.txt");
         recio::write_record(25, "lost");
-        recio::stop();
+        recio::stop(recio::kExitNormal);
       },
       ::testing::ExitedWithCode(4), "ABNORMAL END: WRITE ERROR ON UNIT  25 \\(full.txt\\): No space left on device");
   EXPECT_EQ(slurp("fort.24"), "kept\n");

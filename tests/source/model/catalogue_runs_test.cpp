@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/translation.h"
+#include "physchem/runfile.hpp"
 #include "schemesupport.h"
 
 namespace {
@@ -104,19 +105,21 @@ class CatalogueRuns : public ProjectTest {
   int failures = 0;
 };
 
-// The option vector lines of a run file.
-QList<QByteArray> optionLines(const QByteArray& fort3) {
-  QList<QByteArray> lines;
-  for (const QByteArray& l : fort3.split('\n'))
-    if (l.startsWith(" OPTIONS :")) lines << l;
-  return lines;
-}
-
-// Value j (1-based) of the option vector.
-int vectorValue(const QList<QByteArray>& lines, int j) {
-  const int line = (j - 1) / 20, at = 12 + 3 * ((j - 1) % 20);
-  if (line >= lines.size()) return -999;
-  return lines.at(line).mid(at, 3).trimmed().toInt();
+// The option vector as the preprocessor lists it after the option block ("   Options : ", then
+// the options set, five to a line of 13 columns each: the table's name and the value). A refused
+// run writes no run file, so the listing is what tells the vector.
+std::map<int, int> listedOptions(const QByteArray& listing) {
+  std::map<int, int> words;
+  const QList<QByteArray> lines = listing.split('\n');
+  int at = lines.indexOf("   Options : ");
+  if (at < 0) return words;
+  for (int i = at + 1; i < lines.size() && lines.at(i).startsWith("             "); ++i)
+    for (int k = 13; k + 13 <= lines.at(i).size() + 2; k += 13) {
+      const QByteArray name = lines.at(i).mid(k, 8);
+      for (const pub::OptionValues& v : pub::option_values())
+        if (name == QByteArray(v.name)) words[v.word] = lines.at(i).mid(k + 8, 3).trimmed().toInt();
+    }
+  return words;
 }
 
 // Every menu entry of every option of the catalogue reaches the option vector with the number the
@@ -183,11 +186,12 @@ TEST_F(CatalogueRuns, EveryMenuEntryReachesTheOptionVector) {
     ASSERT_TRUE(p.waitForFinished(kWaitMs));
     const QByteArray listing = p.readAllStandardOutput();
     EXPECT_FALSE(listing.contains("is incorrect")) << listing.toStdString();
-    const QList<QByteArray> lines = optionLines(readAll(dir + "fort.3"));
-    ASSERT_EQ(lines.size(), 3) << listing.toStdString();
+    const std::map<int, int> vector = listedOptions(listing);
+    ASSERT_FALSE(vector.empty()) << listing.toStdString();
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const QString& name = expected[i].first;
-      EXPECT_EQ(vectorValue(lines, position.at(name)), expected[i].second)
+      const auto found = vector.find(position.at(name));
+      EXPECT_EQ(found == vector.end() ? 0 : found->second, expected[i].second)
           << name.toStdString() << " = \"" << b.options[i].second.toStdString() << "\"";
       ++checked;
     }

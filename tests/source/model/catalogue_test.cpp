@@ -185,9 +185,13 @@ TEST_F(ShippedCatalogue, MenuValuesAreCheckedAgainstTheProgramsTable) {
       {"IMPULS", "-6", "\"-6\" is none of its choices; the programs take -5 or more"},
       {"IMPULS", "-1", ""},
       {"IMPULS", "7", ""},  // taken as 2 by the solver
-      {"EXTRA", "9", ""},
-      {"EXTRA", "5", "\"5\" is none of its choices; the programs take -1 to 2 or 9"},
-      {"REFI", "1.5", "\"1.5\" is none of its choices; the programs take 0 to 999"},
+      {"EXTRA", "9", "\"9\" is none of its choices; the programs take 0 to 2"},
+      {"EXTRA", "5", "\"5\" is none of its choices; the programs take 0 to 2"},
+      {"REFI", "1.5", "\"1.5\" is none of its choices; the programs take 0 to 1"},
+      {"SOURCE", "99", "\"99\" is none of its choices; the programs take 0 to 6 or 9"},
+      {"ANALYSE", "-1", "\"-1\" is none of its choices; the programs take 0 to 5"},
+      {"ANALYSE", "5", ""},  // no choice of the menu, a value the solver takes
+      {"T_OUT", "5", "\"5\" is none of its choices; the programs take 0 to 4"},
       {"GE", "0", ""},  // the default, the number of the choice "0.0E00"
       {"GE", "2.", ""},
       {"GE", "3", ""},      // no word of the table: the programs take values a menu does not list
@@ -199,19 +203,24 @@ TEST_F(ShippedCatalogue, MenuValuesAreCheckedAgainstTheProgramsTable) {
     ASSERT_NE(opt, nullptr) << c.option;
     EXPECT_EQ(opt->valueProblem(c.value), c.problem) << c.option << " " << c.value;
   }
-  // Every word of the table is set by a menu of the catalogue, and each of its choices is one the
-  // table allows.
-  for (const pub::OptionValues& v : pub::option_values()) {
-    const OOption* menu = nullptr;
-    for (const OGroup& g : o.groups)
-      for (const OOption& opt : g.options)
-        if (optionWord(opt.name) == v.word) menu = &opt;
-    ASSERT_NE(menu, nullptr) << "word " << v.word;
-    EXPECT_EQ(menu->type, 1) << menu->name.toStdString();
-    for (const OValue& choice : menu->values)
-      EXPECT_TRUE(pub::option_allowed(v.word, choice.value.toInt())) << menu->name.toStdString() << " "
-                                                                       << choice.value.toStdString();
-  }
+  // Every option of the catalogue that names a word of the option vector is a menu, and each of
+  // its choices, as written into the keyword file, is a value the table allows for that word.
+  int words = 0;
+  for (const OGroup& g : o.groups)
+    for (const OOption& opt : g.options) {
+      const int word = optionWord(opt);
+      if (word == 0) continue;
+      ++words;
+      for (const OValue& choice : opt.values) {
+        const std::optional<QString> written = optionVectorValue(opt.name, choice.value);
+        const int value = !written ? 0 : written->isEmpty() ? 1 : written->toInt();
+        EXPECT_TRUE(pub::option_allowed(word, value)) << opt.name.toStdString() << " " << choice.value.toStdString();
+      }
+    }
+  EXPECT_EQ(words, 34) << "the options of the catalogue that set a word";
+  EXPECT_EQ(optionWord(*o.getOption("TPRO")), 0) << "no keyword of the preprocessor";
+  EXPECT_EQ(optionWord(*o.getOption("STOM")), pub::option::kMechAn);
+  EXPECT_EQ(optionWord(*o.getOption("TE")), 0) << "a condition";
 }
 
 // Texts a user reads, spelt right; the options' names and values stay as the programs know them.

@@ -3,6 +3,7 @@
 // the preprocessor reads them, and the history of edits for undo and redo.
 #include <gtest/gtest.h>
 
+#include "keyword_lines.hpp"
 #include "model/keywordtext.h"
 #include "schemesupport.h"
 
@@ -109,6 +110,38 @@ TEST_F(Readback, ValuesOutsideTheirFieldsRefuseTheRun) {
   EXPECT_DOUBLE_EQ(d, 0.020) << "as the preprocessor reads it";
   emit project->optionsChanged();
   EXPECT_TRUE(project->invalidValues().isEmpty()) << "the next generation writes it in its columns";
+}
+
+// The front end reads a keyword line as the preprocessor does (the same lines as its own tests):
+// what the preprocessor refuses, the front end refuses too, and a sound line stays sound.
+TEST(KeywordLines, ReadAsThePreprocessorReadsThem) {
+  for (const testsupport::KeywordLineCase& c : testsupport::keyword_line_cases()) {
+    if (c.kind == pub::KeywordLine::kSurface) continue;  // not read back: the block is marked as edited
+    SCOPED_TRACE(c.what);
+    const keywordtext::Kind kind = c.kind == pub::KeywordLine::kOptions    ? keywordtext::Kind::Options
+                                   : c.kind == pub::KeywordLine::kBoundary ? keywordtext::Kind::Boundary
+                                                                           : keywordtext::Kind::Conditions;
+    const QVector<keywordtext::Entry> entries = keywordtext::entriesOf({QString::fromStdString(c.line)}, kind);
+    ASSERT_FALSE(entries.isEmpty());
+    QStringList problems;
+    for (const keywordtext::Entry& e : entries)
+      if (const QString p = keywordtext::entryProblem(e, kind); !p.isEmpty()) problems << p;
+    EXPECT_EQ(!problems.isEmpty(), c.first > 0) << problems.join("; ").toStdString();
+    // A tab or a name that holds a number is named with its columns.
+    if (c.fault == std::string(pub::kTabFault) || c.fault == std::string(pub::kNameFault))
+      EXPECT_TRUE(problems.join(" ").contains(QString::number(c.first))) << problems.join("; ").toStdString();
+  }
+}
+
+// A sign in the name's columns of a hand-edited option is no value of the tree: the block is
+// marked, and the run is refused with the columns, as the preprocessor would refuse it.
+TEST_F(Readback, NumbersInANamesColumnsRefuseTheRun) {
+  handEdit("PCON    1/         /", "PCON    1/Fix  -1  /");
+  EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS"}));
+  EXPECT_EQ(value("PCON"), "1") << "nothing of the block is read";
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"Fix  - = \"1\" (OPTIONS: a digit, sign or point in the name's columns 26 to 26 that is no "
+                         "part of the name)"}));
 }
 
 // A menu value the programs refuse, in the tree (an old project file), typed into the "OPTIONS"

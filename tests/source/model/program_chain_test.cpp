@@ -308,6 +308,27 @@ TEST_F(Chain, AChosenProfileReachesTheSolverOnce) {
   EXPECT_FALSE(QFile::exists("fort.3"));
 }
 
+// A start profile that cannot be appended to the run file (a full device) refuses the run with the
+// reason: the solver would otherwise start anew from T0 and look like a normal run.
+TEST_F(Chain, AProfileThatCannotBeAppendedRefusesTheRun) {
+  modes("inp", "solve");
+  SignalLog sig(project);
+  run(sig);
+  ASSERT_EQ(project->addProfile("second output", 1), 0);
+  ASSERT_TRUE(project->selectProfile(0));
+  modes("inp-full", "solve");
+  QFile::remove("solver-saw.fort3");
+  MessageCapture quiet;
+  run(sig);
+  EXPECT_FALSE(project->wasSimulationSuccessful());
+  EXPECT_FALSE(QFile::exists("solver-saw.fort3")) << "the solver did not start";
+  EXPECT_TRUE(project->refusal.contains("the chosen start profile could not be appended to the run file"))
+      << project->refusal.toStdString();
+  EXPECT_TRUE(project->refusal.contains("No space left on device")) << project->refusal.toStdString();
+  EXPECT_EQ(project->executors.at(1).output, project->refusal + "\n");
+  EXPECT_GE(sig.count("simulationFailure"), 1);
+}
+
 TEST_F(Chain, ClearingARunningProjectLeavesNothingOfTheRunBehind) {
   modes("silent", "wait");
   SignalLog sig(project);

@@ -217,6 +217,10 @@ int main(int, char** argv) {
       return 0;
     }
     std::ofstream("fort.3", std::ios::binary) << ">INPUT DATA FROM PROGRAM TAVINP\n OPTIONS :\n<   \n";
+  } else if (mode == "inp-full") {
+    // A preprocessor whose run file lies on a full device: every write to it fails.
+    std::remove("fort.3");
+    if (symlink("/dev/full", "fort.3") != 0) say(" ABNORMAL END\n");
   } else if (mode == "runfile") {
     // A preprocessor's run file with its times record: the end time 1.0E-02 s.
     std::ofstream("fort.3", std::ios::binary)

@@ -250,7 +250,13 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
                   ::testing::ExitedWithCode(recio::kExitRefused), "");
     }
     recio::close(units::kListing);
-    EXPECT_EQ(testsupport::slurp("listing.txt"), " NOT YET ALLOWED\n");
+    const std::string listing = testsupport::slurp("listing.txt");
+    EXPECT_EQ(listing.substr(0, 17), " NOT YET ALLOWED\n");
+    EXPECT_NE(listing.find("A PIPE FLOW (Impulse -4) NEEDS A CLOSED END (PConst. 0, NO Infinte) AND InnerBou 0; GIVEN "
+                           "Impulse = -4, PConst. = 1, InnerBou = 1"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
   }
 }
 
@@ -403,7 +409,8 @@ TEST_F(Boundary, MethaneInflowWithoutMethaneIsRefused) {
     std::string text;
   };
   const Case cases[] = {
-      {-2, 1, 4, " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4"},
+      {-2, 1, 4,
+       " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4 (OPTION w_inner OR w_outer 4)"},
   };
   pub::bnsymb(1) = "O2";
   pub::bnsymb(2) = "H2";

@@ -189,7 +189,7 @@ TEST_F(SetupDeath, ModesOutsideTheirRangeStop) {
         recio::open(units::kListing, "listing.txt");
         setlim(3, info, 1, 1, 2, 3, 6, iopt.data(), 0, 0, atol.data(), 0, 0, 0, h, hmax);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(recio::kExitFault), "");
   EXPECT_EQ(testsupport::slurp("listing.txt"), "  wrong option for setlim\n");
 }
 

@@ -308,7 +308,10 @@ TEST_F(Droplet, OtherEnergyFormsAreRefused) {
         rows(0);
       },
       ::testing::ExitedWithCode(recio::kExitRefused), "");
-  EXPECT_EQ(testsupport::slurp("listing.txt"), "  CALCULATION OF DROPLET ONLY WITH ENTHALPIES \n");
+  const std::string listing = testsupport::slurp("listing.txt");
+  EXPECT_EQ(listing.substr(0, 47), "  CALCULATION OF DROPLET ONLY WITH ENTHALPIES \n");
+  EXPECT_NE(listing.find("A DROPLET (Impulse -5) NEEDS Energy 0; GIVEN Impulse = -5, Energy = 1"), std::string::npos)
+      << listing;
 }
 
 // One liquid species: the surface state for the gas side and the surface rows.

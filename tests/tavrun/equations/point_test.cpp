@@ -332,7 +332,7 @@ TEST_F(PointProperties, UnknownVariableKindsStop) {
     vardef(3) = c.energy_kind;
     Point pt = flame(1.0e5, 1000.0);
     recio::open(6, "listing.txt");
-    EXPECT_EXIT(pt.primitives(c.inftm), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(pt.primitives(c.inftm), ::testing::ExitedWithCode(recio::kExitFault), "");
     recio::close(6);
     EXPECT_NE(testsupport::slurp("listing.txt").find(c.text), std::string::npos) << c.text;
   }
@@ -431,7 +431,7 @@ TEST_F(PointProperties, WorkSpaceTooSmallStops) {
   Point pt = flame(1.0e5, 1600.0);
   pt.lenw = kNs * kNs - 1;
   recio::open(6, "listing.txt");
-  EXPECT_EXIT(pt.run(1), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(pt.run(1), ::testing::ExitedWithCode(recio::kExitFault), "");
   recio::close(6);
   EXPECT_EQ(testsupport::slurp("listing.txt"), "  WORK ARRAY IN TQRCOE TOO SMALL \n");
   pt.lenw = kNs * kNs;

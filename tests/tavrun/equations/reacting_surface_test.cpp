@@ -445,17 +445,19 @@ TEST_F(ReactingSurface, StartRefusesWhatTheSurfaceCannotEvaluate) {
   };
   const std::vector<Case> cases = {
       {"wall balance at radius 0", 0, 4, 3, 1, 1, 5, 0, 0.0, 0.01, {"H2", "O2", "N2"},
-       " THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00"},
+       " THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 (OPTION T_inner 4)"},
       {"wall balance outside", 0, 1, 1, 5, 3, 0, 5, -0.01, 0.0, {"H2", "O2", "N2"},
-       " THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; OUTER RADIUS = 0.0000E+00"},
+       " THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; OUTER RADIUS = 0.0000E+00 (OPTION T_outer 5)"},
       {"inner surface species without values", 0, 1, 3, 1, 1, 0, 0, 0.0, 0.01, {"H2", "O2", "N2"},
-       " SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE"},
+       " SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE (OPTION w_inner "
+       "3)"},
       {"outer surface species without values", 0, 1, 1, 1, 3, 5, 0, 0.0, 0.01, {"H2", "O2", "N2"},
-       " SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE"},
+       " SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE (OPTION w_outer "
+       "3)"},
       {"methane inflow without methane", -2, 1, 1, 1, 4, 0, 0, 0.0, 0.01, {"H2", "O2", "N2"},
-       " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4"},
+       " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4 (OPTION w_inner OR w_outer 4)"},
       {"methane inflow without air", -2, 1, 4, 1, 1, 0, 0, 0.0, 0.01, {"CH4", "AR"},
-       " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: O2 N2"},
+       " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: O2 N2 (OPTION w_inner OR w_outer 4)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

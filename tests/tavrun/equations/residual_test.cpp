@@ -715,18 +715,26 @@ TEST_F(Residual, ContradictoryOptionsStop) {
     double through;
     bool tfix;
     std::string text;
+    std::string named;  // the line that names the options or the value
   };
   const std::string intene =
       " internal energy formulation works only for full navier-stokes equation in temperature formulation\n"
       " reason: term p*div(v) needed \n";
   const Case cases[] = {
-      {"internal energy without shock", -1, 1, 0, 0.0, false, intene},
-      {"internal energy in enthalpy form", 1, 3, 0, 0.0, false, intene},
-      {"negative through-flow", 0, 0, 0, -0.1, false, "  NOT YET AVAILABLE IFLOW \n"},
-      {"through-flow in a shock tube", 1, 0, 0, 0.1, false, "  NOT YET ALLOWED \n"},
-      {"through-flow into a closed domain", 0, 0, 1, 0.1, false, "  NOT YET ALLOWED \n"},
+      {"internal energy without shock", -1, 1, 0, 0.0, false, intene,
+       "INTERNAL ENERGY (Energy 1) NEEDS Impulse 1 OR 2; GIVEN Energy = 1, Impulse = -1"},
+      {"internal energy in enthalpy form", 1, 3, 0, 0.0, false, intene,
+       "INTERNAL ENERGY (Energy 1) NEEDS Impulse 1 OR 2; GIVEN Energy = 3, Impulse = 1"},
+      {"negative through-flow", 0, 0, 0, -0.1, false, "  NOT YET AVAILABLE IFLOW \n",
+       " THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v = -0.1"},
+      {"through-flow in a shock tube", 1, 0, 0, 0.1, false, "  NOT YET ALLOWED \n",
+       "AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW; GIVEN "
+       "Impulse = 1, PConst. = 1"},
+      {"through-flow into a closed domain", 0, 0, 1, 0.1, false, "  NOT YET ALLOWED \n",
+       "NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW; GIVEN Impulse = 0, PConst. = 0"},
       {"fixed temperature fixes the coordinates", 0, 0, 0, 0.0, true,
-       "  coordinate system cannot be fixed by given  temperature value for const. temperature\n"},
+       "  coordinate system cannot be fixed by given  temperature value for const. temperature\n",
+       "THE TEMPERATURE (Fix -1) CANNOT FIX THE COORDINATES OF A UNIFORM TEMPERATURE (T_uni 1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -745,7 +753,11 @@ TEST_F(Residual, ContradictoryOptionsStop) {
     recio::open(units::kListing, "listing.txt");
     EXPECT_EXIT(residual(), ::testing::ExitedWithCode(recio::kExitRefused), "");
     recio::close(units::kListing);
-    EXPECT_EQ(testsupport::slurp("listing.txt"), c.text);
+    // The solver's message, the options (or the value) named, the banner.
+    const std::string listing = testsupport::slurp("listing.txt");
+    EXPECT_EQ(listing.substr(0, c.text.size()), c.text);
+    EXPECT_NE(listing.find(c.named), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos) << listing;
   }
 }
 

@@ -139,11 +139,14 @@ TEST_F(Source, UnavailableShapesStop) {
   int shape = 9;
   EXPECT_EXIT(place(shape, 1, 1.0, 2e-3, 1.0), ::testing::ExitedWithCode(recio::kExitRefused), "");
   EXPECT_EQ(testsupport::slurp("listing.txt"),
-            "    TWO IGNITIONS FOR CYLINDER OR SPHERE NOT AVAILABLE \n" + recio::fmt(banner) + "\n");
+            "    TWO IGNITIONS FOR CYLINDER OR SPHERE NOT AVAILABLE \n"
+            "    OPTION Source = 9 NEEDS A SLAB (GE 0), GIVEN GE = 1\n" +
+                recio::fmt(banner) + "\n");
   shape = 7;
   EXPECT_EXIT(place(shape, 0, 1.0, 2e-3, 1.0), ::testing::ExitedWithCode(recio::kExitRefused), "");
   EXPECT_EQ(testsupport::slurp("listing.txt"),
-            "0      THIS KIND OF ARTIFICIAL SOURCE IS NOT YET AVAILABLE\n" + recio::fmt(banner) + "\n");
+            "0      THIS KIND OF ARTIFICIAL SOURCE IS NOT YET AVAILABLE\n      OPTION Source =   7\n" +
+                recio::fmt(banner) + "\n");
 }
 
 }  // namespace

@@ -657,7 +657,7 @@ TEST_F(Manifold, ReducedPointsNeedTheEnthalpyForm) {
                    c.data(), cp, cpi.data(), h, hi.data(), rate.data(), nproj, proj.data(), 1, dxdy.data(),
                    dtdy.data(), wv.data(), nullptr, nullptr, istat);
   };
-  EXPECT_EXIT(call(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(call(), ::testing::ExitedWithCode(recio::kExitFault), "");
   EXPECT_NE(testsupport::slurp("listing.txt").find(" INFVAR(NT) not valid:  0"), std::string::npos);
   // In the enthalpy form, coordinates beyond the table are a status, not a stop.
   tavrun::vardef(tavrun::locs(tavrun::Locs::kT)) = 1;

@@ -402,13 +402,15 @@ TEST_F(Structured, MixingCoefficients) {
   EXPECT_EQ(red[1], 1.0);
 }
 
-// Messages of the family: each ends the run (exit status 0) after its lines on the listing.
+// Messages of the family: each ends the run after its lines on the listing, a table file that
+// cannot be read with status 3, a work space too short with status 8.
 TEST_F(Structured, Messages) {
   GTEST_FLAG_SET(death_test_style, "fast");
   struct Case {
     const char* what;
     std::function<void()> run;
     std::vector<std::string> expect;  // lines the listing must contain
+    int status;                       // a file the table cannot be read from is refused
   };
   const auto table_file = [](const std::function<void(Work&)>& spoil) {
     Work w = refined_table();
@@ -429,30 +431,30 @@ TEST_F(Structured, Messages) {
                      testsupport::spit("bad.dat", "nothing here\n");
                      read_back();
                    },
-                   {" Error or end of file during input in RILDM"}});
+                   {" Error or end of file during input in RILDM"}, recio::kExitRefused});
   cases.push_back({"dimension above 10",
                    [&] {
                      testsupport::spit("bad.dat", ">PAR\n      11       0       0       1\n");
                      read_back();
                    },
-                   {" Dimension of the table (11) exceeds maximum (10", " increase MNDIM in RILDM"}});
+                   {" Dimension of the table (11) exceeds maximum (10", " increase MNDIM in RILDM"}, recio::kExitRefused});
   cases.push_back({"end of file inside >PAR",
                    [&] {
                      testsupport::spit("bad.dat", ">PAR\n       2       4       4       2\n      8\n");
                      read_back();
                    },
-                   {" Error or end of file during input in IOGR0"}});
+                   {" Error or end of file during input in IOGR0"}, recio::kExitRefused});
   cases.push_back({"corner vertex beyond the table", [&] {
                      table_file([](Work& w) { w.view().corner(2, 3) = 99; });
                      read_back();
                    },
                    {"  Cells or vertices of the table do not fit together",
-                    " Error or end of file during input in IOGR1"}});
+                    " Error or end of file during input in IOGR1"}, recio::kExitRefused});
   cases.push_back({"child cells beyond the table", [&] {
                      table_file([](Work& w) { w.view().child(2) = 6; });
                      read_back();
                    },
-                   {" Error or end of file during input in IOGR1"}});
+                   {" Error or end of file during input in IOGR1"}, recio::kExitRefused});
   cases.push_back({"no >TAB block", [&] {
                      Work w = refined_table();
                      recio::open(kUnit, "bad.dat");
@@ -460,30 +462,30 @@ TEST_F(Structured, Messages) {
                      recio::close(kUnit);
                      read_back();
                    },
-                   {" Error or end of file during input in IOGR1"}});
+                   {" Error or end of file during input in IOGR1"}, recio::kExitRefused});
   cases.push_back({"integer workspace too short", [&] {
                      Work w = refined_table();
                      setgri(1, 250, w.iw.data(), kLrw, w.rw.data());
                    },
-                   {"  SCHWACHKOPF lig 254 250"}});
+                   {"  SCHWACHKOPF lig 254 250"}, recio::kExitFault});
   cases.push_back({"real workspace too short", [&] {
                      Work w = refined_table();
                      setgri(1, kLiw, w.iw.data(), 100, w.rw.data());
                    },
-                   {"  R  SCHWACHKOPF lrg 106 100"}});
+                   {"  R  SCHWACHKOPF lrg 106 100"}, recio::kExitFault});
   cases.push_back({"levels out of order", [&] {
                      Work w = refined_table();
                      w.view().ref(2) = 0;
                      setgri(1, kLiw, w.iw.data(), kLrw, w.rw.data());
                    },
-                   {"  SCHWACHKOPF axis 2 1 0 -1.0 3.0"}});
+                   {"  SCHWACHKOPF axis 2 1 0 -1.0 3.0"}, recio::kExitFault});
   cases.push_back({"interpolation work too short", [&] {
                      Work w = refined_table();
                      double x[2] = {}, val[2], grad[4], wk[5];
                      int istat = 0;
                      intpol(w.iw.data(), w.rw.data(), x, val, grad, 5, wk, istat);
                    },
-                   {"  Error in Intpol, real work array too small "}});
+                   {"  Error in Intpol, real work array too small "}, recio::kExitFault});
   cases.push_back({"more reals than room", [&] {
                      testsupport::spit("red.dat", ">RED\n       0 P\n       0 P\n       3 P\n 1. 2. 3.\n");
                      std::string names[1];
@@ -492,7 +494,7 @@ TEST_F(Structured, Messages) {
                      recio::open(kUnit, "red.dat");
                      iored(0, kUnit, units::kListing, nn, names, 1, ni, ints, 1, nr, reals, 2);
                    },
-                   {"  dimension parameter mldum too small, needed: 3", "  stop in subroutine iored"}});
+                   {"  dimension parameter mldum too small, needed: 3", "  stop in subroutine iored"}, recio::kExitFault});
   cases.push_back({"no >RED block", [&] {
                      testsupport::spit("red.dat", ">TAB\n");
                      std::string names[1];
@@ -501,19 +503,19 @@ TEST_F(Structured, Messages) {
                      recio::open(kUnit, "red.dat");
                      iored(0, kUnit, units::kListing, nn, names, 1, ni, ints, 1, nr, reals, 2);
                    },
-                   {" Error or end of file during input in IORED"}});
+                   {" Error or end of file during input in IORED"}, recio::kExitRefused});
   cases.push_back({"reduced vector longer than 10", [&] {
                      tavrun::bchis.ncoef = 8;
                      tavrun::bchis.ifh = tavrun::bchis.ifp = 1;
                      double psi[12] = {}, red[12] = {};
                      cvupd(1, 12, psi, 1, red);
                    },
-                   {"  ERROR IN CVUPD "}});
+                   {"  ERROR IN CVUPD "}, recio::kExitFault});
   int k = 0;
   for (const Case& c : cases) {
     const std::string listing = "listing" + std::to_string(++k) + ".txt";
     recio::open(units::kListing, listing);
-    EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(0), "") << c.what;
+    EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(c.status), "") << c.what;
     recio::close(units::kListing);
     const auto l = lines(listing);
     for (const std::string& e : c.expect)

@@ -128,7 +128,7 @@ TEST_F(GasLayoutUnknownCase, StopsWithTheLayoutMessage) {
           recio::open(6, "listing.txt");
           gas(flow, 4);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(recio::kExitFault), "");
     const std::string listing = testsupport::slurp("listing.txt");
     EXPECT_EQ(listing, "  Fatal Error in SETLOC, Unknown Case\n");
   }

@@ -409,7 +409,7 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
     EXPECT_EXIT(
         {
           read_stored(c.npdep);
-          recio::stop();
+          recio::stop(recio::kExitNormal);
         },
         ::testing::ExitedWithCode(3), "");
     const std::string listing = testsupport::slurp("listing.txt");
@@ -446,13 +446,13 @@ TEST_F(Profiles, MessagesOnlyWithTheEchoFlag) {
   EXPECT_EXIT(
       {
         posit(1, 3, found);
-        recio::stop();
+        recio::stop(recio::kExitNormal);
       },
       ::testing::ExitedWithCode(0), "END OF FILE ENCOUNTERED DURING SEARCH FOR \">DAT\", POSITION : END OF FILE");
   EXPECT_EXIT(
       {
         posit(-1, 3, found);
-        recio::stop();
+        recio::stop(recio::kExitNormal);
       },
       ::testing::ExitedWithCode(0), "STRING \">DAT\" NOT FOUND, POSITIONED TO THE END");
 }

@@ -170,9 +170,9 @@ TEST_F(RefusedRecords, Table) {
       {"left temperature 0", edited([](Lines& l) { state(l, 0, 0, "0.0000E+00"); }), " T ,P ,X  (LEFT)",
        "Temperature T = 0.0000E+00 not above 0"},
       {"left temperature 1E-10 K", edited([](Lines& l) { state(l, 0, 0, "1.0000E-10"); }), " T ,P ,X  (LEFT)",
-       "Temperature T = 1.0000E-10 outside 1.4000E+02 .. 7.0000E+03 K, the range of the thermodynamic data"},
+       "Temperature T = 1.0000E-10 outside 2.6600E+02 .. 3.5000E+03 K, the range of the thermodynamic data"},
       {"right temperature 1E+6 K", edited([](Lines& l) { state(l, 1, 0, "1.0000E+06"); }), " T ,P ,X  (RIGHT)",
-       "Temperature T = 1.0000E+06 outside 1.4000E+02 .. 7.0000E+03 K, the range of the thermodynamic data"},
+       "Temperature T = 1.0000E+06 outside 2.6600E+02 .. 3.5000E+03 K, the range of the thermodynamic data"},
       {"left pressure 1E+9 Pa", edited([](Lines& l) { state(l, 0, 2, "1.0000E+09"); }), " T ,P ,X  (LEFT)",
        "Pressure P = 1.0000E+09 above 1.0000E+08 Pa"},
       {"wall temperature 1E+6 K",
@@ -181,7 +181,7 @@ TEST_F(RefusedRecords, Table) {
          put(l[runtest::find(l, "TW      :")], 9, 11, "1.0000E+06");
          return l;
        }(),
-       "TW", "Wall temperature = 1.0000E+06 outside 1.4000E+02 .. 7.0000E+03 K, the range of the thermodynamic data"},
+       "TW", "Wall temperature = 1.0000E+06 outside 2.6600E+02 .. 3.5000E+03 K, the range of the thermodynamic data"},
       {"negative mole fraction", edited([](Lines& l) { state(l, 0, 4, "-1.0000E-02"); }), " T ,P ,X  (LEFT)",
        "Mole fraction of species 2 =-1.0000E-02 below 0"},
       {"NaN in an element composition", edited([&](Lines& l) { put(l[runtest::find(l, " XE  ")], 33, 20, nan); }),
