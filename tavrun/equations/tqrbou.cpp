@@ -42,6 +42,18 @@ bool eigenvalue_follows_outer_velocity(std::span<const int> info) {
   return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kVOuter) == 1 && word(Binfo::kFix) == 0;
 }
 
+bool boundary_cell_species(std::span<const int> info, int side) {
+  auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
+  const int item = word(side == 0 ? Binfo::kTInner : Binfo::kTOuter);
+  const int ispe = word(side == 0 ? Binfo::kWInner : Binfo::kWOuter);
+  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kReduced) <= 0 && ispe == 0 && item != 0;
+}
+
+bool boundary_cell_energy(std::span<const int> info, int side) {
+  const int item = info[static_cast<std::size_t>((side == 0 ? Binfo::kTInner : Binfo::kTOuter) - 1)];
+  return boundary_cell_species(info, side) && item == 1;
+}
+
 void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, double pb, double p1, double ub, double u1,
             double rhob, double rho1, double rb, double /*r1*/, double sb, double s1, double mb, double m1, double vxb,
             double vx1, double vyb, double vy1, double vzb, double /*vz1*/, double /*ctotb*/, double xmb,
