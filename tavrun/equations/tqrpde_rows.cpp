@@ -402,13 +402,14 @@ void InteriorRows::energy_row() {
   if (sw_.coflow && sw_.fitted && !sw_.redu) {
     double dh = -pb_.rho * (mb_ * weighted_at_point(pw_.fitw[nsw_], pa_.htot, pb_.htot, pc_.htot) - vgradh) +
                 (mb_ * weighted_at_point(pw_.fitw[nsw_], pa_.p, pb_.p, pc_.p) - vgradp);
-    for (int k = 0; k < nspec_; ++k) dh -= pb_.rho * pb_.hi[static_cast<std::size_t>(k)] * ck_point_[static_cast<std::size_t>(k)];
+    for (std::size_t k = 0; k < nsw_; ++k) dh -= pb_.rho * pb_.hi[k] * ck_point_[k];
     dtdt_point_ = dh * comph;
   }
   F(kt_) = sw_.convar ? resene * factor : dtdt_;
   if (sw_.iflow && sw_.fixedp && ifixvar_ == kt_ && l_ == jfix_) {
     resft_ = F(kt_);
     dtdt_ = 0.0;
+    dtdt_point_ = 0.0;
   }
   if (sw_.pipe) F(kt_) /= pb_.u;
   if (sw_.tfix) {

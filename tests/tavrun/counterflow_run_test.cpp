@@ -317,7 +317,8 @@ std::string example_inp(int ng, const std::string& te, bool fitted) {
 // The cells of a result table that are not finite numbers.
 std::size_t non_finite(const testsupport::ResultTable& t) {
   std::size_t n = 0;
-  for (const auto& row : t.rows) n += static_cast<std::size_t>(std::count_if(row.begin(), row.end(), [](double x) { return !std::isfinite(x); }));
+  for (const auto& row : t.rows)
+    for (double x : row) n += std::isfinite(x) ? 0 : 1;
   return n;
 }
 

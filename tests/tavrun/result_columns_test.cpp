@@ -39,9 +39,9 @@ TEST_F(ResultColumns, EveryCellOfEveryExampleIsFinite) {
     const char* example;
     const char* te;  // negative: the integrator stops at the output times, as the example's own
   };
-  const std::vector<Case> cases = {{"h2-air-flame", "2.0E-5"},      {"ch4-air-flame", "2.0E-5"},
-                                   {"h2-air-ignition", "-1.0E-4"},  {"methanol-droplet", "-1.0E-4"},
-                                   {"h2-pt-wall", "1.0E-5"},        {"h2-counterflow", "2.0E-4"}};
+  const std::vector<Case> cases = {{"h2-air-flame", "1.0E-6"},     {"ch4-air-flame", "1.0E-6"},
+                                   {"h2-air-ignition", "-1.0E-5"}, {"methanol-droplet", "-1.0E-5"},
+                                   {"h2-pt-wall", "1.0E-6"},       {"h2-counterflow", "1.0E-5"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.example);
     const fs::path sub = dir() / c.example;
@@ -58,7 +58,8 @@ TEST_F(ResultColumns, EveryCellOfEveryExampleIsFinite) {
     // Droplet rows hold fewer cells, in an order of their own: named by position.
     for (const auto& row : t.rows) {
       ASSERT_LE(row.size(), t.names.size());
-      for (std::size_t k = 0; k < row.size(); ++k) ASSERT_TRUE(std::isfinite(row[k])) << "cell " << k + 1 << " " << t.names[k];
+      for (std::size_t k = 0; k < row.size(); ++k)
+        ASSERT_TRUE(std::isfinite(row[k])) << "cell " << k + 1 << " " << t.names[k];
     }
     fs::current_path(dir());
   }
