@@ -46,7 +46,11 @@ bool boundary_cell_species(std::span<const int> info, int side) {
   auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
   const int item = word(side == 0 ? Binfo::kTInner : Binfo::kTOuter);
   const int ispe = word(side == 0 ? Binfo::kWInner : Binfo::kWOuter);
-  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kReduced) <= 0 && ispe == 0 && item != 0;
+  // A side is a nozzle unless it is a symmetry plane or a closed end at the inner side, or an outer
+  // velocity of 0 is given: a wall keeps its temperature.
+  const bool wall = side == 0 ? word(Binfo::kInnerBound) == 0 : word(Binfo::kVOuter) == 1 && boco(Boco::kVo) == 0.0;
+  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kReduced) <= 0 && !wall && ispe == 0 &&
+         item != 0;
 }
 
 bool boundary_cell_energy(std::span<const int> info, int side) {
