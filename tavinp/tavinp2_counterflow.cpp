@@ -14,7 +14,7 @@ constexpr const char* kVelocityForm = "v_inner 1 with v_outer 1 (J found from th
 
 }  // namespace
 
-CounterflowRefusal counterflow_refusal(const int* iopt, double tleft, double tright) {
+CounterflowRefusal counterflow_refusal(const int* iopt, double tleft, double tright, double vleft) {
   const pub::OptionWords o(iopt);
   namespace option = pub::option;
   const int vi = o(option::kVInner), vo = o(option::kVOuter), gi = o(option::kGInner), ji = o(option::kJInner),
@@ -36,19 +36,17 @@ CounterflowRefusal counterflow_refusal(const int* iopt, double tleft, double tri
   if (!nozzle && vi == 2)
     return {"v_inner 2 at a symmetry plane (InnerBou 0)", "no flow enters at a symmetry plane",
             "InnerBou 1 for an oscillating inflow"};
+  // The start profile and the rate at which J follows the outer velocity take v as an inflow.
+  if (!nozzle && vo == 1 && vleft != 0.0)
+    return {"v of the left boundary with v_outer 1 at a symmetry plane (InnerBou 0)",
+            "no flow enters at a symmetry plane, while the start profile would take v as its inflow",
+            "InnerBou 0 with v_outer 1 and no v in the left boundary, or InnerBou 1 with v_inner 1 for a nozzle"};
   if (fix == 0 && vo != 1 && jo != 1 && jo != 2)
     return {word("J_outer", jo) + " without v_outer", "J has no condition", std::string(kJForm) + ", or " + kVelocityForm};
   if (fix != 0 && vo == 1)
     return {word("Fix", fix) + " with v_outer 1",
             "the flame position and the two velocities would each fix J (the continuity of the last face is dropped)",
             std::string(kVelocityForm) + " without Fix, or Fix without v_outer (J holds the flame in place)"};
-  // The fitted terms take one weight of a point for both its faces, which turns over with the
-  // point's velocity; J moving to the outer velocity moves the stagnation plane over points.
-  if (nozzle && vo == 1 && o(option::kConvect) == 1)
-    return {"Convec 1 with " + word("v_inner", vi) + " and v_outer 1",
-            "the fitted convection terms lose the velocity of a point that the stagnation plane crosses while J "
-            "moves to the outer velocity",
-            std::string(kVelocityForm) + " with Convec 0, or Convec 1 with " + kJForm};
   if (fix != 0 && jo == 2)
     return {word("Fix", fix) + " with J_outer 2", "J cannot oscillate and hold the flame in place at once",
             "J_outer 2 without Fix"};

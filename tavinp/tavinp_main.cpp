@@ -266,7 +266,7 @@ int run(Storage& s) {
 
   // Counterflow boundary combinations that the solver cannot integrate.
   if (option(pub::option::kImpulse) == pub::flow::kCounterflow) {
-    const CounterflowRefusal r = counterflow_refusal(s.iopt.data(), s.left.t, s.right.t);
+    const CounterflowRefusal r = counterflow_refusal(s.iopt.data(), s.left.t, s.right.t, s.left.v);
     if (!r.given.empty()) {
       recio::write(msgfil, "(1H0,5X,'ERROR - Counterflow boundary conditions ',A,' refused:',/,6X,A,/,6X,'Use ',A)",
                    r.given, r.why, r.instead);

@@ -70,8 +70,6 @@ constexpr double kStopTime = 1.0e-20;
 constexpr int kStepsPerOutput = 200;
 // Largest ratio of the first step on a new grid to the last step taken on the old one.
 constexpr double kRegridGrowth = 4.0;
-// Newton solves over which the consistent values are taken from the source's to none.
-constexpr int kSourceStages = 10;
 // A step shorter than this fraction of the time does not advance it; so many regrids in a row
 // after such steps end the run.
 constexpr double kStalledStep = 1.0e-9;
@@ -414,19 +412,8 @@ void consistent_again(double t) {
 }
 void consistent_again() { consistent_again(d.t); }
 
-// Consistent values at the end of the source. The velocities the source drives can change by
-// more than the inflow (the expansion of a uniform source reverses the flow at a nozzle), so that
-// one Newton solve from the values with the source to those without it fails: the source is
-// taken down in kSourceStages solves at its last instant, each starting from the one before.
-void consistent_after_source() {
-  const double qmax = laser(Laser::kQmax);
-  for (int k = kSourceStages - 1; k >= 1; --k) {
-    laser(Laser::kQmax) = qmax * k / kSourceStages;
-    consistent_again(laser(Laser::kTime));
-  }
-  laser(Laser::kQmax) = qmax;
-  consistent_again();
-}
+// Consistent values at the end of the source: the velocities it drives jump there.
+void consistent_after_source() { consistent_again(); }
 
 // Time just past the end of the artificial source, or a negative value without one. The source
 // drives the expansion that the algebraic velocities follow, so they jump where it ends: the

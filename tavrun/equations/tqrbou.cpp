@@ -52,6 +52,22 @@ bool eigenvalue_follows_outer_velocity(std::span<const int> info) {
   return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kVOuter) == 1 && word(Binfo::kFix) == 0;
 }
 
+bool boundary_cell_species(std::span<const int> info, int side) {
+  auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
+  const int item = word(side == 0 ? Binfo::kTInner : Binfo::kTOuter);
+  const int ispe = word(side == 0 ? Binfo::kWInner : Binfo::kWOuter);
+  // A side is a nozzle unless it is a symmetry plane or a closed end at the inner side, or an outer
+  // velocity of 0 is given: a wall keeps its temperature.
+  const bool wall = side == 0 ? word(Binfo::kInnerBound) == 0 : word(Binfo::kVOuter) == 1 && boco(Boco::kVo) == 0.0;
+  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kReduced) <= 0 && !wall && ispe == 0 &&
+         item != 0;
+}
+
+bool boundary_cell_energy(std::span<const int> info, int side) {
+  const int item = info[static_cast<std::size_t>((side == 0 ? Binfo::kTInner : Binfo::kTOuter) - 1)];
+  return boundary_cell_species(info, side) && item == 1;
+}
+
 void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, double pb, double p1, double ub, double u1,
             double rhob, double rho1, double rb, double /*r1*/, double sb, double s1, double mb, double m1, double vxb,
             double vx1, double vyb, double vy1, double vzb, double /*vz1*/, double /*ctotb*/, double xmb,

@@ -119,6 +119,11 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
     for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(at(k));
   }
   if (eigenvalue_follows_outer_velocity(info.info)) diag(gas_position(ngrid, locs(Locs::kRhoV), npdei));
+  for (int side = 0; side < 2; ++side) {
+    if (!boundary_cell_species(info.info, side)) continue;
+    for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(gas_position(side == 0 ? 1 : ngrid, k, npdei));
+    if (boundary_cell_energy(info.info, side)) diag(gas_position(side == 0 ? 1 : ngrid, kt, npdei));
+  }
   for (int i = 0; i < nso; ++i) diag(locs(Locs::kOuterSurf) + i);
 
   if (count != nzc) {
@@ -239,6 +244,17 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
   if (flow == -5) {
     const int m = (ipar[kIparNgridp - 1] - 1) * ipar[kIparNpdep - 1] + locsp(Locsp::kMdrop) - 1;
     delta[m] = yprime[m] - delta[m];
+  }
+  // The half cells next to the nozzles: their mass fractions are differential (delta holds -f at
+  // the last point, f at the first).
+  for (int side = 0; side < 2; ++side) {
+    if (!boundary_cell_species(info.info, side)) continue;
+    const int j = side == 0 ? 1 : ngrid;
+    auto differential = [&](int k) {
+      delta[pos(j, k)] = yprime[pos(j, k)] + (side == 0 ? -delta[pos(j, k)] : delta[pos(j, k)]);
+    };
+    for (int k = locs(Locs::kSpecies); k <= npdei; ++k) differential(k);
+    if (boundary_cell_energy(info.info, side)) differential(locs(Locs::kT));
   }
   const int nsi = ipar[kIparNsi - 1], nso = ipar[kIparNso - 1];
   for (int i = 0; i < nsi; ++i)

@@ -390,6 +390,9 @@ class ResidualCall {
   // Stefan mass flux of the side.
   double surface_rows(const Side& s, const PointData& b, const PointData& n, FaceData& fc, double h, const double* ys,
                       double* fs);
+  // The temperature (enthalpy) row of the half cell next to a counterflow nozzle (boundary point
+  // b, the face fc between it and its neighbour, spacing h): the enthalpy balance of the cell.
+  void cell_energy(const Side& s, const PointData& b, const PointData& n, const FaceData& fc, double h);
   // The boundary rows of fbou into the residual column of grid point k (yb the boundary point's
   // state, yn its neighbour's).
   void boundary_column(const Side& s, int k, const double* yb, const double* yn);
@@ -757,6 +760,27 @@ double ResidualCall::surface_rows(const Side& s, const PointData& b, const Point
   return stef;
 }
 
+void ResidualCall::cell_energy(const Side& s, const PointData& b, const PointData& n, const FaceData& fc, double h) {
+  if (!boundary_cell_energy(binfo.info, s.index)) return;
+  // The heat flux towards the nozzle enters the cell; gas that enters through the nozzle brings
+  // the enthalpy of its stream, gas that leaves through it enters the cell from the next point.
+  const double sbdir = s.index == 0 ? -1.0 : 1.0;
+  const double mass = 0.5 * b.rho * std::fabs(h);
+  const double flux = sbdir * b.cf * b.rho;
+  const double inflow = std::min(flux, 0.0), outflow = std::max(flux, 0.0);
+  const double dhdt = (sbdir * fc.q + inflow * (b.htot - s.h) + outflow * (n.htot - b.htot)) / mass;
+  double& ft = fbou_[locs(Locs::kT) - 1];
+  if (sw_.convar) {
+    ft = dhdt;
+    return;
+  }
+  // dT/dt = (dh/dt - sum h_k*dw_k/dt)/cp, with the rates of the cell's mass fractions.
+  double hw = 0.0;
+  const double* dw = fbou_ + (locs(Locs::kSpecies) - 1);
+  for (int k = 0; k < nspec_; ++k) hw += b.hi[static_cast<std::size_t>(k)] * dw[k];
+  ft = (dhdt - hw) / b.cp;
+}
+
 void ResidualCall::boundary_column(const Side& s, int k, const double* yb, const double* yn) {
   double* fk = fcol(k);
   if (sw_.redu) {
@@ -784,6 +808,7 @@ void ResidualCall::inner_boundary(int l) {
   }
   const Side inner = side(0);
   const double stef = surface_rows(inner, b, n, win_.face[0], h, ysi_, fsi_);
+  cell_energy(inner, b, n, win_.face[0], h);
   tqribo(npdd_, t_, fbou_, 0, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
          n.vx, b.vy, n.vy, b.vz, n.vz, stef, win_.face[0].q, b.htot, b.ctot, b.xmmm, h);
   boundary_column(inner, 1, win_.y[0], win_.y[1]);
@@ -827,6 +852,7 @@ void ResidualCall::outer_boundary(int l) {
          n.vx, b.vy, n.vy, b.vz, n.vz, b.ctot, b.xmmm, h);
   const Side outer = side(1);
   surface_rows(outer, b, n, win_.face[1], h, yso_, fso_);
+  cell_energy(outer, b, n, win_.face[1], h);
   boundary_column(outer, ngrid_, win_.y[2], win_.y[1]);
 }
 

@@ -45,6 +45,24 @@ void tqrobo(int npdd, double t, double* fbou, double tb, double t1, double pb, d
 bool eigenvalue_follows_outer_velocity(std::span<const int> info);
 inline constexpr int kOuterEigenvalueEntries = 1;
 
+// Counterflow nozzle (side 0 inner, 1 outer) whose point is a half cell with differential mass fractions.
+// The side is a nozzle (not InnerBou 0 at the inner side, not v_outer 1 with v = 0 at the outer
+// one: a wall keeps its temperature) with no species condition and a temperature condition: the
+// balance of the cell's fluxes (diffusion through its face, the gas entering through the nozzle
+// with its stream's composition or leaving it with the next point's) per unit of its mass gives
+// the rates of its mass fractions (one entry of B per species, set by tqrlef and counted by
+// setpar); the steady state is the balance itself. Held algebraic, the composition of an inflow
+// whose velocity is an unknown closes a loop of algebraic rows with the continuity rows of the
+// last two points (through the density change that diffusion across the last interval gives the
+// point next to it) whose gain does not shrink with the spacing: where the flow at the nozzle
+// turns from outflow to inflow no consistent values exist.
+bool boundary_cell_species(std::span<const int> info, int side);
+// Counterflow nozzle whose half cell has a differential temperature (enthalpy) as well: T_inner or T_outer 1.
+// The temperature of the gas that enters is given; the cell's enthalpy balance (one more entry of
+// B) replaces the fixed value, at which gas leaving through the nozzle would be cooled across the
+// last interval, a layer that no grid resolves.
+bool boundary_cell_energy(std::span<const int> info, int side);
+
 // Flow-variable rows of the inner boundary (the first grid point b, its neighbour 1) into
 // fbou(1..npde); stef is the Stefan mass flux of the inner surface. Pipe flow with an inner
 // boundary other than a symmetry stops with "NOT YET ALLOWED".

@@ -147,6 +147,10 @@ class InteriorRows {
     if (std::isnan(lam)) lam = pb_.cf > 0.0 ? INFINITY : -INFINITY;
     return fitwgt(lam, hm_, hp_);
   }
+  // The fitted term of the counterflow with the point's own velocity on both sides.
+  double weighted_at_point(double w, double fa, double fb, double fc) const {
+    return derwgt(pb_.cf, w, fa, fb, fc, hm_, hp_);
+  }
   double weighted(double w, double fa, double fb, double fc) const {
     if (!sw_.coflow) return derwgt(pb_.cf, w, fa, fb, fc, hm_, hp_);
     const double cfm = 0.5 * (pa_.cf + pb_.cf), cfp = 0.5 * (pb_.cf + pc_.cf);
@@ -198,6 +202,10 @@ class InteriorRows {
   double resft_ = 0.0;                                           // row of the fixing variable
   double dmqdt_ = 0.0;                                           // d(1/M)/dt times -M^2
   double dtdt_ = 0.0;                                            // dT/dt of the point
+  // Counterflow with fitted terms: the changes of dmqdt_ and dtdt_ when the convection of the
+  // point takes its own velocity instead of those of its faces.
+  double dmqdt_point_ = 0.0, dtdt_point_ = 0.0;
+  std::vector<double> ck_point_;
   double source_ = 0.0;                                          // artificial heat source
 };
 
@@ -310,6 +318,8 @@ void InteriorRows::species_rows() {
   std::vector<double>& dk = *ctx_.dk;
   std::vector<double>& ck = *ctx_.ck;
   std::vector<double>& wdot = *ctx_.wdot;
+  const bool point_form = sw_.coflow && sw_.fitted;
+  if (point_form) ck_point_.assign(nsw_, 0.0);
   for (int k = 0; k < nspec_; ++k) {
     const auto kk = static_cast<std::size_t>(k);
     ck[kk] = -mb_ * kept_convection(kk, pa_.w[kk], pb_.w[kk], pc_.w[kk]);
@@ -318,8 +328,13 @@ void InteriorRows::species_rows() {
     wdot[kk] = wd;
     F(ks_ + k) = wd;
     dmqdt_ += wd * pub::bxmol.rxmol[kk];
+    if (point_form) {
+      ck_point_[kk] = -mb_ * weighted_at_point(pw_.fitw[kk], pa_.w[kk], pb_.w[kk], pc_.w[kk]) - ck[kk];
+      dmqdt_point_ += ck_point_[kk] * pub::bxmol.rxmol[kk];
+    }
   }
   dmqdt_ *= -pb_.xmmm * pb_.xmmm;
+  dmqdt_point_ *= -pb_.xmmm * pb_.xmmm;
   if (fixing_row()) resft_ = F(ifixvar_);
 }
 
@@ -384,10 +399,17 @@ void InteriorRows::energy_row() {
   if (sw_.convar) factor = 1.0 / pb_.rho;
   // dT/dt of the point; in the enthalpy form (dh/dt - sum h_k*dw_k/dt)/cp.
   dtdt_ = (resene - endwdt) * (sw_.intene ? factor : comph);
+  if (sw_.coflow && sw_.fitted && !sw_.redu) {
+    double dh = -pb_.rho * (mb_ * weighted_at_point(pw_.fitw[nsw_], pa_.htot, pb_.htot, pc_.htot) - vgradh) +
+                (mb_ * weighted_at_point(pw_.fitw[nsw_], pa_.p, pb_.p, pc_.p) - vgradp);
+    for (std::size_t k = 0; k < nsw_; ++k) dh -= pb_.rho * pb_.hi[k] * ck_point_[k];
+    dtdt_point_ = dh * comph;
+  }
   F(kt_) = sw_.convar ? resene * factor : dtdt_;
   if (sw_.iflow && sw_.fixedp && ifixvar_ == kt_ && l_ == jfix_) {
     resft_ = F(kt_);
     dtdt_ = 0.0;
+    dtdt_point_ = 0.0;
   }
   if (sw_.pipe) F(kt_) /= pb_.u;
   if (sw_.tfix) {
@@ -452,7 +474,11 @@ void InteriorRows::mass_flux_row() {
 
 void InteriorRows::counterflow_rows() {
   if (!sw_.coflow) return;
-  const double drhodt = sw_.redu ? 0.0 : pb_.rho * (dmqdt_ / pb_.xmmm - dtdt_ / pb_.t);
+  // With the fitted terms the density change takes the convection at the point's own velocity:
+  // through the velocities of its faces the row of a point would reach the velocity of the next
+  // one, and the rows of the velocities would no longer follow one another from the inner nozzle.
+  const double drhodt = sw_.redu ? 0.0
+                                 : pb_.rho * ((dmqdt_ + dmqdt_point_) / pb_.xmmm - (dtdt_ + dtdt_point_) / pb_.t);
   // The row holds the balance of the face l-1/2: the fitted form takes 2*rho*G there as the mean
   // of its two points (second order), the upwind form the value of the point.
   const double spread = sw_.fitted ? pa_.rho * pa_.vy + pb_.rho * pb_.vy : 2.0 * pb_.rho * pb_.vy;

@@ -197,8 +197,17 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     }
   }
 
-  // Closure: the most abundant species takes the sum of the mass fractions.
-  if (multip == 0) row(imaxb) = 1.0 - sumw;
+  // The half cell next to a counterflow nozzle: the gas that leaves through the nozzle enters the
+  // cell with the composition of the next point, and the balance per unit of the cell's mass
+  // gives the rate of every mass fraction (their sum stays 1); otherwise the most abundant
+  // species takes the sum of the mass fractions.
+  if (boundary_cell_species(info.info, sbdir > 0.0 ? 1 : 0)) {
+    const double outflow = std::max(sbdir * vconv * rhob, 0.0);
+    const double mass = 0.5 * rhob * std::fabs(dpsi);
+    for (int i = 1; i <= nspec; ++i) row(i) = (row(i) + outflow * (w1[i - 1] - wb[i - 1])) / mass;
+  } else if (multip == 0) {
+    row(imaxb) = 1.0 - sumw;
+  }
 
   // Temperature (enthalpy) row.
   const bool enthalpy = info(Binfo::kEnergy) > 1;

@@ -22,6 +22,11 @@ using outtext::name8;
 using outtext::rjust;
 using outtext::rtrim;
 
+namespace {
+// Element fractions of the two nozzles closer than this are the same: no mixture fraction.
+constexpr double kSameFraction = 1.0e-12;
+}  // namespace
+
 void element_fractions(int nspec, int nelem, const double* w, double* z) {
   if (nelem <= 0 || nspec <= 0) return;
   const double one = 1.0, zero = 0.0;
@@ -107,8 +112,13 @@ recio::OutList result_row(double t, const double* v, const Point& pt, const std:
   for (int pos : column_of) row.add(pos != 0 ? v[pos - 1] : 0.0);
   row.add(pt.rho).add(pt.h).add(pt.xm).add(pt.w).add(pt.x).add(pt.z);
   if (counterflow) {
-    std::vector<double> xi(z1.size());
-    for (std::size_t e = 0; e < xi.size(); ++e) xi[e] = (pt.z[e] - zn[e]) / (z1[e] - zn[e]);
+    // An element whose fraction is the same at both nozzles (one that neither stream carries)
+    // has no mixture fraction: 0 there.
+    std::vector<double> xi(z1.size(), 0.0);
+    for (std::size_t e = 0; e < xi.size(); ++e) {
+      const double span = z1[e] - zn[e];
+      if (std::fabs(span) > kSameFraction) xi[e] = (pt.z[e] - zn[e]) / span;
+    }
     row.add(xi);
   }
   return row;

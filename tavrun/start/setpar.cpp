@@ -50,6 +50,10 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
   if (INFO(Binfo::kTInner) == 5 || INFO(Binfo::kRelax) == 1) nzc += 1;
   if (INFO(Binfo::kFlow) == -5) nzc += 1;
   if (eigenvalue_follows_outer_velocity(info)) nzc += kOuterEigenvalueEntries;
+  for (int side = 0; side < 2; ++side) {
+    if (boundary_cell_species(info, side)) nzc += nspec;
+    if (boundary_cell_energy(info, side)) nzc += 1;
+  }
   nzv = ngridin * bflag;
 }
 

@@ -31,6 +31,7 @@ TEST(CounterflowRefusal, CombinationsTable) {
     Words words;
     double tleft;
     const char* given;  // "" when the combination runs
+    double vleft = 0.0;  // v of the left boundary state
   };
   const int nozzle = option::kInnerBou, vi = option::kVInner, vo = option::kVOuter, gi = option::kGInner,
             go = option::kGOuter, ji = option::kJInner, jo = option::kJOuter, fix = option::kFix,
@@ -47,7 +48,13 @@ TEST(CounterflowRefusal, CombinationsTable) {
       {"symmetry plane, J given", {{jo, 1}}, 300.0, ""},
       {"symmetry plane, outer velocity", {{vo, 1}}, 300.0, ""},
       {"symmetry plane, outer velocity, fitted convection", {{vo, 1}, {fitted, 1}}, 300.0, ""},
+      {"symmetry plane, J given, v in the left boundary", {{jo, 1}}, 300.0, "", 3.044},
       {"J given, fitted convection", {{nozzle, 1}, {vi, 1}, {jo, 1}, {fitted, 1}}, 300.0, ""},
+      {"both velocities, fitted convection", {{nozzle, 1}, {vi, 1}, {vo, 1}, {fitted, 1}}, 300.0, ""},
+      {"plug flow from both nozzles, fitted convection", {{nozzle, 1}, {vi, 1}, {vo, 1}, {gi, 1}, {go, 1}, {fitted, 1}},
+       300.0, ""},
+      {"oscillating inflow and the outer velocity, fitted convection", {{nozzle, 1}, {vi, 2}, {vo, 1}, {fitted, 1}},
+       300.0, ""},
       {"flame held by a species", {{nozzle, 1}, {vi, 1}, {fix, 1}}, 300.0, ""},
       {"flame held by the temperature of a hot stream", {{nozzle, 1}, {vi, 1}, {fix, -1}}, 1000.0, ""},
       // Refused.
@@ -66,19 +73,15 @@ TEST(CounterflowRefusal, CombinationsTable) {
        "Fix -1 with v_outer 1"},
       {"flame position and oscillating J", {{nozzle, 1}, {vi, 1}, {jo, 2}, {fix, 1}}, 300.0,
        "Fix 1 with J_outer 2"},
-      {"both velocities, fitted convection", {{nozzle, 1}, {vi, 1}, {vo, 1}, {fitted, 1}}, 300.0,
-       "Convec 1 with v_inner 1 and v_outer 1"},
-      {"plug flow from both nozzles, fitted convection", {{nozzle, 1}, {vi, 1}, {vo, 1}, {gi, 1}, {go, 1}, {fitted, 1}},
-       300.0, "Convec 1 with v_inner 1 and v_outer 1"},
-      {"oscillating inflow and the outer velocity, fitted convection", {{nozzle, 1}, {vi, 2}, {vo, 1}, {fitted, 1}},
-       300.0, "Convec 1 with v_inner 2 and v_outer 1"},
       {"temperature mark between streams of one temperature", {{nozzle, 1}, {vi, 1}, {fix, -1}}, 300.0,
        "Fix -1 with both streams at one temperature"},
+      {"symmetry plane, outer velocity, v in the left boundary", {{vo, 1}}, 300.0,
+       "v of the left boundary with v_outer 1 at a symmetry plane (InnerBou 0)", 3.044},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto o = counterflow(c.words);
-    const tavinp::CounterflowRefusal r = tavinp::counterflow_refusal(o.data(), c.tleft, 300.0);
+    const tavinp::CounterflowRefusal r = tavinp::counterflow_refusal(o.data(), c.tleft, 300.0, c.vleft);
     EXPECT_EQ(r.given, c.given);
     if (*c.given) {
       EXPECT_FALSE(r.why.empty());

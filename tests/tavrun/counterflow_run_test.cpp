@@ -177,9 +177,15 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
        {"-4.4", phi}, "2.0E-3", "v_outer 1 with J_outer 1", Case::kAny},
       // The fitted terms with J following the outer velocity: the stagnation plane moves over points.
       {"both velocities, fitted convection", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"Convec", 1}}), inflow,
-       air_velocity, "2.0E-2", "Convec 1 with v_inner 1 and v_outer 1", Case::kAny},
+       air_velocity, "2.0E-2", "", Case::kVelocity},
+      {"plug flow from both nozzles, fitted convection",
+       with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"G_in", 1}, {"G_out", 1}, {"Convec", 1}}), {fuel, "", "0."},
+       plug_air, "2.0E-2", "", Case::kPlug},
       {"outer velocity at a symmetry plane, fitted convection", with({{"v_out", 1}, {"Convec", 1}}), {},
        air_velocity, "2.0E-2", "", Case::kVelocity},
+      // The start profile would take v as an inflow that the symmetry plane does not have.
+      {"outer velocity at a symmetry plane, v in the left boundary", with({{"v_out", 1}}), inflow, air_velocity,
+       "2.0E-2", "v of the left boundary with v_outer 1 at a symmetry plane (InnerBou 0)", Case::kAny},
       {"inner mass flux and J", with({{"InnerB", 1}, {"v_in", 1}, {"J_in", 1}, {"J_out", 1}}), inflow, air,
        "2.0E-3", "v_inner 1 with J_inner 1", Case::kAny},
       {"inner J", with({{"InnerB", 1}, {"J_in", 1}, {"v_out", 1}}), {"", phi}, air_velocity, "2.0E-3", "J_inner 1",
@@ -294,6 +300,76 @@ TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
   EXPECT_NEAR(tmax, 1917.0, 15.0);
   EXPECT_NEAR(std::sqrt(-j.back() / rho.back()), kStrain, 0.5);
   EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+}
+
+// The example's keyword file on `ng` start points to the end time `te` with 3 outputs, with the
+// fitted convection terms when asked.
+std::string example_inp(int ng, const std::string& te, bool fitted) {
+  std::string out;
+  for (std::string line : testsupport::lines_of(testsupport::slurp(kExample / "INP"))) {
+    const std::string key = line.substr(0, line.find(' '));
+    if (key == "NG") line = cond("NG", std::to_string(ng) + ".");
+    else if (key == "TE") line = cond("TE", te);
+    else if (key == "NT") line = cond("NT", "3.");
+    else if (fitted && line.rfind("Source  6 ", 0) == 0) line += "Convec  1 \n";
+    else line += '\n';
+    out += line;
+  }
+  return out;
+}
+
+// The cells of a result table that are not finite numbers.
+std::size_t non_finite(const testsupport::ResultTable& t) {
+  std::size_t n = 0;
+  for (const auto& row : t.rows)
+    for (double x : row) n += std::isfinite(x) ? 0 : 1;
+  return n;
+}
+
+// The end of the ignition source on start grids where no consistent values existed at it (the
+// algebraic composition of the air nozzle, whose gas was leaving during the source and enters
+// after it, closed a loop with the continuity rows next to it; the fitted terms reached the
+// velocity of the next point through the density change): 27 points with upwind convection, 30
+// with the fitted terms, each to 1.5 ms (the source ends at 1 ms). Air enters at the outer nozzle
+// again, the fuel flux is the given one and every cell of the table is a finite number. The run
+// file of the first cut after its blocks at t = 0 (a run killed before it stored a block after
+// the source) restarts from them and ends normally too.
+TEST_F(Counterflow, SourceEndsOnCoarseGridsAndRunsRestartFromTheStartBlocks) {
+  struct Case {
+    int ng;
+    bool fitted;
+  };
+  for (const Case c : {Case{27, false}, Case{30, true}}) {
+    SCOPED_TRACE(c.ng);
+    const fs::path sub = enter("ng" + std::to_string(c.ng));
+    prepare(example_inp(c.ng, "1.5E-3", c.fitted));
+    const std::string start = testsupport::slurp("fort.3");
+    const std::string listing = solve();
+    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+    EXPECT_EQ(count(listing, "IDID ="), 0u);
+    const std::vector<double> v = last("v(m/s)"), rho = last("rho (kg/m3)"), time = last("Time (s)");
+    ASSERT_FALSE(v.empty());
+    EXPECT_DOUBLE_EQ(time.back(), 1.5e-3);
+    EXPECT_LT(v.back(), 0.0);
+    EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+    EXPECT_EQ(non_finite(testsupport::read_result_table("fort.87")), 0u);
+    if (c.fitted) continue;
+    // The run file up to its first block after t = 0.
+    const std::string stored = testsupport::slurp("fort.3");
+    std::size_t cut = start.size();
+    for (int k = 0; k < 4 && cut != std::string::npos; ++k) cut = stored.find(">DATA", k == 0 ? cut : cut + 1);
+    ASSERT_NE(cut, std::string::npos);
+    const std::string kept = stored.substr(0, cut);
+    EXPECT_EQ(count(kept, "> TIME (S)  0.000E+00"), count(kept, "> TIME (S)"));
+    EXPECT_EQ(count(kept, "> TIME (S)"), 3u);
+    enter("ng" + std::to_string(c.ng) + "-restart");
+    for (const char* f : {"MEC", "MOLNEW", "THERMO", "INP"}) fs::copy_file(sub / f, f);
+    testsupport::spit("fort.3", kept);
+    const std::string again = solve();
+    ASSERT_EQ(count(again, "CONGRATULATIONS: NORMAL END"), 1u) << again.substr(again.size() - 2000);
+    EXPECT_EQ(last("Time (s)").back(), 1.5e-3);
+    EXPECT_LT(last("v(m/s)").back(), 0.0);
+  }
 }
 
 // The example's keyword file for a restart: the fuel flux v, the eigenvalue PHI and the end time

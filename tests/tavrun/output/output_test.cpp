@@ -322,8 +322,8 @@ TEST_F(Output, RowsAsWideAsTheHeading) {
   }
 }
 
-// Element mixture fractions of the counterflow: 1 at the first point, 0 at the last; equal
-// boundary fractions give the record layer's non-finite text.
+// Element mixture fractions of the counterflow: 1 at the first point, 0 at the last; an element
+// whose fractions at the two ends are equal has none (0 at every point, not the 0/0 of the ratio).
 TEST_F(Output, ElementMixtureFractions) {
   Case c = setup(pub::flow::kCounterflow);
   int nout = 0, toggle = 0;
@@ -346,8 +346,10 @@ TEST_F(Output, ElementMixtureFractions) {
   call_output(c, 0.25, nout, toggle, 1);
   recio::close(87);
   t87 = lines("fort.87");
-  EXPECT_EQ(cell(1, cells - 2), "              NaN");
-  EXPECT_EQ(cell(2, cells - 2), "        -Infinity");
+  for (int k = 1; k <= kNgrid; ++k) {
+    EXPECT_EQ(cell(k, cells - 2), "  0.00000000E+000") << "point " << k;
+    EXPECT_EQ(cell(k, cells - 1), "  0.00000000E+000") << "point " << k;
+  }
 }
 
 // A value that cannot be formed is written as the record layer's non-finite text.
