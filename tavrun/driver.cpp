@@ -45,6 +45,7 @@
 #include "start/tqrinp.hpp"
 #include "start/tqriva.hpp"
 #include "output/tqrout.hpp"
+#include "equations/point_workers.hpp"
 #include "equations/quotients.hpp"
 #include "equations/tqrpde.hpp"
 #include "equations/tqrpdp.hpp"
@@ -569,6 +570,8 @@ void start_up() {
   if (iflag != 1) abnormal_end();
   refuse_unavailable();
   check_surface_options(d.nspec);
+  // Threads as the work of the run asks for them.
+  set_point_threads(run_threads(d.ngdes, d.nspec));
   auto& info = binfo;
 
   // 4. Reduced chemistry: the manifold table; 5. layout.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -23,9 +24,14 @@ namespace {
 
 constexpr int kMaxThreads = 64;
 constexpr int kDefaultThreads = 4;
-// Polls of a waiting thread (some hundred microseconds, longer than the serial work between two
-// jobs of a residual call) before it sleeps.
-constexpr int kSpins = 2000;
+// Wall time a waiting thread polls before it sleeps: longer than the serial work between two jobs
+// of an integration step (a linear solve, the integrator's vector work), so that the workers of a
+// step are not woken for each job; an output or a regrid lets them sleep.
+constexpr std::chrono::microseconds kPollTime{2000};
+// Polls between two looks at the clock.
+constexpr int kPollsPerLook = 64;
+// Wall time a waiting thread polls without giving up its processor.
+constexpr std::chrono::microseconds kSpinTime{50};
 
 int chosen_threads = 0;
 
@@ -53,12 +59,22 @@ int idle_threads(int allowed, int online, int running, bool in_parallel_run) {
   return static_cast<int>(std::clamp<long>(allowed - busy, 1, kDefaultThreads));
 }
 
-int default_point_threads() {
+namespace {
+
+// The thread count TAVRUN_THREADS sets (1..64), 0 when it sets none.
+int variable_threads() {
   if (const char* env = std::getenv("TAVRUN_THREADS")) {
     char* end = nullptr;
     const long n = std::strtol(env, &end, 10);
     if (end != env && *end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
   }
+  return 0;
+}
+
+}  // namespace
+
+int default_point_threads() {
+  if (const int n = variable_threads(); n > 0) return n;
   cpu_set_t set;
   int allowed = 1;
   if (sched_getaffinity(0, sizeof(set), &set) == 0) allowed = CPU_COUNT(&set);
@@ -68,6 +84,15 @@ int default_point_threads() {
   return idle_threads(allowed, static_cast<int>(std::max(online, 1L)), running_threads(), in_parallel_run);
 }
 
+int threads_for_work(int points, int species, int idle) {
+  return static_cast<double>(points) * species * species < kThreadedRunWork ? 1 : std::max(idle, 1);
+}
+
+int run_threads(int points, int species) {
+  if (const int n = variable_threads(); n > 0) return n;
+  return threads_for_work(points, species, default_point_threads());
+}
+
 namespace {
 
 inline void relax() {
@@ -75,6 +100,31 @@ inline void relax() {
   __builtin_ia32_pause();
 #endif
 }
+
+// Polls until done() or kPollTime has passed; whether done() came. After kSpinTime the thread
+// gives its processor to any other thread that waits for one between two looks, so that a poll
+// on a busy machine takes nothing from the work.
+template <class Done>
+bool poll(const Done& done) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    for (int k = 0; k < kPollsPerLook; ++k) {
+      if (done()) return true;
+      relax();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= kPollTime) return done();
+    if (waited >= kSpinTime) sched_yield();
+  }
+}
+
+// True while the thread runs a part of a job: a job that hands out work itself runs it in place.
+thread_local bool in_job = false;
+
+struct InJob {
+  InJob() { in_job = true; }
+  ~InJob() { in_job = false; }
+};
 
 // Workers 1..n-1 of a job; they, and the caller waiting for them, poll for a while and then sleep.
 class Pool {
@@ -109,12 +159,15 @@ class Pool {
       remaining_.store(workers, std::memory_order_relaxed);
       generation_.fetch_add(1, std::memory_order_release);
     }
-    wake_.notify_all();
-    job(0);
-    for (int part = workers + 1; part < n; ++part) job(part);
-    // The workers' parts take about as long as the caller's: a short poll, then sleep.
-    for (int spin = 0; spin < kSpins && remaining_.load(std::memory_order_acquire) != 0; ++spin) relax();
-    if (remaining_.load(std::memory_order_acquire) != 0) {
+    // Workers that poll see the new generation at once; only those asleep need the call.
+    if (sleeping_.load(std::memory_order_acquire) > 0) wake_.notify_all();
+    {
+      InJob inside;
+      job(0);
+      for (int part = workers + 1; part < n; ++part) job(part);
+    }
+    // The workers' parts take about as long as the caller's: a poll, then sleep.
+    if (!poll([&] { return remaining_.load(std::memory_order_acquire) == 0; })) {
       std::unique_lock<std::mutex> lock(done_mutex_);
       done_.wait(lock, [&] { return remaining_.load(std::memory_order_acquire) == 0; });
     }
@@ -137,17 +190,18 @@ class Pool {
 
   void loop(int index) {
     unsigned seen = 0;
+    InJob inside;
     for (;;) {
-      unsigned now = generation_.load(std::memory_order_acquire);
-      for (int spin = 0; now == seen && spin < kSpins; ++spin) {
-        relax();
-        now = generation_.load(std::memory_order_acquire);
+      if (!poll([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        sleeping_.fetch_add(1, std::memory_order_acq_rel);
+        wake_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
+        sleeping_.fetch_sub(1, std::memory_order_acq_rel);
       }
       const std::function<void(int)>* job = nullptr;
       int active = 0;
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
+        std::lock_guard<std::mutex> lock(mutex_);
         seen = generation_.load(std::memory_order_acquire);
         job = job_;
         active = active_;
@@ -170,6 +224,7 @@ class Pool {
   std::condition_variable done_;  // the last worker of a job is done
   std::atomic<unsigned> generation_{0};
   std::atomic<int> remaining_{0};
+  std::atomic<int> sleeping_{0};  // workers waiting on wake_
   const std::function<void(int)>* job_ = nullptr;
   int active_ = 0;
 };
@@ -205,8 +260,8 @@ void start_workers(int n) {
 }
 
 void run_on_workers(int n, const std::function<void(int)>& job) {
-  if (n <= 1) {
-    job(0);
+  if (n <= 1 || in_job) {
+    for (int part = 0; part < std::max(n, 1); ++part) job(part);
     return;
   }
   pool().run(n, job);
