@@ -13,8 +13,8 @@ void dgtfa(int nblk, int nb, double* a, int& info);
 // Writes the scratch block A(.,.,NBLK,3).
 void dgtsl(int nblk, int nb, double* a, double* b);
 
-// Block elimination from both ends, the two ends side by side (linalg_spread): block rows
-// 1..split downwards as dgtfa does (layer 2 the inverted pivot blocks, layer 3 P_k^-1 * U_k),
+// Factorises in place by block elimination from both ends, the two ends side by side.
+// The ends run on the threads of linalg_spread: block rows 1..split downwards as dgtfa does (layer 2 the inverted pivot blocks, layer 3 P_k^-1 * U_k),
 // block rows NBLK..split+2 upwards (layer 2 the inverted pivot blocks Q_k, layer 1
 // Q_k^-1 * L_k; Q_NBLK = D_NBLK, Q_k = D_k - U_k * Q_k+1^-1 * L_k+1), and the block row
 // split+1 where they meet (layer 2 the inverse of D - L * P_split^-1 * U_split - U * Q^-1 * L of
@@ -23,8 +23,8 @@ void dgtsl(int nblk, int nb, double* a, double* b);
 // end's first when both ends meet one).
 void dgtfa_both_ends(int nblk, int nb, int split, double* a, int& info);
 
-// Solves with the factors of dgtfa_both_ends at the same split; b is the right-hand side on
-// entry, the solution on return. Writes the scratch blocks.
+// Solves with the factors of dgtfa_both_ends at the same split.
+// b is the right-hand side on entry, the solution on return. Writes the scratch blocks.
 void dgtsl_both_ends(int nblk, int nb, int split, double* a, double* b);
 
 // Invert A(N,N) by Gauss-Jordan elimination without interchanges; the inverse is returned in

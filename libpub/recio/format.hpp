@@ -127,9 +127,9 @@ int walk(const Format& f, std::size_t n, V& v) {
   }
 }
 
-// Writes the values by the format; each finished record is handed to `emit`, as a view of a
-// buffer that the next record reuses (the records of a write are built without allocations once
-// the buffer has grown to their length).
+// Writes the values by the format; each finished record is handed to `emit`.
+// The record is a view of a buffer that the next record reuses: the records of a write are built
+// without allocations once the buffer has grown to their length.
 // wide: an integer too wide for its I field is written with all its digits, not as asterisks.
 void write_format(const Format& f, const OutList& values, const std::function<void(std::string_view)>& emit,
                   bool wide = false);

@@ -31,8 +31,8 @@ inline constexpr int kExitNoMemory = 6;     // the run needs more memory than th
 // Writes out and closes every unit and ends the program with `status`. A unit that cannot be
 // written out ends it through write_failed instead.
 [[noreturn]] void stop(int status = kExitNormal);
-// Registers a routine that stop() calls once before it writes out the units (nullptr: none): the
-// records of a file that a program writes only when it is due.
+// Registers a routine that stop() calls once before it writes out the units (nullptr: none).
+// It writes the records of a file that the program writes only when they are due.
 void at_stop(void (*last_records)());
 // Ends the program after a read without handling failed: a message naming the unit,
 // its file and the record, with the text "ABNORMAL END", on the listing and on standard
@@ -247,9 +247,9 @@ int open(int unit, const std::string& path, OpenStatus status = OpenStatus::Unkn
 // the records could not be written out: a file rewritten whole keeps its old content, a file
 // written on keeps what stood on disk before.
 bool close(int unit);
-// Gives standard output, when it is not a terminal, a buffer that holds what a program writes
-// between two write-outs of its listing, so that each write-out is one write. Called before
-// anything is written to standard output (later it does nothing).
+// Gives standard output a buffer for the listing of an output, so a write-out is one write.
+// Only when standard output is not a terminal, and only before anything is written to it (later
+// it does nothing).
 void buffer_standard_output();
 // Writes out what is pending on the unit / on every unit; false as for close (flush_all: when
 // any unit fails; failed_unit() then names the last one).

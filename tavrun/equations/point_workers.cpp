@@ -25,9 +25,10 @@ namespace {
 constexpr int kMaxThreads = 64;
 constexpr int kDefaultThreads = 4;
 // Wall time a waiting thread polls before it sleeps: longer than the serial work between two jobs
-// of an integration step (a linear solve, the integrator's vector work), so that the workers of a
-// step are not woken for each job; an output or a regrid lets them sleep.
-constexpr std::chrono::microseconds kPollTime{2000};
+// of an integration (a factorisation, the integrator's vector work, an output), so that the
+// workers of an integration are never woken from sleep, which on a virtual machine takes up to a
+// millisecond; the end of the run lets them sleep.
+constexpr std::chrono::microseconds kPollTime{20000};
 // Polls between two looks at the clock.
 constexpr int kPollsPerLook = 64;
 // Wall time a waiting thread polls without giving up its processor.

@@ -21,11 +21,11 @@ void set_point_threads(int n);
 // Work of a run, grid points times the square of the gas species, below which one thread is
 // fastest: each evaluation of the residual then hands out less work than a hand-off costs.
 inline constexpr double kThreadedRunWork = 1.0e5;
-// Of `idle` threads, those a run on `points` grid points with `species` gas species takes: 1 when
-// points * species^2 is below kThreadedRunWork, else all of them.
+// Threads of `idle` ones that a run on `points` grid points with `species` gas species takes.
+// 1 when points * species^2 is below kThreadedRunWork, else all of them.
 int threads_for_work(int points, int species, int idle);
-// Threads of a run on `points` grid points with `species` gas species: TAVRUN_THREADS when set,
-// otherwise threads_for_work of default_point_threads().
+// Threads of a run on `points` grid points with `species` gas species.
+// TAVRUN_THREADS when set, otherwise threads_for_work of default_point_threads().
 int run_threads(int points, int species);
 
 // Work of one residual call (the points it evaluates times the species pairs and reactions of a

@@ -71,10 +71,10 @@ void tqrou1(int npde, int nspec, int ngrid);
 void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* ypg, const double* ysi,
             const double* yso, int npdep, int nspecp, int ngridp, int ldp, const double* y, int first);
 
-// Writes the profile table (unit 200, rewound: its heading and one row per gas point) of the
-// latest output, when an output has come since it was written last. tqroul keeps the state of
-// each output for it; the table is written with the other files rewritten whole, at most once a
-// second of wall time and at the end of the run.
+// Writes the profile table of the latest output when an output has come since it was written.
+// The table is unit 200, rewound: its heading and one row per gas point. tqroul keeps the state
+// of each output for it; the table is written with the other files rewritten whole, at most once
+// a second of wall time and at the end of the run.
 void profile_table();
 
 // Writes the rows of "fort.87" of one stored state, as tqroul would at an output, and keeps the
