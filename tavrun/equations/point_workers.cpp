@@ -102,11 +102,12 @@ inline void relax() {
 #endif
 }
 
-// Polls until done() or kPollTime has passed; whether done() came. After kSpinTime the thread
-// gives its processor to any other thread that waits for one between two looks, so that a poll
-// on a busy machine takes nothing from the work.
+// Polls until done() or kPollTime has passed; whether done() came. A worker waiting for work
+// (`yielding`) gives its processor after kSpinTime to any other thread that waits for one between
+// two looks, so that its poll on a busy machine takes nothing from the work; the thread that
+// waits for the workers' parts keeps its processor, the next work being its own.
 template <class Done>
-bool poll(const Done& done) {
+bool poll(const Done& done, bool yielding) {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     for (int k = 0; k < kPollsPerLook; ++k) {
@@ -115,7 +116,7 @@ bool poll(const Done& done) {
     }
     const auto waited = std::chrono::steady_clock::now() - start;
     if (waited >= kPollTime) return done();
-    if (waited >= kSpinTime) sched_yield();
+    if (yielding && waited >= kSpinTime) sched_yield();
   }
 }
 
@@ -168,7 +169,7 @@ class Pool {
       for (int part = workers + 1; part < n; ++part) job(part);
     }
     // The workers' parts take about as long as the caller's: a poll, then sleep.
-    if (!poll([&] { return remaining_.load(std::memory_order_acquire) == 0; })) {
+    if (!poll([&] { return remaining_.load(std::memory_order_acquire) == 0; }, false)) {
       std::unique_lock<std::mutex> lock(done_mutex_);
       done_.wait(lock, [&] { return remaining_.load(std::memory_order_acquire) == 0; });
     }
@@ -193,7 +194,7 @@ class Pool {
     unsigned seen = 0;
     InJob inside;
     for (;;) {
-      if (!poll([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
+      if (!poll([&] { return generation_.load(std::memory_order_acquire) != seen; }, true)) {
         std::unique_lock<std::mutex> lock(mutex_);
         sleeping_.fetch_add(1, std::memory_order_acq_rel);
         wake_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
