@@ -570,8 +570,9 @@ void start_up() {
   if (iflag != 1) abnormal_end();
   refuse_unavailable();
   check_surface_options(d.nspec);
-  // Threads as the work of the run asks for them.
+  // Threads as the work of the run asks for them, waiting as the machine allows.
   set_point_threads(run_threads(d.ngdes, d.nspec));
+  fit_waiting();
   auto& info = binfo;
 
   // 4. Reduced chemistry: the manifold table; 5. layout.
@@ -842,7 +843,10 @@ void time_loop() {
     // files rewritten whole were written last (and at the end).
     d.restart_current = false;
     d.full_is_return = true;
-    if (idid < 0 || std::chrono::steady_clock::now() - d.rewritten >= kRewriteEvery) write_out_files();
+    if (idid < 0 || std::chrono::steady_clock::now() - d.rewritten >= kRewriteEvery) {
+      write_out_files();
+      fit_waiting();  // the machine's load of this second
+    }
 
     if (info(Binfo::kIntegrator) > 0 && (idid == -6 || idid == -7 || idid == kExintTableauFailed)) {
       if (d.restart_used) {

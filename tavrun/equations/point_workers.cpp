@@ -24,17 +24,23 @@ namespace {
 
 constexpr int kMaxThreads = 64;
 constexpr int kDefaultThreads = 4;
-// Wall time a waiting thread polls before it sleeps: longer than the serial work between two jobs
-// of an integration (a factorisation, the integrator's vector work, an output), so that the
-// workers of an integration are never woken from sleep, which on a virtual machine takes up to a
-// millisecond; the end of the run lets them sleep.
+// Wall time a waiting thread polls before it sleeps, on a machine that leaves the run's threads
+// their cores: longer than the serial work between two jobs of an integration (a factorisation,
+// the integrator's vector work, an output), so that the workers of an integration are never woken
+// from sleep, which on a virtual machine takes up to a millisecond.
 constexpr std::chrono::microseconds kPollTime{20000};
+// The same on a busy machine, where a polling thread takes the processor that the run's own work
+// (or another program's) needs: about the time between two jobs of one residual evaluation.
+constexpr std::chrono::microseconds kBusyPollTime{200};
 // Polls between two looks at the clock.
 constexpr int kPollsPerLook = 64;
 // Wall time a waiting thread polls without giving up its processor.
 constexpr std::chrono::microseconds kSpinTime{50};
 
 int chosen_threads = 0;
+
+// Whether waiting threads poll long: the machine left the run room when last looked at (fit_waiting).
+std::atomic<bool> machine_idle{true};
 
 // Runnable threads of the whole machine at this moment (this one among them), 0 when unknown.
 int running_threads() {
@@ -102,20 +108,21 @@ inline void relax() {
 #endif
 }
 
-// Polls until done() or kPollTime has passed; whether done() came. A worker waiting for work
+// Polls until done() or the poll time has passed; whether done() came. A worker waiting for work
 // (`yielding`) gives its processor after kSpinTime to any other thread that waits for one between
-// two looks, so that its poll on a busy machine takes nothing from the work; the thread that
-// waits for the workers' parts keeps its processor, the next work being its own.
+// two looks, so that its poll takes little from other work; the thread that waits for the
+// workers' parts keeps its processor, the next work being its own.
 template <class Done>
 bool poll(const Done& done, bool yielding) {
   const auto start = std::chrono::steady_clock::now();
+  const auto limit = machine_idle.load(std::memory_order_relaxed) ? kPollTime : kBusyPollTime;
   for (;;) {
     for (int k = 0; k < kPollsPerLook; ++k) {
       if (done()) return true;
       relax();
     }
     const auto waited = std::chrono::steady_clock::now() - start;
-    if (waited >= kPollTime) return done();
+    if (waited >= limit) return done();
     if (yielding && waited >= kSpinTime) sched_yield();
   }
 }
@@ -149,6 +156,11 @@ class Pool {
     }
     if (bwtemp.table.size() < workers_.size()) bwtemp.table.resize(workers_.size());
     return static_cast<int>(workers_.size());
+  }
+
+  // Workers that are not asleep.
+  int awake() const {
+    return std::max(static_cast<int>(workers_.size()) - sleeping_.load(std::memory_order_relaxed), 0);
   }
 
   void run(int n, const std::function<void(int)>& job) {
@@ -256,6 +268,22 @@ Pool& pool() {
 }
 
 }  // namespace
+
+void fit_waiting() {
+  const int threads = point_threads();
+  if (threads <= 1) return;
+  cpu_set_t set;
+  int allowed = 1;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) allowed = CPU_COUNT(&set);
+  const long online = std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L);
+  // The calling thread and the workers not asleep are among the runnable ones; the others taken as
+  // spread evenly over the machine's cores.
+  const long others = std::max(running_threads() - 1 - pool().awake(), 0);
+  const long busy = (others * allowed + online - 1) / online;
+  // Measured on this project's machine (8 cores, the methane/air example on 4 of them): polls pay
+  // up to about six other runnable threads on the machine, two on each core of the run or fewer.
+  machine_idle.store(threads + busy <= 2L * allowed, std::memory_order_relaxed);
+}
 
 void start_workers(int n) {
   if (n > 1) pool().grow(n - 1);

@@ -24,6 +24,11 @@ inline constexpr double kThreadedRunWork = 1.0e5;
 // Threads of `idle` ones that a run on `points` grid points with `species` gas species takes.
 // 1 when points * species^2 is below kThreadedRunWork, else all of them.
 int threads_for_work(int points, int species, int idle);
+// Fits the waiting of the threads to the machine as it stands: long polls while the run's threads
+// and the other runnable ones (taken as spread evenly over the machine) are at most two on each
+// core the run may use, short ones before sleeping while there are more.
+void fit_waiting();
+
 // Threads of a run on `points` grid points with `species` gas species.
 // TAVRUN_THREADS when set, otherwise threads_for_work of default_point_threads().
 int run_threads(int points, int species);
