@@ -104,7 +104,7 @@ constexpr double kSpreadCopyWords = 1.0e5;
 void copy_tri(double* dst, const double* src, int nb, int nblk, double g) {
   const double words = 3.0 * nb * nb * nblk;
   const int parts = words < kSpreadCopyWords ? 1 : std::min(spread_threads(), nblk);
-  spread(parts, [&](int part) {
+  spread(parts, words / parts, [&](int part) {
     const int first = 1 + nblk * part / parts, last = nblk * (part + 1) / parts;
     for (int k = first; k <= last; ++k) {
       if (k >= 2) copy_block(tri_block(dst, nb, nblk, k, 1), tri_block(src, nb, nblk, k, 1), nb, g);

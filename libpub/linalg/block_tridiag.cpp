@@ -202,7 +202,8 @@ void dgtfa_both_ends(int nblk, int nb, int split, double* a, int& info) {
   }
   const Blocks m{nblk, nb, a};
   int failed[2] = {0, 0};
-  spread(2, [&](int end) {
+  const double cube = static_cast<double>(nb) * nb * nb;
+  spread(2, 6.0 * cube * split, [&](int end) {
     failed[end] = end == 0 ? eliminate_down(m, split, m.blk(nblk, 3)) : eliminate_up(m, split + 2, m.blk(1, 1));
   });
   if (failed[0] > 0 || failed[1] > 0) {
@@ -220,8 +221,9 @@ void dgtsl_both_ends(int nblk, int nb, int split, double* a, double* b) {
   if (nb < 1 || split < 1 || split > nblk - 2) return;
   const Blocks m{nblk, nb, a};
   const int r = split + 1;
+  const double sweep = 2.0 * nb * nb * split;  // one block-vector product per row
   // Forward from each end into its scratch vector.
-  spread(2, [&](int end) {
+  spread(2, 2.0 * sweep, [&](int end) {
     double* t = end == 0 ? m.blk(nblk, 3) : m.blk(1, 1);
     const int from = end == 0 ? 1 : nblk, to = end == 0 ? split : r + 1, step = end == 0 ? 1 : -1;
     const int coupling = end == 0 ? 1 : 3;  // the block towards the end already solved
@@ -239,7 +241,7 @@ void dgtsl_both_ends(int nblk, int nb, int split, double* a, double* b) {
   dgqmmv(nb, m.blk(r, 3), m.vec(b, r + 1), t, -1);
   dgqmmv(nb, m.blk(r, 2), t, m.vec(b, r), 0);
   // Back from the meeting row to each end.
-  spread(2, [&](int end) {
+  spread(2, sweep, [&](int end) {
     if (end == 0) {
       for (int k = split; k >= 1; --k) dgqmmv(nb, m.blk(k, 3), m.vec(b, k + 1), m.vec(b, k), -1);
     } else {

@@ -14,13 +14,14 @@ void dgtfa(int nblk, int nb, double* a, int& info);
 void dgtsl(int nblk, int nb, double* a, double* b);
 
 // Factorises in place by block elimination from both ends, the two ends side by side.
-// The ends run on the threads of linalg_spread: block rows 1..split downwards as dgtfa does (layer 2 the inverted pivot blocks, layer 3 P_k^-1 * U_k),
-// block rows NBLK..split+2 upwards (layer 2 the inverted pivot blocks Q_k, layer 1
-// Q_k^-1 * L_k; Q_NBLK = D_NBLK, Q_k = D_k - U_k * Q_k+1^-1 * L_k+1), and the block row
-// split+1 where they meet (layer 2 the inverse of D - L * P_split^-1 * U_split - U * Q^-1 * L of
-// its neighbours; its L and U kept). A(.,.,NBLK,3) and A(.,.,1,1) are the two ends' scratch.
-// Needs 1 <= split <= NBLK-2. info := 0, else the block row of a singular pivot block (the upper
-// end's first when both ends meet one).
+// The ends run on the threads of linalg_spread. Block rows 1..split go downwards as dgtfa takes
+// them (layer 2 the inverted pivot blocks, layer 3 P_k^-1 * U_k); block rows NBLK..split+2
+// upwards (layer 2 the inverted pivot blocks Q_k, layer 1 Q_k^-1 * L_k; Q_NBLK = D_NBLK,
+// Q_k = D_k - U_k * Q_k+1^-1 * L_k+1); block row split+1, where they meet, keeps its L and U and
+// takes in layer 2 the inverse of D - L * P_split^-1 * U_split - U * Q_split+2^-1 * L_split+2.
+// A(.,.,NBLK,3) and A(.,.,1,1) are the two ends' scratch. Needs 1 <= split <= NBLK-2.
+// info := 0, else the block row of a singular pivot block (the upper end's first when both ends
+// meet one).
 void dgtfa_both_ends(int nblk, int nb, int split, double* a, int& info);
 
 // Solves with the factors of dgtfa_both_ends at the same split.

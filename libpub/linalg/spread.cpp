@@ -10,9 +10,9 @@ int spread_threads() {
   return std::max(linalg_spread.threads(), 1);
 }
 
-void spread(int parts, const std::function<void(int)>& job) {
+void spread(int parts, double work, const std::function<void(int)>& job) {
   if (parts > 1 && spread_threads() > 1) {
-    linalg_spread.run(parts, job);
+    linalg_spread.run(parts, work, job);
     return;
   }
   for (int part = 0; part < parts; ++part) job(part);

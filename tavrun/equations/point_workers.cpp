@@ -276,17 +276,25 @@ void fit_waiting() {
   int allowed = 1;
   if (sched_getaffinity(0, sizeof(set), &set) == 0) allowed = CPU_COUNT(&set);
   const long online = std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L);
-  // The calling thread and the workers not asleep are among the runnable ones; the others taken as
-  // spread evenly over the machine's cores.
+  // The calling thread and the workers not asleep are among the runnable ones. Polls pay while
+  // every runnable thread can have a core of its own (the system spreads the others over the
+  // cores the run leaves them).
   const long others = std::max(running_threads() - 1 - pool().awake(), 0);
-  const long busy = (others * allowed + online - 1) / online;
-  // Measured on this project's machine (8 cores, the methane/air example on 4 of them): polls pay
-  // up to about six other runnable threads on the machine, two on each core of the run or fewer.
-  machine_idle.store(threads + busy <= 2L * allowed, std::memory_order_relaxed);
+  machine_idle.store(threads <= allowed && threads + others <= online, std::memory_order_relaxed);
 }
 
 void start_workers(int n) {
   if (n > 1) pool().grow(n - 1);
+}
+
+void run_for_work(int n, double work, const std::function<void(int)>& job) {
+  // Floating-point operations that take about as long as a hand-off.
+  constexpr double kPollingHandOff = 1.0e4, kWakingHandOff = 3.0e6;
+  if (work < (machine_idle.load(std::memory_order_relaxed) ? kPollingHandOff : kWakingHandOff)) {
+    for (int part = 0; part < n; ++part) job(part);
+    return;
+  }
+  run_on_workers(n, job);
 }
 
 void run_on_workers(int n, const std::function<void(int)>& job) {

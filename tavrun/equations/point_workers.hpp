@@ -25,8 +25,8 @@ inline constexpr double kThreadedRunWork = 1.0e5;
 // 1 when points * species^2 is below kThreadedRunWork, else all of them.
 int threads_for_work(int points, int species, int idle);
 // Fits the waiting of the threads to the machine as it stands: long polls while the run's threads
-// and the other runnable ones (taken as spread evenly over the machine) are at most two on each
-// core the run may use, short ones before sleeping while there are more.
+// and the machine's other runnable ones can each have a core of their own, short ones before
+// sleeping while they cannot.
 void fit_waiting();
 
 // Threads of a run on `points` grid points with `species` gas species.
@@ -44,5 +44,11 @@ void start_workers(int n);
 // Runs job(i) for i = 0..n-1, job(0) on the calling thread and the others on worker threads,
 // and returns when every one has ended. Each worker evaluates with its own temperature table.
 void run_on_workers(int n, const std::function<void(int)>& job);
+
+// As run_on_workers for jobs of about `work` floating-point operations each, or one after the
+// other on the calling thread where handing them out costs more: a hand-off to polling workers
+// costs about a microsecond, one that wakes them from sleep (fit_waiting on a busy machine) up to
+// a millisecond.
+void run_for_work(int n, double work, const std::function<void(int)>& job);
 
 }  // namespace tavrun

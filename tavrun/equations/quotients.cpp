@@ -61,7 +61,7 @@ void run_quotients(int parts, const std::function<bool(int)>& job) {
 
 void spread_quotients() {
   pub::exint_spread = {&quotient_parts, &run_quotients};
-  pub::linalg_spread = {&point_threads, &run_on_workers};
+  pub::linalg_spread = {&point_threads, &run_for_work};
 }
 
 }  // namespace tavrun

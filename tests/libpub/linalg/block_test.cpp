@@ -455,7 +455,7 @@ TEST(BlockTridiagBothEnds, SingularPivotBlockRow) {
 // meeting row in MATDES(10)) and solves with those factors; offered none, as dgtfa does, bit for
 // bit.
 int two_threads() { return 2; }
-void on_threads(int parts, const std::function<void(int)>& job) {
+void on_threads(int parts, double, const std::function<void(int)>& job) {
   std::vector<std::thread> others;
   for (int part = 1; part < parts; ++part) others.emplace_back(job, part);
   job(0);
