@@ -19,8 +19,8 @@ inline LinalgSpread linalg_spread;
 // Threads linalg_spread offers now (1 when unset).
 int spread_threads();
 
-// Runs job(0..parts-1), each of about `work` floating-point operations, through linalg_spread, or
-// one after the other on the calling thread.
+// Runs job(0..parts-1) through linalg_spread, or one after the other on the calling thread.
+// Each part is of about `work` floating-point operations.
 void spread(int parts, double work, const std::function<void(int)>& job);
 
 }  // namespace pub

@@ -24,9 +24,9 @@ inline constexpr double kThreadedRunWork = 1.0e5;
 // Threads of `idle` ones that a run on `points` grid points with `species` gas species takes.
 // 1 when points * species^2 is below kThreadedRunWork, else all of them.
 int threads_for_work(int points, int species, int idle);
-// Fits the waiting of the threads to the machine as it stands: long polls while the run's threads
-// and the machine's other runnable ones can each have a core of their own, short ones before
-// sleeping while they cannot.
+// Fits the waiting of the threads to the machine as it stands.
+// Long polls while the run's threads and the machine's other runnable ones can each have a core of
+// their own, short ones before sleeping while they cannot.
 void fit_waiting();
 
 // Threads of a run on `points` grid points with `species` gas species.
@@ -45,10 +45,10 @@ void start_workers(int n);
 // and returns when every one has ended. Each worker evaluates with its own temperature table.
 void run_on_workers(int n, const std::function<void(int)>& job);
 
-// As run_on_workers for jobs of about `work` floating-point operations each, or one after the
-// other on the calling thread where handing them out costs more: a hand-off to polling workers
-// costs about a microsecond, one that wakes them from sleep (fit_waiting on a busy machine) up to
-// a millisecond.
+// Runs job(0..n-1) as run_on_workers, or on the calling thread where handing them out costs more.
+// Each job is of about `work` floating-point operations: a hand-off to polling workers costs
+// about a microsecond, one that wakes them from sleep (fit_waiting on a busy machine) up to a
+// millisecond.
 void run_for_work(int n, double work, const std::function<void(int)>& job);
 
 }  // namespace tavrun
