@@ -35,7 +35,6 @@
 #include "blocks/blocks_residual.hpp"
 #include "blocks/runclock.hpp"
 #include "driver.hpp"
-#include "equations/point_workers.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -199,7 +198,7 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
       std::fclose(out);
     });
     tavrun::keep_temperature_table = !c.old_path;
-    tavrun::set_point_threads(c.threads);
+    setenv("TAVRUN_THREADS", std::to_string(c.threads).c_str(), 1);
     tavrun::run();
   }
   int status = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "blocks/runlock.hpp"
 #include "start/setloc.hpp"
 #include "start/setpar.hpp"
+#include "output/rewrite.hpp"
 #include "output/stopro.hpp"
 #include "equations/point_workers.hpp"
 #include "equations/tqrcal.hpp"
@@ -45,6 +47,7 @@
 #include "start/tqrinp.hpp"
 #include "start/tqriva.hpp"
 #include "output/tqrout.hpp"
+#include "equations/point_workers.hpp"
 #include "equations/quotients.hpp"
 #include "equations/tqrpde.hpp"
 #include "equations/tqrpdp.hpp"
@@ -81,8 +84,9 @@ constexpr int kNewtonSlow = 5;
 constexpr int kExintTableauFailed = -1;
 // Tableau word of the extrapolation integrator: 7 columns, no test of the initial data.
 constexpr int kExintUnchecked = 1;
-// Wall time between two restart blocks written between outputs.
-constexpr std::chrono::seconds kRestartEvery{1};
+// Wall time between two write-outs of the files rewritten whole (the restart block, the profile
+// table, the profile files of store option 2) and of the files that grow unwatched (Tecplot).
+constexpr std::chrono::seconds kRewriteEvery{1};
 
 // The driver's state: counts, the full and the integration state, time control and the
 // integrators' controls.
@@ -112,27 +116,43 @@ struct Driver {
 
   double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
 
-  // Wall time of the last restart block, and whether the block holds the latest return.
-  std::chrono::steady_clock::time_point restart_written{};
+  // Wall time of the last write-out of the files rewritten whole; whether the restart block
+  // holds the latest return, and whether the full state still is that return's (no regrid or
+  // switch-off since).
+  std::chrono::steady_clock::time_point rewritten{};
   bool restart_current = false;
+  bool full_is_return = false;
 };
 
 Driver d;
 
 std::span<const int> info_span() { return std::span<const int>(binfo.info); }
 
+// Outputs after which the run kills itself (SIGKILL), from TAVRUN_KILL_AFTER_OUTPUT: a test of
+// what a killed run leaves on disk; 0 (unset) never.
+long kill_after_output() {
+  static const long n = [] {
+    const char* v = std::getenv("TAVRUN_KILL_AFTER_OUTPUT");
+    return v != nullptr ? std::max(std::strtol(v, nullptr, 10), 0L) : 0L;
+  }();
+  return n;
+}
+
 void call_output(int first, int last) {
-  ClockScope scope(run_clock().output);
-  output(d.npde, d.nspec, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)), d.nout, d.toggle,
-         d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)), d.at(d.y, locs(Locs::kOuterSurf)),
-         d.at(d.yp, locs(Locs::kOuterSurf)), d.npdep, d.nspecp, d.ngridp, std::max(1, d.npdep), d.y.data(), d.yp.data(),
-         d.maxres, d.imaxres, bint.w.data(), first, last);
-  // The front end follows the listing and the result table while the run goes on, and a
-  // restart needs the profile blocks on disk. A table that cannot be written ends the run before
-  // the profile block of the same output is written out.
-  for (int unit :
-       {units::kListing, units::kResultTable, units::kProfileTable, units::kDropletTable, units::kRunFile})
-    if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
+  static long outputs = 0;
+  {
+    ClockScope scope(run_clock().output);
+    output(d.npde, d.nspec, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)), d.nout,
+           d.toggle, d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)),
+           d.at(d.y, locs(Locs::kOuterSurf)), d.at(d.yp, locs(Locs::kOuterSurf)), d.npdep, d.nspecp, d.ngridp,
+           std::max(1, d.npdep), d.y.data(), d.yp.data(), d.maxres, d.imaxres, bint.w.data(), first, last);
+    // The front end follows the listing and the result table while the run goes on, and a
+    // restart needs the profile blocks on disk: each grows by one write per output. A table that
+    // cannot be written ends the run before the profile block of the same output is written out.
+    for (int unit : {units::kListing, units::kResultTable, units::kDropletTable, units::kRunFile})
+      if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
+  }
+  if (++outputs == kill_after_output()) std::raise(SIGKILL);
 }
 
 // The extrapolation integrator's counts since the last call into the run's clock (a call with
@@ -154,12 +174,24 @@ void write_restart() {
   if (d.restart_current) return;
   ClockScope scope(run_clock().restart);
   stopro(d.npde, d.nspec, d.nsspec, d.ngrid, d.t, d.y.data(), d.yp.data());
-  d.restart_written = std::chrono::steady_clock::now();
   d.restart_current = true;
 }
 
+// The files rewritten whole and those that grow unwatched to disk: the restart block of the
+// latest return, the profile table of the latest output, the profile files of store option 2,
+// the Tecplot files.
+void write_out_files() {
+  ClockScope scope(run_clock().restart);
+  if (d.full_is_return) write_restart();
+  write_rewritten_outputs();
+  if (!recio::flush_all()) write_failure(recio::failed_unit(), recio::unit_file(recio::failed_unit()));
+  d.rewritten = std::chrono::steady_clock::now();
+}
+
 void last_output() {
-  if (d.state_ready) call_output(0, 0);
+  if (!d.state_ready) return;
+  call_output(0, 0);
+  write_out_files();
 }
 
 // The residual of the gas phase at the full state; f goes into the full time derivatives.
@@ -452,7 +484,7 @@ double source_end() {
   call_output(0, 1);
   set_last_output(nullptr);
   // Every file complete on disk before the run says it ended normally.
-  if (!recio::flush_all()) write_failure(recio::failed_unit(), recio::unit_file(recio::failed_unit()));
+  write_out_files();
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
   recio::write(units::kListing, "(1X,79('*'))");
@@ -562,6 +594,9 @@ void start_up() {
   if (iflag != 1) abnormal_end(recio::kExitRefused);
   refuse_unavailable();
   check_surface_options(d.nspec);
+  // Threads as the work of the run asks for them, waiting as the machine allows.
+  set_point_threads(run_threads(d.ngdes, d.nspec));
+  fit_waiting();
   auto& info = binfo;
 
   // 4. Reduced chemistry: the manifold table; 5. layout.
@@ -838,10 +873,14 @@ void time_loop() {
 
     max_rate();
     integration_to_full();
-    // The restart block of a failed return now, of any other at the next output or once the
-    // time since the last block has passed.
+    // The restart block of a failed return now, of any other once a second has passed since the
+    // files rewritten whole were written last (and at the end).
     d.restart_current = false;
-    if (idid < 0 || std::chrono::steady_clock::now() - d.restart_written >= kRestartEvery) write_restart();
+    d.full_is_return = true;
+    if (idid < 0 || std::chrono::steady_clock::now() - d.rewritten >= kRewriteEvery) {
+      write_out_files();
+      fit_waiting();  // the machine's load of this second
+    }
 
     if (info(Binfo::kIntegrator) > 0 && (idid == -6 || idid == -7 || idid == kExintTableauFailed)) {
       if (d.restart_used) {
@@ -896,9 +935,10 @@ void time_loop() {
     }
     if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(Btime::kNmax);
     if (output_due) {
-      write_restart();
       call_output(0, 0);
       if (info(Binfo::kMechAn) == 1) {
+        // The analysis pass puts f into the full derivatives: the return's block goes first.
+        write_restart();
         info(Binfo::kMechAn) = -1;
         evaluate_full();
         info(Binfo::kMechAn) = 1;
@@ -940,6 +980,7 @@ void time_loop() {
       modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
              d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
       if (ireg != 0) {
+        d.full_is_return = false;
         if (binfo(Binfo::kWOuter) == 3) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
         std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
         std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
@@ -976,6 +1017,7 @@ void time_loop() {
 
     // Droplet switch-off.
     if (info(Binfo::kFlow) == pub::flow::kDroplet && boco(Boco::kRi) <= 0.1 * bocop(Bocop::kRadius)) {
+      d.full_is_return = false;
       paroff();
       fix_point();
       consistent_values();

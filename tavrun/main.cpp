@@ -10,6 +10,7 @@
 int main() {
   // A limit on the file size fails the write (EFBIG) like a full disk instead of killing the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  recio::buffer_standard_output();
   try {
     tavrun::run();
   } catch (const std::exception& e) {

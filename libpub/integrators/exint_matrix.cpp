@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "linalg/spread.hpp"
 #include "linalg/views.hpp"
 
 namespace pub {
@@ -95,13 +96,22 @@ double* tri_at(double* a, int nb, int nblk, int i, int j) {
   return elem(tri_block(a, nb, nblk, rb, t), nb, i - nb * (rb - 1), j - nb * (cb - 1));
 }
 
-// Copies g times the blocks in use of a block-tridiagonal array.
+// Words of a block-tridiagonal array from which its copy is taken in stretches side by side.
+constexpr double kSpreadCopyWords = 1.0e5;
+
+// Copies g times the blocks in use of a block-tridiagonal array; a large one in stretches of
+// block rows side by side (linalg_spread), each block as one thread would copy it.
 void copy_tri(double* dst, const double* src, int nb, int nblk, double g) {
-  for (int k = 1; k <= nblk; ++k) {
-    if (k >= 2) copy_block(tri_block(dst, nb, nblk, k, 1), tri_block(src, nb, nblk, k, 1), nb, g);
-    copy_block(tri_block(dst, nb, nblk, k, 2), tri_block(src, nb, nblk, k, 2), nb, g);
-    if (k <= nblk - 1) copy_block(tri_block(dst, nb, nblk, k, 3), tri_block(src, nb, nblk, k, 3), nb, g);
-  }
+  const double words = 3.0 * nb * nb * nblk;
+  const int parts = words < kSpreadCopyWords ? 1 : std::min(spread_threads(), nblk);
+  spread(parts, words / parts, [&](int part) {
+    const int first = 1 + nblk * part / parts, last = nblk * (part + 1) / parts;
+    for (int k = first; k <= last; ++k) {
+      if (k >= 2) copy_block(tri_block(dst, nb, nblk, k, 1), tri_block(src, nb, nblk, k, 1), nb, g);
+      copy_block(tri_block(dst, nb, nblk, k, 2), tri_block(src, nb, nblk, k, 2), nb, g);
+      if (k <= nblk - 1) copy_block(tri_block(dst, nb, nblk, k, 3), tri_block(src, nb, nblk, k, 3), nb, g);
+    }
+  });
 }
 
 // Scales the blocks in use of a block-tridiagonal array whose unknowns start after `base`.

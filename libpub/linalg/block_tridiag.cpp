@@ -7,6 +7,7 @@
 
 #include "linalg/blas.hpp"
 #include "linalg/block_products.hpp"
+#include "linalg/spread.hpp"
 #include "linalg/views.hpp"
 
 namespace pub {
@@ -146,6 +147,107 @@ void dgtfa(int nblk, int nb, double* a, int& info) {
   dgqmmm(nb, blk(nblk, 1), blk(nblk - 1, 3), blk(nblk, 2), -1);
   dgqinv(nb, blk(nblk, 2), s, info);
   if (info > 0) info = nblk;
+}
+
+namespace {
+
+// The blocks of a block-tridiagonal array A(NB,NB,NBLK,3) and of a block vector.
+struct Blocks {
+  int nblk, nb;
+  double* a;
+  std::size_t nb2() const { return static_cast<std::size_t>(nb) * static_cast<std::size_t>(nb); }
+  double* blk(int k, int layer) const {
+    return a + nb2() * (static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(nblk) * (layer - 1));
+  }
+  double* vec(double* b, int k) const { return b + static_cast<std::size_t>(nb) * static_cast<std::size_t>(k - 1); }
+};
+
+// Block rows 1..last eliminated downwards as dgtfa does; s is the scratch block. Returns 0, or the
+// block row of a singular pivot block.
+int eliminate_down(const Blocks& m, int last, double* s) {
+  const int nb = m.nb;
+  int info = 0;
+  for (int k = 1; k <= last; ++k) {
+    if (k >= 2) dgqmmm(nb, m.blk(k, 1), m.blk(k - 1, 3), m.blk(k, 2), -1);
+    dgqinv(nb, m.blk(k, 2), s, info);
+    if (info > 0) return k;
+    dgqmmm(nb, m.blk(k, 2), m.blk(k, 3), s, 0);
+    dgqmeq(nb, s, m.blk(k, 3));
+  }
+  return 0;
+}
+
+// Block rows NBLK..first eliminated upwards, the mirror of eliminate_down: layer 1 receives
+// Q_k^-1 * L_k.
+int eliminate_up(const Blocks& m, int first, double* s) {
+  const int nb = m.nb;
+  int info = 0;
+  for (int k = m.nblk; k >= first; --k) {
+    if (k < m.nblk) dgqmmm(nb, m.blk(k, 3), m.blk(k + 1, 1), m.blk(k, 2), -1);
+    dgqinv(nb, m.blk(k, 2), s, info);
+    if (info > 0) return k;
+    dgqmmm(nb, m.blk(k, 2), m.blk(k, 1), s, 0);
+    dgqmeq(nb, s, m.blk(k, 1));
+  }
+  return 0;
+}
+
+}  // namespace
+
+void dgtfa_both_ends(int nblk, int nb, int split, double* a, int& info) {
+  info = 0;
+  if (nb < 1 || split < 1 || split > nblk - 2) {
+    info = std::max(nblk, 0) + 1;
+    return;
+  }
+  const Blocks m{nblk, nb, a};
+  int failed[2] = {0, 0};
+  const double cube = static_cast<double>(nb) * nb * nb;
+  spread(2, 6.0 * cube * split, [&](int end) {
+    failed[end] = end == 0 ? eliminate_down(m, split, m.blk(nblk, 3)) : eliminate_up(m, split + 2, m.blk(1, 1));
+  });
+  if (failed[0] > 0 || failed[1] > 0) {
+    info = failed[0] > 0 ? failed[0] : failed[1];
+    return;
+  }
+  const int r = split + 1;
+  dgqmmm(nb, m.blk(r, 1), m.blk(split, 3), m.blk(r, 2), -1);
+  dgqmmm(nb, m.blk(r, 3), m.blk(r + 1, 1), m.blk(r, 2), -1);
+  dgqinv(nb, m.blk(r, 2), m.blk(nblk, 3), info);
+  if (info > 0) info = r;
+}
+
+void dgtsl_both_ends(int nblk, int nb, int split, double* a, double* b) {
+  if (nb < 1 || split < 1 || split > nblk - 2) return;
+  const Blocks m{nblk, nb, a};
+  const int r = split + 1;
+  const double sweep = 2.0 * nb * nb * split;  // one block-vector product per row
+  // Forward from each end into its scratch vector.
+  spread(2, 2.0 * sweep, [&](int end) {
+    double* t = end == 0 ? m.blk(nblk, 3) : m.blk(1, 1);
+    const int from = end == 0 ? 1 : nblk, to = end == 0 ? split : r + 1, step = end == 0 ? 1 : -1;
+    const int coupling = end == 0 ? 1 : 3;  // the block towards the end already solved
+    for (int k = from;; k += step) {
+      for (int i = 0; i < nb; ++i) t[i] = m.vec(b, k)[i];
+      if (k != from) dgqmmv(nb, m.blk(k, coupling), m.vec(b, k - step), t, -1);
+      dgqmmv(nb, m.blk(k, 2), t, m.vec(b, k), 0);
+      if (k == to) break;
+    }
+  });
+  // The meeting row.
+  double* t = m.blk(nblk, 3);
+  for (int i = 0; i < nb; ++i) t[i] = m.vec(b, r)[i];
+  dgqmmv(nb, m.blk(r, 1), m.vec(b, split), t, -1);
+  dgqmmv(nb, m.blk(r, 3), m.vec(b, r + 1), t, -1);
+  dgqmmv(nb, m.blk(r, 2), t, m.vec(b, r), 0);
+  // Back from the meeting row to each end.
+  spread(2, sweep, [&](int end) {
+    if (end == 0) {
+      for (int k = split; k >= 1; --k) dgqmmv(nb, m.blk(k, 3), m.vec(b, k + 1), m.vec(b, k), -1);
+    } else {
+      for (int k = r + 1; k <= nblk; ++k) dgqmmv(nb, m.blk(k, 1), m.vec(b, k - 1), m.vec(b, k), -1);
+    }
+  });
 }
 
 void dgtsl(int nblk, int nb, double* a, double* b) {

@@ -18,6 +18,7 @@
 #include "linalg/iterate.hpp"
 #include "linalg/linpac.hpp"
 #include "linalg/precond.hpp"
+#include "linalg/spread.hpp"
 #include "linalg/views.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -36,6 +37,19 @@ namespace {
 int unknown_type(int type) {
   if (type > 0) return type;
   return type == INT_MIN ? INT_MAX : -type;
+}
+
+// Block-tridiagonal matrices whose work, NB^3 * NBLK, pays for eliminating from both ends side by
+// side: below it a hand-off between threads costs what the second thread saves.
+constexpr double kBothEndsWork = 1.0e6;
+
+// The block row where a block-tridiagonal factorisation from both ends meets (the last row
+// eliminated downwards), 0 for the elimination from the first row: from both ends when the
+// program offers a second thread and the matrix is large enough.
+int both_ends_split(int nblk, int nb) {
+  if (nblk < 5 || spread_threads() < 2) return 0;
+  if (static_cast<double>(nb) * nb * nb * nblk < kBothEndsWork) return 0;
+  return (nblk - 1) / 2;
 }
 
 // Status of an iterative structure whose sizes do not fit the arrays described.
@@ -202,12 +216,22 @@ void linsol(int mode, int* matdes, int n, double satol, double srtol, int& maxit
       return;
     }
     case 2: {
+      // MATDES(10): where the factorisation from both ends met, 0 when it went from the first row.
       const int nb = matdes[2], nblk = matdes[3];
       if (factorise) {
-        dgtfa(nblk, nb, a, ifail);
+        matdes[9] = both_ends_split(nblk, nb);
+        if (matdes[9] > 0) {
+          dgtfa_both_ends(nblk, nb, matdes[9], a, ifail);
+        } else {
+          dgtfa(nblk, nb, a, ifail);
+        }
         if (ifail > 0) return;
       }
-      dgtsl(nblk, nb, a, b);
+      if (matdes[9] > 0) {
+        dgtsl_both_ends(nblk, nb, matdes[9], a, b);
+      } else {
+        dgtsl(nblk, nb, a, b);
+      }
       return;
     }
     case 3:

@@ -6,7 +6,9 @@
 // 2 number of unknowns, 3..5 sizes (type 0: N, N, N; type 1: ML, MU, 2*ML+MU+1;
 // types 2 and 5: block size NB, number of blocks NBLK, N), 6 band leading dimension of the
 // Jacobian (ML+MU+1, type 1 only), 7 length of the Jacobian array, 8 length of the
-// iteration-matrix array, 9 iterative switch, 10 position of a stored preconditioner.
+// iteration-matrix array, 9 iterative switch, 10 position of a stored preconditioner (types 4
+// and 5) or, type 2, the block row where the factorisation from both ends met (0: from the
+// first row; written by a factorising call, read by a solving call).
 #pragma once
 
 #include "recio/unit_numbers.hpp"
@@ -17,7 +19,10 @@ namespace pub {
 inline constexpr int kMatdesLen = 10;
 
 // Factorise and solve (mode not 1 or 2) or solve with the stored factors (mode 1 or 2)
-// A*x = b for the structure matdes describes; b receives the solution. ifail: 0 success,
+// A*x = b for the structure matdes describes; b receives the solution. A block-tridiagonal
+// matrix of NB^3 * NBLK >= 1e6 is factorised from both ends side by side when the program offers
+// threads (linalg_spread, two or more): the same factors for its upper half, the others in another
+// order of operations. ifail: 0 success,
 // > 0 failure (zero pivot, singular pivot block, failed iteration, 9 sizes of a grid or
 // iterative structure that do not fit n and la, 8 an unknown preconditioner kind, or the
 // type for a structure not served);

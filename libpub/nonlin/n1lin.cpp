@@ -1,10 +1,12 @@
 #include "nonlin/n1lin.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <span>
 #include <vector>
 
+#include "integrators/exint_kernels.hpp"
 #include "linalg/linpac.hpp"
 #include "linalg/views.hpp"
 #include "nonlin/monitor.hpp"
@@ -95,20 +97,83 @@ void n1jacb(Nl1Fcn fcn, int n, int lda, int ml, double* x, const double* f, doub
   const int mu = lda - 2 * ml - 1;
   const int mh = ml + mu + 1;
   if (mh <= 0) return;
-  Vec1<double> xv(x), sv(const_cast<double*>(scal)), fv(const_cast<double*>(f)), fuv(fu), uv(u), wv(w);
   Mat1<double> av(a, lda);
   ifail = 0;
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= mh; ++i) av(i, j) = 0.0;
-  for (int g = 1; g <= std::min(mh, n); ++g) {
+  const int groups = std::min(mh, n);
+  // Group g: its increments into u (w keeps x), F at the perturbed x into fu, its columns into a.
+  auto group = [&](int g, double* xg, double* fug, double* ug, double* wg, int& count) {
+    Vec1<double> xv(xg), sv(const_cast<double*>(scal)), fv(const_cast<double*>(f)), fuv(fug), uv(ug), wv(wg);
     for (int k = g; k <= n; k += mh) {
       wv(k) = xv(k);
       uv(k) = signed_as(std::max({std::fabs(xv(k)), floor, sv(k)}) * del, xv(k));
     }
-    eval_group(fcn, n, g, mh, xv, uv, wv, x, fu, rpar, ipar, nfcn, ifail);
-    if (ifail != 0) return;
+    int status = 0;
+    eval_group(fcn, n, g, mh, xv, uv, wv, xg, fug, rpar, ipar, count, status);
+    if (status != 0) return status;
     for (int k = g; k <= n; k += mh) {
       for (int i = std::max(1, k - mu); i <= std::min(n, k + ml); ++i) av(mu + 1 + i - k, k) = (fuv(i) - fv(i)) / uv(k);
+    }
+    return 0;
+  };
+  const ExintSpread& spread = exint_spread;
+  const int parts = spread.parts != nullptr && spread.run != nullptr && groups > 1
+                        ? std::clamp(spread.parts(ipar), 1, groups)
+                        : 1;
+  if (parts == 1) {
+    for (int g = 1; g <= groups; ++g) {
+      ifail = group(g, x, fu, u, w, nfcn);
+      if (ifail != 0) return;
+    }
+    return;
+  }
+  // Side by side: the groups handed out one at a time in increasing order.
+  struct Part {
+    std::vector<double> x, fu, u, w;
+    int count = 0;
+    int failed = 0, status = 0;  // the first group of this part that failed, and its status
+  };
+  std::vector<Part> own(static_cast<std::size_t>(parts));
+  for (Part& q : own) {
+    q.x.assign(x, x + n);
+    q.u.assign(u, u + n);
+    q.w.assign(w, w + n);
+    q.fu.assign(fu, fu + n);
+  }
+  std::vector<int> owner(static_cast<std::size_t>(groups) + 1, 0);  // the part that evaluated each group
+  std::atomic<int> next{1}, last_part{0};
+  spread.run(parts, [&](int p) {
+    Part& q = own[static_cast<std::size_t>(p)];
+    bool last = false;
+    for (int g = next.fetch_add(1); g <= groups; g = next.fetch_add(1)) {
+      owner[static_cast<std::size_t>(g)] = p;
+      const int status = group(g, q.x.data(), q.fu.data(), q.u.data(), q.w.data(), q.count);
+      if (status != 0 && q.failed == 0) {
+        q.failed = g;
+        q.status = status;
+      }
+      last = g == groups;
+    }
+    if (last) last_part.store(p);
+    return last;
+  });
+  // fu as the last group left it, u and w as each group set them.
+  const Part& kept = own[static_cast<std::size_t>(last_part.load())];
+  std::copy(kept.fu.begin(), kept.fu.end(), fu);
+  for (int g = 1; g <= groups; ++g) {
+    const Part& q = own[static_cast<std::size_t>(owner[static_cast<std::size_t>(g)])];
+    for (int k = g; k <= n; k += mh) {
+      u[k - 1] = q.u[static_cast<std::size_t>(k - 1)];
+      w[k - 1] = q.w[static_cast<std::size_t>(k - 1)];
+    }
+  }
+  int first = 0;
+  for (const Part& q : own) {
+    nfcn += q.count;
+    if (q.failed != 0 && (first == 0 || q.failed < first)) {
+      first = q.failed;
+      ifail = q.status;
     }
   }
 }

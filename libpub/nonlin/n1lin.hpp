@@ -13,6 +13,10 @@ void n1jcf(Nl1Fcn fcn, int n, int lda, double* x, const double* f, double* a, co
            double etamin, double etamax, double etadif, double conv, int& nfcn, double* fu, double* rpar, int* ipar,
            int& ifail);
 // Band Jacobian (rows 1..ml+mu+1, mu = lda-2*ml-1) by differences over groups of columns.
+// The groups are evaluated side by side where the program offers it (exint_spread: each part with
+// copies of x, fu, u and w; fcn must then be safe to call from several threads at once): the same
+// columns; afterwards fu, u and w hold what the last group leaves, and a failure is reported for
+// the first group in order that failed.
 void n1jacb(Nl1Fcn fcn, int n, int lda, int ml, double* x, const double* f, double* a, const double* scal,
             double del, double floor, int& nfcn, double* fu, double* u, double* w, double* rpar, int* ipar,
             int& ifail);

@@ -1,6 +1,7 @@
 // Format parsing, caching and the field editing of output records.
 #include "recio/format.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -544,8 +545,11 @@ namespace {
 // Output state of one write statement: the visitor of the format walk that builds records.
 class Writer {
  public:
-  Writer(const Format& f, const OutList& v, const std::function<void(std::string&&)>& emit, bool wide)
-      : f_(f), items_(v.items()), emit_(emit), wide_(wide) {}
+  Writer(const Format& f, const OutList& v, const std::function<void(std::string_view)>& emit, bool wide,
+         std::string& rec)
+      : f_(f), items_(v.items()), emit_(emit), rec_(rec), wide_(wide) {
+    rec_.clear();
+  }
 
   void run() {
     walk(f_, items_.size(), *this);
@@ -576,7 +580,7 @@ class Writer {
   }
   void end_record() {
     pad_to_col();  // blanks of a trailing nX are part of the record
-    emit_(std::move(rec_));
+    emit_(std::string_view(rec_));
     rec_.clear();
     col_ = 0;
   }
@@ -625,9 +629,9 @@ class Writer {
   }
 
   const Format& f_;
-  const std::vector<OutItem>& items_;
-  const std::function<void(std::string&&)>& emit_;
-  std::string rec_;
+  std::span<const OutItem> items_;
+  const std::function<void(std::string_view)>& emit_;
+  std::string& rec_;  // the record being built
   int col_ = 0;
   int scale_ = 0;
   bool wide_ = false;
@@ -635,9 +639,22 @@ class Writer {
 
 }  // namespace
 
-void write_format(const Format& f, const OutList& values, const std::function<void(std::string&&)>& emit,
+void write_format(const Format& f, const OutList& values, const std::function<void(std::string_view)>& emit,
                   bool wide) {
-  Writer(f, values, emit, wide).run();
+  // The record buffer of the thread, kept with its capacity; a write that starts while another
+  // is under way on the thread (a sink that writes) takes one of its own.
+  thread_local std::string buffer;
+  thread_local bool busy = false;
+  if (busy) {
+    std::string own;
+    Writer(f, values, emit, wide, own).run();
+    return;
+  }
+  busy = true;
+  struct Release {
+    ~Release() { busy = false; }
+  } release;
+  Writer(f, values, emit, wide, buffer).run();
 }
 
 }  // namespace recio::detail
@@ -648,7 +665,7 @@ void check_format(std::string_view fmt) { (void)detail::parsed(fmt); }
 
 std::vector<std::string> format_records(std::string_view fmt, const OutList& values, bool wide) {
   std::vector<std::string> out;
-  detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { out.push_back(std::move(r)); }, wide);
+  detail::write_format(detail::parsed(fmt), values, [&](std::string_view r) { out.emplace_back(r); }, wide);
   return out;
 }
 
@@ -658,47 +675,68 @@ std::string nonfinite_field(double v, int w) {
   return out;
 }
 
+void OutList::room(std::size_t more) {
+  const std::size_t need = n_ + more;
+  if (need <= kInline && !on_heap_) return;
+  if (heap_.capacity() < need) heap_.reserve(std::max(need, 2 * std::max(heap_.capacity(), kInline)));
+  if (!on_heap_) {
+    heap_.assign(inline_.begin(), inline_.begin() + static_cast<std::ptrdiff_t>(n_));
+    on_heap_ = true;
+  }
+}
+
+OutList& OutList::push(const OutItem& it) {
+  room(1);
+  if (on_heap_)
+    heap_.push_back(it);
+  else
+    inline_[n_] = it;
+  ++n_;
+  return *this;
+}
+
 OutList& OutList::push_int(long long v) {
   OutItem it;
   it.kind = OutItem::Kind::Int;
   it.i = v;
-  items_.push_back(it);
-  return *this;
+  return push(it);
 }
 
 OutList& OutList::add(double v) {
   OutItem it;
   it.kind = OutItem::Kind::Real;
   it.r = v;
-  items_.push_back(it);
-  return *this;
+  return push(it);
 }
 
 OutList& OutList::add(std::string_view s) {
   OutItem it;
   it.kind = OutItem::Kind::Text;
   it.s = s;
-  items_.push_back(it);
-  return *this;
+  return push(it);
 }
 
 OutList& OutList::add(std::span<const int> v) {
+  room(v.size());
   for (int x : v) push_int(x);
   return *this;
 }
 
 OutList& OutList::add(std::span<const double> v) {
+  room(v.size());
   for (double x : v) add(x);
   return *this;
 }
 
 OutList& OutList::add(std::span<const std::string> v) {
+  room(v.size());
   for (const std::string& x : v) add(std::string_view(x));
   return *this;
 }
 
 OutList& OutList::add(const OutList& other) {
-  items_.insert(items_.end(), other.items_.begin(), other.items_.end());
+  room(other.size());
+  for (const OutItem& it : other.items()) push(it);
   return *this;
 }
 

@@ -1,6 +1,7 @@
 // Parsed record formats and the engine that writes and reads records by them.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -54,7 +55,31 @@ int walk(const Format& f, std::size_t n, V& v) {
     std::size_t open;
     int left;
   };
-  std::vector<Level> stack;
+  // The open groups: held here for the nesting depths formats have, beyond them on the heap.
+  class Stack {
+   public:
+    void push_back(Level l) {
+      if (n_ < fixed_.size())
+        fixed_[n_] = l;
+      else
+        more_.push_back(l);
+      ++n_;
+    }
+    Level& back() { return n_ <= fixed_.size() ? fixed_[n_ - 1] : more_.back(); }
+    void pop_back() {
+      if (n_ > fixed_.size()) more_.pop_back();
+      --n_;
+    }
+    void clear() {
+      n_ = 0;
+      more_.clear();
+    }
+
+   private:
+    std::array<Level, 8> fixed_{};
+    std::vector<Level> more_;
+    std::size_t n_ = 0;
+  } stack;
   std::size_t pos = 0, next = 0;
   std::size_t at_revert = static_cast<std::size_t>(-1);
   int scale = 0;
@@ -103,8 +128,10 @@ int walk(const Format& f, std::size_t n, V& v) {
 }
 
 // Writes the values by the format; each finished record is handed to `emit`.
+// The record is a view of a buffer that the next record reuses: the records of a write are built
+// without allocations once the buffer has grown to their length.
 // wide: an integer too wide for its I field is written with all its digits, not as asterisks.
-void write_format(const Format& f, const OutList& values, const std::function<void(std::string&&)>& emit,
+void write_format(const Format& f, const OutList& values, const std::function<void(std::string_view)>& emit,
                   bool wide = false);
 
 // Reads targets by the format; `next` supplies the next record (false at end of file).

@@ -6,6 +6,7 @@
 // any other unit that was not opened by name is the file "fort.N" in the current folder.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -31,12 +32,15 @@ inline constexpr int kExitFailed = 7;       // the integration failed: the integ
 inline constexpr int kExitFault = 8;        // the program met a case it does not handle or a limit of its own work space
 
 // Writes out and closes every unit and ends the program with `status`. A unit that cannot be
-// written out ends it through write_failed instead. With a status other than kExitNormal the
-// routine of on_abnormal_stop runs first.
+// written out ends it through write_failed instead. The routine of at_stop runs first; with a
+// status other than kExitNormal, the routine of on_abnormal_stop after it.
 [[noreturn]] void stop(int status);
 // Registers the routine that stop() calls (once) before it ends the program with a status other
 // than kExitNormal: the program's "ABNORMAL END" text, unless it has written it already.
 void on_abnormal_stop(void (*f)());
+// Registers a routine that stop() calls once before it writes out the units (nullptr: none).
+// It writes the records of a file that the program writes only when they are due.
+void at_stop(void (*last_records)());
 // Ends the program after a read without handling failed: a message naming the unit,
 // its file and the record, with the text "ABNORMAL END", on the listing and on standard
 // error; then every unit is written out and the program ends with status 2.
@@ -70,8 +74,15 @@ class OutList {
   OutList() = default;
   template <class... A>
   explicit OutList(const A&... a) {
-    items_.reserve(sizeof...(a));
     (add(a), ...);
+  }
+  OutList(const OutList& other) { add(other); }
+  OutList& operator=(const OutList& other) {
+    if (this != &other) {
+      clear();
+      add(other);
+    }
+    return *this;
   }
   OutList& add(int v) { return push_int(v); }
   OutList& add(long v) { return push_int(v); }
@@ -95,12 +106,26 @@ class OutList {
   OutList& add(std::span<std::string> v) { return add(std::span<const std::string>(v)); }
   OutList& add(const OutList& other);
 
-  const std::vector<OutItem>& items() const { return items_; }
-  std::size_t size() const { return items_.size(); }
+  std::span<const OutItem> items() const { return {data(), n_}; }
+  std::size_t size() const { return n_; }
+  // Empties the list and keeps its room: a list kept between writes of the same shape then
+  // takes its values without allocating.
+  void clear() {
+    n_ = 0;
+    heap_.clear();
+  }
 
  private:
+  // Lists of up to kInline values (most writes) are held in the list itself.
+  static constexpr std::size_t kInline = 8;
+  const OutItem* data() const { return on_heap_ ? heap_.data() : inline_.data(); }
   OutList& push_int(long long v);
-  std::vector<OutItem> items_;
+  OutList& push(const OutItem& it);
+  void room(std::size_t more);  // capacity for `more` further items, grown geometrically
+  std::array<OutItem, kInline> inline_{};
+  std::vector<OutItem> heap_;  // every item, once there have been more than kInline
+  bool on_heap_ = false;
+  std::size_t n_ = 0;
 };
 
 // ---------------------------------------------------------------- input lists
@@ -232,6 +257,10 @@ int open(int unit, const std::string& path, OpenStatus status = OpenStatus::Unkn
 // the records could not be written out: a file rewritten whole keeps its old content, a file
 // written on keeps what stood on disk before.
 bool close(int unit);
+// Gives standard output a buffer for the listing of an output, so a write-out is one write.
+// Only when standard output is not a terminal, and only before anything is written to it (later
+// it does nothing).
+void buffer_standard_output();
 // Writes out what is pending on the unit / on every unit; false as for close (flush_all: when
 // any unit fails; failed_unit() then names the last one).
 bool flush(int unit);

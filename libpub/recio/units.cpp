@@ -37,6 +37,40 @@ namespace {
 
 enum class Kind { File, Stdin, Stdout, Stderr };
 
+// Strings kept for the records of a unit beyond those it holds.
+constexpr std::size_t kKeepRecords = 8192;
+
+// The records a unit holds in memory. Records let go keep their strings with their room for the
+// records that follow (up to kKeepRecords of them), so that a unit whose records have the same
+// lengths from one output to the next takes them without allocating.
+class Records {
+ public:
+  std::size_t size() const { return n_; }
+  std::string& operator[](std::size_t i) { return v_[i]; }
+  const std::string& operator[](std::size_t i) const { return v_[i]; }
+  void push(std::string_view r) {
+    if (n_ < v_.size())
+      v_[n_].assign(r);
+    else
+      v_.emplace_back(r);
+    ++n_;
+  }
+  // Keeps the first n records (n <= size()).
+  void resize(std::size_t n) { n_ = n; }
+  void clear() {
+    n_ = 0;
+    if (v_.size() > kKeepRecords) v_.resize(kKeepRecords);
+  }
+  void assign(std::vector<std::string>&& lines) {
+    v_ = std::move(lines);
+    n_ = v_.size();
+  }
+
+ private:
+  std::vector<std::string> v_;
+  std::size_t n_ = 0;
+};
+
 // A sequential file: records [dropped, dropped + recs.size()) are held in memory, the
 // position is an absolute record index. Records before `flushed` are on disk as held.
 struct Unit {
@@ -45,7 +79,7 @@ struct Unit {
   std::string path;  // absolute
   std::string name;  // as given
   bool scratch = false;
-  std::vector<std::string> recs;
+  Records recs;
   std::size_t dropped = 0;  // records written out and released from memory
   std::size_t pos = 0;      // absolute index of the next record
   std::size_t flushed = 0;  // absolute count of records on disk as held
@@ -54,14 +88,16 @@ struct Unit {
   bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
   std::string image;        // the content of the last rewrite, while nothing was added after it
+  bool checked = false;     // the file was found writable (looked at once per connection)
+  int fd = -1;              // the file opened for writing on, kept open while the unit is connected
+  long long disk = -1;      // size of the file behind fd as written (-1: not a regular file)
+  std::string out;          // the text of a write-out, kept with its room
 };
-
-// Records held before an appending file releases what is on disk.
-constexpr std::size_t kKeepRecords = 8192;
 
 struct Registry {
   std::map<int, Unit> units;
   bool hooked = false;
+  void (*at_stop)() = nullptr;  // records written when the program stops
   int failed = -1;     // the unit whose write-out failed last
   std::string reason;  // and why
   void (*abnormal)() = nullptr;  // called by stop() before an end that is not the normal one
@@ -127,9 +163,33 @@ std::vector<std::string> load_lines(const std::string& path, bool* open_line) {
 void reload(Unit& u) {
   if (u.dropped == 0) return;
   flush_unit(u);
-  u.recs = load_lines(u.path, &u.open_line);
+  u.recs.assign(load_lines(u.path, &u.open_line));
   u.dropped = 0;
   u.flushed = u.recs.size();
+}
+
+// Closes the handle a unit writes on with.
+void close_handle(Unit& u) {
+  if (u.fd >= 0) ::close(u.fd);
+  u.fd = -1;
+  u.disk = -1;
+}
+
+// Ends the file at the unit's position: the records after it go. Records on disk before it
+// come back into memory when the file has to be rewritten, unless none are kept.
+void cut(Unit& u) {
+  if (u.pos >= u.dropped + u.recs.size()) return;
+  if (u.pos == 0) {
+    u.recs.clear();
+    u.dropped = 0;
+  } else if (u.dropped > 0 && u.pos < u.flushed) {
+    reload(u);
+  }
+  u.recs.resize(u.pos - u.dropped);
+  if (u.pos < u.flushed) {
+    u.rewrite = true;
+    u.flushed = u.pos;
+  }
 }
 
 bool write_out(Unit& u);
@@ -147,79 +207,95 @@ bool read_only(const std::string& path) {
 
 // Writes out the records not yet on disk; false when they could not be written whole (the
 // failure is kept in the registry). Then the file keeps what stood on disk before: a rewrite
-// leaves the old file in place, records written on are cut off again.
+// leaves the old file in place, records written on are cut off again. Whether the file may be
+// written is looked at before its first write-out only.
 bool flush_unit(Unit& u) {
   errno = 0;
-  if (u.kind == Kind::File && (u.rewrite || u.flushed != u.dropped + u.recs.size()) && read_only(u.path))
-    return failure(u.number, kReadOnly);
+  if (u.kind == Kind::File && !u.checked && (u.rewrite || u.flushed != u.dropped + u.recs.size())) {
+    if (read_only(u.path)) return failure(u.number, kReadOnly);
+    u.checked = true;
+  }
   if (write_out(u)) return true;
   return failure(u.number, errno != 0 ? std::strerror(errno) : "write error");
 }
 
-// The records from the k-th held one on, as they go to disk.
-std::string content(const Unit& u, std::size_t k) {
-  std::size_t n = 0;
+// The records from the k-th held one on, as they go to disk, after what `text` holds.
+void content(const Unit& u, std::size_t k, std::string& text) {
+  std::size_t n = text.size();
   for (std::size_t i = k; i < u.recs.size(); ++i) n += u.recs[i].size() + 1;
-  std::string text;
   text.reserve(n);
   for (std::size_t i = k; i < u.recs.size(); ++i) {
     text += u.recs[i];
     text += '\n';
   }
-  return text;
 }
 
-// Writes the text to the file `path` opened with `flags`, in one piece where the system allows;
-// false (errno set) when it could not be written whole. *size_before: the size the file had,
-// -1 when it is not a regular file.
-bool write_file(const std::string& path, int flags, std::string_view text, off_t* size_before) {
-  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat st {};
-  *size_before = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
-  bool ok = true;
-  while (ok && !text.empty()) {
+// Writes the whole text to fd; false (errno set) when it could not.
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n >= 0)
       text.remove_prefix(static_cast<std::size_t>(n));
-    else
-      ok = errno == EINTR;
+    else if (errno != EINTR)
+      return false;
   }
+  return true;
+}
+
+// Writes the text as the whole content of the file `path`, in one piece where the system allows;
+// false (errno set) when it could not be written whole.
+bool write_file(const std::string& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_TRUNC | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool ok = write_all(fd, text);
   const int saved = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok && errno == 0) errno = saved;
-  return ok;
+  const bool closed = ::close(fd) == 0;
+  if (!ok) errno = saved;
+  return ok && closed;
 }
 
 // A rewritten file goes to a file aside that replaces it when complete, so the old or the new
 // content stands whole whenever the program is stopped. A rewrite always happens with every
 // record in memory; a file rewritten with what it holds already stays as it is.
 bool rewrite_out(Unit& u) {
-  std::string text = content(u, 0);
-  if (!u.image.empty() && text == u.image && fs::exists(u.path)) return true;
+  close_handle(u);  // it holds the file that is replaced
+  u.out.clear();
+  content(u, 0, u.out);
+  if (!u.image.empty() && u.out == u.image && fs::exists(u.path)) return true;
   u.image.clear();
   const std::string aside = u.path + ".new";
-  off_t before = 0;
-  if (!write_file(aside, O_TRUNC, text, &before) || !replace_file(aside, u.path)) {
+  if (!write_file(aside, u.out) || !replace_file(aside, u.path)) {
     const int why = errno;
     std::remove(aside.c_str());
     errno = why;
     return false;
   }
-  u.image = std::move(text);
+  u.image.assign(u.out);
   return true;
 }
 
-// Records written on go to the end of the file; when they cannot all be written, the file is
-// cut back to what stood on disk before.
+// Records written on go to the end of the file, through a handle opened at the first write-out
+// and kept: one write per write-out. When they cannot all be written, the file is cut back to
+// what stood on disk before.
 bool append_out(Unit& u) {
   u.image.clear();
-  std::string text = u.open_line ? "\n" : "";  // new records start on a line of their own
-  text += content(u, u.flushed - u.dropped);
-  off_t before = -1;
-  if (write_file(u.path, O_APPEND, text, &before)) return true;
+  u.out.clear();
+  if (u.open_line) u.out += '\n';  // new records start on a line of their own
+  content(u, u.flushed - u.dropped, u.out);
+  if (u.fd < 0) {
+    u.fd = ::open(u.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (u.fd < 0) return false;
+    struct stat st {};
+    u.disk = ::fstat(u.fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+  }
+  if (write_all(u.fd, u.out)) {
+    if (u.disk >= 0) u.disk += static_cast<long long>(u.out.size());
+    return true;
+  }
   const int why = errno;
-  if (before >= 0) ::truncate(u.path.c_str(), before);
+  if (u.disk >= 0 && ::ftruncate(u.fd, static_cast<off_t>(u.disk)) != 0) {
+    // the file keeps what was written of the records
+  }
   errno = why;
   return false;
 }
@@ -233,7 +309,8 @@ bool write_out(Unit& u) {
   u.rewrite = false;
   u.open_line = false;
   u.flushed = end;
-  if (u.pos == end && u.recs.size() > kKeepRecords) {
+  // Records on disk are let go once the unit stands after them; reading them again loads them.
+  if (u.pos == end) {
     u.dropped = end;
     u.recs.clear();
   }
@@ -249,7 +326,7 @@ Unit make_file_unit(const std::string& path, bool exists) {
   const fs::path abs = fs::absolute(path, ec);
   u.path = ec ? path : abs.lexically_normal().string();
   u.name = path;
-  if (exists) u.recs = load_lines(u.path, &u.open_line);
+  if (exists) u.recs.assign(load_lines(u.path, &u.open_line));
   u.flushed = u.recs.size();
   return u;
 }
@@ -276,7 +353,7 @@ Unit& get(int n) {
   return m.emplace(n, std::move(u)).first->second;
 }
 
-void put(Unit& u, std::string&& rec) {
+void put(Unit& u, std::string_view rec) {
   ++u.last;
   switch (u.kind) {
     case Kind::Stdout:
@@ -292,16 +369,8 @@ void put(Unit& u, std::string&& rec) {
     case Kind::File: break;
   }
   u.at_eof = false;
-  std::size_t end = u.dropped + u.recs.size();
-  if (u.pos < end) {  // a write ends the file after the record written
-    reload(u);
-    u.recs.resize(u.pos);
-    if (u.pos < u.flushed) {
-      u.rewrite = true;
-      u.flushed = u.pos;
-    }
-  }
-  u.recs.push_back(std::move(rec));
+  cut(u);  // a write ends the file after the record written
+  u.recs.push(rec);
   ++u.pos;
 }
 
@@ -406,6 +475,7 @@ bool close(int unit) {
     std::remove(u.path.c_str());
   else
     ok = flush_unit(u);
+  close_handle(u);
   m.erase(it);
   return ok;
 }
@@ -423,6 +493,14 @@ bool flush_all() {
   for (auto& [n, u] : reg().units) ok = flush_unit(u) && ok;
   std::fflush(stderr);
   return ok;
+}
+
+void buffer_standard_output() {
+  static bool done = false;
+  constexpr std::size_t kListingBuffer = std::size_t{1} << 20;
+  if (done || reg().units.count(units::kListing) != 0) return;
+  done = true;
+  if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, kListingBuffer);
 }
 
 int failed_unit() { return reg().failed; }
@@ -451,14 +529,7 @@ void backspace(int unit) {
 void endfile(int unit) {
   Unit& u = get(unit);
   if (u.kind != Kind::File) return;
-  reload(u);
-  if (u.pos < u.recs.size()) {
-    u.recs.resize(u.pos);
-    if (u.pos < u.flushed) {
-      u.rewrite = true;
-      u.flushed = u.pos;
-    }
-  }
+  cut(u);
   u.at_eof = true;
 }
 
@@ -489,18 +560,18 @@ std::string unit_file(int unit) {
 
 long record_number(int unit) { return get(unit).last; }
 
-void write_record(int unit, std::string_view record) { put(get(unit), std::string(record)); }
+void write_record(int unit, std::string_view record) { put(get(unit), record); }
 
 int read_record(int unit, std::string& record) { return take(get(unit), record) ? kOk : kEnd; }
 
 void write_items(int unit, std::string_view fmt, const OutList& values) {
   Unit& u = get(unit);
-  detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { put(u, std::move(r)); });
+  detail::write_format(detail::parsed(fmt), values, [&](std::string_view r) { put(u, r); });
 }
 
 void write_items_wide(int unit, std::string_view fmt, const OutList& values) {
   Unit& u = get(unit);
-  detail::write_format(detail::parsed(fmt), values, [&](std::string&& r) { put(u, std::move(r)); }, true);
+  detail::write_format(detail::parsed(fmt), values, [&](std::string_view r) { put(u, r); }, true);
 }
 
 void write_list_items(int unit, const OutList& values) { put(get(unit), list_record(values)); }
@@ -524,7 +595,13 @@ int read_list_items(int unit, const InList& targets) {
 
 void on_abnormal_stop(void (*f)()) { reg().abnormal = f; }
 
+void at_stop(void (*last_records)()) { reg().at_stop = last_records; }
+
 void stop(int status) {
+  if (void (*last)() = reg().at_stop) {
+    reg().at_stop = nullptr;
+    last();
+  }
   if (void (*f)() = reg().abnormal; f && status != kExitNormal) {
     reg().abnormal = nullptr;
     f();

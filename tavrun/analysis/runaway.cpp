@@ -13,7 +13,8 @@ namespace tavrun {
 std::string runaway(int npde, int ngrid, double t, const double* yg) {
   const auto& info = binfo;
   auto y = [&](int k, int j) { return yg[static_cast<std::size_t>((j - 1) * npde + k - 1)]; };
-  const std::string at = " SOLUTION RUNS AWAY AT TIME =" + recio::fmt("(1PE12.5)", t) + ":";
+  // The head of the message, made only for a state that has run away.
+  const auto at = [t] { return " SOLUTION RUNS AWAY AT TIME =" + recio::fmt("(1PE12.5)", t) + ":"; };
   if (info(Binfo::kEnergy) <= 1 && info(Binfo::kFlow) <= 0) {
     const double limit =
         std::max(kRunawayTemperature, kRunawayTemperatureFactor * std::max(boco(Boco::kTi), boco(Boco::kTo)));
@@ -21,7 +22,7 @@ std::string runaway(int npde, int ngrid, double t, const double* yg) {
     for (int j = 1; j <= ngrid; ++j) {
       const double temp = y(kt, j);
       if (temp > limit || std::isnan(temp))
-        return at + " TEMPERATURE" + recio::fmt("(1PE11.4)", temp) + " K AT GRID POINT " + std::to_string(j) +
+        return at() + " TEMPERATURE" + recio::fmt("(1PE11.4)", temp) + " K AT GRID POINT " + std::to_string(j) +
                ", ABOVE" + recio::fmt("(1PE11.4)", limit) + " K";
     }
   }
@@ -33,7 +34,7 @@ std::string runaway(int npde, int ngrid, double t, const double* yg) {
     for (int j = 1; j < ngrid; ++j) {
       const double a = y(ku, j), b = y(ku, j + 1);
       if (a * b < 0.0 && std::min(std::fabs(a), std::fabs(b)) > bound)
-        return at + " VELOCITY FLIPS FROM" + recio::fmt("(1PE11.4)", a) + " TO" + recio::fmt("(1PE11.4)", b) +
+        return at() + " VELOCITY FLIPS FROM" + recio::fmt("(1PE11.4)", a) + " TO" + recio::fmt("(1PE11.4)", b) +
                " M/S BETWEEN GRID POINTS " + std::to_string(j) + " AND " + std::to_string(j + 1);
     }
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -23,11 +24,23 @@ namespace {
 
 constexpr int kMaxThreads = 64;
 constexpr int kDefaultThreads = 4;
-// Polls of a waiting thread (some hundred microseconds, longer than the serial work between two
-// jobs of a residual call) before it sleeps.
-constexpr int kSpins = 2000;
+// Wall time a waiting thread polls before it sleeps, on a machine that leaves the run's threads
+// their cores: longer than the serial work between two jobs of an integration (a factorisation,
+// the integrator's vector work, an output), so that the workers of an integration are never woken
+// from sleep, which on a virtual machine takes up to a millisecond.
+constexpr std::chrono::microseconds kPollTime{20000};
+// The same on a busy machine, where a polling thread takes the processor that the run's own work
+// (or another program's) needs: about the time between two jobs of one residual evaluation.
+constexpr std::chrono::microseconds kBusyPollTime{200};
+// Polls between two looks at the clock.
+constexpr int kPollsPerLook = 64;
+// Wall time a waiting thread polls without giving up its processor.
+constexpr std::chrono::microseconds kSpinTime{50};
 
 int chosen_threads = 0;
+
+// Whether waiting threads poll long: the machine left the run room when last looked at (fit_waiting).
+std::atomic<bool> machine_idle{true};
 
 // Runnable threads of the whole machine at this moment (this one among them), 0 when unknown.
 int running_threads() {
@@ -53,12 +66,22 @@ int idle_threads(int allowed, int online, int running, bool in_parallel_run) {
   return static_cast<int>(std::clamp<long>(allowed - busy, 1, kDefaultThreads));
 }
 
-int default_point_threads() {
+namespace {
+
+// The thread count TAVRUN_THREADS sets (1..64), 0 when it sets none.
+int variable_threads() {
   if (const char* env = std::getenv("TAVRUN_THREADS")) {
     char* end = nullptr;
     const long n = std::strtol(env, &end, 10);
     if (end != env && *end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
   }
+  return 0;
+}
+
+}  // namespace
+
+int default_point_threads() {
+  if (const int n = variable_threads(); n > 0) return n;
   cpu_set_t set;
   int allowed = 1;
   if (sched_getaffinity(0, sizeof(set), &set) == 0) allowed = CPU_COUNT(&set);
@@ -68,6 +91,15 @@ int default_point_threads() {
   return idle_threads(allowed, static_cast<int>(std::max(online, 1L)), running_threads(), in_parallel_run);
 }
 
+int threads_for_work(int points, int species, int idle) {
+  return static_cast<double>(points) * species * species < kThreadedRunWork ? 1 : std::max(idle, 1);
+}
+
+int run_threads(int points, int species) {
+  if (const int n = variable_threads(); n > 0) return n;
+  return threads_for_work(points, species, default_point_threads());
+}
+
 namespace {
 
 inline void relax() {
@@ -75,6 +107,33 @@ inline void relax() {
   __builtin_ia32_pause();
 #endif
 }
+
+// Polls until done() or the poll time has passed; whether done() came. A worker waiting for work
+// (`yielding`) gives its processor after kSpinTime to any other thread that waits for one between
+// two looks, so that its poll takes little from other work; the thread that waits for the
+// workers' parts keeps its processor, the next work being its own.
+template <class Done>
+bool poll(const Done& done, bool yielding) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto limit = machine_idle.load(std::memory_order_relaxed) ? kPollTime : kBusyPollTime;
+  for (;;) {
+    for (int k = 0; k < kPollsPerLook; ++k) {
+      if (done()) return true;
+      relax();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= limit) return done();
+    if (yielding && waited >= kSpinTime) sched_yield();
+  }
+}
+
+// True while the thread runs a part of a job: a job that hands out work itself runs it in place.
+thread_local bool in_job = false;
+
+struct InJob {
+  InJob() { in_job = true; }
+  ~InJob() { in_job = false; }
+};
 
 // Workers 1..n-1 of a job; they, and the caller waiting for them, poll for a while and then sleep.
 class Pool {
@@ -99,6 +158,11 @@ class Pool {
     return static_cast<int>(workers_.size());
   }
 
+  // Workers that are not asleep.
+  int awake() const {
+    return std::max(static_cast<int>(workers_.size()) - sleeping_.load(std::memory_order_relaxed), 0);
+  }
+
   void run(int n, const std::function<void(int)>& job) {
     // Parts without a worker (one could not be started) go to the calling thread.
     const int workers = std::min(grow(n - 1), n - 1);
@@ -109,12 +173,15 @@ class Pool {
       remaining_.store(workers, std::memory_order_relaxed);
       generation_.fetch_add(1, std::memory_order_release);
     }
-    wake_.notify_all();
-    job(0);
-    for (int part = workers + 1; part < n; ++part) job(part);
-    // The workers' parts take about as long as the caller's: a short poll, then sleep.
-    for (int spin = 0; spin < kSpins && remaining_.load(std::memory_order_acquire) != 0; ++spin) relax();
-    if (remaining_.load(std::memory_order_acquire) != 0) {
+    // Workers that poll see the new generation at once; only those asleep need the call.
+    if (sleeping_.load(std::memory_order_acquire) > 0) wake_.notify_all();
+    {
+      InJob inside;
+      job(0);
+      for (int part = workers + 1; part < n; ++part) job(part);
+    }
+    // The workers' parts take about as long as the caller's: a poll, then sleep.
+    if (!poll([&] { return remaining_.load(std::memory_order_acquire) == 0; }, false)) {
       std::unique_lock<std::mutex> lock(done_mutex_);
       done_.wait(lock, [&] { return remaining_.load(std::memory_order_acquire) == 0; });
     }
@@ -137,17 +204,18 @@ class Pool {
 
   void loop(int index) {
     unsigned seen = 0;
+    InJob inside;
     for (;;) {
-      unsigned now = generation_.load(std::memory_order_acquire);
-      for (int spin = 0; now == seen && spin < kSpins; ++spin) {
-        relax();
-        now = generation_.load(std::memory_order_acquire);
+      if (!poll([&] { return generation_.load(std::memory_order_acquire) != seen; }, true)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        sleeping_.fetch_add(1, std::memory_order_acq_rel);
+        wake_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
+        sleeping_.fetch_sub(1, std::memory_order_acq_rel);
       }
       const std::function<void(int)>* job = nullptr;
       int active = 0;
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
+        std::lock_guard<std::mutex> lock(mutex_);
         seen = generation_.load(std::memory_order_acquire);
         job = job_;
         active = active_;
@@ -170,6 +238,7 @@ class Pool {
   std::condition_variable done_;  // the last worker of a job is done
   std::atomic<unsigned> generation_{0};
   std::atomic<int> remaining_{0};
+  std::atomic<int> sleeping_{0};  // workers waiting on wake_
   const std::function<void(int)>* job_ = nullptr;
   int active_ = 0;
 };
@@ -200,13 +269,37 @@ Pool& pool() {
 
 }  // namespace
 
+void fit_waiting() {
+  const int threads = point_threads();
+  if (threads <= 1) return;
+  cpu_set_t set;
+  int allowed = 1;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) allowed = CPU_COUNT(&set);
+  const long online = std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L);
+  // The calling thread and the workers not asleep are among the runnable ones. Polls pay while
+  // every runnable thread can have a core of its own (the system spreads the others over the
+  // cores the run leaves them).
+  const long others = std::max(running_threads() - 1 - pool().awake(), 0);
+  machine_idle.store(threads <= allowed && threads + others <= online, std::memory_order_relaxed);
+}
+
 void start_workers(int n) {
   if (n > 1) pool().grow(n - 1);
 }
 
+void run_for_work(int n, double work, const std::function<void(int)>& job) {
+  // Floating-point operations that take about as long as a hand-off.
+  constexpr double kPollingHandOff = 1.0e4, kWakingHandOff = 3.0e6;
+  if (work < (machine_idle.load(std::memory_order_relaxed) ? kPollingHandOff : kWakingHandOff)) {
+    for (int part = 0; part < n; ++part) job(part);
+    return;
+  }
+  run_on_workers(n, job);
+}
+
 void run_on_workers(int n, const std::function<void(int)>& job) {
-  if (n <= 1) {
-    job(0);
+  if (n <= 1 || in_job) {
+    for (int part = 0; part < std::max(n, 1); ++part) job(part);
     return;
   }
   pool().run(n, job);

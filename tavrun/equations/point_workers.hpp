@@ -18,6 +18,21 @@ int idle_threads(int allowed, int online, int running, bool in_parallel_run);
 // Sets the thread count of point_threads for the rest of the process (0: back to its default).
 void set_point_threads(int n);
 
+// Work of a run, grid points times the square of the gas species, below which one thread is
+// fastest: each evaluation of the residual then hands out less work than a hand-off costs.
+inline constexpr double kThreadedRunWork = 1.0e5;
+// Threads of `idle` ones that a run on `points` grid points with `species` gas species takes.
+// 1 when points * species^2 is below kThreadedRunWork, else all of them.
+int threads_for_work(int points, int species, int idle);
+// Fits the waiting of the threads to the machine as it stands.
+// Long polls while the run's threads and the machine's other runnable ones can each have a core of
+// their own, short ones before sleeping while they cannot.
+void fit_waiting();
+
+// Threads of a run on `points` grid points with `species` gas species.
+// TAVRUN_THREADS when set, otherwise threads_for_work of default_point_threads().
+int run_threads(int points, int species);
+
 // Work of one residual call (the points it evaluates times the species pairs and reactions of a
 // point) below which its points are evaluated on the calling thread: handing out work costs some
 // microseconds.
@@ -29,5 +44,11 @@ void start_workers(int n);
 // Runs job(i) for i = 0..n-1, job(0) on the calling thread and the others on worker threads,
 // and returns when every one has ended. Each worker evaluates with its own temperature table.
 void run_on_workers(int n, const std::function<void(int)>& job);
+
+// Runs job(0..n-1) as run_on_workers, or on the calling thread where handing them out costs more.
+// Each job is of about `work` floating-point operations: a hand-off to polling workers costs
+// about a microsecond, one that wakes them from sleep (fit_waiting on a busy machine) up to a
+// millisecond.
+void run_for_work(int n, double work, const std::function<void(int)>& job);
 
 }  // namespace tavrun

@@ -12,6 +12,7 @@
 #include "equations/point_workers.hpp"
 #include "equations/tqrpde.hpp"
 #include "integrators/exint_kernels.hpp"
+#include "linalg/spread.hpp"
 
 namespace tavrun {
 
@@ -58,6 +59,9 @@ void run_quotients(int parts, const std::function<bool(int)>& job) {
   clock.jacobian += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void spread_quotients() { pub::exint_spread = {&quotient_parts, &run_quotients}; }
+void spread_quotients() {
+  pub::exint_spread = {&quotient_parts, &run_quotients};
+  pub::linalg_spread = {&point_threads, &run_for_work};
+}
 
 }  // namespace tavrun

@@ -17,7 +17,8 @@ int quotient_parts(const int* ipar);
 // all parts and the wall time of the whole.
 void run_quotients(int parts, const std::function<bool(int)>& job);
 
-// Hands quotient_parts and run_quotients to the integrators.
+// Hands quotient_parts and run_quotients to the integrators, and the point workers to the linear
+// algebra (the block-tridiagonal elimination from both ends).
 void spread_quotients();
 
 }  // namespace tavrun

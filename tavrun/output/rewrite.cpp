@@ -1,30 +1,28 @@
 // Files that are rewritten whole while a run goes on.
 #include "output/rewrite.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <string>
 
+#include "blocks/blocks.hpp"
+#include "blocks/tqrend.hpp"
+#include "output/tqrout.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 
 namespace tavrun {
 
-bool rewrite_unit(int unit, const std::function<void()>& write) {
+void write_whole(int unit, const char* message) {
+  if (recio::flush(unit)) return;
   const std::string file = recio::unit_file(unit);
-  // A read-only file is not replaced by the renamed file aside.
-  if (!recio::check_writable(unit, file) || !recio::close(unit)) return false;
-  const std::string aside = file + ".new";
-  if (recio::open(unit, aside, recio::OpenStatus::Replace) != recio::kOk) return false;
-  write();
-  // The old file stays as it was unless the new content is complete on disk.
-  bool ok = recio::close(unit);
-  if (ok) ok = recio::replace_file(aside, file);
-  if (!ok) {
-    const int why = errno;
-    std::remove(aside.c_str());
-    errno = why;
-  }
-  return ok;
+  write_failure(unit, file, message != nullptr ? message + file : std::string());
+}
+
+void write_rewritten_outputs() {
+  profile_table();
+  write_whole(units::kProfileTable, nullptr);
+  if (binfo(Binfo::kStore) == 2)
+    for (int unit : {units::kProfiles1, units::kProfiles2})
+      if (recio::is_open(unit)) write_whole(unit, " THE PROFILE FILE CANNOT BE WRITTEN: ");
 }
 
 }  // namespace tavrun

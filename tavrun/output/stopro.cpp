@@ -60,10 +60,10 @@ void stopro(int npde, int /*nspec*/, int nsspec, int ngrid, double t, const doub
     }
     recio::write(units::kRestart, "('<    ',75X)");
   };
-  if (!rewrite_unit(units::kRestart, block)) {
-    const std::string file = recio::unit_file(units::kRestart);
-    write_failure(units::kRestart, file, " THE RESTART BLOCK CANNOT BE WRITTEN: " + file);
-  }
+  recio::rewind(units::kRestart);
+  block();
+  recio::endfile(units::kRestart);
+  write_whole(units::kRestart, " THE RESTART BLOCK CANNOT BE WRITTEN: ");
 }
 
 }  // namespace tavrun

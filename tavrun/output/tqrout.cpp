@@ -63,15 +63,12 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
   if (info(B::kStore) == 1) {
     tqrous(npde, nspec, ngrid, t, units::kRunFile, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
   } else if (info(B::kStore) == 2 && (toggle == -1 || toggle == 1)) {
-    // The block replaces the file's content; it is written aside and renamed when complete.
+    // The block replaces the file's content; the file goes to disk with the other files
+    // rewritten whole (write_rewritten_outputs).
     const int unit = toggle == -1 ? units::kProfiles1 : units::kProfiles2;
-    const bool written = rewrite_unit(unit, [&] {
-      tqrous(npde, nspec, ngrid, t, unit, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
-    });
-    if (!written) {
-      const std::string file = recio::unit_file(unit);
-      write_failure(unit, file, " THE PROFILE FILE CANNOT BE WRITTEN: " + file);
-    }
+    recio::rewind(unit);
+    tqrous(npde, nspec, ngrid, t, unit, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
+    recio::endfile(unit);
   }
   toggle = -toggle;
 

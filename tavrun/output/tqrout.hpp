@@ -22,6 +22,14 @@ struct OutputState {
   // Records of "fort.87" that a first call keeps instead of starting the table anew: the heading
   // and the steps of the profile blocks before a restart (result_rows).
   int kept = 0;
+  // The gas state of the latest output for the profile table (profile_table): written when
+  // `pending`; `rows_before` counts the rows before the gas rows (droplet rows).
+  struct ProfileTable {
+    bool pending = false;
+    int npde = 0, nspec = 0, ngrid = 0;
+    double t = 0.0, rows_before = 0.0;
+    std::vector<double> y, psi;
+  } profile;
 };
 // The single state of the output routines.
 OutputState& output_state();
@@ -62,6 +70,12 @@ void tqrou1(int npde, int nspec, int ngrid);
 // and the abnormal-end lines; so do two gas species assigned to droplet species.
 void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* ypg, const double* ysi,
             const double* yso, int npdep, int nspecp, int ngridp, int ldp, const double* y, int first);
+
+// Writes the profile table of the latest output when an output has come since it was written.
+// The table is unit 200, rewound: its heading and one row per gas point. tqroul keeps the state
+// of each output for it; the table is written with the other files rewritten whole, at most once
+// a second of wall time and at the end of the run.
+void profile_table();
 
 // Writes the rows of "fort.87" of one stored state, as tqroul would at an output, and keeps the
 // table up to them for the next first call (OutputState::kept): the steps of the profile blocks

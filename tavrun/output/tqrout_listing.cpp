@@ -217,9 +217,10 @@ void start_result_table(int nspec, int nelem, bool counterflow) {
   output_state().columns.assign(bpsym.names.begin(), bpsym.names.begin() + locs(Locs::kNpdeg));
 }
 
-// Position in the current layout of each global variable of the heading (0 when gone).
-std::vector<int> heading_columns(int npdeg) {
-  std::vector<int> column_of;
+// Position in the current layout of each global variable of the heading (0 when gone), into
+// column_of.
+void heading_columns(int npdeg, std::vector<int>& column_of) {
+  column_of.clear();
   for (const std::string& name : output_state().columns) {
     int pos = 0;
     for (int i = 1; i <= npdeg && pos == 0; ++i)
@@ -228,7 +229,13 @@ std::vector<int> heading_columns(int npdeg) {
   }
   if (output_state().columns.empty())
     for (int i = 1; i <= npdeg; ++i) column_of.push_back(i);
-  return column_of;
+}
+
+// The quantities of a gas point for nspec species and nelem elements, kept between calls.
+Point& point_for(int nspec, int nelem) {
+  static Point pt(0, 0);
+  if (pt.nspec != nspec || pt.nelem != nelem) pt = Point(nspec, nelem);
+  return pt;
 }
 
 // The element fractions of the first and the last gas point (counterflow mixture fractions).
@@ -238,6 +245,22 @@ void boundary_fractions(int npde, int ngrid, const double* yg, Point& pt, std::v
   z1 = pt.z;
   pt.compute(yg + static_cast<std::ptrdiff_t>(ngrid - 1) * npde);
   zn = pt.z;
+}
+
+// Keeps the gas state of the output for the profile table, which the run writes at the latest
+// when it stops.
+void keep_profile_table(int npde, int nspec, int ngrid, double t, double c, const double* yg) {
+  OutputState::ProfileTable& s = output_state().profile;
+  if (!s.pending) recio::at_stop(&profile_table);
+  s.pending = true;
+  s.npde = npde;
+  s.nspec = nspec;
+  s.ngrid = ngrid;
+  s.t = t;
+  s.rows_before = c;
+  s.y.assign(yg, yg + static_cast<std::ptrdiff_t>(npde) * ngrid);
+  s.psi.resize(static_cast<std::size_t>(ngrid));
+  for (int k = 1; k <= ngrid; ++k) s.psi[static_cast<std::size_t>(k - 1)] = mesh.psi(k);
 }
 
 }  // namespace
@@ -271,14 +294,17 @@ void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int
   }
   double c = 0.0;
   if (info(B::kFlow) == pub::flow::kDroplet) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
-  const std::vector<int> column_of = heading_columns(locs(Locs::kNpdeg));
+  std::vector<int> column_of;
+  heading_columns(locs(Locs::kNpdeg), column_of);
   Point pt(nspec, nelem);
   std::vector<double> z1, zn;
   if (counterflow) boundary_fractions(npde, ngrid, yg, pt, z1, zn);
+  recio::OutList row;
   for (int k = 1; k <= ngrid; ++k) {
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
-    recio::write_items(units::kResultTable, kRow, result_row(t, v, pt, column_of, counterflow, z1, zn));
+    result_row(t, v, pt, column_of, counterflow, z1, zn, row);
+    recio::write_items(units::kResultTable, kRow, row);
   }
   output_state().kept = static_cast<int>(recio::record_number(units::kResultTable));
 }
@@ -289,7 +315,6 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   const auto& info = binfo;
   const int npdeg = locs(Locs::kNpdeg);
   const int nelem = bnele;
-  const bool flat = info(B::kFlow) == pub::flow::kFlatFlame;
   const bool counterflow = info(B::kFlow) == pub::flow::kCounterflow;
 
   // The result table must fit its records; the profile table, which no program reads, may be
@@ -347,36 +372,56 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
     recio::write(kList, "(3X)");
   }
 
-  // The tables: "fort.87" starts anew at a first call; the profile table holds the latest output.
+  // The tables: "fort.87" starts anew at a first call; the profile table holds the latest output
+  // and is written when the files rewritten whole are (profile_table).
   if (first != 0) start_result_table(nspec, nelem, counterflow);
-  const std::vector<int> column_of = heading_columns(npdeg);
-  recio::rewind(units::kProfileTable);
-  profile_heading(nspec, nelem, flat);
+  static std::vector<int> column_of;
+  heading_columns(npdeg, column_of);
 
   double c = 0.0;  // running row count
   if (info(B::kFlow) == pub::flow::kDroplet) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
+  keep_profile_table(npde, nspec, ngrid, t, c, yg);
 
-  Point pt(nspec, nelem);
+  // Lists kept from one output to the next: the rows take their values without allocating.
+  static recio::OutList row, el;
+  Point& pt = point_for(nspec, nelem);
   std::vector<double> z1, zn;
   if (counterflow) boundary_fractions(npde, ngrid, yg, pt, z1, zn);
   for (int k = 1; k <= ngrid; ++k) {
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
-    recio::write_items(units::kResultTable, kRow, result_row(t, v, pt, column_of, counterflow, z1, zn));
+    result_row(t, v, pt, column_of, counterflow, z1, zn, row);
+    recio::write_items(units::kResultTable, kRow, row);
+    el.clear();
+    el.add(k).add(pt.z).add(pt.theta).add(pt.rho);
+    recio::write_items(kList, "(1H ,I5,1X,6(2X,1PE10.3))", el);
+  }
+}
 
+void profile_table() {
+  OutputState::ProfileTable& s = output_state().profile;
+  if (!s.pending) return;
+  s.pending = false;
+  const int npdeg = locs(Locs::kNpdeg);
+  const int nelem = bnele;
+  const bool flat = binfo(B::kFlow) == pub::flow::kFlatFlame;
+  recio::rewind(units::kProfileTable);
+  profile_heading(s.nspec, nelem, flat);
+  static recio::OutList prof;
+  Point& pt = point_for(s.nspec, nelem);
+  double c = s.rows_before;
+  for (int k = 1; k <= s.ngrid; ++k) {
+    const double* v = s.y.data() + static_cast<std::ptrdiff_t>(k - 1) * s.npde;
+    pt.compute(v);
     c += 1.0;
-    recio::OutList prof;
-    prof.add(t).add(c);
+    prof.clear();
+    prof.add(s.t).add(c);
     if (flat)
       prof.add(std::span<const double>(v, static_cast<std::size_t>(npdeg)));
     else
       prof.add(v[locs(Locs::kR) - 1]).add(v[locs(Locs::kP) - 1]).add(v[locs(Locs::kT) - 1]);
-    prof.add(mesh.psi(k)).add(pt.z).add(pt.theta).add(pt.rho).add(pt.w).add(pt.x);
+    prof.add(s.psi[static_cast<std::size_t>(k - 1)]).add(pt.z).add(pt.theta).add(pt.rho).add(pt.w).add(pt.x);
     recio::write_items(units::kProfileTable, kRow, prof);
-
-    recio::OutList el;
-    el.add(k).add(pt.z).add(pt.theta).add(pt.rho);
-    recio::write_items(kList, "(1H ,I5,1X,6(2X,1PE10.3))", el);
   }
 }
 

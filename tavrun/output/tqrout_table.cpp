@@ -1,6 +1,7 @@
 // Per-point quantities, the columns of "fort.87" and the headings of the result tables.
 #include "output/tqrout_table.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -78,7 +79,15 @@ void Point::compute(const double* v) {
 }
 
 int result_cells(int nspec, int nelem, bool counterflow) {
-  return static_cast<int>(result_columns(nspec, nelem, counterflow).size());
+  // Counted again only when the counts change (every output asks).
+  static std::array<int, 4> key{-1, -1, -1, -1};
+  static int cells = 0;
+  const std::array<int, 4> now{nspec, nelem, counterflow ? 1 : 0, locs(Locs::kNpdeg)};
+  if (now != key) {
+    cells = static_cast<int>(result_columns(nspec, nelem, counterflow).size());
+    key = now;
+  }
+  return cells;
 }
 
 void refuse_wide(const char* table, int cells) {
@@ -105,23 +114,20 @@ std::vector<std::string> result_columns(int nspec, int nelem, bool counterflow) 
   return cells;
 }
 
-recio::OutList result_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of,
-                          bool counterflow, const std::vector<double>& z1, const std::vector<double>& zn) {
-  recio::OutList row;
+void result_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of, bool counterflow,
+                const std::vector<double>& z1, const std::vector<double>& zn, recio::OutList& row) {
+  row.clear();
   row.add(t);
   for (int pos : column_of) row.add(pos != 0 ? v[pos - 1] : 0.0);
   row.add(pt.rho).add(pt.h).add(pt.xm).add(pt.w).add(pt.x).add(pt.z);
   if (counterflow) {
     // An element whose fraction is the same at both nozzles (one that neither stream carries)
     // has no mixture fraction: 0 there.
-    std::vector<double> xi(z1.size(), 0.0);
-    for (std::size_t e = 0; e < xi.size(); ++e) {
+    for (std::size_t e = 0; e < z1.size(); ++e) {
       const double span = z1[e] - zn[e];
-      if (std::fabs(span) > kSameFraction) xi[e] = (pt.z[e] - zn[e]) / span;
+      row.add(std::fabs(span) > kSameFraction ? (pt.z[e] - zn[e]) / span : 0.0);
     }
-    row.add(xi);
   }
-  return row;
 }
 
 std::string result_heading_text(int nspec, int nelem, bool counterflow) {

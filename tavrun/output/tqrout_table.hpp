@@ -43,9 +43,9 @@ int result_cells(int nspec, int nelem, bool counterflow);
 // The row of "fort.87" of a gas point with the NPDE values v whose quantities pt holds, in the
 // order of result_columns: column_of gives the position of each global variable of the heading
 // (0 when the layout no longer has it), z1 and zn the element fractions of the first and the last
-// gas point (counterflow only).
-recio::OutList result_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of,
-                          bool counterflow, const std::vector<double>& z1, const std::vector<double>& zn);
+// gas point (counterflow only). The row replaces what `row` held (its room is kept).
+void result_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of, bool counterflow,
+                const std::vector<double>& z1, const std::vector<double>& zn, recio::OutList& row);
 
 // Ends the run with a message and the abnormal-end lines, exit status 3: a row of `cells`
 // values does not fit the record of `table`.

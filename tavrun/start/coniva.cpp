@@ -109,25 +109,33 @@ void setalg(int n, int /*mnequ*/, int& nalg, int* ialge, int* ialgv, int nzc, do
 void algres(int nalg, const double* x, double* f, double* rpar, int* ipar, int& ifail) {
   const int neq = ipar[kIparNeq - 1];
   const auto n = static_cast<std::size_t>(neq);
-  for (int i = 0; i < nalg; ++i) bsalg[static_cast<std::size_t>(balg.ialgv[static_cast<std::size_t>(i)] - 1)] = x[i];
   AlgresState& st = algres_state;
-  st.f.resize(n);
-  st.marks.assign(n, 0);
+  // A difference quotient evaluated beside others (the Newton Jacobian's groups side by side)
+  // works on copies of the state, the residual and the marks of its own thread.
+  thread_local AlgresState apart;
+  const bool beside = quotients_apart;
+  if (beside) apart.base.assign(bsalg.begin(), bsalg.begin() + neq);
+  std::vector<double>& state = beside ? apart.base : bsalg;
+  std::vector<double>& fs = beside ? apart.f : st.f;
+  std::vector<int>& marks = beside ? apart.marks : st.marks;
+  for (int i = 0; i < nalg; ++i) state[static_cast<std::size_t>(balg.ialgv[static_cast<std::size_t>(i)] - 1)] = x[i];
+  fs.resize(n);
+  marks.assign(n, 0);
   // Inside a difference quotient (ifail preset to 1) of a gas-only run the residual evaluates only
   // the points whose state differs from the last ordinary evaluation: the same values.
   const bool gas_only = ipar[kIparNeqp - 1] == 0 && ipar[kIparNsi - 1] == 0 && ipar[kIparNso - 1] == 0;
   int ifcn = 0;
   if (ifail == 1 && gas_only && st.valid && st.base.size() == n) {
-    for (std::size_t i = 0; i < n; ++i) st.marks[i] = bsalg[i] != st.base[i] ? 1 : 0;
+    for (std::size_t i = 0; i < n; ++i) marks[i] = state[i] != st.base[i] ? 1 : 0;
     ifcn = 1;
   }
-  const bool ordinary = ifcn == 0;
-  tqrrig(neq, 0, st.t, bsalg.data(), st.f.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, st.marks.data());
+  const bool ordinary = ifcn == 0 && !beside;
+  tqrrig(neq, 0, st.t, state.data(), fs.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, marks.data());
   if (ordinary) {
     st.base.assign(bsalg.begin(), bsalg.begin() + neq);
     st.valid = ifcn != 9;
   }
-  for (int i = 0; i < nalg; ++i) f[i] = st.f[static_cast<std::size_t>(balg.ialge[static_cast<std::size_t>(i)] - 1)];
+  for (int i = 0; i < nalg; ++i) f[i] = fs[static_cast<std::size_t>(balg.ialge[static_cast<std::size_t>(i)] - 1)];
   // A point at which the equations cannot be evaluated is rejected (the method damps).
   ifail = ifcn == 9 ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 // (the wall at x = 2 mm, the unburnt mixture at x = 0). After the run the block holds the state of
 // the last output, surface coverages included; while the run goes on, and after it is killed at a
 // random moment, the file is always one complete block. An ignition killed after some outputs
-// goes on from its block.
+// goes on from its block; killed with its profile blocks stored in the run file, it leaves every
+// output it made whole and goes on from the last one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "profile_block.hpp"
+#include "result_table.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -107,8 +109,8 @@ TEST_F(RestartRun, AlwaysOneCompleteBlockEvenWhenKilled) {
   SCOPED_TRACE("seed " + std::to_string(s));
   std::mt19937 random(s);
   // Killed once it has replaced the block this many times (as far as seen here): the block is
-  // written at each of the run's six outputs, and between them at most once a second.
-  const int kill_after = std::uniform_int_distribution<int>(1, 4)(random);
+  // written after the first integrator return, then at most once a second, and at the end.
+  const int kill_after = std::uniform_int_distribution<int>(1, 2)(random);
   std::string why;
   const int status = run_and_kill(kill_after, kSurface.size());
   // A fast build may end the run between two looks at the block: then it must have ended normally.
@@ -143,23 +145,48 @@ int run_and_kill(int kill_after, std::size_t surface) {
   return status;
 }
 
-class KilledIgnition : public testsupport::InTempDir {};
+// Runs tavrun in the test's folder, which kills itself (TAVRUN_KILL_AFTER_OUTPUT) once the files of
+// its n-th output are written; the wait status.
+int run_killed_at_output(int n) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+    if (std::freopen("tavrun.out", "w", stdout) == nullptr) _exit(126);
+    setenv("TAVRUN_KILL_AFTER_OUTPUT", std::to_string(n).c_str(), 1);
+    execl(kTavrun.c_str(), "tavrun", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
 
-// The ignition example over its first 100 outputs (20 microseconds), killed after a few: the
-// restart block, appended to the run file, is where the next run goes on.
+class KilledIgnition : public testsupport::InTempDir {
+ protected:
+  // The ignition example over its first 100 outputs (20 microseconds) in `folder`, with the
+  // options line `options` added.
+  void prepare(const fs::path& folder, const std::string& options = "") {
+    fs::create_directories(folder);
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kIgnition / f, folder / f);
+    std::string inp = testsupport::slurp(kIgnition / "INP");
+    inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -2.0E-5");
+    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT         101.");
+    if (!options.empty()) inp = std::regex_replace(inp, std::regex("\nOPTIONS\n"), "\nOPTIONS\n" + options + "\n");
+    testsupport::spit(folder / "INP", inp);
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + kTavinp + " > tavinp.out").c_str()), 0);
+  }
+};
+
+// Killed after a few outputs: the restart block, appended to the run file, is where the next run
+// goes on.
 TEST_F(KilledIgnition, GoesOnFromItsRestartBlock) {
-  for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kIgnition / f, dir() / f);
-  std::string inp = testsupport::slurp(kIgnition / "INP");
-  inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -2.0E-5");
-  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT         101.");
-  testsupport::spit("INP", inp);
-  ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+  prepare(dir());
   std::random_device seed;
   const unsigned s = seed();
   SCOPED_TRACE("seed " + std::to_string(s));
   std::mt19937 random(s);
-  const int status = run_and_kill(std::uniform_int_distribution<int>(3, 20)(random), 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+  const int status = run_killed_at_output(std::uniform_int_distribution<int>(5, 60)(random));
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   const std::string block = testsupport::slurp("fort.29");
   std::string why;
   ASSERT_TRUE(complete(block, why, 0)) << why;
@@ -175,6 +202,62 @@ TEST_F(KilledIgnition, GoesOnFromItsRestartBlock) {
   const std::size_t at = listing.find("RESULTS AT TIME =");
   ASSERT_NE(at, std::string::npos);
   EXPECT_NEAR(std::stod(listing.substr(at + 17, 12)), killed_at, 1e-4 * killed_at);
+}
+
+// The number of profile blocks of a run file and the text up to the end of the n-th.
+int blocks_of(const std::string& text) {
+  int n = 0;
+  for (std::size_t k = text.find("\n>DATA"); k != std::string::npos; k = text.find("\n>DATA", k + 1)) ++n;
+  return n;
+}
+std::string through_block(const std::string& text, int n) {
+  std::size_t end = 0;  // after the line end of the n-th block's end record ("<" and 79 blanks)
+  for (int k = 0; k < n; ++k) end = text.find("\n<", text.find("\n>DATA", end > 0 ? end - 1 : 0) + 1) + 82;
+  return text.substr(0, end);
+}
+
+// With the profile blocks stored in the run file (Store 1), killed at its 40th output: each
+// growing file (listing, result table, run file) holds every output made, whole and as the run
+// that is not killed writes it; started again, the run goes on from the last block and keeps the
+// result table's steps of the blocks before it.
+TEST_F(KilledIgnition, LeavesEveryOutputWholeAndGoesOn) {
+  constexpr int kKilledAt = 40;
+  prepare(dir() / "whole", "Store   1 ");
+  prepare(dir() / "killed", "Store   1 ");
+  ASSERT_EQ(std::system(("cd whole && " + kTavrun + " > tavrun.out").c_str()), 0);
+  const auto whole = testsupport::read_result_table("whole/fort.87").steps();
+  const std::string whole_table = testsupport::slurp("whole/fort.87");
+  const std::string whole_runfile = testsupport::slurp("whole/fort.3");
+  ASSERT_EQ(blocks_of(whole_runfile), static_cast<int>(whole.size()));
+
+  fs::current_path("killed");
+  const int status = run_killed_at_output(kKilledAt);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  // Every output up to the kill, whole: the first pass makes three, each at the start time.
+  const std::string table = testsupport::slurp("fort.87");
+  ASSERT_EQ(testsupport::read_result_table("fort.87").steps().size(), static_cast<std::size_t>(kKilledAt));
+  EXPECT_EQ(table, whole_table.substr(0, table.size()));
+  EXPECT_EQ(table.back(), '\n');
+  const std::string runfile = testsupport::slurp("fort.3");
+  EXPECT_EQ(blocks_of(runfile), kKilledAt);
+  EXPECT_EQ(runfile, through_block(whole_runfile, kKilledAt));
+  const std::string listing = testsupport::slurp("tavrun.out");
+  EXPECT_EQ(listing, testsupport::slurp("../whole/tavrun.out").substr(0, listing.size()));
+  EXPECT_NE(listing.rfind("MAX RES.:"), std::string::npos);
+  EXPECT_EQ(listing.substr(listing.rfind('\n', listing.size() - 2) + 1, 9), "MAX RES.:");
+
+  // Started again: from the last block, the steps of the blocks before it kept.
+  ASSERT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
+  ASSERT_NE(testsupport::slurp("again.out").find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+  const auto again = testsupport::read_result_table("fort.87").steps();
+  const std::string again_runfile = testsupport::slurp("fort.3");
+  EXPECT_EQ(blocks_of(again_runfile), static_cast<int>(again.size()));
+  const std::string kept = through_block(runfile, kKilledAt - 1);
+  EXPECT_EQ(again_runfile.substr(0, kept.size()), kept);
+  ASSERT_GE(again.size(), static_cast<std::size_t>(kKilledAt));
+  for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(kKilledAt); ++k)
+    EXPECT_EQ(again[k], whole[k]) << "step " << k;
+  EXPECT_EQ(again.back()[0][0], whole.back()[0][0]);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -10,8 +11,12 @@
 
 #include "linalg/block_products.hpp"
 #include "linalg/block_tridiag.hpp"
+#include "linalg/linsol.hpp"
+#include "linalg/spread.hpp"
 #include "linsys_fixtures.hpp"
 #include "recio/recio.hpp"
+
+#include <thread>
 
 namespace {
 
@@ -392,6 +397,104 @@ TEST(BlockTridiagScalar, OneBlockSolveAndRejectedSizes) {
   pub::dgtfa(3, 0, a.data(), info);
   EXPECT_EQ(info, 4);
   EXPECT_EQ(a, Vec(12, 1.0));
+}
+
+// ---------------------------------------------------------------- from both ends
+
+// The upper end of the elimination from both ends is the elimination from the first row: its
+// factors are dgtfa's bit for bit; the solutions of both agree to rounding, and the lower end's
+// blocks are its mirror (NBLK = 5 with every split, larger ones in the middle).
+TEST(BlockTridiagBothEnds, SolvesAsTheEliminationFromTheFirstRow) {
+  for (const auto [nb, nblk, split] : {std::array<int, 3>{1, 5, 1}, {2, 5, 2}, {3, 5, 3}, {4, 9, 4}, {6, 12, 5}}) {
+    SCOPED_TRACE("nb " + std::to_string(nb) + " nblk " + std::to_string(nblk) + " split " + std::to_string(split));
+    Rng rng(70 + nb * 10 + nblk);
+    const BlockTri orig = random_blocktri(nb, nblk, rng, 3.0 * nb);
+    const Dense d = assemble(orig);
+    BlockTri one = orig, both = orig;
+    int info = -1;
+    pub::dgtfa(nblk, nb, one.t.data(), info);
+    ASSERT_EQ(info, 0);
+    pub::dgtfa_both_ends(nblk, nb, split, both.t.data(), info);
+    ASSERT_EQ(info, 0);
+    const std::size_t nb2 = static_cast<std::size_t>(nb) * nb;
+    for (int k = 1; k <= split; ++k)
+      for (int layer : {2, 3}) EXPECT_EQ(std::memcmp(both.blk(k, layer), one.blk(k, layer), sizeof(double) * nb2), 0);
+    // The row where the ends meet keeps its couplings for the solution.
+    EXPECT_EQ(std::memcmp(both.blk(split + 1, 1), orig.blk(split + 1, 1), sizeof(double) * nb2), 0);
+    EXPECT_EQ(std::memcmp(both.blk(split + 1, 3), orig.blk(split + 1, 3), sizeof(double) * nb2), 0);
+    for (int rhs = 0; rhs < 2; ++rhs) {
+      const Vec xs = rng.vec(d.n);
+      Vec b = d.mul(xs), b1 = b;
+      pub::dgtsl_both_ends(nblk, nb, split, both.t.data(), b.data());
+      pub::dgtsl(nblk, nb, one.t.data(), b1.data());
+      EXPECT_LT(max_abs_diff(b, xs), 1e-12);
+      EXPECT_LT(max_abs_diff(b, b1), 1e-13);
+    }
+  }
+}
+
+// A singular pivot block is reported by its block row, in the lower end, where the ends meet and
+// in both ends (the upper one's).
+TEST(BlockTridiagBothEnds, SingularPivotBlockRow) {
+  for (const auto& rows : {std::vector<int>{5}, std::vector<int>{4}, std::vector<int>{3}, std::vector<int>{2, 5}}) {
+    Rng rng(rows.front());
+    BlockTri bt = random_blocktri(2, 5, rng, 6.0);
+    for (int where : rows) {
+      // Decouple the row from its neighbours and zero the first column of its diagonal block.
+      std::fill(bt.blk(where, 1), bt.blk(where, 1) + 4, 0.0);
+      std::fill(bt.blk(where, 3), bt.blk(where, 3) + 4, 0.0);
+      double* dk = bt.blk(where, 2);
+      dk[0] = dk[1] = 0.0;
+    }
+    int info = 0;
+    pub::dgtfa_both_ends(5, 2, 2, bt.t.data(), info);
+    EXPECT_EQ(info, rows.front());
+  }
+}
+
+// linsol offered a second thread factorises a large block-tridiagonal matrix from both ends (the
+// meeting row in MATDES(10)) and solves with those factors; offered none, as dgtfa does, bit for
+// bit.
+int two_threads() { return 2; }
+void on_threads(int parts, double, const std::function<void(int)>& job) {
+  std::vector<std::thread> others;
+  for (int part = 1; part < parts; ++part) others.emplace_back(job, part);
+  job(0);
+  for (std::thread& t : others) t.join();
+}
+
+TEST(BlockTridiagBothEnds, ThroughLinsolWhenASecondThreadIsOffered) {
+  const int nb = 40, nblk = 16;  // NB^3 * NBLK just above the work that pays for it
+  Rng rng(77);
+  const BlockTri orig = random_blocktri(nb, nblk, rng, 3.0 * nb);
+  const Dense d = assemble(orig);
+  const Vec xs = rng.vec(d.n);
+  auto solve = [&](std::vector<int>& matdes, BlockTri& a, Vec& b) {
+    int maxit = 0, la = static_cast<int>(a.t.size()), ifail = -1, iw = 0;
+    double rw = 0.0, x = 0.0, w = 0.0;
+    pub::linsol(0, matdes.data(), d.n, 0.0, 0.0, maxit, &x, &w, 1, &rw, 1, &iw, &iw, la, a.t.data(), b.data(), ifail);
+    EXPECT_EQ(ifail, 0);
+    Vec again = d.mul(xs);
+    pub::linsol(1, matdes.data(), d.n, 0.0, 0.0, maxit, &x, &w, 1, &rw, 1, &iw, &iw, la, a.t.data(), again.data(),
+                ifail);
+    EXPECT_EQ(again, b);
+  };
+  std::vector<int> matdes = {2, d.n, nb, nblk, d.n, 0, 0, 0, 0, -1};
+  BlockTri alone = orig, side_by_side = orig, plain = orig;
+  Vec b_alone = d.mul(xs), b_side = b_alone, b_plain = b_alone;
+  solve(matdes, alone, b_alone);
+  EXPECT_EQ(matdes[9], 0);
+  int info = 0;
+  pub::dgtfa(nblk, nb, plain.t.data(), info);
+  pub::dgtsl(nblk, nb, plain.t.data(), b_plain.data());
+  EXPECT_EQ(b_alone, b_plain);
+  const pub::LinalgSpread before = pub::linalg_spread;
+  pub::linalg_spread = {&two_threads, &on_threads};
+  solve(matdes, side_by_side, b_side);
+  pub::linalg_spread = before;
+  EXPECT_EQ(matdes[9], (nblk - 1) / 2);
+  EXPECT_LT(max_abs_diff(b_side, xs), 1e-12);
+  EXPECT_LT(max_abs_diff(b_side, b_alone), 1e-13);
 }
 
 }  // namespace

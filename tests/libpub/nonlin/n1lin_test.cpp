@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "integrators/exint_kernels.hpp"
 #include "nonlin/n1lin.hpp"
 #include "recio/recio.hpp"
 #include "testdir.hpp"
+
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -81,6 +85,66 @@ TEST(BandJacobian, EqualsAnalyticWithOneEvaluationPerColumnGroup) {
         }
       }
     }
+  }
+}
+
+// The band test function without the call count, safe on several threads at once: it fails with
+// -5 when x_2 is perturbed and with -9 when x_4 is (ipar[3] != 0).
+void shared_band_fcn(int n, const double* x, double* f, double*, int* ipar, int& ifail) {
+  const int ml = ipar[1], mu = ipar[2];
+  const std::vector<double> x0 = start_point(n);
+  for (int i = 1; i <= n; ++i) {
+    double s = 0.5 * x[i - 1] * x[i - 1] + i;
+    for (int j = std::max(1, i - ml); j <= std::min(n, i + mu); ++j) s += (i + 2.0 * j) * x[j - 1];
+    f[i - 1] = s;
+  }
+  ifail = 0;
+  if (ipar[3] != 0 && x[3] != x0[3]) ifail = -9;
+  if (ipar[3] != 0 && x[1] != x0[1]) ifail = -5;
+}
+
+int three_parts(const int*) { return 3; }
+void on_threads(int parts, const std::function<bool(int)>& job) {
+  std::vector<std::thread> others;
+  for (int part = 1; part < parts; ++part) others.emplace_back([&job, part] { job(part); });
+  job(0);
+  for (std::thread& t : others) t.join();
+}
+
+// The column groups evaluated side by side (a program that offers threads): the same Jacobian and
+// work vectors bit for bit, every group once, X as it was; a failure is the first group's in
+// order, as one thread reports it.
+TEST(BandJacobian, SideBySideAsOneThreadEvaluatesIt) {
+  const int n = 11, ml = 2, mu = 3, lda = 2 * ml + mu + 1;
+  for (int fails : {0, 1}) {
+    auto jacobian = [&](bool side_by_side, std::vector<double>& a, std::vector<double>& fu, std::vector<double>& u,
+                        std::vector<double>& w, int& count) {
+      std::vector<double> x = start_point(n), f(n), scal(n, 1.0);
+      int ipar[5] = {0, ml, mu, 0, 0};
+      int ifail = 0;
+      shared_band_fcn(n, x.data(), f.data(), nullptr, ipar, ifail);
+      ipar[3] = fails;
+      const pub::ExintSpread before = pub::exint_spread;
+      if (side_by_side) pub::exint_spread = {&three_parts, &on_threads};
+      pub::n1jacb(shared_band_fcn, n, lda, ml, x.data(), f.data(), a.data(), scal.data(), 1.0e-7, 0.0, count,
+                  fu.data(), u.data(), w.data(), nullptr, ipar, ifail);
+      pub::exint_spread = before;
+      EXPECT_EQ(x, start_point(n));
+      return ifail;
+    };
+    std::vector<double> a1(lda * n, 7.0), fu1(n), u1(n), w1(n), a3 = a1, fu3 = fu1, u3 = u1, w3 = w1;
+    int count1 = 0, count3 = 0;
+    const int ifail1 = jacobian(false, a1, fu1, u1, w1, count1);
+    const int ifail3 = jacobian(true, a3, fu3, u3, w3, count3);
+    EXPECT_EQ(ifail1, fails ? -5 : 0);
+    EXPECT_EQ(ifail3, ifail1);
+    if (fails) continue;
+    EXPECT_EQ(count3, count1);
+    EXPECT_EQ(count1, ml + mu + 1);
+    EXPECT_EQ(a3, a1);
+    EXPECT_EQ(fu3, fu1);
+    EXPECT_EQ(u3, u1);
+    EXPECT_EQ(w3, w1);
   }
 }
 

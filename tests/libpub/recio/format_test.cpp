@@ -117,6 +117,32 @@ TEST(FormatWrite, Table) {
   }
 }
 
+// A list kept and emptied between writes (as the output routines keep theirs) takes lists longer
+// and shorter than the values a list holds in itself; groups nest deeper than those the walk
+// through a format holds in itself.
+TEST(FormatWrite, ListsKeptBetweenWritesAndDeepGroups) {
+  OutList l;
+  for (int n : {3, 20, 9, 1, 12}) {
+    l.clear();
+    std::vector<int> v;
+    for (int i = 1; i <= n; ++i) {
+      l.add(i);
+      v.push_back(i);
+    }
+    ASSERT_EQ(l.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(recio::format_records("(20I3)", l), recio::format_records("(20I3)", OutList(v))) << n;
+  }
+  OutList copy = l;
+  copy.add(99);
+  EXPECT_EQ(recio::fmt("(13I3)", copy), recio::fmt("(13I3)", l, 99));
+  std::string deep = "(";
+  for (int k = 0; k < 12; ++k) deep += "1(";
+  deep += "I2";
+  for (int k = 0; k < 12; ++k) deep += ")";
+  deep += ")";
+  EXPECT_EQ(recio::format_records(deep, OutList(3, 4)), (Recs{" 3", " 4"}));
+}
+
 TEST(FormatWrite, InternalWriteJoinsRecords) {
   EXPECT_EQ(recio::fmt("(I2,/,A)", 4, "x"), " 4\nx");
   EXPECT_EQ(recio::fmt("(1PE20.13)", 0.0013), " 1.3000000000000E-03");

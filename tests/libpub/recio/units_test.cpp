@@ -20,7 +20,7 @@ using testsupport::spit;
 class Units : public testsupport::InTempDir {
  protected:
   void TearDown() override {
-    for (int u : {6, 20, 21, 22, 23, 24, 25, 26, 27})
+    for (int u : {6, 20, 21, 22, 23, 24, 25, 26, 27, 28})
       if (recio::is_open(u)) recio::close(u);
     InTempDir::TearDown();
   }
@@ -406,6 +406,43 @@ TEST_F(Units, ReadOnlyFileIsKeptAsItStands) {
   EXPECT_TRUE(recio::check_writable(27, "missing.txt"));
   fs::permissions("fort.26", fs::perms::owner_write, fs::perm_options::add);
   EXPECT_TRUE(recio::check_writable(26, "fort.26"));
+}
+
+// A file written on is looked at once: later write-outs go on through the handle the first one
+// opened, each record once, also after its permission bits have changed. Records let go after a
+// write-out are read back from the file; a write from the first record replaces it without.
+TEST_F(Units, WrittenOnThroughTheHandleOfItsFirstWriteOut) {
+  namespace fs = std::filesystem;
+  recio::write_record(28, "one");
+  ASSERT_TRUE(recio::flush(28));
+  fs::permissions("fort.28", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  recio::write_record(28, "two");
+  ASSERT_TRUE(recio::flush(28));
+  ASSERT_TRUE(recio::flush(28));
+  recio::write_record(28, "three");
+  ASSERT_TRUE(recio::flush(28));
+  EXPECT_EQ(slurp("fort.28"), "one\ntwo\nthree\n");
+  recio::rewind(28);
+  std::string rec;
+  for (const char* want : {"one", "two", "three"}) {
+    ASSERT_EQ(recio::read_record(28, rec), recio::kOk);
+    EXPECT_EQ(rec, want);
+  }
+  EXPECT_EQ(recio::read_record(28, rec), recio::kEnd);
+  EXPECT_TRUE(recio::close(28));
+  fs::permissions("fort.28", fs::perms::owner_write, fs::perm_options::add);
+  // written on, let go, then written from the start and from the middle
+  for (int i = 1; i <= 10000; ++i) recio::write(28, "(I5)", i);
+  ASSERT_TRUE(recio::flush(28));
+  recio::rewind(28);
+  recio::write_record(28, "first");
+  recio::write_record(28, "second");
+  ASSERT_TRUE(recio::flush(28));
+  EXPECT_EQ(slurp("fort.28"), "first\nsecond\n");
+  recio::backspace(28);
+  recio::write_record(28, "2nd");
+  EXPECT_TRUE(recio::close(28));
+  EXPECT_EQ(slurp("fort.28"), "first\n2nd\n");
 }
 
 TEST_F(Units, StopEndsWithStatus4WhenAUnitCannotBeWrittenOut) {

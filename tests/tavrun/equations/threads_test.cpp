@@ -1,5 +1,6 @@
 // The default thread count of the point properties: the idle cores of the process, one under a
-// mask of one core or inside a run of jobs side by side, and TAVRUN_THREADS above all.
+// mask of one core or inside a run of jobs side by side, one for a run whose work per evaluation
+// does not pay for a hand-off, and TAVRUN_THREADS above all.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -13,6 +14,8 @@ namespace {
 
 using tavrun::default_point_threads;
 using tavrun::idle_threads;
+using tavrun::run_threads;
+using tavrun::threads_for_work;
 
 // Sets (or unsets) an environment variable for one scope.
 class EnvScope {
@@ -90,6 +93,27 @@ TEST(DefaultThreads, OneInsideARunOfParallelJobs) {
   const EnvScope threads("TAVRUN_THREADS", std::nullopt), seq("PARALLEL_SEQ", std::nullopt);
   const EnvScope pid("PARALLEL_PID", "4242");
   EXPECT_EQ(default_point_threads(), 1);
+}
+
+// A small problem keeps to one thread; a large one takes the idle cores: the ignition example (3
+// points, 10 species) and the hydrogen/air flame (106 points, 10 species) against the methane/air
+// flame (85 points, 53 species). TAVRUN_THREADS sets the count for either.
+TEST(DefaultThreads, FollowTheWorkOfTheRun) {
+  for (int idle : {1, 2, 4}) {
+    EXPECT_EQ(threads_for_work(3, 10, idle), 1);
+    EXPECT_EQ(threads_for_work(106, 10, idle), 1);
+    EXPECT_EQ(threads_for_work(85, 53, idle), idle);
+  }
+  const EnvScope seq("PARALLEL_SEQ", std::nullopt), pid("PARALLEL_PID", std::nullopt);
+  {
+    const EnvScope threads("TAVRUN_THREADS", std::nullopt);
+    const OneCore mask;
+    ASSERT_TRUE(mask.ok());
+    EXPECT_EQ(run_threads(85, 53), 1);
+  }
+  const EnvScope forced("TAVRUN_THREADS", "3");
+  EXPECT_EQ(run_threads(3, 10), 3);
+  EXPECT_EQ(run_threads(85, 53), 3);
 }
 
 TEST(DefaultThreads, IdleCoresOfTheMask) {

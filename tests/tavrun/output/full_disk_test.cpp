@@ -84,7 +84,9 @@ TEST_F(FullDisk, Listing) {
       << testsupport::slurp("error.txt");
 }
 
-// The result table and the profile table fail at the first output: the run file gets no block.
+// The result table fails at the first output: the run file gets no block. The profile table,
+// rewritten whole, goes to disk with the restart block after the first integrator return: the run
+// file holds the blocks of the first pass.
 TEST_F(FullDisk, ResultTables) {
   for (const char* table : {"fort.87", "fort.200"}) {
     SCOPED_TRACE(table);
@@ -97,7 +99,9 @@ TEST_F(FullDisk, ResultTables) {
     EXPECT_NE(testsupport::slurp("error.txt").find(message), std::string::npos) << testsupport::slurp("error.txt");
     EXPECT_NE(testsupport::slurp("listing.txt").find(message), std::string::npos);
     EXPECT_EQ(testsupport::slurp("listing.txt").find(kNormal), std::string::npos);
-    EXPECT_EQ(testsupport::slurp("fort.3"), runfile);
+    const std::string stored = testsupport::slurp("fort.3");
+    EXPECT_EQ(stored.substr(0, runfile.size()), runfile);
+    EXPECT_EQ(blocks(stored), table[5] == '8' ? 0 : 3);
     for (const auto& f : fs::directory_iterator(dir())) fs::remove_all(f.path());
   }
 }

@@ -167,6 +167,7 @@ TEST_F(Output, RowsAccumulateUntilTheNextFirstCall) {
   call_output(c, 0.5, nout, toggle, 0);
   call_output(c, 0.75, nout, toggle, 0);
   recio::close(87);
+  profile_table();
   recio::close(200);
   EXPECT_EQ(lines("fort.87").size(), 1u + 3u * kNgrid);
   auto t200 = lines("fort.200");

@@ -214,11 +214,13 @@ class InCase : public testsupport::InTempDir {
     recio::open(units::kListing, "listing.txt");
   }
   void TearDown() override {
-    for (int u : {3, 6, 11, 12, 35, 40, 41, 77, 80, 86, 87, 89, 200, 500}) recio::close(u);
+    for (int u : {3, 6, 11, 12, 29, 35, 40, 41, 77, 80, 86, 87, 89, 200, 500}) recio::close(u);
     InTempDir::TearDown();
   }
-  // Closes every unit so the files can be read.
+  // Writes out and closes every unit of the output, the profile table of the latest output with
+  // them, so that the files can be read.
   void flush() {
+    tavrun::profile_table();
     for (int u : {3, 6, 11, 12, 35, 40, 41, 77, 80, 86, 87, 89, 200, 500}) recio::close(u);
   }
 };
