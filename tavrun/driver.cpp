@@ -395,7 +395,7 @@ void integration_to_full() {
 void fix_point() {
   fixibo(0, d.npdei, d.ngrid, d.t, bfix.ifix, bfix.jfix, bfix.rfix, kFval, d.at(d.yi, locs(Locs::kGas)),
          d.at(d.ypi, locs(Locs::kGas)));
-  const bool fixed = binfo(Binfo::kFlow) == -1 || (binfo(Binfo::kFlow) == -2 && binfo(Binfo::kFix) != 0);
+  const bool fixed = binfo(Binfo::kFlow) == pub::flow::kFlatFlame || (binfo(Binfo::kFlow) == pub::flow::kCounterflow && binfo(Binfo::kFix) != 0);
   if (!fixed) {
     bfix.jfix = 1;
     bfix.rfix = boco(Boco::kRi);
@@ -610,7 +610,7 @@ void start_up() {
          locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
          std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
          units::kListing);
-  if (info(Binfo::kFlow) == -5) {
+  if (info(Binfo::kFlow) == pub::flow::kDroplet) {
     setlop(info_span(), d.nspecp, locsp(Locsp::kR), locsp(Locsp::kP), locsp(Locsp::kRho), locsp(Locsp::kV),
            locsp(Locsp::kMdrop), locsp(Locsp::kRhovd), locsp(Locsp::kPeclet), locsp(Locsp::kT), locsp(Locsp::kSpecies),
            locsp(Locsp::kNpdegp), std::span<int>(locsp.w.data() + 10, MNPDE), d.npdep, d.nfp, d.ndifdrop,
@@ -646,7 +646,7 @@ void start_up() {
   } else {
     const int k = std::max(info(Binfo::kFix), 1);
     bfix.ifix = npdeg + k;
-    if (info(Binfo::kFix) != 0 || info(Binfo::kFlow) == -1) {
+    if (info(Binfo::kFix) != 0 || info(Binfo::kFlow) == pub::flow::kFlatFlame) {
       recio::write_list(units::kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
     }
   }

@@ -98,7 +98,7 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
   const double continuity = spread + div1(m1, mb, s1, sb, rho1 * u1, rhob * ub, dpsip);
 
   switch (info(Binfo::kFlow)) {
-    case 2:
+    case pub::flow::kCompressible:
       if (closed) {
         row(kp, boco(Boco::kRo) - rb);
         row(ku, ub);
@@ -109,7 +109,7 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
         row(kd, pb * xmb / (rgas * tb) - rhob);
       }
       break;
-    case 1:
+    case pub::flow::kShock:
       if (closed) {
         row(kp, boco(Boco::kRo) - rb);
         row(ku, ub);
@@ -118,20 +118,20 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
         row(kp, popen);
       }
       break;
-    case 0:
+    case pub::flow::kNoMomentum:
       row(kp, closed ? boco(Boco::kRo) - rb : popen);
       break;
-    case -1:
-    case -5:
+    case pub::flow::kFlatFlame:
+    case pub::flow::kDroplet:
       row(kp, pb - pout);
       row(kvx, vxb - vx1);
       break;
-    case -4:
+    case pub::flow::kPipe:
       if (!closed) not_allowed();
       row(ku, ub);
       row(kp, boco(Boco::kRo) - rb);
       break;
-    case -2:
+    case pub::flow::kCounterflow:
       row(kp, pb - pout);
       if (kvz != 0) row(kvz, vzb - omego);
       row(ku, info(Binfo::kVOuter) == 1 ? ub - uo : continuity);
@@ -150,7 +150,7 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
       }
       row(kvy, info(Binfo::kGOuter) == 1 ? vyb - go : rhob * vyb * vyb + vxb);
       break;
-    case -3:
+    case pub::flow::kRotatingPlate:
       row(kp, pb - pout);
       row(kvx, fixed_first ? vxb - phio : vxb - vx1);
       row(kvz, vzb - omego);
@@ -187,13 +187,13 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
     row(ku, ub);
     row(kvy, vy1 - vyb);
     row(kvx, vx1 - vxb);
-    if (info(Binfo::kFlow) == -4) {
+    if (info(Binfo::kFlow) == pub::flow::kPipe) {
       row(ku, ub - u1);
       row(kp, pb - p1);
     }
     return;
   }
-  if (info(Binfo::kFlow) == -2) {
+  if (info(Binfo::kFlow) == pub::flow::kCounterflow) {
     row(kp, p1 - pb);
     row(kvz, vzb - omegi);
     row(kd, state);
@@ -209,12 +209,12 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
     return;
   }
   row(kp, p1 - pb);
-  row(kvx, info(Binfo::kFlow) == -5 ? vxb - (residual_parin()(Parin::kMflux) + stef) * sb : vx1 - vxb);
-  row(kvy, info(Binfo::kFlow) == -3 ? vyb : vy1 - vyb);
+  row(kvx, info(Binfo::kFlow) == pub::flow::kDroplet ? vxb - (residual_parin()(Parin::kMflux) + stef) * sb : vx1 - vxb);
+  row(kvy, info(Binfo::kFlow) == pub::flow::kRotatingPlate ? vyb : vy1 - vyb);
   row(kvz, vzb - omegi);
   row(kd, state);
   row(ku, (vi + stef) - mflow);
-  if (info(Binfo::kFlow) == -4) not_allowed();
+  if (info(Binfo::kFlow) == pub::flow::kPipe) not_allowed();
 }
 
 }  // namespace tavrun

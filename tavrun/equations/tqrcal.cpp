@@ -75,10 +75,10 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
       for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(gas_position(1, k, npdei));
     }
   }
-  if (info(Binfo::kFlow) == -5) diag((ngridp - 1) * npdep + locsp(Locsp::kMdrop));
+  if (info(Binfo::kFlow) == pub::flow::kDroplet) diag((ngridp - 1) * npdep + locsp(Locsp::kMdrop));
 
   // Gas grid.
-  if (info(Binfo::kFlow) == -4) {
+  if (info(Binfo::kFlow) == pub::flow::kPipe) {
     std::fill(b, b + nzc, 1.0);
     count = 0;
   }
@@ -89,26 +89,26 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
   for (int j = first; j <= last; ++j) {
     auto at = [&](int k) { return gas_position(j, k, npdei); };
     switch (info(Binfo::kFlow)) {
-      case 1:
+      case pub::flow::kShock:
         put(at(kp), at(kr));
         diag(at(ku));
         diag(at(kt));
         break;
-      case 2:
+      case pub::flow::kCompressible:
         diag(at(kd));
         diag(at(ku));
         diag(at(kt));
         break;
-      case -2:
+      case pub::flow::kCounterflow:
         diag(at(kt));
         if (info(Binfo::kFix) == 0) diag(at(kg));
         break;
-      case -3:
+      case pub::flow::kRotatingPlate:
         diag(at(kvt));
         diag(at(kt));
         if (info(Binfo::kFix) == 0) diag(at(kg));
         break;
-      case -4:
+      case pub::flow::kPipe:
         diag(at(ku));
         diag(at(kt));
         break;
@@ -164,10 +164,10 @@ void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv
   const int npdei = ipar[kIparNpdei - 1];
   const bool cyclic = info(Binfo::kCyclic) != 0;
   const int kp = locs(Locs::kP);
-  const int row = info(Binfo::kFlow) == -4 ? locs(Locs::kU) : locs(Locs::kT);
-  const double sign = info(Binfo::kFlow) == -4 ? 1.0 : -1.0;
+  const int row = info(Binfo::kFlow) == pub::flow::kPipe ? locs(Locs::kU) : locs(Locs::kT);
+  const double sign = info(Binfo::kFlow) == pub::flow::kPipe ? 1.0 : -1.0;
   for (int i = 1; i <= nzv; ++i) {
-    const int j = cyclic && info(Binfo::kFlow) != -4 ? i : i + 1;
+    const int j = cyclic && info(Binfo::kFlow) != pub::flow::kPipe ? i : i + 1;
     bv[i - 1] = sign * residual_mesh().e(j);
     irv[i - 1] = gas_position(j, row, npdei);
     icv[i - 1] = gas_position(j, kp, npdei);
@@ -194,8 +194,10 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
 
   const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
             kvx = locs(Locs::kRhoV), kg = locs(Locs::kG);
-  const int flow = info(Binfo::kFlow);
-  const bool known = flow == -2 || flow == -1 || flow == 0 || flow == -5 || flow == 1 || flow == 2;
+  const int config = info(Binfo::kFlow);
+  namespace flow = pub::flow;
+  const bool known = config == flow::kCounterflow || config == flow::kFlatFlame || config == flow::kNoMomentum ||
+                     config == flow::kDroplet || config == flow::kShock || config == flow::kCompressible;
   if (!known) recio::write_list(units::kListing, " TQRRES NOT ABLE TO HANDLE THIS CASE");
   for (int j = 2; j <= ngrid - 1; ++j) {
     auto algebraic = [&](int k) {
@@ -204,8 +206,8 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
     auto differential = [&](int k) {
       if (k != 0) delta[pos(j, k)] = yprime[pos(j, k)] - delta[pos(j, k)];
     };
-    switch (known ? flow : 0) {
-      case -2:
+    switch (known ? config : flow::kNoMomentum) {
+      case flow::kCounterflow:
         algebraic(kr);
         algebraic(kp);
         algebraic(kvx);
@@ -216,18 +218,18 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
           algebraic(kg);
         }
         break;
-      case -1:
-      case -5:
+      case flow::kFlatFlame:
+      case flow::kDroplet:
         algebraic(kr);
         algebraic(kp);
         algebraic(kvx);
         break;
-      case 1:
+      case flow::kShock:
         algebraic(kr);
         delta[pos(j, kp)] = yprime[pos(j, kr)] - delta[pos(j, kp)];
         differential(ku);
         break;
-      case 2:
+      case flow::kCompressible:
         algebraic(kr);
         algebraic(kp);
         differential(kd);
@@ -241,7 +243,7 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
     for (int k = locs(Locs::kSpecies); k <= npdei; ++k) differential(k);
     delta[pos(j, kt)] = yprime[pos(j, kt)] - mesh.e(j) * yprime[pos(j, kp)] - delta[pos(j, kt)];
   }
-  if (flow == -5) {
+  if (config == flow::kDroplet) {
     const int m = (ipar[kIparNgridp - 1] - 1) * ipar[kIparNpdep - 1] + locsp(Locsp::kMdrop) - 1;
     delta[m] = yprime[m] - delta[m];
   }

@@ -436,10 +436,9 @@ void InteriorRows::energy_analysis() {
 }
 
 void InteriorRows::pressure_rows() {
-  const int flow = binfo(Binfo::kFlow);
-  if (flow <= 0) {
+  if (!sw_.impuls) {
     F(kp_) = pc_.p - pb_.p;
-  } else if (flow == 1) {
+  } else if (!sw_.state) {
     F(kp_) = pb_.u;
   } else {
     F(kp_) = pb_.p - rgas_ * pb_.rho * pb_.t / pb_.xmmm;

@@ -93,7 +93,7 @@ void check_surface_options(int nspec) {
           " (OPTION w_outer 3)",
           recio::kExitRefused);
   // The wall energy balance divides by the radius of the wall.
-  if (info(Binfo::kFlow) != -5) {
+  if (info(Binfo::kFlow) != pub::flow::kDroplet) {
     const std::pair<int, double> sides[] = {{info(Binfo::kTInner), boco(Boco::kRi)},
                                             {info(Binfo::kTOuter), boco(Boco::kRo)}};
     for (int k = 0; k < 2; ++k) {
@@ -106,7 +106,7 @@ void check_surface_options(int nspec) {
       }
     }
   }
-  if (info(Binfo::kFlow) == -2 && (info(Binfo::kWInner) == 4 || info(Binfo::kWOuter) == 4)) {
+  if (info(Binfo::kFlow) == pub::flow::kCounterflow && (info(Binfo::kWInner) == 4 || info(Binfo::kWOuter) == 4)) {
     if (species_number("CH4", nspec) == 0 || species_number("O2", nspec) == 0 || species_number("N2", nspec) == 0)
       refuse_methane_inflow(nspec);
   }
@@ -155,7 +155,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   for (int i = 0; i < nspec; ++i) sumw += wb[i];
 
   // Species rows.
-  if (ispe == 4 && info(Binfo::kFlow) == -2) {
+  if (ispe == 4 && info(Binfo::kFlow) == pub::flow::kCounterflow) {
     const int ich4 = species_number("CH4", nspec), io2 = species_number("O2", nspec), in2 = species_number("N2", nspec);
     if (ich4 == 0 || io2 == 0 || in2 == 0) refuse_methane_inflow(nspec);
     const double wch4 = wg[ich4 - 1] * (1.0 + faco * std::sin(kTwoPiInflow * freqo * t));
@@ -185,9 +185,9 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     const double inflow = std::min(sbdir * mflux, 0.0);
     for (int i = 1; i <= nspec; ++i) {
       double r = jd[i - 1] + grate[static_cast<std::size_t>(i - 1)] - stef * wb[i - 1];
-      if (info(Binfo::kFlow) == -5) {
+      if (info(Binfo::kFlow) == pub::flow::kDroplet) {
         r = (r + sbdir * mflux * (wb[i - 1] - wg[i - 1])) / norm;
-      } else if (info(Binfo::kFlow) != -4) {
+      } else if (info(Binfo::kFlow) != pub::flow::kPipe) {
         r += inflow * (wb[i - 1] - wg[i - 1]);
       }
       row(i) = r;
@@ -253,7 +253,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
             const double* srate, double stef, double mb, double /*vconv*/, double qface, const double* grate,
             const double* jd, double dpsi, double& ft) {
   const auto& info = binfo;
-  const bool droplet = info(Binfo::kFlow) == -5;
+  const bool droplet = info(Binfo::kFlow) == pub::flow::kDroplet;
   const double epsw = parrad(1), epsa = parrad(2), epsb = parrad(3), trad = parrad(4), cwir = parrad(9);
   double& power = parrad(5);
 
@@ -270,7 +270,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
   if (!droplet) {
     const double th = tb - kAmbient;
     qrad = -(epsw + epsa * th + epsb * th * th) * kSigma * (std::pow(tb, 4) - kAmbient4);
-    if (info(Binfo::kFlow) == -2) qrad *= 2.0;
+    if (info(Binfo::kFlow) == pub::flow::kCounterflow) qrad *= 2.0;
   } else if (info(Binfo::kSolid) == 1) {
     const double th = tb - trad;
     qrad = -(epsw + epsa * th + epsb * th * th) * kSigma * (std::pow(tb, 4) - std::pow(trad, 4));

@@ -28,7 +28,7 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
   const int npdeg = locs(Locs::kNpdeg);
   const double wft = bgrid(Bgrid::kWft);
   const bool enthalpy = binfo(Binfo::kEnergy) >= 2;
-  if (binfo(Binfo::kFlow) <= 0) {
+  if (binfo(Binfo::kFlow) <= pub::flow::kNoMomentum) {
     nvar = 3;
     iv(1) = enthalpy ? npdeg + bindrg(Bindrg::kFirst) : locs(Locs::kT);
     dm(1) = enthalpy ? dmis : dmit;

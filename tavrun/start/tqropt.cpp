@@ -78,7 +78,7 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
     recio::write(units::kListing, "(' WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED')");
   }
   info(Binfo::kCyclic) = raw(option::kCyclic) != 0 ? 1 : 0;
-  if (info(Binfo::kCyclic) == 1 && info(Binfo::kFlow) < 0) {
+  if (info(Binfo::kCyclic) == 1 && info(Binfo::kFlow) < pub::flow::kNoMomentum) {
     recio::write_list(units::kListing, " cyclic boundary not allowed for this case ");
     input_error();
   }
