@@ -50,15 +50,6 @@ inline constexpr int count = 30;
 //            those not given, RS replaced by STEP when it is 0
 void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, int& ierr);
 
-// A counterflow boundary combination (option Impulse -2) that gives the solver no well-posed
-// system: what is given, why it is refused and the form to use instead; `given` is empty when
-// the combination runs. iopt is the option vector, tleft and tright the temperatures of the two
-// boundary states, vleft the value v of the left one (0 when not given).
-struct CounterflowRefusal {
-  std::string given, why, instead;
-};
-CounterflowRefusal counterflow_refusal(const int* iopt, double tleft, double tright, double vleft);
-
 // Photochemical reactions: reads the "PHOT" block of the mechanism copy and writes the count line
 // and one " NUMS: " record per reaction; npmax is raised to 10; ierr = 1 on success, 0 on failure.
 void inipho(int ns, const std::string* names, int nfil11, int msgfil, int nfisto, int& npmax, int& nphot, int& ierr);

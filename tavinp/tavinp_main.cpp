@@ -17,6 +17,7 @@
 #include "prepdata/thermo.hpp"
 #include "prepdata/transport_fit.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/boundary.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "tavinp.hpp"
@@ -266,10 +267,10 @@ int run(Storage& s) {
 
   // Counterflow boundary combinations that the solver cannot integrate.
   if (option(pub::option::kImpulse) == pub::flow::kCounterflow) {
-    const CounterflowRefusal r = counterflow_refusal(s.iopt.data(), s.left.t, s.right.t, s.left.v);
-    if (!r.given.empty()) {
-      recio::write(msgfil, "(1H0,5X,'ERROR - Counterflow boundary conditions ',A,' refused:',/,6X,A,/,6X,'Use ',A)",
-                   r.given, r.why, r.instead);
+    const pub::CounterflowRefusal r =
+        pub::counterflow_refusal(option, option(pub::option::kInnerBou) != 0, s.left.t, s.right.t, s.left.v);
+    if (r) {
+      recio::write(msgfil, pub::kCounterflowRefusalFormat, r.given, r.why, r.instead);
       return 0;
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "physchem/blocks.hpp"
+#include "physchem/boundary.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -28,7 +29,11 @@ std::span<const OptionValues> option_values() {
   constexpr K placeholder = K::kPlaceholder, no_effect = K::kNoEffect;
   // Ranges as the solver's option array and the rows read them (docs/run-file.md, the words of the
   // option vector): a value outside is one that no routine gives its own meaning.
-  static constexpr OptionValues table[numopt] = {
+  // The boundary words take the kinds of the table of boundary kinds.
+  const auto kinds = [](int word, const char* name) {
+    return OptionValues{word, name, lowest_boundary_kind(word), highest_boundary_kind(word)};
+  };
+  static const OptionValues table[numopt] = {
       {option::kPConst, "PConst. ", 0, 3},
       {option::kImpulse, "Impulse ", flow::kDroplet, flow::kCompressible, 0, true},
       {option::kEnergy, "Energy  ", 0, 2},
@@ -51,10 +56,10 @@ std::span<const OptionValues> option_values() {
       {option::kExtrap, "Extrap. ", 0, 2},
       {option::kPInner, "p_inner ", 0, 0, 0, false, no_effect},
       {option::kPOuter, "p_outer ", 0, 0, 0, false, no_effect},
-      {option::kTInner, "T_inner ", 0, 5},
-      {option::kTOuter, "T_outer ", 0, 4},
-      {option::kWInner, "w_inner ", 0, 4},
-      {option::kWOuter, "w_outer ", 0, 4},
+      kinds(option::kTInner, "T_inner "),
+      kinds(option::kTOuter, "T_outer "),
+      kinds(option::kWInner, "w_inner "),
+      kinds(option::kWOuter, "w_outer "),
       {option::kFix, "Fix     ", -1, MNSPE},
       {option::kKalei, "Kalei   ", 0, 999},
       {option::kCyclic, "Cyclic  ", 0, 1},
@@ -69,12 +74,12 @@ std::span<const OptionValues> option_values() {
       {38, "------- ", 0, 0, 0, false, placeholder},
       {option::kAnalyse, "Analyse ", 0, 5},
       {option::kOldRes, "OldRes  ", 0, 0, 0, false, no_effect},
-      {option::kVInner, "v_inner ", 0, 2},
-      {option::kVOuter, "v_outer ", 0, 2},
-      {option::kGInner, "G_inner ", 0, 2},
-      {option::kGOuter, "G_outer ", 0, 2},
-      {option::kJInner, "J_inner ", 0, 2},
-      {option::kJOuter, "J_outer ", 0, 2},
+      kinds(option::kVInner, "v_inner "),
+      kinds(option::kVOuter, "v_outer "),
+      kinds(option::kGInner, "G_inner "),
+      kinds(option::kGOuter, "G_outer "),
+      kinds(option::kJInner, "J_inner "),
+      kinds(option::kJOuter, "J_outer "),
       {47, "------- ", 0, 0, 0, false, placeholder},
       {48, "------- ", 0, 0, 0, false, placeholder},
       {49, "------- ", 0, 0, 0, false, placeholder},

@@ -9,11 +9,13 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 #include "model/keywordtext.h"
 #include "model/projectcommon.h"
+#include "physchem/boundary.hpp"
 #include "physchem/runfile.hpp"
 
 using projectcommon::tr_;
@@ -117,6 +119,32 @@ void forEachSetOption(const QVector<SchemeNode*>& list, const QString& off,
 // ---------------------------------------------------------------------------------------------
 // Settings the programs refuse
 
+// The counterflow refusal of the programs for the options of the tree (their values by name), as
+// the preprocessor reads them: the option vector of the OPTIONS block, the temperatures and the
+// left v of the boundary blocks (0 when not given).
+namespace {
+
+pub::CounterflowRefusal counterflowRefusal(Options* options, const QMap<QString, QString>& set) {
+  std::array<int, pub::numopt> vector{};
+  for (auto it = set.cbegin(); it != set.cend(); ++it) {
+    const OOption* o = options ? options->getOption(it.key()) : nullptr;
+    const int word = o ? optionWord(*o) : 0;
+    if (word == 0) continue;
+    // As the keyword file writes it: switched on without a value, else the value's three columns.
+    const std::optional<QString> v = it.value() == tr_("ON") ? QString() : vectorValue(it.key(), it.value());
+    if (!v) continue;
+    // The preprocessor takes a named option without a value (or 0) as 1.
+    const int n = v->left(3).trimmed().toInt();
+    vector[static_cast<std::size_t>(word - 1)] = n == 0 ? 1 : n;
+  }
+  const auto number = [&set](const char* name) { return numberOf(set.value(QString::fromLatin1(name))).value_or(0.0); };
+  const pub::OptionWords words(vector);
+  return pub::counterflow_refusal(words, words(pub::option::kInnerBou) != 0, number("BCL_T"), number("BCR_T"),
+                                  number("BCL_v"));
+}
+
+}  // namespace
+
 QStringList Project::refusedSettings() {
   // The values of the tree's options that are not off, by option name.
   QMap<QString, QString> set;
@@ -141,6 +169,13 @@ QStringList Project::refusedSettings() {
       if (!v.isEmpty() && v != QLatin1String("0"))
         refuse(QString::fromLatin1(name), "a pipe flow (IMPULS -4) needs a closed end and a symmetric inner boundary");
     }
+  }
+  // Counterflow boundary combinations that the programs refuse, by their rules.
+  if (set.value(QStringLiteral("IMPULS")) == QString::number(pub::flow::kCounterflow)) {
+    const pub::CounterflowRefusal r = counterflowRefusal(options, set);
+    if (r)
+      refuse(QStringLiteral("IMPULS"), QString::fromStdString("counterflow boundary conditions " + r.given +
+                                                               " refused: " + r.why + "; use " + r.instead));
   }
   // Without the momentum equation an infinite volume leaves the pressure without an equation, and
   // the integrators find no consistent start for cyclic ends.

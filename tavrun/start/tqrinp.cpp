@@ -648,7 +648,7 @@ void SectionReader::list_boundary_values() {
 }
 
 void SectionReader::translate_options() {
-  tqropt(raw_vector_, iord_, boco(Boco::kRi), bnbrut, pub::bnreac.nreacg, left().t(), right().t());
+  tqropt(raw_vector_, iord_, boco(Boco::kRi), bnbrut, pub::bnreac.nreacg, left().t(), right().t(), left().v());
   runcheck::fixing_species(binfo(Binfo::kFix), ns_);
 }
 

@@ -17,8 +17,10 @@ namespace tavrun {
 void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag);
 
 // Translates the raw option vector into INFO (block binfo) and checks it; iord, ri, nbrut,
-// nr and the two boundary temperatures take part. Input errors end the program.
-void tqropt(const std::array<int, 60>& raw, int iord, double ri, int nbrut, int nr, double tleft, double tright);
+// nr, the two boundary temperatures and v of the left boundary state take part. Input errors
+// end the program.
+void tqropt(const std::array<int, 60>& raw, int iord, double ri, int nbrut, int nr, double tleft, double tright,
+            double vleft = 0.0);
 
 // Reads the surface species block and the surface thermodynamic records from unit nin.
 //   nsspec, neles  surface species and surface elements (the element data is read past)

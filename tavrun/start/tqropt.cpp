@@ -4,6 +4,7 @@
 #include <string>
 
 #include "blocks/blocks.hpp"
+#include "physchem/boundary.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -16,46 +17,30 @@ namespace {
 
 [[noreturn]] void input_error() { runcheck::refuse_input(); }
 
-[[noreturn]] void wrong_boundary(const char* text) {
-  recio::write_list(units::kListing, text);
-  recio::write(units::kListing, "('    WRONG BOUNDARY CONDITIONS ')");
-  input_error();
-}
-
-// Counterflow boundary rules on INFO(41..46).
-void counterflow(Binfo& info, const pub::OptionWords& raw) {
-  namespace option = pub::option;
-  info(Binfo::kVInner) = raw(option::kVInner);
-  info(Binfo::kVOuter) = raw(option::kVOuter);
-  info(Binfo::kGInner) = raw(option::kGInner);
-  info(Binfo::kGOuter) = raw(option::kGOuter);
-  info(Binfo::kJInner) = raw(option::kJInner);
-  info(Binfo::kJOuter) = raw(option::kJOuter);
-  int &vi = info(Binfo::kVInner), &vo = info(Binfo::kVOuter), &gi = info(Binfo::kGInner), &go = info(Binfo::kGOuter),
-      &ji = info(Binfo::kJInner), &jo = info(Binfo::kJOuter);
-  const int ib = info(Binfo::kInnerBound);
-  if (vo == 1 && jo == 1) wrong_boundary("v_out and J_out must not both be set on a value");
-  if (vi == 1 && ji == 1) wrong_boundary("v_in and J_in must not both be set on a value");
-  if (vo == 1) jo = 9;
-  if (ji == 1) vi = 9;
-  if (vi == 0 && ib == 1) wrong_boundary("value required for v_in");
-  if (ji == 1) {
-    ji = 9;
-    recio::write_list(units::kListing, "no boundary condition for J_in required");
+// Counterflow boundary rules on INFO(41..46): a combination the rows cannot take ends the input
+// with its refusal (the preprocessor refuses the same), the others give the kinds the rows run with.
+void counterflow(Binfo& info, const pub::OptionWords& raw, double tleft, double tright, double vleft) {
+  const pub::CounterflowRefusal r =
+      pub::counterflow_refusal(raw, info(Binfo::kInnerBound) != 0, tleft, tright, vleft);
+  if (r) {
+    recio::write(units::kListing, pub::kCounterflowRefusalFormat, r.given, r.why, r.instead);
+    recio::write(units::kListing, "('    WRONG BOUNDARY CONDITIONS ')");
+    input_error();
   }
-  if (ib == 0) {
-    if (gi == 1) wrong_boundary("grad(G_in)=0 required");
-    if (vi == 2) wrong_boundary("v_in=2 not allowed in case of symmetry");
-  }
-  if (vi == 1 && gi == 1) ji = 9;
-  if (vo == 1 && go == 1) jo = 9;
-  if (go == 1 && jo == 1) vo = 9;
+  const pub::CounterflowKinds k = pub::counterflow_kinds(raw);
+  info(Binfo::kVInner) = k.v_inner;
+  info(Binfo::kVOuter) = k.v_outer;
+  info(Binfo::kGInner) = k.g_inner;
+  info(Binfo::kGOuter) = k.g_outer;
+  info(Binfo::kJInner) = k.j_inner;
+  info(Binfo::kJOuter) = k.j_outer;
+  if (k.inner_j_dropped) recio::write_list(units::kListing, "no boundary condition for J_in required");
 }
 
 }  // namespace
 
 void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbrut, int nr, double tleft,
-            double tright) {
+            double tright, double vleft) {
   namespace option = pub::option;
   const pub::OptionWords raw(raw_vector);
   Binfo& info = binfo;
@@ -135,7 +120,7 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kAnalyse) = raw(option::kAnalyse);
   info(Binfo::kTso) = raw(option::kTSO) == 0 ? 1 : 0;
   info(Binfo::kMechAn) = raw(option::kMechAn);
-  if (info(Binfo::kFlow) == pub::flow::kCounterflow) counterflow(info, raw);
+  if (info(Binfo::kFlow) == pub::flow::kCounterflow) counterflow(info, raw, tleft, tright, vleft);
   info(Binfo::kSolid) = raw(option::kSolid);
   info(Binfo::kRefiGrid) = raw(option::kREFIGRID);
   info(Binfo::kConvection) = raw(option::kConvect);

@@ -419,6 +419,25 @@ TEST_F(KeywordFile, RefusedCombinations) {
   EXPECT_TRUE(project->refusedSettings().isEmpty());
 }
 
+// The counterflow combinations that both programs refuse, by their own rules and in their words,
+// with the temperatures and the left v of the boundary blocks.
+TEST_F(KeywordFile, CounterflowRefusalsOfThePrograms) {
+  const Values nozzle = {{"IMPULS", "-2"}, {"INNERB", "on"}, {"V_IN", "1"}, {"BCL_H2", "1.0"}};
+  const auto refused = [&](const Values& more) {
+    buildFlat(nozzle + more, {"H2"});
+    return project->refusedSettings().join("; ");
+  };
+  EXPECT_EQ(refused({{"J_OUT", "1"}}), "");
+  EXPECT_EQ(refused({{"V_OUT", "1"}, {"J_OUT", "1"}}),
+            "IMPULS = -2: counterflow boundary conditions v_outer 1 with J_outer 1 refused: the outer velocity and J "
+            "are both given; use v_inner 1 with J_outer 1 (J as PHI of the right boundary), or v_inner 1 with v_outer "
+            "1 (J found from the two velocities)");
+  EXPECT_TRUE(refused({}).contains("J_outer 0 without v_outer"));
+  EXPECT_TRUE(refused({{"FIX", "-1"}, {"BCL_T", "300"}, {"BCR_T", "300"}})
+                  .contains("Fix -1 with both streams at one temperature"));
+  EXPECT_EQ(refused({{"FIX", "-1"}, {"BCL_T", "300"}, {"BCR_T", "1000"}}), "");
+}
+
 // A refused project starts no program; the reason is the project's refusal.
 TEST_F(KeywordFile, RefusedRunStartsNoProgram) {
   buildFlat({{"REDUCED", "2"}, {"BCL_H2", "1.0"}}, {"H2"});

@@ -85,13 +85,14 @@ TEST_F(Options, Translation) {
        {{7, 2}, {35, 1}, {36, 2}, {38, -1}, {34, 0}, {11, 3}, {32, 5}, {28, 6}, {29, 7}, {30, 8}, {17, 1}, {31, 5},
         {33, 4}, {27, 0}, {39, 2}, {23, 1}, {50, 1}, {52, 1}},
        ""},
-      {"counterflow J_inner alone", with({{2, -2}, {5, 1}, {41, 0}, {45, 1}}), {}, {{41, 9}, {45, 9}},
+      {"counterflow J_inner at a symmetry plane", with({{2, -2}, {45, 1}, {46, 1}}), {}, {{41, 9}, {45, 9}, {46, 1}},
        " no boundary condition for J_in required\n"},
       {"counterflow v_outer and G_outer", with({{2, -2}, {5, 1}, {41, 1}, {42, 1}, {44, 1}}), {},
        {{42, 1}, {46, 9}}, ""},
       {"counterflow G_outer and J_outer", with({{2, -2}, {5, 1}, {41, 1}, {44, 1}, {46, 1}}), {},
        {{42, 9}, {46, 1}}, ""},
-      {"counterflow v_inner and G_inner", with({{2, -2}, {5, 1}, {41, 1}, {43, 1}}), {}, {{45, 9}}, ""},
+      {"counterflow v_inner and G_inner", with({{2, -2}, {5, 1}, {41, 1}, {43, 1}, {46, 1}}), {}, {{45, 9}, {46, 1}},
+       ""},
       {"Convect 1", with({{53, 1}}), {}, {{53, 1}}, ""},
       {"GridKeep 1", with({{54, 1}}), {}, {{54, 1}}, ""},
   };
@@ -162,16 +163,47 @@ TEST_F(Options, ContradictionsEndTheInput) {
       {"cyclic flat flame", with({{29, 1}, {2, -1}}), {}, "  cyclic boundary not allowed for this case \n", true},
       {"T_uni with two temperatures", with({{4, 1}}), hot, "  TU. NE. TB for TCON = -1 \n", true},
       {"T_uni with enthalpy", with({{4, 1}, {3, 2}}), {}, "  TCON -1 not with energy equation \n", true},
+      // The counterflow rules of both programs (libpub/physchem/boundary.hpp), in the preprocessor's
+      // words.
       {"counterflow v_in and J_in", with({{2, -2}, {5, 1}, {41, 1}, {45, 1}}), {},
-       " v_in and J_in must not both be set on a value\n    WRONG BOUNDARY CONDITIONS \n", true},
-      {"counterflow v_out and J_out", with({{2, -2}, {5, 1}, {42, 1}, {46, 1}}), {},
-       " v_out and J_out must not both be set on a value\n    WRONG BOUNDARY CONDITIONS \n", true},
-      {"counterflow without v_in", with({{2, -2}, {5, 1}}), {},
-       " value required for v_in\n    WRONG BOUNDARY CONDITIONS \n", true},
-      {"counterflow symmetry with G_in", with({{2, -2}, {43, 1}}), {},
-       " grad(G_in)=0 required\n    WRONG BOUNDARY CONDITIONS \n", true},
-      {"counterflow at a sphere's centre with v_in 2", with({{2, -2}, {5, 1}, {41, 2}}), sphere,
-       " v_in=2 not allowed in case of symmetry\n    WRONG BOUNDARY CONDITIONS \n", true},
+       "0     ERROR - Counterflow boundary conditions v_inner 1 with J_inner 1 refused:\n"
+       "      the inner mass flux and J are both given\n"
+       "      Use v_inner 1 with J_outer 1 (J as PHI of the right boundary)\n"
+       "    WRONG BOUNDARY CONDITIONS \n",
+       true},
+      {"counterflow v_out and J_out", with({{2, -2}, {5, 1}, {41, 1}, {42, 1}, {46, 1}}), {},
+       "0     ERROR - Counterflow boundary conditions v_outer 1 with J_outer 1 refused:\n"
+       "      the outer velocity and J are both given\n"
+       "      Use v_inner 1 with J_outer 1 (J as PHI of the right boundary), or v_inner 1 with v_outer 1 (J found "
+       "from the two velocities)\n"
+       "    WRONG BOUNDARY CONDITIONS \n", true},
+      {"counterflow without v_in", with({{2, -2}, {5, 1}, {46, 1}}), {},
+       "0     ERROR - Counterflow boundary conditions InnerBou 1 without v_inner refused:\n"
+       "      the inner nozzle needs its mass flux\n"
+       "      Use v_inner 1 with the mass flux as v of the left boundary (kg/(m2 s))\n"
+       "    WRONG BOUNDARY CONDITIONS \n", true},
+      {"counterflow symmetry with G_in", with({{2, -2}, {43, 1}, {46, 1}}), {},
+       "0     ERROR - Counterflow boundary conditions G_inner 1 at a symmetry plane (InnerBou 0) refused:\n"
+       "      the symmetry takes a zero gradient of G\n"
+       "      Use InnerBou 0 without G_inner, or InnerBou 1 for a nozzle\n"
+       "    WRONG BOUNDARY CONDITIONS \n", true},
+      {"counterflow at a sphere's centre with v_in 2", with({{2, -2}, {5, 1}, {41, 2}, {46, 1}}), sphere,
+       "0     ERROR - Counterflow boundary conditions v_inner 2 at a symmetry plane (InnerBou 0) refused:\n"
+       "      no flow enters at a symmetry plane\n"
+       "      Use InnerBou 1 for an oscillating inflow\n"
+       "    WRONG BOUNDARY CONDITIONS \n", true},
+      {"counterflow without a condition for J", with({{2, -2}, {5, 1}, {41, 1}}), {},
+       "0     ERROR - Counterflow boundary conditions J_outer 0 without v_outer refused:\n"
+       "      J has no condition\n"
+       "      Use v_inner 1 with J_outer 1 (J as PHI of the right boundary), or v_inner 1 with v_outer 1 (J found "
+       "from the two velocities)\n"
+       "    WRONG BOUNDARY CONDITIONS \n", true},
+      {"counterflow held by the temperature between streams of one temperature",
+       with({{2, -2}, {5, 1}, {41, 1}, {27, -1}}), {},
+       "0     ERROR - Counterflow boundary conditions Fix -1 with both streams at one temperature refused:\n"
+       "      the temperature marks no point to hold the flame at\n"
+       "      Use Fix with the number of a species whose mass fraction differs between the streams (the fuel)\n"
+       "    WRONG BOUNDARY CONDITIONS \n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
