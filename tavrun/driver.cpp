@@ -246,7 +246,7 @@ void refuse_unavailable() {
   const auto& info = binfo;
   namespace option = pub::option;
   // Other inner temperature options leave the droplet temperature rows without a heat balance.
-  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != 4)
+  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != pub::temperature_bc::kWallBalance)
     refuse_options(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner " + std::to_string(info(Binfo::kTInner)) +
                    " GIVEN)");
   if (info(Binfo::kIntegrator) < 0)
@@ -395,7 +395,9 @@ void integration_to_full() {
 void fix_point() {
   fixibo(0, d.npdei, d.ngrid, d.t, bfix.ifix, bfix.jfix, bfix.rfix, kFval, d.at(d.yi, locs(Locs::kGas)),
          d.at(d.ypi, locs(Locs::kGas)));
-  const bool fixed = binfo(Binfo::kFlow) == pub::flow::kFlatFlame || (binfo(Binfo::kFlow) == pub::flow::kCounterflow && binfo(Binfo::kFix) != 0);
+  const int flow = binfo(Binfo::kFlow);
+  const bool fixed =
+      flow == pub::flow::kFlatFlame || (flow == pub::flow::kCounterflow && binfo(Binfo::kFix) != 0);
   if (!fixed) {
     bfix.jfix = 1;
     bfix.rfix = boco(Boco::kRi);
@@ -507,8 +509,8 @@ void paroff() {
                d.yp.data());
   // 2. Options and counts without droplet.
   info(Binfo::kFlow) = 0;
-  info(Binfo::kTInner) = 0;
-  info(Binfo::kWInner) = 0;
+  info(Binfo::kTInner) = pub::temperature_bc::kZeroGradient;
+  info(Binfo::kWInner) = pub::species_bc::kZeroGradient;
   boco(Boco::kVi) = 0.0;
   d.ngridp = 0;
   d.npdep = 0;
@@ -693,7 +695,8 @@ void start_up() {
     d.neqp = d.npdep * d.ngridp;
     locs(Locs::kInnerSurf) = d.neqp + 1;
     locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
-    locs(Locs::kOuterSurf) = info(Binfo::kWOuter) == 3 ? locs(Locs::kGas) + d.ngrid * d.npdei : locs(Locs::kGas);
+    locs(Locs::kOuterSurf) =
+        boundary_kind(info, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + d.ngrid * d.npdei : locs(Locs::kGas);
     d.state_ready = true;
     set_last_output(last_output);
     call_output(1, 0);
@@ -719,13 +722,13 @@ void start_up() {
              bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
     }
     locs(Locs::kOuterSurf) = locs(Locs::kGas);
-    if (info(Binfo::kWInner) == 3) {
+    if (boundary_kind(info, Binfo::kWInner).unknowns) {
       for (int i = 0; i < d.nsspec; ++i) {
         d.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
         d.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
       }
     }
-    if (info(Binfo::kWOuter) == 3) {
+    if (boundary_kind(info, Binfo::kWOuter).unknowns) {
       locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
       for (int i = 0; i < d.nsspec; ++i) {
         d.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
@@ -981,7 +984,8 @@ void time_loop() {
              d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
       if (ireg != 0) {
         d.full_is_return = false;
-        if (binfo(Binfo::kWOuter) == 3) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+        if (boundary_kind(binfo, Binfo::kWOuter).unknowns)
+          locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
         std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
         std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
         recio::write_wide(units::kListing,

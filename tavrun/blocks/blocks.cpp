@@ -1,7 +1,35 @@
 // The one instance of each solver data block.
 #include "blocks/blocks.hpp"
 
+#include <string>
+
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+
 namespace tavrun {
+
+const pub::BoundaryKind& boundary_row(int word, int value) {
+  if (const pub::BoundaryKind* k = pub::boundary_kind(word, value)) return *k;
+  recio::write_list(units::kListing, " NO BOUNDARY KIND " + std::to_string(value) + " OF OPTION " +
+                                         pub::option_name(word) + " IN THE TABLE OF KINDS");
+  recio::stop(recio::kExitFault);
+}
+
+const pub::BoundaryKind& boundary_kind(std::span<const int> info, int slot) {
+  namespace option = pub::option;
+  struct Word {
+    int slot, word;
+  };
+  static constexpr Word kWords[] = {{Binfo::kTInner, option::kTInner}, {Binfo::kTOuter, option::kTOuter},
+                                    {Binfo::kWInner, option::kWInner}, {Binfo::kWOuter, option::kWOuter},
+                                    {Binfo::kVInner, option::kVInner}, {Binfo::kVOuter, option::kVOuter},
+                                    {Binfo::kGInner, option::kGInner}, {Binfo::kGOuter, option::kGOuter},
+                                    {Binfo::kJInner, option::kJInner}, {Binfo::kJOuter, option::kJOuter}};
+  for (const Word& w : kWords)
+    if (w.slot == slot) return boundary_row(w.word, info[static_cast<std::size_t>(slot - 1)]);
+  recio::write_list(units::kListing, " INFO SLOT " + std::to_string(slot) + " IS NO BOUNDARY WORD");
+  recio::stop(recio::kExitFault);
+}
 
 Binfo binfo;
 Btime btime;

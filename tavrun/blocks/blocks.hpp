@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "physchem/blocks.hpp"
+#include "physchem/boundary.hpp"
 #include "physchem/runfile.hpp"
 
 namespace tavrun {
@@ -64,6 +66,14 @@ struct Binfo {
   int& operator()(int i) { return info[i - 1]; }
   int operator()(int i) const { return info[i - 1]; }
 };
+
+// The row of the table of boundary kinds (physchem/boundary.hpp) of kind `value` of the option word
+// `word`; a kind without a row ends the run as a fault.
+const pub::BoundaryKind& boundary_row(int word, int value);
+// The row of the kind that the INFO slot `slot` of a boundary word holds (Binfo::kTInner, kTOuter,
+// kWInner, kWOuter, kVInner .. kJOuter).
+const pub::BoundaryKind& boundary_kind(std::span<const int> info, int slot);
+inline const pub::BoundaryKind& boundary_kind(const Binfo& info, int slot) { return boundary_kind(info.info, slot); }
 
 // Fixed capacities of the solver. The gas grid and everything sized by it (the equations, the
 // integrators' work space) take their room from the run instead: MNGRI and MNEQU are what a run

@@ -45,11 +45,17 @@ double eigenvalue_rate(double ub, double uo, double rhob, double length) {
   return -strain * strain / (2.0 * length) * rhob * (ub - uo);
 }
 
+using Rows = pub::BoundaryRows;
+
+// The rows of the kind that INFO slot `slot` of a counterflow word holds.
+Rows rows(int slot) { return boundary_kind(binfo, slot).rows; }
+
 }  // namespace
 
 bool eigenvalue_follows_outer_velocity(std::span<const int> info) {
   auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
-  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kVOuter) == 1 && word(Binfo::kFix) == 0;
+  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kVOuter) == pub::counterflow_bc::kGiven &&
+         word(Binfo::kFix) == 0;
 }
 
 bool boundary_cell_species(std::span<const int> info, int side) {
@@ -58,14 +64,15 @@ bool boundary_cell_species(std::span<const int> info, int side) {
   const int ispe = word(side == 0 ? Binfo::kWInner : Binfo::kWOuter);
   // A side is a nozzle unless it is a symmetry plane or a closed end at the inner side, or an outer
   // velocity of 0 is given: a wall keeps its temperature.
-  const bool wall = side == 0 ? word(Binfo::kInnerBound) == 0 : word(Binfo::kVOuter) == 1 && boco(Boco::kVo) == 0.0;
-  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kReduced) <= 0 && !wall && ispe == 0 &&
-         item != 0;
+  const bool wall = side == 0 ? word(Binfo::kInnerBound) == 0
+                              : word(Binfo::kVOuter) == pub::counterflow_bc::kGiven && boco(Boco::kVo) == 0.0;
+  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kReduced) <= 0 && !wall &&
+         ispe == pub::species_bc::kZeroGradient && item != pub::temperature_bc::kZeroGradient;
 }
 
 bool boundary_cell_energy(std::span<const int> info, int side) {
   const int item = info[static_cast<std::size_t>((side == 0 ? Binfo::kTInner : Binfo::kTOuter) - 1)];
-  return boundary_cell_species(info, side) && item == 1;
+  return boundary_cell_species(info, side) && item == pub::temperature_bc::kGiven;
 }
 
 void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, double pb, double p1, double ub, double u1,
@@ -134,21 +141,21 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
     case pub::flow::kCounterflow:
       row(kp, pb - pout);
       if (kvz != 0) row(kvz, vzb - omego);
-      row(ku, info(Binfo::kVOuter) == 1 ? ub - uo : continuity);
+      row(ku, rows(Binfo::kVOuter) == Rows::kState ? ub - uo : continuity);
       if (eigenvalue_follows_outer_velocity(info.info)) {
         row(ku, continuity);
         row(kvx, eigenvalue_rate(ub, uo, rhob, rb - boco(Boco::kRi)));
-      } else if (info(Binfo::kJOuter) == 2) {
+      } else if (rows(Binfo::kJOuter) == Rows::kOscillating) {
         row(kvx, vxb - phio * (1.0 + faco * std::sin(kTwoPi9 * freqo * t)));
       } else if (!fixed_first) {
         row(kvx, vxb - vx1);
-      } else if (info(Binfo::kJOuter) == 1) {
+      } else if (rows(Binfo::kJOuter) == Rows::kState) {
         row(kvx, vxb - phio);
       } else {
         // Coordinates fixed at the first point and no value asked for: zero gradient.
         row(kvx, vxb - vx1);
       }
-      row(kvy, info(Binfo::kGOuter) == 1 ? vyb - go : rhob * vyb * vyb + vxb);
+      row(kvy, rows(Binfo::kGOuter) == Rows::kState ? vyb - go : rhob * vyb * vyb + vxb);
       break;
     case pub::flow::kRotatingPlate:
       row(kp, pb - pout);
@@ -197,15 +204,15 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
     row(kp, p1 - pb);
     row(kvz, vzb - omegi);
     row(kd, state);
-    if (info(Binfo::kVInner) == 1) {
+    if (rows(Binfo::kVInner) == Rows::kState) {
       row(ku, (vi + stef) - mflow);
-    } else if (info(Binfo::kVInner) == 2) {
+    } else if (rows(Binfo::kVInner) == Rows::kOscillating) {
       row(ku, vi + vi * faci * std::sin(kTwoPi9 * freqi * t) - mflow);
     } else {
       row(ku, u1 - ub);
     }
-    row(kvy, info(Binfo::kGInner) == 1 ? gi - vyb : vy1 - vyb);
-    row(kvx, info(Binfo::kJInner) == 1 ? vi - vxb : vx1 - vxb);
+    row(kvy, rows(Binfo::kGInner) == Rows::kState ? gi - vyb : vy1 - vyb);
+    row(kvx, rows(Binfo::kJInner) == Rows::kState ? vi - vxb : vx1 - vxb);
     return;
   }
   row(kp, p1 - pb);

@@ -69,8 +69,9 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
     }
   }
   for (int i = 0; i < nsi; ++i) diag(locs(Locs::kInnerSurf) + i);
-  if (info(Binfo::kWInner) == 3) {
-    if (info(Binfo::kTInner) == 5 || info(Binfo::kRelax) == 1) diag(gas_position(1, locs(Locs::kT), npdei));
+  if (boundary_kind(info, Binfo::kWInner).unknowns) {
+    if (boundary_kind(info, Binfo::kTInner).differential || info(Binfo::kRelax) == 1)
+      diag(gas_position(1, locs(Locs::kT), npdei));
     if (info(Binfo::kRelax) == 1) {
       for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(gas_position(1, k, npdei));
     }

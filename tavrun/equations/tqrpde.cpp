@@ -295,17 +295,17 @@ void reduced_boundary(int side, int itemp, int ispec, int npde, const double* fb
   };
   const int base = side == 0 ? 0 : 208;
   for (int j = npdeg + 1; j <= npde; ++j) {
-    if (ispec == 1) {
+    if (ispec == pub::species_bc::kGiven) {
       fb[j - 1] = yb[j - 1] - bbova(base + j);
-    } else if (ispec == 0) {
+    } else if (ispec == pub::species_bc::kZeroGradient) {
       fb[j - 1] = yb[j - 1] - yn[j - 1];
     } else {
       refuse(side == 0 ? 1 : 3);
     }
   }
-  if (itemp == 0) {
+  if (itemp == pub::temperature_bc::kZeroGradient) {
     fb[kt - 1] = yb[kt - 1] - yn[kt - 1];
-  } else if (itemp == 1) {
+  } else if (itemp == pub::temperature_bc::kGiven) {
     fb[kt - 1] = yb[kt - 1] - boco(side == 0 ? Boco::kHi : Boco::kHo);
   } else {
     refuse(side == 0 ? 2 : 4);
@@ -864,7 +864,7 @@ void ResidualCall::local_analyses(int l) {
   if (work_.analysis.size() < lenw) work_.analysis.assign(lenw, 0.0);
   const int lrw = static_cast<int>(work_.analysis.size());
   double* rw = work_.analysis.data();
-  if (l == kInnerAt && !sw_.cycl && sw_.iispe == 3) {
+  if (l == kInnerAt && !sw_.cycl && boundary_row(pub::option::kWInner, sw_.iispe).unknowns) {
     binfev(1) = 1;
     tqrevs(sw_.infeva, t_, win_.pt[0]->t, win_.pt[0]->c.data(), ysi_, fsi_, lrw, rw, rpar_, ipar_);
     binfev(1) = 0;

@@ -83,22 +83,23 @@ void surface_rates(int nspec, int nsspec, double tb, const double* z, const doub
 
 void check_surface_options(int nspec) {
   const auto& info = binfo;
+  using pub::BoundaryRows;
   // The species rows of a side with surface-species unknowns need their start values.
-  if (info(Binfo::kWInner) == 3 && bnreacs(Bnreacs::kNsi) == 0)
+  if (boundary_kind(info, Binfo::kWInner).unknowns && bnreacs(Bnreacs::kNsi) == 0)
     fatal(" SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE"
           " (OPTION w_inner 3)",
           recio::kExitRefused);
-  if (info(Binfo::kWOuter) == 3 && bnreacs(Bnreacs::kNso) == 0)
+  if (boundary_kind(info, Binfo::kWOuter).unknowns && bnreacs(Bnreacs::kNso) == 0)
     fatal(" SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE"
           " (OPTION w_outer 3)",
           recio::kExitRefused);
   // The wall energy balance divides by the radius of the wall.
   if (info(Binfo::kFlow) != pub::flow::kDroplet) {
-    const std::pair<int, double> sides[] = {{info(Binfo::kTInner), boco(Boco::kRi)},
-                                            {info(Binfo::kTOuter), boco(Boco::kRo)}};
+    const std::pair<int, double> sides[] = {{Binfo::kTInner, boco(Boco::kRi)}, {Binfo::kTOuter, boco(Boco::kRo)}};
     for (int k = 0; k < 2; ++k) {
-      const auto [item, r] = sides[k];
-      if (item >= 4 && !(r > 0.0)) {
+      const auto [slot, r] = sides[k];
+      const int item = info(slot);
+      if (boundary_kind(info, slot).rows == BoundaryRows::kWallBalance && !(r > 0.0)) {
         fatal(std::string(" THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; ") + (k == 0 ? "INNER" : "OUTER") +
                   " RADIUS =" + recio::fmt("(1PE11.4)", r) + " (OPTION " + (k == 0 ? "T_inner " : "T_outer ") +
                   std::to_string(item) + ")",
@@ -106,7 +107,9 @@ void check_surface_options(int nspec) {
       }
     }
   }
-  if (info(Binfo::kFlow) == pub::flow::kCounterflow && (info(Binfo::kWInner) == 4 || info(Binfo::kWOuter) == 4)) {
+  const bool methane = boundary_kind(info, Binfo::kWInner).rows == BoundaryRows::kMethaneInflow ||
+                       boundary_kind(info, Binfo::kWOuter).rows == BoundaryRows::kMethaneInflow;
+  if (info(Binfo::kFlow) == pub::flow::kCounterflow && methane) {
     if (species_number("CH4", nspec) == 0 || species_number("O2", nspec) == 0 || species_number("N2", nspec) == 0)
       refuse_methane_inflow(nspec);
   }
@@ -125,20 +128,26 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
             double* jd, const double* hib, double hb, double h1, const double* z, double* fz, double& stef,
             double /*xmb*/, double dpsi, double /*freqi*/, double freqo, double /*faci*/, double faco) {
   const auto& info = binfo;
+  namespace option = pub::option;
+  using pub::BoundaryRows;
   const int ks = locs(Locs::kSpecies), kt = locs(Locs::kT);
   auto row = [&](int i) -> double& { return fbou[ks + i - 2]; };  // species i, 1-based
   const double sbdir = rb > r1 ? 1.0 : -1.0;
+  // The rows of the side's kinds.
+  const bool outer = sbdir > 0.0;
+  const BoundaryRows trows = boundary_row(outer ? option::kTOuter : option::kTInner, item).rows;
+  const BoundaryRows wrows = boundary_row(outer ? option::kWOuter : option::kWInner, ispe).rows;
 
   // Production rates of the surface reactions (gas mass rates, positive into the gas) and the
   // molar rates of all species; the surface species stay without rates unless they are unknowns.
   std::vector<double> grate(static_cast<std::size_t>(nspec), 0.0);
   std::vector<double> srate(static_cast<std::size_t>(nspec + std::max(nsspec, 0)), 0.0);
   stef = 0.0;
-  if (ispe == 2) {
+  if (wrows == BoundaryRows::kGlobalSurface) {
     int iflag = 0;
     tqrcre(nspec, ctotb, cb, tb, pb, grate.data(), iflag);
     for (double g : grate) stef += g;
-  } else if (ispe == 3) {
+  } else if (wrows == BoundaryRows::kSurfaceMechanism) {
     surface_rates(nspec, nsspec, tb, z, cb, srate.data(), grate.data(), fz);
     for (int i = 1; i <= nspec; ++i) outw1(Outw1::rate(i)) = grate[static_cast<std::size_t>(i - 1)];
     for (double g : grate) stef += g;
@@ -155,7 +164,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   for (int i = 0; i < nspec; ++i) sumw += wb[i];
 
   // Species rows.
-  if (ispe == 4 && info(Binfo::kFlow) == pub::flow::kCounterflow) {
+  if (wrows == BoundaryRows::kMethaneInflow && info(Binfo::kFlow) == pub::flow::kCounterflow) {
     const int ich4 = species_number("CH4", nspec), io2 = species_number("O2", nspec), in2 = species_number("N2", nspec);
     if (ich4 == 0 || io2 == 0 || in2 == 0) refuse_methane_inflow(nspec);
     const double wch4 = wg[ich4 - 1] * (1.0 + faco * std::sin(kTwoPiInflow * freqo * t));
@@ -163,9 +172,9 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     row(ich4) = wb[ich4 - 1] - wch4;
     row(io2) = wb[io2 - 1] - kO2Air * (1.0 - wch4);
     row(in2) = wb[in2 - 1] - kN2Air * (1.0 - wch4);
-  } else if (ispe == 1) {
+  } else if (wrows == BoundaryRows::kState) {
     for (int i = 1; i <= nspec; ++i) row(i) = wb[i - 1] - wg[i - 1];
-  } else if (ispe == 0 && item == 0) {
+  } else if (wrows == BoundaryRows::kFluxBalance && trows == BoundaryRows::kNeighbour) {
     for (int i = 1; i <= nspec; ++i) row(i) = wb[i - 1] - w1[i - 1];
   } else {
     // Flux balance: diffusion, surface production, Stefan flux and the flow through the side.
@@ -213,25 +222,26 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   const bool enthalpy = info(Binfo::kEnergy) > 1;
   double& ft = fbou[kt - 1];
   ft = enthalpy ? hb - h1 : tb - t1;
-  if (item == 1) {
+  if (trows == BoundaryRows::kState) {
     ft = enthalpy ? hg - hb : tg - tb;
     // The surface chemistry runs at the boundary temperature; a different wall temperature of
     // the surface conditions is reported once per side.
     bool& warned = surface_state().warned[sbdir > 0.0 ? 1 : 0];
-    if (ispe == 3 && initw(Initw::kTw) != tg && !warned) {
+    if (wrows == BoundaryRows::kSurfaceMechanism && initw(Initw::kTw) != tg && !warned) {
       warned = true;
       recio::write_list(units::kListing, "INCONSISTENT INITIAL VALUE OF BOUNDARY TEMPERATURE",
                         "WALL TEMPERATURE WILL BE SET EQUAL TO BOUNDARY TEMPERATURE");
     }
-  } else if (item == 2) {
+  } else if (trows == BoundaryRows::kRamp) {
     ft = gra * t + tg - tb;
-  } else if (item == 3) {
+  } else if (trows == BoundaryRows::kHeatTransfer) {
     ft = xlab * mb * (tb - t1) / dpsi + balpha(Balpha::kAlpha) * (tb - tg);
-  } else if (item >= 4) {
+  } else if (trows == BoundaryRows::kWallBalance) {
     tqrcrt(nspec, std::max(nsspec, 0), rb, r1, initw.at(1), tb, t1, tg, sumw, hib, xlab, hb, z, srate.data(), stef, mb,
            vconv, qface, grate.data(), jd, dpsi, ft);
   }
-  if (info(Binfo::kRelax) == 1 && info(Binfo::kTInner) <= 4) ft *= brelax(1);
+  // The relaxed rows leave a differential inner wall row as it is.
+  if (info(Binfo::kRelax) == 1 && !boundary_kind(info, Binfo::kTInner).differential) ft *= brelax(1);
 
   // Surface flux tables of an analysis pass.
   if (info(Binfo::kMechAn) < 0) {

@@ -43,8 +43,8 @@ void stopro(int npde, int /*nspec*/, int nsspec, int ngrid, double t, const doub
         recio::write(units::kRestart, kValues, y[start - 1 + i], yp[start - 1 + i]);
       }
     };
-    if (binfo(Binfo::kWInner) == 3) surface(locs(Locs::kInnerSurf));
-    if (binfo(Binfo::kWOuter) == 3) surface(locs(Locs::kOuterSurf));
+    if (boundary_kind(binfo, Binfo::kWInner).unknowns) surface(locs(Locs::kInnerSurf));
+    if (boundary_kind(binfo, Binfo::kWOuter).unknowns) surface(locs(Locs::kOuterSurf));
 
     std::vector<double> v(static_cast<std::size_t>(ngrid)), d(v.size());
     const int npdeg = locs(Locs::kNpdeg);

@@ -41,7 +41,7 @@ void tqrou1(int npde, int nspec, int ngrid) {
                laser(Laser::kWidth), laser(Laser::kTime));
   recio::write(kList, "(1X,'GAS XINI(I)',5X,3(1PE10.2,8X))",
                std::span<const double>(init1.at(Init::x(1)), static_cast<std::size_t>(std::clamp(nspec, 0, MNSPE))));
-  if (info(B::kWInner) == 3 || info(B::kWOuter) == 3) {
+  if (boundary_kind(info, B::kWInner).unknowns || boundary_kind(info, B::kWOuter).unknowns) {
     const int n = std::clamp(std::max(bnreacs(Bnreacs::kNsi), bnreacs(Bnreacs::kNso)), 0, MNSSPE);
     recio::write(kList, "(1X,'SURF XI(I)',6X,3(1PE10.2,8X))",
                  std::span<const double>(initw.at(Initw::value(1)), static_cast<std::size_t>(n)));

@@ -55,9 +55,9 @@ void tqrous(int npde, int /*nspec*/, int ngrid, double t, int iunit, const doubl
   recio::write(iunit, kHead, ngrid, npde);
   recio::write(iunit, kMarker);
   recio::write(iunit, kGrid, std::span<const double>(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid)));
-  if (info(B::kWInner) == 3) surface(iunit, bnreacs(Bnreacs::kNsi), ysi, ypsi);
+  if (boundary_kind(info, B::kWInner).unknowns) surface(iunit, bnreacs(Bnreacs::kNsi), ysi, ypsi);
   for (int i = 1; i <= npde; ++i) variable(iunit, gas_variable(i), i, ngrid, npde, yg, ypg);
-  if (info(B::kWOuter) == 3) surface(iunit, bnreacs(Bnreacs::kNso), yso, ypso);
+  if (boundary_kind(info, B::kWOuter).unknowns) surface(iunit, bnreacs(Bnreacs::kNso), yso, ypso);
   recio::write(iunit, "('<    ',75X)");
 }
 

@@ -63,8 +63,8 @@ void surface_section(int npde, int nspec, int ngrid, const double* yg, const dou
   const auto& info = binfo;
   surface_values(bnreacs(Bnreacs::kNsi), ysi);
   surface_values(bnreacs(Bnreacs::kNso), yso);
-  const int wall = info(B::kWOuter) == 3 ? ngrid : 1;
-  const int second = info(B::kWOuter) == 3 ? ngrid - 1 : 2;
+  const int wall = boundary_kind(info, B::kWOuter).unknowns ? ngrid : 1;
+  const int second = boundary_kind(info, B::kWOuter).unknowns ? ngrid - 1 : 2;
   const double* vw = yg + static_cast<std::ptrdiff_t>(wall - 1) * npde;
   const double* vs = yg + static_cast<std::ptrdiff_t>(second - 1) * npde;
   recio::write(kList, "('            wall point       2nd gridpoint     RATL(kg/m**2/s)')");
@@ -352,7 +352,8 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
                  t, nout, cpu);
 
   if (info(B::kOutput) > 1) {
-    if (info(B::kWInner) > 2 || info(B::kWOuter) > 2) surface_section(npde, nspec, ngrid, yg, ysi, yso);
+    const auto shown = [&info](int slot) { return (boundary_kind(info, slot).shows & pub::kShowSurfaceSection) != 0; };
+    if (shown(B::kWInner) || shown(B::kWOuter)) surface_section(npde, nspec, ngrid, yg, ysi, yso);
     global_table(npde, ngrid, yg);
     species_tables(npde, nspec, ngrid, yg);
   }

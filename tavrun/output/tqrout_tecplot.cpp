@@ -96,6 +96,8 @@ class TecplotOutput {
   // Droplet rows of the zone; mode 4 turns the assigned values into mole fractions.
   void droplet_rows(int mode);
   const double* gas(int k) const { return yg_ + static_cast<std::ptrdiff_t>(k - 1) * npde_; }
+  // The surface record lists the wall's heat fluxes (by the kind of the inner temperature).
+  bool wall_fluxes() const { return (boundary_kind(info_, B::kTInner).shows & pub::kShowWallFluxes) != 0; }
 
   int npde_, nspec_, ngrid_;
   double t_;
@@ -135,17 +137,18 @@ TecplotOutput::TecplotOutput(int npde, int nspec, int ngrid, double t, const dou
       ysurf_(ysi),
       wd_(static_cast<std::size_t>(nspec)),
       zd_(static_cast<std::size_t>(bnele)) {
-  if (info_(B::kWOuter) == 3) {
+  if (boundary_kind(info_, B::kWOuter).unknowns) {
     nsurf_ = bnreacs(Bnreacs::kNso);
     wall_ = ngrid;
     ysurf_ = yso;
-  } else if (info_(B::kWInner) == 3) {
+  } else if (boundary_kind(info_, B::kWInner).unknowns) {
     nsurf_ = bnreacs(Bnreacs::kNsi);
   }
 }
 
 void TecplotOutput::headings() {
-  if ((info_(B::kWInner) == 3 || info_(B::kWOuter) == 3) && info_(B::kTecplot) > 0) surface_heading();
+  const bool surface = boundary_kind(info_, B::kWInner).unknowns || boundary_kind(info_, B::kWOuter).unknowns;
+  if (surface && info_(B::kTecplot) > 0) surface_heading();
   sensitivity_headings();
   if (droplet_) droplet_heading();
   profile_heading();
@@ -156,7 +159,7 @@ void TecplotOutput::headings() {
 void TecplotOutput::surface_heading() {
   std::vector<std::string> names = {" TIME", " TEMP  ", " TW  "};
   for (int j = 1; j <= nsurf_; ++j) names.push_back(name8(pub::bnsymb(pub::Bnsymb::kSurface - 1 + j)));
-  if (info_(B::kTInner) != 1)
+  if (wall_fluxes())
     for (const char* q : {" QWAL ", " QCON ", " QDIF ", " QCHE ", " QRAD ", " QCHW ", " QPOW ", " QT "})
       names.emplace_back(q);
   variables(kSurface, names);
@@ -225,7 +228,7 @@ void TecplotOutput::surface_record(int n) {
   recio::OutList l;
   l.add(t_).add(yg_[static_cast<std::ptrdiff_t>(wall_ - 1) * npde_ + kth_ - 1]).add(initw(Initw::kTw));
   l.add(std::span<const double>(ysurf_, static_cast<std::size_t>(std::max(nsurf_, 0))));
-  if (info_(B::kTInner) != 1) l.add(std::span<const double>(outw1.at(Outw1::kQwal), Outw1::kQt));
+  if (wall_fluxes()) l.add(std::span<const double>(outw1.at(Outw1::kQwal), Outw1::kQt));
   recio::write_items(kSurface, "(4(6(1PE12.5,1X)))", l);
 }
 

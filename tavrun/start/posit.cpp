@@ -336,10 +336,10 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
         }
       }
     };
-    if (binfo(Binfo::kWInner) == 3) surface(l1, nsi);
+    if (boundary_kind(binfo, Binfo::kWInner).unknowns) surface(l1, nsi);
     const int t_at = binfo(Binfo::kEnergy) > 1 ? 0 : locs(Locs::kT);
     variables(npde, ngrid, lg - 1, "GAS", gas_variable, t_at, locs(Locs::kP));
-    if (binfo(Binfo::kWOuter) == 3) surface(lo, nso);
+    if (boundary_kind(binfo, Binfo::kWOuter).unknowns) surface(lo, nso);
     skip();
   }
   if (eof) {

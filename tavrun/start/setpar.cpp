@@ -45,9 +45,9 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
   IPAR(kIparNspecp) = nspecp;
 
   nzc = (ngridp - 2) * ndifp + ngridin * ndifg;
-  if (INFO(Binfo::kWInner) == 3 || INFO(Binfo::kWOuter) == 3) nzc += nsi + nso;
+  if (boundary_kind(info, Binfo::kWInner).unknowns || boundary_kind(info, Binfo::kWOuter).unknowns) nzc += nsi + nso;
   if (INFO(Binfo::kRelax) == 1) nzc += nspec;
-  if (INFO(Binfo::kTInner) == 5 || INFO(Binfo::kRelax) == 1) nzc += 1;
+  if (boundary_kind(info, Binfo::kTInner).differential || INFO(Binfo::kRelax) == 1) nzc += 1;
   if (INFO(Binfo::kFlow) == pub::flow::kDroplet) nzc += 1;
   if (eigenvalue_follows_outer_velocity(info)) nzc += kOuterEigenvalueEntries;
   for (int side = 0; side < 2; ++side) {
@@ -99,7 +99,9 @@ void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int 
     for (int m = 0; m < ngrid; ++m) {
       const int base = start + m * npdei;
       if (ku != 0 && base + ku <= neq)
-        atol[base + ku - 1] = (INFO(Binfo::kFlow) == pub::flow::kCounterflow || INFO(Binfo::kFlow) == pub::flow::kRotatingPlate) ? 1.0 : 0.001;
+        atol[base + ku - 1] =
+            INFO(Binfo::kFlow) == pub::flow::kCounterflow || INFO(Binfo::kFlow) == pub::flow::kRotatingPlate ? 1.0
+                                                                                                              : 0.001;
       if (INFO(Binfo::kEnergy) > 1 && base + kt <= neq) atol[base + kt - 1] = 1000.0;
     }
   }

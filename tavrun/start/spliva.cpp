@@ -126,7 +126,8 @@ void spliva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   ipar[kIparNeqp - 1] = 0;
   const int neq = locs(Locs::kGas) - 1 + npde * n + nso;
   ipar[kIparNeq - 1] = neq;
-  locs(Locs::kOuterSurf) = binfo(Binfo::kWOuter) == 3 ? locs(Locs::kGas) + n * npde : locs(Locs::kGas);
+  locs(Locs::kOuterSurf) =
+      boundary_kind(binfo, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + n * npde : locs(Locs::kGas);
   const int g = locs(Locs::kGas) - 1;
   std::vector<double> full(static_cast<std::size_t>(neq), 0.0), fullp(full.size(), 0.0), delta(full.size(), 0.0);
   std::copy(y, y + npde * n, full.begin() + g);

@@ -179,8 +179,12 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
             krv = locs(Locs::kRhoV), kg = locs(Locs::kG), kvt = locs(Locs::kVt), ks = locs(Locs::kSpecies);
   const bool counterflow = flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate;
   const bool enthalpy = info(Binfo::kEnergy) > 1;
-  const bool vset = info(Binfo::kVInner) == 1 || info(Binfo::kVOuter) == 1;
-  const bool gset = info(Binfo::kGInner) == 1 || info(Binfo::kGOuter) == 1;
+  // A velocity or G given at a side: the profile takes its values between those of the two states.
+  const auto starts = [&info](int inner, int outer, pub::BoundaryStart what) {
+    return boundary_kind(info, inner).start == what || boundary_kind(info, outer).start == what;
+  };
+  const bool vset = starts(Binfo::kVInner, Binfo::kVOuter, pub::BoundaryStart::kVelocityBetweenStreams);
+  const bool gset = starts(Binfo::kGInner, Binfo::kGOuter, pub::BoundaryStart::kStrainBetweenStreams);
   const double* wi = boco.at(Boco::wi(1));
   const double* wo = boco.at(Boco::wo(1));
   const double* xmol = pub::bxmol.xmol.data();

@@ -81,14 +81,16 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kTOuter) = raw(option::kTOuter);
   if (raw(option::kTUni) != 0) {
     info(Binfo::kUniformT) = 1;
-    info(Binfo::kTInner) = 1;
-    info(Binfo::kTOuter) = 1;
+    info(Binfo::kTInner) = pub::temperature_bc::kGiven;
+    info(Binfo::kTOuter) = pub::temperature_bc::kGiven;
   }
   info(Binfo::kFix) = raw(option::kFix);
   info(Binfo::kWInner) = raw(option::kWInner);
-  if (nbrut == 0 && info(Binfo::kWInner) == 2) info(Binfo::kWInner) = 0;
   info(Binfo::kWOuter) = raw(option::kWOuter);
-  if (nbrut == 0 && info(Binfo::kWOuter) == 2) info(Binfo::kWOuter) = 0;
+  // Global surface reactions without complex reactions: the flux balance without them.
+  namespace species_bc = pub::species_bc;
+  for (int slot : {Binfo::kWInner, Binfo::kWOuter})
+    if (nbrut == 0 && info(slot) == species_bc::kGlobalSurface) info(slot) = species_bc::kZeroGradient;
   info(Binfo::kSource) = std::max(raw(option::kSource), 1);
   if (raw(option::kPhotoC) == 1) info(Binfo::kSource) = -info(Binfo::kSource);
   info(Binfo::kEnergy) = raw(option::kEnergy);

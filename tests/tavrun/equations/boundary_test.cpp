@@ -306,11 +306,12 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
       {"zero gradients, enthalpy", 0, 0, 0, 2, false, false, 0, kHb - kH1, SurfaceCase::kZeroGradient},
       {"fixed temperature, species by flux balance", 0, 1, 0, 0, false, false, 1, kTg - tb, SurfaceCase::kFlux},
       {"fixed enthalpy and composition", 0, 1, 1, 2, true, false, 1, kHg - kHb, SurfaceCase::kFixed},
-      {"temperature ramp, inert surface", 0, 2, 5, 0, true, false, 0, lin, SurfaceCase::kFlux},
-      {"heat transfer, relaxed", 0, 3, 5, 0, false, true, 3, transfer * kRelax, SurfaceCase::kFlux},
-      {"relaxed species, inner kind 5", 0, 1, 5, 0, true, true, 5, kTg - tb, SurfaceCase::kFlux},
+      {"temperature ramp, inert surface", 0, 2, 0, 0, true, false, 0, lin, SurfaceCase::kFlux},
+      {"heat transfer, relaxed", 0, 3, 0, 0, false, true, 3, transfer * kRelax, SurfaceCase::kFlux},
+      {"relaxed species, inner kind 5", 0, 1, 0, 0, true, true, 5, kTg - tb, SurfaceCase::kFlux},
       {"methane inflow outside counterflow", 0, 0, 4, 0, true, false, 0, tb - t1, SurfaceCase::kFlux},
-      {"pipe: no flow term", -4, 0, 5, 0, true, false, 0, tb - t1, SurfaceCase::kFluxNoFlow},
+      // The flux balance beside a temperature of zero gradient: the methane inflow outside counterflow.
+      {"pipe: no flow term", -4, 0, 4, 0, true, false, 0, tb - t1, SurfaceCase::kFluxNoFlow},
       {"oscillating methane inflow", -2, 1, 4, 0, true, false, 1, kTg - tb, SurfaceCase::kMethane},
   };
   pub::bnsymb(1) = "O2";
@@ -382,7 +383,7 @@ TEST_F(Boundary, AnalysisPassWritesTheSurfaceFluxTables) {
   const int npde = layout(0, 0);
   binfo(Binfo::kMechAn) = -1;
   balpha(Balpha::kAlpha) = kAlphaW;
-  surface(0, 5, true, npde);
+  surface(0, 0, true, npde);
   recio::close(10);
   const double mbar = 0.5 * (kMb + kM1);
   const std::array<double, kNs> xb = {0.3, 0.4, 0.3}, x1 = {0.35, 0.35, 0.3}, rhod = {1e-4, 2e-4, 3e-4},

@@ -31,7 +31,9 @@ struct Config {
   int shape = 0;               // ignition source shape, 0 none
   bool tfix = false;           // temperature held fixed
   bool impose = false;         // value of the fixing variable imposed
-  int item_o = 0, ispe_o = 0;  // outer temperature and species kinds
+  // Outer temperature and species kinds; an inert surface is w_outer 2 without complex reactions
+  // (the flux balance without production, also in counterflow).
+  int item_o = 0, ispe_o = 0;
   bool cyclic = false;
   bool fitted = false;         // convection terms exponentially fitted (INFO(53) = 1)
 };
@@ -405,7 +407,7 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
       {.what = "free flame, enthalpy, imposed fixing value",
        .flow = -1, .alpha = 0, .energy = 2, .jfix = 5, .through = 0.35, .impose = true},
       {.what = "no momentum, through-flow, heat loss at an inert outer surface",
-       .flow = 0, .alpha = 0, .energy = 0, .through = 0.2, .item_o = 3, .ispe_o = 5},
+       .flow = 0, .alpha = 0, .energy = 0, .through = 0.2, .item_o = 3, .ispe_o = 2},
       {.what = "no momentum, cylindrical, enthalpy", .flow = 0, .alpha = 1, .energy = 2, .jfix = 4},
       {.what = "no momentum, spherical, ignition source", .flow = 0, .alpha = 2, .energy = 0, .jfix = 7, .shape = 3},
       {.what = "no momentum, fixed temperature", .flow = 0, .alpha = 0, .energy = 0, .through = 0.2, .tfix = true},
@@ -417,12 +419,12 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
       {.what = "compressible shock, cylindrical, internal energy", .flow = 2, .alpha = 1, .energy = 1, .cq = 0.5},
       {.what = "counterflow", .flow = -2, .alpha = 0, .energy = 0},
       {.what = "counterflow, fixed by a species, heat loss at an inert outer surface",
-       .flow = -2, .alpha = 0, .energy = 2, .jfix = 4, .item_o = 3, .ispe_o = 5},
+       .flow = -2, .alpha = 0, .energy = 2, .jfix = 4, .item_o = 3, .ispe_o = 2},
       {.what = "counterflow, axisymmetric, fixed by temperature",
        .flow = -2, .alpha = 1, .energy = 0, .jfix = 3, .fixvar = 1},
       {.what = "counterflow, fitted convection", .flow = -2, .alpha = 0, .energy = 0, .fitted = true},
       {.what = "counterflow, fitted convection, enthalpy, fixed by a species, inert outer surface",
-       .flow = -2, .alpha = 0, .energy = 2, .jfix = 4, .item_o = 3, .ispe_o = 5, .fitted = true},
+       .flow = -2, .alpha = 0, .energy = 2, .jfix = 4, .item_o = 3, .ispe_o = 2, .fitted = true},
       {.what = "counterflow, fitted convection, axisymmetric, fixed by temperature",
        .flow = -2, .alpha = 1, .energy = 0, .jfix = 3, .fixvar = 1, .fitted = true},
       {.what = "rotating plate", .flow = -3, .alpha = 0, .energy = 0},

@@ -277,8 +277,8 @@ TEST_F(ReactingSurface, SpeciesAndClosureRowsWithSurfaceReactions) {
     double vconv;
   };
   const std::vector<Case> cases = {
-      {"inert surface", 5, false, false, 0.0},
-      {"inert surface with through-flow, outer side", 5, true, false, 0.3},
+      {"inert surface", 0, false, false, 0.0},
+      {"inert surface with through-flow, outer side", 0, true, false, 0.3},
       {"global reactions", 2, false, false, 0.0},
       {"global reactions, relaxed", 2, true, true, 0.0},
       {"surface species", 3, false, false, 0.0},
@@ -446,8 +446,8 @@ TEST_F(ReactingSurface, StartRefusesWhatTheSurfaceCannotEvaluate) {
   const std::vector<Case> cases = {
       {"wall balance at radius 0", 0, 4, 3, 1, 1, 5, 0, 0.0, 0.01, {"H2", "O2", "N2"},
        " THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 (OPTION T_inner 4)"},
-      {"wall balance outside", 0, 1, 1, 5, 3, 0, 5, -0.01, 0.0, {"H2", "O2", "N2"},
-       " THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; OUTER RADIUS = 0.0000E+00 (OPTION T_outer 5)"},
+      {"wall balance outside", 0, 1, 1, 4, 3, 0, 5, -0.01, 0.0, {"H2", "O2", "N2"},
+       " THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; OUTER RADIUS = 0.0000E+00 (OPTION T_outer 4)"},
       {"inner surface species without values", 0, 1, 3, 1, 1, 0, 0, 0.0, 0.01, {"H2", "O2", "N2"},
        " SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE (OPTION w_inner "
        "3)"},
