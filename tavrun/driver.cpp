@@ -404,10 +404,11 @@ void fix_point() {
   }
 }
 
-void consistent_values() {
+// Consistent values at time d.t, the residual called with the integrator parameters ipar.
+void consistent_values(int* ipar = bparm.ipar.data()) {
   int nalg = 0, ierr = 0;
-  coniva(d.neq, d.yi.data(), d.nzc, nalg, d.ml, d.mu, bparm.rpar.data(), bparm.ipar.data(), bwork.liw(),
-         bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr, d.t);
+  coniva(d.neq, d.yi.data(), d.nzc, nalg, d.ml, d.mu, bparm.rpar.data(), ipar, bwork.liw(), bwork.iwork.data(),
+         bwork.lrw(), bwork.rwork.data(), ierr, d.t);
 }
 
 // Consistent values at the start. In counterflow the fitted convection couples each continuity
@@ -415,13 +416,13 @@ void consistent_values() {
 // velocity: from the velocities of a start profile (the inflow's up to the mixing layer, zero
 // beyond) the Newton solver does not find the fitted solution, while the upwind one, each face's
 // velocity following from the one before, it finds. The values are found with upwind convection
-// first, the fitted ones from them.
+// first (the residual asked for it through its parameters), the fitted ones from them.
 void consistent_start_values() {
-  auto& info = binfo;
-  if (info(Binfo::kFlow) == pub::flow::kCounterflow && info(Binfo::kConvection) == 1) {
-    info(Binfo::kConvection) = 0;
-    consistent_values();
-    info(Binfo::kConvection) = 1;
+  const auto& info = binfo;
+  if (info(Binfo::kFlow) == pub::flow::kCounterflow && info(Binfo::kConvection) == pub::convection::kFitted) {
+    std::array<int, 20> upwind = bparm.ipar;
+    upwind[kIparUpwind - 1] = 1;
+    consistent_values(upwind.data());
   }
   consistent_values();
 }

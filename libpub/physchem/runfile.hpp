@@ -88,6 +88,12 @@ inline constexpr int kPipe = -4;           // pipe flow
 inline constexpr int kDroplet = -5;        // droplet or particle
 }  // namespace flow
 
+// Forms of the convection terms: the values of option word kConvect (Binfo::kConvection).
+namespace convection {
+inline constexpr int kUpwind = 0;  // first-order upwind (also every run file from before the option)
+inline constexpr int kFitted = 1;  // exponentially fitted, second order on the same three points
+}  // namespace convection
+
 // Sensitivity files the solver writes at most (option VSens): one per tracked variable on the units
 // from units::kTecplotSens up to the next unit of the solver in use.
 inline constexpr int kMaxSensitivityFiles = 37;

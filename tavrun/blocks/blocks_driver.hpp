@@ -26,6 +26,8 @@ inline constexpr int kIparNeqp = 11;    // length of the droplet block
 inline constexpr int kIparNgridp = 12;  // droplet grid points
 inline constexpr int kIparNpdep = 13;   // variables per droplet point
 inline constexpr int kIparNspecp = 14;  // droplet species
+inline constexpr int kIparUpwind = 15;  // 1: convection terms upwind whatever Convect says (a
+                                        // counterflow's upwind solve of its start values)
 
 // Callback parameters: RPAR (multipliers of the sensitivity parameters) and IPAR.
 struct Bparm {

@@ -78,7 +78,7 @@ bool boundary_cell_energy(std::span<const int> info, int side) {
 void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, double pb, double p1, double ub, double u1,
             double rhob, double rho1, double rb, double /*r1*/, double sb, double s1, double mb, double m1, double vxb,
             double vx1, double vyb, double vy1, double vzb, double /*vz1*/, double /*ctotb*/, double xmb,
-            double dpsip) {
+            double dpsip, const ResidualSwitches& sw) {
   const auto& info = binfo;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
@@ -101,10 +101,10 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
   const double phio = boco(Boco::kPhiO), omego = boco(Boco::kOmegO), uo = boco(Boco::kVo), go = boco(Boco::kGo),
                freqo = boco(Boco::kFreqO), faco = boco(Boco::kFacO);
   // Continuity over the last face; the fitted form takes 2*rho*G as the mean of the face's points.
-  const double spread = info(Binfo::kConvection) == 1 ? rhob * vyb + rho1 * vy1 : 2.0 * rhob * vyb;
+  const double spread = sw.fitted ? rhob * vyb + rho1 * vy1 : 2.0 * rhob * vyb;
   const double continuity = spread + div1(m1, mb, s1, sb, rho1 * u1, rhob * ub, dpsip);
 
-  switch (info(Binfo::kFlow)) {
+  switch (sw.flow) {
     case pub::flow::kCompressible:
       if (closed) {
         row(kp, boco(Boco::kRo) - rb);
@@ -172,7 +172,8 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
 void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, double /*t1*/, double pb, double p1,
             double ub, double u1, double rhob, double rho1, double rb, double /*r1*/, double sb, double /*s1*/,
             double /*mb*/, double /*m1*/, double vxb, double vx1, double vyb, double vy1, double vzb, double vz1,
-            double stef, double /*qface*/, double /*hb*/, double /*ctotb*/, double xmb, double /*dpsim*/) {
+            double stef, double /*qface*/, double /*hb*/, double /*ctotb*/, double xmb, double /*dpsim*/,
+            const ResidualSwitches& sw) {
   const auto& info = binfo;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
@@ -194,13 +195,13 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
     row(ku, ub);
     row(kvy, vy1 - vyb);
     row(kvx, vx1 - vxb);
-    if (info(Binfo::kFlow) == pub::flow::kPipe) {
+    if (sw.pipe) {
       row(ku, ub - u1);
       row(kp, pb - p1);
     }
     return;
   }
-  if (info(Binfo::kFlow) == pub::flow::kCounterflow) {
+  if (sw.flow == pub::flow::kCounterflow) {
     row(kp, p1 - pb);
     row(kvz, vzb - omegi);
     row(kd, state);
@@ -216,12 +217,12 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
     return;
   }
   row(kp, p1 - pb);
-  row(kvx, info(Binfo::kFlow) == pub::flow::kDroplet ? vxb - (residual_parin()(Parin::kMflux) + stef) * sb : vx1 - vxb);
-  row(kvy, info(Binfo::kFlow) == pub::flow::kRotatingPlate ? vyb : vy1 - vyb);
+  row(kvx, sw.multip ? vxb - (residual_parin()(Parin::kMflux) + stef) * sb : vx1 - vxb);
+  row(kvy, sw.rotap ? vyb : vy1 - vyb);
   row(kvz, vzb - omegi);
   row(kd, state);
   row(ku, (vi + stef) - mflow);
-  if (info(Binfo::kFlow) == pub::flow::kPipe) not_allowed();
+  if (sw.pipe) not_allowed();
 }
 
 }  // namespace tavrun

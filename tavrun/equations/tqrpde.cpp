@@ -110,17 +110,21 @@ struct ResidualBase {
 
 ResidualBase base;
 
-ResidualSwitches switches(int npde, int nspec) {
+}  // namespace
+
+ResidualSwitches residual_switches(int npde, int nspec, const int* ipar) {
+  namespace flow = pub::flow;
   const auto& info = binfo;
   ResidualSwitches s;
-  s.impuls = info(Binfo::kFlow) > pub::flow::kNoMomentum;
-  s.state = info(Binfo::kFlow) == pub::flow::kCompressible;
-  s.free = info(Binfo::kFlow) == pub::flow::kFlatFlame;
-  s.coflow = info(Binfo::kFlow) == pub::flow::kCounterflow || info(Binfo::kFlow) == pub::flow::kRotatingPlate;
-  s.rotap = info(Binfo::kFlow) == pub::flow::kRotatingPlate;
-  s.pipe = info(Binfo::kFlow) == pub::flow::kPipe;
-  s.multip = info(Binfo::kFlow) == pub::flow::kDroplet;
-  s.fixedp = s.free || (info(Binfo::kFlow) == pub::flow::kCounterflow && bfix.jfix != 1);
+  s.flow = info(Binfo::kFlow);
+  s.impuls = s.flow > flow::kNoMomentum;
+  s.state = s.flow == flow::kCompressible;
+  s.free = s.flow == flow::kFlatFlame;
+  s.coflow = s.flow == flow::kCounterflow || s.flow == flow::kRotatingPlate;
+  s.rotap = s.flow == flow::kRotatingPlate;
+  s.pipe = s.flow == flow::kPipe;
+  s.multip = s.flow == flow::kDroplet;
+  s.fixedp = s.free || (s.flow == flow::kCounterflow && bfix.jfix != 1);
   s.cycl = info(Binfo::kCyclic) != 0;
   s.convar = info(Binfo::kEnergy) > 1;
   s.intene = info(Binfo::kEnergy) == 1 || info(Binfo::kEnergy) == 3;
@@ -137,9 +141,12 @@ ResidualSwitches switches(int npde, int nspec) {
   s.infeva = info(Binfo::kAnalyse);
   s.iflow = s.coflow || std::fabs(boco(Boco::kVi)) > kNoFlow;
   s.alpha = locs(Locs::kIord);
-  s.fitted = info(Binfo::kConvection) == 1;
+  const bool upwind = ipar != nullptr && ipar[kIparUpwind - 1] != 0;
+  s.fitted = info(Binfo::kConvection) == pub::convection::kFitted && !upwind;
   return s;
 }
+
+namespace {
 
 // The pressure option as "INP" gives it for the pressure mode INFO(Binfo::kPressure): the word
 // (PConst. or Infinte) and its value.
@@ -453,7 +460,7 @@ ResidualCall::ResidualCall(int npde, int nspec, double t, const double* y, doubl
       ipar_(ipar),
       ifcn_(ifcn),
       imark_(imark),
-      sw_(switches(npde, nspec)),
+      sw_(residual_switches(npde, nspec, ipar)),
       work_(work),
       win_(work_.win) {
   check_options(sw_);
@@ -756,7 +763,7 @@ double ResidualCall::surface_rows(const Side& s, const PointData& b, const Point
          b.iex, b.t, n.t, b.p, n.p, b.cf, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.w.data(), n.w.data(),
          b.x.data(), n.x.data(), b.ctot, b.c.data(), b.xla, fc.q, b.ddf.data(), b.dtf.data(), fc.jk.data(), b.hi.data(),
          b.htot, n.htot, ys, fs, stef, b.xmmm, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
-         boco(Boco::kFacO));
+         boco(Boco::kFacO), sw_);
   return stef;
 }
 
@@ -810,7 +817,7 @@ void ResidualCall::inner_boundary(int l) {
   const double stef = surface_rows(inner, b, n, win_.face[0], h, ysi_, fsi_);
   cell_energy(inner, b, n, win_.face[0], h);
   tqribo(npdd_, t_, fbou_, 0, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
-         n.vx, b.vy, n.vy, b.vz, n.vz, stef, win_.face[0].q, b.htot, b.ctot, b.xmmm, h);
+         n.vx, b.vy, n.vy, b.vz, n.vz, stef, win_.face[0].q, b.htot, b.ctot, b.xmmm, h, sw_);
   boundary_column(inner, 1, win_.y[0], win_.y[1]);
 }
 
@@ -849,7 +856,7 @@ void ResidualCall::outer_boundary(int l) {
     fbou_[kr_ - 1] = 1.0 - mfac * (b.r * b.ril - n.r * n.ril) / (h * (sw_.alpha + 1));
   }
   tqrobo(npdd_, t_, fbou_, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
-         n.vx, b.vy, n.vy, b.vz, n.vz, b.ctot, b.xmmm, h);
+         n.vx, b.vy, n.vy, b.vz, n.vz, b.ctot, b.xmmm, h, sw_);
   const Side outer = side(1);
   surface_rows(outer, b, n, win_.face[1], h, yso_, fso_);
   cell_energy(outer, b, n, win_.face[1], h);
@@ -922,7 +929,7 @@ void ResidualCall::keep_base() {
 
 bool residual_side_by_side(const int* ipar) {
   const int npde = ipar[kIparNpdei - 1], ngrid = ipar[kIparNgrid - 1];
-  const ResidualSwitches s = switches(npde, ipar[kIparNspec - 1]);
+  const ResidualSwitches s = residual_switches(npde, ipar[kIparNspec - 1], ipar);
   const bool gas_only = ipar[kIparNsi - 1] == 0 && ipar[kIparNso - 1] == 0 && ipar[kIparNeqp - 1] == 0;
   const bool marked = binfo(Binfo::kIntegrator) == 1 || binfo(Binfo::kIntegrator) == 2;
   return points_apart(s) && gas_only && marked && !s.cycl && base.ngrid == ngrid && base.npde == npde;

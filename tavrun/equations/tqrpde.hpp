@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "equations/tqrpde_window.hpp"
+
 namespace tavrun {
 
 // Right-hand side F of B*y' = F(t, y) of the gas grid and its boundaries.
@@ -30,12 +32,20 @@ void tqrpde(int npde, int neqg, int nspec, double t, const double* y, double* f,
 // quotients, and the ordinary evaluation they rest on kept for this grid.
 bool residual_side_by_side(const int* ipar);
 
+// The switches of a residual call from INFO, locs and the integrator parameters ipar (nullptr:
+// none): the flow configuration, and the fitted convection of Convect 1 unless ipar asks for
+// upwind terms (word kIparUpwind). The residual reads them once per call and hands them to the
+// boundary rows.
+ResidualSwitches residual_switches(int npde, int nspec, const int* ipar);
+
 // Flow-variable rows of the outer boundary (the last grid point b, its neighbour 1) into
-// fbou(1..npde): pressure, velocity, density and the counterflow variables. Pipe flow with an
-// open outer end stops with "NOT YET ALLOWED".
+// fbou(1..npde): pressure, velocity, density and the counterflow variables, for the flow
+// configuration and the convection form of the residual's switches sw. Pipe flow with an open
+// outer end stops with "NOT YET ALLOWED".
 void tqrobo(int npdd, double t, double* fbou, double tb, double t1, double pb, double p1, double ub, double u1,
             double rhob, double rho1, double rb, double r1, double sb, double s1, double mb, double m1, double vxb,
-            double vx1, double vyb, double vy1, double vzb, double vz1, double ctotb, double xmb, double dpsip);
+            double vx1, double vyb, double vy1, double vzb, double vz1, double ctotb, double xmb, double dpsip,
+            const ResidualSwitches& sw);
 
 // Counterflow with the velocity given at the outer nozzle and the coordinates fixed at the first
 // point: J, the pressure eigenvalue, is then not given, and an algebraic row for it (the
@@ -64,12 +74,13 @@ bool boundary_cell_species(std::span<const int> info, int side);
 bool boundary_cell_energy(std::span<const int> info, int side);
 
 // Flow-variable rows of the inner boundary (the first grid point b, its neighbour 1) into
-// fbou(1..npde); stef is the Stefan mass flux of the inner surface. Pipe flow with an inner
-// boundary other than a symmetry stops with "NOT YET ALLOWED".
+// fbou(1..npde), for the flow configuration of the residual's switches sw; stef is the Stefan mass
+// flux of the inner surface. Pipe flow with an inner boundary other than a symmetry stops with
+// "NOT YET ALLOWED".
 void tqribo(int npdd, double t, double* fbou, int flag, double tb, double t1, double pb, double p1, double ub,
             double u1, double rhob, double rho1, double rb, double r1, double sb, double s1, double mb, double m1,
             double vxb, double vx1, double vyb, double vy1, double vzb, double vz1, double stef, double qface,
-            double hb, double ctotb, double xmb, double dpsim);
+            double hb, double ctotb, double xmb, double dpsim, const ResidualSwitches& sw);
 
 // Refuses at start the surface options that the run cannot evaluate: surface-species unknowns
 // on a side without start values, a wall energy balance at a wall radius of 0 or less, and an
@@ -104,13 +115,14 @@ SurfaceState& surface_state();
 // | 39-41       | species enthalpies of b, mixture enthalpies of b and 1               |
 // | 42-44       | surface-species values z and their residual fz, stef (out)           |
 // | 45-50       | mean molar mass (not read), dpsi, FREQ_i, FREQ_o, FAC_i, FAC_o       |
+// | 51          | sw: the residual's switches (the flow configuration)                 |
 void tqrsbo(int item, int ispe, int multip, const double* wg, const double* elem, double tg, double hg, double gra,
             int nspec, int nsspec, int npdd, double t, double* fbou, int imaxb, double tb, double t1, double pb,
             double p1, double vconv, double rhob, double rho1, double rb, double r1, double sb, double s1, double mb,
             double m1, const double* wb, const double* w1, const double* xb, const double* x1, double ctotb,
             const double* cb, double xlab, double qface, const double* rhodb, const double* dtnb, double* jd,
             const double* hib, double hb, double h1, const double* z, double* fz, double& stef, double xmb, double dpsi,
-            double freqi, double freqo, double faci, double faco);
+            double freqi, double freqo, double faci, double faco, const ResidualSwitches& sw);
 
 // Energy balance of a reacting wall at the boundary point b with neighbour 1: the temperature
 // row ft, the heating rate of the wall (F / CWIR / r_b / 2) or, for a droplet, the balance of
@@ -129,9 +141,10 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* elem
 // | 17-18       | convecting velocity (not read), heat flux of the boundary face        |
 // | 19-20       | gas mass rates grate, diffusion fluxes jd towards the surface (kg/(m^2 s)) |
 // | 21-22       | dpsi between b and 1, the row ft (out)                               |
+// | 23          | sw: the residual's switches (the flow configuration)                 |
 void tqrcrt(int nspec, int nsspec, double rb, double r1, const double* initw, double tb, double t1, double tg,
             double sumw, const double* hib, double xlab, double hb, const double* z, const double* srate,
             double stef, double mb, double vconv, double qface, const double* grate, const double* jd, double dpsi,
-            double& ft);
+            double& ft, const ResidualSwitches& sw);
 
 }  // namespace tavrun

@@ -8,12 +8,15 @@
 
 namespace tavrun {
 
-// Switches of one residual call, derived from INFO and locs.
+// Switches of one residual call, derived from INFO, locs and the integrator parameters
+// (residual_switches): the flow configuration and the convection form are read here once.
 struct ResidualSwitches {
+  int flow = 0;  // flow configuration (pub::flow)
   bool impuls = false, state = false, free = false, coflow = false, rotap = false, pipe = false, multip = false;
   bool fixedp = false, cycl = false, convar = false, intene = false, laser = false, phorea = false, tfix = false;
   bool redu = false, mecout = false, iflow = false;
-  bool fitted = false;  // convection terms exponentially fitted instead of upwind
+  bool fitted = false;  // convection terms exponentially fitted instead of upwind (Convect 1 and
+                        // no upwind solve asked for by the integrator parameters)
   int infso = 0, iitem = 0, iispe = 0, iotem = 0, iospe = 0, infeva = 0;
   int alpha = 0;  // geometry exponent
 };

@@ -126,7 +126,8 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
             double /*s1*/, double mb, double m1, const double* wb, const double* w1, const double* xb, const double* x1,
             double ctotb, const double* cb, double xlab, double qface, const double* rhodb, const double* dtnb,
             double* jd, const double* hib, double hb, double h1, const double* z, double* fz, double& stef,
-            double /*xmb*/, double dpsi, double /*freqi*/, double freqo, double /*faci*/, double faco) {
+            double /*xmb*/, double dpsi, double /*freqi*/, double freqo, double /*faci*/, double faco,
+            const ResidualSwitches& sw) {
   const auto& info = binfo;
   namespace option = pub::option;
   using pub::BoundaryRows;
@@ -164,7 +165,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   for (int i = 0; i < nspec; ++i) sumw += wb[i];
 
   // Species rows.
-  if (wrows == BoundaryRows::kMethaneInflow && info(Binfo::kFlow) == pub::flow::kCounterflow) {
+  if (wrows == BoundaryRows::kMethaneInflow && sw.flow == pub::flow::kCounterflow) {
     const int ich4 = species_number("CH4", nspec), io2 = species_number("O2", nspec), in2 = species_number("N2", nspec);
     if (ich4 == 0 || io2 == 0 || in2 == 0) refuse_methane_inflow(nspec);
     const double wch4 = wg[ich4 - 1] * (1.0 + faco * std::sin(kTwoPiInflow * freqo * t));
@@ -194,9 +195,9 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     const double inflow = std::min(sbdir * mflux, 0.0);
     for (int i = 1; i <= nspec; ++i) {
       double r = jd[i - 1] + grate[static_cast<std::size_t>(i - 1)] - stef * wb[i - 1];
-      if (info(Binfo::kFlow) == pub::flow::kDroplet) {
+      if (sw.multip) {
         r = (r + sbdir * mflux * (wb[i - 1] - wg[i - 1])) / norm;
-      } else if (info(Binfo::kFlow) != pub::flow::kPipe) {
+      } else if (!sw.pipe) {
         r += inflow * (wb[i - 1] - wg[i - 1]);
       }
       row(i) = r;
@@ -238,7 +239,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     ft = xlab * mb * (tb - t1) / dpsi + balpha(Balpha::kAlpha) * (tb - tg);
   } else if (trows == BoundaryRows::kWallBalance) {
     tqrcrt(nspec, std::max(nsspec, 0), rb, r1, initw.at(1), tb, t1, tg, sumw, hib, xlab, hb, z, srate.data(), stef, mb,
-           vconv, qface, grate.data(), jd, dpsi, ft);
+           vconv, qface, grate.data(), jd, dpsi, ft, sw);
   }
   // The relaxed rows leave a differential inner wall row as it is.
   if (info(Binfo::kRelax) == 1 && !boundary_kind(info, Binfo::kTInner).differential) ft *= brelax(1);
@@ -261,9 +262,9 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
 void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*initw*/, double tb, double t1,
             double /*tg*/, double /*sumw*/, const double* hib, double xlab, double hb, const double* z,
             const double* srate, double stef, double mb, double /*vconv*/, double qface, const double* grate,
-            const double* jd, double dpsi, double& ft) {
+            const double* jd, double dpsi, double& ft, const ResidualSwitches& sw) {
   const auto& info = binfo;
-  const bool droplet = info(Binfo::kFlow) == pub::flow::kDroplet;
+  const bool droplet = sw.multip;
   const double epsw = parrad(1), epsa = parrad(2), epsb = parrad(3), trad = parrad(4), cwir = parrad(9);
   double& power = parrad(5);
 
@@ -280,7 +281,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
   if (!droplet) {
     const double th = tb - kAmbient;
     qrad = -(epsw + epsa * th + epsb * th * th) * kSigma * (std::pow(tb, 4) - kAmbient4);
-    if (info(Binfo::kFlow) == pub::flow::kCounterflow) qrad *= 2.0;
+    if (sw.flow == pub::flow::kCounterflow) qrad *= 2.0;
   } else if (info(Binfo::kSolid) == 1) {
     const double th = tb - trad;
     qrad = -(epsw + epsa * th + epsb * th * th) * kSigma * (std::pow(tb, 4) - std::pow(trad, 4));

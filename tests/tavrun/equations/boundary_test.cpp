@@ -197,10 +197,10 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
     if (c.outer) {
       tqrobo(npde, tnow, fbou.data(), tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb, vx1, vyb, vy1,
-             vzb, vz1, 10.0, xmb, dpsi);
+             vzb, vz1, 10.0, xmb, dpsi, residual_switches(npde, 0, nullptr));
     } else {
       tqribo(npde, tnow, fbou.data(), 0, tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb, vx1, vyb,
-             vy1, vzb, vz1, stef, 1.0e3, 2.0e5, 10.0, xmb, dpsi);
+             vy1, vzb, vz1, stef, 1.0e3, 2.0e5, 10.0, xmb, dpsi, residual_switches(npde, 0, nullptr));
     }
     std::vector<double> want(static_cast<std::size_t>(npde), kUnset);
     for (const auto& [word, value] : c.rows) {
@@ -221,7 +221,7 @@ TEST_F(Boundary, OscillatingPressureFromBelowNeverExceedsTheOuterPressure) {
   for (double t : {0.0, 1.0e-3, 2.5e-3, 5.0e-3, 7.5e-3, 1.0e-2, 1.3e-2}) {
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
     tqrobo(npde, t, fbou.data(), tb, t1, po, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb, vx1, vyb, vy1, vzb,
-           vz1, 10.0, xmb, dpsi);
+           vz1, 10.0, xmb, dpsi, residual_switches(npde, 0, nullptr));
     const double pout = po - fbou[static_cast<std::size_t>(locs(Locs::kP) - 1)];
     if (t == 0.0) {
       EXPECT_EQ(pout, po);
@@ -242,11 +242,12 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
     recio::open(units::kListing, "listing.txt");
     if (outer) {
       EXPECT_EXIT(tqrobo(npde, tnow, fbou.data(), tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb,
-                         vx1, vyb, vy1, vzb, vz1, 10.0, xmb, dpsi),
+                         vx1, vyb, vy1, vzb, vz1, 10.0, xmb, dpsi, residual_switches(npde, 0, nullptr)),
                   ::testing::ExitedWithCode(recio::kExitRefused), "");
     } else {
       EXPECT_EXIT(tqribo(npde, tnow, fbou.data(), 0, tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb,
-                         vx1, vyb, vy1, vzb, vz1, stef, 1.0e3, 2.0e5, 10.0, xmb, dpsi),
+                         vx1, vyb, vy1, vzb, vz1, stef, 1.0e3, 2.0e5, 10.0, xmb, dpsi,
+                         residual_switches(npde, 0, nullptr)),
                   ::testing::ExitedWithCode(recio::kExitRefused), "");
     }
     recio::close(units::kListing);
@@ -285,7 +286,7 @@ SurfaceRun surface(int item, int ispe, bool outer, int npde) {
   tqrsbo(item, ispe, 0, kWg.data(), nullptr, kTg, kHg, kGra, kNs, 0, npde, kT, s.fbou.data(), 2, tb, t1, pb, p1,
          kVconv, kRhob, rho1, rbb, r11, sb, s1, kMb, kM1, kWb.data(), kW1.data(), xb.data(), x1.data(), 6.0, cb.data(),
          kXla, 1.0e3, rhod.data(), dtn.data(), s.jd.data(), hi.data(), kHb, kH1, nullptr, nullptr, s.stef, xmb, kDpsi,
-         freqi, freqo, faci, faco);
+         freqi, freqo, faci, faco, residual_switches(npde, kNs, nullptr));
   return s;
 }
 

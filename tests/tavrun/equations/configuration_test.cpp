@@ -362,6 +362,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
   // Boundary points: coordinate rows, then the boundary routines.
   std::vector<double> fbou(static_cast<std::size_t>(npde), 0.0);
   const int npdd = npde;
+  const tavrun::ResidualSwitches sw = tavrun::residual_switches(npde, kNs, nullptr);
   {
     const Pt &b = P(1), &q = P(2);
     const double h = psi(2) - psi(1);
@@ -373,9 +374,10 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
            fbou.data(), b.p.imax, b.p.t, q.p.t, b.p.p, q.p.p, b.cf, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s, b.m, q.m,
            b.p.w.data(), q.p.w.data(), b.p.x.data(), q.p.x.data(), b.p.ctot, b.p.c.data(), b.p.lambda, face[1].q,
            b.p.rhod.data(), b.p.dtn.data(), jd.data(), b.p.hi.data(), b.p.h, q.p.h, nullptr, nullptr, stef, b.p.xmol, h,
-           boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI), boco(Boco::kFacO));
+           boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI), boco(Boco::kFacO), sw);
     tqribo(npdd, time, fbou.data(), 0, b.p.t, q.p.t, b.p.p, q.p.p, b.p.u, q.p.u, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s,
-           b.m, q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, stef, face[1].q, b.p.h, b.p.ctot, b.p.xmol, h);
+           b.m, q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, stef, face[1].q, b.p.h, b.p.ctot, b.p.xmol, h,
+           sw);
     std::copy(fbou.begin(), fbou.end(), out.begin());
   }
   {
@@ -384,7 +386,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     const double mfac = pipe ? 0.5 * (q.p.rho * q.p.u + b.p.rho * b.p.u) : b.m / b.s;
     fbou[0] = jfix == n ? b.r - bfix.rfix : 1.0 - mfac * volume(q, b, h);
     tqrobo(npdd, time, fbou.data(), b.p.t, q.p.t, b.p.p, q.p.p, b.p.u, q.p.u, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s, b.m,
-           q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, b.p.ctot, b.p.xmol, h);
+           q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, b.p.ctot, b.p.xmol, h, sw);
     std::vector<double> jd = face[static_cast<std::size_t>(n - 1)].jk;
     double stef = -1.0;
     tqrsbo(info(tavrun::Binfo::kTOuter), info(tavrun::Binfo::kWOuter), 0, boco.at(221), boco.at(431), boco(Boco::kTo),
@@ -393,7 +395,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
            b.p.w.data(), q.p.w.data(), b.p.x.data(), q.p.x.data(), b.p.ctot, b.p.c.data(), b.p.lambda,
            face[static_cast<std::size_t>(n - 1)].q, b.p.rhod.data(), b.p.dtn.data(), jd.data(), b.p.hi.data(), b.p.h,
            q.p.h, nullptr, nullptr, stef, b.p.xmol, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
-           boco(Boco::kFacO));
+           boco(Boco::kFacO), sw);
     std::copy(fbou.begin(), fbou.end(), out.begin() + (n - 1) * npde);
   }
   return out;

@@ -399,7 +399,8 @@ TEST_F(Droplet, SurfaceEnergyRow) {
     const std::vector<double> zero(8, 0.0);
     double ft = 0.0;
     tqrcrt(1, 0, 2.5e-4, 2.6e-4, initw.at(1), 330.0, 400.0, 0.0, 1.0, zero.data(), 0.03, -5.0e6, zero.data(),
-           zero.data(), 0.0, 2.0e-6, 0.0, -1.5e6, zero.data(), zero.data(), 1.0e-10, ft);
+           zero.data(), 0.0, 2.0e-6, 0.0, -1.5e6, zero.data(), zero.data(), 1.0e-10, ft,
+           residual_switches(0, 1, nullptr));
     return ft;
   };
   const double ft = surface_row();

@@ -68,7 +68,7 @@ struct Side {
     tqrsbo(item, ispe, 0, wg.data(), nullptr, tg, 1.0e5, 0.0, nspec, nsspec, 0, t, fbou.data(), imax, tb, t1, pb, pb,
            vconv, rhob, rhob, rb, r1, 1.0, 1.0, mb, m1, wb.data(), w1.data(), xb.data(), x1.data(), pb / (kR * tb),
            cb.data(), xlab, qface, rhod.data(), dtn.data(), jd.data(), hib.data(), hb, h1, z.data(), fz.data(), stef,
-           0.028, dpsi, 0.0, 0.0, 0.0, 0.0);
+           0.028, dpsi, 0.0, 0.0, 0.0, 0.0, residual_switches(npde, nspec, nullptr));
   }
 };
 
@@ -412,7 +412,8 @@ TEST_F(ReactingSurface, WallEnergyBalanceByHand) {
     const std::array<double, 4> srate = {-0.02, 0.01, 0.004, -0.004};
     double ft = kUnset;
     tqrcrt(2, c.nsspec, 2.0e-4, 1.0e-4, initw.at(1), 900.0, 850.0, 700.0, 1.0, hib.data(), 0.06, -1.0e6, z.data(),
-           srate.data(), 0.003, 0.4, 0.0, 777.0, grate.data(), jd.data(), 1.0e-5, ft);
+           srate.data(), 0.003, 0.4, 0.0, 777.0, grate.data(), jd.data(), 1.0e-5, ft,
+           residual_switches(0, 2, nullptr));
     EXPECT_NEAR(ft, c.ft, 1e-12 * std::fabs(c.ft));
     EXPECT_DOUBLE_EQ(outw1(Outw1::kQt), ft);
     EXPECT_NEAR(outw1(Outw1::kQrad), c.qrad, 1e-12 * std::fabs(c.qrad));
