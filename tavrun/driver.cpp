@@ -249,14 +249,14 @@ void refuse_unavailable() {
   if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != pub::temperature_bc::kWallBalance)
     refuse_options(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner " + std::to_string(info(Binfo::kTInner)) +
                    " GIVEN)");
-  if (info(Binfo::kIntegrator) < 0)
+  if (info(Binfo::kIntegrator) < pub::integrator::kDae)
     refuse_options(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
   const double nt = btime(Btime::kNtsteps);
   if (nt == 0.0 || nt == 1.0) {
     refuse_options(" NTSTEPS = " + std::to_string(static_cast<int>(nt)) + " GIVES NO OUTPUT INTERVAL");
   }
   // The residual of the DAE integrator has no rows of the droplet interior.
-  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kIntegrator) == 0)
+  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kIntegrator) == pub::integrator::kDae)
     refuse_combination("THE DAE INTEGRATOR (Extrap. 0) DOES NOT TAKE A DROPLET (Impulse -5)",
                        {{option::kExtrap, 0}, {option::kImpulse, info(Binfo::kFlow)}});
 }
@@ -267,7 +267,7 @@ void refuse_unavailable() {
 // singular.
 void refuse_held_flame_without_profile() {
   const auto& info = binfo;
-  if (info(Binfo::kFlow) != pub::flow::kCounterflow || info(Binfo::kFix) == 0) return;
+  if (info(Binfo::kFlow) != pub::flow::kCounterflow || info(Binfo::kFix) == pub::fix::kNone) return;
   fatal(" COUNTERFLOW WITH FIX " + std::to_string(info(Binfo::kFix)) +
             " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)" +
             " AND RESTART THE BURNING FLAME WITH FIX",
@@ -397,7 +397,7 @@ void fix_point() {
          d.at(d.ypi, locs(Locs::kGas)));
   const int flow = binfo(Binfo::kFlow);
   const bool fixed =
-      flow == pub::flow::kFlatFlame || (flow == pub::flow::kCounterflow && binfo(Binfo::kFix) != 0);
+      flow == pub::flow::kFlatFlame || (flow == pub::flow::kCounterflow && binfo(Binfo::kFix) != pub::fix::kNone);
   if (!fixed) {
     bfix.jfix = 1;
     bfix.rfix = boco(Boco::kRi);
@@ -460,7 +460,7 @@ double source_end() {
 // Analysis of the stored profiles and the normal end.
 [[noreturn]] void finish() {
   const auto& info = binfo;
-  if (info(Binfo::kMechAn) > 1 || info(Binfo::kAnalyse) != 0) {
+  if (info(Binfo::kMechAn) > pub::mechan::kEveryOutput || info(Binfo::kAnalyse) != pub::kOff) {
     int found = 0;
     posit(-1, units::kRunFile, found);
     if (found == 0) {
@@ -528,7 +528,8 @@ void paroff() {
   locs(Locs::kGas) = 1;
   locs(Locs::kOuterSurf) = 1;
   // The fixing variable keeps its meaning at its position in the new layout.
-  bfix.ifix = info(Binfo::kFix) < 0 ? locs(Locs::kT) : locs(Locs::kNpdeg) + std::max(info(Binfo::kFix), 1);
+  bfix.ifix = info(Binfo::kFix) == pub::fix::kTemperature ? locs(Locs::kT)
+                                                          : locs(Locs::kNpdeg) + std::max(info(Binfo::kFix), 1);
   // 4. Sizes and the extrapolation integrator's controls anew.
   setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, 0, d.neq, d.ngridin, d.ndifg,
          d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
@@ -605,7 +606,7 @@ void start_up() {
   // 4. Reduced chemistry: the manifold table; 5. layout.
   d.nsr = 2;
   bnsr(1) = 2;
-  if (info(Binfo::kReduced) > 0) {
+  if (info(Binfo::kReduced) > pub::reduced::kDetailed) {
     int ldc = 0;
     redtab(d.nspec, bnele, bparm.ipar.data(), bcmat.w.data(), ldc, d.nsr);
   }
@@ -638,10 +639,10 @@ void start_up() {
   bsens(Bsens::kMultFirst) = 0;
 
   // 8. Coordinate fixing.
-  if (info(Binfo::kFix) < 0) {
+  if (info(Binfo::kFix) == pub::fix::kTemperature) {
     bfix.ifix = locs(Locs::kT);
     recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
-    if (info(Binfo::kEnergy) > 1) {
+    if (info(Binfo::kEnergy) >= pub::energy::kEnthalpy) {
       recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
       refuse_combination("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
                          {{pub::option::kFix, info(Binfo::kFix)}, {pub::option::kEnergy, info(Binfo::kEnergy)}});
@@ -649,7 +650,7 @@ void start_up() {
   } else {
     const int k = std::max(info(Binfo::kFix), 1);
     bfix.ifix = npdeg + k;
-    if (info(Binfo::kFix) != 0 || info(Binfo::kFlow) == pub::flow::kFlatFlame) {
+    if (info(Binfo::kFix) != pub::fix::kNone || info(Binfo::kFlow) == pub::flow::kFlatFlame) {
       recio::write_list(units::kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
     }
   }
@@ -657,7 +658,7 @@ void start_up() {
   // 9. Integrated per-point counts.
   d.npdei = d.npde;
   d.ndifg = npdeg - d.nf + d.nspec;
-  if (info(Binfo::kReduced) >= 2) {
+  if (info(Binfo::kReduced) >= pub::reduced::kManifold) {
     d.npdei = npdeg + d.nsr;
     d.ndifg = npdeg - d.nf + d.nsr;
     bfix.ifix = npdeg + 1;
@@ -691,7 +692,7 @@ void start_up() {
     // The output of the state read replaces the block just read; so does the first output of
     // the first pass, which starts the result table again after the earlier steps. A run that
     // ends at once appends its last output after it.
-    const bool ends_at_once = info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend));
+    const bool ends_at_once = info(Binfo::kMechAn) == pub::mechan::kStoredOnly || d.t >= std::fabs(btime(Btime::kTend));
     posit(1, units::kRunFile, found);
     d.neqp = d.npdep * d.ngridp;
     locs(Locs::kInnerSurf) = d.neqp + 1;
@@ -714,7 +715,7 @@ void start_up() {
     }
     locs(Locs::kInnerSurf) = d.neqp + 1;
     locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
-    if (info(Binfo::kProfile) == 9) {
+    if (info(Binfo::kProfile) == pub::profiles::kTwoStream) {
       spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
              bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
     } else {
@@ -755,7 +756,7 @@ void start_up() {
   size_work();
 
   // 12. Block-tridiagonal matrices have no room for surface unknowns.
-  if (info(Binfo::kIntegrator) == 2 && (d.nsi != 0 || d.nso != 0)) {
+  if (info(Binfo::kIntegrator) == pub::integrator::kBlockTridiagonal && (d.nsi != 0 || d.nso != 0)) {
     recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
     refuse_combination("THE BLOCK-TRIDIAGONAL MATRIX (Extrap. 2) HAS NO ROOM FOR SURFACE SPECIES (w_inner OR w_outer 3)",
                        {{pub::option::kExtrap, 2},
@@ -771,7 +772,7 @@ void start_up() {
 void first_pass() {
   const auto& info = binfo;
   // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
-  if (info(Binfo::kMechAn) == 2 || d.t >= std::fabs(btime(Btime::kTend))) finish();
+  if (info(Binfo::kMechAn) == pub::mechan::kStoredOnly || d.t >= std::fabs(btime(Btime::kTend))) finish();
 
   // 15. Output interval.
   if (btime(Btime::kTend) < 0.0) {
@@ -802,12 +803,13 @@ void first_pass() {
   d.maxres = 0.0;
   d.imaxres = 0;
   d.nout = 0;
-  d.toggle = info(Binfo::kStore) != 0 ? -1 : 0;
+  d.toggle = info(Binfo::kStore) != pub::store::kNone ? -1 : 0;
   call_output(1, 0);
   std::copy(d.y.begin(), d.y.begin() + d.neqp, d.yi.begin());
   std::copy(d.yp.begin(), d.yp.begin() + d.neqp, d.ypi.begin());
   d.chv = 1;
-  if (info(Binfo::kReduced) >= 2) d.chv = info(Binfo::kEnergy) == 0 || info(Binfo::kEnergy) == 1 ? 3 : 2;
+  if (info(Binfo::kReduced) >= pub::reduced::kManifold)
+    d.chv = info(Binfo::kEnergy) < pub::energy::kEnthalpy ? 3 : 2;
   convert(d.chv);
   convert(-d.chv);
   call_output(0, 0);
@@ -837,7 +839,7 @@ void time_loop() {
     const double tstart = d.t;
     if (d.t < f * tend) {
       ClockScope scope(run_clock().integrator);
-      if (info(Binfo::kIntegrator) == 0) {
+      if (info(Binfo::kIntegrator) == pub::integrator::kDae) {
         std::array<int, 6> isens{};
         double rtol = d.drtol, atol = d.datol;
         std::array<double, 1> swork{};
@@ -886,7 +888,7 @@ void time_loop() {
       fit_waiting();  // the machine's load of this second
     }
 
-    if (info(Binfo::kIntegrator) > 0 && (idid == -6 || idid == -7 || idid == kExintTableauFailed)) {
+    if (info(Binfo::kIntegrator) > pub::integrator::kDae && (idid == -6 || idid == -7 || idid == kExintTableauFailed)) {
       if (d.restart_used) {
         recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
         recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
@@ -916,7 +918,7 @@ void time_loop() {
     }
     setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
            d.atol.data(), 0, 0, 0, d.h, d.hmax);
-    if (info(Binfo::kOutput) > 2 && info(Binfo::kIntegrator) == 0) {
+    if (info(Binfo::kOutput) >= pub::output::kIntegrator && info(Binfo::kIntegrator) == pub::integrator::kDae) {
       recio::write(units::kListing,
                    "(/,1H ,'TIME                                           ',1PE12.5,/,1H ,'STEP SIZE H TO BE "
                    "ATTEMPTED ON THE NEXT STEP : ',1PE12.5,/,1H ,'STEPSIZE USED ON THE LAST SUCCESSFUL STEP :    ',"
@@ -940,13 +942,13 @@ void time_loop() {
     if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(Btime::kNmax);
     if (output_due) {
       call_output(0, 0);
-      if (info(Binfo::kMechAn) == 1) {
+      if (info(Binfo::kMechAn) == pub::mechan::kEveryOutput) {
         // The analysis pass puts f into the full derivatives: the return's block goes first.
         write_restart();
         info(Binfo::kMechAn) = -1;
         evaluate_full();
         info(Binfo::kMechAn) = 1;
-        if (info(Binfo::kAnalyse) != 0) {
+        if (info(Binfo::kAnalyse) != pub::kOff) {
           tqrana(d.npde, d.nspec, d.ngrid, d.t, d.nout, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)));
         }
       }
@@ -963,8 +965,8 @@ void time_loop() {
     int ireg = 0;
 
     // Regrid.
-    if (info(Binfo::kRegrid) != 0) {
-      const int rmode = info(Binfo::kRegrid) == 2 ? 2 : 1;
+    if (info(Binfo::kRegrid) != pub::regrid::kNone) {
+      const int rmode = info(Binfo::kRegrid) == pub::regrid::kEquidistribute ? 2 : 1;
       if (btest(Btest::kEcho) != 0) {
         recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
         call_output(0, 0);
@@ -1015,7 +1017,7 @@ void time_loop() {
     }
 
     // The source has ended during this pass: a fresh start from consistent values.
-    if (tstart < send && d.t >= send && info(Binfo::kIntegrator) > 0) {
+    if (tstart < send && d.t >= send && info(Binfo::kIntegrator) > pub::integrator::kDae) {
       consistent_after_source();
       d.mode = 0;
     }

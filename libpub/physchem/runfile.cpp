@@ -8,6 +8,7 @@
 
 #include "physchem/blocks.hpp"
 #include "physchem/boundary.hpp"
+#include "physchem/transport.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -34,43 +35,43 @@ std::span<const OptionValues> option_values() {
     return OptionValues{word, name, lowest_boundary_kind(word), highest_boundary_kind(word)};
   };
   static const OptionValues table[numopt] = {
-      {option::kPConst, "PConst. ", 0, 3},
+      {option::kPConst, "PConst. ", pconst::kClosed, pconst::kSine},
       {option::kImpulse, "Impulse ", flow::kDroplet, flow::kCompressible, 0, true},
-      {option::kEnergy, "Energy  ", 0, 2},
-      {option::kTUni, "T_uni   ", 0, 1},
-      {option::kInnerBou, "InnerBou", 0, 1},
+      {option::kEnergy, "Energy  ", energy::kTemperature, energy::kEnthalpy},
+      {option::kTUni, "T_uni   ", kOff, kOn},
+      {option::kInnerBou, "InnerBou", inner_bound::kSymmetry, inner_bound::kOwn},
       {option::kMechAn, "Mech.An.", 0, 4},
-      {option::kPhotoC, "Photo C.", 0, 1},
-      {option::kProfiles, "Profiles", 0, 1, 9},
-      {option::kSource, "Source  ", 0, 6, 9},
-      {option::kReduced, "Reduced ", 0, 2},
-      {option::kInfinte, "Infinte ", 0, 1},
-      {option::kFuSoret, "FuSoret ", 0, 4},
-      {option::kReGrid, "ReGrid  ", 0, 2},
-      {option::kEqui, "Equi    ", 0, 1},
-      {option::kStore, "Store   ", 0, 2},
-      {option::kOutput, "Output  ", 0, 4},
-      {option::kTSO, "TSO     ", 0, 1},
-      {option::kPlot, "Plot    ", -1, 2},
+      {option::kPhotoC, "Photo C.", kOff, kOn},
+      {option::kProfiles, "Profiles", profiles::kNone, profiles::kGiven, profiles::kTwoStream},
+      {option::kSource, "Source  ", source_shape::kNone, source_shape::kUniform, source_shape::kTwoIgnitions},
+      {option::kReduced, "Reduced ", reduced::kDetailed, reduced::kManifold},
+      {option::kInfinte, "Infinte ", kOff, kOn},
+      {option::kFuSoret, "FuSoret ", transport_model::kLightSoret, transport_model::kUnityLewis},
+      {option::kReGrid, "ReGrid  ", regrid::kNone, regrid::kEquidistribute},
+      {option::kEqui, "Equi    ", kOff, kOn},
+      {option::kStore, "Store   ", store::kNone, store::kAlternate},
+      {option::kOutput, "Output  ", 0, output::kEcho},
+      {option::kTSO, "TSO     ", kOff, kOn},
+      {option::kPlot, "Plot    ", plot::kNoTecplot, plot::kChart},
       {option::kVectori, "Vectori.", 0, 0, 0, false, no_effect},
-      {option::kExtrap, "Extrap. ", 0, 2},
+      {option::kExtrap, "Extrap. ", integrator::kDae, integrator::kBlockTridiagonal},
       {option::kPInner, "p_inner ", 0, 0, 0, false, no_effect},
       {option::kPOuter, "p_outer ", 0, 0, 0, false, no_effect},
       kinds(option::kTInner, "T_inner "),
       kinds(option::kTOuter, "T_outer "),
       kinds(option::kWInner, "w_inner "),
       kinds(option::kWOuter, "w_outer "),
-      {option::kFix, "Fix     ", -1, MNSPE},
+      {option::kFix, "Fix     ", fix::kTemperature, MNSPE},
       {option::kKalei, "Kalei   ", 0, 999},
-      {option::kCyclic, "Cyclic  ", 0, 1},
+      {option::kCyclic, "Cyclic  ", kOff, kOn},
       {30, "--------", 0, 0, 0, false, placeholder},
       {option::kOutSen, "OutSen  ", 0, 999},
       {option::kVSens, "VSens   ", 0, kMaxSensitivityFiles},
       {option::kTecNO, "TecNO   ", 0, 999},
-      {option::kRevSim, "RevSim  ", 0, 1},
-      {option::kRelax, "Relax   ", 0, 1},
+      {option::kRevSim, "RevSim  ", kOff, kOn},
+      {option::kRelax, "Relax   ", kOff, kOn},
       {option::kBLAA, "BLAA    ", 0, 0, 0, false, no_effect},
-      {option::kTecplot, "Tecplot ", 0, 5},
+      {option::kTecplot, "Tecplot ", kOff, tecplot::kSpecificMole},
       {38, "------- ", 0, 0, 0, false, placeholder},
       {option::kAnalyse, "Analyse ", 0, 5},
       {option::kOldRes, "OldRes  ", 0, 0, 0, false, no_effect},
@@ -83,11 +84,11 @@ std::span<const OptionValues> option_values() {
       {47, "------- ", 0, 0, 0, false, placeholder},
       {48, "------- ", 0, 0, 0, false, placeholder},
       {49, "------- ", 0, 0, 0, false, placeholder},
-      {option::kSolid, "Solid   ", 0, 1},
-      {option::kFLA2D, "FLA2D   ", 0, 1},
-      {option::kREFIGRID, "REFIGRID", 0, 1},
-      {option::kConvect, "Convect ", 0, 1},
-      {option::kGridKeep, "GridKeep", 0, 1},
+      {option::kSolid, "Solid   ", kOff, kOn},
+      {option::kFLA2D, "FLA2D   ", kOff, kOn},
+      {option::kREFIGRID, "REFIGRID", kOff, kOn},
+      {option::kConvect, "Convect ", convection::kUpwind, convection::kFitted},
+      {option::kGridKeep, "GridKeep", kOff, kOn},
       {55, "------- ", 0, 0, 0, false, placeholder},
       {option::kOutMax, "OutMax  ", 0, 999},
       {57, "------- ", 0, 0, 0, false, placeholder},
@@ -201,19 +202,20 @@ OutputEstimate output_estimate(const OptionWords& raw, int ns, int nele, int ng,
   // the species tables (ten species to a line unless TSO is named).
   const int elements = nele + 2;
   e.row += kListingRow + kListingValue * elements + lines(elements, 6);
-  if (raw(option::kOutput) >= 2) {
+  if (raw(option::kOutput) >= output::kTables) {
     e.row += kListingRow + kListingValue * 4 + 8.0;
-    e.row += (kListingRow + 2.0) * lines(ns, raw(option::kTSO) == 0 ? 10 : 5) + kListingValue * ns;
+    e.row += (kListingRow + 2.0) * lines(ns, raw(option::kTSO) == kOff ? 10 : 5) + kListingValue * ns;
   }
   // A profile block: the grid, then the name, values and derivatives of every variable.
   const int npde = nflow + ns;
-  if (raw(option::kStore) == 1) {
+  if (raw(option::kStore) == store::kRunFile) {
     e.row += kBlockGrid + 2.0 * npde * kBlockValue;
     e.per_output += kBlockHead + npde * kBlockVariable;
   }
-  const int tecplot = raw(option::kTecplot);
-  if (raw(option::kPlot) >= 0 && (tecplot == 2 || tecplot == 4 || tecplot == 5))
-    e.row += kTecplotValue * (1 + npde + (tecplot == 5 ? 0 : nele + 1));
+  const int profiles = raw(option::kTecplot);
+  if (raw(option::kPlot) > plot::kNoTecplot &&
+      (profiles == tecplot::kMass || profiles == tecplot::kMole || profiles == tecplot::kSpecificMole))
+    e.row += kTecplotValue * (1 + npde + (profiles == tecplot::kSpecificMole ? 0 : nele + 1));
 
   e.bytes = e.outputs * (e.per_output + e.row * e.points);
   const int limit = raw(option::kOutMax);

@@ -88,6 +88,121 @@ inline constexpr int kPipe = -4;           // pipe flow
 inline constexpr int kDroplet = -5;        // droplet or particle
 }  // namespace flow
 
+// Values of the option words that the programs switch on, by word (the boundary words' kinds in
+// physchem/boundary.hpp, the transport models of kFuSoret in physchem/transport.hpp). A word that
+// switches an option on or off takes kOff (also the value of every word "INP" does not name) or kOn.
+inline constexpr int kOff = 0;
+inline constexpr int kOn = 1;
+
+// Pressure modes of kPConst (the solver's INFO slot Binfo::kPressure holds its own modes).
+namespace pconst {
+inline constexpr int kClosed = 0;    // a closed domain
+inline constexpr int kConstant = 1;  // constant outer pressure
+inline constexpr int kRamp = 2;      // the outer pressure rising by SOGR per second
+inline constexpr int kSine = 3;      // a sinusoidal outer pressure of period SOGR
+}  // namespace pconst
+
+// Forms of the energy equation (kEnergy, Binfo::kEnergy).
+namespace energy {
+inline constexpr int kTemperature = 0;
+inline constexpr int kInternalEnergy = 1;            // with Impulse 1 or 2
+inline constexpr int kEnthalpy = 2;                  // the enthalpy as unknown instead of T
+inline constexpr int kInternalEnergyInEnthalpy = 3;  // the internal-energy equation with the enthalpy as
+                                                     // unknown: not provided (the option table takes 0 to 2)
+// Whether the form is the internal-energy equation.
+inline constexpr bool internal(int form) { return form == kInternalEnergy || form == kInternalEnergyInEnthalpy; }
+}  // namespace energy
+
+// Time integrators (kExtrap, Binfo::kIntegrator).
+namespace integrator {
+inline constexpr int kDae = 0;               // the DAE integrator bdfdae
+inline constexpr int kBand = 1;              // extrapolation with the band matrix
+inline constexpr int kBlockTridiagonal = 2;  // extrapolation with the block-tridiagonal matrix
+}  // namespace integrator
+
+// Chemistry (kReduced, Binfo::kReduced).
+namespace reduced {
+inline constexpr int kDetailed = 0;
+inline constexpr int kOneEvaluation = 1;  // a test that ends after one evaluation of the residual
+inline constexpr int kManifold = 2;       // reduced chemistry on the manifold table
+}  // namespace reduced
+
+// Mechanism analysis (kMechAn, Binfo::kMechAn); 3 and 4 analyse the stored profiles after the
+// integration.
+namespace mechan {
+inline constexpr int kNone = 0;
+inline constexpr int kEveryOutput = 1;
+inline constexpr int kStoredOnly = 2;  // the stored profiles only, no integration
+}  // namespace mechan
+
+// Shapes of the artificial source (kSource; the solver's Binfo::kSource, negated for the
+// photochemical source): the power density over the distance x = (r - R_i)/RS from the inner
+// boundary.
+namespace source_shape {
+inline constexpr int kNone = 0;
+inline constexpr int kGauss8 = 1;        // exp(-x^8)
+inline constexpr int kGauss4 = 2;        // exp(-x^4)
+inline constexpr int kGauss2 = 3;        // exp(-x^2)
+inline constexpr int kLinear = 4;        // 1 - x
+inline constexpr int kExponential = 5;   // exp(-x)
+inline constexpr int kUniform = 6;       // the whole domain
+inline constexpr int kTwoIgnitions = 9;  // exp(-x^8) at both boundaries of a slab
+}  // namespace source_shape
+
+// Start profile (kProfiles, Binfo::kProfile).
+namespace profiles {
+inline constexpr int kNone = 0;
+inline constexpr int kGiven = 1;      // the AMPL/SIGM/RMAX profile
+inline constexpr int kTwoStream = 9;  // the two-stream profile
+}  // namespace profiles
+
+// Regridding (kReGrid, Binfo::kRegrid).
+namespace regrid {
+inline constexpr int kNone = 0;
+inline constexpr int kRefine = 1;           // the old grid refined and thinned
+inline constexpr int kEquidistribute = 2;   // the asked number of equidistributed points
+}  // namespace regrid
+
+// Profile blocks (kStore, Binfo::kStore).
+namespace store {
+inline constexpr int kNone = 0;
+inline constexpr int kRunFile = 1;    // on the run file
+inline constexpr int kAlternate = 2;  // alternately on units 11 and 12
+}  // namespace store
+
+// Listing levels (kOutput, Binfo::kOutput): each level adds to the ones below.
+namespace output {
+inline constexpr int kChart = 1;       // the chart of the profiles
+inline constexpr int kTables = 2;      // the global, species and surface tables
+inline constexpr int kIntegrator = 3;  // the integrators' statistics and the extrapolation integrator's print
+inline constexpr int kEcho = 4;        // the echo of the run file (tavinp: the extended listings)
+}  // namespace output
+
+// Tecplot files (kPlot, Binfo::kPlot).
+namespace plot {
+inline constexpr int kNoTecplot = -1;
+inline constexpr int kChart = 2;  // the listing's chart of the flagged species
+}  // namespace plot
+
+// Tecplot profiles (kTecplot, Binfo::kTecplot); any value above kOff writes the surface file.
+namespace tecplot {
+inline constexpr int kMass = 2;          // mass fractions
+inline constexpr int kMole = 4;          // mole fractions
+inline constexpr int kSpecificMole = 5;  // specific mole numbers
+}  // namespace tecplot
+
+// Coordinate fixing (kFix, Binfo::kFix); a value k above 0 fixes by species k.
+namespace fix {
+inline constexpr int kNone = 0;
+inline constexpr int kTemperature = -1;
+}  // namespace fix
+
+// The inner boundary (kInnerBou, Binfo::kInnerBound).
+namespace inner_bound {
+inline constexpr int kSymmetry = 0;
+inline constexpr int kOwn = 1;  // a boundary of its own: a wall, a surface or a nozzle
+}  // namespace inner_bound
+
 // Forms of the convection terms: the values of option word kConvect (Binfo::kConvection).
 namespace convection {
 inline constexpr int kUpwind = 0;  // first-order upwind (also every run file from before the option)

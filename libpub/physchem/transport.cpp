@@ -83,8 +83,8 @@ inline double fstar(double ts) {
 // Molar mass up to which a species takes part in the thermal diffusion of transport model
 // `model` (models 2 to 4 have none).
 double thermal_limit(int model) {
-  if (model == 0) return 0.015;
-  if (model == 1) return 1.0e10;
+  if (model == transport_model::kLightSoret) return 0.015;
+  if (model == transport_model::kAllSoret) return 1.0e10;
   return -1.0;
 }
 
@@ -174,7 +174,7 @@ void trafit(int model, int nspec, double t, double p, const double* rspec, int i
   fit_all(nspec, rspec + (ixlam - 1), log_t_lam(t), f.lam);
   const double lt = log_t(t);
   fit_all(nspec, rspec + (ieta - 1), lt, f.eta);
-  if (model == 4) return;  // no binary diffusion
+  if (model == transport_model::kUnityLewis) return;  // no binary diffusion
   f.dif.resize(static_cast<std::size_t>(n * n));
   const double* diffit = rspec + (idif - 1);
   double* d = f.dif.data();
@@ -208,7 +208,7 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
     recio::stop(recio::kExitFault);
   }
   ierr = 0;
-  if (model < 0 || model > 4) {
+  if (model < transport_model::kLightSoret || model > transport_model::kUnityLewis) {
     recio::write_list(units::kListing, "INFO=", model, " not yet available in DIFMAT");
     recio::write_list(units::kListing, "Error in DIFMA");
     recio::stop(recio::kExitFault);
@@ -219,19 +219,19 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
     recio::write_list(units::kListing, "Error in DIFMA");
     recio::stop(recio::kExitFault);
   }
-  const bool thermal = model <= 1;
+  const bool thermal = model == transport_model::kLightSoret || model == transport_model::kAllSoret;
   double* d = rw;
   double* vcopy = rw + n;
   double* kt = rw + 2 * n;
   lambda = mix(n, x, f.lam.data());
   eta = mix(n, x, f.eta.data());
   const long ln = n;
-  if (model != 4) mixture_diffusion(n, y, x, f.dif.data(), d);
-  if (model == 3) {
+  if (model != transport_model::kUnityLewis) mixture_diffusion(n, y, x, f.dif.data(), d);
+  if (model == transport_model::kEqualDiffusivities) {
     double dc = 0.0;
     for (int i = 0; i < n; ++i) dc += x[i] * d[i];
     for (int i = 0; i < n; ++i) d[i] = dc;
-  } else if (model == 4) {
+  } else if (model == transport_model::kUnityLewis) {
     for (int i = 0; i < n; ++i) d[i] = lambda / (rho * cp);
   }
   for (int i = 0; i < n; ++i) d[i] *= xmol[i] / xmbar;

@@ -9,6 +9,16 @@
 
 namespace pub {
 
+// Transport models: the values of option word FuSoret (option::kFuSoret, the solver's
+// Binfo::kTransport).
+namespace transport_model {
+inline constexpr int kLightSoret = 0;          // complete, thermal diffusion of the species below 15 g/mol
+inline constexpr int kAllSoret = 1;            // complete, thermal diffusion of all species
+inline constexpr int kNoSoret = 2;             // complete, without thermal diffusion
+inline constexpr int kEqualDiffusivities = 3;  // one diffusivity for all species
+inline constexpr int kUnityLewis = 4;          // the same with Lewis number 1: D = lambda/(rho cp)
+}  // namespace transport_model
+
 // The species values of one temperature and pressure that the mixture rules of difma combine:
 // conductivity lam(i), viscosity eta(i), the binary diffusion coefficients D_ij at i + NSPEC*j
 // (0-based, both halves), and for the thermal diffusion of the light species

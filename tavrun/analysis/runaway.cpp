@@ -15,7 +15,7 @@ std::string runaway(int npde, int ngrid, double t, const double* yg) {
   auto y = [&](int k, int j) { return yg[static_cast<std::size_t>((j - 1) * npde + k - 1)]; };
   // The head of the message, made only for a state that has run away.
   const auto at = [t] { return " SOLUTION RUNS AWAY AT TIME =" + recio::fmt("(1PE12.5)", t) + ":"; };
-  if (info(Binfo::kEnergy) <= 1 && info(Binfo::kFlow) <= pub::flow::kNoMomentum) {
+  if (info(Binfo::kEnergy) < pub::energy::kEnthalpy && info(Binfo::kFlow) <= pub::flow::kNoMomentum) {
     const double limit =
         std::max(kRunawayTemperature, kRunawayTemperatureFactor * std::max(boco(Boco::kTi), boco(Boco::kTo)));
     const int kt = locs(Locs::kT);

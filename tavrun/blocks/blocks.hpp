@@ -67,6 +67,31 @@ struct Binfo {
   int operator()(int i) const { return info[i - 1]; }
 };
 
+// Modes of the pressure and the outer boundary, INFO(Binfo::kPressure), from PConst. and Infinte.
+namespace pressure_mode {
+inline constexpr int kClosed = 1;     // a closed domain (PConst. 0)
+inline constexpr int kConstant = 0;   // constant outer pressure (PConst. 1)
+inline constexpr int kInfinite = -1;  // an infinite volume outside (Infinte 1): the pressure of the next point
+inline constexpr int kRamp = -2;      // the outer pressure rising by GRA per second (PConst. 2)
+inline constexpr int kSine = -3;      // a sinusoidal outer pressure of period |GRA| (PConst. 3)
+}  // namespace pressure_mode
+
+// Kinds of the start grid, INFO(Binfo::kStartGrid), from ReGrid, Profiles, Source and Equi.
+namespace start_grid {
+inline constexpr int kSlabSource = -1;  // Source 1 in a slab: refined at both ends while the source burns
+inline constexpr int kEqui = 0;         // Equi 1 (or nothing else asked)
+inline constexpr int kFixed = 1;        // no regridding
+inline constexpr int kRegridded = 2;    // regridding
+inline constexpr int kProfile = 3;      // the AMPL/SIGM/RMAX profile
+}  // namespace start_grid
+
+// The analysis passes of the stored profiles negate the words Binfo::kAnalyse and kMechAn.
+inline bool in_analysis_pass(int word) { return word < 0; }
+// INFO(Binfo::kSource): the shape of the artificial source (pub::source_shape), negated for the
+// photochemical source.
+inline bool artificial_source(int word) { return word > 0; }
+inline bool photochemical_source(int word) { return word < 0; }
+
 // The row of the table of boundary kinds (physchem/boundary.hpp) of kind `value` of the option word
 // `word`; a kind without a row ends the run as a fault.
 const pub::BoundaryKind& boundary_row(int word, int value);

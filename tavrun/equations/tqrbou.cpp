@@ -55,7 +55,7 @@ Rows rows(int slot) { return boundary_kind(binfo, slot).rows; }
 bool eigenvalue_follows_outer_velocity(std::span<const int> info) {
   auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
   return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kVOuter) == pub::counterflow_bc::kGiven &&
-         word(Binfo::kFix) == 0;
+         word(Binfo::kFix) == pub::fix::kNone;
 }
 
 bool boundary_cell_species(std::span<const int> info, int side) {
@@ -64,9 +64,9 @@ bool boundary_cell_species(std::span<const int> info, int side) {
   const int ispe = word(side == 0 ? Binfo::kWInner : Binfo::kWOuter);
   // A side is a nozzle unless it is a symmetry plane or a closed end at the inner side, or an outer
   // velocity of 0 is given: a wall keeps its temperature.
-  const bool wall = side == 0 ? word(Binfo::kInnerBound) == 0
+  const bool wall = side == 0 ? word(Binfo::kInnerBound) == pub::inner_bound::kSymmetry
                               : word(Binfo::kVOuter) == pub::counterflow_bc::kGiven && boco(Boco::kVo) == 0.0;
-  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kReduced) <= 0 && !wall &&
+  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kReduced) <= pub::reduced::kDetailed && !wall &&
          ispe == pub::species_bc::kZeroGradient && item != pub::temperature_bc::kZeroGradient;
 }
 
@@ -87,15 +87,15 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
   };
   const double gra = boco(Boco::kGra);
   double pout = boco(Boco::kPo);
-  if (info(Binfo::kPressure) == -2) {
+  if (info(Binfo::kPressure) == pressure_mode::kRamp) {
     pout = boco(Boco::kPo) + gra * t;
-  } else if (info(Binfo::kPressure) == -3) {
+  } else if (info(Binfo::kPressure) == pressure_mode::kSine) {
     const double s = gra >= 0.0 ? 1.0 : -1.0;
     pout = boco(Boco::kPo) +
            balpha(Balpha::kPampl) * (std::sin(kPi9 * (2.0 * t / std::fabs(gra) + 0.25 * (1.0 - s))) - 0.5 * (1.0 - s));
   }
-  const bool closed = info(Binfo::kPressure) > 0;
-  const double popen = info(Binfo::kPressure) == -1 ? pb - p1 : pb - pout;
+  const bool closed = info(Binfo::kPressure) == pressure_mode::kClosed;
+  const double popen = info(Binfo::kPressure) == pressure_mode::kInfinite ? pb - p1 : pb - pout;
   const double rgas = pub::rgas;
   const bool fixed_first = bfix.jfix == 1;
   const double phio = boco(Boco::kPhiO), omego = boco(Boco::kOmegO), uo = boco(Boco::kVo), go = boco(Boco::kGo),
@@ -188,7 +188,7 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
   const double mflow = area * rhob * ub;
   const double state = 1.0 - rhob * rgas * tb / (xmb * pb);
 
-  if (info(Binfo::kInnerBound) == 0) {
+  if (info(Binfo::kInnerBound) == pub::inner_bound::kSymmetry) {
     row(kp, p1 - pb);
     row(kd, rho1 - rhob);
     row(kvz, vz1 - vzb);

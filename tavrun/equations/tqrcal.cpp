@@ -70,9 +70,9 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
   }
   for (int i = 0; i < nsi; ++i) diag(locs(Locs::kInnerSurf) + i);
   if (boundary_kind(info, Binfo::kWInner).unknowns) {
-    if (boundary_kind(info, Binfo::kTInner).differential || info(Binfo::kRelax) == 1)
+    if (boundary_kind(info, Binfo::kTInner).differential || info(Binfo::kRelax) == pub::kOn)
       diag(gas_position(1, locs(Locs::kT), npdei));
-    if (info(Binfo::kRelax) == 1) {
+    if (info(Binfo::kRelax) == pub::kOn) {
       for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(gas_position(1, k, npdei));
     }
   }
@@ -83,7 +83,7 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
     std::fill(b, b + nzc, 1.0);
     count = 0;
   }
-  const bool cyclic = info(Binfo::kCyclic) != 0;
+  const bool cyclic = info(Binfo::kCyclic) != pub::kOff;
   const int first = cyclic ? 1 : 2, last = cyclic ? ngrid : ngrid - 1;
   const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
             kg = locs(Locs::kG), kvt = locs(Locs::kVt);
@@ -102,12 +102,12 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
         break;
       case pub::flow::kCounterflow:
         diag(at(kt));
-        if (info(Binfo::kFix) == 0) diag(at(kg));
+        if (info(Binfo::kFix) == pub::fix::kNone) diag(at(kg));
         break;
       case pub::flow::kRotatingPlate:
         diag(at(kvt));
         diag(at(kt));
-        if (info(Binfo::kFix) == 0) diag(at(kg));
+        if (info(Binfo::kFix) == pub::fix::kNone) diag(at(kg));
         break;
       case pub::flow::kPipe:
         diag(at(ku));
@@ -161,9 +161,9 @@ void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv
       if (idrop == 9) ifcn = 9;
     }
   }
-  if (info(Binfo::kEnergy) == 1 || info(Binfo::kEnergy) == 3) return;
+  if (pub::energy::internal(info(Binfo::kEnergy))) return;
   const int npdei = ipar[kIparNpdei - 1];
-  const bool cyclic = info(Binfo::kCyclic) != 0;
+  const bool cyclic = info(Binfo::kCyclic) != pub::kOff;
   const int kp = locs(Locs::kP);
   const int row = info(Binfo::kFlow) == pub::flow::kPipe ? locs(Locs::kU) : locs(Locs::kT);
   const double sign = info(Binfo::kFlow) == pub::flow::kPipe ? 1.0 : -1.0;

@@ -58,7 +58,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   // Scratch of one evaluation (one per thread); every value used is written before it is read.
   thread_local std::array<double, MNSPE> rhoi;
   int istat = 0;
-  const bool reduced = binfo(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec;
+  const bool reduced = binfo(Binfo::kReduced) > pub::reduced::kDetailed && npde != locs(Locs::kNpdeg) + nspec;
   if (reduced) {
     // The state from the manifold table at the point's reduced coordinates.
     if (vardef(locs(Locs::kT)) != 1 || vardef(locs(Locs::kSpecies)) != 0) {
@@ -81,7 +81,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
     double pp = 0.0;
     // Mole-fraction derivatives serve the flux products of reduced chemistry only.
     getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
-           binfo(Binfo::kReduced) > 0 ? dxdy : nullptr, dtdy, istat);
+           binfo(Binfo::kReduced) > pub::reduced::kDetailed ? dxdy : nullptr, dtdy, istat);
     // A state without a positive temperature, or whose temperature iteration failed, cannot be
     // evaluated.
     if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(Locs::kT)) != 0 && istat != 0)) {
@@ -126,7 +126,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
     } else {
       mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data(), &tp);
     }
-    if (binfo(Binfo::kMechAn) < 0) {
+    if (in_analysis_pass(binfo(Binfo::kMechAn))) {
       recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");
       recio::write(units::kMechData, "(7(E10.3,1X))",
                    std::span<const double>(dc.data(), static_cast<std::size_t>(nspec)));

@@ -125,19 +125,19 @@ ResidualSwitches residual_switches(int npde, int nspec, const int* ipar) {
   s.pipe = s.flow == flow::kPipe;
   s.multip = s.flow == flow::kDroplet;
   s.fixedp = s.free || (s.flow == flow::kCounterflow && bfix.jfix != 1);
-  s.cycl = info(Binfo::kCyclic) != 0;
-  s.convar = info(Binfo::kEnergy) > 1;
-  s.intene = info(Binfo::kEnergy) == 1 || info(Binfo::kEnergy) == 3;
+  s.cycl = info(Binfo::kCyclic) != pub::kOff;
+  s.convar = info(Binfo::kEnergy) >= pub::energy::kEnthalpy;
+  s.intene = pub::energy::internal(info(Binfo::kEnergy));
   s.infso = info(Binfo::kSource);
-  s.laser = info(Binfo::kSource) > 0;
-  s.phorea = info(Binfo::kSource) < 0;
-  s.tfix = info(Binfo::kUniformT) != 0;
-  s.redu = info(Binfo::kReduced) > 0 && npde != locs(Locs::kNpdeg) + nspec;
+  s.laser = artificial_source(info(Binfo::kSource));
+  s.phorea = photochemical_source(info(Binfo::kSource));
+  s.tfix = info(Binfo::kUniformT) != pub::kOff;
+  s.redu = info(Binfo::kReduced) > pub::reduced::kDetailed && npde != locs(Locs::kNpdeg) + nspec;
   s.iitem = info(Binfo::kTInner);
   s.iispe = info(Binfo::kWInner);
   s.iotem = info(Binfo::kTOuter);
   s.iospe = info(Binfo::kWOuter);
-  s.mecout = info(Binfo::kMechAn) < 0;
+  s.mecout = in_analysis_pass(info(Binfo::kMechAn));
   s.infeva = info(Binfo::kAnalyse);
   s.iflow = s.coflow || std::fabs(boco(Boco::kVi)) > kNoFlow;
   s.alpha = locs(Locs::kIord);
@@ -173,7 +173,7 @@ void check_options(const ResidualSwitches& s) {
     refuse_run(recio::kExitRefused);
   }
   if (std::fabs(boco(Boco::kVi)) > kNoFlow &&
-      (s.impuls || (binfo(Binfo::kPressure) != 0 && binfo(Binfo::kPressure) != 2))) {
+      (s.impuls || binfo(Binfo::kPressure) != pressure_mode::kConstant)) {
     recio::write_list(units::kListing, " NOT YET ALLOWED ");
     refuse_combination("AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW",
                        {{option::kImpulse, info(Binfo::kFlow)}, pressure_option(info(Binfo::kPressure))});
@@ -209,7 +209,8 @@ void evaluate(PointData& d, const double* yk, int npde, int nspec, const Residua
 // Whether the points of a call may be evaluated on several threads: detailed chemistry in the
 // temperature form, nothing written while a point is evaluated.
 bool points_apart(const ResidualSwitches& s) {
-  return binfo(Binfo::kReduced) == 0 && vardef(locs(Locs::kT)) == 0 && !s.redu && !s.mecout && !s.phorea &&
+  return binfo(Binfo::kReduced) == pub::reduced::kDetailed && vardef(locs(Locs::kT)) == 0 && !s.redu && !s.mecout &&
+         !s.phorea &&
          s.infeva == 0 && btest(Btest::kEcho) == 0;
 }
 
@@ -529,7 +530,9 @@ std::pair<int, int> ResidualCall::stretch(int lo, int hi, int part) const {
 // block-tridiagonal integrators mark the perturbed components of their difference quotients.
 // Surface and droplet unknowns carry no gas marks, so with them every row is evaluated.
 void ResidualCall::mark_needed_points() {
-  marked_ = binfo(Binfo::kIntegrator) == 1 || (binfo(Binfo::kIntegrator) == 2 && !sw_.cycl);
+  namespace integrator = pub::integrator;
+  const int integrator_ = binfo(Binfo::kIntegrator);
+  marked_ = integrator_ == integrator::kBand || (integrator_ == integrator::kBlockTridiagonal && !sw_.cycl);
   const bool gas_only = nodlef_ == 0 && nodrig_ == 0 && ipar_[kIparNeqp - 1] == 0;
   partial_ = ifcn_ != 0 && marked_ && gas_only && !sw_.cycl && !sw_.mecout && sw_.infeva == 0 &&
              btest(Btest::kEcho) == 0 && base.ngrid == ngrid_ && base.npde == npde_;
@@ -931,7 +934,8 @@ bool residual_side_by_side(const int* ipar) {
   const int npde = ipar[kIparNpdei - 1], ngrid = ipar[kIparNgrid - 1];
   const ResidualSwitches s = residual_switches(npde, ipar[kIparNspec - 1], ipar);
   const bool gas_only = ipar[kIparNsi - 1] == 0 && ipar[kIparNso - 1] == 0 && ipar[kIparNeqp - 1] == 0;
-  const bool marked = binfo(Binfo::kIntegrator) == 1 || binfo(Binfo::kIntegrator) == 2;
+  const int integrator = binfo(Binfo::kIntegrator);
+  const bool marked = integrator == pub::integrator::kBand || integrator == pub::integrator::kBlockTridiagonal;
   return points_apart(s) && gas_only && marked && !s.cycl && base.ngrid == ngrid && base.npde == npde;
 }
 
@@ -944,7 +948,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   call.sweep();
   call.close_cycle();
   call.keep_base();
-  if (binfo(Binfo::kReduced) == 1)
+  if (binfo(Binfo::kReduced) == pub::reduced::kOneEvaluation)
     fatal(" REDUCED CHEMISTRY OPTION 1 ENDS THE RUN AFTER ONE EVALUATION OF THE RESIDUAL", recio::kExitRefused);
 }
 

@@ -57,7 +57,7 @@ struct LiquidProps {
 void tqrpdp(int mode, int npdep, int /*neqp*/, double /*t*/, double* flux, const double* y, double* f,
             const double* ygas, const double* /*rpar*/, const int* /*ipar*/, int nspecp, int ngridp, int nspec,
             int& ifcn, const int* /*iwork*/, int /*unused*/) {
-  if (binfo(Binfo::kEnergy) != 0) {
+  if (binfo(Binfo::kEnergy) != pub::energy::kTemperature) {
     recio::write_list(units::kListing, " CALCULATION OF DROPLET ONLY WITH ENTHALPIES ");
     refuse_combination("A DROPLET (Impulse -5) NEEDS Energy 0",
                        {{pub::option::kImpulse, binfo(Binfo::kFlow)}, {pub::option::kEnergy, binfo(Binfo::kEnergy)}});
@@ -183,7 +183,7 @@ void tqrpdp(int mode, int npdep, int /*neqp*/, double /*t*/, double* flux, const
   parin(Parin::kRhos) = Y(n, krho);
   parin(Parin::kHs) = pr.h[n];
   for (int i = 1; i <= nspecp; ++i) parin(Parin::psat(i)) = 0.0;
-  if (binfo(Binfo::kSolid) < 1) {
+  if (binfo(Binfo::kSolid) != pub::kOn) {
     std::vector<double> ws(static_cast<std::size_t>(nspecp)), psat(ws.size());
     for (int i = 1; i <= nspecp; ++i) ws[static_cast<std::size_t>(i - 1)] = Y(n, sp(i));
     // The temperature of the point next to the surface.

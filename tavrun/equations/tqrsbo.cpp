@@ -183,7 +183,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     double norm = 1.0;
     if (multip == 0) {
       mflux = vconv * rhob;
-    } else if (info(Binfo::kSolid) < 1) {
+    } else if (info(Binfo::kSolid) != pub::kOn) {
       // Evaporation of a liquid droplet into the saturated surface gas.
       mflux = evaporation_flux(nspec, sbdir, pb, xb, wb, jd, grate.data(), stef, norm);
     }
@@ -202,7 +202,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
       }
       row(i) = r;
     }
-    if (info(Binfo::kRelax) == 1) {
+    if (info(Binfo::kRelax) == pub::kOn) {
       for (int i = 1; i <= nspec; ++i) row(i) *= brelax(1);
     }
   }
@@ -220,7 +220,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   }
 
   // Temperature (enthalpy) row.
-  const bool enthalpy = info(Binfo::kEnergy) > 1;
+  const bool enthalpy = info(Binfo::kEnergy) >= pub::energy::kEnthalpy;
   double& ft = fbou[kt - 1];
   ft = enthalpy ? hb - h1 : tb - t1;
   if (trows == BoundaryRows::kState) {
@@ -242,10 +242,10 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
            vconv, qface, grate.data(), jd, dpsi, ft, sw);
   }
   // The relaxed rows leave a differential inner wall row as it is.
-  if (info(Binfo::kRelax) == 1 && !boundary_kind(info, Binfo::kTInner).differential) ft *= brelax(1);
+  if (info(Binfo::kRelax) == pub::kOn && !boundary_kind(info, Binfo::kTInner).differential) ft *= brelax(1);
 
   // Surface flux tables of an analysis pass.
-  if (info(Binfo::kMechAn) < 0) {
+  if (in_analysis_pass(info(Binfo::kMechAn))) {
     const double mbar = 0.5 * (mb + m1);
     std::vector<double> dif(static_cast<std::size_t>(nspec)), thd(dif.size());
     for (int i = 0; i < nspec; ++i) {
@@ -282,7 +282,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
     const double th = tb - kAmbient;
     qrad = -(epsw + epsa * th + epsb * th * th) * kSigma * (std::pow(tb, 4) - kAmbient4);
     if (sw.flow == pub::flow::kCounterflow) qrad *= 2.0;
-  } else if (info(Binfo::kSolid) == 1) {
+  } else if (info(Binfo::kSolid) == pub::kOn) {
     const double th = tb - trad;
     qrad = -(epsw + epsa * th + epsb * th * th) * kSigma * (std::pow(tb, 4) - std::pow(trad, 4));
   }

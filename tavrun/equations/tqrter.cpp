@@ -26,6 +26,8 @@ constexpr double kPi9 = 3.141592653;
   recio::stop(recio::kExitRefused);
 }
 
+namespace shape = pub::source_shape;
+
 }  // namespace
 
 void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double ro, int iord) {
@@ -33,13 +35,13 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
   laser(Laser::kR0) = ri;
   laser(Laser::kR1) = ro;
   const double ene = laser(Laser::kEne), rs = laser(Laser::kWidth), ts = laser(Laser::kTime);
-  if (ene == 0.0 || ishape == 0) {
-    if (ene == 0.0) ishape = 0;
+  if (ene == 0.0 || ishape == shape::kNone) {
+    if (ene == 0.0) ishape = shape::kNone;
     laser(Laser::kQmax) = 0.0;
     recio::write(units::kListing, "(5X,'NO ARTIFICIAL SOURCE IS IN EFFECT')");
     return;
   }
-  if (ishape == 9 && iord != 0) {
+  if (ishape == shape::kTwoIgnitions && iord != 0) {
     recio::write(units::kListing, "('    TWO IGNITIONS FOR CYLINDER OR SPHERE NOT AVAILABLE ')");
     recio::write(units::kListing, "('    OPTION Source = 9 NEEDS A SLAB (GE 0), GIVEN GE =',I2)", iord);
     source_error();
@@ -47,13 +49,27 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
   const double d = ro - ri;
   double v = 0.0;
   switch (ishape) {
-    case 1: v = iord == 0 ? 0.94174 * rs : iord == 1 ? kPi9 * rs * rs * 0.9064 : f43 * kPi9 * rs * rs * rs * 0.88891; break;
-    case 2: v = iord == 0 ? 0.9064 * rs : iord == 1 ? kPi9 * rs * rs * 0.88622 : f43 * kPi9 * rs * rs * rs * 0.91906; break;
-    case 3: v = iord == 0 ? 0.5 * std::sqrt(kPi9) * rs : iord == 1 ? kPi9 * rs * rs : std::pow(kPi9, 1.5) * rs * rs * rs; break;
-    case 4: v = iord == 0 ? 0.5 * rs : iord == 1 ? kPi9 * rs * rs / 3.0 : kPi9 * rs * rs * rs / 3.0; break;
-    case 5: v = iord == 0 ? rs : iord == 1 ? 2.0 * kPi9 * rs * rs : 8.0 * kPi9 * rs * rs * rs; break;
-    case 6: v = iord == 0 ? d : iord == 1 ? kPi9 * d * d : f43 * kPi9 * d * d * d; break;
-    case 9: v = 0.94174 * rs; break;
+    case shape::kGauss8:
+      v = iord == 0 ? 0.94174 * rs : iord == 1 ? kPi9 * rs * rs * 0.9064 : f43 * kPi9 * rs * rs * rs * 0.88891;
+      break;
+    case shape::kGauss4:
+      v = iord == 0 ? 0.9064 * rs : iord == 1 ? kPi9 * rs * rs * 0.88622 : f43 * kPi9 * rs * rs * rs * 0.91906;
+      break;
+    case shape::kGauss2:
+      v = iord == 0 ? 0.5 * std::sqrt(kPi9) * rs : iord == 1 ? kPi9 * rs * rs : std::pow(kPi9, 1.5) * rs * rs * rs;
+      break;
+    case shape::kLinear:
+      v = iord == 0 ? 0.5 * rs : iord == 1 ? kPi9 * rs * rs / 3.0 : kPi9 * rs * rs * rs / 3.0;
+      break;
+    case shape::kExponential:
+      v = iord == 0 ? rs : iord == 1 ? 2.0 * kPi9 * rs * rs : 8.0 * kPi9 * rs * rs * rs;
+      break;
+    case shape::kUniform:
+      v = iord == 0 ? d : iord == 1 ? kPi9 * d * d : f43 * kPi9 * d * d * d;
+      break;
+    case shape::kTwoIgnitions:
+      v = 0.94174 * rs;
+      break;
     default:
       recio::write(units::kListing, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
       recio::write(units::kListing, "(6X,'OPTION Source =',I4)", ishape);
@@ -65,28 +81,28 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
       "(5X,'ARTIFICIAL SOURCE AT R =   ',3PF6.2,' MM',/,5X,'SOURCE WIDTH (RS) =        ',3PF6.2,' MM',/,"
       "5X,'MAXIMUM POWER DENSITY = ',1PE9.2,' J/(S*M**3)',/,5X,'SHAPE OF SOURCE IS EXP(-(R/RS)**%)')";
   switch (ishape) {
-    case 1:
-    case 2:
-    case 3: {
+    case shape::kGauss8:
+    case shape::kGauss4:
+    case shape::kGauss2: {
       std::string f(gauss);
-      f.replace(f.find('%'), 1, ishape == 1 ? "8" : ishape == 2 ? "4" : "2");
+      f.replace(f.find('%'), 1, ishape == shape::kGauss8 ? "8" : ishape == shape::kGauss4 ? "4" : "2");
       recio::write(units::kListing, f, ri, rs, q);
       break;
     }
-    case 4:
+    case shape::kLinear:
       recio::write(units::kListing,
                    "(5X,'ARTIFICIAL SOURCE AT R =   ',3PF6.2,' MM',/,5X,'SOURCE RANGE (RS) =        ',3PF6.2,' MM',/,"
                    "5X,'MAXIMUM POWER DENSITY = ',1PE9.2,' J/(S*M**3)',/,5X,'SHAPE OF SOURCE IS LINEAR ( 1-(R/RS) )')",
                    ri, rs, q);
       break;
-    case 5:
+    case shape::kExponential:
       recio::write(units::kListing,
                    "(5X,'ARTIFICIAL SOURCE AT R =   ',3PF6.2,' MM',/,5X,'SOURCE RANGE (RS) =        ',3PF6.2,' MM',/,"
                    "5X,'MAXIMUM POWER DENSITY = ',1PE9.2,' J/(S*M**3)',/,"
                    "5X,'SHAPE OF SOURCE IS EXPONENTIAL: EXP(-(R/RS) )')",
                    ri, rs, q);
       break;
-    case 6:
+    case shape::kUniform:
       recio::write(units::kListing,
                    "(5X,'ARTIFICIAL SOURCE IS UNIFORM IN SPACE   ',/,5X,'POWER DENSITY = ',1PE9.2,' J/(S*M**3)')", q);
       break;
@@ -100,29 +116,29 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
 }
 
 double source(int ishape, double t, double r) {
-  if (ishape == 0 || t > laser(Laser::kTime)) return 0.0;
+  if (ishape == shape::kNone || t > laser(Laser::kTime)) return 0.0;
   const double qmax = laser(Laser::kQmax), rs = laser(Laser::kWidth), r0 = laser(Laser::kR0);
   switch (ishape) {
-    case 1: {
+    case shape::kGauss8: {
       if (rs == 0.0) return 0.0;
       const double x = (r - r0) / rs;
       return x > 2.0 ? 0.0 : qmax * std::exp(-std::pow(x, 8));
     }
-    case 2: {
+    case shape::kGauss4: {
       const double x = (r - r0) / rs;
       return x > 2.0 ? 0.0 : qmax * std::exp(-std::pow(x, 4));
     }
-    case 3: {
+    case shape::kGauss2: {
       const double x = (r - r0) / rs;
       return qmax * std::exp(-x * x);
     }
-    case 4:
+    case shape::kLinear:
       return qmax * std::max(0.0, 1.0 - (r - r0) / rs);
-    case 5:
+    case shape::kExponential:
       return qmax * std::exp(-(r - r0) / rs);
-    case 6:
+    case shape::kUniform:
       return qmax;
-    case 9: {
+    case shape::kTwoIgnitions: {
       const double x = (r - r0) / rs;
       const double yy = (laser(Laser::kR1) - r) / rs;
       const double e2 = x <= 2.0 ? std::exp(-std::pow(x, 8)) : 0.0;
@@ -198,7 +214,7 @@ void tqrcre(int nspec, double /*ctot*/, const double* c, double t, double /*p*/,
   for (int j = 1; j <= bnbrut; ++j) {
     const double arrhenius = std::exp(-bebru(j) / (pub::rgas * t));
     double k = 0.0;
-    if (binfo(Binfo::kSolid) > 0) {
+    if (binfo(Binfo::kSolid) == pub::kOn) {
       k = babru(j) * std::pow(t, btbru(j)) * arrhenius;
     } else {
       // Collision form: the reaction probability times a quarter of the mean molecular speed of

@@ -111,7 +111,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   double dxend2 = dx;
   if (t <= laser(Laser::kTime)) {
     dxend1 = std::min(dx, kRmins * laser(Laser::kWidth));
-    if (binfo(Binfo::kStartGrid) < 0) dxend2 = dxend1;
+    if (binfo(Binfo::kStartGrid) == start_grid::kSlabSource) dxend2 = dxend1;
   }
 
   double* xnew = rw1;
@@ -136,7 +136,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   }
 
   bool keep = false;
-  if (mode >= 1 && binfo(Binfo::kGridKeep) == 1 && grid_resolves(mode, nold, ngdes, xmesh)) {
+  if (mode >= 1 && binfo(Binfo::kGridKeep) == pub::kOn && grid_resolves(mode, nold, ngdes, xmesh)) {
     ichang = 0;
     keep = true;
   } else if (mode >= 1) {
@@ -169,7 +169,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
       const int m = rebuilt_size(nold, iw1);
       if (m > ngmax) storage_error(nullptr, m, ngmax);
       idegri(nold, nnew, iw1, x, xnew);
-      if (binfo(Binfo::kCyclic) != 0) {
+      if (binfo(Binfo::kCyclic) != pub::kOff) {
         int ierr = 0;
         cidgri(ngmax, nnew, xnew, ierr);
         if (ierr > 0) storage_error(nullptr, nnew, ngmax);

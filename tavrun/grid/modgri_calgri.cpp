@@ -27,7 +27,7 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
   }
   const int npdeg = locs(Locs::kNpdeg);
   const double wft = bgrid(Bgrid::kWft);
-  const bool enthalpy = binfo(Binfo::kEnergy) >= 2;
+  const bool enthalpy = binfo(Binfo::kEnergy) >= pub::energy::kEnthalpy;
   if (binfo(Binfo::kFlow) <= pub::flow::kNoMomentum) {
     nvar = 3;
     iv(1) = enthalpy ? npdeg + bindrg(Bindrg::kFirst) : locs(Locs::kT);
@@ -83,7 +83,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
   constexpr double half = 0.5, vsmall = 1e-20, small = 1e-12;
   const bool verbose = btest(Btest::kEcho) != 0;
   ichang = 1;
-  const int ic[2] = {binfo(Binfo::kInnerBound) == 0 ? -1 : 0, 0};
+  const int ic[2] = {binfo(Binfo::kInnerBound) == pub::inner_bound::kSymmetry ? -1 : 0, 0};
   const double vc[2] = {0.0, 0.0};
 
   int nvar = 0;
@@ -118,7 +118,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     }
     d2(1) = 0.0;
     d2(nold) = 0.0;
-    if (binfo(Binfo::kCyclic) != 0) {
+    if (binfo(Binfo::kCyclic) != pub::kOff) {
       d1(1) = (s(1) + s(nold - 1)) * half;
       d2(1) = (s(1) - s(nold - 1)) / (h(nold - 1) + h(1));
       d1(nold) = d1(1);

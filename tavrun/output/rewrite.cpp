@@ -20,7 +20,7 @@ void write_whole(int unit, const char* message) {
 void write_rewritten_outputs() {
   profile_table();
   write_whole(units::kProfileTable, nullptr);
-  if (binfo(Binfo::kStore) == 2)
+  if (binfo(Binfo::kStore) == pub::store::kAlternate)
     for (int unit : {units::kProfiles1, units::kProfiles2})
       if (recio::is_open(unit)) write_whole(unit, " THE PROFILE FILE CANNOT BE WRITTEN: ");
 }

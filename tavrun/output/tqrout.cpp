@@ -60,9 +60,9 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
   recio::write_wide(kList, "('MAX RES.: ',E11.3,5X,'Variable No.: ',I4)", maxres, imaxres);
   nout = 0;
 
-  if (info(B::kStore) == 1) {
+  if (info(B::kStore) == pub::store::kRunFile) {
     tqrous(npde, nspec, ngrid, t, units::kRunFile, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
-  } else if (info(B::kStore) == 2 && (toggle == -1 || toggle == 1)) {
+  } else if (info(B::kStore) == pub::store::kAlternate && (toggle == -1 || toggle == 1)) {
     // The block replaces the file's content; the file goes to disk with the other files
     // rewritten whole (write_rewritten_outputs).
     const int unit = toggle == -1 ? units::kProfiles1 : units::kProfiles2;
@@ -72,7 +72,7 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
   }
   toggle = -toggle;
 
-  if (info(B::kPlot) >= 0) {
+  if (info(B::kPlot) > pub::plot::kNoTecplot) {
     // The sensitivity entries follow the state: NEQ values per sensitivity parameter.
     const int nsi = bnreacs(Bnreacs::kNsi), nso = bnreacs(Bnreacs::kNso);
     const std::size_t neq =

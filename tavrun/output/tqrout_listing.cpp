@@ -105,7 +105,7 @@ void global_table(int npde, int ngrid, const double* yg) {
 
 // Mass fractions in blocks of 10 (wide) or 5 species.
 void species_tables(int npde, int nspec, int ngrid, const double* yg) {
-  const bool wide = binfo(Binfo::kTso) != 0;
+  const bool wide = binfo(Binfo::kTso) != pub::kOff;
   const int per = wide ? 10 : 5;
   const int npdeg = locs(Locs::kNpdeg);
   for (int first = 1; first <= nspec; first += per) {
@@ -131,7 +131,7 @@ void profile_chart(int npde, int nspec, int ngrid, double t, const double* yg) {
   const int nsi = bnreacs(Bnreacs::kNsi);
   std::vector<int> ipl;
   int ix = locs(Locs::kR);
-  if (info(B::kPlot) > 1) {
+  if (info(B::kPlot) >= pub::plot::kChart) {
     for (int i = 1; i <= nspec; ++i) {
       const int flag = bfsout.flag(nsi + i);
       if (flag == 1) ipl.push_back(npdeg + i);
@@ -163,8 +163,9 @@ void profile_chart(int npde, int nspec, int ngrid, double t, const double* yg) {
   pub::numana(static_cast<float>(t), xm, iexp, sign, label, nchar);
   const std::string title = info(B::kFlow) == pub::flow::kPipe ? "z =" + label + " m" : "t =" + label + " s";
   const auto kx = static_cast<std::size_t>(ix - 1);
-  pub::plotou(output_state().icount, 0, static_cast<int>(ipl.size()), ipl.data(), kChartUnit, 0,
-              info(B::kTso) == 0 ? 1 : 0, "O", title, static_cast<int>(title.size()), ngrid, yg + (ix - 1), npde, 2,
+  const int stacked = info(B::kTso) == pub::kOff ? 1 : 0;  // the curves one below the other
+  pub::plotou(output_state().icount, 0, static_cast<int>(ipl.size()), ipl.data(), kChartUnit, 0, stacked, "O", title,
+              static_cast<int>(title.size()), ngrid, yg + (ix - 1), npde, 2,
               ymin[kx], ymax[kx], names[kx], 1.0, npde, yg, npde, 2, 1, ymin.data(), ymax.data(), names.data(), 1.0);
 }
 
@@ -351,13 +352,13 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
                  "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ','USED CPU- TIME: ',0PF6.2,' SEC')",
                  t, nout, cpu);
 
-  if (info(B::kOutput) > 1) {
+  if (info(B::kOutput) >= pub::output::kTables) {
     const auto shown = [&info](int slot) { return (boundary_kind(info, slot).shows & pub::kShowSurfaceSection) != 0; };
     if (shown(B::kWInner) || shown(B::kWOuter)) surface_section(npde, nspec, ngrid, yg, ysi, yso);
     global_table(npde, ngrid, yg);
     species_tables(npde, nspec, ngrid, yg);
   }
-  if (info(B::kOutput) > 0) {
+  if (info(B::kOutput) >= pub::output::kChart) {
     recio::write(kList, "('0',2X)");
     profile_chart(npde, nspec, ngrid, t, yg);
   }
@@ -366,7 +367,7 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   {
     std::vector<std::string> names;
     for (int e = 1; e <= nelem; ++e) names.push_back(element_name(e));
-    names.emplace_back(info(B::kEnergy) < 2 ? " H(J/kg)" : " T(K)   ");
+    names.emplace_back(info(B::kEnergy) < pub::energy::kEnthalpy ? " H(J/kg)" : " T(K)   ");
     names.emplace_back("  rho   ");
     recio::write(kList, "('0',2X)");
     recio::write(kList, "(1H ,8X,5(' ',A8,' ',2X))", names);

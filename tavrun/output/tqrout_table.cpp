@@ -53,7 +53,7 @@ void Point::compute(const double* v) {
   for (int i = 0; i < nspec; ++i) w[static_cast<std::size_t>(i)] = v[npdeg + i];
   p = v[locs(Locs::kP) - 1];
   double cp = 0.0;
-  if (binfo(Binfo::kEnergy) < 2) {
+  if (binfo(Binfo::kEnergy) < pub::energy::kEnthalpy) {
     t = v[locs(Locs::kT) - 1];
     int nout = 0;
     pub::calhcp(nspec, w.data(), t, thcoef, thtemp, cpi.data(), cp, hi.data(), nout);
@@ -75,7 +75,7 @@ void Point::compute(const double* v) {
     for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] * xm / xmol[i];
   }
   element_fractions(nspec, nelem, w.data(), z.data());
-  theta = binfo(Binfo::kEnergy) < 2 ? h : t;
+  theta = binfo(Binfo::kEnergy) < pub::energy::kEnthalpy ? h : t;
 }
 
 int result_cells(int nspec, int nelem, bool counterflow) {

@@ -148,7 +148,7 @@ TecplotOutput::TecplotOutput(int npde, int nspec, int ngrid, double t, const dou
 
 void TecplotOutput::headings() {
   const bool surface = boundary_kind(info_, B::kWInner).unknowns || boundary_kind(info_, B::kWOuter).unknowns;
-  if (surface && info_(B::kTecplot) > 0) surface_heading();
+  if (surface && info_(B::kTecplot) > pub::kOff) surface_heading();
   sensitivity_headings();
   if (droplet_) droplet_heading();
   profile_heading();
@@ -188,9 +188,10 @@ void TecplotOutput::droplet_heading() {
 
 void TecplotOutput::profile_heading() {
   recio::rewind(kProfiles);
-  if (info_(B::kTecplot) == 2) title(kProfiles, "Output from TAVLEN - mass fractions");
-  if (info_(B::kTecplot) == 4) title(kProfiles, "Output from TAVLEN - mole fractions");
-  if (info_(B::kTecplot) == 5) title(kProfiles, "Output from TAVLEN - specific mole fraction");
+  if (info_(B::kTecplot) == pub::tecplot::kMass) title(kProfiles, "Output from TAVLEN - mass fractions");
+  if (info_(B::kTecplot) == pub::tecplot::kMole) title(kProfiles, "Output from TAVLEN - mole fractions");
+  if (info_(B::kTecplot) == pub::tecplot::kSpecificMole)
+    title(kProfiles, "Output from TAVLEN - specific mole fraction");
   std::vector<std::string> names = {"Time (s)"};
   for (int i = 1; i <= npdeg_; ++i) names.push_back(name8(bpsym(i)));
   for (int i = 1; i <= nspec_; ++i) names.push_back(species_name(i));

@@ -14,6 +14,7 @@
 #include "linalg/linpac.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/runfile.hpp"
+#include "physchem/transport.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/tqrend.hpp"
@@ -27,7 +28,7 @@ constexpr const char* kInts = "(10I8)";
 constexpr const char* kReals = "(6(1PE20.13))";
 constexpr const char* kStars = "*************************************";
 // Transport model of every table: equal diffusivities, unity Lewis number.
-constexpr int kTableModel = 4;
+constexpr int kTableModel = pub::transport_model::kUnityLewis;
 
 // Ends the run for a fault of the table (status 3), naming the block and the record (by
 // default the one read last).
@@ -135,7 +136,8 @@ void check_count(const char* block, const char* item, int n, int lo, int hi) {
 }
 
 void model_line(const char* const* texts, int model) {
-  if (model >= 0 && model <= 4) recio::write_list(units::kListing, texts[model]);
+  namespace m = pub::transport_model;
+  if (model >= m::kLightSoret && model <= m::kUnityLewis) recio::write_list(units::kListing, texts[model]);
 }
 
 }  // namespace

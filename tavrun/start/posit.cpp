@@ -337,7 +337,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       }
     };
     if (boundary_kind(binfo, Binfo::kWInner).unknowns) surface(l1, nsi);
-    const int t_at = binfo(Binfo::kEnergy) > 1 ? 0 : locs(Locs::kT);
+    const int t_at = binfo(Binfo::kEnergy) >= pub::energy::kEnthalpy ? 0 : locs(Locs::kT);
     variables(npde, ngrid, lg - 1, "GAS", gas_variable, t_at, locs(Locs::kP));
     if (boundary_kind(binfo, Binfo::kWOuter).unknowns) surface(lo, nso);
     skip();
@@ -347,7 +347,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     recio::write(units::kListing, "(1H ,' END OF FILE DETECTED DURING INPUT OF PROFILES ')");
     return;
   }
-  if (binfo(Binfo::kUniformT) != 0 && std::abs(boco(Boco::kTi) - boco(Boco::kTo)) / boco(Boco::kTo) > 1e-6) {
+  if (binfo(Binfo::kUniformT) != pub::kOff && std::abs(boco(Boco::kTi) - boco(Boco::kTo)) / boco(Boco::kTo) > 1e-6) {
     recio::write(units::kListing, "(' TIB .NE. TOB for homogeneous temperature')");
     refuse_run();
   }

@@ -25,7 +25,7 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
             std::span<const int> info, int* ipar, int& nzc, int& nzv) {
   auto INFO = [&](int k) { return info[static_cast<std::size_t>(k - 1)]; };
   auto IPAR = [&](int k) -> int& { return ipar[k - 1]; };
-  ngridin = INFO(Binfo::kCyclic) != 0 ? ngrid : ngrid - 2;
+  ngridin = INFO(Binfo::kCyclic) != pub::kOff ? ngrid : ngrid - 2;
   neqg = npdei * ngrid;
   neqp = npdep * ngridp;
   neq = neqp + neqg + nsi + nso;
@@ -46,8 +46,8 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
 
   nzc = (ngridp - 2) * ndifp + ngridin * ndifg;
   if (boundary_kind(info, Binfo::kWInner).unknowns || boundary_kind(info, Binfo::kWOuter).unknowns) nzc += nsi + nso;
-  if (INFO(Binfo::kRelax) == 1) nzc += nspec;
-  if (boundary_kind(info, Binfo::kTInner).differential || INFO(Binfo::kRelax) == 1) nzc += 1;
+  if (INFO(Binfo::kRelax) == pub::kOn) nzc += nspec;
+  if (boundary_kind(info, Binfo::kTInner).differential || INFO(Binfo::kRelax) == pub::kOn) nzc += 1;
   if (INFO(Binfo::kFlow) == pub::flow::kDroplet) nzc += 1;
   if (eigenvalue_follows_outer_velocity(info)) nzc += kOuterEigenvalueEntries;
   for (int side = 0; side < 2; ++side) {
@@ -66,22 +66,22 @@ void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int 
     recio::write_list(units::kListing, " wrong option for setlim");
     recio::stop(recio::kExitFault);
   }
-  const int print = INFO(Binfo::kOutput) == 3 ? 4 : 0;
+  const int print = INFO(Binfo::kOutput) == pub::output::kIntegrator ? 4 : 0;
   if (mode == 2) {
     IOPT(ExintOpt::kPrint) = print;
     return;
   }
   if (mode == 0) std::fill(iopt, iopt + pub::kExintOptLen, 0);
-  if (INFO(Binfo::kIntegrator) == 1) {
+  if (INFO(Binfo::kIntegrator) == pub::integrator::kBand) {
     IOPT(ExintOpt::kMatrixType) = 1;
     IOPT(ExintOpt::kMl) = ml;
     IOPT(ExintOpt::kMu) = mu;
-  } else if (INFO(Binfo::kIntegrator) == 2) {
+  } else if (INFO(Binfo::kIntegrator) == pub::integrator::kBlockTridiagonal) {
     IOPT(ExintOpt::kMatrixType) = 2;
     IOPT(ExintOpt::kNd0) = npdei;
     IOPT(ExintOpt::kNd1) = ngrid;
   }
-  if (INFO(Binfo::kCyclic) != 0) {
+  if (INFO(Binfo::kCyclic) != pub::kOff) {
     IOPT(ExintOpt::kMatrixType) = 5;
     IOPT(ExintOpt::kNd0) = npdei;
     IOPT(ExintOpt::kNd1) = ngrid;
@@ -91,7 +91,7 @@ void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int 
 
   atol[0] = bint(Bint::kAtol);
   const int ku = locs(Locs::kU), kt = locs(Locs::kT);
-  if (ku != 0 || INFO(Binfo::kEnergy) > 1) {
+  if (ku != 0 || INFO(Binfo::kEnergy) >= pub::energy::kEnthalpy) {
     IOPT(ExintOpt::kAtolVector) = 1;
     std::fill(atol, atol + neq, bint(Bint::kAtol));
     // Velocities and enthalpies of the gas block have tolerances of their own.
@@ -102,7 +102,7 @@ void setlim(int mode, std::span<const int> info, int ml, int mu, int ngrid, int 
         atol[base + ku - 1] =
             INFO(Binfo::kFlow) == pub::flow::kCounterflow || INFO(Binfo::kFlow) == pub::flow::kRotatingPlate ? 1.0
                                                                                                               : 0.001;
-      if (INFO(Binfo::kEnergy) > 1 && base + kt <= neq) atol[base + kt - 1] = 1000.0;
+      if (INFO(Binfo::kEnergy) >= pub::energy::kEnthalpy && base + kt <= neq) atol[base + kt - 1] = 1000.0;
     }
   }
   if (mode == 0) {

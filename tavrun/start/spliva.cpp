@@ -42,7 +42,7 @@ void spliva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
             ks = locs(Locs::kSpecies);
   auto Y = [&](int var, int k) -> double& { return y[(k - 1) * npde + var - 1]; };
-  const bool enthalpy = binfo(Binfo::kEnergy) > 1;
+  const bool enthalpy = binfo(Binfo::kEnergy) >= pub::energy::kEnthalpy;
   const double* thcoef = &pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itherm - 1)];
   const double* thtemp = &pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itemp - 1)];
   std::vector<double> cpi(static_cast<std::size_t>(nspec)), hi(cpi.size());

@@ -200,7 +200,7 @@ void particle_section(int ns, int& nspecp, int& ngridp, int& iflag) {
   double rhop = 0.0;
   std::vector<double> rho(phi.size(), 0.0);
   const double ti = boco(Boco::kTi), pi = boco(Boco::kPi);
-  if (binfo(Binfo::kSolid) == 1) {
+  if (binfo(Binfo::kSolid) == pub::kOn) {
     bocop(Bocop::mass2(1)) = 1.0;
     rhop = pub::liqdata.record(1)[1];
     parin(Parin::kPvap) = 0.0;
@@ -332,7 +332,7 @@ void SectionReader::find_section() {
 void SectionReader::read_options() {
   recio::read(units::kRunFile, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<int>(raw_vector_));
   const pub::OptionWords raw(raw_vector_);
-  if (raw(option::kOutput) == 4) btest(Btest::kEcho) = 1;
+  if (raw(option::kOutput) == pub::output::kEcho) btest(Btest::kEcho) = 1;
 }
 
 void SectionReader::read_gas_species() {
@@ -380,7 +380,7 @@ void SectionReader::read_surface_species() {
 
 void SectionReader::read_surface_conditions() {
   const pub::OptionWords raw(raw_vector_);
-  if (nsspec_ == 0 && raw(option::kSolid) != 1) return;
+  if (nsspec_ == 0 && raw(option::kSolid) != pub::kOn) return;
   recio::read(units::kRunFile, "(9X,E11.4)", initw(Initw::kTw));
   recio::read(units::kRunFile, "(9X,E11.4)", initw(Initw::kSite));
   for (int k = 1; k <= 9; ++k) recio::read(units::kRunFile, "(9X,E11.4)", parrad(k));  // EPSW .. CWIR
@@ -689,7 +689,7 @@ void SectionReader::fixed_streams() {
 }
 
 void SectionReader::last_option_check() {
-  if (binfo(Binfo::kCyclic) != 0 && binfo(Binfo::kFlow) != pub::flow::kNoMomentum) {
+  if (binfo(Binfo::kCyclic) != pub::kOff && binfo(Binfo::kFlow) != pub::flow::kNoMomentum) {
     recio::write_list(units::kListing, "  SOMETHING NEW IS WRONG -1-");
     refuse_combination("CYCLIC BOUNDARIES (Cyclic 1) NEED Impulse 0",
                        {{option::kCyclic, 1}, {option::kImpulse, binfo(Binfo::kFlow)}});
@@ -697,7 +697,7 @@ void SectionReader::last_option_check() {
 }
 
 void SectionReader::mechanism_data_block() {
-  if (binfo(Binfo::kMechAn) != 0) tqrmdb(ns_, nsspec_, iord_);
+  if (binfo(Binfo::kMechAn) != pub::mechan::kNone) tqrmdb(ns_, nsspec_, iord_);
 }
 
 }  // namespace

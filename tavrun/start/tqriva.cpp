@@ -84,7 +84,7 @@ double weight(double r, double ri, double ro, double rm0) {
   const auto& info = binfo;
   const double sig = btprof(Btprof::kSig);
   double f0 = 0.0;
-  if (info(Binfo::kProfile) != 0) {
+  if (info(Binfo::kProfile) != pub::profiles::kNone) {
     if (sig <= 0.0) {
       f0 = (1.0 - std::cos(kTwoPi * (r - ri) / (ro - ri))) / 2.0;
     } else {
@@ -92,7 +92,8 @@ double weight(double r, double ri, double ro, double rm0) {
     }
   }
   const bool droplet = info(Binfo::kFlow) == pub::flow::kDroplet;
-  if (droplet && info(Binfo::kPressure) != -3 && balpha(Balpha::kPampl) < -1e-15) return r < rm0 ? f0 : 1.0;
+  if (droplet && info(Binfo::kPressure) != pressure_mode::kSine && balpha(Balpha::kPampl) < -1e-15)
+    return r < rm0 ? f0 : 1.0;
   // z = 0 at r_i; guarded so that r_i = 0 gives f = 0 there instead of 0/0.
   auto zeta = [&](double rm) {
     const double a = 1.0 - (rm - r) / (rm - ri);
@@ -152,11 +153,11 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   const double sig = btprof(Btprof::kSig);
   const double rm = btprof(Btprof::kRm);
   if (n >= 16 && ene > 1e-15 && 8.0 / n > width / ro) {
-    source_grid(n, ri, ro, width, info(Binfo::kStartGrid) == -1);
+    source_grid(n, ri, ro, width, info(Binfo::kStartGrid) == start_grid::kSlabSource);
   } else if (flow == pub::flow::kPipe) {
     for (int k = 1; k <= n; ++k)
       rr(k) = ro - (ro - ri) * static_cast<double>(n - k + 1) * (n - k) / (static_cast<double>(n) * (n - 1));
-  } else if (info(Binfo::kRefiGrid) > 0 && 2.0 * sig < rm && 2.0 * sig < ro - ri && n >= 4) {
+  } else if (info(Binfo::kRefiGrid) > pub::kOff && 2.0 * sig < rm && 2.0 * sig < ro - ri && n >= 4) {
     if (!window_grid(n, ri, ro, sig, rm)) uniform(n, ri, ro);
   } else if (flow == pub::flow::kDroplet) {
     for (int k = 1; k <= n; ++k) {
@@ -178,7 +179,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
             krv = locs(Locs::kRhoV), kg = locs(Locs::kG), kvt = locs(Locs::kVt), ks = locs(Locs::kSpecies);
   const bool counterflow = flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate;
-  const bool enthalpy = info(Binfo::kEnergy) > 1;
+  const bool enthalpy = info(Binfo::kEnergy) >= pub::energy::kEnthalpy;
   // A velocity or G given at a side: the profile takes its values between those of the two states.
   const auto starts = [&info](int inner, int outer, pub::BoundaryStart what) {
     return boundary_kind(info, inner).start == what || boundary_kind(info, outer).start == what;
@@ -235,7 +236,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   // that gives the strain a direction (at J = 0 the outer G row has a double root): without PHI of
   // the outer state it is that of two jets meeting at the strain (|u_o| + |u_i|)/L.
   const bool j_found = eigenvalue_follows_outer_velocity(info.info) ||
-                       (flow == pub::flow::kCounterflow && info(Binfo::kFix) != 0);
+                       (flow == pub::flow::kCounterflow && info(Binfo::kFix) != pub::fix::kNone);
   if (j_found && boco(Boco::kPhiO) == 0.0) {
     const double strain = (std::fabs(boco(Boco::kVo)) + std::fabs(boco(Boco::kVi) / rho(1))) / (rr(n) - rr(1));
     const double j0 = -rho(n) * strain * strain;

@@ -5,6 +5,7 @@
 
 #include "blocks/blocks.hpp"
 #include "physchem/boundary.hpp"
+#include "physchem/transport.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -21,7 +22,7 @@ namespace {
 // with its refusal (the preprocessor refuses the same), the others give the kinds the rows run with.
 void counterflow(Binfo& info, const pub::OptionWords& raw, double tleft, double tright, double vleft) {
   const pub::CounterflowRefusal r =
-      pub::counterflow_refusal(raw, info(Binfo::kInnerBound) != 0, tleft, tright, vleft);
+      pub::counterflow_refusal(raw, info(Binfo::kInnerBound) != pub::inner_bound::kSymmetry, tleft, tright, vleft);
   if (r) {
     recio::write(units::kListing, pub::kCounterflowRefusalFormat, r.given, r.why, r.instead);
     recio::write(units::kListing, "('    WRONG BOUNDARY CONDITIONS ')");
@@ -57,30 +58,33 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   }
   info.info.fill(0);
 
+  using pub::kOff;
+  using pub::kOn;
   info(Binfo::kFlow) = raw(option::kImpulse);
   if (info(Binfo::kFlow) > pub::flow::kCompressible) {
     info(Binfo::kFlow) = pub::flow::kCompressible;
     recio::write(units::kListing, "(' WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED')");
   }
-  info(Binfo::kCyclic) = raw(option::kCyclic) != 0 ? 1 : 0;
-  if (info(Binfo::kCyclic) == 1 && info(Binfo::kFlow) < pub::flow::kNoMomentum) {
+  info(Binfo::kCyclic) = raw(option::kCyclic) != kOff ? kOn : kOff;
+  if (info(Binfo::kCyclic) == kOn && info(Binfo::kFlow) < pub::flow::kNoMomentum) {
     recio::write_list(units::kListing, " cyclic boundary not allowed for this case ");
     input_error();
   }
   info(Binfo::kInnerBound) = raw(option::kInnerBou);
   if (iord > 0 && ri < 1e-20) {
-    info(Binfo::kInnerBound) = 0;
+    info(Binfo::kInnerBound) = pub::inner_bound::kSymmetry;
     recio::write(units::kListing, "(' ',' Symmetry boundary condition forced for R_i =0')");
   }
-  info(Binfo::kPressure) = 1;
-  if (raw(option::kPConst) == 1) info(Binfo::kPressure) = 0;
-  if (raw(option::kPConst) == 2) info(Binfo::kPressure) = -2;
-  if (raw(option::kPConst) == 3) info(Binfo::kPressure) = -3;
-  if (raw(option::kInfinte) == 1) info(Binfo::kPressure) = -1;
+  namespace pconst = pub::pconst;
+  info(Binfo::kPressure) = pressure_mode::kClosed;
+  if (raw(option::kPConst) == pconst::kConstant) info(Binfo::kPressure) = pressure_mode::kConstant;
+  if (raw(option::kPConst) == pconst::kRamp) info(Binfo::kPressure) = pressure_mode::kRamp;
+  if (raw(option::kPConst) == pconst::kSine) info(Binfo::kPressure) = pressure_mode::kSine;
+  if (raw(option::kInfinte) == kOn) info(Binfo::kPressure) = pressure_mode::kInfinite;
   info(Binfo::kTInner) = raw(option::kTInner);
   info(Binfo::kTOuter) = raw(option::kTOuter);
-  if (raw(option::kTUni) != 0) {
-    info(Binfo::kUniformT) = 1;
+  if (raw(option::kTUni) != kOff) {
+    info(Binfo::kUniformT) = kOn;
     info(Binfo::kTInner) = pub::temperature_bc::kGiven;
     info(Binfo::kTOuter) = pub::temperature_bc::kGiven;
   }
@@ -91,26 +95,30 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   namespace species_bc = pub::species_bc;
   for (int slot : {Binfo::kWInner, Binfo::kWOuter})
     if (nbrut == 0 && info(slot) == species_bc::kGlobalSurface) info(slot) = species_bc::kZeroGradient;
-  info(Binfo::kSource) = std::max(raw(option::kSource), 1);
-  if (raw(option::kPhotoC) == 1) info(Binfo::kSource) = -info(Binfo::kSource);
+  // The shape of the source, exp(-x^8) when none is named (the sign marks the photochemical source).
+  info(Binfo::kSource) = std::max(raw(option::kSource), pub::source_shape::kGauss8);
+  if (raw(option::kPhotoC) == kOn) info(Binfo::kSource) = -info(Binfo::kSource);
   info(Binfo::kEnergy) = raw(option::kEnergy);
   info(Binfo::kTransport) = raw(option::kFuSoret);
-  if (info(Binfo::kTransport) == 3) recio::write_list(units::kListing, " Equal diffusivities ");
-  if (info(Binfo::kTransport) == 4) recio::write_list(units::kListing, " Lewis no. = 1 assumed ");
+  namespace model = pub::transport_model;
+  if (info(Binfo::kTransport) == model::kEqualDiffusivities)
+    recio::write_list(units::kListing, " Equal diffusivities ");
+  if (info(Binfo::kTransport) == model::kUnityLewis) recio::write_list(units::kListing, " Lewis no. = 1 assumed ");
   info(Binfo::kProfile) = raw(option::kProfiles);
   info(Binfo::kIntegrator) = raw(option::kExtrap);
   info(Binfo::kRegrid) = raw(option::kReGrid);
   info(Binfo::kReduced) = raw(option::kReduced);
-  info(Binfo::kStartGrid) = 0;
-  if (info(Binfo::kRegrid) == 0) info(Binfo::kStartGrid) = 1;
-  if (info(Binfo::kRegrid) > 0) info(Binfo::kStartGrid) = 2;
-  if (raw(option::kProfiles) == 1) info(Binfo::kStartGrid) = 3;
-  if (raw(option::kSource) == 1 && iord == 0) info(Binfo::kStartGrid) = -1;
-  if (raw(option::kEqui) == 1) info(Binfo::kStartGrid) = 0;
-  info(Binfo::kVectori) = raw(option::kVectori) == 1 ? 1 : 0;
+  info(Binfo::kStartGrid) = start_grid::kEqui;
+  if (info(Binfo::kRegrid) == pub::regrid::kNone) info(Binfo::kStartGrid) = start_grid::kFixed;
+  if (info(Binfo::kRegrid) > pub::regrid::kNone) info(Binfo::kStartGrid) = start_grid::kRegridded;
+  if (raw(option::kProfiles) == pub::profiles::kGiven) info(Binfo::kStartGrid) = start_grid::kProfile;
+  if (raw(option::kSource) == pub::source_shape::kGauss8 && iord == 0)
+    info(Binfo::kStartGrid) = start_grid::kSlabSource;
+  if (raw(option::kEqui) == kOn) info(Binfo::kStartGrid) = start_grid::kEqui;
+  info(Binfo::kVectori) = raw(option::kVectori) == kOn ? kOn : kOff;
   info(Binfo::kStore) = raw(option::kStore);
   info(Binfo::kRelax) = raw(option::kRelax);
-  info(Binfo::kHasReactions) = nr == 0 ? 0 : 1;
+  info(Binfo::kHasReactions) = nr == 0 ? kOff : kOn;
   info(Binfo::kOldRes) = raw(option::kOldRes);
   info(Binfo::kOutSen) = raw(option::kOutSen);
   info(Binfo::kVSens) = raw(option::kVSens);
@@ -120,20 +128,21 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kOutput) = raw(option::kOutput);
   info(Binfo::kPlot) = raw(option::kPlot);
   info(Binfo::kAnalyse) = raw(option::kAnalyse);
-  info(Binfo::kTso) = raw(option::kTSO) == 0 ? 1 : 0;
+  info(Binfo::kTso) = raw(option::kTSO) == kOff ? kOn : kOff;
   info(Binfo::kMechAn) = raw(option::kMechAn);
   if (info(Binfo::kFlow) == pub::flow::kCounterflow) counterflow(info, raw, tleft, tright, vleft);
   info(Binfo::kSolid) = raw(option::kSolid);
   info(Binfo::kRefiGrid) = raw(option::kREFIGRID);
   info(Binfo::kConvection) = raw(option::kConvect);
   info(Binfo::kGridKeep) = raw(option::kGridKeep);
-  if (raw(option::kOutput) == 4)
+  if (raw(option::kOutput) == pub::output::kEcho)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
-  if (info(Binfo::kUniformT) != 0 && std::abs(tleft - tright) / tright > 1e-6) {
+  if (info(Binfo::kUniformT) != kOff && std::abs(tleft - tright) / tright > 1e-6) {
     recio::write_list(units::kListing, " TU. NE. TB for TCON = -1 ");
     input_error();
   }
-  if (info(Binfo::kUniformT) != 0 && (info(Binfo::kEnergy) > 1 || info(Binfo::kEnergy) < 0)) {
+  const int energy = info(Binfo::kEnergy);
+  if (info(Binfo::kUniformT) != kOff && (energy >= pub::energy::kEnthalpy || energy < pub::energy::kTemperature)) {
     recio::write_list(units::kListing, " TCON -1 not with energy equation ");
     input_error();
   }
