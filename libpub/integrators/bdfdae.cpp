@@ -18,6 +18,9 @@ BdfdaeState& bdfdae_state() {
 
 namespace {
 
+using I = BdfdaeInfo;
+namespace code = bdfdae_code;
+
 // Fixed RWORK positions.
 constexpr int ltstop = 1, lhmax = 2, lh = 3, ltn = 4, lcj = 5, lcjold = 6, lhold = 7, ls = 8, lround = 9;
 constexpr int lalpha = 11, lbeta = 17, lgamma = 23, lpsi = 29, lsigma = 35;
@@ -38,25 +41,29 @@ struct FailureText {
 };
 
 constexpr FailureText kFailureTexts[] = {
-    {-1, false, {"BDFDAE--  AT CURRENT T (=R1) 2000 STEPS", "BDFDAE--  TAKEN ON THIS CALL BEFORE REACHING TOUT"}},
-    {-2, false,
+    {code::kTooManySteps, false,
+     {"BDFDAE--  AT CURRENT T (=R1) 2000 STEPS", "BDFDAE--  TAKEN ON THIS CALL BEFORE REACHING TOUT"}},
+    {code::kTooAccurate, false,
      {"BDFDAE--  AT T (=R1) TOO MUCH ACCURACY REQUESTED", "BDFDAE--  FOR PRECISION OF MACHINE. RTOL AND ATOL",
       "BDFDAE--  WERE INCREASED TO APPROPRIATE VALUES"}},
-    {-3, false, {"BDFDAE--  AT T (=R1) SOME ELEMENT OF WT", "BDFDAE--  HAS BECOME .LE. 0.0"}},
-    {-6, true,
+    {code::kWeight, false, {"BDFDAE--  AT T (=R1) SOME ELEMENT OF WT", "BDFDAE--  HAS BECOME .LE. 0.0"}},
+    {code::kErrorTest, true,
      {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN"}},
-    {-7, true,
+    {code::kCorrector, true,
      {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  CORRECTOR FAILED TO CONVERGE REPEATEDLY",
       "BDFDAE--  OR WITH ABS(H)=HMIN"}},
-    {-8, true, {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  ITERATION MATRIX IS SINGULAR"}},
-    {-9, true,
+    {code::kSingular, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  ITERATION MATRIX IS SINGULAR"}},
+    {code::kCorrectorErrorTest, true,
      {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  CORRECTOR COULD NOT CONVERGE.  ALSO, THE",
       "BDFDAE--  ERROR TEST FAILED REPEATEDLY."}},
-    {-10, true,
+    {code::kResidualRetry, true,
      {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  CORRECTOR COULD NOT CONVERGE BECAUSE",
       "BDFDAE--  IRES WAS EQUAL TO MINUS ONE"}},
-    {-11, true, {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2)", "BDFDAE--  IRES WAS EQUAL TO MINUS TWO"}},
-    {-12, true, {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  INITIAL YPRIME COULD NOT BE COMPUTED"}},
+    {code::kResidualGaveUp, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2)", "BDFDAE--  IRES WAS EQUAL TO MINUS TWO"}},
+    {code::kInitialYprime, true,
+     {"BDFDAE--  AT T (=R1) AND STEPSIZE H (=R2) THE", "BDFDAE--  INITIAL YPRIME COULD NOT BE COMPUTED"}},
 };
 
 // The messages of a failed call, by IDID.
@@ -74,8 +81,9 @@ void failure_messages(int idid, double tn, double h) {
 // Weights of states and sensitivities from Y; false if one of them is not positive.
 bool set_weights(int neq, int neqt, const int* info, const double* rtol, const double* atol, const double* srtol,
                  const double* satol, const double* y, double* wt) {
-  wtset(neq, info[1], rtol, atol, y, wt);
-  if (neqt > neq) wtset(neqt - neq, info[1] > 1 ? 1 : 0, srtol, satol, y + neq, wt + neq);
+  const int tolerances = info[BdfdaeInfo::kTolerances - 1];
+  wtset(neq, tolerances, rtol, atol, y, wt);
+  if (neqt > neq) wtset(neqt - neq, tolerances > 1 ? 1 : 0, srtol, satol, y + neq, wt + neq);
   for (int i = 0; i < neqt; ++i)
     if (wt[i] <= 0.0) return false;
   return true;
@@ -120,12 +128,12 @@ class BdfdaeCall {
   Flow continue_integration();
   void step_loop();
 
-  // Illegal input: one message, then INFO(1) = -1 and IDID = -33.
+  // Illegal input: one message, then INFO(kContinue) = kFailed and IDID = kIllegalInput.
   Flow illegal(std::string_view text, int ni = 0, int i1 = 0, int i2 = 0, int nr = 0, double r1 = 0.0,
                double r2 = 0.0) {
     msg(text, ni, i1, i2, nr, r1, r2);
-    INFO(1) = -1;
-    idid = -33;
+    INFO(I::kContinue) = I::kFailed;
+    idid = code::kIllegalInput;
     return Flow::Done;
   }
   // Values and derivatives at tau from the history.
@@ -136,10 +144,10 @@ class BdfdaeCall {
     RW(lh) = st.h;
     return Flow::Done;
   }
-  // Failed call: its messages, INFO(1) = -1 and the time reached.
+  // Failed call: its messages, INFO(kContinue) = kFailed and the time reached.
   void fail() {
     failure_messages(idid, st.tn, st.h);
-    INFO(1) = -1;
+    INFO(I::kContinue) = I::kFailed;
     t = st.tn;
     RW(ltn) = st.tn;
     RW(lh) = st.h;
@@ -181,17 +189,17 @@ const char* const kInfoMsg = "BDFDAE--  SOME ELEMENT OF INFO VECTOR IS NOT ZERO 
 
 void BdfdaeCall::run() {
   take_sensitivity_settings();
-  if (INFO(1) == -1) {
+  if (INFO(I::kContinue) == I::kFailed) {
     msg("BDFDAE--  THE LAST STEP TERMINATED WITH A NEGATIVE");
     msg("BDFDAE--  VALUE (=I1) OF IDID AND NO APPROPRIATE", 1, idid);
     msg("BDFDAE--  ACTION WAS TAKEN. RUN TERMINATED");
     return;
   }
-  if (INFO(1) != 0 && INFO(1) != 1) {
+  if (INFO(I::kContinue) != I::kFirstCall && INFO(I::kContinue) != I::kLaterCall) {
     illegal(kInfoMsg);
     return;
   }
-  const bool first = INFO(1) == 0;  // first call of an integration
+  const bool first = INFO(I::kContinue) == I::kFirstCall;
   if (first && check_first_call() == Flow::Done) return;
   if (check_all_tolerances() == Flow::Done) return;
   lay_out_work_arrays();
@@ -232,13 +240,13 @@ Flow BdfdaeCall::check_first_call() {
     if (lsw < lensw) return illegal("BDFDAE--  SWORK LENGTH NEEDED, LENSW (=I1), EXCEEDS LSW (=I2)", 2, lensw, lsw);
     if (lisw < lenisw) return illegal("BDFDAE-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
   }
-  for (int i = 2; i <= 11; ++i)
+  for (int i = I::kTolerances; i <= I::kInitialYprime; ++i)
     if (INFO(i) != 0 && INFO(i) != 1) return illegal(kInfoMsg);
   if (st.neqt <= 0) return illegal("BDFDAE--  NEQ (=I1) .LE. 0", 1, st.neqt);
 
   st.nwm001 = {1, 0, lml, lmu, lmxord, lmtype, lnst, lnre, lnje, letf, lctf, lipvt};
   st.maxord = 5;
-  if (INFO(9) != 0) {
+  if (INFO(I::kMaxOrder) != 0) {
     st.maxord = IW(lmxord);
     if (st.maxord < 1 || st.maxord > 5) return illegal("BDFDAE--  MAXORD (=I1) NOT IN RANGE", 1, st.maxord);
   }
@@ -246,7 +254,7 @@ Flow BdfdaeCall::check_first_call() {
   if (check_matrix_and_lengths() == Flow::Done) return Flow::Done;
 
   if (tout == t) return illegal("BDFDAE--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
-  if (INFO(7) != 0) {
+  if (INFO(I::kHmax) != 0) {
     st.hmax = RW(lhmax);
     if (st.hmax <= 0.0) return illegal("BDFDAE--  HMAX (=R1) .LT. 0.0", 0, 0, 0, 1, st.hmax);
   }
@@ -254,23 +262,23 @@ Flow BdfdaeCall::check_first_call() {
   IW(lnre) = 0;
   IW(lnje) = 0;
   IW(lnstl) = 0;
-  idid = 1;
+  idid = code::kStep;
   return Flow::Go;
 }
 
-// Matrix type from INFO(5) and INFO(6) (dense or band, differences or jac), the band widths, and
+// Matrix type from INFO(kJacobian) and INFO(kBanded) (dense or band, differences or jac), the band widths, and
 // the lengths of RWORK and IWORK it needs.
 Flow BdfdaeCall::check_matrix_and_lengths() {
   int lenpd = 0, mtype = 0, msave = 0;
-  if (INFO(6) == 0) {
+  if (INFO(I::kBanded) == 0) {
     lenpd = neq * neq;
-    mtype = INFO(5) == 0 ? 2 : 1;
+    mtype = INFO(I::kJacobian) == 0 ? 2 : 1;
   } else {
     const int ml = IW(lml), mu = IW(lmu);
     if (ml < 0 || ml >= neq) return illegal("BDFDAE--  ML (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, ml);
     if (mu < 0 || mu >= neq) return illegal("BDFDAE--  MU (=I1) ILLEGAL. EITHER .LT. 0 OR .GT. NEQ", 1, mu);
     lenpd = (2 * ml + mu + 1) * neq;
-    if (INFO(5) == 0) {
+    if (INFO(I::kJacobian) == 0) {
       mtype = 5;
       msave = neq / (ml + mu + 1) + 1;
     } else {
@@ -287,9 +295,9 @@ Flow BdfdaeCall::check_matrix_and_lengths() {
 
 // Tolerances of the states and of the sensitivities, checked on every call.
 Flow BdfdaeCall::check_all_tolerances() {
-  const int neq_tol = INFO(2) >= 1 ? neq : 1;
+  const int neq_tol = INFO(I::kTolerances) >= 1 ? neq : 1;
   const int np = neq > 0 ? st.neqt / neq - 1 : 0;
-  const int nsens_tol = INFO(2) >= 2 ? neq * np : 1;
+  const int nsens_tol = INFO(I::kTolerances) >= 2 ? neq * np : 1;
   for (int code : {check_tolerances(neq_tol, rtol, atol), check_tolerances(nsens_tol, srtol, satol)}) {
     if (code == 1) return illegal("BDFDAE--  SOME ELEMENT OF RTOL IS .LT. 0");
     if (code == 2) return illegal("BDFDAE--  SOME ELEMENT OF ATOL IS .LT. 0");
@@ -334,7 +342,7 @@ Flow BdfdaeCall::start_integration() {
   if (tdist <= st.hmin)
     return illegal("BDFDAE--  TOUT (=R1) TOO CLOSE TO T (=R2) TO START INTEGRATION", 0, 0, 0, 2, tout, t);
   double ho = 0.0;
-  if (INFO(8) == 0) {
+  if (INFO(I::kH0) == 0) {
     ho = 0.001 * tdist;
     const double ypnorm = vnorm(st.neqt, yprime, wt);
     if (ypnorm > 0.5 / ho) ho = 0.5 / ypnorm;
@@ -344,11 +352,11 @@ Flow BdfdaeCall::start_integration() {
     if ((tout - t) * ho < 0.0) return illegal("BDFDAE--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
     if (ho == 0.0) return illegal("BDFDAE--  INFO(8)=1 AND H0=0.0");
   }
-  if (INFO(7) != 0) {
+  if (INFO(I::kHmax) != 0) {
     const double rh = std::abs(ho) / st.hmax;
     if (rh > 1.0) ho /= rh;
   }
-  if (INFO(4) != 0) {
+  if (INFO(I::kTstop) != 0) {
     st.tstop = RW(ltstop);
     if ((st.tstop - t) * ho < 0.0)
       return illegal("BDFDAE--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, st.tstop, t);
@@ -356,8 +364,9 @@ Flow BdfdaeCall::start_integration() {
     if ((st.tstop - tout) * ho < 0.0)
       return illegal("BDFDAE--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, st.tstop, tout);
   }
-  if (INFO(11) != 0)
-    inider(t, y, yprime, neq, res, ho, wt, idid, rpar, ipar, phi, delta, e, wm, iwork, st.hmin, st.uround, INFO(10));
+  if (INFO(I::kInitialYprime) != 0)
+    inider(t, y, yprime, neq, res, ho, wt, idid, rpar, ipar, phi, delta, e, wm, iwork, st.hmin, st.uround,
+           INFO(I::kNonNegative));
   st.h = ho;
   RW(lh) = st.h;
   Mat1<double> PHI(phi, st.neqt);
@@ -374,42 +383,42 @@ Flow BdfdaeCall::continue_integration() {
   IW(lnstl) = IW(lnst);
   st.tn = RW(ltn);
   st.h = RW(lh);
-  if (INFO(7) != 0) {
+  if (INFO(I::kHmax) != 0) {
     const double rh = std::abs(st.h) / st.hmax;
     if (rh > 1.0) st.h /= rh;
   }
   if (tout == t) return illegal("BDFDAE--  TOUT (=R1) IS EQUAL TO T (=R2)", 0, 0, 0, 2, tout, t);
   if ((t - tout) * st.h > 0.0) return illegal("BDFDAE--  TOUT (=R1) BEHIND T (=R2)", 0, 0, 0, 2, tout, t);
-  if (INFO(4) != 0) {
+  if (INFO(I::kTstop) != 0) {
     st.tstop = RW(ltstop);
     if ((st.tn - st.tstop) * st.h > 0.0)
       return illegal("BDFDAE--  INFO(4)=1 AND TSTOP (=R1) BEHIND T (=R2)", 0, 0, 0, 2, st.tstop, t);
     if ((st.tstop - tout) * st.h < 0.0)
       return illegal("BDFDAE--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)", 0, 0, 0, 2, st.tstop, tout);
   }
-  if (INFO(3) != 0 && (st.tn - t) * st.h > 0.0) {
+  if (INFO(I::kOneStep) != 0 && (st.tn - t) * st.h > 0.0) {
     if (st.h * (st.tn - tout) <= 0.0) {
       interpolate(st.tn);
       t = st.tn;
-      idid = 1;
+      idid = code::kStep;
     } else {
       interpolate(tout);
       t = tout;
-      idid = 3;
+      idid = code::kTout;
     }
     return done();
   }
-  if (INFO(3) == 0 && (st.tn - tout) * st.h >= 0.0) {
+  if (INFO(I::kOneStep) == 0 && (st.tn - tout) * st.h >= 0.0) {
     interpolate(tout);
     t = tout;
-    idid = 3;
+    idid = code::kTout;
     return done();
   }
-  if (INFO(4) != 0) {
+  if (INFO(I::kTstop) != 0) {
     if (at_tstop()) {
       interpolate(st.tstop);
       t = st.tstop;
-      idid = 2;
+      idid = code::kTstop;
       return done();
     }
     const double tnext = st.tn + (1.0 + 4.0 * st.uround) * st.h;
@@ -418,70 +427,70 @@ Flow BdfdaeCall::continue_integration() {
       RW(lh) = st.h;
     }
   }
-  idid = 1;
+  idid = code::kStep;
   return Flow::Go;
 }
 
-// Steps until TOUT is passed, one step is taken (INFO(3)) or TSTOP is reached; every step is
+// Steps until TOUT is passed, one step is taken (INFO(kOneStep)) or TSTOP is reached; every step is
 // checked against the step limit, non-positive weights and too much accuracy asked.
 void BdfdaeCall::step_loop() {
   const int neqt = st.neqt;
   for (;;) {
-    if (idid == -12) return fail();
+    if (idid == code::kInitialYprime) return fail();
     if (IW(lnst) - IW(lnstl) >= 2000) {
-      idid = -1;
+      idid = code::kTooManySteps;
       return fail();
     }
     if (!set_weights(neq, neqt, info, rtol, atol, srtol, satol, phi, wt)) {
-      idid = -3;
+      idid = code::kWeight;
       return fail();
     }
     st.uround = RW(lround);
     const double r = 100.0 * st.uround * vnorm(neqt, phi, wt);
     if (r > 1.0) {
-      const int n = INFO(2) == 1 ? neq : 1;
+      const int n = INFO(I::kTolerances) == 1 ? neq : 1;
       for (int i = 0; i < n; ++i) {
         rtol[i] *= r;
         atol[i] *= r;
       }
-      idid = -2;
+      idid = code::kTooAccurate;
       return fail();
     }
     st.hmin = 4.0 * st.uround * std::max(std::abs(st.tn), 0.01);
 
-    dastep(st.tn, y, yprime, neqt, neq, res, st.h, wt, INFO(1), idid, rpar, ipar, phi, delta, e, wm, iwork,
+    dastep(st.tn, y, yprime, neqt, neq, res, st.h, wt, INFO(I::kContinue), idid, rpar, ipar, phi, delta, e, wm, iwork,
            rwork + (lalpha - 1), rwork + (lbeta - 1), rwork + (lgamma - 1), rwork + (lpsi - 1),
            rwork + (lsigma - 1), RW(lcj), RW(lcjold), RW(lhold), RW(ls), st.hmin, st.uround, IW(lphase),
-           IW(ljcalc), IW(lk), IW(lkold), IW(lns), INFO(10), dtem, emat, iswork);
+           IW(ljcalc), IW(lk), IW(lkold), IW(lns), INFO(I::kNonNegative), dtem, emat, iswork);
     if (idid < 0) return fail();
 
     const bool reached = (st.tn - tout) * st.h >= 0.0;
-    const bool stopped = INFO(4) != 0 && at_tstop();
+    const bool stopped = INFO(I::kTstop) != 0 && at_tstop();
     if (reached) {
       interpolate(tout);
       t = tout;
-      idid = 3;
+      idid = code::kTout;
       done();
       return;
     }
-    if (INFO(3) != 0) {
+    if (INFO(I::kOneStep) != 0) {
       if (stopped) {
         t = st.tstop;
-        idid = 2;
+        idid = code::kTstop;
       } else {
         t = st.tn;
-        idid = 1;
+        idid = code::kStep;
       }
       done();
       return;
     }
     if (stopped) {
       t = st.tstop;
-      idid = 2;
+      idid = code::kTstop;
       done();
       return;
     }
-    if (INFO(4) != 0) {
+    if (INFO(I::kTstop) != 0) {
       const double tnext = st.tn + (1.0 + 4.0 * st.uround) * st.h;
       if ((tnext - st.tstop) * st.h > 0.0) st.h = (1.0 - 4.0 * st.uround) * (st.tstop - st.tn);
     }

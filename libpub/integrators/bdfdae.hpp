@@ -39,7 +39,46 @@ struct BdfdaeState {
 // The single state of the integrator.
 BdfdaeState& bdfdae_state();
 
-// Integrates G(t, y, y') = 0 from T towards TOUT; result code in IDID (see the option words).
+// The option words INFO(1..kBdfdaeInfoLen) of ubdfdae, 1-based: INFO[BdfdaeInfo::kOneStep - 1].
+// Each is 0 or 1 unless said; words not named are not read.
+struct BdfdaeInfo {
+  static constexpr int kContinue = 1;         // 0 the first call of an integration, 1 a later one (ubdfdae
+                                              // sets 1, and -1 after a failed call: the next call stops)
+  static constexpr int kTolerances = 2;       // 0 scalar RTOL and ATOL; 1 one per state; 2 also per sensitivity
+  static constexpr int kOneStep = 3;          // 1: return after every step, else at TOUT
+  static constexpr int kTstop = 4;            // 1: no step beyond TSTOP = RWORK(1)
+  static constexpr int kJacobian = 5;         // 1: the iteration matrix from jac, else by differences
+  static constexpr int kBanded = 6;           // 1: banded, ML = IWORK(1) and MU = IWORK(2)
+  static constexpr int kHmax = 7;             // 1: the largest step RWORK(2)
+  static constexpr int kH0 = 8;               // 1: the first step RWORK(3)
+  static constexpr int kMaxOrder = 9;         // 1: the largest order IWORK(3), 1 to 5
+  static constexpr int kNonNegative = 10;     // 1: the states stay non-negative
+  static constexpr int kInitialYprime = 11;   // 1: consistent initial YPRIME (and algebraic Y) by inider
+  // The values of INFO(kContinue).
+  static constexpr int kFirstCall = 0, kLaterCall = 1, kFailed = -1;
+};
+inline constexpr int kBdfdaeInfoLen = 15;
+
+// The codes of IDID.
+namespace bdfdae_code {
+inline constexpr int kStep = 1;                  // a step taken (one-step mode; also inider's and dastep's success)
+inline constexpr int kTstop = 2;                 // TSTOP reached
+inline constexpr int kTout = 3;                  // TOUT reached (the values interpolated there)
+inline constexpr int kTooManySteps = -1;         // 2000 steps on this call before TOUT
+inline constexpr int kTooAccurate = -2;          // too much accuracy asked: RTOL and ATOL raised
+inline constexpr int kWeight = -3;               // an error weight no longer above 0
+inline constexpr int kErrorTest = -6;            // the error test failed repeatedly or with |h| = HMIN
+inline constexpr int kCorrector = -7;            // the corrector failed repeatedly or with |h| = HMIN
+inline constexpr int kSingular = -8;             // the iteration matrix singular
+inline constexpr int kCorrectorErrorTest = -9;   // the corrector failed, and the error test repeatedly
+inline constexpr int kResidualRetry = -10;       // the corrector failed with IRES = -1
+inline constexpr int kResidualGaveUp = -11;      // IRES = -2
+inline constexpr int kInitialYprime = -12;       // no consistent initial YPRIME
+inline constexpr int kIllegalInput = -33;        // the input is illegal (one message says why)
+}  // namespace bdfdae_code
+
+// Integrates G(t, y, y') = 0 from T towards TOUT; the options in INFO (BdfdaeInfo), the result in
+// IDID (bdfdae_code).
 void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, double tout, int* info,
              const int* isens, double* rtol, double* atol, const double* srtol, const double* satol, int& idid,
              double* swork, int lsw, int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw,

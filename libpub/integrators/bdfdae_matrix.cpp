@@ -139,7 +139,7 @@ void inider(double x, double* y, double* yprime, int neq, BdfdaeRes res, double&
   Mat1<double> PHI(phi, neq);
   const int nre = st.nwm(8), nje = st.nwm(9);
 
-  idid = 1;
+  idid = bdfdae_code::kStep;
   const double ynorm = vnorm(neq, y, wt);
   for (int i = 1; i <= neq; ++i) {
     PHI(i, 1) = Y(i);
@@ -213,30 +213,30 @@ void inider(double x, double* y, double* yprime, int neq, BdfdaeRes res, double&
       const double r = 0.9 / (2.0 * err + 0.0001);
       h *= std::max(0.1, std::min(0.5, r));
       if (std::abs(h) < hmin) {
-        idid = -12;
+        idid = bdfdae_code::kInitialYprime;
         return;
       }
       nef += 1;
       if (nef >= 10) {
-        idid = -12;
+        idid = bdfdae_code::kInitialYprime;
         return;
       }
     } else if (ier != 0) {
       nsf += 1;
       h *= 0.25;
       if (nsf >= 3 || std::abs(h) < hmin) {
-        idid = -12;
+        idid = bdfdae_code::kInitialYprime;
         return;
       }
     } else {
       if (ires <= -2) {
-        idid = -12;
+        idid = bdfdae_code::kInitialYprime;
         return;
       }
       ncf += 1;
       h *= 0.25;
       if (ncf >= 10 || std::abs(h) < hmin) {
-        idid = -12;
+        idid = bdfdae_code::kInitialYprime;
         return;
       }
     }

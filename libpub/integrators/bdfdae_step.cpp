@@ -151,7 +151,7 @@ class BdfStep {
 };
 
 void BdfStep::run() {
-  idid = 1;
+  idid = bdfdae_code::kStep;
   if (jstart == 0) start_integration();
   for (;;) {  // one try with the present H and K
     begin_try();
@@ -336,16 +336,16 @@ Retry BdfStep::corrector_failed() {
     nsf += 1;
     h *= 0.25;
     if (nsf < 3 && std::abs(h) >= hmin) return Retry::Again;
-    idid = -8;
+    idid = bdfdae_code::kSingular;
   } else if (ires <= -2) {
-    idid = -11;
+    idid = bdfdae_code::kResidualGaveUp;
   } else {
     ncf += 1;
     h *= 0.25;
     if (ncf < 10 && std::abs(h) >= hmin) return Retry::Again;
-    idid = -7;
-    if (ires < 0) idid = -10;
-    if (nef >= 3) idid = -9;
+    idid = bdfdae_code::kCorrector;
+    if (ires < 0) idid = bdfdae_code::kResidualRetry;
+    if (nef >= 3) idid = bdfdae_code::kCorrectorErrorTest;
   }
   intrp(x, x, y, yprime, neqt, k, phi, psi);
   return Retry::End;
@@ -398,14 +398,14 @@ Retry BdfStep::error_test_failed() {
     h *= 0.25;
   }
   if (std::abs(h) >= hmin) return Retry::Again;
-  idid = -6;
+  idid = bdfdae_code::kErrorTest;
   intrp(x, x, y, yprime, neqt, k, phi, psi);
   return Retry::End;
 }
 
 // Step accepted: order and step size for the next step, then the history.
 void BdfStep::accept_step() {
-  idid = 1;
+  idid = bdfdae_code::kStep;
   IWM(nst) += 1;
   const int kdiff = k - kold;
   kold = k;
