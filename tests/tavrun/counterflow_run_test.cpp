@@ -263,6 +263,20 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
   }
 }
 
+// The largest difference of the profile (ra, ya) from the profile (rb, yb), interpolated linearly
+// between its points, over the points of the first.
+double largest_difference(const std::vector<double>& ra, const std::vector<double>& ya, const std::vector<double>& rb,
+                          const std::vector<double>& yb) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < ra.size(); ++i) {
+    const auto above = std::upper_bound(rb.begin(), rb.end() - 1, ra[i]);
+    const auto k = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(above - rb.begin(), 1, std::ssize(rb) - 1));
+    const double w = (ra[i] - rb[k - 1]) / (rb[k] - rb[k - 1]);
+    largest = std::max(largest, std::fabs(ya[i] - (yb[k - 1] + w * (yb[k] - yb[k - 1]))));
+  }
+  return largest;
+}
+
 // The example with the fitted convection (Convec 1) on its 31 start points: the velocities of the
 // start profile are those of the inflow up to the mixing layer and zero beyond, from which the
 // fitted values are found consistent (the Newton solver's code 0, not 3), and the first 0.1 ms
@@ -284,6 +298,19 @@ TEST_F(Counterflow, ExampleStartsWithFittedConvection) {
   ASSERT_FALSE(v.empty());
   EXPECT_DOUBLE_EQ(j.back(), kPhi);
   EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+  // The fitted terms stay in force after the start: the temperature profile at 0.1 ms differs
+  // from that of the upwind terms (Convec 0) by several kelvin where the streams mix (by some
+  // microkelvin were the run upwind after its upwind consistent solve).
+  const std::vector<double> r_fitted = last("r(m)"), t_fitted = last("T(K)");
+  enter("upwind");
+  std::string upwind = inp;
+  upwind.erase(upwind.find("Convec  1 "), 10);
+  prepare(upwind);
+  ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
+  const std::vector<double> r_upwind = last("r(m)"), t_upwind = last("T(K)");
+  ASSERT_GE(r_upwind.size(), 2u);
+  const auto [t_min, t_max] = std::minmax_element(t_upwind.begin(), t_upwind.end());
+  EXPECT_GT(largest_difference(r_fitted, t_fitted, r_upwind, t_upwind), 0.02 * (*t_max - *t_min));
 }
 
 // The example as it stands: the uniform source ignites the mixture, the source's end does not
