@@ -968,10 +968,13 @@ void time_loop() {
       }
     }
 
-    // The source has ended during this pass: a fresh start from consistent values.
+    // The source has ended during this pass: a fresh start from consistent values. The
+    // integration stopped at the source's end, and the integrator left its last step, shortened
+    // to meet that time, as its bound on the steps.
     if (tstart < send && d.t >= send && info(Binfo::kIntegrator) > 0) {
       consistent_after_source();
       d.mode = 0;
+      d.hmax = kHmax;
     }
 
     // Droplet switch-off.
