@@ -1016,10 +1016,16 @@ void time_loop() {
       }
     }
 
-    // The source has ended during this pass: a fresh start from consistent values.
+    // The source has ended during this pass: a fresh start from consistent values. The
+    // integration stopped at the source's end, and the integrator left its last step, shortened
+    // to meet that time, as its bound on the steps. A counterflow lifts it (its ignition leaves a
+    // flame whose steps grow far beyond that one); the other flows keep it, as their stored results
+    // were computed with it.
     if (tstart < send && d.t >= send && info(Binfo::kIntegrator) > pub::integrator::kDae) {
       consistent_after_source();
       d.mode = 0;
+      const int flow = info(Binfo::kFlow);
+      if (flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate) d.hmax = kHmax;
     }
 
     // Droplet switch-off.

@@ -107,6 +107,14 @@ inline double derfac(double vm, double vp, double w, double fm, double f0, doubl
   return (1.0 - w) * vm * (f0 - fm) / hm + w * vp * (fp - f0) / hp;
 }
 
+// derfac with each face's own weight, fitted for the velocity of that face.
+// (1 - wm)*vm*(f0 - f-)/h- + wp*vp*(f+ - f0)/h+, wm and wp the forward weights that fitwgt gives for
+// the velocities vm and vp of the faces l-1/2 and l+1/2: a face whose velocity passes zero turns
+// its own weight over while its term vanishes, and the term stays smooth in every velocity.
+inline double derfaw(double vm, double vp, double wm, double wp, double fm, double f0, double fp, double hm, double hp) {
+  return (1.0 - wm) * vm * (f0 - fm) / hm + wp * vp * (fp - f0) / hp;
+}
+
 // c*(f2 - f1)/h: the one-sided gradient of the surface boundary.
 inline double gra1(double c, double f1, double f2, double h) { return c * (f2 - f1) / h; }
 

@@ -38,8 +38,12 @@ constexpr double kFourPi9 = 12.566370612;
 // the last point when J follows the outer velocity. A J too low (too strong a strain) draws
 // more gas out sideways and leaves the last point a faster inflow (ub below uo): J rises. The
 // gain a^2/(2L), a the strain rate of the two jets and L the nozzle distance, damps the pair of J
-// and the strain G critically on the time scale 1/a.
-double eigenvalue_rate(double ub, double uo, double rhob, double length) {
+// and the strain G critically on the time scale 1/a. While the artificial source heats the gas at
+// time t, the gas it expands leaves through the nozzles whatever the strain: J holds its value
+// (read as too weak a strain, the outflow drove J to six times the flame's within the source, and
+// the air entered at 15 to 20 m/s for milliseconds after it).
+double eigenvalue_rate(double ub, double uo, double rhob, double length, double t) {
+  if (binfo(Binfo::kSource) > 0 && laser(Laser::kQmax) > 0.0 && t <= laser(Laser::kTime)) return 0.0;
   const double uin = boco(Boco::kVi) / rhob;  // inner inflow velocity, at the density of the last point
   const double strain = 2.0 * (std::fabs(uo) + std::fabs(uin)) / length;
   return -strain * strain / (2.0 * length) * rhob * (ub - uo);
@@ -144,7 +148,7 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
       row(ku, rows(Binfo::kVOuter) == Rows::kState ? ub - uo : continuity);
       if (eigenvalue_follows_outer_velocity(info.info)) {
         row(ku, continuity);
-        row(kvx, eigenvalue_rate(ub, uo, rhob, rb - boco(Boco::kRi)));
+        row(kvx, eigenvalue_rate(ub, uo, rhob, rb - boco(Boco::kRi), t));
       } else if (rows(Binfo::kJOuter) == Rows::kOscillating) {
         row(kvx, vxb - phio * (1.0 + faco * std::sin(kTwoPi9 * freqo * t)));
       } else if (!fixed_first) {

@@ -140,16 +140,22 @@ class InteriorRows {
   // unknown of the points, and the fitted terms take it at the faces: taken at the point, a
   // velocity alternating between the points of an uneven grid feeds itself through the density
   // change of the continuity row and the flame drifts.
-  double fitted_lambda(double gamma) const { return gamma > 0.0 ? pb_.rho * pb_.cf / (mb_ * gamma) : std::nan(""); }
-  // The forward weight of fitwgt; without diffusion the upwind side of cf.
-  double fitted_weight(double gamma) const {
-    double lam = fitted_lambda(gamma);
-    if (std::isnan(lam)) lam = pb_.cf > 0.0 ? INFINITY : -INFINITY;
+  double fitted_lambda(double gamma) const { return fitted_lambda(pb_.cf, gamma); }
+  double fitted_lambda(double v, double gamma) const { return gamma > 0.0 ? pb_.rho * v / (mb_ * gamma) : std::nan(""); }
+  // The forward weight of fitwgt for the velocity v; without diffusion the upwind side of v.
+  double fitted_weight(double gamma) const { return fitted_weight(pb_.cf, gamma); }
+  double fitted_weight(double v, double gamma) const {
+    double lam = fitted_lambda(v, gamma);
+    if (std::isnan(lam)) lam = v > 0.0 ? INFINITY : -INFINITY;
     return fitwgt(lam, hm_, hp_);
   }
-  // The fitted term of the counterflow with the point's own velocity on both sides.
-  double weighted_at_point(double w, double fa, double fb, double fc) const {
-    return derwgt(pb_.cf, w, fa, fb, fc, hm_, hp_);
+  // Counterflow: the fitted term of the species and the heat with each face's weight keyed on the
+  // velocity of that face. Keyed on the point's velocity, the weights of both faces turn over where
+  // the velocity of the point changes sign while those of its faces do not, and the density change
+  // that the continuity row takes from these rows folds there.
+  double face_weighted(double gamma, double fa, double fb, double fc) const {
+    const double cfm = 0.5 * (pa_.cf + pb_.cf), cfp = 0.5 * (pb_.cf + pc_.cf);
+    return derfaw(cfm, cfp, fitted_weight(cfm, gamma), fitted_weight(cfp, gamma), fa, fb, fc, hm_, hp_);
   }
   double weighted(double w, double fa, double fb, double fc) const {
     if (!sw_.coflow) return derwgt(pb_.cf, w, fa, fb, fc, hm_, hp_);
@@ -167,9 +173,10 @@ class InteriorRows {
   double heat_gamma() const { return pb_.xla / pb_.cp; }
   double momentum_gamma() const { return pb_.vis; }
   // Convection of species k (k < NSPEC) or of the heat (k = NSPEC) with the weights kept with the
-  // point.
+  // point (in counterflow those of its faces).
   double kept_convection(std::size_t k, double fa, double fb, double fc) const {
     if (!sw_.fitted) return derup(pb_.cf, fa, fb, fc, hm_, hp_);
+    if (sw_.coflow) return face_weighted(k < nsw_ ? species_gamma(k) : heat_gamma(), fa, fb, fc);
     return weighted(pw_.fitw[k], fa, fb, fc);
   }
   // Viscous term of a transverse velocity component f(slot).
@@ -202,10 +209,6 @@ class InteriorRows {
   double resft_ = 0.0;                                           // row of the fixing variable
   double dmqdt_ = 0.0;                                           // d(1/M)/dt times -M^2
   double dtdt_ = 0.0;                                            // dT/dt of the point
-  // Counterflow with fitted terms: the changes of dmqdt_ and dtdt_ when the convection of the
-  // point takes its own velocity instead of those of its faces.
-  double dmqdt_point_ = 0.0, dtdt_point_ = 0.0;
-  std::vector<double> ck_point_;
   double source_ = 0.0;                                          // artificial heat source
 };
 
@@ -245,11 +248,12 @@ InteriorRows::InteriorRows(RowContext& ctx)
       smh_(0.5 * (pa_.ril + pb_.ril)) {}
 
 // The weights depend on the point and the spacings only: kept with the point, so that a
-// difference quotient perturbing only its neighbours reuses them.
+// difference quotient perturbing only its neighbours reuses them. Counterflow keys them on the
+// velocities of the faces, which the neighbours share: computed with the rows.
 void InteriorRows::fitted_weights() {
-  if (!sw_.fitted || (pw_.fit_valid && pw_.fit_hm == hm_ && pw_.fit_hp == hp_)) return;
+  if (!sw_.fitted || sw_.coflow || (pw_.fit_valid && pw_.fit_hm == hm_ && pw_.fit_hp == hp_)) return;
   if (pw_.fitw.size() < nsw_ + 1) pw_.fitw.assign(nsw_ + 1, 0.0);
-  if (pb_.cf != 0.0 || sw_.coflow) {
+  if (pb_.cf != 0.0) {
     for (std::size_t k = 0; k < nsw_; ++k) pw_.fitw[k] = fitted_weight(species_gamma(k));
     pw_.fitw[nsw_] = fitted_weight(heat_gamma());
   }
@@ -318,8 +322,6 @@ void InteriorRows::species_rows() {
   std::vector<double>& dk = *ctx_.dk;
   std::vector<double>& ck = *ctx_.ck;
   std::vector<double>& wdot = *ctx_.wdot;
-  const bool point_form = sw_.coflow && sw_.fitted;
-  if (point_form) ck_point_.assign(nsw_, 0.0);
   for (int k = 0; k < nspec_; ++k) {
     const auto kk = static_cast<std::size_t>(k);
     ck[kk] = -mb_ * kept_convection(kk, pa_.w[kk], pb_.w[kk], pc_.w[kk]);
@@ -328,13 +330,8 @@ void InteriorRows::species_rows() {
     wdot[kk] = wd;
     F(ks_ + k) = wd;
     dmqdt_ += wd * pub::bxmol.rxmol[kk];
-    if (point_form) {
-      ck_point_[kk] = -mb_ * weighted_at_point(pw_.fitw[kk], pa_.w[kk], pb_.w[kk], pc_.w[kk]) - ck[kk];
-      dmqdt_point_ += ck_point_[kk] * pub::bxmol.rxmol[kk];
-    }
   }
   dmqdt_ *= -pb_.xmmm * pb_.xmmm;
-  dmqdt_point_ *= -pb_.xmmm * pb_.xmmm;
   if (fixing_row()) resft_ = F(ifixvar_);
 }
 
@@ -399,17 +396,10 @@ void InteriorRows::energy_row() {
   if (sw_.convar) factor = 1.0 / pb_.rho;
   // dT/dt of the point; in the enthalpy form (dh/dt - sum h_k*dw_k/dt)/cp.
   dtdt_ = (resene - endwdt) * (sw_.intene ? factor : comph);
-  if (sw_.coflow && sw_.fitted && !sw_.redu) {
-    double dh = -pb_.rho * (mb_ * weighted_at_point(pw_.fitw[nsw_], pa_.htot, pb_.htot, pc_.htot) - vgradh) +
-                (mb_ * weighted_at_point(pw_.fitw[nsw_], pa_.p, pb_.p, pc_.p) - vgradp);
-    for (std::size_t k = 0; k < nsw_; ++k) dh -= pb_.rho * pb_.hi[k] * ck_point_[k];
-    dtdt_point_ = dh * comph;
-  }
   F(kt_) = sw_.convar ? resene * factor : dtdt_;
   if (sw_.iflow && sw_.fixedp && ifixvar_ == kt_ && l_ == jfix_) {
     resft_ = F(kt_);
     dtdt_ = 0.0;
-    dtdt_point_ = 0.0;
   }
   if (sw_.pipe) F(kt_) /= pb_.u;
   if (sw_.tfix) {
@@ -473,11 +463,9 @@ void InteriorRows::mass_flux_row() {
 
 void InteriorRows::counterflow_rows() {
   if (!sw_.coflow) return;
-  // With the fitted terms the density change takes the convection at the point's own velocity:
-  // through the velocities of its faces the row of a point would reach the velocity of the next
-  // one, and the rows of the velocities would no longer follow one another from the inner nozzle.
-  const double drhodt = sw_.redu ? 0.0
-                                 : pb_.rho * ((dmqdt_ + dmqdt_point_) / pb_.xmmm - (dtdt_ + dtdt_point_) / pb_.t);
+  // The density change is the one the temperature and species rows give the point, with the
+  // convection of these rows: the mass that the row balances is the mass that the state holds.
+  const double drhodt = sw_.redu ? 0.0 : pb_.rho * (dmqdt_ / pb_.xmmm - dtdt_ / pb_.t);
   // The row holds the balance of the face l-1/2: the fitted form takes 2*rho*G there as the mean
   // of its two points (second order), the upwind form the value of the point.
   const double spread = sw_.fitted ? pa_.rho * pa_.vy + pb_.rho * pb_.vy : 2.0 * pb_.rho * pb_.vy;

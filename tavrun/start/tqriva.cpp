@@ -234,11 +234,13 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   }
   // J found by the run (from the two velocities, or holding the flame in place) needs a start value
   // that gives the strain a direction (at J = 0 the outer G row has a double root): without PHI of
-  // the outer state it is that of two jets meeting at the strain (|u_o| + |u_i|)/L.
+  // the outer state it is that of two jets meeting with the velocity gradient (|u_o| + |u_i|)/L,
+  // which continuity makes 2*G (J = -rho*G^2).
   const bool j_found = eigenvalue_follows_outer_velocity(info.info) ||
                        (flow == pub::flow::kCounterflow && info(Binfo::kFix) != pub::fix::kNone);
   if (j_found && boco(Boco::kPhiO) == 0.0) {
-    const double strain = (std::fabs(boco(Boco::kVo)) + std::fabs(boco(Boco::kVi) / rho(1))) / (rr(n) - rr(1));
+    const double gradient = (std::fabs(boco(Boco::kVo)) + std::fabs(boco(Boco::kVi) / rho(1))) / (rr(n) - rr(1));
+    const double strain = 0.5 * gradient;
     const double j0 = -rho(n) * strain * strain;
     for (int k = 1; k <= n; ++k) {
       yv(krv, k) = j0;

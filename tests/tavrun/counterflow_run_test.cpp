@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +30,9 @@ const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 // Restart block of the example stepped by restarts to 704 1/s (42 points, time 0.2486 s).
 const fs::path kBurning704 = fs::path(RF_TAVRUN_DATA_DIR) / "h2-counterflow-704.29";
 
-// Strain rate, air-side J and fuel mass flux of the example (its README).
-constexpr double kStrain = 200.0, kPhi = -4.688e4, kFuelFlux = 3.044;
+// Strain rate, air-side J and fuel mass flux of the example (its README); the air's velocity of
+// its form with both velocities given.
+constexpr double kStrain = 200.0, kPhi = -4.688e4, kFuelFlux = 3.044, kAirVelocity = -3.76;
 
 std::string pad(std::string s, std::size_t n) {
   s.resize(n, ' ');
@@ -263,6 +265,20 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
   }
 }
 
+// The largest difference of the profile (ra, ya) from the profile (rb, yb), interpolated linearly
+// between its points, over the points of the first.
+double largest_difference(const std::vector<double>& ra, const std::vector<double>& ya, const std::vector<double>& rb,
+                          const std::vector<double>& yb) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < ra.size(); ++i) {
+    const auto above = std::upper_bound(rb.begin(), rb.end() - 1, ra[i]);
+    const auto k = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(above - rb.begin(), 1, std::ssize(rb) - 1));
+    const double w = (ra[i] - rb[k - 1]) / (rb[k] - rb[k - 1]);
+    largest = std::max(largest, std::fabs(ya[i] - (yb[k - 1] + w * (yb[k] - yb[k - 1]))));
+  }
+  return largest;
+}
+
 // The example with the fitted convection (Convec 1) on its 31 start points: the velocities of the
 // start profile are those of the inflow up to the mixing layer and zero beyond, from which the
 // fitted values are found consistent (the Newton solver's code 0, not 3), and the first 0.1 ms
@@ -284,6 +300,19 @@ TEST_F(Counterflow, ExampleStartsWithFittedConvection) {
   ASSERT_FALSE(v.empty());
   EXPECT_DOUBLE_EQ(j.back(), kPhi);
   EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+  // The fitted terms stay in force after the start: the temperature profile at 0.1 ms differs
+  // from that of the upwind terms (Convec 0) by several kelvin where the streams mix (by some
+  // microkelvin were the run upwind after its upwind consistent solve).
+  const std::vector<double> r_fitted = last("r(m)"), t_fitted = last("T(K)");
+  enter("upwind");
+  std::string upwind = inp;
+  upwind.erase(upwind.find("Convec  1 "), 10);
+  prepare(upwind);
+  ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
+  const std::vector<double> r_upwind = last("r(m)"), t_upwind = last("T(K)");
+  ASSERT_GE(r_upwind.size(), 2u);
+  const auto [t_min, t_max] = std::minmax_element(t_upwind.begin(), t_upwind.end());
+  EXPECT_GT(largest_difference(r_fitted, t_fitted, r_upwind, t_upwind), 0.02 * (*t_max - *t_min));
 }
 
 // The example as it stands: the uniform source ignites the mixture, the source's end does not
@@ -297,7 +326,7 @@ TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
   ASSERT_FALSE(t.empty());
   double tmax = 0.0;
   for (double x : t) tmax = std::max(tmax, x);
-  EXPECT_NEAR(tmax, 1917.0, 15.0);
+  EXPECT_NEAR(tmax, 1935.0, 15.0);
   EXPECT_NEAR(std::sqrt(-j.back() / rho.back()), kStrain, 0.5);
   EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
 }
@@ -369,6 +398,84 @@ TEST_F(Counterflow, SourceEndsOnCoarseGridsAndRunsRestartFromTheStartBlocks) {
     ASSERT_EQ(count(again, "CONGRATULATIONS: NORMAL END"), 1u) << again.substr(again.size() - 2000);
     EXPECT_EQ(last("Time (s)").back(), 1.5e-3);
     EXPECT_LT(last("v(m/s)").back(), 0.0);
+  }
+}
+
+// The example's keyword file in another form, to the end time `te` with an output every
+// millisecond: on a fixed grid of `ng` points (without ReGrid and GridKeep) or its adapted one from
+// `ng` points, with the air's velocity given (v_out 1 and v = -3.76 m/s, J found by the run)
+// instead of J, with the fitted convection terms when asked.
+struct Form {
+  int ng;
+  bool fitted, fixed, velocities;
+  const char* te;
+  const char* nt;
+};
+std::string example_form(const Form& f) {
+  auto drop = [](std::string& line, const std::string& word) {
+    if (const auto at = line.find(word); at != std::string::npos) line.erase(at, word.size());
+  };
+  std::string out;
+  for (std::string line : testsupport::lines_of(testsupport::slurp(kExample / "INP"))) {
+    const std::string key = line.substr(0, line.find(' '));
+    if (f.velocities && line.rfind("Impuls ", 0) == 0) line.replace(line.find("J_out   1"), 9, "v_out   1");
+    if (f.fixed) {
+      drop(line, "ReGrid  1 ");
+      drop(line, "GridK   1 ");
+    }
+    if (f.fitted && line.rfind("Source  6 ", 0) == 0) line += "Convec  1 ";
+    if (key == "NG") line = cond("NG", std::to_string(f.ng) + ".");
+    else if (key == "TE") line = cond("TE", f.te);
+    else if (key == "NT") line = cond("NT", f.nt);
+    else if (f.velocities && key == "PHI") line = entry("v", "-3.76");  // kAirVelocity
+    else line += '\n';
+    out += line;
+  }
+  return out;
+}
+
+// Forms of the example that ended before their time. The fitted terms on the fixed grid of 50
+// points: the continuity row's density change, taken with the velocity of the point while the
+// temperature and species rows took those of its faces, lost its solution where the flame's
+// temperature falls by more than half between two points (EXINT -7 at 8.6 ms; 11 of the 21 counts
+// from 30 to 130 in steps of 5 failed so, from 7.0 ms on). Both velocities given on 25 points: J,
+// wound up by the source's outflow, let the air enter at 15 to 20 m/s after it; with upwind terms
+// every step after the source was bound by the last one before its end, shortened to meet it
+// (more than 4,000 steps between two outputs, EXINT -2 at 3.1 ms); with the fitted terms the
+// density change failed as on the fixed grid (EXINT -7 at 7.1 ms). Each ends normally with air
+// entering at the outer nozzle, after the source in fewer than 300 steps for each millisecond.
+TEST_F(Counterflow, FormsOfTheExampleRunPastTheSourcesEnd) {
+  const Form forms[] = {{50, true, true, false, "9.0E-3", "10."},
+                        {25, false, false, true, "3.5E-3", "5."},
+                        {25, true, false, true, "7.5E-3", "9."}};
+  int n = 0;
+  for (const Form& f : forms) {
+    SCOPED_TRACE(std::to_string(f.ng) + (f.fitted ? " fitted" : " upwind") + (f.fixed ? ", fixed grid" : "") +
+                 (f.velocities ? ", both velocities" : ""));
+    enter("form" + std::to_string(++n));
+    prepare(example_form(f));
+    const std::string listing = solve();
+    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+    const std::regex returns(" RESULTS AT TIME = +([0-9.E+-]+) S[^\n]*\n[^\n]*\n +([0-9]+) RETURNS FROM INTEGRATOR");
+    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), returns); it != std::sregex_iterator(); ++it) {
+      if (std::stod((*it)[1]) > 1.5e-3) EXPECT_LT(std::stoi((*it)[2]), 300) << (*it)[1];
+    }
+    const std::vector<double> v = last("v(m/s)"), rho = last("rho (kg/m3)"), j = last("J");
+    ASSERT_FALSE(v.empty());
+    EXPECT_LT(v.back(), 0.0);
+    EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+    if (!f.velocities) EXPECT_DOUBLE_EQ(j.back(), kPhi);
+    if (f.velocities) {
+      // After the source the air enters at the outer nozzle at less than twice its given velocity.
+      EXPECT_LT(j.back(), 0.0);
+      const testsupport::ResultTable t = testsupport::read_result_table("fort.87");
+      for (const auto& step : t.steps()) {
+        const double time = step.back()[t.column("Time (s)")], outer = step.back()[t.column("v(m/s)")];
+        if (time > 1.5e-3) EXPECT_GT(outer, 2.0 * kAirVelocity) << time;
+        if (time > 1.5e-3) EXPECT_LT(outer, 0.0) << time;
+      }
+    }
+    fs::current_path(dir());
   }
 }
 

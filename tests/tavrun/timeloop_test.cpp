@@ -1,14 +1,19 @@
 // The time loop of the solver with a stand-in integrator: the failure codes, the restart of
-// the extrapolation integrator, the output count and the stop test.
+// the extrapolation integrator, its check of the initial data after values made consistent
+// again, the output count and the stop test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_driver.hpp"
 #include "driver.hpp"
 #include "integrators/exint.hpp"
 #include "recio/recio.hpp"
@@ -19,21 +24,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// No call of the stand-in.
+constexpr std::size_t kNoCall = static_cast<std::size_t>(-1);
+
 // Return codes the stand-in hands back call after call (0 once the script runs out); each
-// successful call advances the time by `step`.
+// successful call advances the time by `step`. The return of call `unevaluable` leaves a
+// temperature of -5 K at grid point 5, which the next call takes back.
 struct Script {
   std::vector<int> codes;
   std::size_t call = 0;
   double step = 1.0e-4;
+  std::size_t unevaluable = kNoCall;
+  std::vector<double> kept;  // the state before the temperature was spoilt
 };
 Script script;
 
-void standin(int, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, double& t, double*, double*, double tend,
-             double, const double*, double, double, double&, double&, int* iopt, int, double*, int, int*, int, double*,
-             int*) {
+void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, double& t, double* y, double*,
+             double tend, double, const double*, double, double, double&, double&, int* iopt, int, double*, int, int*,
+             int, double*, int* ipar) {
   const int code = script.call < script.codes.size() ? script.codes[script.call] : 0;
   // The step limit the driver hands over, once.
   if (script.call == 0) recio::write(units::kListing, "(' STEP LIMIT',I8)", iopt[pub::ExintOpt::kMaxSteps - 1]);
+  // Whether the driver switched the test of the initial data off.
+  recio::write(units::kListing, "(' TABLEAU WORD',I2)", iopt[pub::ExintOpt::kTableau - 1]);
+  if (!script.kept.empty()) {
+    std::copy(script.kept.begin(), script.kept.end(), y);
+    script.kept.clear();
+  }
+  if (script.call == script.unevaluable) {
+    script.kept.assign(y, y + neq);
+    using tavrun::Locs;
+    y[tavrun::locs(Locs::kGas) - 1 + 4 * ipar[tavrun::kIparNpdei - 1] + tavrun::locs(Locs::kT) - 1] = -5.0;
+  }
   ++script.call;
   if (code >= 0) t = std::min(t + script.step, tend);
   iopt[pub::ExintOpt::kError - 1] = code;
@@ -58,13 +80,13 @@ class TimeLoop : public testsupport::InTempDir {
   // Writes the input files, runs the preprocessor and then the solver with the stand-in
   // integrator in a child process, which must end with `status`; returns the listing.
   std::string run(const std::vector<int>& codes, const std::string& conditions = "", const std::string& nt = "11.",
-                  int status = recio::kExitNormal) {
+                  int status = recio::kExitNormal, std::size_t unevaluable = kNoCall) {
     const fs::path ex = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(ex / f, dir() / f, fs::copy_options::overwrite_existing);
     testsupport::spit(dir() / "INP", example_inp(conditions, nt));
     const std::string prep = std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out";
     EXPECT_EQ(std::system(prep.c_str()), 0);
-    script = Script{codes, 0, 1.0e-4};
+    script = Script{codes, 0, 1.0e-4, unevaluable, {}};
     EXPECT_EXIT(
         {
           tavrun::time_integrators().extrapolation = standin;
@@ -108,6 +130,33 @@ TEST_F(TimeLoop, OneRestartPerPass) {
   EXPECT_EQ(count(l, kAbnormal), 3);
   // -6, a completed pass, -6 again: two restarts and a normal end.
   l = run({-6, 0, -6, 0});
+  EXPECT_EQ(count(l, kNormal), 1);
+}
+
+// The driver switches the integrator's test of the initial data off after values made
+// consistent again (after a regrid, a tableau that does not settle), and keeps it on when no
+// consistent values were found: here a temperature below zero left by a return whose tableau did
+// not settle (-1), after a regrid whose values were consistent.
+TEST_F(TimeLoop, CheckOfTheInitialDataStaysOnWhenNoConsistentValuesAreFound) {
+  const std::string l = run({0, -1, 0}, "", "11.", recio::kExitNormal, 1);
+  // The tableau word of each call and the Newton solver's last code before it (-99: none).
+  std::vector<std::pair<int, int>> calls;
+  int ierr = -99;
+  std::istringstream lines(l);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string code = "  IERR from NLSOL1 in CONIVA =", word = " TABLEAU WORD";
+    if (line.rfind(code, 0) == 0) ierr = std::stoi(line.substr(code.size()));
+    if (line.rfind(word, 0) == 0) {
+      calls.emplace_back(ierr, std::stoi(line.substr(word.size())));
+      ierr = -99;
+    }
+  }
+  ASSERT_GE(calls.size(), 3u) << l;
+  EXPECT_EQ(calls[1], std::make_pair(0, 1));  // the regrid after the first return
+  EXPECT_NE(calls[2].first, -99);
+  EXPECT_NE(calls[2].first, 0);
+  EXPECT_NE(calls[2].first, 5);  // the code of a slow solution
+  EXPECT_EQ(calls[2].second, 0);
   EXPECT_EQ(count(l, kNormal), 1);
 }
 

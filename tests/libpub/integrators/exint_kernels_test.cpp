@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exint_fixtures.hpp"
@@ -459,6 +462,95 @@ TEST(ExintJacobianFailure, OneFailedEvaluationFailsTheWholeJacobian) {
     EXPECT_EQ(r.ifcn, 9);
     EXPECT_GT(h.calls, 2);
     EXPECT_EQ(0, std::memcmp(r.y.data(), y_before.data(), sizeof(double) * s.n));
+  }
+}
+
+// Evaluations of a Jacobian side by side (exint_spread), each run on a thread of its own. The
+// first evaluation of every run waits until each run has taken one, so that with as many runs as
+// evaluations each run makes exactly one. Evaluation e (its first perturbed component is e) fails.
+struct Lanes {
+  const CoupledFunction* fn = nullptr;
+  std::vector<double> base;
+  int parts = 1, failing = -1;
+  std::mutex mutex;
+  std::condition_variable all_in;
+  int arrived = 0;
+};
+Lanes* g_lanes = nullptr;
+thread_local bool g_first_in_run = true;
+
+void lane_right(int n, int, double, const double* y, double* f, double*, int*, int*, double*, int*, int& ifcn,
+                int*) {
+  Lanes& l = *g_lanes;
+  l.fn->eval(y, f);
+  if (g_first_in_run) {
+    g_first_in_run = false;
+    std::unique_lock<std::mutex> lock(l.mutex);
+    if (++l.arrived == l.parts) l.all_in.notify_all();
+    l.all_in.wait(lock, [&] { return l.arrived >= l.parts; });
+  }
+  int e = 0;
+  while (e < n && y[e] == l.base[static_cast<std::size_t>(e)]) ++e;
+  ifcn = e == l.failing ? 9 : 0;
+}
+
+int lane_parts(const int*) { return g_lanes->parts; }
+void runs_on_threads(int parts, const std::function<bool(int)>& job) {
+  std::vector<std::thread> runs;
+  for (int part = 0; part < parts; ++part) runs.emplace_back([&job, part] {
+    g_first_in_run = true;
+    job(part);
+  });
+  for (std::thread& t : runs) t.join();
+}
+
+// A failed evaluation fails the Jacobian whichever run made it, the run of the last evaluation or
+// another: the band and block-tridiagonal kernels on 2 to 4 threads, with each evaluation failing
+// in turn; Jacobian, increments and count as one thread leaves them.
+TEST(ExintJacobianFailure, FailedEvaluationOnAnyThreadFailsTheJacobian) {
+  struct Case {
+    Shape shape;
+    int parts;  // = the evaluations of the Jacobian
+  };
+  for (const Case& c : {Case{band(8, 1, 0), 2}, Case{band(8, 1, 1), 3}, Case{band(8, 2, 1), 4},
+                        Case{blocks(2, 1, 6), 3}}) {
+    CoupledFunction fn(c.shape);
+    Harness h;
+    h.f = [&](const double* y, double* f) { fn.eval(y, f); };
+    g_h = &h;
+    auto jacobian = [&](int parts, int failing) {
+      JacobRun r(c.shape);
+      residual(r, h);
+      r.ifcn = 1;
+      Lanes lanes;
+      lanes.fn = &fn;
+      lanes.base = r.y;
+      lanes.parts = parts;
+      lanes.failing = failing;
+      g_lanes = &lanes;
+      g_first_in_run = true;
+      pub::exint_spread = {&lane_parts, &runs_on_threads};
+      pub::jacob(0, r.matdes.data(), lane_right, nullptr, c.shape.n, 0.0, r.y.data(), r.yp.data(), r.r0.data(),
+                 r.yscal.data(), 1.0e-6, r.eta.data(), std::sqrt(1.0e-15), 1.0e-10, 0.01, r.w1.data(), r.w2.data(),
+                 r.w3.data(), r.w4.data(), 0, 1, r.bv.data(), r.irv.data(), r.icv.data(), r.nfcnj, c.shape.ljac(),
+                 r.ajac.data(), nullptr, nullptr, r.ifcn, r.iwn.data());
+      pub::exint_spread = {};
+      g_lanes = nullptr;
+      EXPECT_EQ(lanes.arrived, parts);
+      return r;
+    };
+    for (int failing = -1; failing < c.parts; ++failing) {
+      SCOPED_TRACE("type " + std::to_string(c.shape.type) + ", " + std::to_string(c.parts) +
+                   " threads, evaluation " + std::to_string(failing) + " fails");
+      const JacobRun one = jacobian(1, failing);
+      const JacobRun many = jacobian(c.parts, failing);
+      EXPECT_EQ(one.ifcn, failing < 0 ? 0 : 9);
+      EXPECT_EQ(many.ifcn, one.ifcn);
+      EXPECT_EQ(many.nfcnj, one.nfcnj);
+      EXPECT_EQ(one.nfcnj, c.parts);
+      EXPECT_EQ(many.ajac, one.ajac);
+      EXPECT_EQ(many.eta, one.eta);
+    }
   }
 }
 

@@ -176,14 +176,17 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
       const double w = fitwgt(std::isnan(lam) ? (B.cf > 0.0 ? INFINITY : -INFINITY) : lam, hm, hp);
       return (1.0 - w) * 0.5 * (A.cf + B.cf) * (fb - fa) / hm + w * 0.5 * (B.cf + C.cf) * (fc - fb) / hp;
     };
-    // The same weights with the point's own velocity on both sides (the fitted counterflow's
-    // density change in the continuity row).
-    auto convect_at_point = [&](double gamma, double fa, double fb, double fc) {
-      const double lam = gamma > 0.0 ? rho * B.cf / (m * gamma) : NAN;
-      const double w = fitwgt(std::isnan(lam) ? (B.cf > 0.0 ? INFINITY : -INFINITY) : lam, hm, hp);
-      return B.cf == 0.0 ? 0.0 : B.cf * ((1.0 - w) * (fb - fa) / hm + w * (fc - fb) / hp);
+    // The species and the heat of the fitted counterflow: the weight of each face from the
+    // velocity of that face.
+    auto convect_faces = [&](double gamma, double fa, double fb, double fc) {
+      if (!(c.fitted && coflow)) return convect(gamma, fa, fb, fc);
+      auto weight = [&](double v) {
+        const double lam = gamma > 0.0 ? rho * v / (m * gamma) : NAN;
+        return fitwgt(std::isnan(lam) ? (v > 0.0 ? INFINITY : -INFINITY) : lam, hm, hp);
+      };
+      const double vm = 0.5 * (A.cf + B.cf), vp = 0.5 * (B.cf + C.cf);
+      return (1.0 - weight(vm)) * vm * (fb - fa) / hm + weight(vp) * vp * (fc - fb) / hp;
     };
-    const bool point_density = coflow && c.fitted;
     const double heat_gamma = B.p.lambda / B.p.cp;
 
     // Species.
@@ -193,23 +196,18 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
       dk[static_cast<std::size_t>(k)] = div(fp.jk[static_cast<std::size_t>(k)], fm.jk[static_cast<std::size_t>(k)]);
       sigma += dk[static_cast<std::size_t>(k)];
     }
-    double dmdt = 0.0, resft = 0.0, dmdt_point = 0.0;
-    std::vector<double> wdot_point(kNs);  // the rates with the convection at the point's velocity
+    double dmdt = 0.0, resft = 0.0;
     for (int k = 0; k < kNs; ++k) {
       const auto kk = static_cast<std::size_t>(k);
       dk[kk] -= B.p.w[kk] * sigma;
       double wd = (B.p.wdot[kk] - dk[kk]) / rho;
       const double gamma = B.p.rhod[kk] * B.p.xmol / pub::bxmol.xmol[kk];  // rho*D of the mass fraction
-      wdot_point[kk] = wd;
-      if (iflow) wd += -m * convect(gamma, A.p.w[kk], B.p.w[kk], C.p.w[kk]);
-      if (point_density) wdot_point[kk] += -m * convect_at_point(gamma, A.p.w[kk], B.p.w[kk], C.p.w[kk]);
+      if (iflow) wd += -m * convect_faces(gamma, A.p.w[kk], B.p.w[kk], C.p.w[kk]);
       wdot[kk] = wd;
       F[ks + k] = wd;
       dmdt += wd / pub::bxmol.xmol[kk];
-      dmdt_point += wdot_point[kk] / pub::bxmol.xmol[kk];
     }
     dmdt *= -B.p.xmol * B.p.xmol;
-    dmdt_point *= -B.p.xmol * B.p.xmol;
     if (fixedp && ifix >= ks && l == jfix) resft = F[ifix];
 
     // Shock flows: stresses, hoop term, artificial viscosity.
@@ -254,10 +252,10 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     if (intene) endwdt -= kR * rho * B.p.t * sw;
     double vgradh = 0.0, vgradp = 0.0, vgradu = 0.0;
     if (iflow && !pipe) {
-      vgradh = m * convect(heat_gamma, A.p.h, B.p.h, C.p.h);
-      vgradp = m * convect(heat_gamma, A.p.p, B.p.p, C.p.p);
+      vgradh = m * convect_faces(heat_gamma, A.p.h, B.p.h, C.p.h);
+      vgradp = m * convect_faces(heat_gamma, A.p.p, B.p.p, C.p.p);
       auto e = [](const Pt& q) { return q.p.h - q.p.p / q.p.rho; };
-      vgradu = m * convect(heat_gamma, e(A), e(B), e(C));
+      vgradu = m * convect_faces(heat_gamma, e(A), e(B), e(C));
     }
     const double src = info(tavrun::Binfo::kSource) > 0 ? B.soterm : 0.0;
     const double reshu = src - divjq - pigrav - termqe;
@@ -316,17 +314,8 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
 
     // Counterflow.
     if (coflow) {
-      double drhodt = rho * (dmdt / B.p.xmol - dtdt / B.p.t);
-      if (point_density) {
-        double hw = 0.0;
-        for (std::size_t k = 0; k < static_cast<std::size_t>(kNs); ++k) hw += B.p.hi[k] * wdot_point[k];
-        const double resene_point = reshu - rho * m * convect_at_point(heat_gamma, A.p.h, B.p.h, C.p.h) +
-                                    m * convect_at_point(heat_gamma, A.p.p, B.p.p, C.p.p);
-        // dT/dt is taken as 0 at a point that fixes the coordinates by its temperature.
-        const bool held = iflow && fixedp && ifix == kt && l == jfix;
-        const double dtdt_point = held ? 0.0 : (resene_point - rho * hw) / (rho * B.p.cp);
-        drhodt = rho * (dmdt_point / B.p.xmol - dtdt_point / B.p.t);
-      }
+      // The density change the temperature and species rows give the point.
+      const double drhodt = rho * (dmdt / B.p.xmol - dtdt / B.p.t);
       // The fitted form balances the face l-1/2 with the mean of 2*rho*G over its two points.
       const double spread = c.fitted ? A.p.rho * A.p.vy + rho * B.p.vy : 2.0 * rho * B.p.vy;
       F[ku] = spread + drhodt +

@@ -253,3 +253,26 @@ TEST(ConvectionForms, FaceVelocities) {
   auto error = [&](double h) { return std::fabs(derfac(1.0 - 0.5 * h, 1.0 + 0.5 * h, 0.5, h * h, 0.0, h * h, h, h)); };
   EXPECT_NEAR(std::log2(error(0.02) / error(0.01)), 2.0, 0.05);
 }
+
+// Each face with its own weight: with the weights equal it is derfac's term. With the weights
+// fitwgt gives for each face's velocity (cell Peclet numbers of 200 and 300 at a velocity of 1), a
+// point whose velocity changes sign between two faces of one sign changes the term only as much as
+// its faces' velocities change; the one weight of the point's velocity turns over from the
+// backward to the forward difference within that change. A face at rest adds nothing.
+TEST(ConvectionForms, WeightOfEachFace) {
+  const double hm = 0.02, hp = 0.03, w = 0.4;
+  EXPECT_DOUBLE_EQ(derfaw(0.7, 1.1, w, w, 1.0, 2.0, 5.0, hm, hp), derfac(0.7, 1.1, w, 1.0, 2.0, 5.0, hm, hp));
+  const double lam_per_v = 1.0e4;  // rho/(m*gamma)
+  auto face = [&](double vb) {
+    const double vm = 0.5 * (1.0 + vb), vp = 0.5 * (vb + 1.0);
+    return derfaw(vm, vp, fitwgt(lam_per_v * vm, hm, hp), fitwgt(lam_per_v * vp, hm, hp), 1.0, 2.0, 5.0, hm, hp);
+  };
+  auto point = [&](double vb) {
+    return derfac(0.5 * (1.0 + vb), 0.5 * (vb + 1.0), fitwgt(lam_per_v * vb, hm, hp), 1.0, 2.0, 5.0, hm, hp);
+  };
+  // The faces' velocities change by 0.01: the term by 0.01 times its value at a velocity of 1/2 per 1/2.
+  EXPECT_NEAR(face(0.01) - face(-0.01), 0.02 * face(0.0), 0.01);
+  EXPECT_GT(std::fabs(point(0.01) - point(-0.01)), 5.0);
+  EXPECT_EQ(derfaw(0.0, 0.0, 0.3, 0.6, 1.0, 2.0, 5.0, hm, hp), 0.0);
+  EXPECT_DOUBLE_EQ(derfaw(0.0, -1.5, 0.3, 0.6, 1.0, 2.0, 5.0, hm, hp), 0.6 * -1.5 * 3.0 / hp);
+}

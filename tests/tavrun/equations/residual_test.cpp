@@ -538,7 +538,9 @@ void gas_right(int /*n*/, int /*nzv*/, double t, const double* y, double* f, dou
 
 // Whole difference quotients of a Jacobian on several threads give the band (adaptive
 // increments, some columns evaluated twice) and the block-tridiagonal Jacobian of one thread bit
-// for bit, with the same increments, count of evaluations and mesh arrays left behind.
+// for bit, with the same increments, count of evaluations and mesh arrays left behind; also when
+// the evaluation of each run is large enough to be handed out (no threshold), which a run on the
+// workers must still do on its own thread (handed to the workers that run the others, it hangs).
 TEST_F(Residual, ThreadsGiveBitIdenticalJacobians) {
   configure(-1, 0);
   boco(Boco::kVi) = 0.4;
@@ -583,17 +585,22 @@ TEST_F(Residual, ThreadsGiveBitIdenticalJacobians) {
     EXPECT_TRUE(std::all_of(imark.begin(), imark.end(), [](int m) { return m == 0; }));
     return v;
   };
-  for (int convection : {0, 1}) {
-    tavrun::binfo(tavrun::Binfo::kConvection) = convection;
-    for (int kind : {1, 2}) {
-      const auto one = jacobian(kind, 1);
-      for (int threads : {2, 3, 4, 7}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads, integrator " + std::to_string(kind) + ", convection " +
-                     std::to_string(convection));
-        EXPECT_TRUE(same(jacobian(kind, threads), one));
+  const double work_before = threaded_work;
+  for (const double work : {work_before, 0.0}) {
+    threaded_work = work;
+    for (int convection : {0, 1}) {
+      tavrun::binfo(tavrun::Binfo::kConvection) = convection;
+      for (int kind : {1, 2}) {
+        const auto one = jacobian(kind, 1);
+        for (int threads : {2, 3, 4, 7}) {
+          SCOPED_TRACE(std::to_string(threads) + " threads, integrator " + std::to_string(kind) + ", convection " +
+                       std::to_string(convection) + ", threshold " + std::to_string(work));
+          EXPECT_TRUE(same(jacobian(kind, threads), one));
+        }
       }
     }
   }
+  threaded_work = work_before;
   set_point_threads(0);
   pub::exint_spread = {};
 }

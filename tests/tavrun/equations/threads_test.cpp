@@ -1,20 +1,30 @@
 // The default thread count of the point properties: the idle cores of the process, one under a
 // mask of one core or inside a run of jobs side by side, one for a run whose work per evaluation
-// does not pay for a hand-off, and TAVRUN_THREADS above all.
+// does not pay for a hand-off, and TAVRUN_THREADS above all. Runs of difference quotients keep
+// off the workers that run them.
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <array>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "blocks/runclock.hpp"
 #include "equations/point_workers.hpp"
+#include "equations/quotients.hpp"
 
 namespace {
 
 using tavrun::default_point_threads;
 using tavrun::idle_threads;
+using tavrun::point_threads;
+using tavrun::run_on_workers;
+using tavrun::run_quotients;
 using tavrun::run_threads;
+using tavrun::set_point_threads;
 using tavrun::threads_for_work;
 
 // Sets (or unsets) an environment variable for one scope.
@@ -136,6 +146,37 @@ TEST(DefaultThreads, IdleCoresOfTheMask) {
   for (const Case& c : cases)
     EXPECT_EQ(idle_threads(c.allowed, c.online, c.running, c.parallel), c.want)
         << c.allowed << " allowed, " << c.online << " online, " << c.running << " running";
+}
+
+// The runs of a Jacobian's difference quotients occupy the workers: inside a run the points are
+// not handed out, and work handed out inside any job runs in place, on the job's own thread. A
+// job handed to the busy workers would wait for them for good: the time limit of the test ends it.
+TEST(QuotientRuns, KeepOffTheWorkersThatRunThem) {
+  const tavrun::RunClock clock = tavrun::run_clock();
+  set_point_threads(4);
+  std::array<int, 4> inside{};
+  run_quotients(4, [&](int part) {
+    inside[static_cast<std::size_t>(part)] = point_threads();
+    return part == 3;
+  });
+  for (int n : inside) EXPECT_EQ(n, 1);
+  EXPECT_EQ(point_threads(), 4);
+  std::array<std::atomic<int>, 12> ran{};
+  std::array<std::atomic<bool>, 12> in_place{};
+  run_on_workers(4, [&](int part) {
+    const std::thread::id own = std::this_thread::get_id();
+    run_on_workers(3, [&](int inner) {
+      const auto k = static_cast<std::size_t>(3 * part + inner);
+      ++ran[k];
+      in_place[k] = std::this_thread::get_id() == own;
+    });
+  });
+  for (std::size_t k = 0; k < ran.size(); ++k) {
+    EXPECT_EQ(ran[k], 1) << k;
+    EXPECT_TRUE(in_place[k]) << k;
+  }
+  set_point_threads(0);
+  tavrun::run_clock() = clock;
 }
 
 }  // namespace

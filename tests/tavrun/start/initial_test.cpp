@@ -368,4 +368,26 @@ TEST_F(InitialProfile, CounterflowAndRotatingPlate) {
   for (int k = 1; k <= 21; ++k) EXPECT_NEAR(v(locs(8), k), 4.0 + 4.0 * (k - 1) / 20.0, 1e-13) << k;
 }
 
+// J found by the run from the two velocities (v_outer 1, no PHI of the outer state): the start J is
+// that of two jets meeting with the velocity gradient (|u_o| + |u_i|)/L, which continuity makes
+// 2*G, and G = sqrt(-J/rho) at every point (the cold example's steady J lies within 30 % of it;
+// the gradient taken as G gave four times that, and the air entered at four times its velocity).
+TEST_F(InitialProfile, CounterflowJOfTwoMeetingJets) {
+  binfo(1) = -2;
+  binfo(Binfo::kVInner) = 1;
+  binfo(Binfo::kVOuter) = 1;
+  lay();
+  boco(Boco::kVi) = 0.5;
+  boco(Boco::kPhiO) = 0.0;
+  boco(Boco::kVo) = -0.3;
+  build(21);
+  const double g = 0.5 * (0.3 + 0.5 / rho(1)) / (r(21) - r(1));
+  const double j = -rho(21) * g * g;
+  for (int k = 1; k <= 21; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(v(locs(6), k), j, 1e-12 * std::fabs(j));
+    EXPECT_NEAR(v(locs(7), k), std::sqrt(-j / rho(k)), 1e-12 * g);
+  }
+}
+
 }  // namespace
