@@ -157,7 +157,7 @@ void prozqk(int nspec, double time, double r, double t, const double* w, double 
   const int energy = binfo(Binfo::kEnergy);
   qchem = 0.0;
   for (int i = 0; i < nspec; ++i) {
-    const double e = energy == 0 || energy == 2 ? hi[i] : hi[i] - pub::rgas * t / xm[i];
+    const double e = !pub::energy::internal(energy) ? hi[i] : hi[i] - pub::rgas * t / xm[i];
     qchem -= omega[i] * e;
   }
   // 6. Photochemical reactions driven by the source intensity; their rates in a scratch

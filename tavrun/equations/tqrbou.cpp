@@ -43,7 +43,7 @@ constexpr double kFourPi9 = 12.566370612;
 // (read as too weak a strain, the outflow drove J to six times the flame's within the source, and
 // the air entered at 15 to 20 m/s for milliseconds after it).
 double eigenvalue_rate(double ub, double uo, double rhob, double length, double t) {
-  if (binfo(Binfo::kSource) > 0 && laser(Laser::kQmax) > 0.0 && t <= laser(Laser::kTime)) return 0.0;
+  if (binfo(Binfo::kSource) > pub::source_shape::kNone && laser(Laser::kQmax) > 0.0 && t <= laser(Laser::kTime)) return 0.0;
   const double uin = boco(Boco::kVi) / rhob;  // inner inflow velocity, at the density of the last point
   const double strain = 2.0 * (std::fabs(uo) + std::fabs(uin)) / length;
   return -strain * strain / (2.0 * length) * rhob * (ub - uo);

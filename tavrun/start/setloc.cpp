@@ -44,7 +44,7 @@ void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int
   auto slot = [&info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
   const int flow = slot(Binfo::kFlow);
   const int energy = slot(Binfo::kEnergy);
-  const bool fixed = slot(Binfo::kFix) != 0;
+  const bool fixed = slot(Binfo::kFix) != pub::fix::kNone;
   ir = 1;
   ip = id = iu = it = irv = ig = ivt = 0;
   npdeg = 1;
@@ -88,12 +88,12 @@ void setloc(std::span<const int> info, int nspec, int& ir, int& ip, int& id, int
       recio::write_list(nout, " Fatal Error in SETLOC, Unknown Case");
       recio::stop(recio::kExitFault);
   }
-  if (energy > 1) psym[static_cast<std::size_t>(it - 1)] = kH;
+  if (pub::energy::enthalpy_unknown(energy)) psym[static_cast<std::size_t>(it - 1)] = kH;
   ispe = npdeg + 1;
   npde = nspec + npdeg;
   ndif = npdeg - nf;
-  flags(infvar, npde, it, energy > 1);
-  bflag = (energy == 1 || energy == 3) ? 0 : 1;
+  flags(infvar, npde, it, pub::energy::enthalpy_unknown(energy));
+  bflag = pub::energy::internal(energy) ? 0 : 1;
 }
 
 void setlop(std::span<const int> info, int nspecp, int& ir, int& ip, int& irho, int& iv, int& imd, int& irhovd,
@@ -113,8 +113,8 @@ void setlop(std::span<const int> info, int nspecp, int& ir, int& ip, int& irho, 
   ispe = 9;
   npdep = nspecp + 8;
   ndifp = 1;
-  flags(infvarp, npdep, it, energy > 1);
-  if (energy > 1) psym[7] = kH;
+  flags(infvarp, npdep, it, pub::energy::enthalpy_unknown(energy));
+  if (pub::energy::enthalpy_unknown(energy)) psym[7] = kH;
 }
 
 }  // namespace tavrun
