@@ -100,7 +100,7 @@ struct Driver {
   double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
   bool negative_tend = false, restart_used = false, state_ready = false;
   pub::ExintOpt iopt;
-  std::array<int, 15> dinfo{};
+  std::array<int, pub::kBdfdaeInfoLen> dinfo{};
   std::array<int, 50> iw50{};
   std::array<double, 50> rw50{};
   int npars = 0;
@@ -960,7 +960,7 @@ void time_loop() {
 
     const double tnext = std::min(tend, d.tout);
     if (d.t >= f * tend) break;
-    d.dinfo[0] = 1;
+    d.dinfo[pub::BdfdaeInfo::kContinue - 1] = pub::BdfdaeInfo::kLaterCall;
     d.mode = 2;
     int ireg = 0;
 

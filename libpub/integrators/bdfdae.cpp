@@ -241,7 +241,7 @@ Flow BdfdaeCall::check_first_call() {
     if (lisw < lenisw) return illegal("BDFDAE-- ISWORK LENGTH NEEDED, LENISW(=I1), EXCEEDS LISW(=I2)", 2, lenisw, lisw);
   }
   for (int i = I::kTolerances; i <= I::kInitialYprime; ++i)
-    if (INFO(i) != 0 && INFO(i) != 1) return illegal(kInfoMsg);
+    if (INFO(i) != I::kNo && INFO(i) != I::kYes) return illegal(kInfoMsg);
   if (st.neqt <= 0) return illegal("BDFDAE--  NEQ (=I1) .LE. 0", 1, st.neqt);
 
   st.nwm001 = {1, 0, lml, lmu, lmxord, lmtype, lnst, lnre, lnje, letf, lctf, lipvt};

@@ -56,6 +56,8 @@ struct BdfdaeInfo {
   static constexpr int kInitialYprime = 11;   // 1: consistent initial YPRIME (and algebraic Y) by inider
   // The values of INFO(kContinue).
   static constexpr int kFirstCall = 0, kLaterCall = 1, kFailed = -1;
+  // The values of the words that are 0 or 1.
+  static constexpr int kNo = 0, kYes = 1;
 };
 inline constexpr int kBdfdaeInfoLen = 15;
 

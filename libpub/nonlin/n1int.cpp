@@ -15,6 +15,8 @@ namespace pub {
 
 namespace {
 
+using O = Nlsol1Opt;
+
 // Sum over i of (v(i)/s(i))^2.
 double sumsq_scaled(int n, const double* v, const double* s) {
   double r = 0.0;
@@ -192,16 +194,16 @@ NewtonIteration::NewtonIteration(int n, Nl1Fcn fcn, Nl1Jac jac, double* x, doubl
   epmach = x1mach(3);
   small = x1mach(6);
   st.calpha = 0.0;
-  qsucc = io(1) == 1;
-  qonestep = io(2) == 1;
-  jacgen = io(3);
-  iscal = io(9);
-  qmon = io(19) != 0;
-  qrank1 = io(32) == 1;
-  qordi = io(33) == 1;
-  qsimpl = io(34) == 1;
-  qnorow = io(35) == 1;
-  iormon = io(39) == 0 ? 2 : io(39);
+  qsucc = io(O::kSuccessive) == 1;
+  qonestep = io(O::kOneStep) == 1;
+  jacgen = io(O::kJacobian);
+  iscal = io(O::kScaling);
+  qmon = io(O::kTimeMonitor) != 0;
+  qrank1 = io(O::kRank1) == 1;
+  qordi = io(O::kOrdinary) == 1;
+  qsimpl = io(O::kSimplified) == 1;
+  qnorow = io(O::kNoRowScaling) == 1;
+  iormon = io(O::kOrderMonitor) == 0 ? 2 : io(O::kOrderMonitor);
   qmixio = lumon == lusol && mprmon != 0 && mprsol != 0;
   if (mstor == 1) {
     ml = m1 - m2;
@@ -734,7 +736,7 @@ Flow NewtonIteration::accept_step() {
   if (qonestep) {
     niwkfr = niwla - 1;
     nrwkfr = nrwla - 1;
-    io(1) = 1;
+    io(O::kSuccessive) = 1;
     ierr = -1;
     onestep = true;
     return Flow::Done;

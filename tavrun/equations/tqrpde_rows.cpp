@@ -416,6 +416,7 @@ void InteriorRows::energy_analysis() {
     production -= pb_.hi[static_cast<std::size_t>(k)] * pb_.rate[static_cast<std::size_t>(k)];
   const double conduction = -divjc_;
   const double diffusion = -divjq_ - conduction;
+  // -termqe - pigrav, taken from +0.0: without shock terms the column prints 0, not -0.
   const double dissipation = 0.0 - termqe_ - pigrav_;
   banal(Banal::kProduction, l_) = production;
   banal(Banal::kConduction, l_) = conduction;
@@ -475,6 +476,8 @@ void InteriorRows::counterflow_rows() {
   if (sw_.rotap) fg += pb_.vz * pb_.vz;
   F(kvy_) = fg;
   if (kvz_ != 0) {
+    // The swirl row couples G and vt by 2(1 + g) G vt, with g = 1 as the rotating plate's
+    // equations write it.
     constexpr double g = 1.0;
     F(kvz_) = sw_.rotap
                   ? -viscous(pa_.vz, pb_.vz, pc_.vz) - mb_ * convection(momentum_gamma(), pa_.vz, pb_.vz, pc_.vz) -

@@ -284,6 +284,22 @@ int table_records(const std::vector<TableStep>& steps, int nspec) {
   return n;
 }
 
+// The gas rows of "fort.87" for one output, point by point; each point's quantities then go to
+// point_done(k, pt).
+template <class PointDone>
+void gas_rows(int npde, int ngrid, double t, const double* yg, const std::vector<int>& column_of, bool counterflow,
+              Point& pt, recio::OutList& row, PointDone point_done) {
+  std::vector<double> z1, zn;
+  if (counterflow) boundary_fractions(npde, ngrid, yg, pt, z1, zn);
+  for (int k = 1; k <= ngrid; ++k) {
+    const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
+    pt.compute(v);
+    result_row(t, v, pt, column_of, counterflow, z1, zn, row);
+    recio::write_items(units::kResultTable, kRow, row);
+    point_done(k, pt);
+  }
+}
+
 void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int ngridp, int ldp, const double* y,
                  int first) {
   const auto& info = binfo;
@@ -298,15 +314,8 @@ void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int
   std::vector<int> column_of;
   heading_columns(locs(Locs::kNpdeg), column_of);
   Point pt(nspec, nelem);
-  std::vector<double> z1, zn;
-  if (counterflow) boundary_fractions(npde, ngrid, yg, pt, z1, zn);
   recio::OutList row;
-  for (int k = 1; k <= ngrid; ++k) {
-    const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
-    pt.compute(v);
-    result_row(t, v, pt, column_of, counterflow, z1, zn, row);
-    recio::write_items(units::kResultTable, kRow, row);
-  }
+  gas_rows(npde, ngrid, t, yg, column_of, counterflow, pt, row, [](int, const Point&) {});
   output_state().kept = static_cast<int>(recio::record_number(units::kResultTable));
 }
 
@@ -387,17 +396,11 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   // Lists kept from one output to the next: the rows take their values without allocating.
   static recio::OutList row, el;
   Point& pt = point_for(nspec, nelem);
-  std::vector<double> z1, zn;
-  if (counterflow) boundary_fractions(npde, ngrid, yg, pt, z1, zn);
-  for (int k = 1; k <= ngrid; ++k) {
-    const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
-    pt.compute(v);
-    result_row(t, v, pt, column_of, counterflow, z1, zn, row);
-    recio::write_items(units::kResultTable, kRow, row);
+  gas_rows(npde, ngrid, t, yg, column_of, counterflow, pt, row, [](int k, const Point& p) {
     el.clear();
-    el.add(k).add(pt.z).add(pt.theta).add(pt.rho);
+    el.add(k).add(p.z).add(p.theta).add(p.rho);
     recio::write_items(kList, "(1H ,I5,1X,6(2X,1PE10.3))", el);
-  }
+  });
 }
 
 void profile_table() {

@@ -6,6 +6,7 @@
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_driver.hpp"
 #include "equations/tqrpde.hpp"
+#include "integrators/bdfdae.hpp"
 #include "integrators/exint.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -117,29 +118,31 @@ void setdas(int mode, std::span<const int> /*info*/, int ml, int mu, int* dinfo,
     recio::write_list(units::kListing, " wrong option for setdas");
     recio::stop(recio::kExitFault);
   }
+  using W = pub::BdfdaeInfo;
+  auto word = [dinfo](int k) -> int& { return dinfo[k - 1]; };
   if (mode == 2) {
-    dinfo[0] = 1;
+    word(W::kContinue) = W::kLaterCall;
     return;
   }
-  std::fill(dinfo, dinfo + 15, 0);
+  std::fill(dinfo, dinfo + pub::kBdfdaeInfoLen, 0);
   npars = 0;
   std::fill(iw50, iw50 + 50, 0);
   std::fill(rw50, rw50 + 50, 0.0);
-  dinfo[2] = 1;
-  dinfo[5] = 1;
-  dinfo[9] = 0;
-  iw50[0] = ml;
+  word(W::kOneStep) = pub::kOn;
+  word(W::kBanded) = pub::kOn;
+  word(W::kNonNegative) = pub::kOff;
+  iw50[0] = ml;  // IWORK(1), IWORK(2): the band widths
   iw50[1] = mu;
   if (bint(Bint::kStep) != 0.0) {
-    dinfo[7] = 1;
-    rw50[2] = bint(Bint::kStep);
+    word(W::kH0) = pub::kOn;
+    rw50[2] = bint(Bint::kStep);  // RWORK(3): the first step
   }
   atol = bint(Bint::kAtol);
   rtol = bint(Bint::kRtol);
   rtols = 10.0 * rtol;
   atols = 10.0 * atol;
   if (mode == 1) {
-    dinfo[7] = 1;
+    word(W::kH0) = pub::kOn;
     bint(Bint::kStep) = bint(Bint::kRstep);
   }
 }
