@@ -455,18 +455,19 @@ void ctnjac(int n, int nb, int nblk, double t, const double* y, const double* yp
   // The four end blocks one at a time, with the coupling blocks they feed.
   struct Target {
     int row;    // block row
-    int kind;   // 0: layer block of that row, else coupling block number
-    int layer;  // layer for kind 0
+    int kind;   // kLayerBlock: layer block of that row, else coupling block number
+    int layer;  // layer for kLayerBlock
   };
+  constexpr int kLayerBlock = 0;
   struct Stage {
     int block;
     Target targets[4];
   };
   const Stage stages[4] = {
-      {1, {{1, 0, 2}, {2, 0, 1}, {nblk, 1, 0}, {nblk - 1, 2, 0}}},
-      {2, {{1, 0, 3}, {2, 0, 2}, {3, 0, 1}, {nblk, 3, 0}}},
-      {nblk - 1, {{nblk - 2, 0, 3}, {nblk - 1, 0, 2}, {nblk, 0, 1}, {1, 4, 0}}},
-      {nblk, {{nblk - 1, 0, 3}, {nblk, 0, 2}, {2, 5, 0}, {1, 6, 0}}},
+      {1, {{1, kLayerBlock, 2}, {2, kLayerBlock, 1}, {nblk, 1, 0}, {nblk - 1, 2, 0}}},
+      {2, {{1, kLayerBlock, 3}, {2, kLayerBlock, 2}, {3, kLayerBlock, 1}, {nblk, 3, 0}}},
+      {nblk - 1, {{nblk - 2, kLayerBlock, 3}, {nblk - 1, kLayerBlock, 2}, {nblk, kLayerBlock, 1}, {1, 4, 0}}},
+      {nblk, {{nblk - 1, kLayerBlock, 3}, {nblk, kLayerBlock, 2}, {2, 5, 0}, {1, 6, 0}}},
   };
   for (const Stage& st : stages) {
     const bool inside = st.block >= 1 && st.block <= nblk;
@@ -476,7 +477,7 @@ void ctnjac(int n, int nb, int nblk, double t, const double* y, const double* yp
       if (!inside) continue;
       restore(st.block, comp);
       for (const Target& tg : st.targets) {
-        if (tg.kind == 0) {
+        if (tg.kind == kLayerBlock) {
           double* blk = layer(tg.row, tg.layer);
           if (blk) put(blk, comp, tg.row);
         } else {

@@ -291,7 +291,7 @@ void dginsl(int n, int nb, int nx, int np, double* f, const double* r, double* z
 
 void struma(int kind, int lda, int m, int n, const double* a, double tol, int iunit) {
   if (m < 0 || n < 0 || lda < std::max(m, 1)) return;
-  if (!(kind == 1 && n <= 78) && !(kind == 2 && n <= 17)) return;
+  if (!(kind == kStructurePicture && n <= 78) && !(kind == kNumericRows && n <= 17)) return;
   auto at = [&](int i, int j) { return a[sz(i - 1) + sz(lda) * sz(j - 1)]; };
   double amax = 1.0;
   if (tol >= 0.0) {
@@ -300,7 +300,7 @@ void struma(int kind, int lda, int m, int n, const double* a, double tol, int iu
       for (int i = 1; i <= m; ++i) amax = std::max(amax, std::fabs(at(i, j)));
   }
   const double thr = std::fabs(tol) * amax;
-  if (kind == 1 && n <= 78) {
+  if (kind == kStructurePicture && n <= 78) {
     auto border = [&](const char* edge) {
       std::vector<std::string> line = {" ", "."};
       line.insert(line.end(), sz(n), edge);
@@ -318,7 +318,7 @@ void struma(int kind, int lda, int m, int n, const double* a, double tol, int iu
       recio::write(iunit, "(80A1)", line);
     }
     border("-");
-  } else if (kind == 2 && n <= 17) {
+  } else if (kind == kNumericRows && n <= 17) {
     for (int i = 1; i <= m; ++i) {
       std::vector<double> row(sz(n));
       for (int j = 1; j <= n; ++j) row[sz(j - 1)] = at(i, j);

@@ -56,7 +56,11 @@ void denrsu(int nr, int nc, const double* a, double* s);
 // grids outside the method write " ERROR 1 " (NX < 2) or " ERROR 2 " (a single line) and give z := r.
 void dginsl(int n, int nb, int nx, int np, double* f, const double* r, double* z);
 
-// Structure picture (kind 1, N <= 78) or numeric rows (kind 2, N <= 17) of A(LDA,N), M rows,
+// The kinds of struma.
+inline constexpr int kStructurePicture = 1;  // up to 78 columns
+inline constexpr int kNumericRows = 2;       // up to 17 columns
+
+// Structure picture (kind kStructurePicture) or numeric rows (kNumericRows) of A(LDA,N), M rows,
 // to unit iunit; entries compared against |tol| times the largest entry (or |tol| when tol < 0).
 void struma(int kind, int lda, int m, int n, const double* a, double tol, int iunit);
 

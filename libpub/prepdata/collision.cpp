@@ -105,14 +105,14 @@ constexpr float p[kNT][kND] = {
 double ts(int i) { return static_cast<double>(tstern[i - 1]); }
 double dl(int i) { return static_cast<double>(delta[i - 1]); }
 double tab(int kind, int i, int j) {
-  return static_cast<double>(kind == 1 ? o[i - 1][j - 1] : p[i - 1][j - 1]);
+  return static_cast<double>(kind == kOmega11 ? o[i - 1][j - 1] : p[i - 1][j - 1]);
 }
 
 }  // namespace
 
 double mxiome(int kind, double tstar, double dstar, int lunit, int& status) {
   status = 1;
-  if (kind != 1 && kind != 2) {
+  if (kind != kOmega11 && kind != kOmega22) {
     status = 0;
     return 0.0;
   }
@@ -124,7 +124,7 @@ double mxiome(int kind, double tstar, double dstar, int lunit, int& status) {
   }
   if (tstar > 100.0) {
     const double t = tstar;
-    if (kind == 1) return 0.623 - 0.00136 * t + 3.46e-6 * t * t - 3.43e-9 * t * t * t;
+    if (kind == kOmega11) return 0.623 - 0.00136 * t + 3.46e-6 * t * t - 3.43e-9 * t * t * t;
     return 0.703 - 0.00146 * t + 3.57e-6 * t * t - 3.43e-9 * t * t * t;
   }
 

@@ -4,7 +4,11 @@
 
 namespace pub {
 
-// Reduced collision integral: kind 1 gives Omega(1,1)*, kind 2 Omega(2,2)*, at the reduced
+// The kinds of mxiome.
+inline constexpr int kOmega11 = 1;  // Omega(1,1)*, diffusion
+inline constexpr int kOmega22 = 2;  // Omega(2,2)*, viscosity
+
+// Reduced collision integral: kind kOmega11 gives Omega(1,1)*, kOmega22 Omega(2,2)*, at the reduced
 // temperature tstar and reduced dipole moment dstar; status 1, or 0 when no value can be given.
 double mxiome(int kind, double tstar, double dstar, int lunit, int& status);
 // Three-point interpolation of (x3(1..3), y3(1..3)) at x, result in y.

@@ -82,13 +82,13 @@ void genlam(int ns, int iu, int ib, const double* hcpl, const double* hcph, cons
       calcpi(k, tcp, hcpl, hcph, tr, cp, lunit);
 
       int st = 1;
-      const double om22 = mxiome(2, tstar, dstar, lunit, st);
+      const double om22 = mxiome(kOmega22, tstar, dstar, lunit, st);
       if (st == 0) {
         status = 0;
         return;
       }
       const double visc = 2.669e-5 * std::sqrt(m * tgrid) / (s * s * om22);  // g/(cm s)
-      const double om11 = mxiome(1, tstar, dstar, lunit, st);
+      const double om11 = mxiome(kOmega11, tstar, dstar, lunit, st);
       if (st == 0) {
         status = 0;
         return;
@@ -190,7 +190,7 @@ void gendif(int ns, const double* eps, const double* sig, const double* dip, con
         const float tstar = static_cast<float>(t / ekj);
         const float pref = static_cast<float>(0.02663 * std::sqrt(t * t * t * mred));
         int st = 1;
-        double om = mxiome(1, static_cast<double>(tstar), dstar, lunit, st);
+        double om = mxiome(kOmega11, static_cast<double>(tstar), dstar, lunit, st);
         if (st == 0) {
           status = 0;
           om = 1.0;  // the run ends with the banner; keep the fit going

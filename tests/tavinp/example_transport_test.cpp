@@ -49,7 +49,7 @@ TEST_F(ExampleTransport, NitrogenViscosityAndNoFitWarnings) {
   const auto eta = record(runfile, " ETA (  10)");
   for (double t : {300.0, 500.0}) {
     int st = 0;
-    const double om22 = pub::mxiome(2, t / 97.53, 0.0, 6, st);
+    const double om22 = pub::mxiome(pub::kOmega22, t / 97.53, 0.0, 6, st);
     ASSERT_EQ(st, 1);
     const double hand = 2.669e-6 * std::sqrt(28.0134 * t) / (3.621 * 3.621 * om22);
     EXPECT_NEAR(fitted(eta, t) / hand, 1.0, 0.01) << t;

@@ -514,9 +514,9 @@ TEST_F(Preconditioners, IncompleteFactorSolve) {
 
 TEST_F(Preconditioners, StructurePicture) {
   const double id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  pub::struma(1, 3, 3, 3, id, 0.5, 7);
-  pub::struma(2, 3, 3, 3, id, 0.5, 7);
-  pub::struma(1, 3, 3, 79, id, 0.5, 7);  // too wide: nothing
+  pub::struma(pub::kStructurePicture, 3, 3, 3, id, 0.5, 7);
+  pub::struma(pub::kNumericRows, 3, 3, 3, id, 0.5, 7);
+  pub::struma(pub::kStructurePicture, 3, 3, 79, id, 0.5, 7);  // too wide: nothing
   recio::close(7);
   const auto lines = lines_of(testsupport::slurp("fort.7"));
   ASSERT_EQ(lines.size(), 8u);

@@ -168,10 +168,10 @@ TEST_F(MxiomeRange, LimitsAndMessages) {
 TEST(Mxiome, CubicAboveTheTable) {
   int st = 0;
   const double t = 101.0;
-  EXPECT_NEAR(pub::mxiome(1, t, 0.0, 6, st), 0.623 - 0.00136 * t + 3.46e-6 * t * t - 3.43e-9 * t * t * t, 1e-14);
-  EXPECT_NEAR(pub::mxiome(2, t, 0.0, 6, st), 0.703 - 0.00146 * t + 3.57e-6 * t * t - 3.43e-9 * t * t * t, 1e-14);
+  EXPECT_NEAR(pub::mxiome(pub::kOmega11, t, 0.0, 6, st), 0.623 - 0.00136 * t + 3.46e-6 * t * t - 3.43e-9 * t * t * t, 1e-14);
+  EXPECT_NEAR(pub::mxiome(pub::kOmega22, t, 0.0, 6, st), 0.703 - 0.00146 * t + 3.57e-6 * t * t - 3.43e-9 * t * t * t, 1e-14);
   // The cubic joins the table closely at T* = 100.
-  EXPECT_NEAR(pub::mxiome(1, 100.0001, 0.0, 6, st), pub::mxiome(1, 100.0, 0.0, 6, st), 0.01);
+  EXPECT_NEAR(pub::mxiome(pub::kOmega11, 100.0001, 0.0, 6, st), pub::mxiome(pub::kOmega11, 100.0, 0.0, 6, st), 0.01);
 }
 
 TEST(Mxiome, PolarWindows) {
@@ -181,9 +181,9 @@ TEST(Mxiome, PolarWindows) {
   double expect = 0;
   pub::mxiint(0.3, dx, dy, expect);
   int st = 0;
-  EXPECT_NEAR(pub::mxiome(1, 1.0, 0.3, 6, st), expect, 1e-12);
+  EXPECT_NEAR(pub::mxiome(pub::kOmega11, 1.0, 0.3, 6, st), expect, 1e-12);
   // A value between two grid points in both directions lies between its neighbours.
-  const double v = pub::mxiome(2, 1.1, 0.6, 6, st);
+  const double v = pub::mxiome(pub::kOmega22, 1.1, 0.6, 6, st);
   EXPECT_EQ(st, 1);
   EXPECT_GT(v, 1.504);  // (1.2, 0.5)
   EXPECT_LT(v, 1.725);  // (1.0, 0.75)
