@@ -260,7 +260,7 @@ struct Locs : Words<int, 16> {
   static constexpr int kP = 2;           // pressure (Pa)
   static constexpr int kD = 3;           // density d (kg/m^3) (compressible shock)
   static constexpr int kU = 4;           // u (shock) or v (pipe, counterflow, rotating plate) (m/s)
-  static constexpr int kT = 5;           // T (K), or H (J/kg) when INFO(Binfo::kEnergy) > 1
+  static constexpr int kT = 5;           // T (K), or H (J/kg) when the energy form has the enthalpy as unknown
   static constexpr int kRhoV = 6;        // rho*v (flat flame, droplet; units above) or J (counterflow, Pa/m^2)
   static constexpr int kG = 7;           // G, the radial velocity gradient (1/s) (counterflow, rotating plate)
   static constexpr int kVt = 8;          // tangential velocity (m/s) (rotating plate)
@@ -277,8 +277,8 @@ struct Locs : Words<int, 16> {
 // radius r (m), pressure p (Pa), liquid density rho (kg/m^3), velocity v (m/s), the droplet mass
 // m_drop = integral of rho*r^IORD dr over the droplet (kg per unit solid angle for a sphere, so
 // the droplet's mass is 4 pi m_drop), its rate of change rhovd = d m_drop/dt (kg/(s sr)), the
-// Peclet number (dimensionless) and T (K), or H (J/kg) when INFO(Binfo::kEnergy) > 1; the liquid
-// species from kSpecies on as mass fractions.
+// Peclet number (dimensionless) and T (K), or H (J/kg) when the energy form has the enthalpy as
+// unknown; the liquid species from kSpecies on as mass fractions.
 struct Locsp : Words<int, 512> {
   static constexpr int kR = 1, kP = 2, kRho = 3, kV = 4, kMdrop = 5, kRhovd = 6, kPeclet = 7, kT = 8;
   static constexpr int kSpecies = 9;

@@ -161,7 +161,7 @@ class GasGrid : public testsupport::InTempDir {
   void set_point(int j, double r, double p, double t, const Composition& w) {
     at(j, locs(Locs::kR)) = r;
     at(j, locs(Locs::kP)) = p;
-    at(j, locs(Locs::kT)) = binfo(Binfo::kEnergy) > 1 ? enthalpy(w, t) : t;
+    at(j, locs(Locs::kT)) = pub::energy::enthalpy_unknown(binfo(Binfo::kEnergy)) ? enthalpy(w, t) : t;
     for (int k = 0; k < kNs; ++k) at(j, locs(Locs::kSpecies) + k) = w[static_cast<std::size_t>(k)];
   }
 
