@@ -123,8 +123,8 @@ int run(Storage& s) {
   empty_line();
   if (st == 0) return 0;
   const pub::OptionWords option(s.iopt);
-  s.lstout = option(pub::option::kOutput) == 4;
-  s.lrev = option(pub::option::kRevSim) != 0;
+  s.lstout = option(pub::option::kOutput) == pub::output::kEcho;
+  s.lrev = option(pub::option::kRevSim) != pub::kOff;
 
   // Gas-phase species, their thermodynamic data and element composition.
   int lst = 0;
@@ -181,7 +181,7 @@ int run(Storage& s) {
   if (s.nsurf > 0)
     prthd(s.nsurf, s.hcpl.data() + 7 * s.ng, s.hcph.data() + 7 * s.ng, s.tr.data() + 3 * s.ng, s.xmol.data() + s.ng,
           s.nsymb.data() + s.ng, st, s.lstout, msgfil, nfisto);
-  if (s.nsurf > 0 || option(pub::option::kSolid) == 1) {
+  if (s.nsurf > 0 || option(pub::option::kSolid) == pub::kOn) {
     gencow(kwd, msgfil, nfisto, s.twall, option(pub::option::kImpulse), st);
     empty_line();
     if (st == 0) return 0;
@@ -268,7 +268,7 @@ int run(Storage& s) {
   // Counterflow boundary combinations that the solver cannot integrate.
   if (option(pub::option::kImpulse) == pub::flow::kCounterflow) {
     const pub::CounterflowRefusal r =
-        pub::counterflow_refusal(option, option(pub::option::kInnerBou) != 0, s.left.t, s.right.t, s.left.v);
+        pub::counterflow_refusal(option, option(pub::option::kInnerBou) != pub::inner_bound::kSymmetry, s.left.t, s.right.t, s.left.v);
     if (r) {
       recio::write(msgfil, pub::kCounterflowRefusalFormat, r.given, r.why, r.instead);
       return 0;
@@ -312,7 +312,7 @@ int run(Storage& s) {
     genpart(kwd, msgfil, nfisto, nsmax, s.ng, s.npart, st);
     if (st == 0) return 0;
   }
-  if (option(pub::option::kFLA2D) == 1) {
+  if (option(pub::option::kFLA2D) == pub::kOn) {
     g2opt(numopt, kwd, msgfil, nfisto, st);
     if (st == 0) return 0;
   }

@@ -139,7 +139,7 @@ pub::CounterflowRefusal counterflowRefusal(Options* options, const QMap<QString,
   }
   const auto number = [&set](const char* name) { return numberOf(set.value(QString::fromLatin1(name))).value_or(0.0); };
   const pub::OptionWords words(vector);
-  return pub::counterflow_refusal(words, words(pub::option::kInnerBou) != 0, number("BCL_T"), number("BCR_T"),
+  return pub::counterflow_refusal(words, words(pub::option::kInnerBou) != pub::inner_bound::kSymmetry, number("BCL_T"), number("BCR_T"),
                                   number("BCL_v"));
 }
 

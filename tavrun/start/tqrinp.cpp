@@ -659,7 +659,7 @@ void SectionReader::output_size() {
 void SectionReader::sensitivity_analysis() {
   const pub::OptionWords raw(raw_vector_);
   bsens(Bsens::kChosen) = 0;
-  if (raw(option::kVSens) != 0) sensitivity_marks();
+  if (raw(option::kVSens) != pub::kOff) sensitivity_marks();
 }
 
 // A source without duration or width would have an infinite power density.
