@@ -111,8 +111,8 @@ inline constexpr int kInternalEnergyInEnthalpy = 3;  // the internal-energy equa
                                                      // unknown: not provided (the option table takes 0 to 2)
 // Whether the form is the internal-energy equation.
 inline constexpr bool internal(int form) { return form == kInternalEnergy || form == kInternalEnergyInEnthalpy; }
-// Whether the enthalpy is the unknown in place of T.
-inline constexpr bool enthalpy_unknown(int form) { return form == kEnthalpy || form == kInternalEnergyInEnthalpy; }
+// Whether the enthalpy is the unknown in place of T (every form from kEnthalpy on).
+inline constexpr bool enthalpy_unknown(int form) { return form >= kEnthalpy; }
 }  // namespace energy
 
 // Time integrators (kExtrap, Binfo::kIntegrator).
