@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <vector>
 
 #include "linalg/vecutil.hpp"
 #include "linalg/views.hpp"
 #include "prepdata/input_check.hpp"
-#include "prepdata/keyword_line.hpp"
-#include "prepdata/options.hpp"
+#include "prepdata/keyword_block.hpp"
 #include "prepdata/thermo.hpp"
 #include "recio/recio.hpp"
 
@@ -90,52 +88,27 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
   bool given_p = false, given_t = false, given_h = false, given_rho = false;
   int entries = 0;
 
-  for (;;) {
-    int io = recio::read_record(nfil10, rec);
-    if (io != recio::kOk) {
-      pub::inperr(msgfil, nfil10, io, rec);
-      fail();
-      return;
-    }
-    if (pub::equsym(3, rec, "END")) break;
-    if (rec.compare(0, 4, "****") == 0) continue;
-    std::string n1, n2;
-    double val = 0.0, unused = 0.0;
-    const recio::InList targets(n1, n2, val, unused);
-    const std::string_view entry = pub::keyword_layout(pub::KeywordLine::kBoundary).format;
-    if (!pub::keyword_line_ok(msgfil, nfil10, rec, pub::KeywordLine::kBoundary)) {
-      fail();
-      return;
-    }
-    io = recio::parse_records(entry, std::span<const std::string>(&rec, 1), targets);
-    if (io != recio::kOk) {
-      pub::inperr(msgfil, nfil10, io, rec);
-      fail();
-      return;
-    }
-    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
-      fail();
-      return;
-    }
+  std::string n1, n2;
+  double val = 0.0, unused = 0.0;
+  const auto boundary_line = [&](const std::string& line) {
     n1.resize(4, ' ');
     n2.resize(4, ' ');
     const std::string name = n1 + n2;
     // A state needs a positive pressure and temperature.
     const auto not_positive = [&](const char* what) {
       if (val > 0.0) return false;
-      pub::badval(msgfil, nfil10, recio::record_number(nfil10), what, val, rec);
-      fail();
+      pub::badval(msgfil, nfil10, recio::record_number(nfil10), what, val, line);
       return true;
     };
     if (n1 == "RHO ") {
       st.rho = val;
       given_rho = true;
     } else if (n1 == "P   ") {
-      if (not_positive("Pressure P not above 0:")) return;
+      if (not_positive("Pressure P not above 0:")) return false;
       st.p = val * 1.0e5;
       given_p = true;
     } else if (n1 == "T   ") {
-      if (not_positive("Temperature T not above 0:")) return;
+      if (not_positive("Temperature T not above 0:")) return false;
       st.t = val;
       given_t = true;
     } else if (n1 == "H(T0") {
@@ -158,22 +131,25 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
       while (k < ns && nsymb[k] != name) ++k;
       if (k == ns) {
         recio::write(msgfil, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", n1, n2);
-        fail();
-        return;
+        return false;
       }
       if (st.x[k] > 0.0) {
         recio::write(msgfil, "(1H1,5X,'ERROR - Species ',2A4,' multiply defined')", n1, n2);
-        fail();
-        return;
+        return false;
       }
       if (val < 0.0) {
         recio::write(msgfil, "(1H1,5X,'ERROR - Negative initial value of species ',2A4)", n1, n2);
-        fail();
-        return;
+        return false;
       }
       st.x[k] = val;
       ++entries;
     }
+    return true;
+  };
+  if (!pub::read_keyword_block(nfil10, msgfil, pub::KeywordLine::kBoundary, pub::BlockEnd::kEndPrefix,
+                               recio::InList(n1, n2, val, unused), boundary_line)) {
+    fail();
+    return;
   }
 
   if (!given_p) {

@@ -9,7 +9,7 @@
 #include "linalg/vecutil.hpp"
 #include "physchem/runfile.hpp"
 #include "prepdata/input_check.hpp"
-#include "prepdata/keyword_line.hpp"
+#include "prepdata/keyword_block.hpp"
 #include "prepdata/options.hpp"
 #include "recio/recio.hpp"
 #include "tavinp.hpp"
@@ -21,7 +21,6 @@ namespace {
 constexpr double eps = static_cast<double>(1.0e-5f);
 constexpr double big = 1.0e30;
 constexpr int maxfield = 99999;  // the largest count an I5 field holds
-const std::string_view kConditionLine = pub::keyword_layout(pub::KeywordLine::kConditions).format;
 
 // Keywords and defaults of the conditions, in the order of namespace condition.
 constexpr std::array<const char*, condition::count> keys = {
@@ -50,17 +49,8 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   std::array<bool, condition::count> given{};
   for (int i = 0; i < condition::count; ++i) cond[i] = defaults[static_cast<std::size_t>(i)];
 
-  recio::rewind(nfil10);
-  std::string rec, last;
-  bool found = false;
-  while (recio::read_record(nfil10, rec) == recio::kOk) {
-    last = rec;
-    if (pub::equsym(4, rec, "COND")) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
+  std::string last;
+  if (!pub::find_heading(nfil10, "COND", 4, &last)) {
     last.resize(24, ' ');
     recio::write(msgfil, "('1',5X,' No Heading for conditions found: ',6A4)", last.substr(0, 4), last.substr(4, 4),
                  last.substr(8, 4), last.substr(12, 4), last.substr(16, 4), last.substr(20, 4));
@@ -71,44 +61,26 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   // The record of every condition given, for the messages of the checks.
   std::array<long, 30> nrec{};
   std::array<std::string, 30> text;
-  for (;;) {
-    int io = recio::read_record(nfil10, rec);
-    if (io != recio::kOk) {
-      pub::inperr(msgfil, nfil10, io, rec);
-      ierr = 0;
-      return;
-    }
-    if (rec.compare(0, 4, "****") == 0) continue;
-    if (pub::equsym(4, rec, "END ")) break;
-    std::string key;
-    double val = 0.0;
-    const recio::InList targets(key, val);
-    if (!pub::keyword_line_ok(msgfil, nfil10, rec, pub::KeywordLine::kConditions)) {
-      ierr = 0;
-      return;
-    }
-    io = recio::parse_records(kConditionLine, std::span<const std::string>(&rec, 1), targets);
-    if (io != recio::kOk) {
-      pub::inperr(msgfil, nfil10, io, rec);
-      ierr = 0;
-      return;
-    }
-    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
-      ierr = 0;
-      return;
-    }
+  std::string key;
+  double val = 0.0;
+  const auto condition_line = [&](const std::string& rec) {
     key.resize(4, ' ');
     int i = 0;
     while (i < condition::count && !pub::equsym(4, key, keys[static_cast<std::size_t>(i)])) ++i;
     if (i == condition::count) {
       recio::write(msgfil, "(/,5X,'ERROR IN INPUT OF CONDITIONS : ',A4)", key);
-      ierr = 0;
-      return;
+      return false;
     }
     cond[i] = val;
     given[i] = true;
     nrec[i] = recio::record_number(nfil10);
     text[i] = rec;
+    return true;
+  };
+  if (!pub::read_keyword_block(nfil10, msgfil, pub::KeywordLine::kConditions, pub::BlockEnd::kEndWord,
+                               recio::InList(key, val), condition_line)) {
+    ierr = 0;
+    return;
   }
 
   for (int k : required) {
@@ -246,16 +218,7 @@ void inipho(int ns, const std::string* names, int nfil11, int msgfil, int nfisto
   nphot = 0;
 
   // The "PHOT" heading and the count line after it.
-  recio::rewind(nfil11);
-  std::string rec;
-  bool found = false;
-  while (recio::read_stat(nfil11, "(1A4)", recio::Chars{rec, 4}) == recio::kOk) {
-    if (pub::equsym(4, rec, "PHOT")) {
-      found = true;
-      break;
-    }
-  }
-  if (found) {
+  if (pub::find_heading(nfil11, "PHOT")) {
     std::string line;
     int io = recio::read_record(nfil11, line);
     if (io == recio::kOk) io = recio::read_str(line, "(I3)", nphot);

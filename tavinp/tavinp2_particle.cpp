@@ -7,7 +7,7 @@
 
 #include "linalg/vecutil.hpp"
 #include "prepdata/input_check.hpp"
-#include "prepdata/options.hpp"
+#include "prepdata/keyword_block.hpp"
 #include "recio/recio.hpp"
 #include "tavinp.hpp"
 #include "tavinp2.hpp"
@@ -82,45 +82,31 @@ bool section(int nfil10, int msgfil, int nfisto, int nsmax, int npart, bool liqu
   // Initial fractions.
   if (!find_marker(nfil10, "PARi")) return false;
   std::vector<double> frac(std::max<std::size_t>(names.size(), 1), 0.0);
-  for (;;) {
-    std::string rec;
-    int io = recio::read_record(nfil10, rec);
-    if (io != recio::kOk) {
-      pub::inperr(msgfil, nfil10, io, rec);
-      ierr = 0;
-      return true;
-    }
-    if (rec.compare(0, 4, "****") == 0) continue;
-    if (pub::equsym(3, rec, "END")) break;
-    std::string name;
-    double v = 0.0;
-    const recio::InList targets(recio::Chars{name, 8}, v);
-    constexpr std::string_view entry = "(A8,1X,E10.2)";
-    if (!pub::whole_fields(msgfil, nfil10, rec, entry, targets.size())) {
-      ierr = 0;
-      return true;
-    }
-    io = recio::parse_records(entry, std::span<const std::string>(&rec, 1), targets);
-    if (io != recio::kOk) {
-      pub::inperr(msgfil, nfil10, io, rec);
-      ierr = 0;
-      return true;
-    }
-    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
-      ierr = 0;
-      return true;
-    }
+  // A line that the block reader refuses ends the section with its message alone; a wrong species
+  // or fraction with the section's message as well.
+  bool wrong_entry = false;
+  std::string name;
+  double v = 0.0;
+  const auto fraction_line = [&](const std::string&) {
     std::size_t k = 0;
     while (k < names.size() && names[k] != name) ++k;
     if (k == names.size()) {
       recio::write(msgfil, "('*!* ERROR: UNKNOWN SPECIES OR MISSING END')");
+      wrong_entry = true;
       return false;
     }
     if (frac[k] > 0.0 || v < 0.0) {
       recio::write(msgfil, "('*!* ERROR IN SPECIES CONCENTRATION')");
+      wrong_entry = true;
       return false;
     }
     frac[k] = v;
+    return true;
+  };
+  if (!pub::read_keyword_block(nfil10, msgfil, "(A8,1X,E10.2)", pub::BlockEnd::kEndPrefix,
+                               recio::InList(recio::Chars{name, 8}, v), fraction_line)) {
+    ierr = 0;
+    return !wrong_entry;
   }
   double sum = 0.0;
   for (std::size_t k = 0; k < names.size(); ++k) sum += frac[k];

@@ -5,8 +5,7 @@
 
 #include "linalg/vecutil.hpp"
 #include "prepdata/input_check.hpp"
-#include "prepdata/keyword_line.hpp"
-#include "prepdata/options.hpp"
+#include "prepdata/keyword_block.hpp"
 #include "recio/recio.hpp"
 #include "tavinp2.hpp"
 
@@ -56,19 +55,8 @@ constexpr std::array<const char*, 3> catalyst = {
 
 void gencow(int nfil10, int msgfil, int nfisto, double& twall, int impulse, int& ierr) {
   ierr = 1;
-  recio::rewind(nfil10);
-  std::string rec, last;
-  bool found = false;
-  for (;;) {
-    if (recio::read_stat(nfil10, "(A72)", recio::Chars{rec, 72}) != recio::kOk) break;
-    last = rec;
-    if (rec.compare(0, 4, "****") == 0) continue;
-    if (pub::equsym(12, rec, "SURFACE COND")) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
+  std::string last;
+  if (!pub::find_heading(nfil10, "SURFACE COND", 12, &last)) {
     recio::write(msgfil, "(6X,'WRONG HEADING OF SURFACE CONDITIONS: ',/,6X,A72)", last);
     ierr = 0;
     return;
@@ -76,46 +64,27 @@ void gencow(int nfil10, int msgfil, int nfisto, double& twall, int impulse, int&
 
   std::array<double, nkeys> val = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0e30, 0, 0, 0};
   std::array<int, nkeys> count{};
-  for (;;) {
-    int io = recio::read_record(nfil10, rec);
-    if (io != recio::kOk) {
-      pub::inperr(msgfil, nfil10, io, rec);
-      ierr = 0;
-      return;
-    }
-    if (pub::equsym(4, rec, "END ")) break;
-    std::string key;
-    double v = 0.0;
-    const recio::InList targets(recio::Chars{key, 8}, v);
-    const std::string_view entry = pub::keyword_layout(pub::KeywordLine::kSurface).format;
-    if (!pub::keyword_line_ok(msgfil, nfil10, rec, pub::KeywordLine::kSurface)) {
-      ierr = 0;
-      return;
-    }
-    io = recio::parse_records(entry, std::span<const std::string>(&rec, 1), targets);
-    if (io != recio::kOk) {
-      pub::inperr(msgfil, nfil10, io, rec);
-      ierr = 0;
-      return;
-    }
-    if (!pub::finite_values(msgfil, nfil10, rec, targets)) {
-      ierr = 0;
-      return;
-    }
+  std::string key;
+  double v = 0.0;
+  const auto surface_line = [&](const std::string& rec) {
     int i = 0;
     while (i < nkeys && !pub::equsym(4, key, keys[i])) ++i;
     if (i == nkeys) {
       recio::write(msgfil, "(1X,5X,'WRONG SYMBOL IN SURF. CONDITIONS : ',A8)", key);
-      ierr = 0;
-      return;
+      return false;
     }
     if (i == 0 && !(v > 0.0)) {
       pub::badval(msgfil, nfil10, recio::record_number(nfil10), "Wall temperature TW not above 0:", v, rec);
-      ierr = 0;
-      return;
+      return false;
     }
     val[i] = v;
     ++count[i];
+    return true;
+  };
+  if (!pub::read_keyword_block(nfil10, msgfil, pub::KeywordLine::kSurface, pub::BlockEnd::kEndWord,
+                               recio::InList(recio::Chars{key, 8}, v), surface_line)) {
+    ierr = 0;
+    return;
   }
 
   for (int i = 0; i < 11; ++i)

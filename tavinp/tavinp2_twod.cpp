@@ -7,6 +7,7 @@
 
 #include "linalg/vecutil.hpp"
 #include "prepdata/input_check.hpp"
+#include "prepdata/keyword_block.hpp"
 #include "recio/recio.hpp"
 #include "tavinp2.hpp"
 
@@ -34,15 +35,6 @@ constexpr int maxpairs = 60;
 constexpr std::array<const char*, 16> parkeys = {"UINI", "VINI", "RI2 ", "DIST", "----", "TMAX", "HMAX", "REDF",
                                                  "XSOU", "YSOU", "----", "----", "GACC", "----", "----", "----"};
 
-// The first record whose first four characters agree with `head` (any letter case).
-bool find_heading(int unit, const char* head) {
-  recio::rewind(unit);
-  std::string rec;
-  while (recio::read_record(unit, rec) == recio::kOk)
-    if (pub::equsym(4, rec, head)) return true;
-  return false;
-}
-
 std::string rtrim(std::string s) {
   const std::size_t n = s.find_last_not_of(' ');
   s.erase(n == std::string::npos ? 0 : n + 1);
@@ -60,7 +52,7 @@ void g2opt(int numopt, int nfil10, int msgfil, int nfisto, int& ierr) {
   std::array<int, 60> iopt2{};
   std::array<double, 16> par = {0, 0, 0, 0, 0, 1.0e30, 1.0e30, 1.0, 1.0e30, 1.0e30, 0, 0, 0, 0, 0, 0};
 
-  if (!find_heading(nfil10, "2DOP")) {
+  if (!pub::find_heading(nfil10, "2DOP")) {
     recio::write(msgfil, "('*!* WARNING: NO 2D-OPTIONS-FOUND -- REALLY 2D-Problem?')");
     return;
   }
@@ -116,11 +108,13 @@ void g2opt(int numopt, int nfil10, int msgfil, int nfisto, int& ierr) {
   recio::write_items(msgfil, "(1(13X,5(A8,I3,2X)))", set);
 
   // Control parameters.
-  if (!find_heading(nfil10, "2DIN")) {
+  if (!pub::find_heading(nfil10, "2DIN")) {
     recio::write(msgfil, "('*!* ERROR WHILE SCANNING FOR HEADING OF 2D-OPTIONS!')");
     ierr = 0;
     return;
   }
+  // Not read_keyword_block: this block refuses a line it cannot read, an unknown keyword and a
+  // value it cannot read with messages of its own, and checks the fields of known keywords only.
   for (;;) {
     std::string rec;
     if (recio::read_record(nfil10, rec) != recio::kOk) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "physchem/rates.hpp"
+#include "physchem/reader_echo.hpp"
 #include "physchem/reader_errors.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
@@ -60,10 +61,9 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
             int& kp6, int& keff, int& ktab, int& kai, int& kbi, int& kei, int& kt3, int& kt1, int& kt2, int& kalf,
             int& kfc) {
   ierr = 0;
-  recio::read_required(nin, kCount, recio::InList(nreac));
-  if (level >= 2) recio::write(necho, kCount, nreac);
-  recio::read_required(nin, kCount, recio::InList(ntb));
-  if (level >= 2) recio::write(necho, kCount, ntb);
+  const bool echo = level >= 2;
+  read_echoed(nin, necho, echo, kCount, recio::InList(nreac));
+  read_echoed(nin, necho, echo, kCount, recio::InList(ntb));
   if (nreac < 0) return fail_count(necho, kFrame, "ELEMENTARY REACTIONS", nreac, ierr);
   if (ntb < 0) return fail_count(necho, kFrame, "THIRD BODIES", ntb, ierr);
 
@@ -112,13 +112,9 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   for (int i = 1; i <= n; ++i) {
     int* r = &iv(kspe + 3 * (i - 1));
     int* p = &iv(kpro + 3 * (i - 1));
-    recio::read_required(nin, kReaction,
-             recio::InList(std::span<int>(r, 3), std::span<int>(p, 3), rv(ka + i - 1), rv(kb + i - 1),
-                           rv(ke + i - 1), iv(ktype + i - 1), rv(kp4 + i - 1), rv(kp5 + i - 1), rv(kp6 + i - 1)));
-    if (level >= 2)
-      recio::write(necho, kReaction, std::span<const int>(r, 3), std::span<const int>(p, 3), rv(ka + i - 1),
-                   rv(kb + i - 1), rv(ke + i - 1), iv(ktype + i - 1), rv(kp4 + i - 1), rv(kp5 + i - 1),
-                   rv(kp6 + i - 1));
+    read_echoed(nin, necho, echo, kReaction,
+                recio::InList(std::span<int>(r, 3), std::span<int>(p, 3), rv(ka + i - 1), rv(kb + i - 1),
+                              rv(ke + i - 1), iv(ktype + i - 1), rv(kp4 + i - 1), rv(kp5 + i - 1), rv(kp6 + i - 1)));
     for (int m = 0; m < 3; ++m) {
       for (int s : {r[m], p[m]}) {
         if (s < 0 || s > nb) {
@@ -129,12 +125,9 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
         }
       }
     }
-    recio::read_required(nin, kFalloff,
-             recio::InList(rv(kai + i - 1), rv(kbi + i - 1), rv(kei + i - 1), rv(kt3 + i - 1), rv(kt1 + i - 1),
-                           rv(kt2 + i - 1), rv(kalf + i - 1), rv(kfc + i - 1)));
-    if (level >= 2)
-      recio::write(necho, kFalloff, rv(kai + i - 1), rv(kbi + i - 1), rv(kei + i - 1), rv(kt3 + i - 1),
-                   rv(kt1 + i - 1), rv(kt2 + i - 1), rv(kalf + i - 1), rv(kfc + i - 1));
+    read_echoed(nin, necho, echo, kFalloff,
+                recio::InList(rv(kai + i - 1), rv(kbi + i - 1), rv(kei + i - 1), rv(kt3 + i - 1), rv(kt1 + i - 1),
+                              rv(kt2 + i - 1), rv(kalf + i - 1), rv(kfc + i - 1)));
   }
   // Summary word: the first relaxation or fall-off type in reaction order.
   int summary = 0;
@@ -144,14 +137,12 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   }
   iv(ktype + n) = summary;
 
-  recio::read_required(nin, "(I5)", recio::InList(nrp));
-  if (level >= 2) recio::write(necho, "(I5)", nrp);
+  read_echoed(nin, necho, echo, "(I5)", recio::InList(nrp));
   if (nrp < 0) return fail_count(necho, kFrame, "REACTION POINTERS", nrp, ierr);
   const long long rev = kptr + 3LL * nrp;
   krev = static_cast<int>(rev);
   if (rev - 1 > lireac) return fail_ireac(necho, rev - 1, lireac, ierr);
-  recio::read_required(nin, kPointers, recio::InList(std::span<int>(&iv(kptr), 3 * static_cast<std::size_t>(nrp))));
-  if (level >= 2) recio::write(necho, kPointers, std::span<const int>(&iv(kptr), 3 * static_cast<std::size_t>(nrp)));
+  read_echoed(nin, necho, echo, kPointers, recio::InList(std::span<int>(&iv(kptr), 3 * static_cast<std::size_t>(nrp))));
   for (int q = 0; q < nrp; ++q) {
     const int* tr = &iv(kptr + 3 * q);
     if (tr[0] < 1 || tr[0] > nspec || tr[1] < 1 || tr[1] > n) {
@@ -164,16 +155,14 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   const long long needir = rev + n - 1;
   recio::write_list(units::kListing, "LLLLLL", needir, lireac);
   if (needir > lireac) return fail_ireac(necho, needir, lireac, ierr);
-  recio::read_required(nin, kIrever, recio::InList(std::span<int>(&iv(krev), n)));
-  if (level >= 2) recio::write(necho, kIrever, std::span<const int>(&iv(krev), n));
+  read_echoed(nin, necho, echo, kIrever, recio::InList(std::span<int>(&iv(krev), n)));
 
-  recio::read_required(nin, kCount, recio::InList(ninert));
-  if (level >= 2) recio::write(necho, kCount, ninert);
+  read_echoed(nin, necho, echo, kCount, recio::InList(ninert));
   std::vector<double> row(nspec);
   for (int k = 1; k <= ntb; ++k) {
     recio::read_required(nin, kEff, recio::InList(recio::Chars{names[nspec + k - 1], 8}, std::span<double>(row)));
     for (int j = 1; j <= nspec; ++j) rv(keff + (k - 1) + ntb * (j - 1)) = row[j - 1];
-    if (level >= 2) recio::write(necho, kEcho, std::span<const double>(row));
+    if (echo) recio::write(necho, kEcho, std::span<const double>(row));
   }
   names[nspec + ntb] = std::string(kBlank);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "physchem/reader_echo.hpp"
 #include "physchem/reader_errors.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -26,13 +27,17 @@ constexpr std::string_view kThermoEcho =
     "(' HL  (',I4,')',1X,4(1X,1PE11.4),/,12X,3(1X,1PE11.4),/,' HH  (',I4,')',1X,4(1X,1PE11.4),/,"
     "12X,3(1X,1PE11.4),/,' HSW (',I4,')',1X,3(1X,1PE11.4))";
 
-void read_names(int unit, std::string* names, int n) {
+// Names of 8 characters, read and echoed.
+void read_names(int nin, int necho, std::string* names, int n) {
   recio::InList lst;
   for (int i = 0; i < n; ++i) lst.add(recio::Chars{names[i], 8});
-  recio::read_required(unit, kNames, lst);
+  read_echoed(nin, necho, true, kNames, lst, kNamesEcho);
 }
 
-void echo(int unit, const double* v, int n) { recio::write(unit, kEcho, std::span<const double>(v, n)); }
+// Reals, read and echoed.
+void read_reals(int nin, int necho, std::string_view format, double* v, std::size_t n) {
+  read_echoed(nin, necho, true, format, recio::InList(std::span<double>(v, n)), kEcho);
+}
 
 }  // namespace
 
@@ -93,22 +98,17 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
   }
 
   // Names, molar masses, elements and composition.
-  read_names(nin, nsymb.data(), nspec);
-  recio::write(necho, kNamesEcho, std::span<const std::string>(nsymb.data(), nspec));
-  recio::read_required(nin, kLong, recio::InList(std::span<double>(xmol.data(), nspec)));
-  echo(necho, xmol.data(), nspec);
-  read_names(nin, syme.data(), nelem);
-  recio::write(necho, kNamesEcho, std::span<const std::string>(syme.data(), nelem));
-  recio::read_required(nin, kLong, recio::InList(std::span<double>(emol.data(), nelem)));
-  echo(necho, emol.data(), nelem);
+  read_names(nin, necho, nsymb.data(), nspec);
+  read_reals(nin, necho, kLong, xmol.data(), nspec);
+  read_names(nin, necho, syme.data(), nelem);
+  read_reals(nin, necho, kLong, emol.data(), nelem);
   {
     // The file holds the composition species by species; it is stored element by element.
     std::vector<double> stream(static_cast<std::size_t>(nspec) * nelem);
-    recio::read_required(nin, kLong, recio::InList(std::span<double>(stream)));
+    read_reals(nin, necho, kLong, stream.data(), stream.size());
     for (int i = 0; i < nspec; ++i)
       for (int e = 0; e < nelem; ++e)
         xe[static_cast<std::size_t>(e) * nspec + i] = stream[static_cast<std::size_t>(i) * nelem + e];
-    echo(necho, stream.data(), nspec * nelem);
   }
   if (f == 0) {
     ierr = 0;
@@ -122,14 +122,12 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
     recio::write_list(units::kListing, "SPECIES: ", i, nspec);
     recio::write_list(units::kListing, "INDEX: ", p, p + 1, p + 2, p + 3);
     recio::write_list(units::kListing, "SPECIES DATA: ", std::span<const double>(&r(p), 4));
-    recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(p), 4)));
-    echo(necho, &r(p), 4);
+    read_reals(nin, necho, kShort, &r(p), 4);
   }
   for (int base : {ixlmo, ieta}) {
     for (int i = 1; i <= nspec; ++i) {
       const int p = base + 4 * (i - 1);
-      recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(p), 4)));
-      echo(necho, &r(p), 4);
+      read_reals(nin, necho, kShort, &r(p), 4);
     }
   }
   // Binary diffusion: the file holds the lower triangle; the set is symmetric.
@@ -137,21 +135,17 @@ void inpspe(int nspec, int nelem, int nin, int necho, int& ierr, std::span<std::
     for (int j = 1; j <= i; ++j) {
       const int pij = idif + 4 * (i - 1) + 4 * nspec * (j - 1);
       const int pji = idif + 4 * (j - 1) + 4 * nspec * (i - 1);
-      recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(pij), 4)));
+      read_reals(nin, necho, kShort, &r(pij), 4);
       for (int k = 0; k < 4; ++k) r(pji + k) = r(pij + k);
-      echo(necho, &r(pij), 4);
     }
   }
-  recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(iepsk), nspec)));
-  echo(necho, &r(iepsk), nspec);
-  recio::read_required(nin, kShort, recio::InList(std::span<double>(&r(isigma), nspec)));
-  echo(necho, &r(isigma), nspec);
+  read_reals(nin, necho, kShort, &r(iepsk), nspec);
+  read_reals(nin, necho, kShort, &r(isigma), nspec);
   {
     std::vector<double> di(nspec);
     for (int m = 0; m < 3; ++m) {
-      recio::read_required(nin, kShort, recio::InList(std::span<double>(di)));
+      read_reals(nin, necho, kShort, di.data(), di.size());
       for (int i = 1; i <= nspec; ++i) r(idi + 3 * (i - 1) + m) = di[i - 1];
-      echo(necho, di.data(), nspec);
     }
   }
   // Thermochemistry: seven low, seven high coefficients and three temperatures per species.

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "physchem/reader_echo.hpp"
 #include "physchem/reader_errors.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
@@ -53,10 +54,10 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
             int& ksrev, int& ksptr, int lireas, int* ireas, int lrreas, double* rreas) {
   ierr = 0;
   int ntb = 0;
-  recio::read_required(nin, kCount, recio::InList(nsr));
-  if (level >= 2) recio::write(necho, kCount, nsr);
-  recio::read_required(nin, kCount, recio::InList(ntb));
-  if (level >= 2) recio::write(necho, kCount, ntb);
+  // The counts and pairing flags are echoed; the reaction records and pointers are not.
+  const bool echo = level >= 2;
+  read_echoed(nin, necho, echo, kCount, recio::InList(nsr));
+  read_echoed(nin, necho, echo, kCount, recio::InList(ntb));
   if (nsr < 0) return fail_count(necho, kFrame, "ELEMENTARY REACTIONS", nsr, ierr);
 
   const int n = nsr;
@@ -94,8 +95,7 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
     if (iv(kscsp + i - 1) < 0) return fail_number(necho, "COVERAGE SPECIES", iv(kscsp + i - 1), i, ierr);
   }
 
-  recio::read_required(nin, "(I5)", recio::InList(nsrp));
-  if (level >= 2) recio::write(necho, "(I5)", nsrp);
+  read_echoed(nin, necho, echo, "(I5)", recio::InList(nsrp));
   if (nsrp < 0) return fail_count(necho, kFrame, "REACTION POINTERS", nsrp, ierr);
   const long long rev = ksptr + 3LL * nsrp;
   if (ksptr - 1 > lireas || rev - 1 > lireas || rev + n - 1 > lireas) return fail_ireas(necho, ierr);
@@ -110,10 +110,8 @@ void gensme(int nin, int necho, int level, int& ierr, int& nsr, int& nsrp, int& 
       return;
     }
   }
-  recio::read_required(nin, kIrever, recio::InList(std::span<int>(&iv(ksrev), n)));
-  if (level >= 2) recio::write(necho, kIrever, std::span<const int>(&iv(ksrev), n));
-  recio::read_required(nin, kCount, recio::InList(nsinrt));
-  if (level >= 2) recio::write(necho, kCount, nsinrt);
+  read_echoed(nin, necho, echo, kIrever, recio::InList(std::span<int>(&iv(ksrev), n)));
+  read_echoed(nin, necho, echo, kCount, recio::InList(nsinrt));
   ierr = 0;
 }
 

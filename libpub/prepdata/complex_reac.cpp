@@ -11,6 +11,7 @@
 #include "linalg/views.hpp"
 #include "prepdata/fixed_text.hpp"
 #include "prepdata/input_check.hpp"
+#include "prepdata/keyword_block.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -34,16 +35,8 @@ void gencre(int ns, int nr, int /*npart*/, std::span<const std::string> names, i
   // 1. Block search.
   istat = 1;
   nbrut = 0;
-  recio::rewind(nfil11);
   std::string line;
-  bool found = false;
-  while (recio::read_record(nfil11, line) == recio::kOk) {
-    if (equsym(4, line, "COMP")) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
+  if (!find_heading(nfil11, "COMP")) {
     recio::write(nfiout, "('1',5X,' No complex reactions defined ')");
   } else {
     int n = 0;

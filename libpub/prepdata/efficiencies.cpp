@@ -11,20 +11,12 @@
 #include "prepdata/mechanism.hpp"
 #include "prepdata/fixed_text.hpp"
 #include "prepdata/input_check.hpp"
+#include "prepdata/keyword_block.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
 
 namespace {
-
-// Reads lines until one begins with the heading; false at the end of the file.
-bool find_heading(int unit, std::string_view head) {
-  std::string line;
-  while (recio::read_record(unit, line) == recio::kOk) {
-    if (equsym(4, line, head)) return true;
-  }
-  return false;
-}
 
 struct Definition {
   bool defined = false;
@@ -61,10 +53,8 @@ void gencef(int nr, int nrmax, int ns, int ntb, std::span<const std::string> nam
 
   // 2. Heading, in the mechanism copy or else in the keyword copy.
   int unit = nfil11;
-  recio::rewind(nfil11);
   if (!find_heading(nfil11, "COLL")) {
     unit = nfil10;
-    recio::rewind(nfil10);
     if (!find_heading(nfil10, "COLL")) return fail("('1','ERROR: heading for collision efficiencies missing ')");
   }
   const std::string_view no_end = "('1',5X,'ERROR: end line of the collision efficiencies missing')";

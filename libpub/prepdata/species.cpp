@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/keyword_block.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -32,16 +33,9 @@ void gensym(std::string_view head, int nfil10, int msgfil, int& ns, int nsmax, s
             int& ierr) {
   ierr = 0;
   ns = 0;
-  recio::rewind(nfil10);
 
   std::string rec;
-  bool found = false;
-  while (recio::read_record(nfil10, rec) == recio::kOk) {
-    if (equsym(4, rec, head)) {
-      found = true;
-      break;
-    }
-  }
+  const bool found = find_heading(nfil10, head, 4, &rec);
   const long heading = recio::record_number(nfil10);
   const std::string heading_text = rec;
   while (found) {
