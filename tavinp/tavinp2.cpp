@@ -183,8 +183,8 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   recio::write(msgfil, "(1X,'SE  =',1PE9.2,' J,m',2X,'SW  =',3PF9.3,' mm ',2X,'ST  =',1PE9.2,' ms ')",
                c(condition::kSE), c(condition::kSW), 1.0e3 * c(condition::kST));
   const pub::OptionWords option(iopt);
-  if (option(pub::option::kProfiles) == 1) {
-    if (option(pub::option::kReduced) == 1)
+  if (option(pub::option::kProfiles) == pub::profiles::kGiven) {
+    if (option(pub::option::kReduced) == pub::reduced::kOneEvaluation)
       recio::write(msgfil,
                    "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',1PE9.2,' m  ',2X,'alph=',1PE9.2,"
                    "'   ')",
@@ -192,7 +192,7 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     else
       recio::write(msgfil, "(1X,'amp =',1PE9.2,' K  ',2X,'sig =',1PE9.2,' m  ',2X,'rmax=',1PE9.2,' m  ')",
                    c(condition::kAMPL), c(condition::kSIGM), c(condition::kRMAX));
-  } else if (option(pub::option::kReduced) == 1) {
+  } else if (option(pub::option::kReduced) == pub::reduced::kOneEvaluation) {
     recio::write(msgfil, "(1X,'alph=',1PE9.2,' J,m,K')", c(condition::kALPH));
   }
   const char* pairs = "(1X,3(A4,'=',1PE9.2,6X),A4,'=',1PE9.2)";
