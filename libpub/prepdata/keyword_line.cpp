@@ -176,13 +176,29 @@ bool keyword_value(std::string_view field, KeywordLine kind, double* value) {
   return true;
 }
 
-bool keyword_line_ok(int msgfil, int unit, std::string_view record, KeywordLine kind, long nrec) {
-  const recio::FieldFault f = keyword_line_fault(record, kind);
-  if (!f) return true;
+namespace {
+
+// The fault of a record on the listing: what, where, and the record.
+void report_fault(int msgfil, int unit, std::string_view record, const recio::FieldFault& f, long nrec) {
   recio::write(msgfil, "(1H0,5X,'ERROR - ',A,' in columns',I3,' -',I3,' of record',I6,' of unit',I3,' (',A,')')",
                f.what, f.first, f.last, nrec > 0 ? nrec : recio::record_number(unit), unit, recio::unit_file(unit));
   const std::size_t last = record.find_last_not_of(' ');
   if (last != std::string_view::npos) recio::write(msgfil, "(6X,A)", record.substr(0, last + 1));
+}
+
+}  // namespace
+
+bool keyword_line_ok(int msgfil, int unit, std::string_view record, KeywordLine kind, long nrec) {
+  const recio::FieldFault f = keyword_line_fault(record, kind);
+  if (!f) return true;
+  report_fault(msgfil, unit, record, f, nrec);
+  return false;
+}
+
+bool tab_free_line_ok(int msgfil, int unit, std::string_view record, long nrec) {
+  const std::size_t tab = record.find('\t');
+  if (tab == std::string_view::npos) return true;
+  report_fault(msgfil, unit, record, fault_at(tab, tab, std::string(kTabFault)), nrec);
   return false;
 }
 

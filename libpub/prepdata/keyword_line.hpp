@@ -60,4 +60,8 @@ bool keyword_value(std::string_view field, KeywordLine kind, double* value);
 // in columns <a>-<b> of record <nrec> of unit <unit> (<file>)" and the record, and returns false.
 bool keyword_line_ok(int msgfil, int unit, std::string_view record, KeywordLine kind, long nrec = 0);
 
+// True when the record of `unit` holds no tab (a species list line); otherwise prints the tab's
+// fault as keyword_line_ok does and returns false.
+bool tab_free_line_ok(int msgfil, int unit, std::string_view record, long nrec = 0);
+
 }  // namespace pub

@@ -6,6 +6,7 @@
 
 #include "linalg/vecutil.hpp"
 #include "prepdata/keyword_block.hpp"
+#include "prepdata/keyword_line.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
@@ -45,6 +46,10 @@ void gensym(std::string_view head, int nfil10, int msgfil, int& ns, int nsmax, s
                    heading, nfil10, recio::unit_file(nfil10));
       recio::write(msgfil, "(6X,A)", heading_text.substr(0, heading_text.find_last_not_of(' ') + 1));
       ierr = 3;
+      return;
+    }
+    if (!tab_free_line_ok(msgfil, nfil10, rec)) {
+      ierr = 4;
       return;
     }
     std::array<std::string, 7> name, flag;

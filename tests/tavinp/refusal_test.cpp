@@ -135,6 +135,8 @@ TEST_F(Refusal, WholeRunsTable) {
        "0     ERROR - A value without an option name in columns 18 - 18 of record     2"},
       {"tab in an option card", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy\t1 \n"); },
        "0     ERROR - Tab character (the columns count characters: write blanks) in columns  7 -  7 of record     2"},
+      {"tab in the species list", [&](Refusal& t) { replace(t.inp, "O2       N2 ", "O2\tN2 "); },
+       "0     ERROR - Tab character (the columns count characters: write blanks) in columns  3 -  3 of record     5"},
       {"digit after a boundary keyword", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), "T   5        300.0\n"); },
        "0     ERROR - A digit, sign or point that is no part of the name in columns  5 -  5 of record     9"},
       {"number after a species name", [&](Refusal& t) { replace(t.inp, entry("O2", "0.21"), "O2  0.21      0.21\n"); },

@@ -148,6 +148,16 @@ TEST_F(GensymTest, HeadingWithoutItsEndLine) {
   }
 }
 
+// The names are read by columns: a tab would shift them, so the list is refused at the line.
+TEST_F(GensymTest, ATabInAListLineRefusesTheList) {
+  run("GAS PHASE SPECIES\n" + field("H2") + "\n" + "O2\tN2\n" + "END\n", "Gas Phas", 199);
+  EXPECT_EQ(ierr, 4);
+  EXPECT_EQ(listing,
+            "0     ERROR - Tab character (the columns count characters: write blanks) in columns  3 -  3 of record"
+            "     3 of unit 10 (fort.10)\n"
+            "      O2\tN2\n");
+}
+
 TEST_F(GensymTest, FirstMatchingHeadingAnywhereInTheFile) {
   // The surface conditions heading also begins with "Surf" and is taken as the list.
   run("SURFACE COND\nTW     300.\nEND\nSurface species\n" + field("PT(S)") + "\nEND\n", "Surface ", 9);
