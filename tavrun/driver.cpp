@@ -966,7 +966,8 @@ void time_loop() {
 
     // Regrid.
     if (info(Binfo::kRegrid) != pub::regrid::kNone) {
-      const int rmode = info(Binfo::kRegrid) == pub::regrid::kEquidistribute ? 2 : 1;
+      const int regrid = info(Binfo::kRegrid);
+      const int rmode = regrid == pub::regrid::kSmooth ? 3 : (regrid == pub::regrid::kEquidistribute ? 2 : 1);
       if (btest(Btest::kEcho) != 0) {
         recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
         call_output(0, 0);

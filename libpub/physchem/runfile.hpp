@@ -163,6 +163,7 @@ namespace regrid {
 inline constexpr int kNone = 0;
 inline constexpr int kRefine = 1;           // the old grid refined and thinned
 inline constexpr int kEquidistribute = 2;   // the asked number of equidistributed points
+inline constexpr int kSmooth = 3;           // as 2, on a smooth grid kept near its own equidistribution
 }  // namespace regrid
 
 // Profile blocks (kStore, Binfo::kStore).

@@ -62,10 +62,18 @@ bool grid_resolves(int mode, int nold, int ngdes, const double* xmesh) {
   if (nold < 2 || ngdes < 2) return false;
   const double target = (xmesh[nold - 1] - xmesh[0]) / (ngdes - 1);
   if (!(target > 0.0)) return true;  // a flat monitor asks for no change
-  if (mode == 2 && nold != ngdes) return false;
+  if (mode >= 2 && nold != ngdes) return false;
   for (int j = 0; j + 1 < nold; ++j) {
     const double share = (xmesh[j + 1] - xmesh[j]) / target;
     if (share >= kKeepCoarse) return false;
+  }
+  return true;
+}
+
+bool grid_settled(int n, const double* xold, const double* xnew) {
+  for (int i = 1; i + 1 < n; ++i) {
+    const double h = std::min(xold[i] - xold[i - 1], xold[i + 1] - xold[i]);
+    if (std::fabs(xnew[i] - xold[i]) > kSmoothShift * h) return false;
   }
   return true;
 }
@@ -128,7 +136,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   if (mode == 0) {
     for (int i = 1; i <= ngdes; ++i) xn(i) = x[0] + (i - 1) * (x[nold - 1] - x[0]) / (ngdes - 1);
   } else {
-    calgri(npde, ngmax, ngdes, nold, x, y, xnew, ichang, xmesh, der1, der2, yv, lwk, wk);
+    calgri(npde, ngmax, ngdes, nold, x, y, xnew, ichang, xmesh, der1, der2, yv, lwk, wk, mode == 3);
   }
   if (mode == 1) {
     int iflag = 1;
@@ -139,6 +147,11 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   if (mode >= 1 && binfo(Binfo::kGridKeep) == pub::kOn && grid_resolves(mode, nold, ngdes, xmesh)) {
     ichang = 0;
     keep = true;
+  } else if (mode == 3) {
+    // The smooth grid is kept while it lies near its own equidistribution: a steady solution then
+    // ends on the grid that its own monitor asks for, not on one that counts of points let pass.
+    keep = nold == nnew && grid_settled(nold, x, xnew);
+    if (keep) ichang = 0;
   } else if (mode >= 1) {
     comgri(nold, nnew, x, xnew, iw1);
     if (iadd(1) == -1 && iadd(2) == -1) iadd(2) = 0;

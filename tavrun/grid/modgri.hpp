@@ -4,6 +4,13 @@
 
 namespace tavrun {
 
+// The smooth equidistribution (MODE 3): the weight of the second differences against that of
+// calgri's other modes, the slope of the spacing (bound_spacing), and the largest shift of a
+// point, in intervals, that keeps the grid.
+inline constexpr double kSmoothCurvature = 5.0;
+inline constexpr double kSmoothSlope = 60.0;
+inline constexpr double kSmoothShift = 0.1;
+
 // Limits that decide whether a regrid is due: largest addition per interval, sum of the
 // additions (raised with the grid size and kept between calls), sum of the removals.
 struct ModgriState {
@@ -13,13 +20,14 @@ struct ModgriState {
 ModgriState& modgri_state();
 
 // Adapts the grid X(1..NGRID) with solution Y and derivatives YP (NPDE x NGRID) to MODE
-// (0 uniform, 1 refine/thin the old grid, 2 equidistributed NGDES points); ichang = 1 when
-// the grid and solution were replaced. rw1 needs 7*ngmax + 2 doubles, iw1 ngmax integers.
+// (0 uniform, 1 refine/thin the old grid, 2 equidistributed NGDES points, 3 as 2 on a smooth grid,
+// kept while every point lies near its place in the new one); ichang = 1 when the grid and
+// solution were replaced. rw1 needs 7*ngmax + 2 doubles, iw1 ngmax integers.
 void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, double* y, double* yp, int& ichang,
             int ngmax, int lrw1, double* rw1, int liw1, int* iw1);
 // Whether the grid of nold points, with the cumulative grid monitor xmesh(1..nold) of calgri,
 // resolves the monitor as the regrid of MODE to ngdes points would: no interval holds two or more
-// intervals of the equidistributed grid (MODE 2: also the count asked).
+// intervals of the equidistributed grid (MODE 2 and 3: also the count asked).
 bool grid_resolves(int mode, int nold, int ngdes, const double* xmesh);
 // Splits intervals whose neighbour ratio reaches 2.55, upwards then downwards; stops on overflow.
 void disgri(int& nnew, double* xnew, int ngmax, int& iflag);
@@ -32,9 +40,23 @@ void cidgri(int ngmax, int& nnew, double* xnew, int& ierr);
 
 // Monitored variables: positions ivar, thresholds dmin, weights fac(2, maxv), coordinate weight wfr.
 void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& wfr);
-// Equidistributes the grid monitor of y over xold(1..nold) into xnew(1..ngdes).
+// Monitored variables of the smooth equidistribution: the temperature (unless the enthalpy replaces
+// it) and every species of the npde variables of a point, second differences kSmoothCurvature
+// times more weighty than in inigri.
+void inigri_smooth(int npde, int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& wfr);
+// Equidistributes the grid monitor of y over xold(1..nold) into xnew(1..ngdes). With smooth, the
+// variables are those of inigri_smooth, the monitor's density in an interval is the largest of
+// theirs (each normalised to its own integral) and bound_spacing bounds it.
 void calgri(int npde, int ngmax, int ngdes, int nold, const double* xold, const double* y, double* xnew, int& ichang,
-            double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk);
+            double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk, bool smooth = false);
+// Raises the cumulative monitor xmesh(1..nold) on xold so that the spacing of its equidistributed
+// grid of ngdes points grows by at most slope/(ngdes - 1) times the distance (in the grid
+// coordinate) from any point: neighbouring intervals then differ by at most a factor of about
+// 1 + slope/(ngdes - 1). work needs 2*(nold - 1) doubles.
+void bound_spacing(int nold, const double* xold, int ngdes, double slope, double* xmesh, double* work);
+// Whether every inner point of xold(1..n) lies within kSmoothShift of its smaller neighbouring
+// interval from the point of the same number of xnew(1..n).
+bool grid_settled(int n, const double* xold, const double* xnew);
 
 // Moves y and yp (npde x ngmax) from x(1..ngrid) onto xnew(1..nnew); the coordinate keeps the
 // enclosed volume, the rest goes through monotone cubic interpolation. isw = 1 refines the ends.

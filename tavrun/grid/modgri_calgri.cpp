@@ -61,6 +61,24 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
   wfr = bgrid(Bgrid::kWfr);
 }
 
+void inigri_smooth(int npde, int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& wfr) {
+  constexpr double dmit = 1e-4, dmis = 1e-6;
+  pub::Mat1<double> f(fac, 2);
+  nvar = 0;
+  auto add = [&](int position, double threshold, double weight) {
+    if (nvar >= maxv) return;
+    ++nvar;
+    ivar[nvar - 1] = position;
+    dmin[nvar - 1] = threshold;
+    f(1, nvar) = weight;
+    f(2, nvar) = 0.2 * kSmoothCurvature * weight;
+  };
+  const double wft = bgrid(Bgrid::kWft);
+  if (binfo(Binfo::kEnergy) < pub::energy::kEnthalpy) add(locs(Locs::kT), dmit, wft);
+  for (int k = locs(Locs::kNpdeg) + 1; k <= npde; ++k) add(k, dmis, 1.0);
+  wfr = bgrid(Bgrid::kWfr);
+}
+
 namespace {
 
 [[noreturn]] void interpolation_error(int ierr) {
@@ -77,8 +95,41 @@ void write_differences(int nold, const double* der1, const double* der2, const d
 
 }  // namespace
 
+void bound_spacing(int nold, const double* xold, int ngdes, double slope, double* xmesh, double* work) {
+  constexpr int kMaxPasses = 20;
+  constexpr double kSettled = 1e-3;  // relative change of the monitor's total that ends the passes
+  const int nint = nold - 1;
+  if (nint < 2 || ngdes < 2) return;
+  pub::Vec1<const double> xo(xold);
+  pub::Vec1<double> xm(xmesh);
+  // Per interval j: the monitor's density q(j) and the spacing sp(j) it asks for.
+  pub::Vec1<double> q(work), sp(work + nint);
+  auto h = [&](int j) { return xo(j + 1) - xo(j); };
+  auto gap = [&](int j) { return 0.5 * (xo(j + 2) - xo(j)); };  // between the middles of j, j + 1
+  for (int j = 1; j <= nint; ++j) q(j) = (xm(j + 1) - xm(j)) / h(j);
+  double total = xm(nold) - xm(1);
+  if (!(total > 0.0)) return;
+  const double growth = slope / (ngdes - 1);
+  // The spacing of the grid, total / ((ngdes - 1) q), is held below its lower envelope of slope
+  // `growth` by raising q; the raised total shrinks every spacing, so the passes repeat.
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    for (int j = 1; j <= nint; ++j) sp(j) = total / ((ngdes - 1) * q(j));
+    for (int j = 2; j <= nint; ++j) sp(j) = std::min(sp(j), sp(j - 1) + growth * gap(j - 1));
+    for (int j = nint - 1; j >= 1; --j) sp(j) = std::min(sp(j), sp(j + 1) + growth * gap(j));
+    double raised = 0.0;
+    for (int j = 1; j <= nint; ++j) {
+      q(j) = std::max(q(j), total / ((ngdes - 1) * sp(j)));
+      raised += q(j) * h(j);
+    }
+    const bool settled = raised - total <= kSettled * total;
+    total = raised;
+    if (settled) break;
+  }
+  for (int j = 1; j <= nint; ++j) xm(j + 1) = xm(j) + q(j) * h(j);
+}
+
 void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, const double* y, double* xnew,
-            int& ichang, double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk) {
+            int& ichang, double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk, bool smooth) {
   constexpr int maxv = MNPDE;
   constexpr double half = 0.5, vsmall = 1e-20, small = 1e-12;
   const bool verbose = btest(Btest::kEcho) != 0;
@@ -91,7 +142,11 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
   double fac[2 * maxv];
   double dmin[maxv];
   double wfr = 0.0;
-  inigri(maxv, nvar, ivar, fac, dmin, wfr);
+  if (smooth) {
+    inigri_smooth(npde, maxv, nvar, ivar, fac, dmin, wfr);
+  } else {
+    inigri(maxv, nvar, ivar, fac, dmin, wfr);
+  }
 
   pub::Vec1<const double> xo(xold);
   pub::Mat1<const double> ym(y, npde);
@@ -135,6 +190,12 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     }
     const double a1 = half * fac[2 * (k - 1)] / g1;
     const double a2 = half * fac[2 * (k - 1) + 1] / g2;
+    if (smooth) {
+      // The largest of the variables' densities, interval j's kept in xm(j) until the sum below.
+      for (int j = 1; j <= nold - 1; ++j)
+        xm(j) = std::max(xm(j), (d1(j) + d1(j + 1)) * a1 + (d2(j) + d2(j + 1)) * a2);
+      continue;
+    }
     double c = vsmall;
     for (int j = 1; j <= nold - 1; ++j) {
       c += ((d1(j) + d1(j + 1)) * a1 + (d2(j) + d2(j + 1)) * a2) * h(j);
@@ -143,6 +204,16 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     if (verbose) write_differences(nold, der1, der2, xmesh);
   }
 
+  if (smooth) {
+    // The densities of the intervals summed into the cumulative monitor.
+    double c = vsmall, density = xm(1);
+    xm(1) = 0.0;
+    for (int j = 1; j <= nold - 1; ++j) {
+      c += density * (xo(j + 1) - xo(j));
+      if (j + 1 < nold) density = xm(j + 1);
+      xm(j + 1) = c;
+    }
+  }
   const int ir = locs(Locs::kR);
   const double r1 = ym(ir, 1), rn = ym(ir, nold);
   for (int j = 1; j <= nold; ++j) xm(j) += wfr * (ym(ir, j) - r1) / (rn - r1);
@@ -154,6 +225,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     if (!(xm(nold) > xm(1)))
       for (int j = 1; j <= nold; ++j) xm(j) = j - 1;
   }
+  if (smooth) bound_spacing(nold, xold, ngdes, kSmoothSlope, xmesh, wk);
   if (verbose) {
     recio::write(units::kListing, "(1H ,'  DER1     ','   DER2    ','  INTEGR.  ')");
     write_differences(nold, der1, der2, xmesh);
