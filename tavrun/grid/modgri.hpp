@@ -41,8 +41,9 @@ void cidgri(int ngmax, int& nnew, double* xnew, int& ierr);
 // Monitored variables: positions ivar, thresholds dmin, weights fac(2, maxv), coordinate weight wfr.
 void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& wfr);
 // Monitored variables of the smooth equidistribution: the temperature (unless the enthalpy replaces
-// it) and every species of the npde variables of a point, second differences kSmoothCurvature
-// times more weighty than in inigri.
+// it), in shock configurations the pressure and velocity as inigri has them, and every species of
+// the npde variables of a point; second differences kSmoothCurvature times more weighty than in
+// inigri.
 void inigri_smooth(int npde, int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& wfr);
 // Equidistributes the grid monitor of y over xold(1..nold) into xnew(1..ngdes). With smooth, the
 // variables are those of inigri_smooth, the monitor's density in an interval is the largest of

@@ -73,8 +73,13 @@ void inigri_smooth(int npde, int maxv, int& nvar, int* ivar, double* fac, double
     f(1, nvar) = weight;
     f(2, nvar) = 0.2 * kSmoothCurvature * weight;
   };
+  constexpr double dmip = 1e-3, dmiu = 1e-2;
   const double wft = bgrid(Bgrid::kWft);
   if (binfo(Binfo::kEnergy) < pub::energy::kEnthalpy) add(locs(Locs::kT), dmit, wft);
+  if (binfo(Binfo::kFlow) > pub::flow::kNoMomentum) {
+    add(locs(Locs::kP), dmip, bgrid(Bgrid::kWfp));
+    add(locs(Locs::kU), dmiu, bgrid(Bgrid::kWfu));
+  }
   for (int k = locs(Locs::kNpdeg) + 1; k <= npde; ++k) add(k, dmis, 1.0);
   wfr = bgrid(Bgrid::kWfr);
 }

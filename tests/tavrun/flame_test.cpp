@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "result_table.hpp"
@@ -87,11 +88,13 @@ class Flame : public testsupport::InTempDir {
   // The example to `end` (negative: the integrator stops at the output times), with outputs every
   // 0.25 ms as in the example, on its own grid unless `points` are given. The convection form is
   // the example's fitted one unless not `fitted`; `conditions` are more lines of the "Conditions"
-  // block.
+  // block; `edits` are further replacements (pattern, text) of the keyword file.
   void prepare(const std::string& points = "", const std::string& end = "-2.0E-3", bool fitted = true,
-               const std::string& conditions = "") {
+               const std::string& conditions = "",
+               const std::vector<std::pair<std::string, std::string>>& edits = {}) {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
     std::string inp = testsupport::slurp(kExample / "INP");
+    for (const auto& [pattern, text] : edits) inp = std::regex_replace(inp, std::regex(pattern), text);
     if (!points.empty())
       inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
     inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE" + std::string(13 - end.size(), ' ') + end);
@@ -140,6 +143,27 @@ TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
   for (std::size_t k = t.steps.size() - 3; k < t.steps.size(); ++k) EXPECT_NEAR(t.velocity(t.steps[k]), s, 1e-3 * s);
 }
 
+// A thin flame: the example at 10 bar (about ten times thinner than at 1 bar in the same 4 cm),
+// without thermal diffusion (FuSoret 2), the inlet mass flux guessed as 12.6 kg/(m2 s), on the
+// example's smooth equidistribution (ReGrid 3) at 100 points to 2 ms. Its burning velocity lies
+// within 0.3 % of the grid limit 1.48046 m/s, extrapolated once from the same keyword file to 4 ms
+// at 200, 400 and 800 points (1.480773, 1.480540, 1.480483 m/s: observed order 2.0; 100 points
+// give 1.48176 m/s). The equidistribution at the asked count of points without the smooth grid
+// (ReGrid 2) gives 1.4928 m/s at 100 points, 0.8 % above the limit.
+TEST_F(Flame, ThinFlameAtTenBarLiesNearItsGridLimitAt100Points) {
+  constexpr double kLimit = 1.48046;
+  prepare("100.", "-2.0E-3", true, "",
+          {{"\nP +1\.0\n", "\nP              10.0\n"},
+           {"\nv +1\.9\n", "\nv              12.6\n"},
+           {"RevSim  1 \n", "RevSim  1 FuSo    2 \n"}});
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  const Table t = read_table("fort.87");
+  ASSERT_GE(t.steps.size(), 5u);
+  EXPECT_EQ(t.steps.back().size(), 100u);
+  EXPECT_NEAR(t.velocity(t.steps.back()), kLimit, 3e-3 * kLimit);
+}
+
 // The steep start profile on 32 points is regridded after the first step: the algebraic values
 // (the coordinates, the mass flux held by the fixing point) are made consistent on the new grid
 // before the integrator goes on, which then starts without taking fast transients of the new
@@ -160,11 +184,11 @@ TEST_F(Flame, RegridsKeepTheValuesConsistent) {
   EXPECT_GE(regrids, 3u);
 }
 
-// More points than the fixed capacity of 301: the run starts, regrids (with the smoothing of the
-// adapted grid, which adds points beyond the asked count) and ends normally. Coarse tolerances
-// and a short end time keep it quick.
+// More points than the fixed capacity of 301: the run starts, regrids (the old grid refined and
+// thinned, ReGrid 1, whose smoothing adds points beyond the asked count) and ends normally. Coarse
+// tolerances and a short end time keep it quick.
 TEST_F(Flame, RunsBeyondTheFixedGridCapacity) {
-  prepare("320.", "-1.0E-4", false, "\nRTOL     1.0E-2\nATOL     1.0E-6");
+  prepare("320.", "-1.0E-4", false, "\nRTOL     1.0E-2\nATOL     1.0E-6", {{"ReGrid  3", "ReGrid  1"}});
   const std::string listing = solve();
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
   // The grid counts of the regrids are printed in full.

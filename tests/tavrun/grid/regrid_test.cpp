@@ -883,3 +883,129 @@ TEST_F(Regrid, GridKeepingSkipsRegridsTheGridResolves) {
     tavrun::binfo(tavrun::Binfo::kGridKeep) = 0;
   }
 }
+
+// The spacing bound of the smooth equidistribution. A monitor whose density is a thousand times
+// higher on [0.45, 0.55] than elsewhere asks for spacings that jump by that factor at the block's
+// edges; bounded, the spacing of its equidistributed grid (total / ((ngdes - 1) density)) grows
+// by at most slope/(ngdes - 1) times the distance between the middles of the intervals, no
+// density is lowered and the block keeps its own. A density that already satisfies the bound
+// (uniform on an uneven grid) is left as it is.
+TEST(BoundSpacing, SpacingGrowsAtMostLinearlyAndNoDensityFalls) {
+  constexpr int kOld = 201, kAsked = 101;
+  constexpr double kSlope = 60.0;
+  struct Case {
+    const char* what;
+    double (*position)(int j);
+    double (*density)(double x);
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"block of high density", [](int j) { return (j - 1) / 200.0; },
+       [](double x) { return x > 0.45 && x < 0.55 ? 1000.0 : 1.0; }, false},
+      {"uniform density, uneven grid", [](int j) { return std::pow((j - 1) / 200.0, 2); }, [](double) { return 1.0; },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> x(kOld), xm(kOld, 0.0), work(2 * kOld);
+    for (int j = 1; j <= kOld; ++j) x[static_cast<std::size_t>(j - 1)] = c.position(j);
+    for (int j = 1; j < kOld; ++j) {
+      const double mid = 0.5 * (x[static_cast<std::size_t>(j - 1)] + x[static_cast<std::size_t>(j)]);
+      xm[static_cast<std::size_t>(j)] =
+          xm[static_cast<std::size_t>(j - 1)] + c.density(mid) * (x[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(j - 1)]);
+    }
+    const std::vector<double> before = xm;
+    bound_spacing(kOld, x.data(), kAsked, kSlope, xm.data(), work.data());
+    auto density = [](const std::vector<double>& m, const std::vector<double>& g, std::size_t j) {
+      return (m[j + 1] - m[j]) / (g[j + 1] - g[j]);
+    };
+    const double total = xm[kOld - 1] - xm[0];
+    const double growth = kSlope / (kAsked - 1);
+    for (std::size_t j = 0; j + 1 < kOld; ++j) {
+      if (c.unchanged) {
+        EXPECT_NEAR(xm[j + 1], before[j + 1], 1e-12) << j;
+        continue;
+      }
+      EXPECT_GE(density(xm, x, j), density(before, x, j) * (1 - 1e-12)) << j;
+      if (j + 2 < kOld) {
+        const double sp = total / ((kAsked - 1) * density(xm, x, j));
+        const double next = total / ((kAsked - 1) * density(xm, x, j + 1));
+        const double gap = 0.5 * (x[j + 2] - x[j]);
+        // Within the tolerance of the passes (the total settles to 1e-3).
+        EXPECT_LE(std::fabs(next - sp), 1.002 * growth * gap + 1e-15) << j;
+      }
+    }
+    if (!c.unchanged) EXPECT_NEAR(density(xm, x, 100), 1000.0, 1e-9);
+  }
+}
+
+// Whether a grid lies near its equidistribution: every inner point within a tenth of its smaller
+// neighbouring interval from the point of the same number of the new grid; the ends never count.
+TEST(GridSettled, InnerPointsWithinATenthOfTheirSmallerInterval) {
+  const std::vector<double> old = {0.0, 1.0, 3.0, 4.0, 8.0};
+  struct Case {
+    const char* what;
+    std::vector<double> fresh;
+    bool settled;
+  };
+  const Case cases[] = {
+      {"the same grid", old, true},
+      {"point 2 by 0.09 of its smaller interval (1)", {0.0, 1.09, 3.0, 4.0, 8.0}, true},
+      {"point 2 by 0.11", {0.0, 0.89, 3.0, 4.0, 8.0}, false},
+      {"point 3 by 0.11 of its smaller interval (1, not 2)", {0.0, 1.0, 3.11, 4.0, 8.0}, false},
+      {"the last point moved far", {0.0, 1.0, 3.0, 4.0, 9.0}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grid_settled(5, old.data(), c.fresh.data()), c.settled) << c.what;
+}
+
+// The smooth equidistribution (mode 3) of a thin front on 121 points: the count stays, the ends
+// stay, neighbouring intervals differ by at most the factor that the spacing's slope allows
+// ((1 + g/2) / (1 - g/2) with g = 60/120), where mode 2 jumps by more than ten; the front still
+// holds most points; with the front re-evaluated on each new grid the grid settles (kept, ichang 0)
+// within a few regrids and is then left exactly as it was.
+TEST_F(Regrid, SmoothModeBoundsNeighbourRatiosAndSettles) {
+  constexpr int kN = 121;
+  auto on_grid = [](Field f) {
+    for (int j = 1; j <= f.ngrid; ++j) {
+      const double s = front(f.x[static_cast<std::size_t>(j - 1)], 0.5, 0.002);
+      f.at(kT, j) = 300.0 + 1700.0 * s;
+      f.at(kS1, j) = 0.2 * (1.0 - s);
+      f.at(kS2, j) = 0.1 * s;
+    }
+    return f;
+  };
+  auto largest_ratio = [](const Field& f) {
+    double r = 1.0;
+    for (int j = 1; j + 1 < f.ngrid; ++j) {
+      const double a = f.x[static_cast<std::size_t>(j)] - f.x[static_cast<std::size_t>(j - 1)];
+      const double b = f.x[static_cast<std::size_t>(j + 1)] - f.x[static_cast<std::size_t>(j)];
+      r = std::max({r, a / b, b / a});
+    }
+    return r;
+  };
+  double ratio[4] = {};
+  int settled_after = 0;
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    Field f = on_grid(tanh_front(kN));
+    for (int k = 1; k <= 8; ++k) {
+      int ichang = -1;
+      const Field old = f;
+      run(mode, kN, f, ichang);
+      ASSERT_EQ(f.ngrid, kN);
+      EXPECT_EQ(f.x[0], 0.0);
+      EXPECT_EQ(f.x[kN - 1], 1.0);
+      if (ichang == 0) {
+        EXPECT_EQ(f.x, old.x);
+        if (mode == 3 && settled_after == 0) settled_after = k;
+      }
+      f = on_grid(f);
+    }
+    ratio[mode] = largest_ratio(f);
+    EXPECT_GE(points_in(f.x, kN, 0.49, 0.51), kN / 3);
+  }
+  EXPECT_GT(ratio[2], 10.0);
+  EXPECT_LE(ratio[3], 1.02 * (1.25 / 0.75));
+  EXPECT_GT(settled_after, 1);
+  EXPECT_LE(settled_after, 6);
+}
