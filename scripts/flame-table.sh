@@ -11,7 +11,8 @@
 # bar and T the unburnt temperature in K; without cases, the 54 of docs/flame-convergence.md
 # (hydrogen at phi 0.5, 1, 2 and methane at 0.7, 1, 1.3; 1, 10 and 40 bar; 298, 500 and 700 K).
 # -j the runs at a time (default 3), -k keeps the case folders in DIR, -o the table's file
-# (default: standard output).
+# (default: standard output): a file that holds the lines "<!-- table -->" and "<!-- end of table
+# -->" gets the table between them and keeps the rest (docs/flame-convergence.md).
 set -euo pipefail
 
 SELF=$(realpath "$0")
@@ -120,8 +121,17 @@ TABLE=$(sort -t, -k1,1 -k3,3n <<<"$ROWS" | awk -F, -v counts="${#COUNTS[@]}" '
     }
   }')
 
-{
+MARKDOWN=$(
   echo "| fuel | phi | p (bar) | T_u (K) | S_L at 100 / 200 / 400 points (m/s) | order | limit (m/s) | 100 points from the limit | run time at 100 / 200 / 400 (s) | note |"
   echo "|---|---|---|---|---|---|---|---|---|---|"
   echo "$TABLE"
-} >"${OUT:-/dev/stdout}"
+)
+if [ -n "$OUT" ] && [ -f "$OUT" ] && grep -q '^<!-- table -->$' "$OUT" && grep -q '^<!-- end of table -->$' "$OUT"; then
+  awk -v table="$MARKDOWN" '
+    /^<!-- table -->$/ { print; print table; skip = 1; next }
+    /^<!-- end of table -->$/ { skip = 0 }
+    !skip { print }' "$OUT" >"$OUT.new"
+  mv "$OUT.new" "$OUT"
+else
+  echo "$MARKDOWN" >"${OUT:-/dev/stdout}"
+fi
