@@ -81,7 +81,7 @@ JOBLIST=$(for n in "${COUNTS[@]}"; do for c in "${CASES[@]}"; do
   echo "$n $fuel-$phi-$p-$t"
 done; done | sort -k1,1nr -k2,2)
 ROWS=$(parallel -q --jobs "$JOBS" --colsep ' ' nice bash "$ROOT/scripts/flame-study.sh" --case "$BUILD" \
-  "$WORK/cases/{2}" example "{1}" "$WORK/runs" <<<"$JOBLIST")
+  "$WORK/cases/{2}" example "{1}" "$WORK/runs" <<<"$JOBLIST") || true  # a failed case is a row of its own
 
 TABLE=$(sort -t, -k1,1 -k3,3n <<<"$ROWS" | awk -F, -v counts="${#COUNTS[@]}" '
   # Rows: case,form,asked,points,S_L,T_max,seconds,drift,status (flame-study.sh --case).

@@ -144,18 +144,16 @@ TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
 }
 
 // A thin flame: the example at 10 bar (about ten times thinner than at 1 bar in the same 4 cm),
-// without thermal diffusion (FuSoret 2), the inlet mass flux guessed as 12.6 kg/(m2 s), on the
-// example's smooth equidistribution (ReGrid 3) at 100 points to 2 ms. Its burning velocity lies
-// within 0.3 % of the grid limit 1.48046 m/s, extrapolated once from the same keyword file to 4 ms
-// at 200, 400 and 800 points (1.480773, 1.480540, 1.480483 m/s: observed order 2.0; 100 points
-// give 1.48176 m/s). The equidistribution at the asked count of points without the smooth grid
-// (ReGrid 2) gives 1.4928 m/s at 100 points, 0.8 % above the limit.
+// the inlet mass flux guessed as 12.6 kg/(m2 s), on the example's smooth equidistribution
+// (ReGrid 3) at 100 points to 2 ms. Its burning velocity lies within 0.3 % of the grid limit
+// 1.38452 m/s, computed once from the same keyword file run to 4 ms at 200, 400 and 800 points
+// (1.384314, 1.384455, 1.384507 m/s; limit at second order from the last two); 100 points give
+// 1.38410 m/s (-0.03 %). The equidistribution at the asked count without the smooth grid
+// (ReGrid 2) gives 1.39108 m/s, 0.47 % above the limit.
 TEST_F(Flame, ThinFlameAtTenBarLiesNearItsGridLimitAt100Points) {
-  constexpr double kLimit = 1.48046;
+  constexpr double kLimit = 1.38452;
   prepare("100.", "-2.0E-3", true, "",
-          {{"\nP +1\.0\n", "\nP              10.0\n"},
-           {"\nv +1\.9\n", "\nv              12.6\n"},
-           {"RevSim  1 \n", "RevSim  1 FuSo    2 \n"}});
+          {{"\nP +1\\.0\n", "\nP              10.0\n"}, {"\nv +1\\.9\n", "\nv              12.6\n"}});
   const std::string listing = solve();
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
   const Table t = read_table("fort.87");
