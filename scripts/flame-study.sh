@@ -110,7 +110,7 @@ summary() {
       if (m == 0 || !("rho*v" in col)) exit 1
       lo = sl[m]; hi = sl[m]
       for (i = 1; i <= m; i++) if (time[i] >= 0.75 * time[m]) { if (sl[i] < lo) lo = sl[i]; if (sl[i] > hi) hi = sl[i] }
-      printf "%.7f,%.1f,%d,%.3f\n", sl[m], tmax[m], pts[m], 100 * (hi - lo) / sl[m]
+      printf "%.5f,%.1f,%d,%.3f\n", sl[m], tmax[m], pts[m], 100 * (hi - lo) / sl[m]
     }' "$1"
 }
 

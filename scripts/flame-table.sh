@@ -83,6 +83,20 @@ done; done | sort -k1,1nr -k2,2)
 ROWS=$(parallel -q --jobs "$JOBS" --colsep ' ' nice bash "$ROOT/scripts/flame-study.sh" --case "$BUILD" \
   "$WORK/cases/{2}" example "{1}" "$WORK/runs" <<<"$JOBLIST") || true  # a failed case is a row of its own
 
+# S_L with nine digits from each run's result table (the rows carry five decimals, too few for the
+# changes of slow flames): the first point's rho*v over rho at the last output.
+velocity() {
+  awk 'function cell(line, k) { return substr(line, 17 * (k - 1) + 1, 17) + 0 }
+    NR == 1 { n = int((length($0) + 16) / 17)
+      for (k = 1; k <= n; k++) { c = substr($0, 17 * (k - 1) + 1, 17); gsub(/^ +| +$/, "", c); col[c] = k }; next }
+    { r = cell($0, col["r(m)"]); if (NR == 2 || r < last) s = cell($0, col["rho*v"]) / cell($0, col["rho (kg/m3)"]); last = r }
+    END { if (NR > 1) printf "%.9g\n", s }' "$1"
+}
+ROWS=$(while IFS=, read -r c form n pts sl rest; do
+  f="$WORK/runs/$c-$form-$n/fort.87"
+  if [ -f "$f" ]; then sl=$(velocity "$f"); fi
+  echo "$c,$form,$n,$pts,$sl,$rest"
+done <<<"$ROWS")
 TABLE=$(sort -t, -k1,1 -k3,3n <<<"$ROWS" | awk -F, -v counts="${#COUNTS[@]}" '
   # Rows: case,form,asked,points,S_L,T_max,seconds,drift,status (flame-study.sh --case).
   {

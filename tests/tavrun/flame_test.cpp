@@ -32,7 +32,8 @@ const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 
-// The burning velocity of the example as it stands (106 points at 4 ms; its README), and the
+// The burning velocity of the example (2.1566 m/s at 106 points at 4 ms on ReGrid 1; its smooth
+// grid, ReGrid 3, gives 2.1553 m/s at 100 points; its README), and the
 // tolerance of the runs here: a fault that moves it by 1 % is caught, and so are the reverse rates
 // fitted by the preprocessor in place of those from the equilibrium constant (0.7 % slower).
 constexpr double kStudyVelocity = 2.1566, kTolerance = 3e-3;
