@@ -838,6 +838,16 @@ void first_pass() {
   d.restart_used = false;
 }
 
+// A failed solve or evaluation inside a call of the extrapolation integrator shortens the step and
+// hands that step back as the bound of the steps (HMAX); taken on by every later call, it would
+// hold the steps at that length for the rest of the run. After a return without a failure code the
+// bound is the one a call without a failure hands back: the one given, or the distance to the
+// call's target (`reach`) when that is shorter. (After -12 the time loop sets it anew.)
+void keep_step_bound(double given, double reach) {
+  if (d.iopt(ExintOpt::kError) < 0) return;
+  d.hmax = std::max(d.hmax, std::min(std::fabs(given), reach));
+}
+
 // Watches the step `step` of an accepted return (`too_short`: the integrator could not shorten it
 // enough, code -3). Steps that no longer move the time on make the integration start afresh from
 // consistent values at the time reached (its first step, a new Jacobian); when they stall again
@@ -890,12 +900,13 @@ void time_loop() {
       } else {
         double target = d.negative_tend ? d.tout : tend;
         if (d.t < send) target = std::min(target, send);
-        const double t0 = d.t;
+        const double t0 = d.t, bound = d.hmax;
         time_integrators().extrapolation(
             d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(Bint::kRtol),
             d.atol.data(), 10.0 * bint(Bint::kRtol), 10.0 * bint(Bint::kAtol), d.hmax, d.h, d.iopt.data(), bwork.lrw(),
             bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(), bparm.ipar.data());
         count_integrator();
+        keep_step_bound(bound, std::fabs(target - t0));
         // A failed evaluation inside the step: the step is repeated with a smaller size.
         if (d.iopt(ExintOpt::kError) == -12) {
           d.hmax = kHmax;

@@ -38,12 +38,14 @@ struct Script {
   std::size_t unevaluable = kNoCall;
   std::vector<double> kept;  // the state before the temperature was spoilt
   std::vector<double> steps;
+  // The call that hands back a bound of the steps of 1E-9 s, as a failed solve inside it does.
+  std::size_t shortened = kNoCall;
 };
 Script script;
 
 void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, double& t, double* y, double*,
-             double tend, double, const double*, double, double, double&, double&, int* iopt, int, double*, int, int*,
-             int, double*, int* ipar) {
+             double tend, double, const double*, double, double, double& hmax, double&, int* iopt, int, double*, int,
+             int*, int, double*, int* ipar) {
   const int code = script.call < script.codes.size() ? script.codes[script.call] : 0;
   // The step limit the driver hands over, once.
   if (script.call == 0) recio::write(units::kListing, "(' STEP LIMIT',I8)", iopt[pub::ExintOpt::kMaxSteps - 1]);
@@ -58,6 +60,9 @@ void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, 
     using tavrun::Locs;
     y[tavrun::locs(Locs::kGas) - 1 + 4 * ipar[tavrun::kIparNpdei - 1] + tavrun::locs(Locs::kT) - 1] = -5.0;
   }
+  // The bound of the steps each call is given.
+  recio::write(units::kListing, "(' STEP BOUND',1PE10.3)", hmax);
+  if (script.call == script.shortened) hmax = 1.0e-9;
   const double step = script.call < script.steps.size() ? script.steps[script.call] : script.step;
   ++script.call;
   if (code >= 0 || code == -3) t = std::min(t + step, tend);
@@ -84,13 +89,13 @@ class TimeLoop : public testsupport::InTempDir {
   // integrator in a child process, which must end with `status`; returns the listing.
   std::string run(const std::vector<int>& codes, const std::string& conditions = "", const std::string& nt = "11.",
                   int status = recio::kExitNormal, std::size_t unevaluable = kNoCall,
-                  const std::vector<double>& steps = {}) {
+                  const std::vector<double>& steps = {}, std::size_t shortened = kNoCall) {
     const fs::path ex = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(ex / f, dir() / f, fs::copy_options::overwrite_existing);
     testsupport::spit(dir() / "INP", example_inp(conditions, nt));
     const std::string prep = std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out";
     EXPECT_EQ(std::system(prep.c_str()), 0);
-    script = Script{codes, 0, 1.0e-4, unevaluable, {}, steps};
+    script = Script{codes, 0, 1.0e-4, unevaluable, {}, steps, shortened};
     EXPECT_EXIT(
         {
           tavrun::time_integrators().extrapolation = standin;
@@ -169,6 +174,22 @@ TEST_F(TimeLoop, OtherFailureCodesEndTheRun) {
   EXPECT_NE(l.find("IDID =  -4 RETURN CODE OF -BDFDAE-/-EXINT-"), std::string::npos);
   EXPECT_NE(l.find("NOUT =   1"), std::string::npos);
   EXPECT_EQ(count(l, kAbnormal), 3);
+}
+
+// A call that failed a solve or an evaluation inside and went on with a shorter step hands that
+// step back as the bound of the steps: the next call is given the bound of a call without a
+// failure (the distance to the end time from the time the failing call started at, 1E-3 s less
+// 2E-4 s), not the shortened step, which would hold every later step at it.
+TEST_F(TimeLoop, ShortenedStepDoesNotBoundTheLaterCalls) {
+  const std::string l = run({}, "", "11.", recio::kExitNormal, kNoCall, {}, 2);
+  std::vector<double> bounds;
+  const std::regex bound(" STEP BOUND *([-+.0-9E]+)");
+  for (auto it = std::sregex_iterator(l.begin(), l.end(), bound); it != std::sregex_iterator(); ++it)
+    bounds.push_back(std::stod((*it)[1]));
+  ASSERT_GE(bounds.size(), 4u);
+  EXPECT_EQ(bounds[2], 1.0e10);
+  EXPECT_NEAR(bounds[3], 1.0e-3 - 2.0e-4, 1e-12);
+  EXPECT_EQ(count(l, kNormal), 1);
 }
 
 // Steps that no longer move the time on (below 1E-12 of the end time 1E-3 s here) for 20 returns
