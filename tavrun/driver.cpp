@@ -957,7 +957,7 @@ void time_loop() {
     }
     ++d.nout;
     ++run_clock().returns;
-    if (idid == kExintStepTooShort) {
+    if (idid == kExintStepTooShort && info(Binfo::kIntegrator) > pub::integrator::kDae) {
       watch_step(d.t - tstart, true);
       continue;
     }
