@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "linalg/vecutil.hpp"
@@ -85,6 +86,7 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
 
   for (int k = 0; k < ns; ++k) st.x[k] = st.psi[k] = 0.0;
   st.phi = st.g = st.v = st.freq = st.fac = st.omeg = 0.0;
+  st.has_v = false;
   bool given_p = false, given_t = false, given_h = false, given_rho = false;
   int entries = 0;
 
@@ -120,6 +122,7 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
       st.g = val;
     } else if (n1 == "v   ") {
       st.v = val;
+      st.has_v = true;
     } else if (n1 == "FREQ") {
       st.freq = val;
     } else if (n1 == "FAC ") {
@@ -354,6 +357,17 @@ void zhicom(int ns, int nsurf, int nel, double xi, const BoundaryState& a, const
     return;
   }
   element_fractions(ng, nel, emol, nmat, ld, burnt);
+}
+
+pub::CounterflowRefusal missing_boundary_entry(const pub::OptionWords& o, const BoundaryState& right) {
+  namespace cf = pub::counterflow_bc;
+  const pub::CounterflowKinds k = pub::counterflow_kinds(o);
+  const bool inflow = k.v_inner == cf::kGiven || k.v_inner == cf::kOscillating;
+  if (k.v_outer != cf::kGiven || !inflow || right.has_v) return {};
+  return {"v_outer 1 without v in the right boundary",
+          "the outer velocity is v of the right boundary: left out, no gas enters there, and against the inner "
+          "nozzle's mass flux the start has no consistent values",
+          "v in the right boundary, the velocity at the outer nozzle (m/s, negative towards the inner one)"};
 }
 
 }  // namespace tavinp

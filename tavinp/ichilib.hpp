@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "physchem/boundary.hpp"
 #include "tavinp.hpp"
 
 namespace tavinp {
@@ -15,6 +16,14 @@ namespace tavinp {
 void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string* nsymb, const std::string* syme,
             int nfil10, int msgfil, const double* hcpl, const double* hcph, const double* tr, const double* xmol,
             const double* emol, const int* nmat, int ld, BoundaryState& st, int& ierr);
+
+// The refusal of a counterflow boundary word whose value is an entry that its boundary state leaves
+// out: the outer velocity of the two-velocity form (v_outer 1 against v_inner 1 or 2, v of the right
+// state; left out, it would be 0 and the start has no consistent values). Other
+// entries left out need none: a nozzle whose G is given takes the plug flow's G = 0 and the air
+// side's start G follows from the start profile; a mass flux or a PHI left out is a flow of 0
+// (no inflow, no strain) that the solver integrates.
+pub::CounterflowRefusal missing_boundary_entry(const pub::OptionWords& o, const BoundaryState& right);
 
 // Temperature of the gas mixture x(1..ng) whose specific enthalpy is h (J/kg), by Newton's method
 // from 1200 K; ierr = 0 (with its message) when 61 steps do not converge, else 1.

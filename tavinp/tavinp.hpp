@@ -44,6 +44,7 @@ inline constexpr int nfipar = 55;               // THERMLIQ, the liquid data bas
 struct BoundaryState {
   double t = 0.0, h = 0.0, p = 0.0, rho = 0.0;
   double phi = 0.0, g = 0.0, v = 0.0, freq = 0.0, fac = 0.0, omeg = 0.0;
+  bool has_v = false;  // v given in the block (0 when left out)
   std::vector<double> x = std::vector<double>(nsmax, 0.0);    // mole / coverage fractions
   std::vector<double> psi = std::vector<double>(nsmax, 0.0);  // specific mole numbers, mol/kg
   std::vector<double> xel = std::vector<double>(nemax, 0.0);  // element mole fractions

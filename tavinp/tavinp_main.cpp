@@ -273,6 +273,11 @@ int run(Storage& s) {
       recio::write(msgfil, pub::kCounterflowRefusalFormat, r.given, r.why, r.instead);
       return 0;
     }
+    const pub::CounterflowRefusal m = missing_boundary_entry(option, s.right);
+    if (m) {
+      recio::write(msgfil, pub::kCounterflowRefusalFormat, m.given, m.why, m.instead);
+      return 0;
+    }
   }
 
   // Run conditions.

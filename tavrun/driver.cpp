@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -77,6 +78,12 @@ constexpr double kRegridGrowth = 4.0;
 // after such steps end the run.
 constexpr double kStalledStep = 1.0e-9;
 constexpr int kMaxStalledRegrids = 100;
+// Steps that no longer move the time on: shorter than this fraction of the time reached (or of the
+// end time, when that is larger) for so many returns in a row.
+constexpr double kStallStep = 1.0e-12;
+constexpr int kStallReturns = 20;
+// Code of the extrapolation integrator for a step it could not shorten any further.
+constexpr int kExintStepTooShort = -3;
 // Code of the Newton solver for a solution found with a slow rate of convergence.
 constexpr int kNewtonSlow = 5;
 // Code of the extrapolation integrator for a step that failed after its largest number of step
@@ -99,6 +106,10 @@ struct Driver {
   std::vector<int> iwres;
   double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
   bool negative_tend = false, restart_used = false, state_ready = false;
+  // Returns in a row whose steps did not move the time on, and whether the integration has started
+  // afresh since the last run of steps of normal length.
+  int short_steps = 0, normal_steps = 0;
+  bool started_afresh = false;
   pub::ExintOpt iopt;
   std::array<int, pub::kBdfdaeInfoLen> dinfo{};
   std::array<int, 50> iw50{};
@@ -827,6 +838,45 @@ void first_pass() {
   d.restart_used = false;
 }
 
+// A failed solve or evaluation inside a call of the extrapolation integrator shortens the step and
+// hands that step back as the bound of the steps (HMAX); taken on by every later call, it would
+// hold the steps at that length for the rest of the run. After a return without a failure code the
+// bound is the one a call without a failure hands back: the one given, or the distance to the
+// call's target (`reach`) when that is shorter. (After -12 the time loop sets it anew.)
+void keep_step_bound(double given, double reach) {
+  if (d.iopt(ExintOpt::kError) < 0) return;
+  d.hmax = std::max(d.hmax, std::min(std::fabs(given), reach));
+}
+
+// Watches the step `step` of an accepted return (`too_short`: the integrator could not shorten it
+// enough, code -3). Steps that no longer move the time on make the integration start afresh from
+// consistent values at the time reached (its first step, a new Jacobian); when they stall again
+// before kStallReturns steps of normal length, the run ends with the time and the step.
+void watch_step(double step, bool too_short) {
+  const double bound = kStallStep * std::max(std::fabs(d.t), std::fabs(btime(Btime::kTend)));
+  if (!too_short && step >= bound) {
+    d.short_steps = 0;
+    if (++d.normal_steps >= kStallReturns) d.started_afresh = false;
+    return;
+  }
+  d.normal_steps = 0;
+  if (!too_short && ++d.short_steps < kStallReturns) return;
+  // The integrator gives up below ten rounding units of the time.
+  if (too_short) step = 10.0 * std::numeric_limits<double>::epsilon() * std::fabs(d.t);
+  const std::string where = std::string(too_short ? " STEPS BELOW" : " STEPS OF") + recio::fmt("(1PE10.3)", step) +
+                            " S AT TIME =" + recio::fmt("(1PE12.5)", d.t) + " S";
+  if (d.started_afresh) fatal(" NO PROGRESS:" + where, recio::kExitFailed);
+  recio::write_list(units::kListing, where + ": STARTED AFRESH FROM CONSISTENT VALUES");
+  consistent_again();
+  d.mode = 0;
+  d.h = bint(Bint::kStep);
+  d.hmax = kHmax;
+  setlim(2, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
+         d.atol.data(), 0, 0, 0, d.h, d.hmax);
+  d.short_steps = 0;
+  d.started_afresh = true;
+}
+
 void time_loop() {
   auto& info = binfo;
   const double f = d.loopf;
@@ -850,12 +900,13 @@ void time_loop() {
       } else {
         double target = d.negative_tend ? d.tout : tend;
         if (d.t < send) target = std::min(target, send);
-        const double t0 = d.t;
+        const double t0 = d.t, bound = d.hmax;
         time_integrators().extrapolation(
             d.neq, d.nzc, d.nzv, tqrlef, tqrrig, jac, d.t, d.yi.data(), d.ypi.data(), target, bint(Bint::kRtol),
             d.atol.data(), 10.0 * bint(Bint::kRtol), 10.0 * bint(Bint::kAtol), d.hmax, d.h, d.iopt.data(), bwork.lrw(),
             bwork.rwork.data(), bwork.liw(), bwork.iwork.data(), d.mode, bparm.rpar.data(), bparm.ipar.data());
         count_integrator();
+        keep_step_bound(bound, std::fabs(target - t0));
         // A failed evaluation inside the step: the step is repeated with a smaller size.
         if (d.iopt(ExintOpt::kError) == -12) {
           d.hmax = kHmax;
@@ -906,6 +957,10 @@ void time_loop() {
     }
     ++d.nout;
     ++run_clock().returns;
+    if (idid == kExintStepTooShort && info(Binfo::kIntegrator) > pub::integrator::kDae) {
+      watch_step(d.t - tstart, true);
+      continue;
+    }
     if (idid < 0) {
       recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", idid);
       recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
@@ -1038,6 +1093,7 @@ void time_loop() {
       convert(-d.chv);
     }
 
+    if (info(Binfo::kIntegrator) > pub::integrator::kDae) watch_step(d.t - tstart, false);
     d.tout = tnext;
     d.restart_used = false;
   }

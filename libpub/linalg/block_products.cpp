@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "linalg/blas.hpp"
+#include "linalg/blas_buffer.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -53,8 +54,10 @@ void gemv(int n, const double* a, const double* x, double* y) {
   dgemv_("N", &n, &n, &one, a, &n, x, &kOne, &zero, y, &kOne, 1);
 }
 
+// The block-tridiagonal elimination from both ends forms products on two threads at once.
 void gemm(int n, const double* a, const double* b, double* c) {
   const double one = 1.0, zero = 0.0;
+  const BlasTurn turn;
   dgemm_("N", "N", &n, &n, &n, &one, a, &n, b, &n, &zero, c, &n, 1, 1);
 }
 

@@ -158,10 +158,11 @@ class Pool {
     return static_cast<int>(workers_.size());
   }
 
+  // Workers started, and those asleep.
+  int started() const { return static_cast<int>(workers_.size()); }
+  int sleeping() const { return sleeping_.load(std::memory_order_acquire); }
   // Workers that are not asleep.
-  int awake() const {
-    return std::max(static_cast<int>(workers_.size()) - sleeping_.load(std::memory_order_relaxed), 0);
-  }
+  int awake() const { return std::max(started() - sleeping_.load(std::memory_order_relaxed), 0); }
 
   void run(int n, const std::function<void(int)>& job) {
     // Parts without a worker (one could not be started) go to the calling thread.
@@ -282,6 +283,10 @@ void fit_waiting() {
   const long others = std::max(running_threads() - 1 - pool().awake(), 0);
   machine_idle.store(threads <= allowed && threads + others <= online, std::memory_order_relaxed);
 }
+
+int started_workers() { return pool().started(); }
+
+int sleeping_workers() { return pool().sleeping(); }
 
 void start_workers(int n) {
   if (n > 1) pool().grow(n - 1);

@@ -41,6 +41,11 @@ inline double threaded_work = 5.0e4;
 // Starts the workers of run_on_workers(n, ...) and their temperature tables (bwtemp) now.
 void start_workers(int n);
 
+// Workers started so far.
+int started_workers();
+// Workers asleep now, waiting to be woken for the next job.
+int sleeping_workers();
+
 // Runs job(i) for i = 0..n-1, job(0) on the calling thread and the others on worker threads,
 // and returns when every one has ended. Each worker evaluates with its own temperature table.
 void run_on_workers(int n, const std::function<void(int)>& job);

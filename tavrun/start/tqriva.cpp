@@ -186,6 +186,17 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   };
   const bool vset = starts(Binfo::kVInner, Binfo::kVOuter, pub::BoundaryStart::kVelocityBetweenStreams);
   const bool gset = starts(Binfo::kGInner, Binfo::kGOuter, pub::BoundaryStart::kStrainBetweenStreams);
+  // The air side of a plug-flow nozzle's flow: its outer G row is the radial momentum balance
+  // rho*G^2 + J = 0, whose root G = 0 is double. Where its state gives no G, the profile takes
+  // its potential-flow value sqrt(-J/rho) on that side instead of 0.
+  const bool potential_side = gset && flow == pub::flow::kCounterflow && boco(Boco::kGo) == 0.0 &&
+                              boundary_kind(info, Binfo::kGOuter).rows == pub::BoundaryRows::kOuterMomentum;
+  std::vector<double> weights(static_cast<std::size_t>(n));
+  const auto start_g = [&](int k, double j) {
+    const double f = weights[static_cast<std::size_t>(k - 1)];
+    if (!gset) return std::sqrt(-j / rho(k));
+    return (1.0 - f) * boco(Boco::kGi) + f * (potential_side ? std::sqrt(-j / rho(k)) : boco(Boco::kGo));
+  };
   const double* wi = boco.at(Boco::wi(1));
   const double* wo = boco.at(Boco::wo(1));
   const double* xmol = pub::bxmol.xmol.data();
@@ -197,6 +208,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   for (int k = 1; k <= n; ++k) {
     const double r = rr(k);
     const double f = weight(r, ri, ro, rm);
+    weights[static_cast<std::size_t>(k - 1)] = f;
     const double g = 1.0 - f;
     double sw = 0.0;
     for (int i = 0; i < nspec; ++i) {
@@ -230,7 +242,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
     if (kvt > 0)
       yv(kvt, k) = boco(Boco::kOmegI) + (boco(Boco::kOmegO) - boco(Boco::kOmegI)) * (r - rr(1)) / (rr(n) - rr(1));
     if (krv > 0) yv(krv, k) = counterflow ? boco(Boco::kPhiO) : boco(Boco::kVi);
-    if (kg > 0) yv(kg, k) = gset ? g * boco(Boco::kGi) + f * boco(Boco::kGo) : std::sqrt(-boco(Boco::kPhiO) / rho(k));
+    if (kg > 0) yv(kg, k) = start_g(k, boco(Boco::kPhiO));
   }
   // J found by the run (from the two velocities, or holding the flame in place) needs a start value
   // that gives the strain a direction (at J = 0 the outer G row has a double root): without PHI of
@@ -244,7 +256,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
     const double j0 = -rho(n) * strain * strain;
     for (int k = 1; k <= n; ++k) {
       yv(krv, k) = j0;
-      if (!gset) yv(kg, k) = std::sqrt(-j0 / rho(k));
+      if (!gset || potential_side) yv(kg, k) = start_g(k, j0);
     }
   }
 

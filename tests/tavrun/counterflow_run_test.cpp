@@ -160,6 +160,12 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
       // G of both streams for the start profile, that of the inner one also its condition.
       {"J given, inner G given", with({{"InnerB", 1}, {"v_in", 1}, {"G_in", 1}, {"J_out", 1}}),
        {fuel, "", "277.0"}, {"", phi, "200.0"}, "2.0E-3", "", Case::kJ},
+      // A plug-flow nozzle without a G: its G is 0, the air side's start G that of potential flow (at
+      // G = 0 its row rho*G^2 + J had a double root: "IERR from NLSOL1 in CONIVA = 1" at t = 0).
+      {"J given, inner G given without a G", with({{"InnerB", 1}, {"v_in", 1}, {"G_in", 1}, {"J_out", 1}}), inflow,
+       air, "2.0E-3", "", Case::kJ},
+      {"both velocities, inner G given without a G", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"G_in", 1}}),
+       inflow, air_velocity, "2.0E-2", "", Case::kVelocity},
       {"J and outer G given", with({{"InnerB", 1}, {"v_in", 1}, {"G_out", 1}, {"J_out", 1}}), inflow,
        {"", phi, "200.0"}, "2.0E-3", "", Case::kJ},
       {"J given, species fixed at the outer nozzle", with({{"InnerB", 1}, {"v_in", 1}, {"J_out", 1}, {"w_out", 1}}),
@@ -175,6 +181,8 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
        {fuel, "", "0."}, plug_air, "2.0E-2", "", Case::kPlug},
       {"outer velocity at a symmetry plane", with({{"v_out", 1}}), {}, air_velocity, "2.0E-2", "",
        Case::kVelocity},
+      {"both velocities without the outer one", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}}), inflow, {},
+       "2.0E-2", "v_outer 1 without v in the right boundary", Case::kAny},
       {"outer velocity and J", with({{"InnerB", 1}, {"v_in", 1}, {"v_out", 1}, {"J_out", 1}}), inflow,
        {"-4.4", phi}, "2.0E-3", "v_outer 1 with J_outer 1", Case::kAny},
       // The fitted terms with J following the outer velocity: the stagnation plane moves over points.

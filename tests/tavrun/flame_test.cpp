@@ -105,8 +105,10 @@ class Flame : public testsupport::InTempDir {
     testsupport::spit(dir() / "INP", inp);
     ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
   }
-  std::string solve(const char* listing = "tavrun.out") {
-    EXPECT_EQ(std::system((kTavrun + " > " + listing).c_str()), 0);
+  // The solver on the thread count TAVRUN_THREADS of the test's environment, or `threads`.
+  std::string solve(const char* listing = "tavrun.out", const char* threads = nullptr) {
+    const std::string env = threads != nullptr ? std::string("TAVRUN_THREADS=") + threads + " " : "";
+    EXPECT_EQ(std::system((env + kTavrun + " > " + listing).c_str()), 0);
     return testsupport::slurp(dir() / listing);
   }
 };
@@ -202,6 +204,40 @@ TEST_F(Flame, RunsBeyondTheFixedGridCapacity) {
   const Table t = read_table("fort.87");
   EXPECT_GT(t.steps.back().size(), 301u);
   EXPECT_GT(t.tmax(t.steps.back()), 2000.0);
+}
+
+// On 400 points the block-tridiagonal matrix of this flame (14 unknowns a point) is large enough
+// to be factorised from both ends when the solver has a second thread (NB^3 * NBLK >= 1E6). On
+// three threads that run ended at t = 0 ("PROBLEM NOT SOLVABLE WITH EXINT", the two ends' block
+// products spoiling each other); it must give the flame of one thread: the same steps, the mass
+// flux and temperatures within 1E-6. Without regrids and to 5 microseconds, to keep it short.
+TEST_F(Flame, FactorisedFromBothEndsOnSeveralThreadsAsOnOne) {
+  prepare("400.", "-5.0E-6");
+  testsupport::spit(dir() / "INP", std::regex_replace(testsupport::slurp(dir() / "INP"), std::regex("ReGrid  1 "), ""));
+  ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+  fs::copy_file("fort.3", "start.3");
+  std::vector<Table> runs;
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    fs::copy_file("start.3", "fort.3", fs::copy_options::overwrite_existing);
+    const std::string listing = solve((std::string("threads") + threads + ".out").c_str(), threads);
+    ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+    runs.push_back(read_table("fort.87"));
+  }
+  const Table& one = runs[0];
+  const Table& three = runs[1];
+  ASSERT_EQ(three.steps.size(), one.steps.size());
+  ASSERT_GE(one.steps.back().size(), 400u);
+  const int tc = one.column("T(K)");
+  for (std::size_t k = 0; k < one.steps.size(); ++k) {
+    ASSERT_EQ(three.steps[k].size(), one.steps[k].size()) << "step " << k;
+    const double v1 = one.velocity(one.steps[k]);
+    EXPECT_NEAR(three.velocity(three.steps[k]), v1, 1e-6 * std::fabs(v1)) << "step " << k;
+    for (std::size_t p = 0; p < one.steps[k].size(); ++p) {
+      const double t1 = one.steps[k][p][static_cast<std::size_t>(tc)];
+      EXPECT_NEAR(three.steps[k][p][static_cast<std::size_t>(tc)], t1, 1e-6 * t1) << "step " << k << " point " << p;
+    }
+  }
 }
 
 TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {

@@ -28,20 +28,24 @@ namespace fs = std::filesystem;
 constexpr std::size_t kNoCall = static_cast<std::size_t>(-1);
 
 // Return codes the stand-in hands back call after call (0 once the script runs out); each
-// successful call advances the time by `step`. The return of call `unevaluable` leaves a
-// temperature of -5 K at grid point 5, which the next call takes back.
+// successful call advances the time by `step`, or by steps[call] while there are such. The return
+// of call `unevaluable` leaves a temperature of -5 K at grid point 5, which the next call takes
+// back.
 struct Script {
   std::vector<int> codes;
   std::size_t call = 0;
   double step = 1.0e-4;
   std::size_t unevaluable = kNoCall;
   std::vector<double> kept;  // the state before the temperature was spoilt
+  std::vector<double> steps;
+  // The call that hands back a bound of the steps of 1E-9 s, as a failed solve inside it does.
+  std::size_t shortened = kNoCall;
 };
 Script script;
 
 void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, double& t, double* y, double*,
-             double tend, double, const double*, double, double, double&, double&, int* iopt, int, double*, int, int*,
-             int, double*, int* ipar) {
+             double tend, double, const double*, double, double, double& hmax, double&, int* iopt, int, double*, int,
+             int*, int, double*, int* ipar) {
   const int code = script.call < script.codes.size() ? script.codes[script.call] : 0;
   // The step limit the driver hands over, once.
   if (script.call == 0) recio::write(units::kListing, "(' STEP LIMIT',I8)", iopt[pub::ExintOpt::kMaxSteps - 1]);
@@ -56,8 +60,12 @@ void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, 
     using tavrun::Locs;
     y[tavrun::locs(Locs::kGas) - 1 + 4 * ipar[tavrun::kIparNpdei - 1] + tavrun::locs(Locs::kT) - 1] = -5.0;
   }
+  // The bound of the steps each call is given.
+  recio::write(units::kListing, "(' STEP BOUND',1PE10.3)", hmax);
+  if (script.call == script.shortened) hmax = 1.0e-9;
+  const double step = script.call < script.steps.size() ? script.steps[script.call] : script.step;
   ++script.call;
-  if (code >= 0) t = std::min(t + script.step, tend);
+  if (code >= 0 || code == -3) t = std::min(t + step, tend);
   iopt[pub::ExintOpt::kError - 1] = code;
 }
 
@@ -80,13 +88,14 @@ class TimeLoop : public testsupport::InTempDir {
   // Writes the input files, runs the preprocessor and then the solver with the stand-in
   // integrator in a child process, which must end with `status`; returns the listing.
   std::string run(const std::vector<int>& codes, const std::string& conditions = "", const std::string& nt = "11.",
-                  int status = recio::kExitNormal, std::size_t unevaluable = kNoCall) {
+                  int status = recio::kExitNormal, std::size_t unevaluable = kNoCall,
+                  const std::vector<double>& steps = {}, std::size_t shortened = kNoCall) {
     const fs::path ex = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(ex / f, dir() / f, fs::copy_options::overwrite_existing);
     testsupport::spit(dir() / "INP", example_inp(conditions, nt));
     const std::string prep = std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out";
     EXPECT_EQ(std::system(prep.c_str()), 0);
-    script = Script{codes, 0, 1.0e-4, unevaluable, {}};
+    script = Script{codes, 0, 1.0e-4, unevaluable, {}, steps, shortened};
     EXPECT_EXIT(
         {
           tavrun::time_integrators().extrapolation = standin;
@@ -161,10 +170,75 @@ TEST_F(TimeLoop, CheckOfTheInitialDataStaysOnWhenNoConsistentValuesAreFound) {
 }
 
 TEST_F(TimeLoop, OtherFailureCodesEndTheRun) {
-  const std::string l = run({0, 0, -3}, "", "11.", recio::kExitFailed);
-  EXPECT_NE(l.find("IDID =  -3 RETURN CODE OF -BDFDAE-/-EXINT-"), std::string::npos);
+  const std::string l = run({0, 0, -4}, "", "11.", recio::kExitFailed);
+  EXPECT_NE(l.find("IDID =  -4 RETURN CODE OF -BDFDAE-/-EXINT-"), std::string::npos);
   EXPECT_NE(l.find("NOUT =   1"), std::string::npos);
   EXPECT_EQ(count(l, kAbnormal), 3);
+}
+
+// A call that failed a solve or an evaluation inside and went on with a shorter step hands that
+// step back as the bound of the steps: the next call is given the bound of a call without a
+// failure (the distance to the end time from the time the failing call started at, 1E-3 s less
+// 2E-4 s), not the shortened step, which would hold every later step at it.
+TEST_F(TimeLoop, ShortenedStepDoesNotBoundTheLaterCalls) {
+  const std::string l = run({}, "", "11.", recio::kExitNormal, kNoCall, {}, 2);
+  std::vector<double> bounds;
+  const std::regex bound(" STEP BOUND *([-+.0-9E]+)");
+  for (auto it = std::sregex_iterator(l.begin(), l.end(), bound); it != std::sregex_iterator(); ++it)
+    bounds.push_back(std::stod((*it)[1]));
+  ASSERT_GE(bounds.size(), 4u);
+  EXPECT_EQ(bounds[2], 1.0e10);
+  EXPECT_NEAR(bounds[3], 1.0e-3 - 2.0e-4, 1e-12);
+  EXPECT_EQ(count(l, kNormal), 1);
+}
+
+// Steps that no longer move the time on (below 1E-12 of the end time 1E-3 s here) for 20 returns
+// in a row, or a step the integrator could not shorten any further (-3): the integration starts
+// afresh from consistent values once (the Newton solver's line follows); when the steps stall
+// again before 20 of normal length, the run ends at once naming the time and the step (status 7).
+// Nineteen short steps, or short runs between 20 normal ones, go on.
+TEST_F(TimeLoop, StalledStepsStartAfreshOnceThenEndTheRun) {
+  const std::string afresh = " S: STARTED AFRESH FROM CONSISTENT VALUES";
+  const auto steps = [](std::initializer_list<std::pair<int, double>> runs) {
+    std::vector<double> v;
+    for (const auto& [n, h] : runs) v.insert(v.end(), static_cast<std::size_t>(n), h);
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> codes;
+    std::vector<double> steps;
+    int afresh, status;
+    const char* ends;  // the message that ends the run (a pattern), "" for a normal end
+    int calls;  // of the stand-in
+  };
+  const Case cases[] = {
+      {"19 short steps", {}, steps({{2, 1e-4}, {19, 1e-18}}), 0, recio::kExitNormal, "", 2 + 19 + 8},
+      {"20 short steps, then normal ones", {}, steps({{2, 1e-4}, {20, 1e-18}}), 1, recio::kExitNormal, "",
+       2 + 20 + 8},
+      {"40 short steps", {}, steps({{2, 1e-4}, {40, 1e-18}}), 1, recio::kExitFailed,
+       " NO PROGRESS: STEPS OF 1\\.00.E-18 S AT TIME = 2\\.00000E-04 S", 2 + 40},
+      {"short runs between 20 normal steps", {},
+       steps({{1, 1e-5}, {20, 1e-18}, {20, 1e-5}, {20, 1e-18}}), 2, recio::kExitNormal, "", 1 + 20 + 20 + 20 + 8},
+      {"a step too short twice", {0, -3, 0, -3}, {}, 1, recio::kExitFailed,
+       " NO PROGRESS: STEPS BELOW 8\\.882E-19 S AT TIME = 4\\.00000E-04 S", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string l = run(c.codes, "", "11.", c.status, kNoCall, c.steps);
+    EXPECT_EQ(count(l, afresh), c.afresh) << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+    if (c.afresh > 0) {
+      const std::size_t at = l.find(afresh);
+      EXPECT_NE(l.find("  IERR from NLSOL1 in CONIVA =", at), std::string::npos);
+    }
+    if (*c.ends != '\0') {
+      EXPECT_TRUE(std::regex_search(l, std::regex(c.ends))) << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+      EXPECT_EQ(count(l, kAbnormal), 3);
+    } else {
+      EXPECT_EQ(count(l, kNormal), 1);
+    }
+    EXPECT_EQ(count(l, " TABLEAU WORD"), c.calls);
+  }
 }
 
 TEST_F(TimeLoop, OutputsEveryNmaxReturns) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -495,6 +496,42 @@ TEST(BlockTridiagBothEnds, ThroughLinsolWhenASecondThreadIsOffered) {
   EXPECT_EQ(matdes[9], (nblk - 1) / 2);
   EXPECT_LT(max_abs_diff(b_side, xs), 1e-12);
   EXPECT_LT(max_abs_diff(b_side, b_alone), 1e-13);
+}
+
+// The two ends form their block products on two threads at the same moment. The single-threaded
+// OpenBLAS shares its work buffers between threads: products made at once took each other's
+// buffer and came out wrong in some percent of the calls (the hydrogen/air flame on 400 points
+// and two threads then ended at t = 0). Two threads form products of flame-sized blocks until
+// each has formed many while the other was forming its own (the other's count moved meanwhile):
+// every one is the product formed alone, bit for bit.
+TEST(BlockTridiagBothEnds, ProductsOfTwoThreadsAtOnceAreThoseOfOne) {
+  constexpr int nb = 14, together = 20000;
+  Rng rng(91);
+  const Vec a = rng.vec(nb * nb), b = rng.vec(nb * nb);
+  Vec alone(a.size());
+  pub::dgqmmm(nb, a.data(), b.data(), alone.data(), 0);
+  std::array<std::atomic<long>, 2> formed{};
+  std::array<std::atomic<bool>, 2> done{};
+  std::array<long, 2> wrong{};
+  auto products = [&](int part) {
+    const auto own = static_cast<std::size_t>(part), other = 1 - own;
+    Vec c(a.size());
+    long beside = 0;
+    for (long seen = formed[other].load(); beside < together || !done[other].load();) {
+      pub::dgqmmm(nb, a.data(), b.data(), c.data(), 0);
+      if (c != alone) ++wrong[own];
+      ++formed[own];
+      const long now = formed[other].load();
+      if (now != seen) ++beside;
+      seen = now;
+      if (beside >= together) done[own] = true;
+    }
+  };
+  std::thread other(products, 1);
+  products(0);
+  other.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
 }
 
 }  // namespace

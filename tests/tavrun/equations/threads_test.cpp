@@ -179,4 +179,29 @@ TEST(QuotientRuns, KeepOffTheWorkersThatRunThem) {
   tavrun::run_clock() = clock;
 }
 
+// Workers that have waited longer than their poll time sleep until they are woken. Once every
+// worker is asleep, jobs on 2, 3 and 4 threads are handed out: each part runs once, those beyond
+// the first on a worker. A worker that is not woken never takes its part and the caller waits
+// for it for good (the methane/air flame on three threads stopped after its first output so):
+// the test's time limit then ends it.
+TEST(PointWorkers, WokenFromSleepTheyTakeTheirJobs) {
+  for (const int n : {2, 3, 4}) {
+    SCOPED_TRACE("threads " + std::to_string(n));
+    tavrun::start_workers(n);
+    // Asleep: every worker started so far waits to be woken.
+    while (tavrun::sleeping_workers() < tavrun::started_workers()) std::this_thread::yield();
+    std::array<std::atomic<int>, 4> ran{};
+    std::array<std::thread::id, 4> on{};
+    const std::thread::id caller = std::this_thread::get_id();
+    run_on_workers(n, [&](int part) {
+      ++ran[static_cast<std::size_t>(part)];
+      on[static_cast<std::size_t>(part)] = std::this_thread::get_id();
+    });
+    for (int part = 0; part < n; ++part) {
+      EXPECT_EQ(ran[static_cast<std::size_t>(part)], 1) << part;
+      EXPECT_EQ(on[static_cast<std::size_t>(part)] == caller, part == 0) << part;
+    }
+  }
+}
+
 }  // namespace
