@@ -34,59 +34,8 @@ die() {
   exit 1
 }
 
-# The status column for the exit status of a program (README.md, Conventions): 0 only after
-# "CONGRATULATIONS: NORMAL END"; a failed integration is "abnormal".
-status_name() {
-  case $1 in
-    0) echo normal ;;
-    2) echo unreadable ;;
-    3) echo refused ;;
-    4) echo write-failed ;;
-    5) echo folder-in-use ;;
-    6) echo no-memory ;;
-    7) echo abnormal ;;
-    8) echo fault ;;
-    *) echo "killed($1)" ;;
-  esac
-}
-
-# The folder of an example: a name under examples/ or a path.
-example_dir() {
-  if [ -d "$1" ]; then
-    realpath "$1"
-  elif [ -d "$ROOT/examples/$1" ]; then
-    realpath "$ROOT/examples/$1"
-  else
-    die "no example folder $1"
-  fi
-}
-
-# INP with NG set to $2 and the convection option set by form $3, on standard output. Option
-# cards are fields of ten columns between the line "OPTI..." and the field "END".
-edit_inp() {
-  awk -v ng="$2" -v form="$3" '
-    BEGIN { inopt = 0 }
-    toupper(substr($0, 1, 4)) == "OPTI" && !done { print; inopt = 1; next }
-    inopt {
-      card = ""; ended = 0
-      for (k = 1; k <= length($0); k += 10) {
-        f = substr($0, k, 10)
-        if (toupper(substr(f, 1, 3)) == "END") { ended = 1; break }
-        if (form != "example" && toupper(substr(f, 1, 4)) == "CONV") continue
-        card = card f
-      }
-      if (card ~ /[^ ]/) print card
-      if (ended) {
-        if (form == "fitted") print "Convec  1 "
-        print "END"
-        inopt = 0; done = 1
-      }
-      next
-    }
-    /^NG( |$)/ { printf "NG  %11s\n", ng "."; next }
-    { print }
-  ' "$1"
-}
+# shellcheck source=study-lib.sh
+source "$ROOT/scripts/study-lib.sh"
 
 # S_L, peak temperature and points of the last output of a result table, and the largest
 # relative change of S_L (%) over the outputs of the last quarter of the run.
@@ -219,24 +168,8 @@ fi
 
 # Per form: the table, the change from count to count, the observed order and the limit from
 # the last three counts (by final points), and the limit of the last two at the form's own order.
-sort -t, -k2,2 -k3,3n <<<"$ROWS" | awk -F, -v name="$(basename "$EX")" '
+sort -t, -k2,2 -k3,3n <<<"$ROWS" | awk -F, -v name="$(basename "$EX")" "$ORDER_AWK"'
   function nominal(form) { return form == "fitted" ? 2 : (form == "upwind" ? 1 : 0) }
-  function ratio(n1, n2, n3, p) { return (n1 ^ -p - n2 ^ -p) / (n2 ^ -p - n3 ^ -p) }
-  # The order p with (s1 - s2)/(s2 - s3) = (n1^-p - n2^-p)/(n2^-p - n3^-p), by bisection; -1
-  # when the values are not monotone, -2 when no order between 0.05 and 8 fits (the changes do
-  # not shrink as a power of the spacing).
-  function order(n1, n2, n3, s1, s2, s3,   q, lo, hi, mid, k, f) {
-    if ((s1 - s2) * (s2 - s3) <= 0) return -1
-    q = (s1 - s2) / (s2 - s3)
-    lo = 0.05; hi = 8
-    if (q < ratio(n1, n2, n3, lo) || q > ratio(n1, n2, n3, hi)) return -2
-    for (k = 0; k < 200; k++) {
-      mid = 0.5 * (lo + hi)
-      if (ratio(n1, n2, n3, mid) < q) lo = mid; else hi = mid
-    }
-    return mid
-  }
-  function limit(n2, n3, s2, s3, p) { return s3 - (s2 - s3) / ((n3 / n2) ^ p - 1) }
   {
     f = $2; k = ++cnt[f]; forms[f] = 1
     asked[f, k] = $3; pts[f, k] = $4; sl[f, k] = $5; tm[f, k] = $6; sec[f, k] = $7; drift[f, k] = $8; st[f, k] = $9

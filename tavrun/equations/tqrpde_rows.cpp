@@ -479,8 +479,9 @@ void InteriorRows::counterflow_rows() {
   if (sw_.faces) {
     auto terms = [this](const PointData& p) { return -p.vx / p.rho - p.vy * p.vy + (sw_.rotap ? p.vz * p.vz : 0.0); };
     const double cfm = 0.5 * (pa_.cf + pb_.cf), cfp = 0.5 * (pb_.cf + pc_.cf);
-    fg = -viscous(pa_.vy, pb_.vy, pc_.vy) - derbal(mb_ * cfm, mb_ * cfp, fitted_weight(momentum_gamma()), pa_.vy, pb_.vy,
-                                                    pc_.vy, terms(pa_), terms(pb_), terms(pc_), hm_, hp_);
+    const double w = fitted_weight(momentum_gamma());
+    fg = -viscous(pa_.vy, pb_.vy, pc_.vy) - mb_ * derfac(cfm, cfp, w, pa_.vy, pb_.vy, pc_.vy, hm_, hp_) +
+         facavg(w, terms(pa_), terms(pb_), terms(pc_));
   } else {
     fg = -pb_.vx / pb_.rho - viscous(pa_.vy, pb_.vy, pc_.vy) - mb_ * convection(momentum_gamma(), pa_.vy, pb_.vy, pc_.vy) -
          pb_.vy * pb_.vy;
