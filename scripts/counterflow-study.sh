@@ -37,11 +37,6 @@ SELF=$(realpath "$0")
 ROOT=$(dirname "$(dirname "$SELF")")
 HEADER="case,form,asked,points,stagnation(mm),T_max place(mm),T_max(K),drift(mm),seconds,status"
 
-die() {
-  echo "counterflow-study: $*" >&2
-  exit 1
-}
-
 # shellcheck source=study-lib.sh
 source "$ROOT/scripts/study-lib.sh"
 
@@ -49,8 +44,7 @@ source "$ROOT/scripts/study-lib.sh"
 # (mm), peak temperature, points, and the largest move of either place (mm) over the outputs of
 # the last quarter of the run (of its time from its first output, for a restart).
 summary() {
-  awk '
-    function cell(line, k) { return substr(line, 17 * (k - 1) + 1, 17) + 0 }
+  awk "$TABLE_AWK"'
     # The places of the output just read (points 1..n of r, v, T) as output m.
     function places(   i, im, x0, x1, x2, d1, d2, c) {
       stag[m] = ""
@@ -68,11 +62,6 @@ summary() {
         }
       }
       pts[m] = n
-    }
-    NR == 1 {
-      nc = int((length($0) + 16) / 17)
-      for (k = 1; k <= nc; k++) { name = substr($0, 17 * (k - 1) + 1, 17); gsub(/^ +| +$/, "", name); col[name] = k }
-      next
     }
     {
       x = cell($0, col["r(m)"])
@@ -153,10 +142,6 @@ shift $((OPTIND - 1))
 BUILD=$(realpath "$1")
 EX=$(example_dir "$2")
 shift 2
-[ $# -ge 1 ] || die "no point counts given"
-for n in "$@"; do
-  if ! [[ $n =~ ^[0-9]+$ ]] || [ "$n" -lt 3 ]; then die "point count $n is not a whole number of at least 3"; fi
-done
 IFS=, read -r -a FORM_LIST <<<"$FORMS"
 for f in "${FORM_LIST[@]}"; do
   case $f in
@@ -165,24 +150,7 @@ for f in "${FORM_LIST[@]}"; do
   esac
 done
 if [ "$BLOCK" != "-" ] && ! [ -s "$BLOCK" ]; then die "no profile block $BLOCK"; fi
-if ! [[ $JOBS =~ ^[0-9]+$ ]] || [ "$JOBS" -lt 1 ]; then die "jobs $JOBS is not a positive number"; fi
-if ! [ -x "$BUILD/tavinp/tavinp" ] || ! [ -x "$BUILD/tavrun/tavrun" ]; then die "no tavinp and tavrun in $BUILD"; fi
-command -v parallel >/dev/null || die "GNU parallel is missing (Debian package parallel; bash scripts/deps.sh)"
-
-DROP=()
-if [ -n "$KEEP" ]; then
-  mkdir -p "$KEEP"
-  WORK=$(realpath "$KEEP")
-else
-  WORK=$(mktemp -d)
-  DROP=(drop)
-  trap 'rm -rf "$WORK"' EXIT
-fi
-
-if [ -z "${TAVRUN_THREADS:-}" ]; then
-  SHARE=$(($(nproc) / JOBS))
-  export TAVRUN_THREADS=$((SHARE < 1 ? 1 : SHARE > 4 ? 4 : SHARE))
-fi
+study_setup "$JOBS" "$BUILD" "$KEEP" "$@"
 
 # The nominal order of the example's own form: 2 when its options name Convec 1 or 2.
 EXAMPLE_ORDER=$(awk '

@@ -29,24 +29,13 @@ SELF=$(realpath "$0")
 ROOT=$(dirname "$(dirname "$SELF")")
 HEADER="case,form,asked,points,S_L(m/s),T_max(K),seconds,drift(%),status"
 
-die() {
-  echo "flame-study: $*" >&2
-  exit 1
-}
-
 # shellcheck source=study-lib.sh
 source "$ROOT/scripts/study-lib.sh"
 
 # S_L, peak temperature and points of the last output of a result table, and the largest
 # relative change of S_L (%) over the outputs of the last quarter of the run.
 summary() {
-  awk '
-    function cell(line, k) { return substr(line, 17 * (k - 1) + 1, 17) + 0 }
-    NR == 1 {
-      n = int((length($0) + 16) / 17)
-      for (k = 1; k <= n; k++) { name = substr($0, 17 * (k - 1) + 1, 17); gsub(/^ +| +$/, "", name); col[name] = k }
-      next
-    }
+  awk "$TABLE_AWK"'
     {
       r = cell($0, col["r(m)"])
       if (NR == 2 || r < last) { m++; pts[m] = 0; tmax[m] = 0; time[m] = cell($0, col["Time (s)"]) }
@@ -126,34 +115,12 @@ shift $((OPTIND - 1))
 BUILD=$(realpath "$1")
 EX=$(example_dir "$2")
 shift 2
-[ $# -ge 1 ] || die "no point counts given"
-for n in "$@"; do
-  if ! [[ $n =~ ^[0-9]+$ ]] || [ "$n" -lt 3 ]; then die "point count $n is not a whole number of at least 3"; fi
-done
 case $FORM in
   example | upwind | fitted) FORMS=("$FORM") ;;
   both) FORMS=(upwind fitted) ;;
   *) die "convection form $FORM is not example, upwind, fitted or both" ;;
 esac
-if ! [[ $JOBS =~ ^[0-9]+$ ]] || [ "$JOBS" -lt 1 ]; then die "jobs $JOBS is not a positive number"; fi
-if ! [ -x "$BUILD/tavinp/tavinp" ] || ! [ -x "$BUILD/tavrun/tavrun" ]; then die "no tavinp and tavrun in $BUILD"; fi
-command -v parallel >/dev/null || die "GNU parallel is missing (Debian package parallel; bash scripts/deps.sh)"
-
-DROP=()
-if [ -n "$KEEP" ]; then
-  mkdir -p "$KEEP"
-  WORK=$(realpath "$KEEP")
-else
-  WORK=$(mktemp -d)
-  DROP=(drop)
-  trap 'rm -rf "$WORK"' EXIT
-fi
-
-# Each case its share of the cores this script may use.
-if [ -z "${TAVRUN_THREADS:-}" ]; then
-  SHARE=$(($(nproc) / JOBS))
-  export TAVRUN_THREADS=$((SHARE < 1 ? 1 : SHARE > 4 ? 4 : SHARE))
-fi
+study_setup "$JOBS" "$BUILD" "$KEEP" "$@"
 
 # -q: every argument reaches the case quoted, whatever characters the paths hold.
 PAR=(-q --jobs "$JOBS")

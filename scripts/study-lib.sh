@@ -1,7 +1,13 @@
 # Sourced by the grid-study scripts (flame-study.sh, counterflow-study.sh): the status of a run,
 # the folder of an example, the keyword file of one point count and the awk functions of the
 # observed order and the extrapolated limit. The sourcing script sets ROOT (the repository's top
-# folder) and defines die.
+# folder).
+
+# The end of a study with a message under the script's name.
+die() {
+  echo "$(basename "$0" .sh): $*" >&2
+  exit 1
+}
 
 # The status column for the exit status of a program (README.md, Conventions): 0 only after
 # "CONGRATULATIONS: NORMAL END"; a failed integration is "abnormal".
@@ -67,6 +73,48 @@ edit_inp() {
     { print }
   ' "$1"
 }
+
+# The checks and the set-up of a study: JOBS BUILD KEEP N... (the point counts). Sets WORK (the
+# folder of the cases: KEEP, or a scratch folder removed at the end) and DROP (the argument that
+# has a case remove its folder) and gives each case its share of the cores (TAVRUN_THREADS, at
+# most 4) unless TAVRUN_THREADS is set.
+study_setup() {
+  local jobs=$1 build=$2 keep=$3 n share
+  shift 3
+  [ $# -ge 1 ] || die "no point counts given"
+  for n in "$@"; do
+    if ! [[ $n =~ ^[0-9]+$ ]] || [ "$n" -lt 3 ]; then die "point count $n is not a whole number of at least 3"; fi
+  done
+  if ! [[ $jobs =~ ^[0-9]+$ ]] || [ "$jobs" -lt 1 ]; then die "jobs $jobs is not a positive number"; fi
+  if ! [ -x "$build/tavinp/tavinp" ] || ! [ -x "$build/tavrun/tavrun" ]; then die "no tavinp and tavrun in $build"; fi
+  command -v parallel >/dev/null || die "GNU parallel is missing (Debian package parallel; bash scripts/deps.sh)"
+  DROP=()
+  if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    WORK=$(realpath "$keep")
+  else
+    WORK=$(mktemp -d)
+    DROP=(drop)
+    trap 'rm -rf "$WORK"' EXIT
+  fi
+  if [ -z "${TAVRUN_THREADS:-}" ]; then
+    share=$(($(nproc) / jobs))
+    export TAVRUN_THREADS=$((share < 1 ? 1 : share > 4 ? 4 : share))
+  fi
+}
+
+# awk: cell(line, k), the number in cell k of a line of a result table (cells of 17 characters),
+# and the column of each name of its first line, col[name]; put before the rules of the rows.
+# shellcheck disable=SC2016
+TABLE_AWK='
+  function cell(line, k) { return substr(line, 17 * (k - 1) + 1, 17) + 0 }
+  NR == 1 {
+    for (k = 1; k <= int((length($0) + 16) / 17); k++) {
+      name = substr($0, 17 * (k - 1) + 1, 17); gsub(/^ +| +$/, "", name); col[name] = k
+    }
+    next
+  }
+'
 
 # awk functions: the observed order p of three values s1, s2, s3 on n1 < n2 < n3 points, with
 # (s1 - s2)/(s2 - s3) = (n1^-p - n2^-p)/(n2^-p - n3^-p), by bisection (-1 when the values are not
