@@ -29,75 +29,13 @@ SELF=$(realpath "$0")
 ROOT=$(dirname "$(dirname "$SELF")")
 HEADER="case,form,asked,points,S_L(m/s),T_max(K),seconds,drift(%),status"
 
-die() {
-  echo "flame-study: $*" >&2
-  exit 1
-}
-
-# The status column for the exit status of a program (README.md, Conventions): 0 only after
-# "CONGRATULATIONS: NORMAL END"; a failed integration is "abnormal".
-status_name() {
-  case $1 in
-    0) echo normal ;;
-    2) echo unreadable ;;
-    3) echo refused ;;
-    4) echo write-failed ;;
-    5) echo folder-in-use ;;
-    6) echo no-memory ;;
-    7) echo abnormal ;;
-    8) echo fault ;;
-    *) echo "killed($1)" ;;
-  esac
-}
-
-# The folder of an example: a name under examples/ or a path.
-example_dir() {
-  if [ -d "$1" ]; then
-    realpath "$1"
-  elif [ -d "$ROOT/examples/$1" ]; then
-    realpath "$ROOT/examples/$1"
-  else
-    die "no example folder $1"
-  fi
-}
-
-# INP with NG set to $2 and the convection option set by form $3, on standard output. Option
-# cards are fields of ten columns between the line "OPTI..." and the field "END".
-edit_inp() {
-  awk -v ng="$2" -v form="$3" '
-    BEGIN { inopt = 0 }
-    toupper(substr($0, 1, 4)) == "OPTI" && !done { print; inopt = 1; next }
-    inopt {
-      card = ""; ended = 0
-      for (k = 1; k <= length($0); k += 10) {
-        f = substr($0, k, 10)
-        if (toupper(substr(f, 1, 3)) == "END") { ended = 1; break }
-        if (form != "example" && toupper(substr(f, 1, 4)) == "CONV") continue
-        card = card f
-      }
-      if (card ~ /[^ ]/) print card
-      if (ended) {
-        if (form == "fitted") print "Convec  1 "
-        print "END"
-        inopt = 0; done = 1
-      }
-      next
-    }
-    /^NG( |$)/ { printf "NG  %11s\n", ng "."; next }
-    { print }
-  ' "$1"
-}
+# shellcheck source=study-lib.sh
+source "$ROOT/scripts/study-lib.sh"
 
 # S_L, peak temperature and points of the last output of a result table, and the largest
 # relative change of S_L (%) over the outputs of the last quarter of the run.
 summary() {
-  awk '
-    function cell(line, k) { return substr(line, 17 * (k - 1) + 1, 17) + 0 }
-    NR == 1 {
-      n = int((length($0) + 16) / 17)
-      for (k = 1; k <= n; k++) { name = substr($0, 17 * (k - 1) + 1, 17); gsub(/^ +| +$/, "", name); col[name] = k }
-      next
-    }
+  awk "$TABLE_AWK"'
     {
       r = cell($0, col["r(m)"])
       if (NR == 2 || r < last) { m++; pts[m] = 0; tmax[m] = 0; time[m] = cell($0, col["Time (s)"]) }
@@ -177,34 +115,12 @@ shift $((OPTIND - 1))
 BUILD=$(realpath "$1")
 EX=$(example_dir "$2")
 shift 2
-[ $# -ge 1 ] || die "no point counts given"
-for n in "$@"; do
-  if ! [[ $n =~ ^[0-9]+$ ]] || [ "$n" -lt 3 ]; then die "point count $n is not a whole number of at least 3"; fi
-done
 case $FORM in
   example | upwind | fitted) FORMS=("$FORM") ;;
   both) FORMS=(upwind fitted) ;;
   *) die "convection form $FORM is not example, upwind, fitted or both" ;;
 esac
-if ! [[ $JOBS =~ ^[0-9]+$ ]] || [ "$JOBS" -lt 1 ]; then die "jobs $JOBS is not a positive number"; fi
-if ! [ -x "$BUILD/tavinp/tavinp" ] || ! [ -x "$BUILD/tavrun/tavrun" ]; then die "no tavinp and tavrun in $BUILD"; fi
-command -v parallel >/dev/null || die "GNU parallel is missing (Debian package parallel; bash scripts/deps.sh)"
-
-DROP=()
-if [ -n "$KEEP" ]; then
-  mkdir -p "$KEEP"
-  WORK=$(realpath "$KEEP")
-else
-  WORK=$(mktemp -d)
-  DROP=(drop)
-  trap 'rm -rf "$WORK"' EXIT
-fi
-
-# Each case its share of the cores this script may use.
-if [ -z "${TAVRUN_THREADS:-}" ]; then
-  SHARE=$(($(nproc) / JOBS))
-  export TAVRUN_THREADS=$((SHARE < 1 ? 1 : SHARE > 4 ? 4 : SHARE))
-fi
+study_setup "$JOBS" "$BUILD" "$KEEP" "$@"
 
 # -q: every argument reaches the case quoted, whatever characters the paths hold.
 PAR=(-q --jobs "$JOBS")
@@ -219,24 +135,8 @@ fi
 
 # Per form: the table, the change from count to count, the observed order and the limit from
 # the last three counts (by final points), and the limit of the last two at the form's own order.
-sort -t, -k2,2 -k3,3n <<<"$ROWS" | awk -F, -v name="$(basename "$EX")" '
+sort -t, -k2,2 -k3,3n <<<"$ROWS" | awk -F, -v name="$(basename "$EX")" "$ORDER_AWK"'
   function nominal(form) { return form == "fitted" ? 2 : (form == "upwind" ? 1 : 0) }
-  function ratio(n1, n2, n3, p) { return (n1 ^ -p - n2 ^ -p) / (n2 ^ -p - n3 ^ -p) }
-  # The order p with (s1 - s2)/(s2 - s3) = (n1^-p - n2^-p)/(n2^-p - n3^-p), by bisection; -1
-  # when the values are not monotone, -2 when no order between 0.05 and 8 fits (the changes do
-  # not shrink as a power of the spacing).
-  function order(n1, n2, n3, s1, s2, s3,   q, lo, hi, mid, k, f) {
-    if ((s1 - s2) * (s2 - s3) <= 0) return -1
-    q = (s1 - s2) / (s2 - s3)
-    lo = 0.05; hi = 8
-    if (q < ratio(n1, n2, n3, lo) || q > ratio(n1, n2, n3, hi)) return -2
-    for (k = 0; k < 200; k++) {
-      mid = 0.5 * (lo + hi)
-      if (ratio(n1, n2, n3, mid) < q) lo = mid; else hi = mid
-    }
-    return mid
-  }
-  function limit(n2, n3, s2, s3, p) { return s3 - (s2 - s3) / ((n3 / n2) ^ p - 1) }
   {
     f = $2; k = ++cnt[f]; forms[f] = 1
     asked[f, k] = $3; pts[f, k] = $4; sl[f, k] = $5; tm[f, k] = $6; sec[f, k] = $7; drift[f, k] = $8; st[f, k] = $9

@@ -430,7 +430,7 @@ void consistent_values(int* ipar = bparm.ipar.data()) {
 // first (the residual asked for it through its parameters), the fitted ones from them.
 void consistent_start_values() {
   const auto& info = binfo;
-  if (info(Binfo::kFlow) == pub::flow::kCounterflow && info(Binfo::kConvection) == pub::convection::kFitted) {
+  if (info(Binfo::kFlow) == pub::flow::kCounterflow && pub::convection::fitted(info(Binfo::kConvection))) {
     std::array<int, 20> upwind = bparm.ipar;
     upwind[kIparUpwind - 1] = 1;
     consistent_values(upwind.data());

@@ -87,7 +87,7 @@ std::span<const OptionValues> option_values() {
       {option::kSolid, "Solid   ", kOff, kOn},
       {option::kFLA2D, "FLA2D   ", kOff, kOn},
       {option::kREFIGRID, "REFIGRID", kOff, kOn},
-      {option::kConvect, "Convect ", convection::kUpwind, convection::kFitted},
+      {option::kConvect, "Convect ", convection::kUpwind, convection::kFittedFaces},
       {option::kGridKeep, "GridKeep", kOff, kOn},
       {55, "------- ", 0, 0, 0, false, placeholder},
       {option::kOutMax, "OutMax  ", 0, 999},

@@ -210,6 +210,12 @@ inline constexpr int kOwn = 1;  // a boundary of its own: a wall, a surface or a
 namespace convection {
 inline constexpr int kUpwind = 0;  // first-order upwind (also every run file from before the option)
 inline constexpr int kFitted = 1;  // exponentially fitted, second order on the same three points
+// As kFitted, and the counterflow's radial momentum row balances each face: its terms without a
+// derivative (-J/rho - G^2) at the faces with the weights of its convection, second order also
+// where the cell Peclet number is large.
+inline constexpr int kFittedFaces = 2;
+// The forms with exponentially fitted terms.
+inline constexpr bool fitted(int form) { return form == kFitted || form == kFittedFaces; }
 }  // namespace convection
 
 // Sensitivity files the solver writes at most (option VSens): one per tracked variable on the units

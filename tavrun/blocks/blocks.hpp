@@ -59,7 +59,8 @@ struct Binfo {
   static constexpr int kJOuter = 46;
   static constexpr int kSolid = 50;       // Solid: 0 to 2, 1 solid particles
   static constexpr int kRefiGrid = 52;    // REFIGRID: refinement of the start grid
-  static constexpr int kConvection = 53;  // Convect: convection terms, 0 upwind, 1 exponentially fitted
+  static constexpr int kConvection = 53;  // Convect: convection terms, 0 upwind, 1 exponentially fitted, 2 fitted with
+                                          // the counterflow's momentum row balanced face by face
   static constexpr int kGridKeep = 54;    // GridKeep: 1 skips regrids that the grid already resolves
 
   std::array<int, 60> info{};

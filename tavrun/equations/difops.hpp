@@ -115,6 +115,13 @@ inline double derfaw(double vm, double vp, double wm, double wp, double fm, doub
   return (1.0 - wm) * vm * (f0 - fm) / hm + wp * vp * (fp - f0) / hp;
 }
 
+// A point term s taken at the faces with the weights of the convection: (1 - w)*(s- + s0)/2 + w*(s0 + s+)/2.
+// derfac less it is, for v*f' = s, the box scheme of each face, second order however large the cell
+// Peclet number, where derfac less s0 takes the upwind side alone (first order). With w fitted for
+// constant v and diffusion the row stays exact for f = A + B*exp(lam*x) without s, and becomes
+// exact also for s linear in x.
+inline double facavg(double w, double sm, double s0, double sp) { return 0.5 * ((1.0 - w) * (sm + s0) + w * (s0 + sp)); }
+
 // c*(f2 - f1)/h: the one-sided gradient of the surface boundary.
 inline double gra1(double c, double f1, double f2, double h) { return c * (f2 - f1) / h; }
 

@@ -142,7 +142,8 @@ ResidualSwitches residual_switches(int npde, int nspec, const int* ipar) {
   s.iflow = s.coflow || std::fabs(boco(Boco::kVi)) > kNoFlow;
   s.alpha = locs(Locs::kIord);
   const bool upwind = ipar != nullptr && ipar[kIparUpwind - 1] != 0;
-  s.fitted = info(Binfo::kConvection) == pub::convection::kFitted && !upwind;
+  s.fitted = pub::convection::fitted(info(Binfo::kConvection)) && !upwind;
+  s.faces = s.fitted && info(Binfo::kConvection) == pub::convection::kFittedFaces;
   return s;
 }
 

@@ -471,9 +471,22 @@ void InteriorRows::counterflow_rows() {
   // of its two points (second order), the upwind form the value of the point.
   const double spread = sw_.fitted ? pa_.rho * pa_.vy + pb_.rho * pb_.vy : 2.0 * pb_.rho * pb_.vy;
   F(ku_) = spread + drhodt + div1(pa_.trcl, mb_, pa_.ril, sb_, pa_.rho * pa_.u, pb_.rho * pb_.u, hm_);
-  double fg = -pb_.vx / pb_.rho - viscous(pa_.vy, pb_.vy, pc_.vy) -
-              mb_ * convection(momentum_gamma(), pa_.vy, pb_.vy, pc_.vy) - pb_.vy * pb_.vy;
-  if (sw_.rotap) fg += pb_.vz * pb_.vz;
+  // The radial momentum row: its terms without a derivative, -J/rho - G^2 (+ vt^2 on the rotating
+  // plate), at the point, or with Convect 2 at the faces with the weights of the convection (the box
+  // scheme of each face where the cell Peclet number is large: second order where the point's own
+  // terms leave the upwind side's first-order error, as between a plug-flow nozzle and the flame).
+  double fg = 0.0;
+  if (sw_.faces) {
+    auto terms = [this](const PointData& p) { return -p.vx / p.rho - p.vy * p.vy + (sw_.rotap ? p.vz * p.vz : 0.0); };
+    const double cfm = 0.5 * (pa_.cf + pb_.cf), cfp = 0.5 * (pb_.cf + pc_.cf);
+    const double w = fitted_weight(momentum_gamma());
+    fg = -viscous(pa_.vy, pb_.vy, pc_.vy) - mb_ * derfac(cfm, cfp, w, pa_.vy, pb_.vy, pc_.vy, hm_, hp_) +
+         facavg(w, terms(pa_), terms(pb_), terms(pc_));
+  } else {
+    fg = -pb_.vx / pb_.rho - viscous(pa_.vy, pb_.vy, pc_.vy) - mb_ * convection(momentum_gamma(), pa_.vy, pb_.vy, pc_.vy) -
+         pb_.vy * pb_.vy;
+    if (sw_.rotap) fg += pb_.vz * pb_.vz;
+  }
   F(kvy_) = fg;
   if (kvz_ != 0) {
     // The swirl row couples G and vt by 2(1 + g) G vt, with g = 1 as the rotating plate's

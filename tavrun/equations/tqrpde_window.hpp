@@ -15,8 +15,9 @@ struct ResidualSwitches {
   bool impuls = false, state = false, free = false, coflow = false, rotap = false, pipe = false, multip = false;
   bool fixedp = false, cycl = false, convar = false, intene = false, laser = false, phorea = false, tfix = false;
   bool redu = false, mecout = false, iflow = false;
-  bool fitted = false;  // convection terms exponentially fitted instead of upwind (Convect 1 and
-                        // no upwind solve asked for by the integrator parameters)
+  bool fitted = false;  // convection terms exponentially fitted instead of upwind (Convect 1 or 2
+                        // and no upwind solve asked for by the integrator parameters)
+  bool faces = false;   // fitted, and the counterflow's momentum row balanced face by face (Convect 2)
   int infso = 0, iitem = 0, iispe = 0, iotem = 0, iospe = 0, infeva = 0;
   int alpha = 0;  // geometry exponent
 };

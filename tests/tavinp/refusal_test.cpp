@@ -111,9 +111,9 @@ TEST_F(Refusal, WholeRunsTable) {
        "0     ERROR - Characters outside the value's field in columns 20 - 20 of record     2 of unit 10 (fort.10)\n"
        "      Energy  1 Convec 1 0\n"},
       // Option values outside the shared table.
-      {"Convec 2", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Convec  2\n"); },
-       "0     ERROR - Option Convect = 2 not allowed (the programs take 0 to 1) in record     2 of unit 10 (fort.10)\n"
-       "      Energy  1 Convec  2\n"},
+      {"Convec 3", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Convec  3\n"); },
+       "0     ERROR - Option Convect = 3 not allowed (the programs take 0 to 2) in record     2 of unit 10 (fort.10)\n"
+       "      Energy  1 Convec  3\n"},
       {"PCon -1", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 PCon   -1\n"); },
        "0     ERROR - Option PConst. = -1 not allowed (the programs take 0 to 3) in record     2 of unit 10 (fort.10)\n"},
       {"Analys -1", [&](Refusal& t) { replace(t.inp, "Energy  1 \n", "Energy  1 Analys -1\n"); },

@@ -64,18 +64,20 @@ struct Stream {
   std::string v, phi, g, freq, fac, t;
 };
 
+// The entries of a stream that are given.
+std::string extras(const Stream& s) {
+  std::string e;
+  if (!s.v.empty()) e += entry("v", s.v);
+  if (!s.phi.empty()) e += entry("PHI", s.phi);
+  if (!s.g.empty()) e += entry("G", s.g);
+  if (!s.freq.empty()) e += entry("FREQ", s.freq);
+  if (!s.fac.empty()) e += entry("FAC", s.fac);
+  return e;
+}
+
 // A cold counterflow of the example's streams on 11 points: H2/N2 against air, 2 cm.
 std::string cold_inp(const std::vector<std::pair<std::string, int>>& words, const Stream& left, const Stream& rightside,
                      const std::string& end) {
-  auto extras = [](const Stream& s) {
-    std::string e;
-    if (!s.v.empty()) e += entry("v", s.v);
-    if (!s.phi.empty()) e += entry("PHI", s.phi);
-    if (!s.g.empty()) e += entry("G", s.g);
-    if (!s.freq.empty()) e += entry("FREQ", s.freq);
-    if (!s.fac.empty()) e += entry("FAC", s.fac);
-    return e;
-  };
   return "OPTIONS\n" + options(words) + "END\nGAS PHASE SPECIES\nH2       O2       H2O      H        O        OH       " +
          "HO2      \nH2O2     AR       N2       \nEND\nLeft boundary\n" + entry("P", "1.01325") + entry("T", left.t) +
          entry("H2", "0.5") + entry("N2", "0.5") + extras(left) + "END\nRight boundary\n" + entry("P", "1.01325") +
@@ -94,10 +96,12 @@ std::size_t count(const std::string& text, const std::string& what) {
 class Counterflow : public testsupport::InTempDir {
  protected:
   // The data bases and mechanism of the example, `inp`, and the preprocessor: its listing.
-  // `status`: the preprocessor's exit status expected (3 after its ABNORMAL END).
-  std::string prepare(const std::string& inp, int status = 0) {
+  // `status`: the preprocessor's exit status expected (3 after its ABNORMAL END); `mec` a
+  // mechanism of its own instead of the example's.
+  std::string prepare(const std::string& inp, int status = 0, const std::string& mec = "") {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"})
       fs::copy_file(kExample / f, fs::current_path() / f, fs::copy_options::overwrite_existing);
+    if (!mec.empty()) testsupport::spit("MEC", mec);
     testsupport::spit("INP", inp);
     const int rc = std::system((kTavinp + " > tavinp.out").c_str());
     EXPECT_TRUE(WIFEXITED(rc));
@@ -323,13 +327,45 @@ TEST_F(Counterflow, ExampleStartsWithFittedConvection) {
   EXPECT_GT(largest_difference(r_fitted, t_fitted, r_upwind, t_upwind), 0.02 * (*t_max - *t_min));
 }
 
+// A gas of nitrogen and oxygen without chemistry: a mechanism whose one reaction has no rate.
+const std::string kInertMechanism =
+    "MECHANISM  inert\nO2      +N2      =O2      +N2                 0.000E+00    0.0       0.0\nEND\nCOLL\nEND\n";
+
+// Nitrogen with the mole fraction `o2` of oxygen from each nozzle (1 atm, 300 K, 2 cm apart) on a
+// fixed grid of `ng` points, to the end time `te` with `nt` outputs.
+std::string inert_inp(const std::vector<std::pair<std::string, int>>& words, const std::string& o2_left,
+                      const Stream& left, const Stream& rightside, const std::string& ng, const std::string& te,
+                      const std::string& nt) {
+  auto gas = [](const std::string& o2) {
+    if (o2.empty()) return entry("N2", "1.0");
+    return entry("O2", o2) + entry("N2", recio::fmt("(F6.4)", 1.0 - std::stod(o2)));
+  };
+  return "OPTIONS\n" + options(words) + "END\nGAS PHASE SPECIES\nO2       N2       \nEND\nLeft boundary\n" +
+         entry("P", "1.01325") + entry("T", "300.0") + gas(o2_left) + extras(left) + "END\nRight boundary\n" +
+         entry("P", "1.01325") + entry("T", "300.0") + gas("") + extras(rightside) + "END\nConditions\n" +
+         cond("GE", "0.") + cond("NG", ng) + cond("RI", "0.") + cond("RO", "2.0E-2") + cond("TE", te) +
+         cond("NT", nt) + cond("STEP", "1.0E-7") + cond("SIGM", "1.0E-3") + cond("RMAX", "1.0E-2") +
+         cond("WFT", "1.") + cond("WFr", "0.3") + "END\n";
+}
+
 // The example as it stands: the uniform source ignites the mixture, the source's end does not
-// stop the integration, and the flame burns at the example's strain rate (its README).
+// stop the integration, the flame burns at 1968 K at 2 ms (with a nozzle cell of twice its mass
+// the flame peaks at 1114 K then), and it burns at the example's strain rate (its README).
 TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
   prepare(testsupport::slurp(kExample / "INP"));
   const std::string listing = solve();
   ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
   EXPECT_EQ(count(listing, "PROBLEM NOT SOLVABLE"), 0u);
+  const testsupport::ResultTable table = testsupport::read_result_table("fort.87");
+  bool early = false;
+  for (const auto& step : table.steps()) {
+    if (std::fabs(step.front()[table.column("Time (s)")] - 2.0e-3) > 1e-5) continue;
+    early = true;
+    double peak = 0.0;
+    for (const auto& row : step) peak = std::max(peak, row[table.column("T(K)")]);
+    EXPECT_NEAR(peak, 1968.0, 40.0);
+  }
+  EXPECT_TRUE(early) << "no output at 2 ms";
   const std::vector<double> t = last("T(K)"), j = last("J"), rho = last("rho (kg/m3)"), v = last("v(m/s)");
   ASSERT_FALSE(t.empty());
   double tmax = 0.0;
@@ -337,6 +373,103 @@ TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
   EXPECT_NEAR(tmax, 1935.0, 15.0);
   EXPECT_NEAR(std::sqrt(-j.back() / rho.back()), kStrain, 0.5);
   EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+}
+
+// The options of a flow of nitrogen and oxygen between two nozzles, the inner one giving its mass
+// flux: no regrids, no source.
+Words inert_words(const Words& more) {
+  Words w = {{"Impuls", -2}, {"InnerB", 1}, {"v_in", 1}, {"T_in", 1},  {"T_out", 1},
+             {"PCon", 1},    {"FuSo", 2},   {"Extr", 2}, {"Profil", 1}, {"RevSim", 1}};
+  w.insert(w.end(), more.begin(), more.end());
+  return w;
+}
+
+// A step of the inflow composition through the half cell of the inner nozzle. Nitrogen flows
+// evenly (no strain, J = 0) at 1 m/s from the inner nozzle to the outer one, on 21 points; the run
+// restarted from it with 10 % oxygen (by volume) in the gas of the inner nozzle holds between the
+// nozzles, at each output until the front reaches the other nozzle, the oxygen that the inflow
+// brought, m*w_in*(t - t0): the analytic balance, met to 0.2 %. A nozzle cell of twice its mass
+// takes the oxygen in late (5 to 13 % short), and so does one that also sends gas out into the
+// next point while its nozzle's gas flows in (10 to 20 %).
+TEST_F(Counterflow, NozzleCellTakesInAStepOfTheInflowComposition) {
+  const Words words = inert_words({{"J_out", 1}});
+  const std::string flux = "1.1375";  // kg/(m2 s)
+  const Stream inflow{flux, "", "0."}, outflow{"", "0.", "0."};
+  const fs::path uniform = enter("uniform");
+  prepare(inert_inp(words, "", inflow, outflow, "21.", "1.0E-4", "2."), 0, kInertMechanism);
+  ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
+  enter("step");
+  prepare(inert_inp(words, "0.1", inflow, outflow, "21.", "1.01E-2", "6."), 0, kInertMechanism);
+  testsupport::spit("fort.3", testsupport::slurp("fort.3") + testsupport::slurp(uniform / "fort.29"));
+  ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
+  const double mo2 = 31.9988, mn2 = 28.0134;
+  const double w_in = 0.1 * mo2 / (0.1 * mo2 + 0.9 * mn2);
+  const testsupport::ResultTable table = testsupport::read_result_table("fort.87");
+  const std::size_t time = table.column("Time (s)"), r = table.column("r(m)"), rho = table.column("rho (kg/m3)"),
+                    w = table.column("w_O2");
+  const auto steps = table.steps();
+  ASSERT_FALSE(steps.empty());
+  const double t0 = steps.front().front()[time];
+  int checked = 0;
+  for (const auto& step : steps) {
+    const double t = step.front()[time];
+    if (t < t0 + 1e-3) continue;
+    SCOPED_TRACE(t);
+    double oxygen = 0.0;
+    for (std::size_t i = 1; i < step.size(); ++i)
+      oxygen += 0.5 * (step[i][r] - step[i - 1][r]) * (step[i][rho] * step[i][w] + step[i - 1][rho] * step[i - 1][w]);
+    const double brought = std::stod(flux) * w_in * (t - t0);
+    EXPECT_NEAR(oxygen, brought, 0.01 * brought);
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+}
+
+// Plug flow (G = 0 at a nozzle) of nitrogen against nitrogen on fixed even grids of 21, 41 and
+// 81 points, the radial momentum row balanced at the faces (Convec 2): what the strain sets, the
+// velocity at the outer nozzle with J given or J with both velocities given, converges with an
+// observed order of at least 1.8, and the stagnation plane lies within 0.05 % of its place on 81
+// points already on 21. With the row's terms at the point (Convec 1), whose upwind side takes over
+// between the nozzle and the stagnation plane, the order is 1.0 to 1.1 and the plane 1 to 2 % off.
+TEST_F(Counterflow, PlugFlowConvergesAtSecondOrder) {
+  struct Case {
+    const char* what;
+    Words words;
+    Stream right;
+    const char* strained;  // the column of what the strain sets, at the outer nozzle
+  };
+  const std::vector<Case> cases = {
+      {"plug flow from the inner nozzle, J given", inert_words({{"G_in", 1}, {"J_out", 1}, {"Convec", 2}}),
+       {"", "-4.688E4", "200."}, "v(m/s)"},
+      {"plug flow from both nozzles", inert_words({{"G_in", 1}, {"v_out", 1}, {"G_out", 1}, {"Convec", 2}}),
+       {"-4.0", "", "0."}, "J"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    std::vector<double> strained, plane;
+    for (const char* ng : {"21", "41", "81"}) {
+      enter("case" + std::to_string(n) + "-" + ng);
+      prepare(inert_inp(c.words, "", {"1.692", "", "0."}, c.right, ng + std::string("."), "5.0E-2", "3."), 0,
+              kInertMechanism);
+      ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
+      const std::vector<double> r = last("r(m)"), v = last("v(m/s)"), q = last(c.strained);
+      ASSERT_FALSE(v.empty());
+      strained.push_back(q.back());
+      for (std::size_t i = 1; i < v.size(); ++i)
+        if (v[i - 1] > 0.0 && v[i] <= 0.0) {
+          plane.push_back(r[i - 1] - v[i - 1] * (r[i] - r[i - 1]) / (v[i] - v[i - 1]));
+          break;
+        }
+      fs::current_path(dir());
+    }
+    ASSERT_EQ(plane.size(), 3u);
+    const double d1 = strained[0] - strained[1], d2 = strained[1] - strained[2];
+    EXPECT_GT(d1 * d2, 0.0);
+    EXPECT_GE(std::log2(d1 / d2), 1.8) << strained[0] << " " << strained[1] << " " << strained[2];
+    EXPECT_NEAR(plane[0], plane[2], 5e-4 * plane[2]);
+  }
 }
 
 // The example's keyword file on `ng` start points to the end time `te` with 3 outputs, with the

@@ -164,7 +164,7 @@ TEST_F(Readback, MenuValuesTheProgramsRefuseRefuseTheRun) {
   handEdit("IMPULS -1/", "IMPULS -1/CONVEC  7/");
   EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS"}));
   EXPECT_EQ(project->invalidValues(),
-            QStringList({"CONVEC = \"7\" (OPTIONS: \"7\" is none of its choices; the programs take 0 to 1)"}));
+            QStringList({"CONVEC = \"7\" (OPTIONS: \"7\" is none of its choices; the programs take 0 to 2)"}));
   handEdit("IMPULS -1/CONVEC  7/", "IMPULS -7/");
   EXPECT_TRUE(project->handEditedBlocks.isEmpty());
   EXPECT_EQ(value("IMPULS"), "-7");

@@ -84,7 +84,9 @@ TEST(DifferenceOperators, UpwindWithoutVelocityIgnoresTheSpacings) {
 // The steady convection-diffusion problem a*u' = (g*u')' + s on [0, 1] with u(0), u(1) given,
 // discretised as the gas-phase rows do it: the convection term of a point by the upwind or the
 // exponentially fitted operator (lam = a/g of the point), the diffusion by the face fluxes with
-// the face coefficient the mean of its two points.
+// the face coefficient the mean of its two points; in the balance of the faces (the counterflow's
+// momentum row with Convec 2) the convection with each face's velocity, the mean of its points,
+// and the source at the faces with the same weights.
 struct Problem {
   double (*a)(double);                  // convecting coefficient
   double (*g)(double);                  // diffusion coefficient
@@ -102,8 +104,10 @@ std::vector<double> grid(int n, bool stretched) {
   return x;
 }
 
+enum class Form { kUpwind, kFitted, kFaces };
+
 // The discrete solution: one tridiagonal system, its rows found by the operators themselves.
-std::vector<double> solve(const Problem& p, const std::vector<double>& x, bool fitted) {
+std::vector<double> solve(const Problem& p, const std::vector<double>& x, Form form) {
   const std::size_t n = x.size() - 1;
   std::vector<double> lo(n + 1), di(n + 1, 1.0), up(n + 1), rhs(n + 1);
   rhs[0] = p.u(x[0]);
@@ -112,14 +116,21 @@ std::vector<double> solve(const Problem& p, const std::vector<double>& x, bool f
     const double hm = x[i] - x[i - 1], hp = x[i + 1] - x[i], hh = 0.5 * (hm + hp);
     const double a = p.a(x[i]), g = p.g(x[i]);
     const double gm = 0.5 * (p.g(x[i - 1]) + g), gp = 0.5 * (g + p.g(x[i + 1]));
-    auto row = [&](double um, double u0, double up_) {
-      const double conv = fitted ? derfit(a, a / g, um, u0, up_, hm, hp) : derup(a, um, u0, up_, hm, hp);
+    const double am = 0.5 * (p.a(x[i - 1]) + a), ap = 0.5 * (a + p.a(x[i + 1]));
+    auto row = [&](double um, double u0, double up_, double sm, double s0, double sp) {
+      double conv = 0.0;
+      if (form == Form::kUpwind) conv = derup(a, um, u0, up_, hm, hp) - s0;
+      if (form == Form::kFitted) conv = derfit(a, a / g, um, u0, up_, hm, hp) - s0;
+      if (form == Form::kFaces) {
+        const double w = fitwgt(a / g, hm, hp);
+        conv = derfac(am, ap, w, um, u0, up_, hm, hp) - facavg(w, sm, s0, sp);
+      }
       return conv - (gp * (up_ - u0) / hp - gm * (u0 - um) / hm) / hh;
     };
-    lo[i] = row(1.0, 0.0, 0.0);
-    di[i] = row(0.0, 1.0, 0.0);
-    up[i] = row(0.0, 0.0, 1.0);
-    rhs[i] = p.s(x[i]);
+    lo[i] = row(1.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    di[i] = row(0.0, 1.0, 0.0, 0.0, 0.0, 0.0);
+    up[i] = row(0.0, 0.0, 1.0, 0.0, 0.0, 0.0);
+    rhs[i] = -row(0.0, 0.0, 0.0, p.s(x[i - 1]), p.s(x[i]), p.s(x[i + 1]));
   }
   // Thomas algorithm (first and last rows are the boundary values).
   for (std::size_t i = 1; i <= n; ++i) {
@@ -170,17 +181,18 @@ TEST(ConvectionForms, OrderExactnessAndBoundedness) {
     double eps;
     double fitted_order;   // observed order of the fitted form from 64 to 128 intervals; 0: exact,
     double upwind_order;   // < 0: not asymptotic yet (bounds only); the same for the upwind form
+    double faces_order;    // and for the balance of the faces
   };
   const std::vector<Case> cases = {
-      {"linear, small Peclet", {a_const, g_const, u_lin, s_lin}, 1.0, 0, 0},
-      {"linear, large Peclet", {a_const, g_const, u_lin, s_lin}, 1e-4, 0, 0},
-      {"quadratic, small Peclet", {a_const, g_const, u_quad, s_quad}, 1.0, 2, 1},
-      {"quadratic, large Peclet", {a_const, g_const, u_quad, s_quad}, 1e-4, 1, 1},
-      {"exponential, small Peclet", {a_const, g_const, u_exp, s_zero}, 1.0, 0, 1},
-      {"exponential, moderate Peclet", {a_const, g_const, u_exp, s_zero}, 0.05, 0, -1},
-      {"exponential, large Peclet", {a_const, g_const, u_exp, s_zero}, 1e-4, 0, -1},
-      {"variable coefficients, small Peclet", {a_var, g_var, u_smooth, s_smooth}, 1.0, 2, 1},
-      {"variable coefficients, large Peclet", {a_var, g_var, u_smooth, s_smooth}, 1e-4, 1, 1},
+      {"linear, small Peclet", {a_const, g_const, u_lin, s_lin}, 1.0, 0, 0, 0},
+      {"linear, large Peclet", {a_const, g_const, u_lin, s_lin}, 1e-4, 0, 0, 0},
+      {"quadratic, small Peclet", {a_const, g_const, u_quad, s_quad}, 1.0, 2, 1, 0},
+      {"quadratic, large Peclet", {a_const, g_const, u_quad, s_quad}, 1e-4, 1, 1, 0},
+      {"exponential, small Peclet", {a_const, g_const, u_exp, s_zero}, 1.0, 0, 1, 0},
+      {"exponential, moderate Peclet", {a_const, g_const, u_exp, s_zero}, 0.05, 0, -1, 0},
+      {"exponential, large Peclet", {a_const, g_const, u_exp, s_zero}, 1e-4, 0, -1, 0},
+      {"variable coefficients, small Peclet", {a_var, g_var, u_smooth, s_smooth}, 1.0, 2, 1, 2},
+      {"variable coefficients, large Peclet", {a_var, g_var, u_smooth, s_smooth}, 1e-4, 1, 1, 2},
   };
   for (const Case& c : cases) {
     for (bool stretched : {false, true}) {
@@ -188,11 +200,11 @@ TEST(ConvectionForms, OrderExactnessAndBoundedness) {
         SCOPED_TRACE(std::string(c.what) + (stretched ? ", stretched" : ", uniform") + (sign > 0 ? ", a > 0" : ", a < 0"));
         kSign = sign;
         kEps = c.eps;
-        for (bool fitted : {true, false}) {
-          SCOPED_TRACE(fitted ? "fitted" : "upwind");
-          const double order = fitted ? c.fitted_order : c.upwind_order;
+        for (Form form : {Form::kFitted, Form::kUpwind, Form::kFaces}) {
+          SCOPED_TRACE(form == Form::kFitted ? "fitted" : form == Form::kUpwind ? "upwind" : "faces");
+          const double order = form == Form::kFitted ? c.fitted_order : form == Form::kUpwind ? c.upwind_order : c.faces_order;
           const std::vector<double> x64 = grid(64, stretched), x128 = grid(128, stretched);
-          const std::vector<double> u64 = solve(c.p, x64, fitted), u128 = solve(c.p, x128, fitted);
+          const std::vector<double> u64 = solve(c.p, x64, form), u128 = solve(c.p, x128, form);
           const double e64 = max_error(c.p, x64, u64), e128 = max_error(c.p, x128, u128);
           if (order == 0) {
             EXPECT_LT(e128, 1e-10);

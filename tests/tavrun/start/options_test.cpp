@@ -94,6 +94,7 @@ TEST_F(Options, Translation) {
       {"counterflow v_inner and G_inner", with({{2, -2}, {5, 1}, {41, 1}, {43, 1}, {46, 1}}), {}, {{45, 9}, {46, 1}},
        ""},
       {"Convect 1", with({{53, 1}}), {}, {{53, 1}}, ""},
+      {"Convect 2", with({{53, 2}}), {}, {{53, 2}}, ""},
       {"GridKeep 1", with({{54, 1}}), {}, {{54, 1}}, ""},
   };
   for (const auto& c : cases) {
@@ -148,7 +149,7 @@ TEST_F(Options, ContradictionsEndTheInput) {
       {"Extrap. 9", with({{20, 9}}), {}, "    Option Extrap. = 9 not allowed (the programs take 0 to 2)\n", true},
       {"Solid 2", with({{50, 2}}), {}, "    Option Solid = 2 not allowed (the programs take 0 to 1)\n", true},
       {"REFIGRID -1", with({{52, -1}}), {}, "    Option REFIGRID = -1 not allowed (the programs take 0 to 1)\n", true},
-      {"Convect 2", with({{53, 2}}), {}, "    Option Convect = 2 not allowed (the programs take 0 to 1)\n", true},
+      {"Convect 3", with({{53, 3}}), {}, "    Option Convect = 3 not allowed (the programs take 0 to 2)\n", true},
       {"GridKeep 2", with({{54, 2}}), {}, "    Option GridKeep = 2 not allowed (the programs take 0 to 1)\n", true},
       {"Impulse -6", with({{2, -6}}), {}, "    Option Impulse = -6 not allowed (the programs take -5 or more)\n", true},
       {"PConst -1", with({{1, -1}}), {}, "    Option PConst. = -1 not allowed (the programs take 0 to 3)\n", true},
