@@ -35,6 +35,10 @@ struct Format {
 // The cached parse of a format text (throws std::invalid_argument when malformed).
 const Format& parsed(std::string_view text);
 
+// The format with its groups of literals only written out as literals and literals in a row
+// joined (the same records; the group a reverted format resumes at stays a group).
+Format join_literals(const Format& f);
+
 // The one walk through a format, shared by writing and reading: it follows the format for a
 // list of n items and hands each step to the visitor v:
 //   v.text(s)             a literal (written on output, skipped on input)
@@ -142,7 +146,12 @@ int read_format(const Format& f, const InList& targets, const std::function<bool
 // List-directed read of targets from records supplied by `next`.
 int read_list(const InList& targets, const std::function<bool(std::string&)>& next, std::string* msg);
 
-// Field renderers (exposed for the benchmark and tests).
+// Field renderers (exposed for the benchmark and tests): edit_* write the w characters of one
+// field at p, put_* append them to out.
+void edit_int(char* p, long long v, int w, int m, bool has_m);
+void edit_f(char* p, double v, int w, int d, int scale);
+void edit_e(char* p, double v, int w, int d, int e, int scale, char letter);
+void edit_g(char* p, double v, int w, int d, int e, int scale);
 void put_int(std::string& out, long long v, int w, int m, bool has_m);
 // Characters of v written by Iw.m (sign, leading zeros and digits), whatever w.
 int int_length(long long v, int m, bool has_m);
