@@ -193,7 +193,7 @@ class Parser {
     }
     if (!closed) bad(s_, i_, "missing closing parenthesis");
     f.revert = last_top_open >= 0 ? last_top_open : 0;
-    return join_literals(f);
+    return fuse_steps(join_literals(f));
   }
 
  private:
@@ -265,8 +265,8 @@ bool literal_group(const Format& f, std::size_t open, std::string& text) {
 }  // namespace
 
 // The same format with every group of literals only (the 79('*') of a banner) written as its
-// text, and literals in a row as one: the same records in fewer steps of the walk. The group a
-// reverted format resumes at stays a group.
+// text, and literals in a row as one: the same records in fewer steps of the walk. A reverted
+// format resumes at the literal that took the place of its group.
 Format join_literals(const Format& f) {
   Format g;
   g.has_data = f.has_data;
@@ -274,11 +274,12 @@ Format join_literals(const Format& f) {
   for (std::size_t k = 0; k < f.toks.size(); ++k) {
     const Token& t = f.toks[k];
     std::string text;
-    const bool joined = t.type == T::Lit || (t.type == T::Open && static_cast<int>(k) != f.revert &&
-                                             literal_group(f, k, text));
+    const bool resumes = static_cast<int>(k) == f.revert;
+    const bool joined = t.type == T::Lit || (t.type == T::Open && literal_group(f, k, text));
     if (joined) {
       if (t.type == T::Lit) text = t.text;
-      if (!g.toks.empty() && g.toks.back().type == T::Lit) {
+      if (resumes) g.revert = static_cast<int>(g.toks.size());
+      if (!resumes && !g.toks.empty() && g.toks.back().type == T::Lit) {
         g.toks.back().text += text;
       } else {
         Token l;
@@ -289,6 +290,51 @@ Format join_literals(const Format& f) {
       if (t.type == T::Open) k = static_cast<std::size_t>(t.match);
       continue;
     }
+    if (resumes) g.revert = static_cast<int>(g.toks.size());
+    Token c = t;
+    if (t.type == T::Open) opens.push_back(g.toks.size());
+    if (t.type == T::Close) {
+      c.match = static_cast<int>(opens.back());
+      g.toks[opens.back()].match = static_cast<int>(g.toks.size());
+      opens.pop_back();
+    }
+    g.toks.push_back(std::move(c));
+  }
+  return g;
+}
+
+Format fuse_steps(const Format& f) {
+  auto data = [](const Token& t) {
+    return t.type == T::I || t.type == T::F || t.type == T::E || t.type == T::D || t.type == T::G || t.type == T::A;
+  };
+  Format g;
+  g.has_data = f.has_data;
+  std::vector<std::size_t> opens;  // new positions of the open groups
+  const auto n = f.toks.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    // X and P tokens in a row that end at a data edit descriptor go into it (unless the format
+    // resumes at one of them).
+    std::size_t e = k;
+    while (e < n && (f.toks[e].type == T::X || f.toks[e].type == T::Scale) && static_cast<int>(e) != f.revert) ++e;
+    if (e < n && data(f.toks[e]) && static_cast<int>(e) != f.revert && (e == k || static_cast<int>(k) != f.revert)) {
+      Token d = f.toks[e];
+      for (std::size_t j = k; j < e; ++j) {
+        if (f.toks[j].type == T::X) d.skip += f.toks[j].w;
+        if (f.toks[j].type == T::Scale) {
+          d.sets_scale = true;
+          d.k = f.toks[j].k;
+        }
+      }
+      if (static_cast<int>(k) == f.revert) g.revert = static_cast<int>(g.toks.size());
+      if (e + 1 < n && f.toks[e + 1].type == T::Colon && static_cast<int>(e + 1) != f.revert) {
+        d.colon_after = true;
+        ++e;
+      }
+      g.toks.push_back(std::move(d));
+      k = e;
+      continue;
+    }
+    const Token& t = f.toks[k];
     if (static_cast<int>(k) == f.revert) g.revert = static_cast<int>(g.toks.size());
     Token c = t;
     if (t.type == T::Open) opens.push_back(g.toks.size());
@@ -322,12 +368,14 @@ void right(char* p, std::string_view s, int w) {
   std::memcpy(p + blanks, s.data(), s.size());
 }
 
-// Room for a field of w characters at the end of out: its first character.
+// Room for a field of w characters at the end of out, and kFieldSlack after it: its first
+// character. The field's editor then calls shrink.
 char* grow(std::string& out, int w) {
   const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(w));
+  out.resize(at + static_cast<std::size_t>(w) + kFieldSlack);
   return out.data() + at;
 }
+void shrink(std::string& out) { out.resize(out.size() - kFieldSlack); }
 
 }  // namespace
 
@@ -381,7 +429,10 @@ void edit_int(char* p, long long v, int w, int m, bool has_m) {
   std::memcpy(p + zeros, digits.data(), digits.size());
 }
 
-void put_int(std::string& out, long long v, int w, int m, bool has_m) { edit_int(grow(out, w), v, w, m, has_m); }
+void put_int(std::string& out, long long v, int w, int m, bool has_m) {
+  edit_int(grow(out, w), v, w, m, has_m);
+  shrink(out);
+}
 
 std::string nonfinite_text(double v, int w) {
   if (std::isnan(v)) return "NaN";
@@ -458,6 +509,21 @@ void put_digits32(char* end, std::uint32_t m, int count) {
     end[1] = kDigitPairs[2 * r + 1];
   }
   if (count == 1) *--end = static_cast<char>('0' + m % 10);
+}
+
+// The nine decimal digits of n < 10^9 (zeros in front) at out: n/10^8 in fixed point with 57
+// fraction bits (exact for every such n), its digits taken two at a time by multiplying the
+// fraction by 100.
+void put_nine_digits(char* out, std::uint32_t n) {
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << 57) - 1;
+  std::uint64_t t = std::uint64_t{n} * 1441151881U;  // ceil(2^57 / 10^8)
+  out[0] = static_cast<char>('0' + (t >> 57));
+  for (int k = 1; k < 9; k += 2) {
+    t = (t & kMask) * 100;
+    const auto pair = static_cast<unsigned>(t >> 57);
+    out[k] = kDigitPairs[2 * pair];
+    out[k + 1] = kDigitPairs[2 * pair + 1];
+  }
 }
 
 // Exactly `count` decimal digits of n (zeros in front), written backwards to end at `end`.
@@ -652,22 +718,6 @@ void edit_f(char* p, double v, int w, int d, int scale) {
 
 namespace {
 
-// The w characters of b at p, in moves of fixed size (w <= 64).
-void copy_field(char* p, const char* b, int w) {
-  if (w >= 16) {
-    for (int i = 0; i + 16 < w; i += 16) std::memcpy(p + i, b + i, 16);
-    std::memcpy(p + w - 16, b + w - 16, 16);
-  } else if (w >= 8) {
-    std::memcpy(p, b, 8);
-    std::memcpy(p + w - 8, b + w - 8, 8);
-  } else if (w >= 4) {
-    std::memcpy(p, b, 4);
-    std::memcpy(p + w - 4, b + w - 4, 4);
-  } else {
-    for (int i = 0; i < w; ++i) p[i] = b[i];
-  }
-}
-
 // The common E field in straight-line code: scale factor 0 or 1, at most kFastDigits digits, a
 // width up to 64, a value that fits; false when the general path must write it.
 bool edit_e_fast(char* p, double v, int w, int d, int e, int scale, char letter) {
@@ -690,12 +740,17 @@ bool edit_e_fast(char* p, double v, int w, int d, int e, int scale, char letter)
   const bool zero = scale == 0 && len < w;
   if (zero) ++len;
   if (len > w) return false;
-  char b[96];
-  std::memset(b, ' ', 64);
-  char* q = b + (w - len);
+  std::memset(p, ' ', 64);  // the field and the slack after it, at once
+  char* q = p + (w - len);
   if (neg) *q++ = '-';
-  char t[16];
-  put_digits(t + sig, n, sig);
+  char digits[32];
+  const char* t = digits;
+  if (sig <= 9) {
+    put_nine_digits(digits, static_cast<std::uint32_t>(n));
+    t = digits + (9 - sig);
+  } else {
+    put_digits(digits + sig, n, sig);
+  }
   if (scale == 0) {
     if (zero) *q++ = '0';
     *q++ = '.';
@@ -709,8 +764,16 @@ bool edit_e_fast(char* p, double v, int w, int d, int e, int scale, char letter)
   }
   if (e > 0 || nx <= 2) *q++ = letter;
   *q++ = exp10 < 0 ? '-' : '+';
-  put_digits(q + ew, static_cast<std::uint64_t>(ax), ew);
-  copy_field(p, b, w);
+  if (ew == 3 && ax < 1000) {
+    q[0] = static_cast<char>('0' + ax / 100);
+    q[1] = kDigitPairs[2 * (ax % 100)];
+    q[2] = kDigitPairs[2 * (ax % 100) + 1];
+  } else if (ew == 2 && ax < 100) {
+    q[0] = kDigitPairs[2 * ax];
+    q[1] = kDigitPairs[2 * ax + 1];
+  } else {
+    put_digits(q + ew, static_cast<std::uint64_t>(ax), ew);
+  }
   return true;
 }
 
@@ -827,13 +890,20 @@ void edit_g(char* p, double v, int w, int d, int e, int scale) {
   edit_e(p, v, w, d, e, scale, 'E');
 }
 
-void put_f(std::string& out, double v, int w, int d, int scale) { edit_f(grow(out, w), v, w, d, scale); }
+void put_f(std::string& out, double v, int w, int d, int scale) {
+  edit_f(grow(out, w), v, w, d, scale);
+  shrink(out);
+}
 
 void put_e(std::string& out, double v, int w, int d, int e, int scale, char letter) {
   edit_e(grow(out, w), v, w, d, e, scale, letter);
+  shrink(out);
 }
 
-void put_g(std::string& out, double v, int w, int d, int e, int scale) { edit_g(grow(out, w), v, w, d, e, scale); }
+void put_g(std::string& out, double v, int w, int d, int e, int scale) {
+  edit_g(grow(out, w), v, w, d, e, scale);
+  shrink(out);
+}
 
 namespace {
 
@@ -865,8 +935,9 @@ class Writer {
   }
 
  private:
-  // Room for n more characters after the record, and kSlack beyond them; their first.
-  static constexpr std::size_t kSlack = 16;
+  // Room for n more characters after the record, and kSlack beyond them (a field's editor may
+  // write kFieldSlack past its field); their first.
+  static constexpr std::size_t kSlack = kFieldSlack;
   char* room(std::size_t n) {
     if (buf_.size() < len_ + n + kSlack) buf_.resize(std::max(2 * buf_.size(), len_ + n + kSlack + 256));
     return buf_.data() + len_;
@@ -921,9 +992,8 @@ class Writer {
   }
   void edit(std::string& out, const Token& t, const OutItem& it) {
     const std::size_t w = width(t, it);
-    const std::size_t at = out.size();
-    out.resize(at + w);
-    edit(out.data() + at, t, it, static_cast<int>(w));
+    edit(grow(out, static_cast<int>(w)), t, it, static_cast<int>(w));
+    shrink(out);
   }
   // The field of w characters at p.
   void edit(char* p, const Token& t, const OutItem& it, int w) {

@@ -37,6 +37,8 @@ std::vector<WriteCase> write_cases() {
       {"(I2,3('-'),I2)", OutList(1, 2), {" 1--- 2"}},
       {"(2(2('ab'),'c'),I1,2('-',I1))", OutList(5, 6, 7), {"ababcababc5-6-7"}},
       {"(1X,2('<'),2('>',I1))", OutList(1, 2, 3), {" <<>1>2", ">3>"}},
+      {"(I2,2('x'),I3)", OutList(1, 2, 3), {" 1xx  2", "xx  3"}},
+      {"('a',2('b'),'c',I1)", OutList(1, 2), {"abbc1", "bbc2"}},  // reverts to the last group
       {"(1(' OPTIONS :',2X,20I3))",
        OutList(one_to_25),
        {" OPTIONS :    1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20",
