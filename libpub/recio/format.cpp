@@ -2,11 +2,12 @@
 #include "recio/format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -380,14 +381,24 @@ void shrink(std::string& out) { out.resize(out.size() - kFieldSlack); }
 }  // namespace
 
 const Format& parsed(std::string_view text) {
+  // The formats a thread met last, by the address of their text (a format is most often a literal
+  // of the program): found again without hashing or locking, the text compared to be sure.
+  struct Seen {
+    const char* at = nullptr;
+    const std::string* text = nullptr;
+    const Format* format = nullptr;
+  };
+  thread_local std::array<Seen, 64> seen{};
+  Seen& s = seen[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % seen.size()];
+  if (s.at == text.data() && s.text->size() == text.size() &&
+      std::memcmp(s.text->data(), text.data(), text.size()) == 0)
+    return *s.format;
   Cache& c = cache();
   std::lock_guard<std::mutex> lock(c.m);
   auto it = c.map.find(text);
-  if (it != c.map.end()) return *it->second;
-  auto f = std::make_unique<Format>(Parser(text).run());
-  const Format& ref = *f;
-  c.map.emplace(std::string(text), std::move(f));
-  return ref;
+  if (it == c.map.end()) it = c.map.emplace(std::string(text), std::make_unique<Format>(Parser(text).run())).first;
+  s = {text.data(), &it->first, it->second.get()};
+  return *it->second;
 }
 
 namespace {
