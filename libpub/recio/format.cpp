@@ -263,6 +263,19 @@ bool literal_group(const Format& f, std::size_t open, std::string& text) {
   return true;
 }
 
+// Token t of a format at the end of the format g being built from it, its group's ends matched
+// anew (opens: the positions in g of the groups open there).
+void keep(Format& g, std::vector<std::size_t>& opens, const Token& t) {
+  Token c = t;
+  if (t.type == T::Open) opens.push_back(g.toks.size());
+  if (t.type == T::Close) {
+    c.match = static_cast<int>(opens.back());
+    g.toks[opens.back()].match = static_cast<int>(g.toks.size());
+    opens.pop_back();
+  }
+  g.toks.push_back(std::move(c));
+}
+
 }  // namespace
 
 // The same format with every group of literals only (the 79('*') of a banner) written as its
@@ -292,14 +305,7 @@ Format join_literals(const Format& f) {
       continue;
     }
     if (resumes) g.revert = static_cast<int>(g.toks.size());
-    Token c = t;
-    if (t.type == T::Open) opens.push_back(g.toks.size());
-    if (t.type == T::Close) {
-      c.match = static_cast<int>(opens.back());
-      g.toks[opens.back()].match = static_cast<int>(g.toks.size());
-      opens.pop_back();
-    }
-    g.toks.push_back(std::move(c));
+    keep(g, opens, t);
   }
   return g;
 }
@@ -335,16 +341,8 @@ Format fuse_steps(const Format& f) {
       k = e;
       continue;
     }
-    const Token& t = f.toks[k];
     if (static_cast<int>(k) == f.revert) g.revert = static_cast<int>(g.toks.size());
-    Token c = t;
-    if (t.type == T::Open) opens.push_back(g.toks.size());
-    if (t.type == T::Close) {
-      c.match = static_cast<int>(opens.back());
-      g.toks[opens.back()].match = static_cast<int>(g.toks.size());
-      opens.pop_back();
-    }
-    g.toks.push_back(std::move(c));
+    keep(g, opens, f.toks[k]);
   }
   return g;
 }

@@ -15,13 +15,8 @@
 namespace {
 
 using exint_test::Driver;
+using exint_test::left_identity;
 
-void left_identity(int nzc, double* b, int* ir, int* ic) {
-  for (int k = 0; k < nzc; ++k) {
-    b[k] = 1.0;
-    ir[k] = ic[k] = k + 1;
-  }
-}
 
 // y' = 3 t^2 (y = t^3) and y' = 2 t (y = t^2).
 void right_cubic(int, int, double t, const double*, double* f, double*, int*, int*, double*, int*, int&, int*) {
@@ -31,11 +26,6 @@ void right_quadratic(int, int, double t, const double*, double* f, double*, int*
   f[0] = 2.0 * t;
 }
 
-// y1' = -y1, 0 = y2 - y1^2: y1 = e^-t, y2 = e^-2t.
-void right_dae(int, int, double, const double* y, double* f, double*, int*, int*, double*, int*, int&, int*) {
-  f[0] = -y[0];
-  f[1] = y[1] - y[0] * y[0];
-}
 
 Driver one_equation(pub::ExintRight right, double y0) {
   Driver d;
@@ -101,7 +91,7 @@ TEST(ExintDenseOutput, DecayAndIndexOneDaeWithinTheInterpolationBound) {
   d.n = 2;
   d.nzc = 1;
   d.left = left_identity;
-  d.right = right_dae;
+  d.right = exint_test::right_index1_dae;
   d.y = {1.0, 1.0};
   d.tend = 3.0;
   d.rtol = 1.0e-6;
