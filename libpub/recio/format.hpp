@@ -158,10 +158,10 @@ int read_format(const Format& f, const InList& targets, const std::function<bool
 // List-directed read of targets from records supplied by `next`.
 int read_list(const InList& targets, const std::function<bool(std::string&)>& next, std::string* msg);
 
-// Field renderers (exposed for the benchmark and tests): edit_* write the w characters of one
-// field at p (and may write up to kFieldSlack characters after them, which the caller gives them
-// room for), put_* append them to out.
+// Characters past its field that an edit_* renderer may write (the caller gives it room).
 inline constexpr std::size_t kFieldSlack = 64;
+// Field renderers (exposed for the benchmark and tests): edit_* write the w characters of one
+// field at p (and may write up to kFieldSlack characters after them), put_* append them to out.
 void edit_int(char* p, long long v, int w, int m, bool has_m);
 void edit_f(char* p, double v, int w, int d, int scale);
 void edit_e(char* p, double v, int w, int d, int e, int scale, char letter);
