@@ -37,46 +37,16 @@
 #include "driver.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "support.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-double cpu_seconds() {
-  rusage use{};
-  getrusage(RUSAGE_SELF, &use);
-  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-         1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
-}
+using bench::slurp;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// One million 53 x 53 matrix-vector products, as plain loops (the same work whatever BLAS the
-// programs are linked with).
-double reference_seconds() {
-  const int n = 53;
-  std::vector<double> a(static_cast<std::size_t>(n * n)), x(static_cast<std::size_t>(n), 1.0), y(x.size());
-  for (std::size_t i = 0; i < a.size(); ++i) a[i] = 1.0 / static_cast<double>(i + 1);
-  const double t0 = cpu_seconds();
-  for (int k = 0; k < 1000000; ++k) {
-    for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 0.0;
-    for (int j = 0; j < n; ++j) {
-      const double xj = x[static_cast<std::size_t>(j)];
-      const double* col = a.data() + static_cast<std::size_t>(j * n);
-      for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] += xj * col[i];
-    }
-    x[static_cast<std::size_t>(k % n)] = y[0] * 1e-3;
-  }
-  return cpu_seconds() - t0;
 }
 
 // The last output step of the result table: burning velocity, peak temperature, points.
@@ -269,7 +239,7 @@ int main(int argc, char** argv) {
   asked.resize(examples.size(), 0);
   if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
   pin(1);
-  const double ref = reference_seconds();
+  const double ref = bench::reference_seconds();
   std::printf("reference: 1e6 products of a 53x53 matrix and a vector = %.3f s of processor time\n", ref);
   std::fflush(stdout);
   if (grid) {

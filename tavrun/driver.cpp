@@ -110,6 +110,10 @@ struct Driver {
   // afresh since the last run of steps of normal length.
   int short_steps = 0, normal_steps = 0;
   bool started_afresh = false;
+  // Outputs of the negative end time interpolated within the steps instead of stops of the
+  // integrator (DenseOut 1), and the integration state of the return kept meanwhile.
+  bool interpolated = false;
+  std::vector<double> kept_y, kept_yp;
   pub::ExintOpt iopt;
   std::array<int, pub::kBdfdaeInfoLen> dinfo{};
   std::array<int, 50> iw50{};
@@ -509,6 +513,7 @@ double source_end() {
 void start_up();
 void first_pass();
 void time_loop();
+bool outputs_interpolated();
 
 // Switch-off of the droplet interior: the run goes on as one without droplet (configuration 0)
 // on the same gas grid; every count and control of the driver is set for the new layout.
@@ -791,6 +796,7 @@ void first_pass() {
     d.negative_tend = true;
   }
   d.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
+  d.interpolated = outputs_interpolated();
 
   // 16. Integrator set-up.
   setdas(0, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols, d.iw50.data(),
@@ -875,6 +881,72 @@ void watch_step(double step, bool too_short) {
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
   d.short_steps = 0;
   d.started_afresh = true;
+// Whether the outputs of the run fall at the asked times by interpolation within the steps: a
+// negative end time with DenseOut 1, unless the extrapolation integrator carries sensitivities
+// (which it does not interpolate: it stops at the output times).
+bool outputs_interpolated() {
+  const auto& info = binfo;
+  if (!d.negative_tend || info(Binfo::kOutputTimes) != pub::output_times::kInterpolated) return false;
+  return info(Binfo::kIntegrator) == pub::integrator::kDae || bsens(Bsens::kChosen) == 0;
+}
+
+// Whether the extrapolation integrator is asked to stop at each output time (a negative end time
+// without interpolated outputs); otherwise it steps towards the end time.
+bool stops_at_outputs() { return d.negative_tend && !d.interpolated; }
+
+// The output of the full state at d.t, with the analysis pass when it is asked for at every output.
+void output_now() {
+  auto& info = binfo;
+  call_output(0, 0);
+  if (info(Binfo::kMechAn) != pub::mechan::kEveryOutput) return;
+  // The analysis pass puts f into the full derivatives: the return's block goes first.
+  write_restart();
+  info(Binfo::kMechAn) = -1;
+  evaluate_full();
+  info(Binfo::kMechAn) = 1;
+  if (info(Binfo::kAnalyse) != pub::kOff) {
+    tqrana(d.npde, d.nspec, d.ngrid, d.t, d.nout, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)));
+  }
+}
+
+// The integration state and derivatives at time t within the step the integrator has just taken.
+void values_within_step(double t) {
+  const bool ok = binfo(Binfo::kIntegrator) == pub::integrator::kDae
+                      ? time_integrators().dae_values(t, d.yi.data(), d.ypi.data(), bwork.rwork.data(),
+                                                      bwork.iwork.data())
+                      : time_integrators().extrapolation_values(t, d.neq, d.yi.data(), d.ypi.data());
+  if (!ok) fatal(" NO VALUES OF THE INTEGRATOR AT TIME =" + recio::fmt("(1PE12.5)", t), recio::kExitFault);
+}
+
+// Interpolated outputs (DenseOut 1): every output time that the step just taken passed, up to
+// the rounding of the return's time (an output time within it is the return's own output), gets
+// its output from the integrator's values there, in time order before anything is done at the
+// return; the return's state is taken back afterwards.
+void outputs_within_step(double tend) {
+  const double near = kReached * std::fabs(d.t);  // the return's own output time
+  if (!d.interpolated || !(d.tout < d.t - near) || d.tout > tend) return;
+  const double t_return = d.t;
+  const auto n = static_cast<std::size_t>(d.neq);
+  // The return's restart block before the full state changes (the analysis pass would write it).
+  if (binfo(Binfo::kMechAn) == pub::mechan::kEveryOutput) write_restart();
+  d.kept_y.assign(d.yi.begin(), d.yi.begin() + static_cast<std::ptrdiff_t>(n));
+  d.kept_yp.assign(d.ypi.begin(), d.ypi.begin() + static_cast<std::ptrdiff_t>(n));
+  d.full_is_return = false;
+  while (d.tout < t_return - near) {
+    d.t = d.tout;
+    values_within_step(d.t);
+    max_rate();
+    integration_to_full();
+    output_now();
+    d.tout = std::min(d.tout + d.dt, tend);
+  }
+  d.hmax = kHmax;  // as after the output of a stop at an output time
+  d.t = t_return;
+  std::copy(d.kept_y.begin(), d.kept_y.end(), d.yi.begin());
+  std::copy(d.kept_yp.begin(), d.kept_yp.end(), d.ypi.begin());
+  max_rate();
+  integration_to_full();
+  d.full_is_return = true;
 }
 
 void time_loop() {
@@ -898,7 +970,7 @@ void time_loop() {
                                &atol, &d.drtols, &d.datols, idid, swork.data(), 1, iswork.data(), 1, bwork.rwork.data(),
                                bwork.lrw(), bwork.iwork.data(), bwork.liw(), bparm.rpar.data(), bparm.ipar.data());
       } else {
-        double target = d.negative_tend ? d.tout : tend;
+        double target = stops_at_outputs() ? d.tout : tend;
         if (d.t < send) target = std::min(target, send);
         const double t0 = d.t, bound = d.hmax;
         time_integrators().extrapolation(
@@ -982,6 +1054,8 @@ void time_loop() {
                    d.t, bwork.rwork[2], bwork.rwork[6], bwork.iwork[13], bwork.iwork[14]);
     }
 
+    outputs_within_step(tend);
+
     // Stop test.
     bool output_due = false;
     if (d.ngrid > 0) {
@@ -996,20 +1070,11 @@ void time_loop() {
     }
     if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(Btime::kNmax);
     if (output_due) {
-      call_output(0, 0);
-      if (info(Binfo::kMechAn) == pub::mechan::kEveryOutput) {
-        // The analysis pass puts f into the full derivatives: the return's block goes first.
-        write_restart();
-        info(Binfo::kMechAn) = -1;
-        evaluate_full();
-        info(Binfo::kMechAn) = 1;
-        if (info(Binfo::kAnalyse) != pub::kOff) {
-          tqrana(d.npde, d.nspec, d.ngrid, d.t, d.nout, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)));
-        }
-      }
+      output_now();
       if (d.t >= f * tend) break;
       while (f * d.tout <= d.t) d.tout += d.dt;
-      // Stopped at an output time, the integrator left the last short step as its bound.
+      // Stopped at an output time, the integrator left the last short step as its bound; the
+      // interpolated outputs of a negative end time lift the bound at their outputs the same way.
       if (d.negative_tend) d.hmax = kHmax;
     }
 

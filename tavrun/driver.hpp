@@ -10,6 +10,9 @@ namespace tavrun {
 struct TimeIntegrators {
   decltype(&pub::xexint) extrapolation = pub::xexint;
   decltype(&pub::ubdfdae) dae = pub::ubdfdae;
+  // Their values between the ends of the last step (outputs interpolated within a step).
+  decltype(&pub::exint_interpolate) extrapolation_values = pub::exint_interpolate;
+  decltype(&pub::bdfdae_interpolate) dae_values = pub::bdfdae_interpolate;
 };
 TimeIntegrators& time_integrators();
 

@@ -508,4 +508,16 @@ void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, doubl
   call.run();
 }
 
+bool bdfdae_interpolate(double t, double* y, double* yprime, const double* rwork, const int* iwork) {
+  const BdfdaeState& st = bdfdae_state();
+  const double hold = rwork[lhold - 1];
+  if (iwork[lnst - 1] < 1 || st.neqt <= 0 || hold == 0.0) return false;
+  // The step's ends within round-off, as the integrator takes TSTOP.
+  const double slack = 100.0 * st.uround * (std::abs(st.tn) + std::abs(hold));
+  const double lo = std::min(st.tn, st.tn - hold) - slack, hi = std::max(st.tn, st.tn - hold) + slack;
+  if (!(t >= lo && t <= hi)) return false;
+  intrp(st.tn, t, y, yprime, st.neqt, iwork[lkold - 1], rwork + (st.lphi - 1), rwork + (lpsi - 1));
+  return true;
+}
+
 }  // namespace pub

@@ -128,6 +128,13 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, BdfdaeRes r
             double& cjold, double& hold, double& s, double hmin, double uround, int& iphase, int& jcalc, int& k,
             int& kold, int& ns, int nonneg, double* dtem, double* emat, int* iswork);
 
+// Values y(1..NEQT) and derivatives yprime(1..NEQT) at t within the last step of the integration
+// whose work arrays are rwork and iwork (from TN - HOLD to TN, within round-off), from its
+// history (intrp): the values between the steps of a call that returns after every step. False,
+// with y and yprime as they were, when the integration has taken no step or t lies outside the
+// last one.
+bool bdfdae_interpolate(double t, double* y, double* yprime, const double* rwork, const int* iwork);
+
 // Values YOUT and derivatives YPOUT at XOUT from the history PHI(N, *) at X.
 void intrp(double x, double xout, double* yout, double* ypout, int n, int kold, const double* phi,
            const double* psi);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "integrators/exint_kernels.hpp"
 #include "integrators/exint_matrix.hpp"
@@ -56,6 +57,16 @@ struct ExintOpt {
   int& operator()(int word) { return w[static_cast<std::size_t>(word - 1)]; }
   int operator()(int word) const { return w[static_cast<std::size_t>(word - 1)]; }
   int* data() { return w.data(); }
+};
+
+// The last accepted step of an integration, kept for values between its ends (exint_interpolate):
+// the state and its derivative at both ends, the derivative at the start only when the step
+// continued the step before it (a step that starts an integration begins without one).
+struct ExintStep {
+  bool taken = false;             // a step has been accepted since the state was cleared
+  bool start_derivative = false;  // yp0 holds the derivative at t0
+  double t0 = 0.0, t1 = 0.0;
+  std::vector<double> y0, yp0, y1, yp1;  // n values each
 };
 
 // Saved state of the integrator between calls.
@@ -111,6 +122,9 @@ struct ExintState {
   double eph = 0.0, toln = 0.0;
   int konvqs = 0;
   double costf = 1.0, costs = 0.0, costlr = 0.0, costj = 0.0;
+
+  // The last accepted step.
+  ExintStep step;
 };
 
 // The single state of the integrator.
@@ -179,6 +193,13 @@ void exint1(int n, int ljac, int litm, int nzc, int nzcx, int nzv, int nzvx, int
             ExintRight right, ExintJac jac, double& t, double* y, double* yp, double tend, int npar, int nparx,
             int next, double rtol, const double* atol, double rtols, double atols, double& hmax, double& h,
             int* iopt, int mode, int* matdes, const ExintBlocks& w, double* rpar, int* ipar);
+
+// Values y(1..n) and derivatives yp(1..n) of the state at t within the last accepted step of
+// the integration (t0 <= t <= t1), from the values and derivatives at its ends: the cubic Hermite
+// interpolant, or, for a step that started an integration, the quadratic through both values with
+// the end derivative. The sensitivity vectors are not interpolated. False, with y and yp as they
+// were, when no step is kept, n is not its size or t lies outside it.
+bool exint_interpolate(double t, int n, double* y, double* yp);
 
 // Simplified Newton correction of a sub-step solution dz when the variable entries of B moved
 // from bv to bvo, with the factors of the iteration matrix built from bv. del holds a copy of

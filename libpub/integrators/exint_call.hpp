@@ -60,6 +60,7 @@ class Exint1Call {
   Decision decide(int j);
   Flow accept(int j);
   Flow reject(int from);
+  void keep_step();
   void failure_exit();
   void store_statistics();
   void store_orders();

@@ -253,6 +253,7 @@ Flow Exint1Call::accept(int j) {
       st_.jo = st_.jo + 1;
     }
   }
+  keep_step();
   t_ = st_.tn;
   st_.h1 = tend_ - t_;
   std::copy(w_.yk, w_.yk + next_, y_);
@@ -278,6 +279,22 @@ Flow Exint1Call::accept(int j) {
   io(ExintOpt::kError) = -3;
   failure_exit();
   return Flow::Done;
+}
+
+// The accepted step from t_ (y_) to st_.tn (the extrapolated yk and ypx) for exint_interpolate.
+// The derivative at its start is the one the step before ended with, when this call continues that
+// integration from where it ended.
+void Exint1Call::keep_step() {
+  ExintStep& s = st_.step;
+  const auto n = static_cast<std::size_t>(n_);
+  s.start_derivative = mode_ >= 2 && s.taken && s.t1 == t_ && s.yp1.size() == n;
+  if (s.start_derivative) std::swap(s.yp0, s.yp1);
+  s.t0 = t_;
+  s.t1 = st_.tn;
+  s.y0.assign(y_, y_ + n_);
+  s.y1.assign(w_.yk, w_.yk + n_);
+  s.yp1.assign(w_.ypx, w_.ypx + n_);
+  s.taken = true;
 }
 
 Flow Exint1Call::reject(int from) {

@@ -315,7 +315,48 @@ void dgedi(double* a_, int lda, int n, const int* ipvt_, double* det, double* wo
   }
 }
 
-void dgbfa(double* abd_, int lda, int n, int ml, int mu, int* ipvt_, int& info) {
+namespace {
+
+// The vector operations of the band routines as BLAS calls.
+struct BlasKernels {
+  static int idamax(int n, const double* x) { return idamax_(&n, x, &kOne); }
+  static void dscal(int n, double a, double* x) { dscal_(&n, &a, x, &kOne); }
+  static void daxpy(int n, double a, const double* x, double* y) { daxpy_(&n, &a, x, &kOne, y, &kOne); }
+  static double ddot(int n, const double* x, const double* y) { return ddot_(&n, x, &kOne, y, &kOne); }
+};
+
+// The same operations as plain loops, which the compiler vectorises: for columns shorter than
+// what a BLAS call pays for. Each product and sum is rounded on its own.
+struct LoopKernels {
+  static int idamax(int n, const double* x) {
+    int best = n > 0 ? 1 : 0;
+    double top = n > 0 ? std::fabs(x[0]) : 0.0;
+    for (int i = 1; i < n; ++i) {
+      if (std::fabs(x[i]) > top) {
+        top = std::fabs(x[i]);
+        best = i + 1;
+      }
+    }
+    return best;
+  }
+  static void dscal(int n, double a, double* x) {
+    for (int i = 0; i < n; ++i) x[i] *= a;
+  }
+  static void daxpy(int n, double a, const double* x, double* y) {
+    if (a == 0.0) return;
+    for (int i = 0; i < n; ++i) y[i] += a * x[i];
+  }
+  static double ddot(int n, const double* x, const double* y) {
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += x[i] * y[i];
+    return s;
+  }
+};
+
+// The band factorisation and solve of LINPACK over the vector operations of K (BLAS calls, or
+// plain loops).
+template <class K>
+void band_fa(double* abd_, int lda, int n, int ml, int mu, int* ipvt_, int& info) {
   if (n <= 0 || ml < 0 || mu < 0 || lda < 2 * ml + mu + 1) {
     info = bad_size(n);
     return;
@@ -339,14 +380,14 @@ void dgbfa(double* abd_, int lda, int n, int ml, int mu, int* ipvt_, int& info) 
       for (int i = 1; i <= ml; ++i) abd(i, jz) = 0.0;
     }
     const int lm = std::min(ml, n - k);
-    int l = idamax(lm + 1, abd.ptr(m, k)) + m - 1;
+    int l = K::idamax(lm + 1, abd.ptr(m, k)) + m - 1;
     ipvt(k) = l + k - m;
     if (abd(l, k) == 0.0) {
       info = k;
       continue;
     }
     if (l != m) std::swap(abd(l, k), abd(m, k));
-    dscal(lm, -1.0 / abd(m, k), abd.ptr(m + 1, k));
+    K::dscal(lm, -1.0 / abd(m, k), abd.ptr(m + 1, k));
     ju = std::min(std::max(ju, mu + ipvt(k)), n);
     int mm = m;
     for (int j = k + 1; j <= ju; ++j) {
@@ -357,14 +398,15 @@ void dgbfa(double* abd_, int lda, int n, int ml, int mu, int* ipvt_, int& info) 
         abd(l, j) = abd(mm, j);
         abd(mm, j) = t;
       }
-      daxpy(lm, t, abd.ptr(m + 1, k), abd.ptr(mm + 1, j));
+      K::daxpy(lm, t, abd.ptr(m + 1, k), abd.ptr(mm + 1, j));
     }
   }
   ipvt(n) = n;
   if (abd(m, n) == 0.0) info = n;
 }
 
-void dgbsl(const double* abd_, int lda, int n, int ml, int mu, const int* ipvt_, double* b_, int job) {
+template <class K>
+void band_sl(const double* abd_, int lda, int n, int ml, int mu, const int* ipvt_, double* b_, int job) {
   if (n <= 0 || ml < 0 || mu < 0 || lda < 2 * ml + mu + 1) return;
   Mat1<const double> abd(abd_, lda);
   Vec1<const int> ipvt(ipvt_);
@@ -380,29 +422,47 @@ void dgbsl(const double* abd_, int lda, int n, int ml, int mu, const int* ipvt_,
           b(l) = b(k);
           b(k) = t;
         }
-        daxpy(lm, t, abd.ptr(m + 1, k), b.ptr(k + 1));
+        K::daxpy(lm, t, abd.ptr(m + 1, k), b.ptr(k + 1));
       }
     }
     for (int k = n; k >= 1; --k) {
       b(k) /= abd(m, k);
       const int lm = std::min(k, m) - 1;
-      daxpy(lm, -b(k), abd.ptr(m - lm, k), b.ptr(k - lm));
+      K::daxpy(lm, -b(k), abd.ptr(m - lm, k), b.ptr(k - lm));
     }
   } else {
     for (int k = 1; k <= n; ++k) {
       const int lm = std::min(k, m) - 1;
-      const double t = ddot(lm, abd.ptr(m - lm, k), b.ptr(k - lm));
+      const double t = K::ddot(lm, abd.ptr(m - lm, k), b.ptr(k - lm));
       b(k) = (b(k) - t) / abd(m, k);
     }
     if (ml != 0) {
       for (int k = n - 1; k >= 1; --k) {
         const int lm = std::min(ml, n - k);
-        b(k) += ddot(lm, abd.ptr(m + 1, k), b.ptr(k + 1));
+        b(k) += K::ddot(lm, abd.ptr(m + 1, k), b.ptr(k + 1));
         const int l = ipvt(k);
         if (l != k) std::swap(b(l), b(k));
       }
     }
   }
+}
+
+}  // namespace
+
+void dgbfa(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info) {
+  band_fa<BlasKernels>(abd, lda, n, ml, mu, ipvt, info);
+}
+
+void dgbsl(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b, int job) {
+  band_sl<BlasKernels>(abd, lda, n, ml, mu, ipvt, b, job);
+}
+
+void dgbfa_loops(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info) {
+  band_fa<LoopKernels>(abd, lda, n, ml, mu, ipvt, info);
+}
+
+void dgbsl_loops(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b, int job) {
+  band_sl<LoopKernels>(abd, lda, n, ml, mu, ipvt, b, job);
 }
 
 void dgbdi(const double* abd_, int lda, int n, int ml, int mu, const int* ipvt_, double* det) {

@@ -30,6 +30,13 @@ void dgbfa(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info);
 // Band solve with the factors of dgbfa: job == 0 solves A*x = B, otherwise A'*x = B.
 void dgbsl(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b, int job);
 
+// dgbfa and dgbsl with their vector operations as plain loops, which the compiler vectorises,
+// instead of BLAS calls: for the small bands of the integrators, whose columns are shorter than
+// a call pays for. The same pivots and operations; the last digits may differ from those of a
+// BLAS library that fuses its multiply-adds.
+void dgbfa_loops(double* abd, int lda, int n, int ml, int mu, int* ipvt, int& info);
+void dgbsl_loops(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* b, int job);
+
 // Determinant from the factors of dgbfa: det = det[0] * 10**det[1].
 void dgbdi(const double* abd, int lda, int n, int ml, int mu, const int* ipvt, double* det);
 

@@ -208,11 +208,13 @@ void linsol(int mode, int* matdes, int n, double satol, double srtol, int& maxit
       return;
     case 1: {
       const int ml = matdes[2], mu = matdes[3], lda = matdes[4];
+      // The integrators' bands are small (their columns shorter than a BLAS call pays for):
+      // LINPACK's band routines with their vector operations as loops.
       if (factorise) {
-        dgbfa(a, lda, n, ml, mu, ipvt, ifail);
+        dgbfa_loops(a, lda, n, ml, mu, ipvt, ifail);
         if (ifail > 0) return;
       }
-      dgbsl(a, lda, n, ml, mu, ipvt, b, 0);
+      dgbsl_loops(a, lda, n, ml, mu, ipvt, b, 0);
       return;
     }
     case 2: {

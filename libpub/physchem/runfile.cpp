@@ -91,7 +91,7 @@ std::span<const OptionValues> option_values() {
       {option::kGridKeep, "GridKeep", kOff, kOn},
       {55, "------- ", 0, 0, 0, false, placeholder},
       {option::kOutMax, "OutMax  ", 0, 999},
-      {57, "------- ", 0, 0, 0, false, placeholder},
+      {option::kDenseOut, "DenseOut", output_times::kStops, output_times::kInterpolated},
       {58, "------- ", 0, 0, 0, false, placeholder},
       {59, "------- ", 0, 0, 0, false, placeholder},
       {60, "------- ", 0, 0, 0, false, placeholder}};

@@ -18,7 +18,7 @@ inline constexpr int numopt = 60;
 
 // Words of the option vector (1-based), in the order of the option table ntopt: word j holds the
 // value of the option named by entry j (0 when the option is not named in "INP"). Words 30, 38,
-// 47 to 49, 55 and 57 to 60 are placeholders. The solver maps the vector into its own option array
+// 47 to 49, 55 and 58 to 60 are placeholders. The solver maps the vector into its own option array
 // INFO (block binfo, slot names in tavrun/blocks/blocks.hpp); tavinp tests the words named in its
 // comments below.
 namespace option {
@@ -73,6 +73,7 @@ inline constexpr int kREFIGRID = 52;
 inline constexpr int kConvect = 53;  // form of the convection terms (a placeholder, always 0, before it)
 inline constexpr int kGridKeep = 54;  // regrids within the grid's resolution skipped (a placeholder before it)
 inline constexpr int kOutMax = 56;    // limit of the estimated output in GB; 0 (not named): kOutputLimitGB
+inline constexpr int kDenseOut = 57;  // how outputs at the asked times are made (a placeholder before it)
 }  // namespace option
 
 // Flow configurations: the values of option word kImpulse, which the solver keeps in the slot
@@ -150,6 +151,16 @@ inline constexpr int kExponential = 5;   // exp(-x)
 inline constexpr int kUniform = 6;       // the whole domain
 inline constexpr int kTwoIgnitions = 9;  // exp(-x^8) at both boundaries of a slab
 }  // namespace source_shape
+
+// How the outputs of a negative end time, which fall at the asked times, are made: the values of
+// option word kDenseOut (Binfo::kOutputTimes). A positive end time makes each output at the first
+// integrator return at or past its time, whatever the value.
+namespace output_times {
+inline constexpr int kStops = 0;         // the integrator stops at each output time (also every run file from
+                                         //   before the option)
+inline constexpr int kInterpolated = 1;  // the integrator steps freely; each output is interpolated within the
+                                         //   step that passes its time
+}  // namespace output_times
 
 // Start profile (kProfiles, Binfo::kProfile).
 namespace profiles {

@@ -2,9 +2,12 @@
 #include "recio/format.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -191,7 +194,7 @@ class Parser {
     }
     if (!closed) bad(s_, i_, "missing closing parenthesis");
     f.revert = last_top_open >= 0 ? last_top_open : 0;
-    return f;
+    return fuse_steps(join_literals(f));
   }
 
  private:
@@ -239,33 +242,161 @@ struct Cache {
   std::unordered_map<std::string, std::unique_ptr<Format>, Hash, std::equal_to<>> map;
 };
 
+// The text a group of literals only writes (its repeat count times the texts inside), or false
+// when the group at `open` holds anything else.
+bool literal_group(const Format& f, std::size_t open, std::string& text) {
+  std::string inner;
+  for (std::size_t k = open + 1; k < static_cast<std::size_t>(f.toks[open].match); ++k) {
+    const Token& t = f.toks[k];
+    if (t.type == T::Lit) {
+      inner += t.text;
+    } else if (t.type == T::Open) {
+      std::string nested;
+      if (!literal_group(f, k, nested)) return false;
+      inner += nested;
+      k = static_cast<std::size_t>(t.match);
+    } else {
+      return false;
+    }
+  }
+  for (int r = 0; r < f.toks[open].rep; ++r) text += inner;
+  return true;
+}
+
+// Token t of a format at the end of the format g being built from it, its group's ends matched
+// anew (opens: the positions in g of the groups open there).
+void keep(Format& g, std::vector<std::size_t>& opens, const Token& t) {
+  Token c = t;
+  if (t.type == T::Open) opens.push_back(g.toks.size());
+  if (t.type == T::Close) {
+    c.match = static_cast<int>(opens.back());
+    g.toks[opens.back()].match = static_cast<int>(g.toks.size());
+    opens.pop_back();
+  }
+  g.toks.push_back(std::move(c));
+}
+
+}  // namespace
+
+// The same format with every group of literals only (the 79('*') of a banner) written as its
+// text, and literals in a row as one: the same records in fewer steps of the walk. A reverted
+// format resumes at the literal that took the place of its group.
+Format join_literals(const Format& f) {
+  Format g;
+  g.has_data = f.has_data;
+  std::vector<std::size_t> opens;  // new positions of the open groups
+  for (std::size_t k = 0; k < f.toks.size(); ++k) {
+    const Token& t = f.toks[k];
+    std::string text;
+    const bool resumes = static_cast<int>(k) == f.revert;
+    const bool joined = t.type == T::Lit || (t.type == T::Open && literal_group(f, k, text));
+    if (joined) {
+      if (t.type == T::Lit) text = t.text;
+      if (resumes) g.revert = static_cast<int>(g.toks.size());
+      if (!resumes && !g.toks.empty() && g.toks.back().type == T::Lit) {
+        g.toks.back().text += text;
+      } else {
+        Token l;
+        l.type = T::Lit;
+        l.text = std::move(text);
+        g.toks.push_back(std::move(l));
+      }
+      if (t.type == T::Open) k = static_cast<std::size_t>(t.match);
+      continue;
+    }
+    if (resumes) g.revert = static_cast<int>(g.toks.size());
+    keep(g, opens, t);
+  }
+  return g;
+}
+
+Format fuse_steps(const Format& f) {
+  auto data = [](const Token& t) {
+    return t.type == T::I || t.type == T::F || t.type == T::E || t.type == T::D || t.type == T::G || t.type == T::A;
+  };
+  Format g;
+  g.has_data = f.has_data;
+  std::vector<std::size_t> opens;  // new positions of the open groups
+  const auto n = f.toks.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    // X and P tokens in a row that end at a data edit descriptor go into it (unless the format
+    // resumes at one of them).
+    std::size_t e = k;
+    while (e < n && (f.toks[e].type == T::X || f.toks[e].type == T::Scale) && static_cast<int>(e) != f.revert) ++e;
+    if (e < n && data(f.toks[e]) && static_cast<int>(e) != f.revert && (e == k || static_cast<int>(k) != f.revert)) {
+      Token d = f.toks[e];
+      for (std::size_t j = k; j < e; ++j) {
+        if (f.toks[j].type == T::X) d.skip += f.toks[j].w;
+        if (f.toks[j].type == T::Scale) {
+          d.sets_scale = true;
+          d.k = f.toks[j].k;
+        }
+      }
+      if (static_cast<int>(k) == f.revert) g.revert = static_cast<int>(g.toks.size());
+      if (e + 1 < n && f.toks[e + 1].type == T::Colon && static_cast<int>(e + 1) != f.revert) {
+        d.colon_after = true;
+        ++e;
+      }
+      g.toks.push_back(std::move(d));
+      k = e;
+      continue;
+    }
+    if (static_cast<int>(k) == f.revert) g.revert = static_cast<int>(g.toks.size());
+    keep(g, opens, f.toks[k]);
+  }
+  return g;
+}
+
+namespace {
+
 Cache& cache() {
   static Cache c;
   return c;
 }
 
-void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w), '*'); }
+// w asterisks, or s right-aligned in w columns (asterisks when it does not fit), at p.
+void stars(char* p, int w) { std::memset(p, '*', static_cast<std::size_t>(w)); }
 
-void right(std::string& out, std::string_view s, int w) {
+void right(char* p, std::string_view s, int w) {
   if (static_cast<int>(s.size()) > w) {
-    stars(out, w);
+    stars(p, w);
     return;
   }
-  out.append(static_cast<std::size_t>(w) - s.size(), ' ');
-  out.append(s);
+  const std::size_t blanks = static_cast<std::size_t>(w) - s.size();
+  std::memset(p, ' ', blanks);
+  std::memcpy(p + blanks, s.data(), s.size());
 }
+
+// Room for a field of w characters at the end of out, and kFieldSlack after it: its first
+// character. The field's editor then calls shrink.
+char* grow(std::string& out, int w) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w) + kFieldSlack);
+  return out.data() + at;
+}
+void shrink(std::string& out) { out.resize(out.size() - kFieldSlack); }
 
 }  // namespace
 
 const Format& parsed(std::string_view text) {
+  // The formats a thread met last, by the address of their text (a format is most often a literal
+  // of the program): found again without hashing or locking, the text compared to be sure.
+  struct Seen {
+    const char* at = nullptr;
+    const std::string* text = nullptr;
+    const Format* format = nullptr;
+  };
+  thread_local std::array<Seen, 64> seen{};
+  Seen& s = seen[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % seen.size()];
+  if (s.at == text.data() && s.text->size() == text.size() &&
+      std::memcmp(s.text->data(), text.data(), text.size()) == 0)
+    return *s.format;
   Cache& c = cache();
   std::lock_guard<std::mutex> lock(c.m);
   auto it = c.map.find(text);
-  if (it != c.map.end()) return *it->second;
-  auto f = std::make_unique<Format>(Parser(text).run());
-  const Format& ref = *f;
-  c.map.emplace(std::string(text), std::move(f));
-  return ref;
+  if (it == c.map.end()) it = c.map.emplace(std::string(text), std::make_unique<Format>(Parser(text).run())).first;
+  s = {text.data(), &it->first, it->second.get()};
+  return *it->second;
 }
 
 namespace {
@@ -286,24 +417,30 @@ int int_length(long long v, int m, bool has_m) {
   return (v < 0 ? 1 : 0) + zeros + nd;
 }
 
-void put_int(std::string& out, long long v, int w, int m, bool has_m) {
+void edit_int(char* p, long long v, int w, int m, bool has_m) {
   char buf[32];
   std::string_view digits = int_digits(v, buf);
   if (has_m && m == 0 && v == 0) {
-    out.append(static_cast<std::size_t>(w), ' ');
+    std::memset(p, ' ', static_cast<std::size_t>(w));
     return;
   }
-  int nd = static_cast<int>(digits.size());
-  int zeros = has_m && m > nd ? m - nd : 0;
-  int len = int_length(v, m, has_m);
+  const int nd = static_cast<int>(digits.size());
+  const int zeros = has_m && m > nd ? m - nd : 0;
+  const int len = (v < 0 ? 1 : 0) + zeros + nd;
   if (len > w) {
-    stars(out, w);
+    stars(p, w);
     return;
   }
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  if (v < 0) out += '-';
-  out.append(static_cast<std::size_t>(zeros), '0');
-  out.append(digits);
+  std::memset(p, ' ', static_cast<std::size_t>(w - len));
+  p += w - len;
+  if (v < 0) *p++ = '-';
+  std::memset(p, '0', static_cast<std::size_t>(zeros));
+  std::memcpy(p + zeros, digits.data(), digits.size());
+}
+
+void put_int(std::string& out, long long v, int w, int m, bool has_m) {
+  edit_int(grow(out, w), v, w, m, has_m);
+  shrink(out);
 }
 
 std::string nonfinite_text(double v, int w) {
@@ -315,20 +452,122 @@ std::string nonfinite_text(double v, int w) {
 
 namespace {
 
+// Powers of ten that doubles hold exactly, and as integers.
+constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kExactTen = 22;
+// Significant digits that the fast path below gives; more take the exact expansion.
+constexpr int kFastDigits = 15;
+
+// a * 10^k with at most two roundings (10^k split into exact powers), for a > 0; false when |k| is
+// beyond two exact powers.
+bool scaled(double a, int k, double& y) {
+  const int m = k < 0 ? -k : k;
+  if (m > 2 * kExactTen) return false;
+  const int m1 = m > kExactTen ? kExactTen : m, m2 = m - m1;
+  y = k >= 0 ? a * kTen[m1] * kTen[m2] : a / kTen[m1] / kTen[m2];
+  return std::isnormal(y);
+}
+
+// round(y) for 0 <= y < 2^52 computed with a relative error of at most 2^-52, when no rounding tie
+// of the exact value can lie within that error of y (false then: the exact expansion decides).
+bool rounded(double y, std::uint64_t& n) {
+  const auto whole = static_cast<std::uint64_t>(y);  // floor: y >= 0
+  const double frac = y - static_cast<double>(whole);  // exact below 2^52
+  if (std::fabs(frac - 0.5) <= y * 2.3e-16) return false;
+  n = whole + (frac > 0.5 ? 1 : 0);
+  return true;
+}
+
+// a > 0 rounded to sig <= kFastDigits significant digits: n (exactly sig digits) x
+// 10^(e10 - sig + 1), when one or two exact scalings decide the rounding (false otherwise, and for
+// numbers that are not normal).
+bool significant_digits(double a, int sig, std::uint64_t& n, int& e10) {
+  // floor(log10(a)) or one less, from the binary exponent.
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0 || biased == 0x7ff) return false;
+  e10 = ((biased - 1023) * 78913) >> 18;
+  double y = 0.0;
+  if (!scaled(a, sig - 1 - e10, y)) return false;
+  if (y >= kTen[sig]) {
+    ++e10;
+    if (!scaled(a, sig - 1 - e10, y)) return false;
+  }
+  if (y >= kTen[sig] || y < 0.5 * kTen[sig - 1] || !rounded(y, n)) return false;
+  if (n >= static_cast<std::uint64_t>(kTen[sig])) {  // rounded up to the next power of ten
+    n /= 10;
+    ++e10;
+  }
+  return n >= static_cast<std::uint64_t>(kTen[sig - 1]);
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Exactly `count` decimal digits of m (zeros in front), written backwards to end at `end`, in
+// 32-bit arithmetic.
+void put_digits32(char* end, std::uint32_t m, int count) {
+  for (; count >= 2; count -= 2) {
+    const std::uint32_t q = m / 100, r = m - 100 * q;
+    m = q;
+    end -= 2;
+    end[0] = kDigitPairs[2 * r];
+    end[1] = kDigitPairs[2 * r + 1];
+  }
+  if (count == 1) *--end = static_cast<char>('0' + m % 10);
+}
+
+// The nine decimal digits of n < 10^9 (zeros in front) at out: n/10^8 in fixed point with 57
+// fraction bits (exact for every such n), its digits taken two at a time by multiplying the
+// fraction by 100.
+void put_nine_digits(char* out, std::uint32_t n) {
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << 57) - 1;
+  std::uint64_t t = std::uint64_t{n} * 1441151881U;  // ceil(2^57 / 10^8)
+  out[0] = static_cast<char>('0' + (t >> 57));
+  for (int k = 1; k < 9; k += 2) {
+    t = (t & kMask) * 100;
+    const auto pair = static_cast<unsigned>(t >> 57);
+    out[k] = kDigitPairs[2 * pair];
+    out[k + 1] = kDigitPairs[2 * pair + 1];
+  }
+}
+
+// Exactly `count` decimal digits of n (zeros in front), written backwards to end at `end`.
+void put_digits(char* end, std::uint64_t n, int count) {
+  if (n <= 0xffffffffU && count <= 10) {
+    put_digits32(end, static_cast<std::uint32_t>(n), count);
+    return;
+  }
+  while (count > 8) {
+    put_digits32(end, static_cast<std::uint32_t>(n % 100000000), 8);
+    n /= 100000000;
+    end -= 8;
+    count -= 8;
+  }
+  put_digits32(end, static_cast<std::uint32_t>(n), count);
+}
+
 // Decimal digits of a finite value >= 0, rounded as printf rounds them (from the exact
-// binary value, ties to even). Long digit strings go to the heap.
+// binary value, ties to even). Where one or two exact scalings by powers of ten decide the rounding
+// (almost always, up to kFastDigits digits), the digits come from that product; otherwise from
+// the exact decimal expansion. Long digit strings go to the heap.
 class Digits {
  public:
   // Rounded to sig >= 1 significant digits: a = 0.D x 10^exp (a > 0).
   void significant(double a, int sig) {
+    if (sig <= kFastDigits && fast_significant(a, sig)) return;
     char* t = print(a, sig - 1, 'e');
     if (sig > 1) t[1] = t[0];  // "d.ddde+XX": drop the point
     p_ = sig > 1 ? t + 1 : t;
     n_ = static_cast<std::size_t>(sig);
-    exp = static_cast<int>(std::strtol(p_ + n_ + 1, nullptr, 10)) + 1;
+    exp = exponent(p_ + n_ + 1) + 1;
   }
   // Rounded to dec >= 0 decimals: every digit, the last dec of them after the point.
   void decimals(double a, int dec) {
+    if (dec <= kExactTen && fast_decimals(a, dec)) return;
     char* t = print(a, dec, 'f');
     std::size_t len = std::strlen(t);
     if (dec > 0) {
@@ -359,6 +598,36 @@ class Digits {
     p_ = buf_;
     n_ = 1;
   }
+  // The exponent "+XX" or "-XXX" of printf's e conversion.
+  static int exponent(const char* s) {
+    const bool neg = *s == '-';
+    int v = 0;
+    for (++s; *s >= '0' && *s <= '9'; ++s) v = 10 * v + (*s - '0');
+    return neg ? -v : v;
+  }
+  // Digits of n, left-padded with zeros to at least `len` characters, into buf_.
+  void integer(std::uint64_t n, std::size_t len) {
+    std::size_t nd = 1;
+    for (std::uint64_t m = n; m >= 10; m /= 10) ++nd;
+    n_ = std::max(nd, len);
+    put_digits(buf_ + n_, n, static_cast<int>(n_));
+    p_ = buf_;
+  }
+  bool fast_significant(double a, int sig) {
+    std::uint64_t n = 0;
+    int e10 = 0;
+    if (!significant_digits(a, sig, n, e10)) return false;
+    integer(n, static_cast<std::size_t>(sig));
+    exp = e10 + 1;
+    return true;
+  }
+  bool fast_decimals(double a, int dec) {
+    const double y = a * kTen[dec];
+    std::uint64_t n = 0;
+    if (!(y < 0x1p52) || !rounded(y, n)) return false;
+    integer(n, static_cast<std::size_t>(dec) + 1);
+    return true;
+  }
   char* print(double a, int prec, char conv) {
     // The exact decimal expansion, rounded to nearest as printf does, without its multiprecision path.
     const auto fmt = conv == 'e' ? std::chars_format::scientific : std::chars_format::fixed;
@@ -384,22 +653,50 @@ class Digits {
   std::size_t n_ = 0;
 };
 
+// The characters of one field of w columns at p, from its first non-blank one (the blanks before
+// it are written at once).
+class Field {
+ public:
+  Field(char* p, int w, long len) : p_(p + (w - len)) { std::memset(p, ' ', static_cast<std::size_t>(w - len)); }
+  void put(char c) { *p_++ = c; }
+  void put(std::size_t count, char c) {
+    std::memset(p_, c, count);
+    p_ += count;
+  }
+  void put(std::string_view s) {
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+
+ private:
+  char* p_;
+};
+
+// Decimal digits of 0 <= v < 10^9 into the end of buf; returns the first.
+char* small_digits(int v, char* end) {
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  return end;
+}
+
 }  // namespace
 
-void put_f(std::string& out, double v, int w, int d, int scale) {
+void edit_f(char* p, double v, int w, int d, int scale) {
   if (!std::isfinite(v)) {
-    right(out, nonfinite_text(v, w), w);
+    right(p, nonfinite_text(v, w), w);
     return;
   }
   bool neg = std::signbit(v);
   double a = std::fabs(v);
   // a x 10^k to d decimals is a to d+k decimals with the point moved: exact, no product
   Digits g;
-  long p = static_cast<long>(d) + scale;
-  if (p >= 0)
-    g.decimals(a, static_cast<int>(p));
+  long q = static_cast<long>(d) + scale;
+  if (q >= 0)
+    g.decimals(a, static_cast<int>(q));
   else
-    g.to_place(a, static_cast<int>(-p));
+    g.to_place(a, static_cast<int>(-q));
   std::string_view dg = g.view();
   std::size_t nd = static_cast<std::size_t>(d);
   std::size_t intlen = dg.size() > nd ? dg.size() - nd : 0;
@@ -416,26 +713,90 @@ void put_f(std::string& out, double v, int w, int d, int scale) {
     if (zero) ++len;
   }
   if (len > w) {
-    stars(out, w);
+    stars(p, w);
     return;
   }
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  if (neg) out += '-';
-  if (zero) out += '0';
-  out.append(ipart);
-  out += '.';
-  out.append(fzeros, '0');
-  out.append(fpart);
+  Field f(p, w, len);
+  if (neg) f.put('-');
+  if (zero) f.put('0');
+  f.put(ipart);
+  f.put('.');
+  f.put(fzeros, '0');
+  f.put(fpart);
 }
 
-void put_e(std::string& out, double v, int w, int d, int e, int scale, char letter) {
+namespace {
+
+// The common E field in straight-line code: scale factor 0 or 1, at most kFastDigits digits, a
+// width up to 64, a value that fits; false when the general path must write it.
+bool edit_e_fast(char* p, double v, int w, int d, int e, int scale, char letter) {
+  const int sig = scale == 0 ? d : d + 1;
+  if (w > 64 || (scale != 0 && scale != 1) || sig < 1 || sig > kFastDigits || !std::isfinite(v)) return false;
+  const double a = std::fabs(v);
+  std::uint64_t n = 0;
+  int exp10 = 0;
+  if (a != 0.0) {
+    int e10 = 0;
+    if (!significant_digits(a, sig, n, e10)) return false;
+    exp10 = e10 + 1 - scale;
+  }
+  const int ax = exp10 < 0 ? -exp10 : exp10;
+  const int nx = ax < 10 ? 1 : ax < 100 ? 2 : ax < 1000 ? 3 : 4;
+  const int ew = e > 0 ? e : nx <= 2 ? 2 : 3;  // exponent digits
+  if (nx > ew) return false;
+  const bool neg = std::signbit(v);
+  int len = (neg ? 1 : 0) + 1 + sig + (e > 0 ? 2 + e : 4);
+  const bool zero = scale == 0 && len < w;
+  if (zero) ++len;
+  if (len > w) return false;
+  std::memset(p, ' ', 64);  // the field and the slack after it, at once
+  char* q = p + (w - len);
+  if (neg) *q++ = '-';
+  char digits[32];
+  const char* t = digits;
+  if (sig <= 9) {
+    put_nine_digits(digits, static_cast<std::uint32_t>(n));
+    t = digits + (9 - sig);
+  } else {
+    put_digits(digits + sig, n, sig);
+  }
+  if (scale == 0) {
+    if (zero) *q++ = '0';
+    *q++ = '.';
+    std::memcpy(q, t, 16);
+    q += sig;
+  } else {
+    q[0] = t[0];
+    q[1] = '.';
+    std::memcpy(q + 2, t + 1, 15);
+    q += sig + 1;
+  }
+  if (e > 0 || nx <= 2) *q++ = letter;
+  *q++ = exp10 < 0 ? '-' : '+';
+  if (ew == 3 && ax < 1000) {
+    q[0] = static_cast<char>('0' + ax / 100);
+    q[1] = kDigitPairs[2 * (ax % 100)];
+    q[2] = kDigitPairs[2 * (ax % 100) + 1];
+  } else if (ew == 2 && ax < 100) {
+    q[0] = kDigitPairs[2 * ax];
+    q[1] = kDigitPairs[2 * ax + 1];
+  } else {
+    put_digits(q + ew, static_cast<std::uint64_t>(ax), ew);
+  }
+  return true;
+}
+
+}  // namespace
+
+void edit_e(char* p, double v, int w, int d, int e, int scale, char letter) {
+  if (edit_e_fast(p, v, w, d, e, scale, letter)) return;
   if (!std::isfinite(v)) {
-    right(out, nonfinite_text(v, w), w);
+    right(p, nonfinite_text(v, w), w);
     return;
   }
   // k digits before the point when k > 0, else -k zeros after it
   if (scale <= -d || scale > d + 1) {
-    stars(out, w);
+    stars(p, w);
     return;
   }
   bool neg = std::signbit(v);
@@ -449,17 +810,18 @@ void put_e(std::string& out, double v, int w, int d, int e, int scale, char lett
   }
   int ax = exp10 < 0 ? -exp10 : exp10;
   char xd[16];
-  int nx = static_cast<int>(std::to_chars(xd, xd + sizeof xd, ax).ptr - xd);
+  const char* x0 = small_digits(ax, xd + sizeof xd);
+  int nx = static_cast<int>(xd + sizeof xd - x0);
   long elen;
   if (e > 0) {
     if (nx > e) {
-      stars(out, w);
+      stars(p, w);
       return;
     }
     elen = 2L + e;
   } else {
     if (nx > 3) {
-      stars(out, w);
+      stars(p, w);
       return;
     }
     elen = 4;
@@ -472,58 +834,55 @@ void put_e(std::string& out, double v, int w, int d, int e, int scale, char lett
     ++len;
   }
   if (len > w) {
-    stars(out, w);
+    stars(p, w);
     return;
   }
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  if (neg) out += '-';
+  Field f(p, w, len);
+  if (neg) f.put('-');
   auto digits = [&](std::size_t from, std::size_t to) {
     if (a == 0.0)
-      out.append(to - from, '0');
+      f.put(to - from, '0');
     else
-      out.append(g.view().substr(from, to - from));
+      f.put(g.view().substr(from, to - from));
   };
   std::size_t ns = static_cast<std::size_t>(sig);
   if (scale <= 0) {
-    if (zero) out += '0';
-    out += '.';
-    out.append(static_cast<std::size_t>(-scale), '0');
+    if (zero) f.put('0');
+    f.put('.');
+    f.put(static_cast<std::size_t>(-scale), '0');
     digits(0, ns);
   } else {
     std::size_t ks = static_cast<std::size_t>(scale);
     digits(0, ks);
-    out += '.';
+    f.put('.');
     digits(ks, ns);
   }
   // Ee: the letter, the sign and e digits; else E with two digits, or the sign and three
   int width = e > 0 ? e : nx <= 2 ? 2 : 3;
-  if (e > 0 || nx <= 2) out += letter;
-  out += exp10 < 0 ? '-' : '+';
-  out.append(static_cast<std::size_t>(width - nx), '0');
-  out.append(xd, static_cast<std::size_t>(nx));
+  if (e > 0 || nx <= 2) f.put(letter);
+  f.put(exp10 < 0 ? '-' : '+');
+  f.put(static_cast<std::size_t>(width - nx), '0');
+  f.put(std::string_view(x0, static_cast<std::size_t>(nx)));
 }
 
-void put_g(std::string& out, double v, int w, int d, int e, int scale) {
+void edit_g(char* p, double v, int w, int d, int e, int scale) {
   if (!std::isfinite(v)) {
-    right(out, nonfinite_text(v, w), w);
+    right(p, nonfinite_text(v, w), w);
     return;
   }
   int n = e > 0 ? e + 2 : 4;
   double a = std::fabs(v);
   // F editing in w-n columns and n blanks; a field that does not fit is w asterisks
   auto fixed = [&](int decimals) {
-    std::size_t before = out.size();
-    put_f(out, v, w - n, decimals, 0);
-    if (out[before] == '*') {
-      out.resize(before);
-      stars(out, w);
-    } else {
-      out.append(static_cast<std::size_t>(n), ' ');
-    }
+    edit_f(p, v, w - n, decimals, 0);
+    if (p[0] == '*')
+      stars(p, w);
+    else
+      std::memset(p + (w - n), ' ', static_cast<std::size_t>(n));
   };
   if (a == 0.0) {
     if (w - n < 1 || d < 1) {
-      put_e(out, v, w, d, e, scale, 'E');
+      edit_e(p, v, w, d, e, scale, 'E');
       return;
     }
     fixed(d - 1);
@@ -537,19 +896,34 @@ void put_g(std::string& out, double v, int w, int d, int e, int scale) {
       return;
     }
   }
-  put_e(out, v, w, d, e, scale, 'E');
+  edit_e(p, v, w, d, e, scale, 'E');
+}
+
+void put_f(std::string& out, double v, int w, int d, int scale) {
+  edit_f(grow(out, w), v, w, d, scale);
+  shrink(out);
+}
+
+void put_e(std::string& out, double v, int w, int d, int e, int scale, char letter) {
+  edit_e(grow(out, w), v, w, d, e, scale, letter);
+  shrink(out);
+}
+
+void put_g(std::string& out, double v, int w, int d, int e, int scale) {
+  edit_g(grow(out, w), v, w, d, e, scale);
+  shrink(out);
 }
 
 namespace {
 
 // Output state of one write statement: the visitor of the format walk that builds records.
+// The record is built in the first len_ characters of a buffer that keeps its size between
+// records and writes, so a field goes straight into its place.
 class Writer {
  public:
   Writer(const Format& f, const OutList& v, const std::function<void(std::string_view)>& emit, bool wide,
-         std::string& rec)
-      : f_(f), items_(v.items()), emit_(emit), rec_(rec), wide_(wide) {
-    rec_.clear();
-  }
+         std::string& buffer)
+      : f_(f), items_(v.items()), emit_(emit), buf_(buffer), wide_(wide) {}
 
   void run() {
     walk(f_, items_.size(), *this);
@@ -570,60 +944,89 @@ class Writer {
   }
 
  private:
+  // Room for n more characters after the record, and kSlack beyond them (a field's editor may
+  // write kFieldSlack past its field); their first.
+  static constexpr std::size_t kSlack = kFieldSlack;
+  char* room(std::size_t n) {
+    if (buf_.size() < len_ + n + kSlack) buf_.resize(std::max(2 * buf_.size(), len_ + n + kSlack + 256));
+    return buf_.data() + len_;
+  }
   void pad_to_col() {
-    if (static_cast<int>(rec_.size()) < col_) rec_.append(static_cast<std::size_t>(col_) - rec_.size(), ' ');
+    const auto col = static_cast<std::size_t>(col_);
+    if (len_ >= col) return;
+    char* p = room(col - len_);
+    if (col - len_ <= kSlack)
+      std::memset(p, ' ', kSlack);  // a few blanks (nX before a field): one store
+    else
+      std::memset(p, ' ', col - len_);
+    len_ = col;
   }
   void put_text(std::string_view s) {
     pad_to_col();
-    rec_.replace(static_cast<std::size_t>(col_), std::min(s.size(), rec_.size() - static_cast<std::size_t>(col_)), s);
+    const auto col = static_cast<std::size_t>(col_);
+    if (col + s.size() > len_) {
+      room(col + s.size() - len_);
+      std::memcpy(buf_.data() + col, s.data(), s.size());
+      len_ = col + s.size();
+    } else {  // writing over earlier text
+      std::memcpy(buf_.data() + col, s.data(), s.size());
+    }
     col_ += static_cast<int>(s.size());
   }
   void end_record() {
     pad_to_col();  // blanks of a trailing nX are part of the record
-    emit_(std::string_view(rec_));
-    rec_.clear();
+    emit_(std::string_view(buf_.data(), len_));
+    len_ = 0;
     col_ = 0;
   }
   void field(const Token& t, const OutItem& it) {
     pad_to_col();
-    std::size_t before = rec_.size();
-    if (static_cast<int>(before) != col_) {  // writing over earlier text: edit in a scratch string
+    if (len_ != static_cast<std::size_t>(col_)) {  // writing over earlier text: edit in a scratch string
       std::string tmp;
       edit(tmp, t, it);
       put_text(tmp);
       return;
     }
-    edit(rec_, t, it);
-    col_ += static_cast<int>(rec_.size() - before);
+    const std::size_t w = width(t, it);
+    edit(room(w), t, it, static_cast<int>(w));
+    len_ += w;
+    col_ += static_cast<int>(w);
   }
-
+  // Characters that item `it` takes under descriptor t.
+  std::size_t width(const Token& t, const OutItem& it) const {
+    if (t.type == T::A) return t.has_w ? static_cast<std::size_t>(t.w) : it.s.size();
+    if (wide_ && it.kind == OutItem::Kind::Int && (t.type == T::I || t.type == T::G))
+      return static_cast<std::size_t>(std::max(t.w, int_length(it.i, t.d, t.type == T::I && t.e == 1)));
+    return static_cast<std::size_t>(t.w);
+  }
   void edit(std::string& out, const Token& t, const OutItem& it) {
+    const std::size_t w = width(t, it);
+    edit(grow(out, static_cast<int>(w)), t, it, static_cast<int>(w));
+    shrink(out);
+  }
+  // The field of w characters at p.
+  void edit(char* p, const Token& t, const OutItem& it, int w) {
     using K = OutItem::Kind;
     if (t.type == T::A) {
       if (it.kind != K::Text) throw std::invalid_argument("A edit descriptor for a number");
-      if (!t.has_w) {
-        out.append(it.s);
-      } else if (static_cast<int>(it.s.size()) >= t.w) {
-        out.append(it.s.substr(0, static_cast<std::size_t>(t.w)));
-      } else {  // a text is a blank-padded variable: shorter ones are filled with blanks
-        out.append(it.s);
-        out.append(static_cast<std::size_t>(t.w) - it.s.size(), ' ');
-      }
+      // a text is a blank-padded variable: shorter ones are filled with blanks
+      const std::size_t n = std::min(it.s.size(), static_cast<std::size_t>(w));
+      std::memcpy(p, it.s.data(), n);
+      std::memset(p + n, ' ', static_cast<std::size_t>(w) - n);
       return;
     }
     if (it.kind == K::Text) throw std::invalid_argument("numeric edit descriptor for a text: " + std::string(it.s));
     if (t.type == T::I || (t.type == T::G && it.kind == K::Int)) {
       if (it.kind != K::Int) throw std::invalid_argument("I edit descriptor for a real");
-      const int w = wide_ ? std::max(t.w, int_length(it.i, t.d, t.type == T::I && t.e == 1)) : t.w;
-      put_int(out, it.i, w, t.d, t.type == T::I && t.e == 1);
+      edit_int(p, it.i, w, t.d, t.type == T::I && t.e == 1);
       return;
     }
     double v = it.kind == K::Int ? static_cast<double>(it.i) : it.r;
     switch (t.type) {
-      case T::F: put_f(out, v, t.w, t.d, scale_); break;
-      case T::E: put_e(out, v, t.w, t.d, t.e, scale_, 'E'); break;
-      case T::D: put_e(out, v, t.w, t.d, t.e, scale_, 'D'); break;
-      case T::G: put_g(out, v, t.w, t.d, t.e, scale_); break;
+      case T::F: edit_f(p, v, w, t.d, scale_); break;
+      case T::E: edit_e(p, v, w, t.d, t.e, scale_, 'E'); break;
+      case T::D: edit_e(p, v, w, t.d, t.e, scale_, 'D'); break;
+      case T::G: edit_g(p, v, w, t.d, t.e, scale_); break;
       default: break;
     }
   }
@@ -631,7 +1034,8 @@ class Writer {
   const Format& f_;
   std::span<const OutItem> items_;
   const std::function<void(std::string_view)>& emit_;
-  std::string& rec_;  // the record being built
+  std::string& buf_;    // the storage of the record
+  std::size_t len_ = 0;  // the record: its first len_ characters
   int col_ = 0;
   int scale_ = 0;
   bool wide_ = false;

@@ -24,6 +24,11 @@ struct Token {
   bool has_w = true;   // false for A without a width
   int match = -1;      // index of the matching Open/Close
   std::string text;    // literal text
+  // A data edit descriptor with the steps next to it taken along (fuse_steps): the columns of
+  // the nX before it, the scale factor of a kP before it, a colon after it.
+  int skip = 0;
+  bool sets_scale = false;
+  bool colon_after = false;
 };
 
 struct Format {
@@ -34,6 +39,14 @@ struct Format {
 
 // The cached parse of a format text (throws std::invalid_argument when malformed).
 const Format& parsed(std::string_view text);
+
+// The format with its groups of literals only written out as literals and literals in a row
+// joined (the same records; a reverted format resumes at the literal of its group).
+Format join_literals(const Format& f);
+
+// The format with the nX and kP right before a data edit descriptor and a colon right after it
+// taken into it (Token::skip, sets_scale, colon_after): the same walk in fewer steps.
+Format fuse_steps(const Format& f);
 
 // The one walk through a format, shared by writing and reading: it follows the format for a
 // list of n items and hands each step to the visitor v:
@@ -115,12 +128,15 @@ int walk(const Format& f, std::size_t n, V& v) {
         stack.pop_back();
         break;
       default:
+        if (t.skip != 0) v.skip(t.skip);
+        if (t.sets_scale) scale = t.k;
         for (int r = 0; r < t.rep; ++r) {
           if (next >= n) return kOk;
           const int st = v.item(t, next, scale);
           if (st != kOk) return st;
           ++next;
         }
+        if (t.colon_after && next >= n) return kOk;
         break;
     }
     ++pos;
@@ -142,7 +158,14 @@ int read_format(const Format& f, const InList& targets, const std::function<bool
 // List-directed read of targets from records supplied by `next`.
 int read_list(const InList& targets, const std::function<bool(std::string&)>& next, std::string* msg);
 
-// Field renderers (exposed for the benchmark and tests).
+// Characters past its field that an edit_* renderer may write (the caller gives it room).
+inline constexpr std::size_t kFieldSlack = 64;
+// Field renderers (exposed for the benchmark and tests): edit_* write the w characters of one
+// field at p (and may write up to kFieldSlack characters after them), put_* append them to out.
+void edit_int(char* p, long long v, int w, int m, bool has_m);
+void edit_f(char* p, double v, int w, int d, int scale);
+void edit_e(char* p, double v, int w, int d, int e, int scale, char letter);
+void edit_g(char* p, double v, int w, int d, int e, int scale);
 void put_int(std::string& out, long long v, int w, int m, bool has_m);
 // Characters of v written by Iw.m (sign, leading zeros and digits), whatever w.
 int int_length(long long v, int m, bool has_m);

@@ -16,7 +16,7 @@ namespace tavrun {
 
 // The option array INFO(1..60), built by tqropt from the option vector (its words are named in
 // libpub/physchem/runfile.hpp; the order differs). Slots no rule sets stay 0 (10, 12, 13, 16, 18,
-// 24, 40, 47 to 49, 51, 55 to 60). Slot names, with the option word each comes from:
+// 24, 40, 47 to 49, 51, 55, 56, 58 to 60). Slot names, with the option word each comes from:
 struct Binfo {
   static constexpr int kFlow = 1;           // Impulse: flow configuration (values in pub::flow)
   static constexpr int kInnerBound = 2;     // InnerBou: kind of the inner boundary, 0 symmetry
@@ -62,6 +62,7 @@ struct Binfo {
   static constexpr int kConvection = 53;  // Convect: convection terms, 0 upwind, 1 exponentially fitted, 2 fitted with
                                           // the counterflow's momentum row balanced face by face
   static constexpr int kGridKeep = 54;    // GridKeep: 1 skips regrids that the grid already resolves
+  static constexpr int kOutputTimes = 57;  // DenseOut: outputs of a negative end time (pub::output_times)
 
   std::array<int, 60> info{};
   int& operator()(int i) { return info[i - 1]; }

@@ -71,7 +71,10 @@ void surface_rates(int nspec, int nsspec, double tb, const double* z, const doub
   const int nsr = pub::bnreac.nreacs;
   auto iv = [&is](int k) { return is.ireas.data() + (k - 1); };
   auto rv = [&rs](int k) { return rs.rreas.data() + (k - 1); };
-  std::vector<double> cc(static_cast<std::size_t>(nspec + nsspec)), k(static_cast<std::size_t>(nsr));
+  // Scratch of the thread, kept with its room: no allocation per residual call.
+  thread_local std::vector<double> cc, k;
+  cc.assign(static_cast<std::size_t>(nspec + nsspec), 0.0);
+  k.assign(static_cast<std::size_t>(nsr), 0.0);
   const int nmult = bsens(Bsens::kChosen);
   pub::calsme(nsr, nspec, pub::bxmol.xmol.data(), nsspec, tb, initw(Initw::kSite), z, cb, srate, cc.data(), k.data(),
               grate, fz, rv(rs.ksa), rv(rs.ksb), rv(rs.kse), rv(rs.ksord), rv(rs.ksecv), pub::bnreac.nrps,
@@ -141,8 +144,10 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
 
   // Production rates of the surface reactions (gas mass rates, positive into the gas) and the
   // molar rates of all species; the surface species stay without rates unless they are unknowns.
-  std::vector<double> grate(static_cast<std::size_t>(nspec), 0.0);
-  std::vector<double> srate(static_cast<std::size_t>(nspec + std::max(nsspec, 0)), 0.0);
+  // (Scratch of the thread, kept with its room: no allocation per residual call.)
+  thread_local std::vector<double> grate, srate;
+  grate.assign(static_cast<std::size_t>(nspec), 0.0);
+  srate.assign(static_cast<std::size_t>(nspec + std::max(nsspec, 0)), 0.0);
   stef = 0.0;
   if (wrows == BoundaryRows::kGlobalSurface) {
     int iflag = 0;

@@ -135,6 +135,7 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kRefiGrid) = raw(option::kREFIGRID);
   info(Binfo::kConvection) = raw(option::kConvect);
   info(Binfo::kGridKeep) = raw(option::kGridKeep);
+  info(Binfo::kOutputTimes) = raw(option::kDenseOut);
   if (raw(option::kOutput) == pub::output::kEcho)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
   if (info(Binfo::kUniformT) != kOff && std::abs(tleft - tright) / tright > 1e-6) {

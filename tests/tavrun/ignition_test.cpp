@@ -1,14 +1,17 @@
 // Homogeneous constant-pressure ignition of stoichiometric hydrogen/air at 1 atm and 1000 K
-// (examples/h2-air-ignition) end to end: more integrator steps than the fixed limit of 4000, as
-// a run with thousands of outputs takes, end normally, and the ignition delay lies near the
-// published value of about 0.3 ms.
+// (examples/h2-air-ignition) end to end, with thousands of outputs: stopped at each output time,
+// the integrator takes more steps than the fixed limit of 4000 and the run ends normally; with the
+// outputs interpolated within its steps (as shipped) it takes a few dozen, and both give the
+// ignition delay of about 0.31 ms.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "program.hpp"
 #include "result_table.hpp"
@@ -22,33 +25,32 @@ const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-air-ignition
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 
-class Ignition : public testsupport::InTempDir {};
-
-TEST_F(Ignition, ThousandsOfOutputsTakeMoreStepsThanTheFixedLimit) {
-  for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
+// The example's input with the end time, the output count and the output form: the example's
+// outputs interpolated within the steps (DenseOut 1, as shipped), or the integrator stopped at
+// each output time (the option left out).
+std::string example_inp(const std::string& te, const std::string& nt, bool stops) {
   std::string inp = testsupport::slurp(kExample / "INP");
-  // 2,100 output intervals up to 0.42 ms: the integrator stops at each of them and takes two
-  // steps per interval, 4,200 in all (the fixed limit of 4,000 ended this run).
-  inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -4.2E-4");
-  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT        2101.");
-  testsupport::spit(dir() / "INP", inp);
-  ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
-  ASSERT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
-  const std::string listing = testsupport::slurp(dir() / "tavrun.out");
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
-  EXPECT_EQ(listing.find("NSTMAX"), std::string::npos);
-  // Returns of the integrator, counted at the outputs: more than the fixed limit.
+  inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      " + te);
+  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT" + std::string(13 - nt.size(), ' ') + nt);
+  EXPECT_NE(inp.find("DenseO  1 "), std::string::npos);
+  if (stops) inp = std::regex_replace(inp, std::regex("DenseO  1 "), "");
+  return inp;
+}
+
+// Returns of the integrator, summed from the counts at the outputs.
+long returns_of(const std::string& listing) {
   const std::regex returns("\n +([0-9]+) RETURNS FROM INTEGRATOR SINCE LAST OUTPUT");
   long total = 0;
   for (auto it = std::sregex_iterator(listing.begin(), listing.end(), returns); it != std::sregex_iterator(); ++it)
     total += std::stol((*it)[1]);
-  EXPECT_GT(total, 4000);
+  return total;
+}
 
-  // The time of the largest rise of the temperature between two outputs.
-  const testsupport::ResultTable r = testsupport::read_result_table(dir() / "fort.87");
+// The time of the largest rise of the temperature between two outputs (the midpoint of the two
+// output times).
+double ignition_delay(const testsupport::ResultTable& r) {
   const auto steps = r.steps();
   const std::size_t kt = r.column("T(K)"), ktime = r.column("Time (s)");
-  ASSERT_GT(steps.size(), 2100u);
   double best = 0.0, delay = 0.0;
   for (std::size_t s = 1; s < steps.size(); ++s) {
     const double dt = steps[s][0][ktime] - steps[s - 1][0][ktime];
@@ -59,32 +61,90 @@ TEST_F(Ignition, ThousandsOfOutputsTakeMoreStepsThanTheFixedLimit) {
       delay = 0.5 * (steps[s][0][ktime] + steps[s - 1][0][ktime]);
     }
   }
-  EXPECT_NEAR(delay, 0.31e-3, 0.03e-3);
+  return delay;
+}
+
+// The temperature of the first point at each output time.
+std::map<double, double> temperatures(const testsupport::ResultTable& r) {
+  std::map<double, double> out;
+  for (const auto& s : r.steps()) out[s[0][r.column("Time (s)")]] = s[0][r.column("T(K)")];
+  return out;
+}
+
+class Ignition : public testsupport::InTempDir {
+ protected:
+  // Runs the preprocessor and the solver on `inp` in folder `sub`; the listing.
+  std::string run(const fs::path& sub, const std::string& inp) {
+    fs::create_directories(dir() / sub);
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / sub / f);
+    testsupport::spit(dir() / sub / "INP", inp);
+    const std::string in = "cd '" + (dir() / sub).string() + "' && ";
+    EXPECT_EQ(std::system((in + kTavinp + " > tavinp.out").c_str()), 0);
+    EXPECT_EQ(std::system((in + kTavrun + " > tavrun.out").c_str()), 0);
+    return testsupport::slurp(dir() / sub / "tavrun.out");
+  }
+};
+
+// 2,100 output intervals up to 0.42 ms, past the ignition. Stopped at each output time, the
+// integrator takes two steps per interval, 4,200 in all (the fixed limit of 4,000 ended this run).
+// With the outputs interpolated within its steps it takes the steps its accuracy asks for, a
+// few dozen, and gives the same output times, the same temperatures within the integration's
+// accuracy and the ignition delay within 0.05 % of its converged value, 0.31198 ms.
+TEST_F(Ignition, OutputsInterpolatedWithinTheStepsOrStopsOfTheIntegrator) {
+  const std::string stops = run("stops", example_inp("-4.2E-4", "2101.", true));
+  ASSERT_NE(stops.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << stops.substr(stops.size() - 2000);
+  EXPECT_EQ(stops.find("NSTMAX"), std::string::npos);
+  EXPECT_GT(returns_of(stops), 4000);
+  const testsupport::ResultTable rs = testsupport::read_result_table(dir() / "stops" / "fort.87");
+  ASSERT_GT(rs.steps().size(), 2100u);
+  EXPECT_NEAR(ignition_delay(rs), 0.31e-3, 0.03e-3);
   // Burning at the end, on the way to the adiabatic temperature (2694 K at 1 ms).
-  EXPECT_GT(steps.back()[0][kt], 2300.0);
+  EXPECT_GT(rs.steps().back()[0][rs.column("T(K)")], 2300.0);
+
+  const std::string dense = run("dense", example_inp("-4.2E-4", "2101.", false));
+  ASSERT_NE(dense.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << dense.substr(dense.size() - 2000);
+  EXPECT_LT(returns_of(dense), 100);
+  const testsupport::ResultTable rd = testsupport::read_result_table(dir() / "dense" / "fort.87");
+  EXPECT_NEAR(ignition_delay(rd), 0.31198e-3, 0.0005 * 0.31198e-3);
+  const auto ts = temperatures(rs), td = temperatures(rd);
+  ASSERT_EQ(ts.size(), td.size());
+  for (auto a = ts.begin(), b = td.begin(); a != ts.end(); ++a, ++b) {
+    ASSERT_EQ(a->first, b->first);
+    EXPECT_NEAR(a->second, b->second, 15.0) << a->first;
+  }
 }
 
 // A negative end time with 41 outputs: the output times, summed from the interval, leave the
-// last one a rounding error above where the integrator stops; the run still ends there, with
-// every output (it once waited for ever at the last one).
+// last one a rounding error below the end time (with 51 a rounding error above it); the run still
+// ends there, with every output (it once waited for ever at the last one), whether the outputs stop
+// the integrator or are interpolated within its steps. Both forms write the same outputs when the
+// sum passes the end time: the return at the end time makes its own.
 TEST_F(Ignition, OutputTimesSummedUpToTheEndTimeEndTheRun) {
-  for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / f);
-  std::string inp = testsupport::slurp(kExample / "INP");
-  inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -1.0E-3");
-  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT          41.");
-  testsupport::spit(dir() / "INP", inp);
-  ASSERT_EQ(testsupport::run_program(kTavinp, "tavinp.out", "tavinp.err", 120).status, 0);
-  const testsupport::Ended e = testsupport::run_program(kTavrun, "tavrun.out", "tavrun.err", 300);
-  ASSERT_EQ(e.signal, 0) << "the run did not end";
-  EXPECT_EQ(e.status, 0);
-  EXPECT_NE(testsupport::slurp(dir() / "tavrun.out").find("CONGRATULATIONS: NORMAL END"), std::string::npos);
-  const testsupport::ResultTable r = testsupport::read_result_table(dir() / "fort.87");
-  const auto steps = r.steps();
-  // The start and the end are written more than once; 41 output times in all.
-  std::set<double> times;
-  for (const auto& s : steps) times.insert(s[0][r.column("Time (s)")]);
-  EXPECT_EQ(times.size(), 41u);
-  EXPECT_NEAR(*times.rbegin(), 1.0e-3, 1.0e-15);
+  for (const int nt : {41, 51}) {
+    std::vector<std::size_t> written;  // output steps of the result table, those at one time included
+    for (const bool stops : {true, false}) {
+      SCOPED_TRACE(std::to_string(nt) + (stops ? " stops" : " interpolated"));
+      const fs::path sub = std::to_string(nt) + (stops ? "stops" : "dense");
+      fs::create_directories(dir() / sub);
+      for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExample / f, dir() / sub / f);
+      testsupport::spit(dir() / sub / "INP", example_inp("-1.0E-3", std::to_string(nt) + ".", stops));
+      fs::current_path(dir() / sub);
+      ASSERT_EQ(testsupport::run_program(kTavinp, "tavinp.out", "tavinp.err", 120).status, 0);
+      const testsupport::Ended e = testsupport::run_program(kTavrun, "tavrun.out", "tavrun.err", 300);
+      fs::current_path(dir());
+      ASSERT_EQ(e.signal, 0) << "the run did not end";
+      EXPECT_EQ(e.status, 0);
+      EXPECT_NE(testsupport::slurp(dir() / sub / "tavrun.out").find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+      const testsupport::ResultTable r = testsupport::read_result_table(dir() / sub / "fort.87");
+      // The start and the end are written more than once; nt output times in all.
+      std::set<double> times;
+      for (const auto& s : r.steps()) times.insert(s[0][r.column("Time (s)")]);
+      EXPECT_EQ(times.size(), static_cast<std::size_t>(nt));
+      EXPECT_NEAR(*times.rbegin(), 1.0e-3, 1.0e-15);
+      written.push_back(r.steps().size());
+    }
+    if (nt == 51) EXPECT_EQ(written[0], written[1]);
+  }
 }
 
 }  // namespace

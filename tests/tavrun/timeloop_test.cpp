@@ -16,6 +16,7 @@
 #include "blocks/blocks_driver.hpp"
 #include "driver.hpp"
 #include "integrators/exint.hpp"
+#include "result_table.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
@@ -69,6 +70,31 @@ void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, 
   iopt[pub::ExintOpt::kError - 1] = code;
 }
 
+// The values of the stand-in between its steps (outputs interpolated within a step): every gas
+// temperature at 1000 K + 1E+6 K/s * t, the other values as they stand; the points have
+// `interpolated_npdei` values each.
+int interpolated_npdei = 0;
+bool standin_values(double t, int n, double* y, double* yp) {
+  using tavrun::Locs;
+  const int npdei = interpolated_npdei;
+  for (int p = 0; npdei > 0 && (p + 1) * npdei <= n; ++p) {
+    y[tavrun::locs(Locs::kGas) - 1 + p * npdei + tavrun::locs(Locs::kT) - 1] = 1000.0 + 1.0e6 * t;
+    yp[tavrun::locs(Locs::kGas) - 1 + p * npdei + tavrun::locs(Locs::kT) - 1] = 1.0e6;
+  }
+  return true;
+}
+
+// A stand-in that records the target it is given and its points' size.
+void standin_recording(int neq, int nzc, int nzv, pub::ExintLeft left, pub::ExintRight right, pub::ExintJac jac,
+                       double& t, double* y, double* yp, double tend, double rtol, const double* atol, double rtols,
+                       double atols, double& hmax, double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int mode,
+                       double* rpar, int* ipar) {
+  interpolated_npdei = ipar[tavrun::kIparNpdei - 1];
+  recio::write(units::kListing, "(' TARGET',1PE12.4)", tend);
+  standin(neq, nzc, nzv, left, right, jac, t, y, yp, tend, rtol, atol, rtols, atols, hmax, h, iopt, lrw, rw, liw, iw,
+          mode, rpar, ipar);
+}
+
 // The hydrogen/air example on a small grid, with `conditions` added to its conditions block.
 std::string example_inp(const std::string& conditions, const std::string& nt) {
   const fs::path ex = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
@@ -89,16 +115,22 @@ class TimeLoop : public testsupport::InTempDir {
   // integrator in a child process, which must end with `status`; returns the listing.
   std::string run(const std::vector<int>& codes, const std::string& conditions = "", const std::string& nt = "11.",
                   int status = recio::kExitNormal, std::size_t unevaluable = kNoCall,
-                  const std::vector<double>& steps = {}, std::size_t shortened = kNoCall) {
+                  const std::vector<double>& steps = {}, std::size_t shortened = kNoCall, const std::string& options = "",
+                  const std::string& te = "1.0E-3", const std::string& drop = "") {
     const fs::path ex = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(ex / f, dir() / f, fs::copy_options::overwrite_existing);
-    testsupport::spit(dir() / "INP", example_inp(conditions, nt));
+    std::string inp = example_inp(conditions, nt);
+    inp = std::regex_replace(inp, std::regex("\nTE  [^\n]*"), "\nTE  " + std::string(11 - te.size(), ' ') + te);
+    if (!options.empty()) inp = std::regex_replace(inp, std::regex("\nOPTIONS\n"), "\nOPTIONS\n" + options + "\n");
+    if (!drop.empty()) inp = std::regex_replace(inp, std::regex(drop), "");
+    testsupport::spit(dir() / "INP", inp);
     const std::string prep = std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out";
     EXPECT_EQ(std::system(prep.c_str()), 0);
     script = Script{codes, 0, 1.0e-4, unevaluable, {}, steps, shortened};
     EXPECT_EXIT(
         {
-          tavrun::time_integrators().extrapolation = standin;
+          tavrun::time_integrators().extrapolation = standin_recording;
+          tavrun::time_integrators().extrapolation_values = standin_values;
           recio::open(units::kListing, "listing.txt");
           tavrun::run();
         },
@@ -257,6 +289,43 @@ TEST_F(TimeLoop, StepLimitFollowsTheOutputCount) {
   EXPECT_NE(run({}, "", "101.").find(" STEP LIMIT   20000"), std::string::npos);
   // A negative NT is the output interval: 1e-3 s / 2e-7 s = 5000 intervals.
   EXPECT_NE(run({}, "", "-2.0E-7").find(" STEP LIMIT 1000000"), std::string::npos);
+}
+
+// A negative end time with DenseOut 1: the integrator steps towards the end time (1E-4 s a
+// step here), and each output time it passes gets its output from the integrator's values there
+// (every gas temperature at 1000 K + 1E+6 K/s * t); a time a step ends at is the return's own
+// output, of the state the integrator returned. Without the option the integrator is stopped at
+// each output time. (No regrids: the stand-in leaves the start profile as it is.)
+TEST_F(TimeLoop, OutputsInterpolatedWithinTheSteps) {
+  const std::string l = run({}, "", "41.", recio::kExitNormal, kNoCall, {}, kNoCall, "DenseO  1 ", "-1.0E-3", "ReGrid  1 ");
+  EXPECT_EQ(count(l, kNormal), 1);
+  EXPECT_EQ(count(l, " TARGET  1.0000E-03"), 10) << l.substr(0, 3000);
+  const testsupport::ResultTable r = testsupport::read_result_table(dir() / "fort.87");
+  const std::size_t kt = r.column("T(K)"), ktime = r.column("Time (s)");
+  std::vector<double> times;
+  const auto steps = r.steps();
+  ASSERT_FALSE(steps.empty());
+  const auto& start = steps.front();  // the stand-in leaves the state as it is
+  for (const auto& step : steps) {
+    const double t = step[0][ktime];
+    if (t == 0.0 || (!times.empty() && t == times.back())) continue;
+    times.push_back(t);
+    const int k = static_cast<int>(std::lround(t / 2.5e-5));
+    EXPECT_NEAR(t, 2.5e-5 * k, 1e-9 * t);
+    ASSERT_EQ(step.size(), start.size());
+    for (std::size_t p = 0; p < step.size(); ++p) {
+      if (k % 4 != 0)
+        EXPECT_NEAR(step[p][kt], 1000.0 + 1.0e6 * t, 1e-6) << t;
+      else
+        EXPECT_EQ(step[p][kt], start[p][kt]) << t;  // the return's own state
+    }
+  }
+  EXPECT_EQ(times.size(), 40u);
+  // The old form stops the integrator at each of the 40 output times (and once more at the end
+  // time, which the sum of the intervals misses by a rounding error).
+  const std::string stops = run({}, "", "41.", recio::kExitNormal, kNoCall, {}, kNoCall, "", "-1.0E-3");
+  EXPECT_GE(count(stops, " TARGET"), 40);
+  EXPECT_LE(count(stops, " TARGET  1.0000E-03"), 2);
 }
 
 TEST_F(TimeLoop, StopTemperatureEndsAfterOneReturn) {

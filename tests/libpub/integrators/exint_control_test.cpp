@@ -13,13 +13,8 @@
 namespace {
 
 using exint_test::Driver;
+using exint_test::left_identity;
 
-void left_identity(int nzc, double* b, int* ir, int* ic) {
-  for (int k = 0; k < nzc; ++k) {
-    b[k] = 1.0;
-    ir[k] = ic[k] = k + 1;
-  }
-}
 
 // A diffusion-like chain y_i' = y_{i-1} - 2 y_i + y_{i+1}.
 void right_chain(int n, int nzv, double t, const double* y, double* f, double* bv, int* ir, int* ic, double* rpar,

@@ -10,6 +10,21 @@
 
 namespace exint_test {
 
+// B = identity on the first nzc unknowns (the LEFT routine of a problem y' = f).
+inline void left_identity(int nzc, double* b, int* ir, int* ic) {
+  for (int k = 0; k < nzc; ++k) {
+    b[k] = 1.0;
+    ir[k] = ic[k] = k + 1;
+  }
+}
+
+// y1' = -y1, 0 = y2 - y1^2 (the RIGHT routine of an index-1 DAE: y1 = e^-t, y2 = e^-2t from 1, 1).
+inline void right_index1_dae(int, int, double, const double* y, double* f, double*, int*, int*, double*, int*, int&,
+                             int*) {
+  f[0] = -y[0];
+  f[1] = y[1] - y[0] * y[0];
+}
+
 struct Driver {
   int n = 1, nzc = 0, nzv = 0;
   pub::ExintLeft left = nullptr;

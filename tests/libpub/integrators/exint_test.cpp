@@ -16,14 +16,8 @@
 namespace {
 
 using exint_test::Driver;
+using exint_test::left_identity;
 
-// B = identity on the first nzc unknowns.
-void left_identity(int nzc, double* b, int* ir, int* ic) {
-  for (int k = 0; k < nzc; ++k) {
-    b[k] = 1.0;
-    ir[k] = ic[k] = k + 1;
-  }
-}
 
 // y' = -y
 void right_decay(int n, int nzv, double t, const double* y, double* f, double* bv, int* ir, int* ic, double* rpar,
@@ -32,13 +26,6 @@ void right_decay(int n, int nzv, double t, const double* y, double* f, double* b
   f[0] = -y[0];
 }
 
-// y1' = -y1, 0 = y2 - y1^2
-void right_dae(int n, int nzv, double t, const double* y, double* f, double* bv, int* ir, int* ic, double* rpar,
-               int* ipar, int& ifcn, int* iwn) {
-  (void)n, (void)nzv, (void)t, (void)bv, (void)ir, (void)ic, (void)rpar, (void)ipar, (void)ifcn, (void)iwn;
-  f[0] = -y[0];
-  f[1] = y[1] - y[0] * y[0];
-}
 
 Driver decay() {
   Driver d;
@@ -70,7 +57,7 @@ TEST(ExintIntegration, IndexOneDaeWithinTolerance) {
     d.n = 2;
     d.nzc = 1;
     d.left = left_identity;
-    d.right = right_dae;
+    d.right = exint_test::right_index1_dae;
     d.y = {1.0, 1.0};
     d.tend = 2.0;
     d.rtol = rtol;

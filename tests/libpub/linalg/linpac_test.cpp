@@ -216,6 +216,25 @@ TEST_P(Band, SolvesPlainAndTransposed) {
   pub::dgbdi(abd.data(), lda, c.n, c.ml, c.mu, ipvt.data(), db);
   EXPECT_EQ(db[1], dd[1]);
   EXPECT_NEAR(db[0], dd[0], 1e-12 * std::fabs(dd[0]));
+
+  // With their vector operations as loops: the same pivots, the factors and solutions to rounding.
+  Vec loops = to_band(d, c.ml, c.mu);
+  std::vector<int> lp(c.n);
+  pub::dgbfa_loops(loops.data(), lda, c.n, c.ml, c.mu, lp.data(), info);
+  ASSERT_EQ(info, 0);
+  EXPECT_EQ(lp, ipvt);
+  for (int j = 0; j < c.n; ++j) {
+    for (int r = c.ml; r < lda; ++r) {  // the factors' rows of each column (the fill-in rows above)
+      const std::size_t at = static_cast<std::size_t>(r + j * lda);
+      EXPECT_NEAR(loops[at], abd[at], 1e-12 * (1.0 + std::fabs(abd[at]))) << r << " " << j;
+    }
+  }
+  Vec bl = d.mul(xs);
+  pub::dgbsl_loops(loops.data(), lda, c.n, c.ml, c.mu, lp.data(), bl.data(), 0);
+  EXPECT_LT(max_abs_diff(bl, xs), 1e-10);
+  Vec btl = d.tmul(xs);
+  pub::dgbsl_loops(loops.data(), lda, c.n, c.ml, c.mu, lp.data(), btl.data(), 1);
+  EXPECT_LT(max_abs_diff(btl, xs), 1e-10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, Band,
@@ -232,8 +251,13 @@ TEST(Dgbfa, ZeroPivotAndBadSizes) {
   Vec abd = to_band(d, 1, 1);
   std::vector<int> ipvt(3);
   int info = 0;
+  Vec loops = abd;
   pub::dgbfa(abd.data(), 4, 3, 1, 1, ipvt.data(), info);
   EXPECT_EQ(info, 2);
+  std::vector<int> lp(3);
+  pub::dgbfa_loops(loops.data(), 4, 3, 1, 1, lp.data(), info);
+  EXPECT_EQ(info, 2);
+  EXPECT_EQ(lp, ipvt);
 
   Vec before = abd;
   pub::dgbfa(abd.data(), 3, 3, 1, 1, ipvt.data(), info);  // LDA below 2*ML+MU+1

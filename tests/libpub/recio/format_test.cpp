@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -32,6 +34,11 @@ std::vector<WriteCase> write_cases() {
       // texts, integers, groups of literals
       {"(1X,' GIVEN SPACE:',I8)", OutList(1234), {"  GIVEN SPACE:    1234"}},
       {"(3(6X,31('*'),'ABNORMAL END',31('*'),/))", OutList(), {abn, abn, abn, ""}},
+      {"(I2,3('-'),I2)", OutList(1, 2), {" 1--- 2"}},
+      {"(2(2('ab'),'c'),I1,2('-',I1))", OutList(5, 6, 7), {"ababcababc5-6-7"}},
+      {"(1X,2('<'),2('>',I1))", OutList(1, 2, 3), {" <<>1>2", ">3>"}},
+      {"(I2,2('x'),I3)", OutList(1, 2, 3), {" 1xx  2", "xx  3"}},
+      {"('a',2('b'),'c',I1)", OutList(1, 2), {"abbc1", "bbc2"}},  // reverts to the last group
       {"(1(' OPTIONS :',2X,20I3))",
        OutList(one_to_25),
        {" OPTIONS :    1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20",
@@ -219,6 +226,59 @@ TEST(FormatWrite, MalformedFormatsAreRejected) {
   }
   // values but nothing to put them in
   EXPECT_THROW(recio::format_records("('TEXT')", OutList(1)), std::invalid_argument);
+  // a list that outlasts the format and would revert to a group of literals only
+  EXPECT_THROW(recio::format_records("(I2,2('x'))", OutList(1, 2)), std::invalid_argument);
+}
+
+// The digits of E, F and G fields against the C library's correctly rounded conversions, on
+// values of every size and on the ones that put rounding to the test: short binary fractions
+// (exact ties), decimal halves and the edges of powers of ten.
+TEST(FormatWrite, DigitsAsPrintfRoundsTheExactValue) {
+  std::mt19937_64 rng(67);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  auto value = [&](int i) {
+    switch (i % 5) {
+      case 0: return unit(rng) * std::pow(10.0, static_cast<int>(rng() % 80) - 40);
+      case 1: return std::ldexp(static_cast<double>(static_cast<long>(rng() % 2000001) - 1000000), -static_cast<int>(rng() % 30));
+      case 2: return static_cast<double>(rng() % 100000000) * 0.5 / std::pow(10.0, static_cast<int>(rng() % 12));
+      case 3: return std::nextafter(std::pow(10.0, static_cast<int>(rng() % 40) - 20), (rng() & 1) ? 0.0 : 1e300);
+      default: return 9.5 * std::pow(10.0, static_cast<int>(rng() % 30) - 15) * (1.0 - 1e-16 * static_cast<int>(rng() % 3));
+    }
+  };
+  char ref[128];
+  for (int i = 0; i < 20000; ++i) {
+    const double v = value(i);
+    const int d = 1 + static_cast<int>(rng() % 16);
+    // 1PE(d+12).dE3: the d+1 digits and the exponent of "%.*E".
+    const std::string e = recio::fmt("(1PE" + std::to_string(d + 12) + "." + std::to_string(d) + "E3)", v);
+    std::snprintf(ref, sizeof ref, "%.*E", d, v);
+    const std::string r(ref);
+    const std::size_t re = r.find('E'), ee = e.find('E');
+    ASSERT_NE(ee, std::string::npos) << e;
+    EXPECT_EQ(e.substr(e.find_first_not_of(' '), ee - e.find_first_not_of(' ')), r.substr(0, re)) << v << " d=" << d;
+    EXPECT_EQ(std::stoi(e.substr(ee + 1)), std::stoi(r.substr(re + 1))) << v << " d=" << d;
+    // E(d+12).dE3: 0.D with d digits, the exponent one more.
+    const std::string e0 = recio::fmt("(E" + std::to_string(d + 12) + "." + std::to_string(d) + "E3)", v);
+    std::snprintf(ref, sizeof ref, "%.*E", d - 1, v);
+    const std::string r0(ref);
+    std::string digits = r0.substr(0, r0.find('E'));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const std::size_t e0e = e0.find('E');
+    std::string got = e0.substr(0, e0e);
+    got.erase(std::remove(got.begin(), got.end(), ' '), got.end());
+    got.erase(std::remove(got.begin(), got.end(), '.'), got.end());
+    got.erase(got[0] == '-' ? 1 : 0, 1);  // the zero before the point
+    EXPECT_EQ(got, digits) << v << " d=" << d << " " << e0;
+    // F: the digits of "%.*f" (a field wide enough).
+    if (std::fabs(v) < 1e15) {
+      const int dec = static_cast<int>(rng() % 12);
+      const std::string f = recio::fmt("(F40." + std::to_string(dec) + ")", v);
+      std::snprintf(ref, sizeof ref, "%.*f", dec, v);
+      std::string rf(ref);
+      if (dec == 0) rf += '.';
+      EXPECT_EQ(f.substr(f.find_first_not_of(' ')), rf) << v << " dec=" << dec;
+    }
+  }
 }
 
 struct ReadCase {

@@ -46,7 +46,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
        OOption::Option},
       {"SENS", "Computation of Sensitivity Coefficients", "ANALYSE", OOption::Option},
       {"FLOW", "Computation of Chemical Flows", "STOM", OOption::Option},
-      {"OTHER", "Other options", "STORE EXTRA SOLID OUTMAX", OOption::Option},
+      {"OTHER", "Other options", "STORE EXTRA SOLID OUTMAX DENSEOUT", OOption::Option},
       {"SCOND", "Surface Conditions",
        "TW SITE EPSW EPSA EPSB TRAD POW RHOZ RHOA RHOB CWIR CATD CATB CATL", OOption::Condition},
       {"OUTPARAMS", "Output parameters", "TE NT NMAX NG RI RO GE", OOption::Condition},
@@ -76,7 +76,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
     }
     EXPECT_EQ(names.join(' '), expected[g].entries);
   }
-  EXPECT_EQ(options, 35);
+  EXPECT_EQ(options, 36);
   EXPECT_EQ(conditions, 43);
 }
 
@@ -217,7 +217,7 @@ TEST_F(ShippedCatalogue, MenuValuesAreCheckedAgainstTheProgramsTable) {
         EXPECT_TRUE(pub::option_allowed(word, value)) << opt.name.toStdString() << " " << choice.value.toStdString();
       }
     }
-  EXPECT_EQ(words, 34) << "the options of the catalogue that set a word";
+  EXPECT_EQ(words, 35) << "the options of the catalogue that set a word";
   EXPECT_EQ(optionWord(*o.getOption("TPRO")), 0) << "no keyword of the preprocessor";
   EXPECT_EQ(optionWord(*o.getOption("STOM")), pub::option::kMechAn);
   EXPECT_EQ(optionWord(*o.getOption("TE")), 0) << "a condition";

@@ -1,0 +1,52 @@
+// What the solver benchmarks share: the reference they measure in the same run (processor time
+// of one million 53 x 53 matrix-vector products in plain loops, the same work whatever BLAS the
+// programs are linked with, so that their ratios compare across machines and libraries) and the
+// reading of a whole file.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The content of a file ("" when it cannot be read).
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Processor time of the process so far (user and system).
+inline double cpu_seconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+}
+
+// One million 53 x 53 matrix-vector products, as plain loops: their processor time.
+inline double reference_seconds() {
+  const int n = 53;
+  std::vector<double> a(static_cast<std::size_t>(n * n)), x(static_cast<std::size_t>(n), 1.0), y(x.size());
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = 1.0 / static_cast<double>(i + 1);
+  const double t0 = cpu_seconds();
+  for (int k = 0; k < 1000000; ++k) {
+    for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 0.0;
+    for (int j = 0; j < n; ++j) {
+      const double xj = x[static_cast<std::size_t>(j)];
+      const double* col = a.data() + static_cast<std::size_t>(j * n);
+      for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] += xj * col[i];
+    }
+    x[static_cast<std::size_t>(k % n)] = y[0] * 1e-3;
+  }
+  return cpu_seconds() - t0;
+}
+
+}  // namespace bench

@@ -1,0 +1,217 @@
+// The examples as a user runs them: the solver program on one processor, start-up included.
+// The ignition example as shipped (5,001 outputs at the asked times, interpolated within the
+// integrator's steps) against its free-step form (the same run with a positive end time: the
+// outputs at the integrator's own returns, 58 of them) and against the integrator stopped at
+// each output time (the option left out); the flame examples in units of the reference measured
+// in the same run (bench/support.hpp), and with --compare another build's programs on the same
+// inputs (for the ignition, the stopped form: a build without the option takes no other).
+//
+// Runs alternate, A B A B ..., after one warm-up run each; the figures are medians over the
+// rounds (default 5) and the ratios medians of the pairwise ratios, so that a machine whose
+// speed drifts during the benchmark still gives a fair ratio. Start it on a quiet machine; it
+// pins every run to the first processor it may use.
+//
+//   bench_tavrun_examples_bench [--rounds N] [--compare BUILD] [--only ignition|flames]
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bench::slurp;
+
+// One form of an example: its input and the build whose programs run it.
+struct Form {
+  std::string label;
+  fs::path example;
+  std::string build;  // folder with tavinp/tavinp and tavrun/tavrun
+  std::string inp;
+  fs::path dir;       // prepared scratch folder (the run file kept aside as fort.3.in)
+};
+
+// One run: wall and processor time, and whether it ended normally.
+struct Run {
+  double wall = 0.0, cpu = 0.0;
+  bool normal = false;
+};
+
+int first_cpu = 0;
+
+// Prepares a form: its folder with the input files and the run file of the preprocessor.
+bool prepare(Form& f) {
+  std::string name = f.label;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  f.dir = fs::temp_directory_path() / ("examplesbench." + std::to_string(getpid()) + "." + name);
+  fs::remove_all(f.dir);
+  fs::create_directories(f.dir);
+  for (const char* n : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(f.example / n, f.dir / n);
+  std::ofstream(f.dir / "INP") << f.inp;
+  const std::string prep = "cd '" + f.dir.string() + "' && '" + f.build + "/tavinp/tavinp' > tavinp.out";
+  if (std::system(prep.c_str()) != 0) {
+    std::printf("%-28s preprocessor failed\n", f.label.c_str());
+    return false;
+  }
+  fs::copy_file(f.dir / "fort.3", f.dir / "fort.3.in", fs::copy_options::overwrite_existing);
+  return true;
+}
+
+// Runs the solver program of a form once, pinned to one processor, on one thread.
+Run run(const Form& f) {
+  fs::copy_file(f.dir / "fort.3.in", f.dir / "fort.3", fs::copy_options::overwrite_existing);
+  for (const char* n : {"fort.87", "fort.29", "fort.200"}) fs::remove(f.dir / n);
+  const std::string program = f.build + "/tavrun/tavrun";
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first_cpu, &one);
+    sched_setaffinity(0, sizeof(one), &one);
+    fs::current_path(f.dir);
+    if (std::freopen("listing.txt", "w", stdout) == nullptr) _exit(126);
+    setenv("TAVRUN_THREADS", "1", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  Run r;
+  r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+          1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+  r.normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// A and B in turn, `rounds` times after a warm-up run each: medians and the pairwise ratios.
+void pair(const Form& a, const Form& b, int rounds, double ref, const char* what) {
+  run(a);
+  run(b);
+  std::vector<double> wa, wb, ca, cb, rw, rc;
+  bool normal = true;
+  for (int k = 0; k < rounds; ++k) {
+    const Run x = run(a), y = run(b);
+    normal = normal && x.normal && y.normal;
+    wa.push_back(x.wall);
+    wb.push_back(y.wall);
+    ca.push_back(x.cpu);
+    cb.push_back(y.cpu);
+    rw.push_back(x.wall / y.wall);
+    rc.push_back(x.cpu / y.cpu);
+  }
+  const auto [lo, hi] = std::minmax_element(rw.begin(), rw.end());
+  std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s%s\n", a.label.c_str(), median(wa), median(wa) / ref,
+              median(ca), normal ? "" : "  (a run did not end normally)");
+  std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s\n", b.label.c_str(), median(wb), median(wb) / ref,
+              median(cb));
+  std::printf("  %s: wall %.2f (%.2f to %.2f), cpu %.2f\n", what, median(rw), *lo, *hi, median(rc));
+  std::fflush(stdout);
+}
+
+// The flame alone, `rounds` times after a warm-up run.
+void alone(const Form& a, int rounds, double ref) {
+  run(a);
+  std::vector<double> w, c;
+  bool normal = true;
+  for (int k = 0; k < rounds; ++k) {
+    const Run x = run(a);
+    normal = normal && x.normal;
+    w.push_back(x.wall);
+    c.push_back(x.cpu);
+  }
+  std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s (%5.2f ref)%s\n", a.label.c_str(), median(w),
+              median(w) / ref, median(c), median(c) / ref, normal ? "" : "  (a run did not end normally)");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 5;
+  std::string compare, only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
+      compare = fs::absolute(argv[++i]).string();
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--rounds N] [--compare BUILD] [--only ignition|flames]\n", argv[0]);
+      return 2;
+    }
+  }
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
+  while (first_cpu < CPU_SETSIZE && !CPU_ISSET(first_cpu, &allowed)) ++first_cpu;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first_cpu, &one);
+  sched_setaffinity(0, sizeof(one), &one);
+  const double ref = bench::reference_seconds();
+  std::printf("reference: 1e6 products of a 53x53 matrix and a vector = %.3f s of processor time (cpu %d)\n", ref,
+              first_cpu);
+  std::fflush(stdout);
+  const std::string build = RF_BIN_DIR;
+  const fs::path examples = fs::path(RF_SOURCE_DIR) / "examples";
+
+  if (only != "flames") {
+    const fs::path ex = examples / "h2-air-ignition";
+    const std::string shipped = slurp(ex / "INP");
+    Form as_shipped{"ignition as shipped", ex, build, shipped, {}};
+    Form free_step{"ignition free steps (TE > 0)", ex, build,
+                   std::regex_replace(shipped, std::regex("\nTE +-"), "\nTE       "), {}};
+    const std::string stopped = std::regex_replace(shipped, std::regex("DenseO  1 "), "");
+    Form stops{"ignition stops (no DenseO)", ex, build, stopped, {}};
+    if (prepare(as_shipped) && prepare(free_step) && prepare(stops)) {
+      pair(as_shipped, free_step, rounds, ref, "as shipped / free steps");
+      pair(stops, as_shipped, rounds, ref, "stops / as shipped");
+      if (!compare.empty()) {
+        Form other{"ignition stops, compared", ex, compare, stopped, {}};
+        if (prepare(other)) pair(as_shipped, other, rounds, ref, "as shipped / compared build's example");
+      }
+    }
+  }
+  if (only != "ignition") {
+    for (const char* name : {"h2-air-flame", "ch4-air-flame"}) {
+      const fs::path ex = examples / name;
+      Form flame{name, ex, build, slurp(ex / "INP"), {}};
+      if (!prepare(flame)) continue;
+      if (compare.empty()) {
+        alone(flame, rounds, ref);
+        continue;
+      }
+      Form other{std::string(name) + ", compared", ex, compare, flame.inp, {}};
+      if (prepare(other)) pair(flame, other, rounds, ref, "this build / compared build");
+    }
+  }
+  return 0;
+}
