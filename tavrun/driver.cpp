@@ -881,6 +881,8 @@ void watch_step(double step, bool too_short) {
          d.atol.data(), 0, 0, 0, d.h, d.hmax);
   d.short_steps = 0;
   d.started_afresh = true;
+}
+
 // Whether the outputs of the run fall at the asked times by interpolation within the steps: a
 // negative end time with DenseOut 1, unless the extrapolation integrator carries sensitivities
 // (which it does not interpolate: it stops at the output times).
