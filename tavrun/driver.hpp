@@ -13,6 +13,12 @@ struct TimeIntegrators {
 };
 TimeIntegrators& time_integrators();
 
+// Called after the files of each output are written out, with the count of outputs so far (a
+// test program stops the run there to see what a killed run leaves on disk; the program tavrun
+// sets none).
+using AfterOutput = void (*)(long outputs);
+void set_after_output(AfterOutput hook);
+
 // Stores the capacity words of the shared blocks that the readers check (before any input).
 void set_capacities();
 

@@ -195,6 +195,20 @@ bool keyword_line_ok(int msgfil, int unit, std::string_view record, KeywordLine 
   return false;
 }
 
+void warn_implied_decimals(int msgfil, int unit, std::string_view record, std::string_view format, std::size_t count,
+                           long nrec) {
+  for (const recio::ImpliedPoint& p : recio::implied_decimals(format, count, record)) {
+    recio::write(msgfil,
+                 "(1H0,5X,'WARNING - ',A,' in columns',I3,' -',I3,' of record',I6,' of unit',I3,' (',A,')',"
+                 "' has no decimal point: read as',1PE11.4,' (its last',I2,' digits as decimals;',1X,A,'. is',1PE11.4,"
+                 "')')",
+                 p.text, p.first, p.last, nrec > 0 ? nrec : recio::record_number(unit), unit, recio::unit_file(unit),
+                 p.read, p.decimals, p.text, p.meant);
+    const std::size_t last = record.find_last_not_of(' ');
+    if (last != std::string_view::npos) recio::write(msgfil, "(6X,A)", record.substr(0, last + 1));
+  }
+}
+
 bool tab_free_line_ok(int msgfil, int unit, std::string_view record, long nrec) {
   const std::size_t tab = record.find('\t');
   if (tab == std::string_view::npos) return true;
