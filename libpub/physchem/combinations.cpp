@@ -101,20 +101,20 @@ std::string wall_rules(const OptionWords& o, const RunInput& in) {
   return {};
 }
 
-// A droplet's surface (the inner side) takes the evaporation balance of the species rows; the
-// outer side, where no liquid is, takes given mass fractions or a zero gradient.
+// A droplet's surface (the inner side) takes the evaporation balance of the species rows, never
+// given mass fractions; the outer side, where no liquid is, takes given mass fractions or a zero
+// gradient.
 std::string droplet_rules(const OptionWords& o, const RunInput& in) {
   const int flow = o(option::kImpulse);
   if (flow != flow::kDroplet) return {};
   for (int k = 0; k < 2; ++k) {
     const Side& s = kSides[k];
     const int t = running_kind(o, s.t_word, in.complex_reactions), w = running_kind(o, s.w_word, in.complex_reactions);
-    const bool balance = species_balance(flow, t, w, k == 1);
-    if (k == 0 && !balance)
+    if (k == 0 && row_of(s.w_word, w).rows == R::kState)
       return combination_line("THE DROPLET SURFACE (THE INNER BOUNDARY) TAKES THE EVAPORATION BALANCE OF ITS SPECIES "
                               "ROWS, NOT GIVEN MASS FRACTIONS",
                               {{option::kImpulse, flow}, {s.w_word, o(s.w_word)}});
-    if (k == 1 && balance)
+    if (k == 1 && species_balance(flow, t, w, true))
       return combination_line("THE OUTER BOUNDARY OF A DROPLET TAKES GIVEN MASS FRACTIONS (w_outer 1) OR A ZERO "
                               "GRADIENT OF BOTH THE SPECIES AND T (NO w_outer, NO T_outer): ITS SPECIES ROWS WOULD "
                               "TAKE THE EVAPORATION BALANCE OF THE DROPLET SURFACE",

@@ -529,7 +529,7 @@ std::vector<ImpliedPoint> implied_decimals(std::string_view fmt, std::size_t cou
     if (read_str(field, real, read) != kOk || read_str(pointed, "(E" + std::to_string(pointed.size()) + ".0)", meant) != kOk)
       continue;
     out.push_back({static_cast<int>(f.first + a + 1), static_cast<int>(f.first + a + number.size()), std::string(number),
-                   f.decimals, read, meant});
+                   f.decimals, read, pointed, meant});
   }
   return out;
 }

@@ -241,7 +241,8 @@ struct ImpliedPoint {
   std::string text;         // as written
   int decimals = 0;         // the digits taken as decimals
   double read = 0.0;        // the value read
-  double meant = 0.0;       // the value with a point after its digits
+  std::string pointed;      // the same with a point after its digits
+  double meant = 0.0;       // the value of that
 };
 // The numbers of a record that a read of `count` items by `fmt` takes with implied decimals
 // (those whose digits are all zero read the same either way and are left out).

@@ -25,9 +25,8 @@ std::string entry(const std::string& n, const std::string& v) { return pad(n, 8)
 const fs::path kWall = fs::path(RF_DATA_DIR).parent_path() / "h2-pt-wall";
 
 class CombinationRun : public preptest::PrepRun {
- protected:
-  // The inert run with the option cards `options` and `extra` after the conditions, in a folder of
-  // its own.
+ public:
+  // A folder of its own for case n, with the inert case's data bases.
   void case_folder(int n) {
     const fs::path sub = dir() / ("case" + std::to_string(n));
     fs::create_directory(sub);
@@ -120,7 +119,7 @@ TEST_F(CombinationRun, RefusedBeforeTheRunFileIsWritten) {
 // with its period, a wall balance with the heat capacity of its surface conditions, the uniform
 // temperature of one temperature, the surface species of the wall example.
 TEST_F(CombinationRun, NeighboursAreWritten) {
-  const std::string surface_conditions = "SURFACE COND\n" + pad("TW", 8) + ' ' + right("700.", 11) + '\n' +
+  const std::string surface_conditions = "Surface species\nEND\nSURFACE COND\n" + pad("TW", 8) + ' ' + right("700.", 11) + '\n' +
                                          pad("SITE", 8) + ' ' + right("2.7E-5", 11) + "\nEND\n";
   const std::vector<std::pair<const char*, std::function<void(CombinationRun&)>>> cases = {
       {"fixing species", [](CombinationRun& t) { t.inp = preptest::inert_inp("Fix     3 "); }},

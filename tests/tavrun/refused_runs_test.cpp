@@ -143,8 +143,6 @@ TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
        "OUT OF TIME ORDER"},
       {"a block at t = 0 after a later one", base + h2_air_block(1.0e-3) + h2_air_block(2.0e-3) + h2_air_block(0.0),
        "TIME = 0.0000E+00 OF BLOCK    3 BEFORE THE TIME 2.0000E-03 OF THE BLOCK BEFORE IT"},
-      {"right boundary temperature 1E+6 K", hot_right,
-       "RECORD \" T ,P ,X  (RIGHT)\" (LINE"},
       // Combinations that the rows cannot hold (pub::combination_refusal), in run files of before.
       {"relaxed rows without surface species", with_option(pub::option::kRelax, 1),
        "  OPTIONS NOT TAKEN TOGETHER: THE RELAXED ROWS (Relax 1) ARE THOSE OF SURFACE SPECIES AT THE INNER BOUNDARY "
@@ -159,6 +157,8 @@ TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
       {"uniform temperature between the flame's two temperatures", with_option(pub::option::kTUni, 1),
        "  OPTIONS NOT TAKEN TOGETHER: TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT 2.9800E+02 AND 2.3866E+03 K); "
        "GIVEN T_uni = 1\n"},
+      {"right boundary temperature 1E+6 K", hot_right,
+       "RECORD \" T ,P ,X  (RIGHT)\" (LINE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,7 +173,7 @@ TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
     EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
     EXPECT_FALSE(fs::exists("fort.87"));
   }
-  // The temperature of the refused boundary state is named with its range.
+  // The temperature of the refused boundary state (the last case) is named with its range.
   EXPECT_NE(testsupport::slurp("tavrun.out").find("Temperature T = 1.0000E+06 outside"), std::string::npos);
 }
 

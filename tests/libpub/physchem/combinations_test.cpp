@@ -88,7 +88,7 @@ TEST(CombinationRefusal, SurfaceSpeciesAndTheRelaxedRows) {
       {"outer surface species", {{wout, 3}}, right, ""},
       {"inner surface species without values", {{win, 3}}, nullptr,
        "SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE (OPTION w_inner 3)"},
-      {"outer surface species without values", {{wout, 3}}, left,
+      {"outer surface species without values", {{win, 3}, {wout, 3}}, left,
        "SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE (OPTION w_outer 3)"},
       {"inner values, given mass fractions", {{win, 1}}, left, unknowns("LEFT", "w_inner") + "1"},
       {"inner values, zero gradient", {}, left, unknowns("LEFT", "w_inner") + "0"},
