@@ -1,4 +1,4 @@
 // tavinp: the input preprocessor. No arguments; works in the current folder.
 #include "process.hpp"
 
-int main() { tavinp::program(); }
+int main() { tavinp::preprocessor(); }

@@ -44,15 +44,15 @@ void failed_allocation() {
 
 }  // namespace
 
-void end_on_failed_allocation() {
+void end_on_no_memory() {
   if (reserve == nullptr) reserve = std::malloc(4u << 20);
   std::set_new_handler(failed_allocation);
 }
 
-void program() {
+void preprocessor() {
   // A limit on the file size fails the write (EFBIG) like a full disk instead of killing the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  end_on_failed_allocation();
+  end_on_no_memory();
   try {
     recio::stop(tavinp() == 1 ? recio::kExitNormal : recio::kExitRefused);
   } catch (const std::exception& e) {

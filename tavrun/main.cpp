@@ -1,4 +1,4 @@
 // The solver program tavrun: no arguments, works in the current folder.
 #include "process.hpp"
 
-int main() { tavrun::program(); }
+int main() { tavrun::solver(); }

@@ -12,7 +12,7 @@
 
 namespace tavrun {
 
-void program() {
+void solver() {
   // A limit on the file size fails the write (EFBIG) like a full disk instead of killing the program.
   std::signal(SIGXFSZ, SIG_IGN);
   try {

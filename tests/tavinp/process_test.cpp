@@ -22,7 +22,7 @@ TEST_F(FailedAllocation, EndsWithStatus6) {
       {
         recio::open(units::kListing, "listing.txt");
         recio::write_record(units::kListing, "a line before");
-        tavinp::end_on_failed_allocation();
+        tavinp::end_on_no_memory();
         if (std::new_handler failed = std::get_new_handler()) failed();
       },
       ::testing::ExitedWithCode(recio::kExitNoMemory), "");

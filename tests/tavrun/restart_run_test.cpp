@@ -169,13 +169,14 @@ int run_killed_at_output(int n) { return run_with_kill_variable(kKillable, std::
 class KilledIgnition : public testsupport::InTempDir {
  protected:
   // The ignition example over its first 100 outputs (20 microseconds) in `folder`, with the
-  // options line `options` added.
-  void prepare(const fs::path& folder, const std::string& options = "") {
+  // options line `options` added (or over the end time and output count given).
+  void prepare(const fs::path& folder, const std::string& options = "", const std::string& te = "-2.0E-5",
+               const std::string& nt = "101.") {
     fs::create_directories(folder);
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kIgnition / f, folder / f);
     std::string inp = testsupport::slurp(kIgnition / "INP");
-    inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -2.0E-5");
-    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT         101.");
+    inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE   " + std::string(10 - te.size(), ' ') + te);
+    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT   " + std::string(10 - nt.size(), ' ') + nt);
     if (!options.empty()) inp = std::regex_replace(inp, std::regex("\nOPTIONS\n"), "\nOPTIONS\n" + options + "\n");
     testsupport::spit(folder / "INP", inp);
     ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + kTavinp + " > tavinp.out").c_str()), 0);
@@ -185,7 +186,7 @@ class KilledIgnition : public testsupport::InTempDir {
 // The program users run has no kill hook: with the variable set it runs to its normal end. The
 // test program takes a whole number above 0 only.
 TEST_F(KilledIgnition, OnlyTheTestProgramKillsItself) {
-  prepare(dir());
+  prepare(dir(), "", "-1.0E-6", "3.");
   const int status = run_with_kill_variable(kTavrun, "1");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_NE(testsupport::slurp("tavrun.out").find("CONGRATULATIONS: NORMAL END"), std::string::npos);

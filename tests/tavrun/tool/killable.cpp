@@ -31,5 +31,5 @@ int main() {
   }
   std::fprintf(stderr, "tavrun_killable: killed after output %ld\n", kill_after);
   tavrun::set_after_output(kill_at);
-  tavrun::program();
+  tavrun::solver();
 }
