@@ -161,6 +161,7 @@ bool write_standard_output() {
 // One record of standard output.
 void put_standard_output(std::string_view rec) {
   StandardOutput& s = standard_output();
+  if (s.failed) return;  // the end of the program says so
   if (s.terminal < 0) s.terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
   s.text += rec;
   s.text += '\n';
