@@ -237,10 +237,6 @@ int step_limit() {
 void refuse_unavailable() {
   const auto& info = binfo;
   namespace option = pub::option;
-  // Other inner temperature options leave the droplet temperature rows without a heat balance.
-  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != pub::temperature_bc::kWallBalance)
-    refuse_options(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner " + std::to_string(info(Binfo::kTInner)) +
-                   " GIVEN)");
   if (info(Binfo::kIntegrator) < pub::integrator::kDae)
     refuse_options(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
   const double nt = btime(Btime::kNtsteps);

@@ -101,12 +101,16 @@ std::string wall_rules(const OptionWords& o, const RunInput& in) {
   return {};
 }
 
-// A droplet's surface (the inner side) takes the evaporation balance of the species rows, never
-// given mass fractions; the outer side, where no liquid is, takes given mass fractions or a zero
-// gradient.
+// A droplet's surface (the inner side) takes the heat balance of the wall rows (the algebraic one)
+// and the evaporation balance of the species rows, never given mass fractions; the outer side,
+// where no liquid is, takes given mass fractions or a zero gradient.
 std::string droplet_rules(const OptionWords& o, const RunInput& in) {
   const int flow = o(option::kImpulse);
   if (flow != flow::kDroplet) return {};
+  const BoundaryKind& surface = row_of(option::kTInner, o(option::kTInner));
+  if (surface.rows != R::kWallBalance || surface.differential)
+    return "A DROPLET NEEDS THE INNER TEMPERATURE OPTION " + std::to_string(temperature_bc::kWallBalance) + " (" +
+           option_name(option::kTInner) + " " + std::to_string(o(option::kTInner)) + " GIVEN)";
   for (int k = 0; k < 2; ++k) {
     const Side& s = kSides[k];
     const int t = running_kind(o, s.t_word, in.complex_reactions), w = running_kind(o, s.w_word, in.complex_reactions);
@@ -159,7 +163,7 @@ std::string combination_line(std::string_view why, std::initializer_list<OptionG
 int running_kind(const OptionWords& o, int word, int complex_reactions) {
   if ((word == option::kTInner || word == option::kTOuter) && o(option::kTUni) != kOff) return temperature_bc::kGiven;
   if ((word == option::kWInner || word == option::kWOuter) && complex_reactions == 0 &&
-      o(word) == species_bc::kGlobalSurface)
+      row_of(word, o(word)).rows == R::kGlobalSurface)
     return species_bc::kZeroGradient;
   return o(word);
 }
