@@ -229,7 +229,7 @@ TEST_F(Particle, BrokenLiquidDataBase) {
 class ParticleRun : public preptest::PrepRun {};
 
 TEST_F(ParticleRun, SectionFollowsTheEndLine) {
-  inp = preptest::inert_inp("Impuls -5 ", part_block(kTwo, frac("H2O(L)", "1.")));
+  inp = preptest::inert_inp("Impuls -5 T_in    4 ", part_block(kTwo, frac("H2O(L)", "1.")));
   spit("THERMLIQ", kThermliq);
   run();
   ASSERT_EQ(result, 1) << listing;
@@ -258,7 +258,7 @@ TEST_F(ParticleRun, BrokenParticleDataEndTheRun) {
       {"unreadable fraction", part_block(kTwo, frac("H2O(L)", "1.x")), "ERROR - Data not readable on unit 10"},
   };
   for (const auto& c : cases) {
-    inp = preptest::inert_inp("Impuls -5 ", c.extra);
+    inp = preptest::inert_inp("Impuls -5 T_in    4 ", c.extra);
     spit("THERMLIQ", kThermliq);
     spit("fort.3", "an earlier run file\n");
     run();
