@@ -106,6 +106,7 @@ struct Storage {
   BoundaryState left, right;
   std::array<double, 30> cond{};  // run conditions
   double twall = 0.0;             // wall temperature of the surface conditions
+  double cwir = 0.0;              // the wall's heat-capacity factor CWIR (0 without surface conditions)
 
   int status = 1;                    // 1 while every step has succeeded
   bool lstout = false;               // extended listings (option "Output" = 4)

@@ -60,9 +60,9 @@ void prthd(int nsurf, const double* hcpl, const double* hcph, const double* tr, 
            const std::string* names, int& ierr, bool lstout, int msgfil, int nfisto);
 
 // Surface conditions: reads the "SURFACE COND" block of the keyword unit and writes one record per
-// value (11, or 14 when impulse, option 2, is -2); twall receives the wall temperature;
-// ierr = 1 on success, 0 on failure.
-void gencow(int nfil10, int msgfil, int nfisto, double& twall, int impulse, int& ierr);
+// value (11, or 14 when impulse, option 2, is -2); twall and cwir receive the wall temperature and
+// the wall's heat-capacity factor CWIR; ierr = 1 on success, 0 on failure.
+void gencow(int nfil10, int msgfil, int nfisto, double& twall, double& cwir, int impulse, int& ierr);
 
 // Particle section: reads the "PART" block of the keyword unit and the liquid data base THERMLIQ
 // (unit 55) and appends ">PARTICLE DATA FROM THERMLIQ" ... "<" to the run file; npart particle

@@ -53,7 +53,7 @@ constexpr std::array<const char*, 3> catalyst = {
 
 }  // namespace
 
-void gencow(int nfil10, int msgfil, int nfisto, double& twall, int impulse, int& ierr) {
+void gencow(int nfil10, int msgfil, int nfisto, double& twall, double& cwir, int impulse, int& ierr) {
   ierr = 1;
   std::string last;
   if (!pub::find_heading(nfil10, "SURFACE COND", 12, &last)) {
@@ -104,6 +104,7 @@ void gencow(int nfil10, int msgfil, int nfisto, double& twall, int impulse, int&
   recio::write(msgfil, "(2X,A18)", "SURFACE CONDITIONS");
   for (int i = 0; i < nwrite; ++i) recio::write(msgfil, "(1X,2X,A4,4x,':',E11.4)", keys[i], val[i]);
   twall = val[0];
+  cwir = val[10];
 }
 
 }  // namespace tavinp

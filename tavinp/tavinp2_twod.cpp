@@ -146,6 +146,7 @@ void g2opt(int numopt, int nfil10, int msgfil, int nfisto, int& ierr) {
       ierr = 0;
       return;
     }
+    pub::warn_implied_decimals(msgfil, nfil10, rec, "(A4,1X,E10.3)", targets.size());
     par[i] = v;
   }
 

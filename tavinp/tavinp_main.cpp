@@ -18,6 +18,7 @@
 #include "prepdata/transport_fit.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/boundary.hpp"
+#include "physchem/combinations.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "tavinp.hpp"
@@ -65,6 +66,23 @@ void mechanism(Storage& s, int isurf, int ns, int nsurf, std::span<std::string> 
               m.fall, s.hcpl.data(), s.hcph.data(), s.tr.data(), m.ntb, m.inert, m.ninert, m.irever, m.isens,
               m.kslot, m.nedu, m.npro, m.nreac, nrimax, m.nrvec, st, s.lrev ? 1 : 0, s.ifalrev,
               isurf == 0 ? &gas : nullptr, nullptr);
+}
+
+// What the combination rules look at besides the options.
+pub::RunInput run_input(const Storage& s) {
+  pub::RunInput in;
+  in.species.assign(s.nsymb.begin(), s.nsymb.begin() + s.ng);
+  in.complex_reactions = s.mech.nbrut;
+  const auto surface_values = [&s](const BoundaryState& b) {
+    return pub::dsum(s.nsurf, b.x.data() + s.ng, 1) > 0.0;
+  };
+  in.surface_values = {surface_values(s.left), surface_values(s.right)};
+  const auto c = [&s](int k) { return s.cond[static_cast<std::size_t>(k - 1)]; };
+  in.radius = {c(condition::kRI), c(condition::kRO)};
+  in.temperature = {s.left.t, s.right.t};
+  in.cwir = s.cwir;
+  in.sogr = c(condition::kSOGR);
+  return in;
 }
 
 // Replaces the records of unit `to` by those of unit `from`.
@@ -137,6 +155,13 @@ int run(Storage& s) {
   pub::elecom(s.ng, s.elsym.data(), s.elcnt.data(), nemax, s.gas.ne, s.gas.syme.data(), s.gas.emol.data(),
               s.gas.nmat.data(), s.gas.xe.data(), nsmax, s.xmol.data(), msgfil, st);
   if (st == 0) return 0;
+  // The species that holds the flame in place is one of the gas species.
+  if (const int fix = option(pub::option::kFix); fix > s.ng) {
+    recio::write(msgfil, "(1H0,5X,'ERROR - ',A)",
+                 "Option Fix = " + std::to_string(fix) + " names no gas species: the run has " + std::to_string(s.ng) +
+                     " (Fix takes -1 for the temperature or a species number from 1 to " + std::to_string(s.ng) + ")");
+    return 0;
+  }
 
   // Surface species.
   pub::gensym("Surface ", kwd, msgfil, s.nsurf, nsmax - s.ng, s.nsymb.data() + s.ng, s.ispflg.data() + s.ng, lst);
@@ -182,7 +207,7 @@ int run(Storage& s) {
     prthd(s.nsurf, s.hcpl.data() + 7 * s.ng, s.hcph.data() + 7 * s.ng, s.tr.data() + 3 * s.ng, s.xmol.data() + s.ng,
           s.nsymb.data() + s.ng, st, s.lstout, msgfil, nfisto);
   if (s.nsurf > 0 || option(pub::option::kSolid) == pub::kOn) {
-    gencow(kwd, msgfil, nfisto, s.twall, option(pub::option::kImpulse), st);
+    gencow(kwd, msgfil, nfisto, s.twall, s.cwir, option(pub::option::kImpulse), st);
     empty_line();
     if (st == 0) return 0;
     // The wall temperature within what the fits of the gas and the surface species evaluate.
@@ -285,6 +310,12 @@ int run(Storage& s) {
   inicon(s.iopt.data(), kwd, msgfil, nfisto, s.cond.data(), st);
   empty_line();
   if (st == 0) return 0;
+
+  // Combinations of options and input that the solver's rows cannot hold.
+  if (const std::string line = pub::combination_refusal(option, run_input(s)); !line.empty()) {
+    recio::write(msgfil, "(1H0,5X,'ERROR - ',A)", line);
+    return 0;
+  }
 
   // Outputs larger than the limit are refused before the run file is complete.
   {

@@ -5,7 +5,6 @@
 #include <array>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstddef>
 #include <cmath>
 #include <cstdlib>
@@ -143,15 +142,7 @@ Driver d;
 
 std::span<const int> info_span() { return std::span<const int>(binfo.info); }
 
-// Outputs after which the run kills itself (SIGKILL), from TAVRUN_KILL_AFTER_OUTPUT: a test of
-// what a killed run leaves on disk; 0 (unset) never.
-long kill_after_output() {
-  static const long n = [] {
-    const char* v = std::getenv("TAVRUN_KILL_AFTER_OUTPUT");
-    return v != nullptr ? std::max(std::strtol(v, nullptr, 10), 0L) : 0L;
-  }();
-  return n;
-}
+AfterOutput after_output = nullptr;
 
 void call_output(int first, int last) {
   static long outputs = 0;
@@ -167,7 +158,8 @@ void call_output(int first, int last) {
     for (int unit : {units::kListing, units::kResultTable, units::kDropletTable, units::kRunFile})
       if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
   }
-  if (++outputs == kill_after_output()) std::raise(SIGKILL);
+  ++outputs;
+  if (after_output != nullptr) after_output(outputs);
 }
 
 // The extrapolation integrator's counts since the last call into the run's clock (a call with
@@ -260,10 +252,6 @@ int step_limit() {
 void refuse_unavailable() {
   const auto& info = binfo;
   namespace option = pub::option;
-  // Other inner temperature options leave the droplet temperature rows without a heat balance.
-  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kTInner) != pub::temperature_bc::kWallBalance)
-    refuse_options(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner " + std::to_string(info(Binfo::kTInner)) +
-                   " GIVEN)");
   if (info(Binfo::kIntegrator) < pub::integrator::kDae)
     refuse_options(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
   const double nt = btime(Btime::kNtsteps);
@@ -566,6 +554,8 @@ void paroff() {
 
 }  // namespace
 
+void set_after_output(AfterOutput hook) { after_output = hook; }
+
 TimeIntegrators& time_integrators() {
   static TimeIntegrators integrators;
   return integrators;
@@ -613,7 +603,6 @@ void start_up() {
   tqrinp(d.nspec, d.nspecp, d.nsspec, d.ngdes, d.ngridp_in, iflag);
   if (iflag != 1) abnormal_end(recio::kExitRefused);
   refuse_unavailable();
-  check_surface_options(d.nspec);
   // Threads as the work of the run asks for them, waiting as the machine allows.
   set_point_threads(run_threads(d.ngdes, d.nspec));
   fit_waiting();

@@ -16,6 +16,12 @@ struct TimeIntegrators {
 };
 TimeIntegrators& time_integrators();
 
+// A routine called with the count of outputs so far.
+using AfterOutput = void (*)(long outputs);
+// Has `hook` called after the files of each output are written out (a test program stops the run
+// there to see what a killed run leaves on disk; the program tavrun sets none).
+void set_after_output(AfterOutput hook);
+
 // Stores the capacity words of the shared blocks that the readers check (before any input).
 void set_capacities();
 

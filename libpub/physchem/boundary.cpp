@@ -108,44 +108,62 @@ int highest_boundary_kind(int word) {
   return hi;
 }
 
+namespace {
+
+// The rows of the kind that word `word` holds in the option vector `o` (the rows of no condition
+// of its own for a value without a row: the option table refuses those before the rules are
+// asked).
+BoundaryRows rows_of(const OptionWords& o, int word) {
+  const BoundaryKind* k = boundary_kind(word, o(word));
+  return k != nullptr ? k->rows : BoundaryRows::kNeighbour;
+}
+
+// The option as "INP" names it, with its value.
+std::string named(int word, int value) { return option_name(word) + " " + std::to_string(value); }
+
+}  // namespace
+
 CounterflowRefusal counterflow_refusal(const OptionWords& o, bool nozzle, double tleft, double tright, double vleft) {
-  const int vi = o(option::kVInner), vo = o(option::kVOuter), gi = o(option::kGInner), ji = o(option::kJInner),
-            jo = o(option::kJOuter), fix = o(option::kFix);
-  const int given = cf::kGiven, oscillating = cf::kOscillating, zero = cf::kZeroGradient;
-  const auto word = [](const char* name, int value) { return std::string(name) + " " + std::to_string(value); };
-  if (vo == given && jo == given)
-    return {"v_outer 1 with J_outer 1", "the outer velocity and J are both given",
+  // The rules ask what each kind's rows do, never which kind it is: a new kind follows its rows.
+  const auto given = [&o](int word) { return rows_of(o, word) == R::kState; };
+  const auto oscillating = [&o](int word) { return rows_of(o, word) == R::kOscillating; };
+  const auto word = [&o](int w) { return named(w, o(w)); };
+  const int vi = option::kVInner, vo = option::kVOuter, gi = option::kGInner, ji = option::kJInner,
+            jo = option::kJOuter, fix = o(option::kFix);
+  // J takes its condition from a given outer velocity or from its own given or oscillating row.
+  const bool j_held = given(vo) || given(jo) || oscillating(jo);
+  if (given(vo) && given(jo))
+    return {word(vo) + " with " + word(jo), "the outer velocity and J are both given",
             std::string(kJForm) + ", or " + kVelocityForm};
-  if (vi == given && ji == given)
-    return {"v_inner 1 with J_inner 1", "the inner mass flux and J are both given", kJForm};
-  if (nozzle && ji == given)
-    return {"J_inner 1", "J is not taken at the inner nozzle, which is left without a velocity", kJForm};
-  if (nozzle && vi == zero)
+  if (given(vi) && given(ji))
+    return {word(vi) + " with " + word(ji), "the inner mass flux and J are both given", kJForm};
+  if (nozzle && given(ji))
+    return {word(ji), "J is not taken at the inner nozzle, which is left without a velocity", kJForm};
+  if (nozzle && rows_of(o, vi) == R::kNeighbour)
     return {"InnerBou 1 without v_inner", "the inner nozzle needs its mass flux",
             "v_inner 1 with the mass flux as v of the left boundary (kg/(m2 s))"};
-  if (!nozzle && gi == given)
-    return {"G_inner 1 at a symmetry plane (InnerBou 0)", "the symmetry takes a zero gradient of G",
+  if (!nozzle && given(gi))
+    return {word(gi) + " at a symmetry plane (InnerBou 0)", "the symmetry takes a zero gradient of G",
             "InnerBou 0 without G_inner, or InnerBou 1 for a nozzle"};
-  if (!nozzle && vi == oscillating)
-    return {"v_inner 2 at a symmetry plane (InnerBou 0)", "no flow enters at a symmetry plane",
+  if (!nozzle && oscillating(vi))
+    return {word(vi) + " at a symmetry plane (InnerBou 0)", "no flow enters at a symmetry plane",
             "InnerBou 1 for an oscillating inflow"};
   // The start profile and the rate at which J follows the outer velocity take v as an inflow.
-  if (!nozzle && vo == given && vleft != 0.0)
-    return {"v of the left boundary with v_outer 1 at a symmetry plane (InnerBou 0)",
+  if (!nozzle && given(vo) && vleft != 0.0)
+    return {"v of the left boundary with " + word(vo) + " at a symmetry plane (InnerBou 0)",
             "no flow enters at a symmetry plane, while the start profile would take v as its inflow",
             "InnerBou 0 with v_outer 1 and no v in the left boundary, or InnerBou 1 with v_inner 1 for a nozzle"};
-  if (fix == 0 && vo != given && jo != given && jo != oscillating)
-    return {word("J_outer", jo) + " without v_outer", "J has no condition",
-            std::string(kJForm) + ", or " + kVelocityForm};
-  if (fix != 0 && vo == given)
-    return {word("Fix", fix) + " with v_outer 1",
+  if (fix == fix::kNone && !j_held)
+    return {word(jo) + " without v_outer", "J has no condition", std::string(kJForm) + ", or " + kVelocityForm};
+  if (fix != fix::kNone && given(vo))
+    return {named(option::kFix, fix) + " with " + word(vo),
             "the flame position and the two velocities would each fix J (the continuity of the last face is dropped)",
             std::string(kVelocityForm) + " without Fix, or Fix without v_outer (J holds the flame in place)"};
-  if (fix != 0 && jo == oscillating)
-    return {word("Fix", fix) + " with J_outer 2", "J cannot oscillate and hold the flame in place at once",
+  if (fix != fix::kNone && oscillating(jo))
+    return {named(option::kFix, fix) + " with " + word(jo), "J cannot oscillate and hold the flame in place at once",
             "J_outer 2 without Fix"};
-  if (fix < 0 && tleft == tright)
-    return {word("Fix", fix) + " with both streams at one temperature",
+  if (fix == fix::kTemperature && tleft == tright)
+    return {named(option::kFix, fix) + " with both streams at one temperature",
             "the temperature marks no point to hold the flame at",
             "Fix with the number of a species whose mass fraction differs between the streams (the fuel)"};
   return {};
@@ -159,15 +177,20 @@ CounterflowKinds counterflow_kinds(const OptionWords& o) {
   k.g_outer = o(option::kGOuter);
   k.j_inner = o(option::kJInner);
   k.j_outer = o(option::kJOuter);
-  if (k.v_outer == cf::kGiven) k.j_outer = cf::kNone;
-  if (k.j_inner == cf::kGiven) {
+  // Whether the kind a word runs with so far gives its value.
+  const auto given = [](int word, int value) {
+    const BoundaryKind* row = boundary_kind(word, value);
+    return row != nullptr && row->rows == R::kState;
+  };
+  if (given(option::kVOuter, k.v_outer)) k.j_outer = cf::kNone;
+  if (given(option::kJInner, k.j_inner)) {
     k.v_inner = cf::kNone;
     k.j_inner = cf::kNone;
     k.inner_j_dropped = true;
   }
-  if (k.v_inner == cf::kGiven && k.g_inner == cf::kGiven) k.j_inner = cf::kNone;
-  if (k.v_outer == cf::kGiven && k.g_outer == cf::kGiven) k.j_outer = cf::kNone;
-  if (k.g_outer == cf::kGiven && k.j_outer == cf::kGiven) k.v_outer = cf::kNone;
+  if (given(option::kVInner, k.v_inner) && given(option::kGInner, k.g_inner)) k.j_inner = cf::kNone;
+  if (given(option::kVOuter, k.v_outer) && given(option::kGOuter, k.g_outer)) k.j_outer = cf::kNone;
+  if (given(option::kGOuter, k.g_outer) && given(option::kJOuter, k.j_outer)) k.v_outer = cf::kNone;
   return k;
 }
 

@@ -30,6 +30,7 @@ bool read_entries(int unit, int msgfil, std::string_view format, BlockEnd end, c
       return false;
     }
     if (!finite_values(msgfil, unit, rec, targets)) return false;
+    warn_implied_decimals(msgfil, unit, rec, format, targets.size());
     if (!entry(rec)) return false;
   }
 }

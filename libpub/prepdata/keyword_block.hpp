@@ -23,7 +23,8 @@ enum class BlockEnd { kEndWord, kEndPrefix };
 // Reads the entry lines of a keyword block, from the line after its heading up to its end line
 // (`end`). Comment lines ("****") are passed over. Each entry line is checked as a line of
 // `kind` (keyword_line_ok), read into `targets` with the kind's format, its reals checked finite
-// (finite_values) and handed to `entry` with the line: `entry` takes the values from the targets
+// (finite_values), a number without a decimal point warned of (warn_implied_decimals) and handed
+// to `entry` with the line: `entry` takes the values from the targets
 // and returns false after a refusal that it has printed. False after the first refusal, its
 // message printed (a line that cannot be read: inperr).
 bool read_keyword_block(int unit, int msgfil, KeywordLine kind, BlockEnd end, const recio::InList& targets,

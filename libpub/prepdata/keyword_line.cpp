@@ -195,6 +195,23 @@ bool keyword_line_ok(int msgfil, int unit, std::string_view record, KeywordLine 
   return false;
 }
 
+void warn_implied_decimals(int msgfil, int unit, std::string_view record, std::string_view format, std::size_t count,
+                           long nrec) {
+  const auto number = [](double v) {
+    const std::string s = recio::fmt("(1PE11.4)", v);
+    return s.substr(s.find_first_not_of(' '));
+  };
+  for (const recio::ImpliedPoint& p : recio::implied_decimals(format, count, record)) {
+    recio::write(msgfil,
+                 "(1H0,5X,'WARNING - ',A,' in columns',I3,' -',I3,' of record',I6,' of unit',I3,' (',A,')',"
+                 "' has no decimal point: read as ',A,' (its last',I2,' digits as decimals; ',A,' is ',A,')')",
+                 p.text, p.first, p.last, nrec > 0 ? nrec : recio::record_number(unit), unit, recio::unit_file(unit),
+                 number(p.read), p.decimals, p.pointed, number(p.meant));
+    const std::size_t last = record.find_last_not_of(' ');
+    if (last != std::string_view::npos) recio::write(msgfil, "(6X,A)", record.substr(0, last + 1));
+  }
+}
+
 bool tab_free_line_ok(int msgfil, int unit, std::string_view record, long nrec) {
   const std::size_t tab = record.find('\t');
   if (tab == std::string_view::npos) return true;

@@ -60,6 +60,13 @@ bool keyword_value(std::string_view field, KeywordLine kind, double* value);
 // in columns <a>-<b> of record <nrec> of unit <unit> (<file>)" and the record, and returns false.
 bool keyword_line_ok(int msgfil, int unit, std::string_view record, KeywordLine kind, long nrec = 0);
 
+// Warns of every number of the record of `unit` that a read of `count` items by `format` takes with
+// implied decimals (recio::implied_decimals): "WARNING - <text> in columns <a>-<b> of record <nrec>
+// of unit <unit> (<file>) has no decimal point: read as <value> ...", then the record. The value
+// stays as read.
+void warn_implied_decimals(int msgfil, int unit, std::string_view record, std::string_view format, std::size_t count,
+                           long nrec = 0);
+
 // True when the record of `unit` holds no tab (a species list line); otherwise prints the tab's
 // fault as keyword_line_ok does and returns false.
 bool tab_free_line_ok(int msgfil, int unit, std::string_view record, long nrec = 0);

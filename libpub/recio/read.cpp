@@ -447,6 +447,7 @@ struct FieldSpan {
   std::size_t first = 0;  // 0-based
   std::size_t width = 0;
   bool numeric = false;
+  int decimals = 0;  // the digits after the point of a real field (F, E, D, G)
 };
 
 class FieldWalk {
@@ -457,7 +458,8 @@ class FieldWalk {
   bool next_record() { return false; }
   int item(const detail::Token& t, std::size_t, int) {
     using T = detail::Token::Type;
-    FieldSpan f{col_, static_cast<std::size_t>(t.w), t.type != T::A};
+    const bool real = t.type == T::F || t.type == T::E || t.type == T::D || t.type == T::G;
+    FieldSpan f{col_, static_cast<std::size_t>(t.w), t.type != T::A, real ? t.d : 0};
     if (t.type == T::A && !t.has_w) f.width = col_ < size_ ? size_ - col_ : 0;
     col_ += f.width;
     spans.push_back(f);
@@ -502,6 +504,34 @@ FieldFault field_fault(std::string_view fmt, std::size_t count, std::string_view
       return fault(f.first + a, f.first + b, "Field holds more than one number or blanks inside a number");
   }
   return {};
+}
+
+std::vector<ImpliedPoint> implied_decimals(std::string_view fmt, std::size_t count, std::string_view record) {
+  FieldWalk w(record.size());
+  (void)detail::walk(detail::parsed(fmt), count, w);
+  std::vector<ImpliedPoint> out;
+  for (const FieldSpan& f : w.spans) {
+    if (f.decimals <= 0 || f.first >= record.size()) continue;
+    const std::string_view field = record.substr(f.first, f.width);
+    const std::size_t a = field.find_first_not_of(' ');
+    if (a == std::string_view::npos) continue;
+    const std::string_view number = field.substr(a, field.find_last_not_of(' ') - a + 1);
+    // The digits of the mantissa (up to an exponent): none, all zero or a point change nothing.
+    const std::string_view mantissa = number.substr(0, number.find_first_of("EeDd"));
+    if (mantissa.find('.') != std::string_view::npos || mantissa.find_first_of("123456789") == std::string_view::npos)
+      continue;
+    if (mantissa.find_first_not_of("+-0123456789") != std::string_view::npos) continue;  // not a number
+    const std::string real = "(E" + std::to_string(f.width) + "." + std::to_string(f.decimals) + ")";
+    double read = 0.0, meant = 0.0;
+    std::string pointed(mantissa);
+    pointed += '.';
+    pointed += number.substr(mantissa.size());
+    if (read_str(field, real, read) != kOk || read_str(pointed, "(E" + std::to_string(pointed.size()) + ".0)", meant) != kOk)
+      continue;
+    out.push_back({static_cast<int>(f.first + a + 1), static_cast<int>(f.first + a + number.size()), std::string(number),
+                   f.decimals, read, pointed, meant});
+  }
+  return out;
 }
 
 int parse_list(std::span<const std::string> records, const InList& targets, std::size_t* used) {

@@ -4,6 +4,9 @@
 // formats are written as the programs hold them, e.g. "(1X,' GIVEN SPACE:',I8)",
 // parsed once and cached. Units 5, 6 and 0 are standard input, output and error;
 // any other unit that was not opened by name is the file "fort.N" in the current folder.
+// Standard output is written in whole lines (at a write-out, or once 1 MiB has gathered; on a
+// terminal at once), so that a program stopped at any moment leaves no line cut; each record of
+// standard error is one write.
 #pragma once
 
 #include <array>
@@ -231,6 +234,20 @@ struct FieldFault {
 // not looked at. (A number without a point keeps the implied decimals of its field.)
 FieldFault field_fault(std::string_view fmt, std::size_t count, std::string_view record);
 
+// A number without a decimal point in a real field of d digits after the point: read, its last d
+// digits are decimals ("10" in an E10.2 field is 0.10), as the record formats say.
+struct ImpliedPoint {
+  int first = 0, last = 0;  // its columns (1-based)
+  std::string text;         // as written
+  int decimals = 0;         // the digits taken as decimals
+  double read = 0.0;        // the value read
+  std::string pointed;      // the same with a point after its digits
+  double meant = 0.0;       // the value of that
+};
+// The numbers of a record that a read of `count` items by `fmt` takes with implied decimals
+// (those whose digits are all zero read the same either way and are left out).
+std::vector<ImpliedPoint> implied_decimals(std::string_view fmt, std::size_t count, std::string_view record);
+
 // List-directed read from text: items separated by blanks or commas, r*v repeats,
 // "/" ends the list early (the remaining targets keep their values).
 int parse_list(std::span<const std::string> records, const InList& targets, std::size_t* used = nullptr);
@@ -257,10 +274,9 @@ int open(int unit, const std::string& path, OpenStatus status = OpenStatus::Unkn
 // the records could not be written out: a file rewritten whole keeps its old content, a file
 // written on keeps what stood on disk before.
 bool close(int unit);
-// Gives standard output a buffer for the listing of an output, so a write-out is one write.
-// Only when standard output is not a terminal, and only before anything is written to it (later
-// it does nothing).
-void buffer_standard_output();
+// Writes the lines of standard output not yet written, allocating nothing (for the last resort of a
+// failed allocation, before a line written past this layer); false when they could not be.
+bool flush_standard_output() noexcept;
 // Writes out what is pending on the unit / on every unit; false as for close (flush_all: when
 // any unit fails; failed_unit() then names the last one).
 bool flush(int unit);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,63 @@ Registry& reg() {
 
 bool flush_unit(Unit& u);
 
+// Standard output takes its records in whole lines: they are kept here (the C library's buffer
+// would write them in pieces of its own size, cutting a line wherever a piece ends) and go out
+// at a write-out, or when kListingPiece bytes have gathered, in writes that end at a line end.
+// On a terminal each record goes out at once.
+constexpr std::size_t kListingPiece = std::size_t{1} << 20;
+
+struct StandardOutput {
+  std::string text;     // whole lines not yet written
+  bool failed = false;  // a write failed (nothing is tried any more)
+  int terminal = -1;    // standard output is a terminal (-1: not looked at yet)
+  int fifo = -1;        // it is a pipe: writes of at most PIPE_BUF bytes are never cut
+};
+
+StandardOutput& standard_output() {
+  static StandardOutput* s = new StandardOutput;  // lives until exit, for the exit hook
+  return *s;
+}
+
+bool write_all(int fd, std::string_view text);
+
+// Writes the whole lines kept for standard output; false (errno set) when they could not be.
+// Into a pipe each write holds whole lines of at most PIPE_BUF bytes where it can (a longer line
+// goes alone), so that a reader never sees a line cut by the end of the program.
+bool write_standard_output() {
+  StandardOutput& s = standard_output();
+  if (s.text.empty() || s.failed) return !s.failed;
+  std::fflush(stdout);  // what went through the C library first (none of the records)
+  if (s.fifo < 0) {
+    struct stat st {};
+    s.fifo = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode) ? 1 : 0;
+  }
+  std::string_view rest = s.text;
+  bool ok = true;
+  while (ok && !rest.empty()) {
+    std::size_t n = rest.size();
+    if (s.fifo == 1 && n > PIPE_BUF) {
+      const std::size_t end = rest.rfind('\n', PIPE_BUF - 1);
+      n = end != std::string_view::npos ? end + 1 : rest.find('\n') + 1;
+    }
+    ok = write_all(STDOUT_FILENO, rest.substr(0, n));
+    rest.remove_prefix(n);
+  }
+  s.text.clear();
+  if (!ok) s.failed = true;
+  return ok;
+}
+
+// One record of standard output.
+void put_standard_output(std::string_view rec) {
+  StandardOutput& s = standard_output();
+  if (s.failed) return;  // the end of the program says so
+  if (s.terminal < 0) s.terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
+  s.text += rec;
+  s.text += '\n';
+  if (s.terminal == 1 || s.text.size() >= kListingPiece) write_standard_output();
+}
+
 // Keeps the unit and the reason of the last failure.
 bool failure(int unit, const std::string& why) {
   Registry& r = reg();
@@ -129,6 +187,7 @@ void at_exit_flush() {
     else
       flush_unit(u);
   }
+  write_standard_output();
   std::fflush(stdout);
   std::fflush(stderr);
 }
@@ -136,6 +195,7 @@ void at_exit_flush() {
 void hook() {
   if (!reg().hooked) {
     reg().hooked = true;
+    standard_output();  // taken now: a last resort after a failed allocation takes nothing
     std::atexit(at_exit_flush);
   }
 }
@@ -301,7 +361,7 @@ bool append_out(Unit& u) {
 }
 
 bool write_out(Unit& u) {
-  if (u.kind == Kind::Stdout) return std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (u.kind == Kind::Stdout) return write_standard_output();
   if (u.kind != Kind::File) return true;
   std::size_t end = u.dropped + u.recs.size();
   if (!u.rewrite && u.flushed == end) return true;
@@ -356,15 +416,15 @@ Unit& get(int n) {
 void put(Unit& u, std::string_view rec) {
   ++u.last;
   switch (u.kind) {
-    case Kind::Stdout:
-      std::fwrite(rec.data(), 1, rec.size(), stdout);
-      std::fputc('\n', stdout);
+    case Kind::Stdout: put_standard_output(rec); return;
+    case Kind::Stderr: {
+      // After the listing's lines before it, as one write.
+      write_standard_output();
+      std::string line(rec);
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), stderr);
       return;
-    case Kind::Stderr:
-      std::fflush(stdout);
-      std::fwrite(rec.data(), 1, rec.size(), stderr);
-      std::fputc('\n', stderr);
-      return;
+    }
     case Kind::Stdin: return;
     case Kind::File: break;
   }
@@ -495,13 +555,7 @@ bool flush_all() {
   return ok;
 }
 
-void buffer_standard_output() {
-  static bool done = false;
-  constexpr std::size_t kListingBuffer = std::size_t{1} << 20;
-  if (done || reg().units.count(units::kListing) != 0) return;
-  done = true;
-  if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, kListingBuffer);
-}
+bool flush_standard_output() noexcept { return write_standard_output(); }
 
 int failed_unit() { return reg().failed; }
 
@@ -614,7 +668,8 @@ void stop(int status) {
     else if (!flush_unit(u))
       ok = false;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) ok = failure(units::kListing, std::strerror(errno));
+  if (!write_standard_output() || std::fflush(stdout) != 0 || std::ferror(stdout))
+    ok = failure(units::kListing, std::strerror(errno));
   if (!ok) write_failed(reg().failed);
   m.clear();
   std::fflush(stderr);
@@ -630,7 +685,7 @@ void write_failed(int unit, std::string_view file) {
   auto& m = reg().units;
   auto listing = m.find(units::kListing);
   const bool listing_ok = unit != units::kListing && (listing == m.end() || listing->second.kind != Kind::Stdout ||
-                                                       !std::ferror(stdout));
+                                                       !standard_output().failed);
   if (listing_ok) {
     write_items(units::kListing, f, v);
     flush_unit(get(units::kListing));
@@ -640,7 +695,6 @@ void write_failed(int unit, std::string_view file) {
     if (u.kind == Kind::File && u.scratch) std::remove(u.path.c_str());
   m.clear();
   std::fflush(stderr);
-  // The C library writes out its buffer of the listing once more at exit; that may fail too.
   std::exit(kExitWriteFailed);
 }
 
@@ -658,6 +712,7 @@ void read_failed(int unit, int status) {
   for (auto& [n, u] : reg().units)
     if (u.kind == Kind::File && u.scratch) std::remove(u.path.c_str());
   reg().units.clear();
+  write_standard_output();
   std::fflush(stdout);
   std::exit(kExitUnreadable);
 }

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "physchem/runfile.hpp"
+#include "physchem/combinations.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -56,12 +56,8 @@ void refuse_run(int status) {
 }
 
 void refuse_combination(std::string_view why, std::initializer_list<OptionGiven> given) {
-  std::string line = " OPTIONS NOT TAKEN TOGETHER: " + std::string(why) + "; GIVEN";
-  const char* sep = " ";
-  for (const OptionGiven& g : given) {
-    line += sep + pub::option_name(g.word) + " = " + std::to_string(g.value);
-    sep = ", ";
-  }
+  std::string line = " ";
+  line += pub::combination_line(why, given);
   recio::write_list(units::kListing, line);
   refuse_run(recio::kExitRefused);
 }
@@ -143,6 +139,7 @@ constexpr const char* kNoMemory = "1     NOT ENOUGH MEMORY: AN ALLOCATION OF THE
 
 // When even the message cannot be formed: it goes out as it stands.
 void last_resort() {
+  recio::flush_standard_output();
   std::fprintf(stdout, "%s\n0\n", kNoMemory);
   for (int k = 0; k < 3; ++k)
     std::fprintf(stdout, "++++++++++++++++++++++++++++++++ ABNORMAL END ++++++++++++++++++++++++++++++++\n");

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "physchem/combinations.hpp"
 #include "recio/recio.hpp"
 
 namespace tavrun {
@@ -36,10 +37,7 @@ void abnormal_banner();
 [[noreturn]] void refuse_run(int status = recio::kExitRefused);
 
 // An option word and the value it has in the run.
-struct OptionGiven {
-  int word;  // pub::option::k...
-  int value;
-};
+using OptionGiven = pub::OptionGiven;
 
 // Ends a run whose options the solver does not provide together, after the line
 // " OPTIONS NOT TAKEN TOGETHER: <why>; GIVEN <name> = <value>, ..." naming each option as "INP"

@@ -82,12 +82,6 @@ void tqribo(int npdd, double t, double* fbou, int flag, double tb, double t1, do
             double vxb, double vx1, double vyb, double vy1, double vzb, double vz1, double stef, double qface,
             double hb, double ctotb, double xmb, double dpsim, const ResidualSwitches& sw);
 
-// Refuses at start the surface options that the run cannot evaluate: surface-species unknowns
-// on a side without start values, a wall energy balance at a wall radius of 0 or less, and an
-// oscillating methane inflow without CH4, O2 or N2 among the nspec gas species; each ends the
-// run with a message naming what is missing.
-void check_surface_options(int nspec);
-
 // What the surface boundary keeps between calls: whether the inner (0) and the outer (1) side
 // has reported a wall temperature that differs from its boundary temperature.
 struct SurfaceState {

@@ -84,40 +84,6 @@ void surface_rates(int nspec, int nsspec, double tb, const double* z, const doub
 
 }  // namespace
 
-void check_surface_options(int nspec) {
-  const auto& info = binfo;
-  using pub::BoundaryRows;
-  // The species rows of a side with surface-species unknowns need their start values.
-  if (boundary_kind(info, Binfo::kWInner).unknowns && bnreacs(Bnreacs::kNsi) == 0)
-    fatal(" SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE"
-          " (OPTION w_inner 3)",
-          recio::kExitRefused);
-  if (boundary_kind(info, Binfo::kWOuter).unknowns && bnreacs(Bnreacs::kNso) == 0)
-    fatal(" SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE"
-          " (OPTION w_outer 3)",
-          recio::kExitRefused);
-  // The wall energy balance divides by the radius of the wall.
-  if (info(Binfo::kFlow) != pub::flow::kDroplet) {
-    const std::pair<int, double> sides[] = {{Binfo::kTInner, boco(Boco::kRi)}, {Binfo::kTOuter, boco(Boco::kRo)}};
-    for (int k = 0; k < 2; ++k) {
-      const auto [slot, r] = sides[k];
-      const int item = info(slot);
-      if (boundary_kind(info, slot).rows == BoundaryRows::kWallBalance && !(r > 0.0)) {
-        fatal(std::string(" THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; ") + (k == 0 ? "INNER" : "OUTER") +
-                  " RADIUS =" + recio::fmt("(1PE11.4)", r) + " (OPTION " + (k == 0 ? "T_inner " : "T_outer ") +
-                  std::to_string(item) + ")",
-              recio::kExitRefused);
-      }
-    }
-  }
-  const bool methane = boundary_kind(info, Binfo::kWInner).rows == BoundaryRows::kMethaneInflow ||
-                       boundary_kind(info, Binfo::kWOuter).rows == BoundaryRows::kMethaneInflow;
-  if (info(Binfo::kFlow) == pub::flow::kCounterflow && methane) {
-    if (species_number("CH4", nspec) == 0 || species_number("O2", nspec) == 0 || species_number("N2", nspec) == 0)
-      refuse_methane_inflow(nspec);
-  }
-}
-
 SurfaceState& surface_state() {
   static SurfaceState state;
   return state;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
-#include "blocks/tqrend.hpp"
 #include "linalg/blas.hpp"
 #include "linalg/vecutil.hpp"
 #include "physchem/blocks.hpp"
@@ -283,7 +282,6 @@ class SectionReader {
   // The fixed fuel and air streams of the two-stream start profile.
   void fixed_streams();
   // The option combinations no later check refuses.
-  void last_option_check();
   void mechanism_data_block();
 
   int ns() const { return ns_; }
@@ -650,6 +648,15 @@ void SectionReader::list_boundary_values() {
 void SectionReader::translate_options() {
   tqropt(raw_vector_, iord_, boco(Boco::kRi), bnbrut, pub::bnreac.nreacg, left().t(), right().t(), left().v());
   runcheck::fixing_species(binfo(Binfo::kFix), ns_);
+  pub::RunInput in;
+  for (int i = 1; i <= ns_; ++i) in.species.push_back(pub::bnsymb(i));
+  in.complex_reactions = bnbrut;
+  in.surface_values = {bnreacs(Bnreacs::kNsi) > 0, bnreacs(Bnreacs::kNso) > 0};
+  in.radius = {boco(Boco::kRi), boco(Boco::kRo)};
+  in.temperature = {left().t(), right().t()};
+  in.cwir = parrad(9);
+  in.sogr = boco(Boco::kGra);
+  runcheck::combinations(pub::OptionWords(raw_vector_), in);
 }
 
 void SectionReader::output_size() {
@@ -688,14 +695,6 @@ void SectionReader::fixed_streams() {
   stream(bair, ns_, air, 2000.0, 1297.0, 4.24e-4f, 0.0105f);
 }
 
-void SectionReader::last_option_check() {
-  if (binfo(Binfo::kCyclic) != pub::kOff && binfo(Binfo::kFlow) != pub::flow::kNoMomentum) {
-    recio::write_list(units::kListing, "  SOMETHING NEW IS WRONG -1-");
-    refuse_combination("CYCLIC BOUNDARIES (Cyclic 1) NEED Impulse 0",
-                       {{option::kCyclic, 1}, {option::kImpulse, binfo(Binfo::kFlow)}});
-  }
-}
-
 void SectionReader::mechanism_data_block() {
   if (binfo(Binfo::kMechAn) != pub::mechan::kNone) tqrmdb(ns_, nsspec_, iord_);
 }
@@ -726,7 +725,6 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   in.sensitivity_analysis();
   in.artificial_source();
   in.fixed_streams();
-  in.last_option_check();
   in.mechanism_data_block();
 
   nspec = in.ns();

@@ -234,6 +234,14 @@ void fixing_species(int fix, int ns) {
   if (fix > 0) check_index(" OPTIONS :", 0, "Species of the coordinate fixing (Fix)", fix, 1, ns);
 }
 
+void combinations(const pub::OptionWords& raw, const pub::RunInput& in) {
+  std::string line = " ";
+  line += pub::combination_refusal(raw, in);
+  if (line.size() == 1) return;
+  recio::write_list(kList, line);
+  refuse_input();
+}
+
 void particle_data(int ngridp, int nspecp, std::span<const double> phi) {
   check_index("GRIDP.", 0, "Droplet grid points", ngridp, 2, 99999);
   check_index("PARTICLE SPECIES", 0, "Droplet species", nspecp, 1, MNSPEP);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "physchem/combinations.hpp"
 #include "physchem/runfile.hpp"
 
 namespace tavrun::runcheck {
@@ -67,6 +68,10 @@ void output_size(const pub::OptionWords& raw, int ns, int nele, int ngrid, const
 
 // The species of the coordinate fixing (option Fix above 0) within the gas species.
 void fixing_species(int fix, int ns);
+
+// The combination of options and input that the rows cannot hold (pub::combination_refusal): its
+// line, then refuse_input.
+void combinations(const pub::OptionWords& raw, const pub::RunInput& in);
 
 // The particle section: at least 2 droplet points and one droplet species, finite liquid data,
 // volume fractions not negative with a sum above 0.

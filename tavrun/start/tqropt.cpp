@@ -1,10 +1,10 @@
 // The solver option array INFO from the preprocessor's option vector.
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "blocks/blocks.hpp"
 #include "physchem/boundary.hpp"
+#include "physchem/combinations.hpp"
 #include "physchem/transport.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
@@ -66,10 +66,6 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
     recio::write(units::kListing, "(' WRONG INPUT FOR EQUATION SYSTEM, NAVIER-STOKES ASSUMED')");
   }
   info(Binfo::kCyclic) = raw(option::kCyclic) != kOff ? kOn : kOff;
-  if (info(Binfo::kCyclic) == kOn && info(Binfo::kFlow) < pub::flow::kNoMomentum) {
-    recio::write_list(units::kListing, " cyclic boundary not allowed for this case ");
-    input_error();
-  }
   info(Binfo::kInnerBound) = raw(option::kInnerBou);
   if (iord > 0 && ri < 1e-20) {
     info(Binfo::kInnerBound) = pub::inner_bound::kSymmetry;
@@ -81,20 +77,14 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   if (raw(option::kPConst) == pconst::kRamp) info(Binfo::kPressure) = pressure_mode::kRamp;
   if (raw(option::kPConst) == pconst::kSine) info(Binfo::kPressure) = pressure_mode::kSine;
   if (raw(option::kInfinte) == kOn) info(Binfo::kPressure) = pressure_mode::kInfinite;
-  info(Binfo::kTInner) = raw(option::kTInner);
-  info(Binfo::kTOuter) = raw(option::kTOuter);
-  if (raw(option::kTUni) != kOff) {
-    info(Binfo::kUniformT) = kOn;
-    info(Binfo::kTInner) = pub::temperature_bc::kGiven;
-    info(Binfo::kTOuter) = pub::temperature_bc::kGiven;
-  }
+  // The uniform temperature gives both temperatures; global surface reactions without complex
+  // reactions take the flux balance without them.
+  if (raw(option::kTUni) != kOff) info(Binfo::kUniformT) = kOn;
+  info(Binfo::kTInner) = pub::running_kind(raw, option::kTInner, nbrut);
+  info(Binfo::kTOuter) = pub::running_kind(raw, option::kTOuter, nbrut);
   info(Binfo::kFix) = raw(option::kFix);
-  info(Binfo::kWInner) = raw(option::kWInner);
-  info(Binfo::kWOuter) = raw(option::kWOuter);
-  // Global surface reactions without complex reactions: the flux balance without them.
-  namespace species_bc = pub::species_bc;
-  for (int slot : {Binfo::kWInner, Binfo::kWOuter})
-    if (nbrut == 0 && info(slot) == species_bc::kGlobalSurface) info(slot) = species_bc::kZeroGradient;
+  info(Binfo::kWInner) = pub::running_kind(raw, option::kWInner, nbrut);
+  info(Binfo::kWOuter) = pub::running_kind(raw, option::kWOuter, nbrut);
   // The shape of the source, exp(-x^8) when none is named (the sign marks the photochemical source).
   info(Binfo::kSource) = std::max(raw(option::kSource), pub::source_shape::kGauss8);
   if (raw(option::kPhotoC) == kOn) info(Binfo::kSource) = -info(Binfo::kSource);
@@ -138,15 +128,6 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kOutputTimes) = raw(option::kDenseOut);
   if (raw(option::kOutput) == pub::output::kEcho)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
-  if (info(Binfo::kUniformT) != kOff && std::abs(tleft - tright) / tright > 1e-6) {
-    recio::write_list(units::kListing, " TU. NE. TB for TCON = -1 ");
-    input_error();
-  }
-  const int energy = info(Binfo::kEnergy);
-  if (info(Binfo::kUniformT) != kOff && (energy >= pub::energy::kEnthalpy || energy < pub::energy::kTemperature)) {
-    recio::write_list(units::kListing, " TCON -1 not with energy equation ");
-    input_error();
-  }
 }
 
 }  // namespace tavrun

@@ -208,7 +208,14 @@ TEST_F(IniconTest, RefusedValuesTable) {
     std::string echo = line(c.key, c.value);
     echo.pop_back();
     EXPECT_EQ(ierr, 0) << c.key << " " << c.value;
-    EXPECT_EQ(listing, "0     ERROR - " + std::string(c.what) + " in record" + rec + " of unit 10 (fort.10)\n      " +
+    // A value without a decimal point is warned of before it is refused.
+    const std::string warned =
+        std::string(c.value) == "101"
+            ? "0     WARNING - 101 in columns 13 - 15 of record" + rec +
+                  " of unit 10 (fort.10) has no decimal point: read as 1.0100E-01 (its last 3 digits as decimals; "
+                  "101. is 1.0100E+02)\n      " + echo + "\n"
+            : "";
+    EXPECT_EQ(listing, warned + "0     ERROR - " + std::string(c.what) + " in record" + rec + " of unit 10 (fort.10)\n      " +
                            echo + "\n")
         << c.key << " " << c.value;
     EXPECT_EQ(runfile, "") << c.key << " " << c.value;

@@ -431,7 +431,7 @@ TEST_F(TavinpRun, SurfaceParticleAndTwoDimensionalRunsComplete) {
   };
   const std::vector<Case> cases = {
       {"Solid   1 ", "Surface species\nEND\nSURFACE COND\nTW       300.\nEND\n", "TW      : 3.0000E+02\n"},
-      {"Impuls -5 ", "PART\nNRGP      5\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n", ">PARTICLE DATA FROM THERMLIQ\n"},
+      {"Impuls -5 T_in    4 ", "PART\nNRGP      5\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n", ">PARTICLE DATA FROM THERMLIQ\n"},
       {"FLA2D   1 ", "2DOP\nSTORE   1\nEND\n2DIN\nTMAX 2000.\nEND\n", "DUMMY,TMAX,HMAX,REDF    0.0000E+00  2.0000E+03"},
   };
   spit("THERMLIQ",

@@ -107,7 +107,12 @@ TEST_F(Particle, SectionOfTwoSpecies) {
   expected.push_back(" XPA         7.5000E-01  2.5000E-01 ");
   expected.push_back("<");
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(listing, "--* PROCESSING PARTICLE DATA\n--* OUTPUT OF SPECIES DATA\n");
+  EXPECT_EQ(listing,
+            "--* PROCESSING PARTICLE DATA\n"
+            "0     WARNING - 100 in columns 17 - 19 of record    11 of unit 10 (kwd.txt) has no decimal point: read as "
+            "1.0000E+00 (its last 2 digits as decimals; 100. is 1.0000E+02)\n"
+            "      C7H16(L)        100\n"
+            "--* OUTPUT OF SPECIES DATA\n");
 }
 
 // Seven species: the name and fraction lines continue after five; without fractions the first
@@ -224,7 +229,7 @@ TEST_F(Particle, BrokenLiquidDataBase) {
 class ParticleRun : public preptest::PrepRun {};
 
 TEST_F(ParticleRun, SectionFollowsTheEndLine) {
-  inp = preptest::inert_inp("Impuls -5 ", part_block(kTwo, frac("H2O(L)", "1.")));
+  inp = preptest::inert_inp("Impuls -5 T_in    4 ", part_block(kTwo, frac("H2O(L)", "1.")));
   spit("THERMLIQ", kThermliq);
   run();
   ASSERT_EQ(result, 1) << listing;
@@ -253,7 +258,7 @@ TEST_F(ParticleRun, BrokenParticleDataEndTheRun) {
       {"unreadable fraction", part_block(kTwo, frac("H2O(L)", "1.x")), "ERROR - Data not readable on unit 10"},
   };
   for (const auto& c : cases) {
-    inp = preptest::inert_inp("Impuls -5 ", c.extra);
+    inp = preptest::inert_inp("Impuls -5 T_in    4 ", c.extra);
     spit("THERMLIQ", kThermliq);
     spit("fort.3", "an earlier run file\n");
     run();

@@ -245,7 +245,7 @@ TEST_F(Refusal, WholeRunsTable) {
        "0     ERROR - Negative number of photo reactions: -1 in record     6 of unit 11 (fort.11)\n"},
       {"particle grid beyond the solver's 50",
        [&](Refusal& t) {
-         t.inp = preptest::inert_inp("Impuls -5 ", "PART\nNRGP    100\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n");
+         t.inp = preptest::inert_inp("Impuls -5 T_in    4 ", "PART\nNRGP    100\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n");
          testsupport::spit("THERMLIQ", kThermliq);
        },
        "0     ERROR - Particle grid points NRGP outside 2..50: 100 in record    27 of unit 10 (fort.10)\n"},
@@ -260,7 +260,7 @@ TEST_F(Refusal, WholeRunsTable) {
       // Later steps that fail: the run file stays as it was.
       {"particle step fails",
        [&](Refusal& t) {
-         t.inp = preptest::inert_inp("Impuls -5 ", "PART\nNRGP     10\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n");
+         t.inp = preptest::inert_inp("Impuls -5 T_in    4 ", "PART\nNRGP     10\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n");
          testsupport::spit("THERMLIQ", "");
        },
        "*!* ERROR WHILE PROCESSING PARTICLE SPECIES DATA\n"},

@@ -34,7 +34,7 @@ class SurfaceConditions : public testsupport::InTempDir {
     recio::open(3, "run.txt", recio::OpenStatus::Replace);
     recio::open(6, "listing.txt", recio::OpenStatus::Replace);
     twall = -1.0;
-    tavinp::gencow(10, 6, 3, twall, impulse, ierr);
+    tavinp::gencow(10, 6, 3, twall, cwir, impulse, ierr);
     recio::close(10);
     recio::close(3);
     recio::close(6);
@@ -47,7 +47,7 @@ class SurfaceConditions : public testsupport::InTempDir {
     return n;
   }
   int ierr = -1;
-  double twall = 0.0;
+  double twall = 0.0, cwir = 0.0;
   std::string runfile, listing;
 };
 
@@ -59,6 +59,7 @@ TEST_F(SurfaceConditions, AllElevenKeywordsOnce) {
   run("Surface species\nPT(S)\nEND\nSurface Conditions\n" + block + "END\n");
   ASSERT_EQ(ierr, 1) << listing;
   EXPECT_EQ(twall, 1200.0);
+  EXPECT_EQ(cwir, 450.0);
   EXPECT_EQ(runfile,
             "TW      : 1.2000E+03\n"
             "SITE    : 2.7000E-09\n"

@@ -230,7 +230,7 @@ const std::string kThermliq =
     " 3.3000E+00  2.0000E+01  2.1000E+01  2.2000E+01  2.3000E+01  2.4000E+01\n";
 
 TEST_F(TwoDRun, ParticleSectionIsCarriedAlong) {
-  inp = preptest::inert_inp("Impuls -5 FLA2D   1 ",
+  inp = preptest::inert_inp("Impuls -5 FLA2D   1 T_in    4 ",
                             "PART\nNRGP      5\nPASPECIES\nH2O(L)\nEND\nPARi\nEND\n2DOP\n" + card({{"IMPULS", "2"}}) +
                                 "END\n2DIN\n" + par("TMAX", "2000.") + "END\n");
   spit("THERMLIQ", kThermliq);

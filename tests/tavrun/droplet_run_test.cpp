@@ -18,6 +18,7 @@
 #include "blocks/blocks.hpp"
 #include "driver.hpp"
 #include "integrators/exint.hpp"
+#include "physchem/runfile.hpp"
 #include "profile_block.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -263,13 +264,37 @@ TEST_F(DropletRun, SmallestInteriorGridRuns) {
   EXPECT_LT(mass.back(), mass.front());
 }
 
+// The preprocessor refuses another inner temperature option before it writes the run file; the
+// solver refuses a run file that has one.
 TEST_F(DropletRun, OtherInnerTemperatureOptionsAreRefused) {
+  const std::string message = "A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner 1 GIVEN)\n";
   std::string options = kOptions;
   options.replace(options.find("T_in    4"), 9, "T_in    1");
-  prepare(example_inp(options, {{"TE", "1.0E-4"}}));
+  for (const char* f : {"MEC", "MOLNEW", "THERMO", "THERMLIQ"})
+    fs::copy_file(kExample / f, dir() / f, fs::copy_options::overwrite_existing);
+  testsupport::spit(dir() / "INP", example_inp(options, {{"TE", "1.0E-4"}}));
+  const int rc = std::system((std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out").c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == recio::kExitRefused) << rc;
+  const std::string p = testsupport::slurp(dir() / "tavinp.out");
+  EXPECT_NE(p.find("ERROR - " + message), std::string::npos) << p;
+  EXPECT_EQ(testsupport::slurp(dir() / "fort.3").find("\n<   "), std::string::npos);
+
+  // The run file of the example with the inner temperature word (twenty words to a record
+  // " OPTIONS :", three columns each) set to 1.
+  prepare(example_inp(kOptions, {{"TE", "1.0E-4"}}));
+  std::string run_file = testsupport::slurp(dir() / "fort.3");
+  const int word = pub::option::kTInner;
+  std::size_t at = run_file.find(" OPTIONS :");
+  for (int line = 0; line < (word - 1) / 20; ++line) at = run_file.find(" OPTIONS :", at + 1);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t column = at + 12 + 3 * static_cast<std::size_t>((word - 1) % 20);
+  ASSERT_EQ(run_file.substr(column, 3), "  4");
+  run_file.replace(column, 3, "  1");
+  testsupport::spit(dir() / "fort.3", run_file);
   const std::string l = run_program(recio::kExitRefused);
-  EXPECT_NE(l.find(" A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner 1 GIVEN)\n"), std::string::npos) << l;
-  EXPECT_EQ(count(l, " ABNORMAL END "), 3);
+  EXPECT_NE(l.find(" " + message), std::string::npos) << l;
+  EXPECT_GE(count(l, " ABNORMAL END "), 1);
+  EXPECT_FALSE(fs::exists(dir() / "fort.87"));
 }
 
 }  // namespace

@@ -155,7 +155,8 @@ TEST_F(ReactingRun, CoveragesSumToOneAtEveryStep) {
 }
 
 // A platinum wire of 0.1 mm radius in the same mixture, its temperature an unknown of the wall
-// energy balance (heated with 20 kW/m^2); the same on a plane at x = 0 is refused at start.
+// energy balance (heated with 20 kW/m^2); the same on a plane at x = 0 is refused by the
+// preprocessor.
 TEST_F(ReactingRun, HeatedWireFollowsTheWallEnergyBalance) {
   copy_from(kWall, {"MEC", "MOLNEW", "THERMO"});
   std::string inp = testsupport::slurp(kWall / "INP");
@@ -164,13 +165,14 @@ TEST_F(ReactingRun, HeatedWireFollowsTheWallEnergyBalance) {
   inp = set_line(inp, "CWIR", "CWIR      7.E5");
   inp = set_line(inp, "TE  ", "TE         0.02");
   testsupport::spit("INP", inp);
-  std::string plane = run(3);
-  EXPECT_EQ(plane.find(kNormalEnd), std::string::npos);
-  EXPECT_NE(plane.find(" THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 (OPTION "
-                       "T_inner 5)\n"),
+  const int refused = std::system((kTavinp + " > tavinp.out").c_str());
+  EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 3) << refused;
+  const std::string plane = testsupport::slurp("tavinp.out");
+  EXPECT_NE(plane.find("0     ERROR - THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 "
+                       "(OPTION T_inner 5)\n"),
             std::string::npos)
-      << plane.substr(0, 3000);
-  EXPECT_NE(plane.find(" ABNORMAL END "), std::string::npos);
+      << plane.substr(plane.size() > 3000 ? plane.size() - 3000 : 0);
+  EXPECT_NE(plane.find("ABNORMAL END"), std::string::npos);
 
   inp = set_line(inp, "GE  ", "GE           1.");
   inp = set_line(inp, "RI  ", "RI       1.0E-4");

@@ -91,8 +91,9 @@ std::string h2_air_block(double t) {
 // Run files that the solver refuses at its start, across the classes of its checks: stored blocks
 // of another energy form, of a time beyond the end time, of a grid count beyond any room or with a
 // temperature beyond the data, blocks out of time order (a restart would write "fort.87" out of
-// order), and a boundary temperature beyond the data. Each ends at once with
-// its message naming the record, the "ABNORMAL END" banner and status 3, without a result table.
+// order), a boundary temperature beyond the data, and options that the rows cannot hold with the
+// rest of the input. Each ends at once with its message naming the record or the options, the
+// "ABNORMAL END" banner and status 3, without a result table.
 TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
   prepare("h2-air-flame", "NT", "17.");
   ASSERT_EQ(preprocess().status, 0);
@@ -110,6 +111,15 @@ TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
   const std::size_t right = base.find(" T ,P ,X ", base.find(" T ,P ,X ") + 1);
   std::string hot_right = base;
   hot_right.replace(right + 12, 11, recio::fmt("(1PE11.4)", 1.0e6));
+  // A word of the option vector (twenty to a record " OPTIONS :", each in three columns) set to
+  // a value that the preprocessor of this version would not have written with this input.
+  auto with_option = [&base](int word, int value) {
+    std::string text = base;
+    std::size_t at = text.find(" OPTIONS :");
+    for (int line = 0; line < (word - 1) / 20; ++line) at = text.find(" OPTIONS :", at + 1);
+    text.replace(at + 12 + 3 * static_cast<std::size_t>((word - 1) % 20), 3, recio::fmt("(I3)", value));
+    return text;
+  };
   struct Case {
     const char* what;
     std::string run_file;
@@ -133,6 +143,20 @@ TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
        "OUT OF TIME ORDER"},
       {"a block at t = 0 after a later one", base + h2_air_block(1.0e-3) + h2_air_block(2.0e-3) + h2_air_block(0.0),
        "TIME = 0.0000E+00 OF BLOCK    3 BEFORE THE TIME 2.0000E-03 OF THE BLOCK BEFORE IT"},
+      // Combinations that the rows cannot hold (pub::combination_refusal), in run files of before.
+      {"relaxed rows without surface species", with_option(pub::option::kRelax, 1),
+       "  OPTIONS NOT TAKEN TOGETHER: THE RELAXED ROWS (Relax 1) ARE THOSE OF SURFACE SPECIES AT THE INNER BOUNDARY "
+       "(w_inner 3); GIVEN Relax = 1, w_inner = 0\n"},
+      {"wall balance without surface conditions", with_option(pub::option::kTOuter, 4),
+       "  OPTIONS NOT TAKEN TOGETHER: THE WALL ENERGY BALANCE NEEDS THE HEAT CAPACITY OF THE WALL, CWIR ABOVE 0 IN "
+       "THE SURFACE CONDITIONS (READ WITH SURFACE SPECIES OR Solid 1); CWIR = 0.0000E+00; GIVEN T_outer = 4, Solid = "
+       "0\n"},
+      {"sine pressure without its period", with_option(pub::option::kPConst, 3),
+       "  OPTIONS NOT TAKEN TOGETHER: THE SINE PRESSURE (PConst. 3) TAKES ITS PERIOD FROM SOGR OF THE CONDITIONS, "
+       "WHICH IS 0; GIVEN PConst. = 3\n"},
+      {"uniform temperature between the flame's two temperatures", with_option(pub::option::kTUni, 1),
+       "  OPTIONS NOT TAKEN TOGETHER: TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT 2.9800E+02 AND 2.3866E+03 K); "
+       "GIVEN T_uni = 1\n"},
       {"right boundary temperature 1E+6 K", hot_right,
        "RECORD \" T ,P ,X  (RIGHT)\" (LINE"},
   };
@@ -149,7 +173,7 @@ TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
     EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
     EXPECT_FALSE(fs::exists("fort.87"));
   }
-  // The temperature of the refused boundary state is named with its range.
+  // The temperature of the refused boundary state (the last case) is named with its range.
   EXPECT_NE(testsupport::slurp("tavrun.out").find("Temperature T = 1.0000E+06 outside"), std::string::npos);
 }
 

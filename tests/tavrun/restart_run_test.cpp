@@ -3,7 +3,8 @@
 // the last output, surface coverages included; while the run goes on, and after it is killed at a
 // random moment, the file is always one complete block. An ignition killed after some outputs
 // goes on from its block; killed with its profile blocks stored in the run file, it leaves every
-// output it made whole and goes on from the last one.
+// output it made whole and goes on from the last one. The kills come from a test build of the
+// solver (tests/tavrun/tool/killable.cpp); the program tavrun has no such hook.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "profile_block.hpp"
+#include "recio/recio.hpp"
 #include "result_table.hpp"
 #include "testdir.hpp"
 
@@ -31,6 +33,7 @@ const fs::path kWall = fs::path(RF_DATA_DIR).parent_path() / "h2-pt-wall";
 const fs::path kIgnition = fs::path(RF_DATA_DIR).parent_path() / "h2-air-ignition";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+const std::string kKillable = RF_TAVRUN_KILLABLE;  // tavrun with the kill after an output
 const std::vector<std::string> kSurface = {"PT(S)   ", "H(S)    ", "O(S)    ", "OH(S)   ", "H2O(S)  "};
 
 // The example's keyword file with the wall and its surface species on the right.
@@ -145,37 +148,56 @@ int run_and_kill(int kill_after, std::size_t surface) {
   return status;
 }
 
-// Runs tavrun in the test's folder, which kills itself (TAVRUN_KILL_AFTER_OUTPUT) once the files of
-// its n-th output are written; the wait status.
-int run_killed_at_output(int n) {
+// Runs `program` in the test's folder with TAVRUN_KILL_AFTER_OUTPUT set to `n`; the wait status.
+// The test program kKillable kills itself once the files of its n-th output are written.
+int run_with_kill_variable(const std::string& program, const std::string& n) {
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-    if (std::freopen("tavrun.out", "w", stdout) == nullptr) _exit(126);
-    setenv("TAVRUN_KILL_AFTER_OUTPUT", std::to_string(n).c_str(), 1);
-    execl(kTavrun.c_str(), "tavrun", static_cast<char*>(nullptr));
+    if (std::freopen("tavrun.out", "w", stdout) == nullptr || std::freopen("tavrun.err", "w", stderr) == nullptr)
+      _exit(126);
+    setenv("TAVRUN_KILL_AFTER_OUTPUT", n.c_str(), 1);
+    execl(program.c_str(), "tavrun", static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   return status;
 }
+int run_killed_at_output(int n) { return run_with_kill_variable(kKillable, std::to_string(n)); }
 
 class KilledIgnition : public testsupport::InTempDir {
  protected:
   // The ignition example over its first 100 outputs (20 microseconds) in `folder`, with the
-  // options line `options` added.
-  void prepare(const fs::path& folder, const std::string& options = "") {
+  // options line `options` added (or over the end time and output count given).
+  void prepare(const fs::path& folder, const std::string& options = "", const std::string& te = "-2.0E-5",
+               const std::string& nt = "101.") {
     fs::create_directories(folder);
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kIgnition / f, folder / f);
     std::string inp = testsupport::slurp(kIgnition / "INP");
-    inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -2.0E-5");
-    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT         101.");
+    inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE   " + std::string(10 - te.size(), ' ') + te);
+    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT   " + std::string(10 - nt.size(), ' ') + nt);
     if (!options.empty()) inp = std::regex_replace(inp, std::regex("\nOPTIONS\n"), "\nOPTIONS\n" + options + "\n");
     testsupport::spit(folder / "INP", inp);
     ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + kTavinp + " > tavinp.out").c_str()), 0);
   }
 };
+
+// The program users run has no kill hook: with the variable set it runs to its normal end. The
+// test program takes a whole number above 0 only.
+TEST_F(KilledIgnition, OnlyTheTestProgramKillsItself) {
+  prepare(dir(), "", "-1.0E-6", "3.");
+  const int status = run_with_kill_variable(kTavrun, "1");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(testsupport::slurp("tavrun.out").find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+  EXPECT_GT(testsupport::read_result_table("fort.87").steps().size(), 1u);
+  for (const char* wrong : {"1e1", "0", "-3", "", "2 ", "99999999999"}) {
+    SCOPED_TRACE(std::string("'") + wrong + "'");
+    const int refused = run_with_kill_variable(kKillable, wrong);
+    EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == recio::kExitRefused) << refused;
+    EXPECT_NE(testsupport::slurp("tavrun.err").find("is no whole number above 0"), std::string::npos);
+  }
+}
 
 // Killed after a few outputs: the restart block, appended to the run file, is where the next run
 // goes on.

@@ -23,6 +23,73 @@ TEST(KeywordLine, FaultsWithTheirColumns) {
   }
 }
 
+// A boundary entry's record holds a second value field (columns 34-43) that no entry uses: a
+// number there is read past, two numbers there are refused as in the first field.
+TEST(KeywordLine, TheUnusedSecondValueFieldOfABoundaryEntry) {
+  const std::string entry = "T             298.0" + std::string(14, ' ');  // up to column 33
+  const struct {
+    std::string line;
+    int first, last;
+    std::string fault;
+  } cases[] = {
+      {entry + "       1.0", 0, 0, ""},
+      {entry + " -1.5E+02", 0, 0, ""},
+      {entry + "     1 0", 39, 41, "Field holds more than one number or blanks inside a number"},
+      {entry + "       1.0 7", 45, 45, "Characters outside the value's field"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const recio::FieldFault f = pub::keyword_line_fault(c.line, pub::KeywordLine::kBoundary);
+    EXPECT_EQ(f.first, c.first);
+    EXPECT_EQ(f.last, c.last);
+    EXPECT_EQ(f.what, c.fault);
+  }
+}
+
+// A number without a decimal point takes the implied decimals of its field and is warned of with
+// the record, the text and the value read; a point, an exponent's digits or a zero are no such
+// number.
+class ImpliedDecimals : public testsupport::InTempDir {};
+
+TEST_F(ImpliedDecimals, WarnedWithTheRecordTheTextAndTheValueRead) {
+  using K = pub::KeywordLine;
+  const struct {
+    K kind;
+    std::string line;
+    std::string warning;  // "" for none
+  } cases[] = {
+      {K::kBoundary, "P                10",
+       "0     WARNING - 10 in columns 18 - 19 of record     1 of unit 10 (fort.10) has no decimal point: read as "
+       "1.0000E-01 (its last 2 digits as decimals; 10. is 1.0000E+01)\n      P                10\n"},
+      {K::kConditions, "NG         101",
+       "0     WARNING - 101 in columns 12 - 14 of record     1 of unit 10 (fort.10) has no decimal point: read as "
+       "1.0100E-01 (its last 3 digits as decimals; 101. is 1.0100E+02)\n      NG         101\n"},
+      {K::kConditions, "TE       -2E-6",
+       "0     WARNING - -2E-6 in columns 10 - 14 of record     1 of unit 10 (fort.10) has no decimal point: read as "
+       "-2.0000E-09 (its last 3 digits as decimals; -2.E-6 is -2.0000E-06)\n      TE       -2E-6\n"},
+      {K::kSurface, "SITE           27",
+       "0     WARNING - 27 in columns 16 - 17 of record     1 of unit 10 (fort.10) has no decimal point: read as "
+       "2.7000E-03 (its last 4 digits as decimals; 27. is 2.7000E+01)\n      SITE           27\n"},
+      {K::kBoundary, "P               1.0", ""},
+      {K::kConditions, "TE       2.0E-6", ""},
+      {K::kConditions, "GE           0", ""},
+      {K::kConditions, "RI        0E+5", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::remove("listing.txt");
+    testsupport::spit("fort.10", c.line + "\n");
+    recio::open(6, "listing.txt");
+    std::string rec;
+    ASSERT_EQ(recio::read_record(10, rec), recio::kOk);
+    const pub::KeywordLayout& l = pub::keyword_layout(c.kind);
+    pub::warn_implied_decimals(6, 10, rec, l.format, c.kind == K::kBoundary ? 4 : 2);
+    recio::close(6);
+    recio::close(10);
+    EXPECT_EQ(testsupport::slurp("listing.txt"), c.warning);
+  }
+}
+
 TEST(KeywordLine, EntriesAndTheirValues) {
   using K = pub::KeywordLine;
   const auto options = pub::keyword_entries("Impuls -1 Profil    Fix    -1 ", K::kOptions);

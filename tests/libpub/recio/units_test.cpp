@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -461,6 +464,67 @@ TEST_F(Units, StopEndsWithStatus4WhenAUnitCannotBeWrittenOut) {
   EXPECT_NE(slurp("listing.txt").find(" ABNORMAL END: WRITE ERROR ON UNIT  25 (full.txt): No space left on device\n"),
             std::string::npos);
   EXPECT_EXIT(recio::stop(recio::kExitRefused), ::testing::ExitedWithCode(3), "");
+}
+
+// The listing on standard output is written in whole lines: at every moment a killed program
+// could leave it, a file ends at a line end (the C library's buffer would write pieces of its own
+// size, cutting lines wherever they end), and a pipe's reader gets whole lines in every read.
+// 6,000 records of 0 to 400 characters, 1.2 MB: more than the pieces of any buffer.
+std::string record_of(int k) { return std::string(static_cast<std::size_t>(k * 37 % 401), static_cast<char>('a' + k % 26)); }
+constexpr int kRecords = 6000;
+
+TEST_F(Units, StandardOutputFileEndsAtALineEndAtEveryMoment) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+    const int look = ::open("stdout.txt", O_RDONLY);
+    for (int k = 0; k < kRecords; ++k) {
+      recio::write_record(6, record_of(k));
+      struct stat st {};
+      char last = '\n';
+      if (fstat(look, &st) != 0 || (st.st_size > 0 && pread(look, &last, 1, st.st_size - 1) != 1)) _exit(125);
+      if (last != '\n') _exit(1);  // a line cut where the file ends
+    }
+    recio::stop(recio::kExitNormal);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string want;
+  for (int k = 0; k < kRecords; ++k) want += record_of(k) + "\n";
+  EXPECT_EQ(testsupport::slurp("stdout.txt"), want);
+}
+
+TEST_F(Units, StandardOutputPipeIsReadInWholeLines) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(p[0]);
+    if (dup2(p[1], STDOUT_FILENO) < 0) _exit(126);
+    for (int k = 0; k < kRecords; ++k) recio::write_record(6, record_of(k));
+    recio::stop(recio::kExitNormal);
+  }
+  close(p[1]);
+  std::string got;
+  int cut = 0;
+  std::string piece(1 << 16, ' ');
+  for (ssize_t n; (n = read(p[0], piece.data(), piece.size())) != 0;) {
+    if (n < 0) break;
+    got.append(piece, 0, static_cast<std::size_t>(n));
+    if (got.back() != '\n') ++cut;
+  }
+  close(p[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(cut, 0);
+  EXPECT_EQ(got.size(), [] {
+    std::size_t n = 0;
+    for (int k = 0; k < kRecords; ++k) n += record_of(k).size() + 1;
+    return n;
+  }());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The reacting surface at a boundary point: element conservation of the surface mechanism, the
-// species rows with reactions and the closure row, the wall energy balance by hand, the report
-// of an inconsistent wall temperature and the start checks of the surface options.
+// species rows with reactions and the closure row, the wall energy balance by hand and the report
+// of an inconsistent wall temperature (the surface options the run cannot evaluate are refused by
+// the combination rules: tests/libpub/physchem/combinations_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -431,79 +432,6 @@ TEST_F(ReactingSurface, WallEnergyBalanceByHand) {
       EXPECT_DOUBLE_EQ(outw1(Outw1::kQche), 18600.0);
     }
   }
-}
-
-// ---------------------------------------------------------------- start checks
-
-TEST_F(ReactingSurface, StartRefusesWhatTheSurfaceCannotEvaluate) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  struct Case {
-    const char* what;
-    int flow, tin, win, tout, wout, nsi, nso;
-    double ri, ro;
-    std::vector<std::string> species;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
-      {"wall balance at radius 0", 0, 4, 3, 1, 1, 5, 0, 0.0, 0.01, {"H2", "O2", "N2"},
-       " THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 (OPTION T_inner 4)"},
-      {"wall balance outside", 0, 1, 1, 4, 3, 0, 5, -0.01, 0.0, {"H2", "O2", "N2"},
-       " THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; OUTER RADIUS = 0.0000E+00 (OPTION T_outer 4)"},
-      {"inner surface species without values", 0, 1, 3, 1, 1, 0, 0, 0.0, 0.01, {"H2", "O2", "N2"},
-       " SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE (OPTION w_inner "
-       "3)"},
-      {"outer surface species without values", 0, 1, 1, 1, 3, 5, 0, 0.0, 0.01, {"H2", "O2", "N2"},
-       " SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE (OPTION w_outer "
-       "3)"},
-      {"methane inflow without methane", -2, 1, 1, 1, 4, 0, 0, 0.0, 0.01, {"H2", "O2", "N2"},
-       " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4 (OPTION w_inner OR w_outer 4)"},
-      {"methane inflow without air", -2, 1, 4, 1, 1, 0, 0, 0.0, 0.01, {"CH4", "AR"},
-       " OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: O2 N2 (OPTION w_inner OR w_outer 4)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    reset_blocks();
-    auto& info = binfo;
-    info(Binfo::kFlow) = c.flow;
-    info(Binfo::kTInner) = c.tin;
-    info(Binfo::kWInner) = c.win;
-    info(Binfo::kTOuter) = c.tout;
-    info(Binfo::kWOuter) = c.wout;
-    bnreacs(Bnreacs::kNsi) = c.nsi;
-    bnreacs(Bnreacs::kNso) = c.nso;
-    boco(Boco::kRi) = c.ri;
-    boco(Boco::kRo) = c.ro;
-    for (std::size_t i = 0; i < c.species.size(); ++i) pub::bnsymb(static_cast<int>(i + 1)) = c.species[i];
-    const int nspec = static_cast<int>(c.species.size());
-    std::remove("listing.txt");
-    recio::open(units::kListing, "listing.txt");
-    EXPECT_EXIT(check_surface_options(nspec), ::testing::ExitedWithCode(recio::kExitRefused), "");
-    recio::close(units::kListing);
-    const std::string out = testsupport::slurp("listing.txt");
-    EXPECT_NE(out.find(c.text + "\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(" ABNORMAL END "), std::string::npos) << out;
-  }
-  // What can be evaluated passes: a wall balance on a wire, surface species with values, the
-  // droplet surface at any radius, methane inflow with its species.
-  reset_blocks();
-  auto& info = binfo;
-  info(Binfo::kTInner) = 5;
-  info(Binfo::kWInner) = 3;
-  bnreacs(Bnreacs::kNsi) = 5;
-  boco(Boco::kRi) = 1.0e-4;
-  boco(Boco::kRo) = 1.0e-2;
-  check_surface_options(3);
-  info(Binfo::kFlow) = -5;
-  info(Binfo::kWInner) = 0;
-  boco(Boco::kRi) = 0.0;
-  check_surface_options(3);
-  info(Binfo::kFlow) = -2;
-  info(Binfo::kTInner) = 1;
-  info(Binfo::kWOuter) = 4;
-  pub::bnsymb(1) = "CH4";
-  pub::bnsymb(2) = "N2";
-  pub::bnsymb(3) = "O2";
-  check_surface_options(3);
 }
 
 }  // namespace

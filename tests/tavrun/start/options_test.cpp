@@ -138,8 +138,6 @@ TEST_F(Options, ContradictionsEndTheInput) {
   sphere.iord = 2;
   Geometry bad_iord;
   bad_iord.iord = 3;
-  Geometry hot;
-  hot.tr = 2000.0;
   const std::vector<Stop> cases = {
       {"IORD 3", Raw{}, bad_iord, "    INCORRECT INPUT   IORD =\n", true},
       // Every word within the shared table of option values, each refusal naming the word, the value
@@ -162,10 +160,6 @@ TEST_F(Options, ContradictionsEndTheInput) {
        true},
       {"placeholder 47", with({{47, 1}}), {},
        "    Option ------- = 1 not allowed (the programs take 0 (a placeholder, no option))\n", true},
-      // Option contradictions refuse the run file too.
-      {"cyclic flat flame", with({{29, 1}, {2, -1}}), {}, "  cyclic boundary not allowed for this case \n", true},
-      {"T_uni with two temperatures", with({{4, 1}}), hot, "  TU. NE. TB for TCON = -1 \n", true},
-      {"T_uni with enthalpy", with({{4, 1}, {3, 2}}), {}, "  TCON -1 not with energy equation \n", true},
       // The counterflow rules of both programs (libpub/physchem/boundary.hpp), in the preprocessor's
       // words.
       {"counterflow v_in and J_in", with({{2, -2}, {5, 1}, {41, 1}, {45, 1}}), {},

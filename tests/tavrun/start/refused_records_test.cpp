@@ -42,11 +42,13 @@ void fit_temperature(Lines& l, int i, int m, const std::string& text) {
   put(l[runtest::find(l, recio::fmt("(' HL,HH(',I4,')')", i)) + 2], 48 + 11 * static_cast<std::size_t>(m), 10, text);
 }
 
-// A droplet (configuration -5) of H2O whose volume fraction is `xpa`.
+// A droplet (configuration -5, its surface of the wall energy balance) of H2O whose volume
+// fraction is `xpa`.
 Lines droplet(const Lines& base, const std::string& xpa) {
   Lines l = base;
   auto raw = runtest::base_options();
   raw[1] = -5;
+  raw[pub::option::kTInner - 1] = pub::temperature_bc::kWallBalance;
   runtest::set_options(l, raw);
   Lines sec = runtest::particle_section("H2O");
   put(sec[runtest::find(sec, " XPA")], 12, 11, xpa);

@@ -37,6 +37,11 @@ class Variant : public testsupport::InTempDir {
     listing = testsupport::slurp("listing.txt");
   }
   void option(int j, int v) { raw[static_cast<std::size_t>(j - 1)] = v; }
+  // A droplet (option 2), whose surface takes the wall energy balance.
+  void droplet() {
+    option(2, -5);
+    option(pub::option::kTInner, pub::temperature_bc::kWallBalance);
+  }
   // Replaces line `at` by `with`.
   void replace(std::size_t at, const std::vector<std::string>& with) {
     lines.erase(lines.begin() + static_cast<long>(at));
@@ -230,7 +235,7 @@ TEST_F(Variant, NoMechanismDataBlockWithoutTheOption) {
 }
 
 TEST_F(Variant, SolidParticle) {
-  option(2, -5);
+  droplet();
   option(50, 1);
   surface_conditions(11);
   auto sec = runtest::particle_section("H2O");
@@ -268,7 +273,7 @@ TEST_F(Variant, SolidParticle) {
 TEST_F(Variant, LiquidDroplet) {
   // Two liquids with constant densities (code 10: rho = WAFSRK*T + VOLCH) and Antoine vapour
   // pressures exp(VPA - VPB/(T + VPC)), volume fractions 0.75 and 0.25.
-  option(2, -5);
+  droplet();
   auto rec = [](const std::string& name, double volch, double vpa) {
     return std::vector<std::string>{
         name,
@@ -335,18 +340,18 @@ TEST_F(Variant, BrokenRunFilesEndTheInput) {
        "    NBRUT (    11) OUTSIDE 0 ..    10\n" + framed, 3},
       {"11 photo reactions", [&] { self.lines[self.find("    0 PHOTO")] = "   11 PHOTO REACTIONS"; },
        "    NPHOT (    11) OUTSIDE 0 ..    10\n" + framed, 3},
-      {"droplet without particle section", [&] { self.option(2, -5); },
+      {"droplet without particle section", [&] { self.droplet(); },
        "*!*  BEGINNING OF PARTICLE DATA NOT FOUND\n" + framed, 3},
       {"droplet of an unknown fuel",
        [&] {
-         self.option(2, -5);
+         self.droplet();
          auto sec = runtest::particle_section("C7H16");
          self.lines.insert(self.lines.end(), sec.begin(), sec.end());
        },
        "*!* ERROR: UNKNOWN FUEL: C7H16   \n" + framed, 3},
       {"11 droplet species",
        [&] {
-         self.option(2, -5);
+         self.droplet();
          auto sec = runtest::particle_section("H2O");
          sec[2] = "   11 PARTICLE SPECIES ";
          self.lines.insert(self.lines.end(), sec.begin(), sec.end());
@@ -354,7 +359,7 @@ TEST_F(Variant, BrokenRunFilesEndTheInput) {
        "    NSPECP (    11) OUTSIDE 0 ..    10\n" + framed, 3},
       {"droplet section cut short",
        [&] {
-         self.option(2, -5);
+         self.droplet();
          auto sec = runtest::particle_section("H2O");
          sec.resize(9);
          self.lines.insert(self.lines.end(), sec.begin(), sec.end());

@@ -2,13 +2,16 @@
 // conditions, the empty surface mechanism and the surface values of the boundary states.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "blocks/blocks.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "runfile.hpp"
 #include "testdir.hpp"
@@ -92,11 +95,24 @@ TEST_F(SurfaceRunFile, SpeciesConditionsAndStates) {
   EXPECT_EQ(next, "<   ");
 }
 
+// The options of the fixture with the species kinds of the two sides.
+std::array<int, 60> species_kinds(const std::vector<std::string>& lines, int inner, int outer) {
+  std::array<int, 60> raw{};
+  const std::size_t at = runtest::find(lines, " OPTIONS :");
+  const std::vector<std::string> recs(lines.begin() + static_cast<long>(at), lines.begin() + static_cast<long>(at) + 3);
+  recio::parse_records("(12X,20I3,/,12X,20I3,/,12X,20I3)", recs, recio::InList(std::span<int>(raw)));
+  raw[pub::option::kWInner - 1] = inner;
+  raw[pub::option::kWOuter - 1] = outer;
+  return raw;
+}
+
 TEST_F(SurfaceRunFile, CoveragesOnBothSidesTakeTheRightOnes) {
-  // The right state's X(4), X(5) are the first two values of its second line.
+  // The right state's X(4), X(5) are the first two values of its second line; both sides take
+  // surface unknowns.
   std::size_t right = runtest::find(lines, " T ,P ,X ") + 3;
   ASSERT_EQ(lines[right].compare(0, 9, " T ,P ,X "), 0);
   lines[right + 1] = " 0.0000E+00  2.0000E-01  8.0000E-01  0.0000E+00  0.0000E+00 ";
+  runtest::set_options(lines, species_kinds(lines, 3, 3));
   read();
   EXPECT_EQ(bnreacs(1), 2);
   EXPECT_EQ(bnreacs(2), 2);
@@ -107,6 +123,7 @@ TEST_F(SurfaceRunFile, CoveragesOnBothSidesTakeTheRightOnes) {
 TEST_F(SurfaceRunFile, NoCoveragesNoSurfaceUnknowns) {
   std::size_t left = runtest::find(lines, " T ,P ,X ");
   lines[left + 1] = " 0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00 ";
+  runtest::set_options(lines, species_kinds(lines, 0, 0));
   read();
   EXPECT_EQ(bnreacs(1), 0);
   EXPECT_EQ(bnreacs(2), 0);
@@ -117,6 +134,7 @@ TEST_F(SurfaceRunFile, MechanismDataBlockWithSurfaceRecords) {
   raw.fill(0);
   raw[5] = 2;  // Mech.An.
   raw[2] = 1;  // Energy
+  raw[pub::option::kWInner - 1] = 3;  // the left state's coverages
   runtest::set_options(lines, raw);
   read();
   auto block = runtest::lines_of(testsupport::slurp("fort.10"));

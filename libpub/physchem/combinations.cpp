@@ -1,0 +1,185 @@
+// The combination rules of both programs.
+#include "physchem/combinations.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "physchem/boundary.hpp"
+#include "recio/recio.hpp"
+
+namespace pub {
+
+namespace {
+
+using R = BoundaryRows;
+
+// The row of a kind (the table's zero-gradient row for a value without one: the option table
+// refuses those before the rules are asked).
+const BoundaryKind& row_of(int word, int kind) {
+  const BoundaryKind* k = boundary_kind(word, kind);
+  return k != nullptr ? *k : *boundary_kind(word, 0);
+}
+
+// The words of one side.
+struct Side {
+  int t_word, w_word;
+  const char* side;   // "INNER", "OUTER"
+  const char* state;  // "LEFT", "RIGHT"
+};
+constexpr Side kSides[2] = {{option::kTInner, option::kWInner, "INNER", "LEFT"},
+                            {option::kTOuter, option::kWOuter, "OUTER", "RIGHT"}};
+
+bool has_species(const RunInput& in, std::string_view name) {
+  return std::any_of(in.species.begin(), in.species.end(), [name](const std::string& s) {
+    return std::string_view(s).substr(0, s.find_last_not_of(' ') + 1) == name;
+  });
+}
+
+// Cyclic boundaries and the uniform temperature.
+std::string option_rules(const OptionWords& o, const RunInput& in) {
+  const int flow = o(option::kImpulse), energy = o(option::kEnergy);
+  if (o(option::kCyclic) != kOff && flow < flow::kNoMomentum)
+    return combination_line("cyclic boundary not allowed for this case",
+                            {{option::kCyclic, o(option::kCyclic)}, {option::kImpulse, flow}});
+  if (o(option::kCyclic) != kOff && flow > flow::kNoMomentum)
+    return combination_line("CYCLIC BOUNDARIES (Cyclic 1) NEED Impulse 0",
+                            {{option::kCyclic, o(option::kCyclic)}, {option::kImpulse, flow}});
+  if (o(option::kTUni) == kOff) return {};
+  const double tl = in.temperature[0], tr = in.temperature[1];
+  if (std::fabs(tl - tr) / tr > 1e-6)
+    return combination_line("TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT" + recio::fmt("(1PE11.4)", tl) +
+                                " AND" + recio::fmt("(1PE11.4)", tr) + " K)",
+                            {{option::kTUni, o(option::kTUni)}});
+  if (energy >= energy::kEnthalpy || energy < energy::kTemperature)
+    return combination_line("TCON -1 not with energy equation", {{option::kTUni, o(option::kTUni)}, {option::kEnergy, energy}});
+  return {};
+}
+
+// The surface species of a side: unknowns of the side's species kind, whose start values its
+// boundary state gives.
+std::string surface_rules(const OptionWords& o, const RunInput& in) {
+  for (int k = 0; k < 2; ++k) {
+    const Side& s = kSides[k];
+    const int w = running_kind(o, s.w_word, in.complex_reactions);
+    const bool unknowns = row_of(s.w_word, w).unknowns;
+    if (unknowns && !in.surface_values[k])
+      return std::string("SURFACE SPECIES AT THE ") + s.side + " BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE " +
+             s.state + " BOUNDARY STATE (OPTION " + option_name(s.w_word) + " " + std::to_string(w) + ")";
+    if (!unknowns && in.surface_values[k])
+      return combination_line(std::string("SURFACE SPECIES VALUES IN THE ") + s.state +
+                                  " BOUNDARY STATE MAKE THE SURFACE SPECIES UNKNOWNS AT THE " + s.side +
+                                  " BOUNDARY, WHICH ITS SPECIES ROWS DO NOT TAKE (" + option_name(s.w_word) +
+                                  " 3 TAKES THEM; OR GIVE NO SURFACE SPECIES IN THE STATE)",
+                              {{s.w_word, o(s.w_word)}});
+  }
+  // The relaxed boundary rows are the inner surface rows.
+  if (o(option::kRelax) != kOff && !row_of(option::kWInner, running_kind(o, option::kWInner, in.complex_reactions)).unknowns)
+    return combination_line("THE RELAXED ROWS (Relax 1) ARE THOSE OF SURFACE SPECIES AT THE INNER BOUNDARY (w_inner 3)",
+                            {{option::kRelax, o(option::kRelax)}, {option::kWInner, o(option::kWInner)}});
+  return {};
+}
+
+// The wall energy balance divides by the wall's radius and by its heat-capacity factor CWIR (a
+// droplet's surface balance takes neither).
+std::string wall_rules(const OptionWords& o, const RunInput& in) {
+  if (o(option::kImpulse) == flow::kDroplet) return {};
+  for (int k = 0; k < 2; ++k) {
+    const Side& s = kSides[k];
+    const int t = running_kind(o, s.t_word, in.complex_reactions);
+    if (row_of(s.t_word, t).rows != R::kWallBalance) continue;
+    if (!(in.radius[k] > 0.0))
+      return std::string("THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; ") + s.side + " RADIUS =" +
+             recio::fmt("(1PE11.4)", in.radius[k]) + " (OPTION " + option_name(s.t_word) + " " + std::to_string(t) +
+             ")";
+    if (!(in.cwir > 0.0))
+      return combination_line("THE WALL ENERGY BALANCE NEEDS THE HEAT CAPACITY OF THE WALL, CWIR ABOVE 0 IN THE "
+                              "SURFACE CONDITIONS (READ WITH SURFACE SPECIES OR Solid 1); CWIR =" +
+                                  recio::fmt("(1PE11.4)", in.cwir),
+                              {{s.t_word, t}, {option::kSolid, o(option::kSolid)}});
+  }
+  return {};
+}
+
+// A droplet's surface (the inner side) takes the heat balance of the wall rows (the algebraic one)
+// and the evaporation balance of the species rows, never given mass fractions; the outer side,
+// where no liquid is, takes given mass fractions or a zero gradient.
+std::string droplet_rules(const OptionWords& o, const RunInput& in) {
+  const int flow = o(option::kImpulse);
+  if (flow != flow::kDroplet) return {};
+  const BoundaryKind& surface = row_of(option::kTInner, o(option::kTInner));
+  if (surface.rows != R::kWallBalance || surface.differential)
+    return "A DROPLET NEEDS THE INNER TEMPERATURE OPTION " + std::to_string(temperature_bc::kWallBalance) + " (" +
+           option_name(option::kTInner) + " " + std::to_string(o(option::kTInner)) + " GIVEN)";
+  for (int k = 0; k < 2; ++k) {
+    const Side& s = kSides[k];
+    const int t = running_kind(o, s.t_word, in.complex_reactions), w = running_kind(o, s.w_word, in.complex_reactions);
+    if (k == 0 && row_of(s.w_word, w).rows == R::kState)
+      return combination_line("THE DROPLET SURFACE (THE INNER BOUNDARY) TAKES THE EVAPORATION BALANCE OF ITS SPECIES "
+                              "ROWS, NOT GIVEN MASS FRACTIONS",
+                              {{option::kImpulse, flow}, {s.w_word, o(s.w_word)}});
+    if (k == 1 && species_balance(flow, t, w, true))
+      return combination_line("THE OUTER BOUNDARY OF A DROPLET TAKES GIVEN MASS FRACTIONS (w_outer 1) OR A ZERO "
+                              "GRADIENT OF BOTH THE SPECIES AND T (NO w_outer, NO T_outer): ITS SPECIES ROWS WOULD "
+                              "TAKE THE EVAPORATION BALANCE OF THE DROPLET SURFACE",
+                              {{option::kImpulse, flow}, {s.t_word, o(s.t_word)}, {s.w_word, o(s.w_word)}});
+  }
+  return {};
+}
+
+// The oscillating methane/air inflow of a counterflow names its species.
+std::string methane_rules(const OptionWords& o, const RunInput& in) {
+  if (o(option::kImpulse) != flow::kCounterflow) return {};
+  const bool methane = row_of(option::kWInner, o(option::kWInner)).rows == R::kMethaneInflow ||
+                       row_of(option::kWOuter, o(option::kWOuter)).rows == R::kMethaneInflow;
+  if (!methane) return {};
+  std::string missing;
+  for (const char* name : {"CH4", "O2", "N2"})
+    if (!has_species(in, name)) missing += std::string(" ") + name;
+  if (missing.empty()) return {};
+  return "OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING:" + missing +
+         " (OPTION w_inner OR w_outer 4)";
+}
+
+// A sine pressure of the outer side takes its period from SOGR.
+std::string pressure_rules(const OptionWords& o, const RunInput& in) {
+  if (o(option::kPConst) != pconst::kSine || o(option::kInfinte) != kOff || in.sogr != 0.0) return {};
+  return combination_line("THE SINE PRESSURE (PConst. 3) TAKES ITS PERIOD FROM SOGR OF THE CONDITIONS, WHICH IS 0",
+                          {{option::kPConst, o(option::kPConst)}});
+}
+
+}  // namespace
+
+std::string combination_line(std::string_view why, std::initializer_list<OptionGiven> given) {
+  std::string line = "OPTIONS NOT TAKEN TOGETHER: " + std::string(why) + "; GIVEN";
+  const char* sep = " ";
+  for (const OptionGiven& g : given) {
+    line += sep + option_name(g.word) + " = " + std::to_string(g.value);
+    sep = ", ";
+  }
+  return line;
+}
+
+int running_kind(const OptionWords& o, int word, int complex_reactions) {
+  if ((word == option::kTInner || word == option::kTOuter) && o(option::kTUni) != kOff) return temperature_bc::kGiven;
+  if ((word == option::kWInner || word == option::kWOuter) && complex_reactions == 0 &&
+      row_of(word, o(word)).rows == R::kGlobalSurface)
+    return species_bc::kZeroGradient;
+  return o(word);
+}
+
+bool species_balance(int flow, int t_kind, int w_kind, bool outer) {
+  const R t = row_of(outer ? option::kTOuter : option::kTInner, t_kind).rows;
+  const R w = row_of(outer ? option::kWOuter : option::kWInner, w_kind).rows;
+  if (w == R::kState) return false;
+  if (w == R::kFluxBalance && t == R::kNeighbour) return false;
+  return !(w == R::kMethaneInflow && flow == flow::kCounterflow);
+}
+
+std::string combination_refusal(const OptionWords& o, const RunInput& in) {
+  for (auto rules : {option_rules, surface_rules, wall_rules, droplet_rules, methane_rules, pressure_rules})
+    if (std::string line = rules(o, in); !line.empty()) return line;
+  return {};
+}
+
+}  // namespace pub

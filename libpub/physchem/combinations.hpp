@@ -1,0 +1,53 @@
+// The combinations of options and input that the solver's rows cannot hold, one set of rules for
+// both programs: the preprocessor refuses them before it writes the run file, the solver when it
+// reads one. Each rule asks the table of boundary kinds what a kind's rows do (physchem/boundary),
+// never which kind it is. The counterflow words have rules of their own (counterflow_refusal).
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "physchem/runfile.hpp"
+
+namespace pub {
+
+// What the rules look at besides the option vector.
+struct RunInput {
+  std::vector<std::string> species;         // the gas species, in the run's order
+  int complex_reactions = 0;                // global surface (complex) reactions of the mechanism
+  std::array<bool, 2> surface_values{};     // the left, the right state gives surface values above 0
+  std::array<double, 2> radius{};           // RI, RO (m)
+  std::array<double, 2> temperature{};      // T of the left and the right state (K)
+  double cwir = 0.0;                        // CWIR of the surface conditions (0 without them)
+  double sogr = 0.0;                        // SOGR of the conditions: the period of a sine pressure
+};
+
+// An option word and the value it has in the run.
+struct OptionGiven {
+  int word;  // option::k...
+  int value;
+};
+
+// "OPTIONS NOT TAKEN TOGETHER: <why>; GIVEN <name> = <value>, ..." naming each option as "INP"
+// names it.
+std::string combination_line(std::string_view why, std::initializer_list<OptionGiven> given);
+
+// The kind that boundary word `word` (T_inner .. w_outer) runs with: both temperatures given with
+// T_uni 1, the flux balance for global surface reactions when the mechanism has no complex
+// reactions; else the value of the vector.
+int running_kind(const OptionWords& o, int word, int complex_reactions);
+
+// Whether the species rows of a side are the balance of the fluxes through it (diffusion, surface
+// production and the flow through the side; at a droplet the evaporation of its surface), as the
+// solver writes them for its temperature and species kinds: not so for given mass fractions, for
+// a zero gradient beside a temperature of zero gradient, and for a counterflow's methane inflow.
+bool species_balance(int flow, int t_kind, int w_kind, bool outer);
+
+// The first combination of `o` and `in` that the rows cannot hold: the line that names it (empty
+// when the combination runs).
+std::string combination_refusal(const OptionWords& o, const RunInput& in);
+
+}  // namespace pub

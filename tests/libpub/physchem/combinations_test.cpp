@@ -1,0 +1,208 @@
+// The combinations of options and input that the rows cannot hold, as both programs refuse them:
+// each rule with the cases it refuses (the whole line) and its neighbours that run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "physchem/combinations.hpp"
+#include "physchem/runfile.hpp"
+
+namespace {
+
+namespace option = pub::option;
+
+using Words = std::vector<std::pair<int, int>>;
+
+// A hydrogen/air case between two walls 1 cm apart at 300 K, with the words given.
+struct Case {
+  const char* what;
+  Words words;
+  void (*input)(pub::RunInput&);  // changes of the input (nullptr: none)
+  std::string line;               // "" when the combination runs
+};
+
+pub::RunInput base_input() {
+  pub::RunInput in;
+  in.species = {"H2      ", "O2      ", "H2O     ", "N2      "};
+  in.radius = {0.0, 1.0e-2};
+  in.temperature = {300.0, 300.0};
+  return in;
+}
+
+std::string refusal(const Case& c) {
+  std::array<int, pub::numopt> o{};
+  for (auto [word, value] : c.words) o[static_cast<std::size_t>(word - 1)] = value;
+  pub::RunInput in = base_input();
+  if (c.input) c.input(in);
+  return pub::combination_refusal(pub::OptionWords(o), in);
+}
+
+const std::string kTogether = "OPTIONS NOT TAKEN TOGETHER: ";
+
+TEST(CombinationRefusal, OptionsOfTheWholeRun) {
+  const int flow = option::kImpulse, cyclic = option::kCyclic, uni = option::kTUni, energy = option::kEnergy,
+            tout = option::kTOuter;
+  const std::vector<Case> cases = {
+      {"cyclic boundaries without momentum", {{cyclic, 1}}, nullptr, ""},
+      {"cyclic flat flame", {{cyclic, 1}, {flow, -1}}, nullptr,
+       kTogether + "cyclic boundary not allowed for this case; GIVEN Cyclic = 1, Impulse = -1"},
+      {"cyclic Navier-Stokes flow", {{cyclic, 1}, {flow, 2}}, nullptr,
+       kTogether + "CYCLIC BOUNDARIES (Cyclic 1) NEED Impulse 0; GIVEN Cyclic = 1, Impulse = 2"},
+      {"uniform temperature", {{uni, 1}}, nullptr, ""},
+      {"uniform temperature, internal energy", {{uni, 1}, {energy, 1}}, nullptr, ""},
+      {"uniform temperature with two temperatures", {{uni, 1}}, [](pub::RunInput& in) { in.temperature[1] = 2000.0; },
+       kTogether + "TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT 3.0000E+02 AND 2.0000E+03 K); GIVEN T_uni = 1"},
+      {"uniform temperature with the enthalpy", {{uni, 1}, {energy, 2}}, nullptr,
+       kTogether + "TCON -1 not with energy equation; GIVEN T_uni = 1, Energy = 2"},
+      // The uniform temperature gives both temperatures: no wall balance to refuse.
+      {"uniform temperature over a wall balance", {{uni, 1}, {tout, 4}}, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(refusal(c), c.line);
+  }
+}
+
+TEST(CombinationRefusal, SurfaceSpeciesAndTheRelaxedRows) {
+  const int win = option::kWInner, wout = option::kWOuter, relax = option::kRelax;
+  const auto left = [](pub::RunInput& in) { in.surface_values[0] = true; };
+  const auto right = [](pub::RunInput& in) { in.surface_values[1] = true; };
+  const auto global = [](pub::RunInput& in) {
+    in.surface_values[0] = true;
+    in.complex_reactions = 2;
+  };
+  const auto unknowns = [](const char* side, const char* word) {
+    return kTogether + "SURFACE SPECIES VALUES IN THE " + side +
+           " BOUNDARY STATE MAKE THE SURFACE SPECIES UNKNOWNS AT THE " + (side[0] == 'L' ? "INNER" : "OUTER") +
+           " BOUNDARY, WHICH ITS SPECIES ROWS DO NOT TAKE (" + word + " 3 TAKES THEM; OR GIVE NO SURFACE SPECIES IN "
+           "THE STATE); GIVEN " + word + " = ";
+  };
+  const std::string relaxed =
+      kTogether + "THE RELAXED ROWS (Relax 1) ARE THOSE OF SURFACE SPECIES AT THE INNER BOUNDARY (w_inner 3); GIVEN "
+                  "Relax = 1, w_inner = ";
+  const std::vector<Case> cases = {
+      {"inner surface species", {{win, 3}}, left, ""},
+      {"outer surface species", {{wout, 3}}, right, ""},
+      {"inner surface species without values", {{win, 3}}, nullptr,
+       "SURFACE SPECIES AT THE INNER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE LEFT BOUNDARY STATE (OPTION w_inner 3)"},
+      {"outer surface species without values", {{win, 3}, {wout, 3}}, left,
+       "SURFACE SPECIES AT THE OUTER BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE RIGHT BOUNDARY STATE (OPTION w_outer 3)"},
+      {"inner values, given mass fractions", {{win, 1}}, left, unknowns("LEFT", "w_inner") + "1"},
+      {"inner values, zero gradient", {}, left, unknowns("LEFT", "w_inner") + "0"},
+      {"inner values, global surface reactions", {{win, 2}}, global, unknowns("LEFT", "w_inner") + "2"},
+      {"inner values, methane inflow", {{win, 4}}, left, unknowns("LEFT", "w_inner") + "4"},
+      {"outer values, given mass fractions", {{win, 3}, {wout, 1}}, [](pub::RunInput& in) {
+         in.surface_values = {true, true};
+       },
+       unknowns("RIGHT", "w_outer") + "1"},
+      {"relaxed inner surface rows", {{win, 3}, {relax, 1}}, left, ""},
+      {"relaxed rows without surface species", {{relax, 1}}, nullptr, relaxed + "0"},
+      {"relaxed rows with outer surface species only", {{wout, 3}, {relax, 1}}, right, relaxed + "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(refusal(c), c.line);
+  }
+}
+
+TEST(CombinationRefusal, WallEnergyBalance) {
+  const int tin = option::kTInner, tout = option::kTOuter, win = option::kWInner, flow = option::kImpulse;
+  const auto wall = [](pub::RunInput& in) { in.cwir = 1.0e30; };
+  const auto wire = [](pub::RunInput& in) {
+    in.cwir = 450.0;
+    in.radius[0] = 1.0e-4;
+    in.surface_values[0] = true;
+  };
+  const std::string heat =
+      kTogether + "THE WALL ENERGY BALANCE NEEDS THE HEAT CAPACITY OF THE WALL, CWIR ABOVE 0 IN THE SURFACE CONDITIONS "
+                  "(READ WITH SURFACE SPECIES OR Solid 1); CWIR = 0.0000E+00; GIVEN ";
+  const std::vector<Case> cases = {
+      {"outer wall balance", {{tout, 4}}, wall, ""},
+      {"inner wall balance in time on a wire", {{tin, 5}, {win, 3}}, wire, ""},
+      {"the droplet surface's balance", {{flow, -5}, {tin, 4}}, nullptr, ""},
+      {"inner wall balance at radius 0", {{tin, 4}}, wall,
+       "THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 (OPTION T_inner 4)"},
+      {"outer wall balance at radius 0", {{tout, 4}}, [](pub::RunInput& in) { in.radius = {-0.01, 0.0}; },
+       "THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; OUTER RADIUS = 0.0000E+00 (OPTION T_outer 4)"},
+      {"outer wall balance without surface conditions", {{tout, 4}}, nullptr, heat + "T_outer = 4, Solid = 0"},
+      {"inner wall balance in time without heat capacity", {{tin, 5}, {win, 3}, {option::kSolid, 1}},
+       [](pub::RunInput& in) {
+         in.radius[0] = 1.0e-4;
+         in.surface_values[0] = true;
+       },
+       heat + "T_inner = 5, Solid = 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(refusal(c), c.line);
+  }
+}
+
+// A droplet's surface takes the evaporation balance of its species rows; the outer side, where no
+// liquid is, given mass fractions or a zero gradient of both species and temperature.
+TEST(CombinationRefusal, TheTwoSidesOfADroplet) {
+  const int flow = option::kImpulse, tin = option::kTInner, win = option::kWInner, tout = option::kTOuter,
+            wout = option::kWOuter;
+  const std::string surface =
+      kTogether + "THE DROPLET SURFACE (THE INNER BOUNDARY) TAKES THE EVAPORATION BALANCE OF ITS SPECIES ROWS, NOT "
+                  "GIVEN MASS FRACTIONS; GIVEN Impulse = -5, w_inner = ";
+  const std::string outer =
+      kTogether + "THE OUTER BOUNDARY OF A DROPLET TAKES GIVEN MASS FRACTIONS (w_outer 1) OR A ZERO GRADIENT OF BOTH "
+                  "THE SPECIES AND T (NO w_outer, NO T_outer): ITS SPECIES ROWS WOULD TAKE THE EVAPORATION BALANCE OF "
+                  "THE DROPLET SURFACE; GIVEN Impulse = -5, ";
+  const std::vector<Case> cases = {
+      {"the example's boundaries", {{flow, -5}, {tin, 4}, {tout, 1}, {wout, 1}}, nullptr, ""},
+      {"outer zero gradients", {{flow, -5}, {tin, 4}}, nullptr, ""},
+      {"outer zero gradients, global surface reactions without complex reactions",
+       {{flow, -5}, {tin, 4}, {wout, 2}}, nullptr, ""},
+      {"surface of global surface reactions", {{flow, -5}, {tin, 4}, {win, 2}, {wout, 1}}, nullptr, ""},
+      {"surface with the methane inflow's rows", {{flow, -5}, {tin, 4}, {win, 4}, {wout, 1}}, nullptr, ""},
+      {"given surface mass fractions", {{flow, -5}, {tin, 4}, {win, 1}, {wout, 1}}, nullptr, surface + "1"},
+      {"surface of a zero temperature gradient", {{flow, -5}, {wout, 1}}, nullptr,
+       "A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner 0 GIVEN)"},
+      {"surface of a given temperature", {{flow, -5}, {tin, 1}, {wout, 1}}, nullptr,
+       "A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner 1 GIVEN)"},
+      {"surface of the wall balance in time", {{flow, -5}, {tin, 5}, {wout, 1}}, nullptr,
+       "A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner 5 GIVEN)"},
+      {"outer balance beside a given temperature", {{flow, -5}, {tin, 4}, {tout, 1}}, nullptr,
+       outer + "T_outer = 1, w_outer = 0"},
+      {"outer global surface reactions", {{flow, -5}, {tin, 4}, {tout, 1}, {wout, 2}}, nullptr,
+       outer + "T_outer = 1, w_outer = 2"},
+      {"outer methane inflow", {{flow, -5}, {tin, 4}, {wout, 4}}, nullptr, outer + "T_outer = 0, w_outer = 4"},
+      {"outer balance beside heat transfer", {{flow, -5}, {tin, 4}, {tout, 3}}, nullptr,
+       outer + "T_outer = 3, w_outer = 0"},
+      // Elsewhere the same kinds run.
+      {"flat flame, outer balance", {{flow, -1}, {tin, 1}, {tout, 1}}, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(refusal(c), c.line);
+  }
+}
+
+TEST(CombinationRefusal, MethaneInflowAndSinePressure) {
+  const int flow = option::kImpulse, win = option::kWInner, wout = option::kWOuter, pconst = option::kPConst;
+  const auto methane_air = [](pub::RunInput& in) { in.species = {"CH4", "O2", "N2", "CO2"}; };
+  const std::vector<Case> cases = {
+      {"methane inflow", {{flow, -2}, {wout, 4}}, methane_air, ""},
+      {"methane inflow without methane", {{flow, -2}, {wout, 4}}, nullptr,
+       "OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4 (OPTION w_inner OR w_outer 4)"},
+      {"methane inflow without air", {{flow, -2}, {win, 4}}, [](pub::RunInput& in) { in.species = {"CH4", "AR"}; },
+       "OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: O2 N2 (OPTION w_inner OR w_outer 4)"},
+      {"sine pressure", {{pconst, 3}}, [](pub::RunInput& in) { in.sogr = 1.0e-3; }, ""},
+      {"sine pressure of an infinite domain", {{pconst, 3}, {option::kInfinte, 1}}, nullptr, ""},
+      {"pressure ramp of slope 0", {{pconst, 2}}, nullptr, ""},
+      {"sine pressure without its period", {{pconst, 3}}, nullptr,
+       kTogether + "THE SINE PRESSURE (PConst. 3) TAKES ITS PERIOD FROM SOGR OF THE CONDITIONS, WHICH IS 0; GIVEN "
+                   "PConst. = 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(refusal(c), c.line);
+  }
+}
+
+}  // namespace
