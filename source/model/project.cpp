@@ -1,6 +1,8 @@
 // The open project: set-up and the run chain's programs, project files and clearing, the
-// settings store and the stored profiles. The inputs of a run are in projectinputs.cpp, the run
-// chain in projectrun.cpp, the result table and its exports in projectresults.cpp.
+// settings store and the stored profiles. The inputs of a run are in projectinputs.cpp, the keyword
+// file made from the tree in projectkeywords.cpp, the text read back in projectreadback.cpp, undo
+// and redo in projecthistory.cpp, the run chain in projectrun.cpp, the result table and its
+// exports in projectresults.cpp.
 #include "model/project.h"
 
 #include <QDataStream>
