@@ -258,7 +258,8 @@ void Project::clear() {
   Scheme::clear();
   // A private working folder that no run has written into goes with the project.
   removePrivateFolder(true);
-  handEditedBlocks.clear();
+  heldInText.clear();
+  unrepresented.clear();
   history.clear();
   historyAt = -1;
   savedAt = -1;

@@ -129,19 +129,28 @@ void Project::_noteTyping() {
   if (history.at(historyAt).state == state) return;
   const TextChange c = changeOf(history.at(historyAt).state.keywordText, state.keywordText, typingOpen ? typingEnd : -1);
   // Typing goes on in the last entry while it goes on where it ended and within a word (a word
-  // begins after a blank or a line end); a deletion goes on from there too.
+  // begins after a blank or a line end that follows what the entry typed; blanks typed first go
+  // with the word after them); a deletion goes on from there too.
+  const auto hasWord = [](const QString& t) {
+    for (const QChar ch : t)
+      if (!ch.isSpace()) return true;
+    return false;
+  };
   bool extend = typingOpen && historyAt > 0 && historyAt == history.size() - 1 && historyAt != savedAt &&
                 history.at(historyAt).kind == EditKind::Typing;
   if (extend && c.removed.isEmpty())
-    extend = c.at == typingEnd && !(typingLast.isSpace() && !c.inserted.at(0).isSpace());
+    extend = c.at == typingEnd && !(typingWord && typingLast.isSpace() && !c.inserted.at(0).isSpace());
   else if (extend && c.inserted.isEmpty())
     extend = c.at == typingEnd || c.at + c.removed.size() == typingEnd;
   else if (extend)
     extend = false;
-  if (extend)
+  if (extend) {
     history[historyAt].state = state;
-  else
+    typingWord = typingWord || hasWord(c.inserted);
+  } else {
     _pushEdit(state, EditKind::Typing);
+    typingWord = hasWord(c.inserted);
+  }
   typingOpen = true;
   typingEnd = c.at + c.inserted.size();
   // What is typed after a deletion goes on with it (a selection typed over).

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "model/keywordtext.h"
 #include "model/projectcommon.h"
@@ -92,7 +93,7 @@ pub::CounterflowRefusal counterflowRefusal(Options* options, const QMap<QString,
 
 }  // namespace
 
-QStringList Project::refusedSettings() {
+QStringList Project::refusedSettings(bool fromProfile) {
   // The values of the tree's options that are not off, by option name.
   QMap<QString, QString> set;
   forEachSetOption(nodes, tr_("OFF"), [&](const SchemeNode& node) {
@@ -117,12 +118,17 @@ QStringList Project::refusedSettings() {
         refuse(QString::fromLatin1(name), "a pipe flow (IMPULS -4) needs a closed end and a symmetric inner boundary");
     }
   }
-  // Counterflow boundary combinations that the programs refuse, by their rules.
+  // Counterflow boundary combinations that the programs refuse, by their rules; a flame held in
+  // place (Fix) starts only from a stored profile.
   if (set.value(QStringLiteral("IMPULS")) == QString::number(pub::flow::kCounterflow)) {
     const pub::CounterflowRefusal r = counterflowRefusal(options, set);
     if (r)
       refuse(QStringLiteral("IMPULS"), QString::fromStdString("counterflow boundary conditions " + r.given +
                                                                " refused: " + r.why + "; use " + r.instead));
+    bool whole = false;
+    const int fix = set.value(QStringLiteral("FIX")).toInt(&whole);
+    if (whole && fix != pub::fix::kNone && !fromProfile)
+      refuse(QStringLiteral("FIX"), QString::fromStdString(pub::held_flame_refusal(fix)));
   }
   // Without the momentum equation an infinite volume leaves the pressure without an equation, and
   // the integrators find no consistent start for cyclic ends.
@@ -190,7 +196,61 @@ QStringList Project::invalidValues() {
     if (!problem.isEmpty())
       invalid << QStringLiteral("%1 = \"%2\" (%3)").arg(node.option->name, node.value, problem);
   });
-  return invalid + _optionEntryProblems() + columnProblems();
+  return invalid + _optionEntryProblems() + columnProblems() + _conditionProblems(nullptr);
+}
+
+QHash<const SchemeNode*, QString> Project::ruleProblems() {
+  QHash<const SchemeNode*, QString> found;
+  _conditionProblems(&found);
+  return found;
+}
+
+QStringList Project::_conditionProblems(QHash<const SchemeNode*, QString>* byNode) {
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (!inp) return {};
+  const int block = 3;  // "Conditions" of keywordtext::kOwnedBlocks
+  const QString title = QString::fromLatin1(keywordtext::kOwnedBlocks[block].title);
+  bool present = false;
+  const QStringList lines = keywordtext::blockLines(inp->text, title, &present);
+  if (!present) return {};  // said by what the page cannot show
+  // The conditions as the preprocessor takes them: the defaults, then the block's lines.
+  const std::span<const pub::ConditionKey> keys = pub::condition_keys();
+  std::array<double, pub::kConditionCount> values{};
+  std::array<bool, pub::kConditionCount> given{};
+  std::array<QString, pub::kConditionCount> texts;
+  for (std::size_t i = 0; i < keys.size(); ++i) values[i] = keys[i].default_value;
+  QStringList problems;
+  const auto say = [&](const QString& key, const QString& value, const QString& why) {
+    const QString name = key.trimmed();
+    problems << QStringLiteral("%1 = \"%2\" (%3: %4)").arg(name, value, title, why);
+    if (byNode)
+      if (const SchemeNode* node = _nodeFor(nodes, block, name.left(4).toUpper()))
+        byNode->insert(node, QStringLiteral("%1: %2").arg(title, why));
+  };
+  for (const keywordtext::Entry& e : keywordtext::entriesOf(lines, keywordtext::Kind::Conditions)) {
+    double v = 0.0;
+    if (e.name.trimmed().isEmpty() || !e.fault.isEmpty() || !e.spill.isEmpty() ||
+        !keywordtext::readField(e.value, keywordtext::Kind::Conditions, &v))
+      continue;  // the columns say it
+    const int i = pub::condition_index(e.name.toStdString());
+    if (i < 0) {
+      say(e.name, e.text, tr_("CONDITION_UNKNOWN").replace(QLatin1String("%NAME"), e.name.trimmed()));
+      continue;
+    }
+    values[std::size_t(i)] = v;
+    given[std::size_t(i)] = true;
+    texts[std::size_t(i)] = e.text;
+  }
+  // Without the six conditions every block gives the preprocessor refuses the block in its own
+  // words; the values are not judged.
+  for (const char* key : {"GE", "NG", "RI", "RO", "TE", "NT"})
+    if (!given[std::size_t(pub::condition_index(key))]) return problems;
+  if (const pub::ConditionsFault f = pub::conditions_fault(values, given)) {
+    const auto i = std::size_t(f.index);
+    say(QString::fromLatin1(keys[i].key), texts[i].isEmpty() ? QString::number(values[i]) : texts[i],
+        QString::fromStdString(f.fault.what + " " + f.fault.wrong));
+  }
+  return problems;
 }
 
 // ---------------------------------------------------------------------------------------------

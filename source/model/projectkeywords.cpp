@@ -54,7 +54,31 @@ void Project::generateFiles() {
   if (text->isEmpty()) *text = QString::fromLatin1(kBanner) + QLatin1Char('\n');
 
   if (!_generate(*text, false)) return;
-  handEditedBlocks.clear();
+  // What the tree cannot show stays listed (it stays in the text); a species list of the text's
+  // own is written anew.
+  readKeywordText();
+}
+
+QStringList Project::_heldEntries(const QString& text, int block) {
+  const keywordtext::OwnedBlock& owned = keywordtext::kOwnedBlocks[block];
+  const QStringList lines = keywordtext::blockLines(text, QString::fromLatin1(owned.title));
+  const QStringList surface = keywordtext::surfaceSpecies(text);
+  QStringList held;
+  for (const keywordtext::Entry& e : keywordtext::entriesOf(lines, owned.kind)) {
+    if (owned.kind == keywordtext::Kind::Options) {
+      if (e.name.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
+      if (e.name.trimmed().isEmpty() || _nodeFor(nodes, block, e.name.left(4).toUpper())) continue;
+      // The entry's ten columns as they stand.
+      const QByteArray bytes = keywordtext::bytesOf(lines.at(e.line)).mid(e.column, 10);
+      held << QString::fromLocal8Bit(bytes).leftJustified(10, QLatin1Char(' '));
+      continue;
+    }
+    const QString key = owned.kind == keywordtext::Kind::Boundary ? e.name.left(8) : e.name.left(4).toUpper();
+    const bool keep = e.name.trimmed().isEmpty() ? !e.fault.isEmpty()
+                                                 : !surface.contains(e.name) && !_nodeFor(nodes, block, key);
+    if (keep) held << lines.at(e.line);
+  }
+  return held;
 }
 
 bool Project::_generate(QString& text, bool quiet) {
@@ -72,6 +96,7 @@ bool Project::_generate(QString& text, bool quiet) {
   };
 
   _scanFor(OOption::Option, nodes, list);
+  list << _heldEntries(text, 0);
   _appedExtr(&block, list, QStringLiteral("OPTIONS"), 7);
   place(QStringLiteral("OPTIONS"));
 
@@ -94,34 +119,23 @@ bool Project::_generate(QString& text, bool quiet) {
                  << "from boundary conditions in species list.";
     return false;
   }
-  const auto speciesEntry = [](const QString& s) {
-    return s.leftJustified(8, QLatin1Char(' '), true) + QLatin1Char(',');
-  };
-  list << speciesEntry(species.at(index));
-  for (int i = 0; i < species.size(); ++i) {
-    if (i != index) list << speciesEntry(species.at(i));
-  }
+  // In the list's order (the keyword text's, the run file's species numbers).
+  for (const QString& s : std::as_const(species)) list << s.leftJustified(8, QLatin1Char(' '), true) + QLatin1Char(',');
   _appedExtr(&block, list, QStringLiteral("GAS PHASE SPECIES"), 7);
   place(QStringLiteral("GAS PHASE SPECIES"));
 
-  const struct {
-    OOption::ConfigType type;
-    const char* title;
-  } blocks[] = {{OOption::BoundaryLeft, "Left boundary"},
-                {OOption::BoundaryRight, "Right boundary"},
-                {OOption::Condition, "Conditions"}};
-  // The start coverages of the surface species stand in the boundary blocks beside the tree's
-  // entries; they are kept.
+  // The boundaries and the conditions (blocks 1 to 3 of keywordtext::kOwnedBlocks). The start
+  // coverages of the surface species stand in the boundary blocks beside the tree's entries, and
+  // the values the tree cannot show stay in their blocks.
   const QStringList surface = keywordtext::surfaceSpecies(text);
-  for (const auto& b : blocks) {
-    list.clear();
-    _scanFor(b.type, nodes, list);
-    if (b.type == OOption::BoundaryLeft)
-      list << keywordtext::entriesFor(text, keywordtext::Side::Left, surface);
-    if (b.type == OOption::BoundaryRight)
-      list << keywordtext::entriesFor(text, keywordtext::Side::Right, surface);
-    _appedExtr(&block, list, QString::fromLatin1(b.title), 1);
-    place(QString::fromLatin1(b.title));
+  for (int b = 1; b <= 3; ++b) {
+    const char* title = keywordtext::kOwnedBlocks[b].title;
+    list = _writtenEntries(b);
+    if (b == 1) list << keywordtext::entriesFor(text, keywordtext::Side::Left, surface);
+    if (b == 2) list << keywordtext::entriesFor(text, keywordtext::Side::Right, surface);
+    list << _heldEntries(text, b);
+    _appedExtr(&block, list, QString::fromLatin1(title), 1);
+    place(QString::fromLatin1(title));
   }
   text.insert(0, unplaced);
   _placeSurfaceConditions(text);
@@ -139,6 +153,7 @@ void Project::_placeSurfaceConditions(QString& text) {
   const bool solid = getValueForOption(QStringLiteral("SOLID")).trimmed() == QLatin1String("1");
   if (list.isEmpty() && !solid) return;
   if (!list.isEmpty()) {
+    list << _heldEntries(text, 4);
     QString block;
     _appedExtr(&block, list, title, 1);
     const int at = _removeStdBlock(text, title, QStringLiteral("END"));
@@ -247,13 +262,18 @@ int Project::_removeStdBlock(QString& text, QString title, QString endWord) {
   const auto lineStart = [&text](int i) {
     return i == 0 || text.at(i - 1) == QLatin1Char('\n') || text.at(i - 1) == QLatin1Char('\r');
   };
+  // The heading as the preprocessor finds it.
+  const auto headingAt = [&text, &title](int i) {
+    const int lf = text.indexOf(QLatin1Char('\n'), i);
+    return keywordtext::isHeading(text.mid(i, lf < 0 ? -1 : lf - i), title);
+  };
   // Letter case is compared code unit by code unit, so positions stay those of the text.
   const auto continuesWith = [&text](int i, const QString& word) {
     return text.midRef(i).startsWith(word, Qt::CaseInsensitive);
   };
   int begin = -1;
   for (int i = 0; i < text.size(); ++i) {
-    if (lineStart(i) && continuesWith(i, title)) {
+    if (lineStart(i) && headingAt(i)) {
       begin = i;
       break;
     }
