@@ -105,8 +105,8 @@ CounterflowRefusal counterflow_refusal(const OptionWords& o, bool nozzle, double
 inline constexpr std::string_view kCounterflowRefusalFormat =
     "(1H0,5X,'ERROR - Counterflow boundary conditions ',A,' refused:',/,6X,A,/,6X,'Use ',A)";
 
-// A counterflow whose flame position holds J (option word kFix not 0) starts only from the stored
-// profile of a flame: the solver's refusal of one without it (the front end says it before a run).
+// The refusal of a counterflow held in place (kFix not 0) that starts without a flame profile.
+// Said by the solver, and by the front end before a run.
 std::string held_flame_refusal(int fix);
 
 // The kinds the solver runs a counterflow with, from the words of a combination that is not
