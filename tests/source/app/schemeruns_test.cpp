@@ -181,18 +181,16 @@ TEST_F(SchemeRuns, SurfaceCoveragesGivenBelowTheOptionsStartThePlatinumWall) {
   EXPECT_TRUE(table->item(0, 1)->text().isEmpty());
   apppictures::save(window, "scheme_h2_pt_wall_coverages.png");
 
-  // Without a coverage at the wall the run is refused before any program starts.
+  // Without a coverage at the wall no run starts: Run is disabled and says why.
   table->item(0, 0)->setText("");
   EXPECT_TRUE(window->project->coverage(true, "PT(S)").isEmpty());
-  Answerer answers;
-  QStringList boxes = run(answers);
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_NE(boxes.first(), Simulator::successText());
-  const QString refusal = window->project->refusal;
-  EXPECT_EQ(boxes.first(), refusal) << "said once, on the Terminal page";
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  const QString refusal = window->runBtn->toolTip();
   EXPECT_TRUE(refusal.contains("W_IN = 3")) << refusal.toStdString();
   EXPECT_TRUE(refusal.contains("start coverages")) << refusal.toStdString();
   EXPECT_FALSE(QFileInfo::exists(workFile("fort.3")));
+  Answerer answers;
+  QStringList boxes;
 
   // Half the sites free, half covered by oxygen: both reach the preprocessor.
   table->item(0, 0)->setText("0.5");
