@@ -19,16 +19,7 @@ namespace tavinp {
 namespace {
 
 constexpr double eps = static_cast<double>(1.0e-5f);
-constexpr double big = 1.0e30;
-constexpr int maxfield = 99999;  // the largest count an I5 field holds
 
-// Keywords and defaults of the conditions, in the order of namespace condition.
-constexpr std::array<const char*, condition::count> keys = {
-    "GE  ", "NG  ", "RI  ", "RO  ", "TSTA", "TE  ", "NT  ", "Nmax", "SE  ", "SW  ",
-    "ST  ", "SOGR", "STEP", "ATOL", "RTOL", "RS  ", "AMPL", "SIGM", "RMAX", "ALPH",
-    "TSTO", "MSTO", "ART ", "RB  ", "WFr ", "WFp ", "WFu ", "WFT ", "VPLU", "NGK "};
-constexpr std::array<double, condition::count> defaults = {
-    0, 0, 0, 0, 0, 0, 0, big, 0, 0, 0, 0, 0, 1.0e-10, 1.0e-3, 0, 0, 1, 0, 0, big, big, 3.0, big, 0, 0, 0, 0, 0, 0};
 // The conditions that the block must give.
 constexpr std::array<int, 6> required = {condition::kGE, condition::kNG, condition::kRI,
                                          condition::kRO, condition::kTE, condition::kNT};
@@ -47,7 +38,10 @@ int whole(double v) { return saturate(std::trunc(v + eps)); }
 void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, int& ierr) {
   ierr = 1;
   std::array<bool, condition::count> given{};
-  for (int i = 0; i < condition::count; ++i) cond[i] = defaults[static_cast<std::size_t>(i)];
+  // Keywords and defaults of the conditions, in the order of namespace condition.
+  const std::span<const pub::ConditionKey> keys = pub::condition_keys();
+  static_assert(pub::kConditionCount == condition::count);
+  for (int i = 0; i < condition::count; ++i) cond[i] = keys[static_cast<std::size_t>(i)].default_value;
 
   std::string last;
   if (!pub::find_heading(nfil10, "COND", 4, &last)) {
@@ -66,7 +60,7 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   const auto condition_line = [&](const std::string& rec) {
     key.resize(4, ' ');
     int i = 0;
-    while (i < condition::count && !pub::equsym(4, key, keys[static_cast<std::size_t>(i)])) ++i;
+    while (i < condition::count && !pub::equsym(4, key, keys[static_cast<std::size_t>(i)].key)) ++i;
     if (i == condition::count) {
       recio::write(msgfil, "(/,5X,'ERROR IN INPUT OF CONDITIONS : ',A4)", key);
       return false;
@@ -104,40 +98,15 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   double& rtol = c(condition::kRTOL);
   double& rs = c(condition::kRS);
 
-  const int igeo = ge < 0.0 ? saturate(std::trunc(ge - eps)) : whole(ge);
+  const int igeo = pub::condition_geometry(ge);
 
   // Values the solver cannot run with are refused here, with the line that gave them.
-  const auto refuse = [&](int i, const std::string& what) {
-    pub::badval(msgfil, nfil10, nrec[i], what, cond[i], text[i]);
+  if (const pub::ConditionsFault f =
+          pub::conditions_fault(std::span<const double>(cond, condition::count), std::span<const bool>(given))) {
+    const auto i = static_cast<std::size_t>(f.index);
+    pub::badval(msgfil, nfil10, nrec[i], f.fault.what + " " + f.fault.wrong + ":", cond[i], text[i]);
     ierr = 0;
-  };
-  if (igeo < 0 || igeo > 2) return refuse(condition::kGE - 1, "Geometry GE not 0, 1 or 2:");
-  if (whole(ng) < 1) return refuse(condition::kNG - 1, "Number of grid points NG not above 0:");
-  if (whole(ng) < 2) return refuse(condition::kNG - 1, "Number of grid points NG below 2:");
-  if (whole(ng) > maxfield) return refuse(condition::kNG - 1, "Number of grid points NG above 99999:");
-  if (whole(c(condition::kNGK)) < 0 || whole(c(condition::kNGK)) > maxfield) return refuse(condition::kNGK - 1, "Grid count NGK outside 0..99999:");
-  if (ro < ri) return refuse(condition::kRO - 1, "Outer radius RO below the inner radius RI:");
-
-  // The records as they will be written: what the solver refuses to read is not written.
-  {
-    using namespace condition;
-    static constexpr int from[7][4] = {{kRI, kRO, 0, kVPLU},       {kTSTA, kTE, kNT, kNmax},
-                                       {kSE, kSW, kST, kSOGR},     {kSTEP, kATOL, kRTOL, kRS},
-                                       {kAMPL, kSIGM, kRMAX, kALPH}, {kTSTO, kMSTO, kART, kRB},
-                                       {kWFr, kWFp, kWFu, kWFT}};
-    pub::ConditionRecords records;
-    std::array<double, 4>* r[7] = {&records.radii,   &records.times, &records.source, &records.integration,
-                                   &records.profile, &records.stop,  &records.weights};
-    for (int k = 0; k < 7; ++k)
-      for (int p = 0; p < 4; ++p) (*r[k])[static_cast<std::size_t>(p)] = from[k][p] != 0 ? c(from[k][p]) : 0.0;
-    if (rs == 0.0) records.integration[3] = step;
-    const pub::ConditionFault f = pub::condition_fault(records, igeo);
-    if (f.record >= 0) {
-      int i = from[f.record][f.place];
-      // RS taken from STEP stands on the line of STEP.
-      if (i == kRS && !given[static_cast<std::size_t>(kRS - 1)]) i = kSTEP;
-      return refuse(i - 1, f.fault.what + " " + f.fault.wrong + ":");
-    }
+    return;
   }
 
   recio::write(nfisto, "(I5,' GRIDP.  ',I5)", whole(ng), whole(c(condition::kNGK)));

@@ -29,6 +29,7 @@
 #include "grid/modgri.hpp"
 #include "start/pariva.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/boundary.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -271,10 +272,7 @@ void refuse_unavailable() {
 void refuse_held_flame_without_profile() {
   const auto& info = binfo;
   if (info(Binfo::kFlow) != pub::flow::kCounterflow || info(Binfo::kFix) == pub::fix::kNone) return;
-  fatal(" COUNTERFLOW WITH FIX " + std::to_string(info(Binfo::kFix)) +
-            " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)" +
-            " AND RESTART THE BURNING FLAME WITH FIX",
-        recio::kExitRefused);
+  fatal(" " + pub::held_flame_refusal(info(Binfo::kFix)), recio::kExitRefused);
 }
 
 // Work space of the integrators and of the Newton solver for a grid of ngrid points (and neqp

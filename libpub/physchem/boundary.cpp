@@ -169,6 +169,12 @@ CounterflowRefusal counterflow_refusal(const OptionWords& o, bool nozzle, double
   return {};
 }
 
+std::string held_flame_refusal(int fix) {
+  return "COUNTERFLOW WITH FIX " + std::to_string(fix) +
+         " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)"
+         " AND RESTART THE BURNING FLAME WITH FIX";
+}
+
 CounterflowKinds counterflow_kinds(const OptionWords& o) {
   CounterflowKinds k;
   k.v_inner = o(option::kVInner);

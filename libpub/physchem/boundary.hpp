@@ -105,6 +105,10 @@ CounterflowRefusal counterflow_refusal(const OptionWords& o, bool nozzle, double
 inline constexpr std::string_view kCounterflowRefusalFormat =
     "(1H0,5X,'ERROR - Counterflow boundary conditions ',A,' refused:',/,6X,A,/,6X,'Use ',A)";
 
+// The refusal of a counterflow held in place (kFix not 0) that starts without a flame profile.
+// Said by the solver, and by the front end before a run.
+std::string held_flame_refusal(int fix);
+
 // The kinds the solver runs a counterflow with, from the words of a combination that is not
 // refused: a velocity given makes the J (and a G given with it the J of the same side) of no
 // condition of its own, and a J given at the inner side leaves its v without one.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -276,6 +277,95 @@ ConditionFault condition_fault(const ConditionRecords& c, int iord) {
   for (int p = 0; p < 4; ++p)
     if (c.weights[static_cast<std::size_t>(p)] < 0.0) return at(6, p, "below 0");
   return {};
+}
+
+std::span<const ConditionKey> condition_keys() {
+  using namespace condition_record;
+  constexpr double big = 1.0e30;
+  static constexpr ConditionKey table[kConditionCount] = {
+      {"GE  ", 0, -1, 0},        {"NG  ", 0, -1, 0},          {"RI  ", 0, kRadii, 0},       {"RO  ", 0, kRadii, 1},
+      {"TSTA", 0, kTimes, 0},    {"TE  ", 0, kTimes, 1},      {"NT  ", 0, kTimes, 2},       {"Nmax", big, kTimes, 3},
+      {"SE  ", 0, kSource, 0},   {"SW  ", 0, kSource, 1},     {"ST  ", 0, kSource, 2},      {"SOGR", 0, kSource, 3},
+      {"STEP", 0, kIntegration, 0}, {"ATOL", 1.0e-10, kIntegration, 1}, {"RTOL", 1.0e-3, kIntegration, 2},
+      {"RS  ", 0, kIntegration, 3}, {"AMPL", 0, kProfile, 0}, {"SIGM", 1, kProfile, 1},   {"RMAX", 0, kProfile, 2},
+      {"ALPH", 0, kProfile, 3},  {"TSTO", big, kStop, 0},     {"MSTO", big, kStop, 1},      {"ART ", 3.0, kStop, 2},
+      {"RB  ", big, kStop, 3},   {"WFr ", 0, kWeights, 0},    {"WFp ", 0, kWeights, 1},     {"WFu ", 0, kWeights, 2},
+      {"WFT ", 0, kWeights, 3},  {"VPLU", 0, kRadii, 3},      {"NGK ", 0, -1, 0}};
+  return table;
+}
+
+int condition_index(std::string_view key) {
+  const auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  std::string k(key.substr(0, 4));
+  k.resize(4, ' ');
+  const std::span<const ConditionKey> keys = condition_keys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    bool same = true;
+    for (std::size_t c = 0; c < 4 && same; ++c) same = up(k[c]) == up(keys[i].key[c]);
+    if (same) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+namespace {
+
+constexpr double kWholeEps = static_cast<double>(1.0e-5f);
+constexpr int kMaxCount = 99999;  // the largest count an I5 field holds
+
+int saturated(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// A count as the preprocessor takes it: the whole part of the value a little above it.
+int whole_count(double v) { return saturated(std::trunc(v + kWholeEps)); }
+
+// The index of a keyword of condition_keys() (a literal of the table).
+int key_index(const char* key) { return condition_index(key); }
+
+}  // namespace
+
+int condition_geometry(double ge) { return ge < 0.0 ? saturated(std::trunc(ge - kWholeEps)) : whole_count(ge); }
+
+ConditionRecords condition_records(std::span<const double> values) {
+  ConditionRecords r;
+  std::array<double, 4>* recs[condition_record::kCount] = {&r.radii,   &r.times, &r.source, &r.integration,
+                                                           &r.profile, &r.stop,  &r.weights};
+  const std::span<const ConditionKey> keys = condition_keys();
+  for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i)
+    if (keys[i].record >= 0) (*recs[keys[i].record])[static_cast<std::size_t>(keys[i].place)] = values[i];
+  if (r.integration[3] == 0.0) r.integration[3] = r.integration[0];
+  return r;
+}
+
+ConditionsFault conditions_fault(std::span<const double> values, std::span<const bool> given) {
+  const auto value = [&](const char* key) {
+    const int i = key_index(key);
+    return i >= 0 && static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : 0.0;
+  };
+  const auto at = [&](const char* key, std::string what, const char* wrong) {
+    return ConditionsFault{key_index(key), fault(std::move(what), value(key), wrong)};
+  };
+  const int igeo = condition_geometry(value("GE"));
+  const int ng = whole_count(value("NG")), ngk = whole_count(value("NGK"));
+  if (igeo < 0 || igeo > 2) return at("GE", "Geometry GE", "not 0, 1 or 2");
+  if (ng < 1) return at("NG", "Number of grid points NG", "not above 0");
+  if (ng < 2) return at("NG", "Number of grid points NG", "below 2");
+  if (ng > kMaxCount) return at("NG", "Number of grid points NG", "above 99999");
+  if (ngk < 0 || ngk > kMaxCount) return at("NGK", "Grid count NGK", "outside 0..99999");
+  if (value("RO") < value("RI")) return at("RO", "Outer radius RO", "below the inner radius RI");
+  const ConditionFault f = condition_fault(condition_records(values), igeo);
+  if (f.record < 0) return {};
+  const std::span<const ConditionKey> keys = condition_keys();
+  int index = -1;
+  for (std::size_t i = 0; i < keys.size() && index < 0; ++i)
+    if (keys[i].record == f.record && keys[i].place == f.place) index = static_cast<int>(i);
+  // RS taken from STEP stands on the line of STEP.
+  const int rs = key_index("RS"), step = key_index("STEP");
+  if (index == rs && (static_cast<std::size_t>(rs) >= given.size() || !given[static_cast<std::size_t>(rs)])) index = step;
+  return {index, f.fault};
 }
 
 namespace {

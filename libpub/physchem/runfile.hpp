@@ -381,6 +381,39 @@ struct ConditionFault {
 // the records, tavrun when it reads them.
 ConditionFault condition_fault(const ConditionRecords& c, int iord);
 
+// The keywords of the keyword file's "Conditions" block as the preprocessor reads them, in the
+// order of its condition array: the keyword (its first four characters select it, in either
+// case), the value taken when it is not given, and where its value goes: a place of the condition
+// records (record condition_record::k..., place 0..3), or record -1 for the grid-size and geometry
+// records (GE, NG, NGK).
+struct ConditionKey {
+  const char* key;
+  double default_value;
+  int record;
+  int place;
+};
+inline constexpr int kConditionCount = 30;
+std::span<const ConditionKey> condition_keys();
+// The index in condition_keys() of a keyword (its first four characters, either case); -1 for none.
+int condition_index(std::string_view key);
+
+// The geometry the value of GE gives (0 slab, 1 cylinder, 2 sphere; anything else is refused).
+int condition_geometry(double ge);
+// The condition records of the values of a conditions block (in the order of condition_keys()),
+// RS taken from STEP when it is 0.
+ConditionRecords condition_records(std::span<const double> values);
+
+// The first value of a conditions block that the programs refuse: GE not 0, 1 or 2; NG below 2 or
+// above 99999; NGK outside 0..99999; RO below RI; then condition_fault of its records. `values` in
+// the order of condition_keys() with the defaults of those not given, `given` which were given.
+// The fault names the keyword whose line gave the value (STEP for RS taken from it).
+struct ConditionsFault {
+  int index = -1;  // in condition_keys(); -1: no fault
+  ValueFault fault;
+  explicit operator bool() const { return index >= 0; }
+};
+ConditionsFault conditions_fault(std::span<const double> values, std::span<const bool> given);
+
 // Temperatures (K) that the thermodynamic fits of a run can still evaluate, in the profiles that
 // a run stores: from kFitBelow times the highest lower bound to kFitAbove times the lowest upper
 // bound of the fits of its species (a profile may pass beyond the fits for a while).

@@ -7,6 +7,9 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,6 +92,7 @@ void restorePlace(QMainWindow* window) {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowIcon(QIcon(QStringLiteral(":/Logo/TavLen_Logo_32.png")));
+  setAcceptDrops(true);
   setWindowTitle(QCoreApplication::applicationName());
   profileMenu = new QMenu(this);
   createActions();
@@ -112,6 +116,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   auto* simulator = new Simulator(project, this);
   extras = new SchemeExtras(this);
   extras->setScheme(project);
+  extras->setEditActions(undoAct, redoAct);
   graph = new Graph2d(this);
   auto* graphPanel = new CtrlGraph2d(project, graph, this);
   graphPanel->offerDefaults();
@@ -185,8 +190,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   }
 
   runState = new QLabel;
+  runState->setObjectName(QStringLiteral("RunState"));
+  connect(runState, &QLabel::linkActivated, this, [this](const QString& field) {
+    selector->setCurrentIndex(OptionsPage);
+    settings->showOption(field);
+  });
   // The state of the run at the right; passing notes ("loaded", the end of a run) at the left.
-  statusBar()->addPermanentWidget(runState);
+  // It takes the room the passing notes leave, and a long text never widens the window.
+  runState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  runState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  statusBar()->addPermanentWidget(runState, 1);
   restorePlace(this);
 
   updateProject();
@@ -255,7 +268,8 @@ void MainWindow::createActions() {
                     QStringLiteral("Show folder where raw simulation data is created"), nullptr, nullptr,
                     0, true);
   exitAct = make(tr_("EXIT"), tr_("EXIT_INFO"), nullptr, "Ctrl+Q", 0, true);
-  aboutAct = make(QStringLiteral("About TAVLEN"), QString(), nullptr, nullptr, AboutCmd, true);
+  aboutAct = make(QStringLiteral("About %1").arg(QString::fromLatin1(appinfo::name)), QString(), nullptr, nullptr,
+                  AboutCmd, true);
   importRawAct = make(QStringLiteral("Import raw data"),
                       QStringLiteral("Import raw simulation data from fort.87 and fort.3"), nullptr,
                       nullptr, 0, false);
@@ -318,9 +332,8 @@ void MainWindow::_stopRun() {
 
 void MainWindow::updateProject() {
   const bool has = !project->name.isEmpty();
-  for (QAction* a : {importRawAct, runAct, exportAct, saveAct, saveAsAct}) a->setEnabled(has);
+  for (QAction* a : {importRawAct, exportAct, saveAct, saveAsAct}) a->setEnabled(has);
   saveBtn->setEnabled(has);
-  runBtn->setEnabled(has);
   for (Page page : kProjectPages) selector->setTabEnabled(page, has);
   if (has) selector->setCurrentIndex(OptionsPage);
   runFailed = false;
@@ -395,25 +408,84 @@ void MainWindow::updateRunState() {
       break;
   }
   if (runFailed && !project->refusal.isEmpty()) text = tr_("STATE_REFUSED");
-  // Before a run: what keeps it from starting, a field with a bad value first.
+  // Before a run: what keeps it from starting, a field with a bad value first, named with a link
+  // that opens the tree at it.
   const bool idle = project->status != Project::Running && project->status != Project::Paused;
-  if (idle && !runFailed && !project->name.isEmpty()) {
-    if (!project->invalidValues().isEmpty()) {
-      text = tr_("STATE_INVALID");
+  QString notReady;
+  runState->setTextFormat(Qt::PlainText);
+  if (idle && !project->name.isEmpty()) {
+    if (const QStringList invalid = project->invalidValues(); !invalid.isEmpty()) {
+      const QString first = invalid.first();
+      const int eq = first.indexOf(QLatin1String(" = "));
+      const QString field = eq > 0 ? first.left(eq) : first;
+      const QString why = eq > 0 ? first.mid(eq + 3) : QString();
+      notReady = first;
+      if (!runFailed) {
+        // Rich text: only what would be markup is escaped.
+        const auto escaped = [](QString t) {
+          return t.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+              .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+              .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+        };
+        text = tr_("STATE_INVALID")
+                   .replace(QLatin1String("%FIELD"), QStringLiteral("<a href=\"%1\">%2</a>").arg(QString(field).toHtmlEscaped(), escaped(field)))
+                   .replace(QLatin1String("%WHY"), escaped(why));
+        runState->setTextFormat(Qt::RichText);
+        runState->setToolTip(invalid.join(QLatin1Char('\n')));
+        // The tree opens at the field.
+        settings->revealOption(field);
+      }
     } else if (const QStringList refused = project->refusedSettings(); !refused.isEmpty()) {
-      text = tr_("STATE_NOT_READY").replace(QLatin1String("%NAME"), refused.first());
-      runState->setToolTip(refused.join(QLatin1Char('\n')));
+      notReady = refused.first();
+      if (!runFailed) {
+        text = tr_("STATE_NOT_READY").replace(QLatin1String("%NAME"), refused.first());
+        runState->setToolTip(refused.join(QLatin1Char('\n')));
+      }
     }
   }
   runState->setText(text);
+  // Run starts only what can run, and says why not.
+  const bool ready = idle && !project->name.isEmpty() && notReady.isEmpty();
+  for (QAction* a : {runAct}) a->setEnabled(ready);
+  runBtn->setEnabled(ready);
+  runBtn->setToolTip(ready || !idle || project->name.isEmpty()
+                         ? tr_("RUN_TIP")
+                         : tr_("RUN_NOT_READY_TIP").replace(QLatin1String("%WHY"), notReady));
+  runAct->setToolTip(runBtn->toolTip());
 }
 
 // An edit of the inputs: what the last failure said may no longer hold.
 void MainWindow::inputsEdited() {
   if (project->status == Project::Running || project->status == Project::Paused) return;
   runFailed = false;
+  // Inputs edited since the last run: ready for the next, nothing of that run is its state.
+  ranHere = false;
   if (project->refusal.isEmpty()) statusBar()->clearMessage();
   updateRunState();
+}
+
+namespace {
+
+// The first local file of a drop.
+QString droppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return QString();
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) return url.toLocalFile();
+  return QString();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString file = droppedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  // As from the menu: unsaved changes asked about first, the outcome in the status bar.
+  starter->openFile(file);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -324,25 +324,32 @@ OptionField::OptionField(OOption* option, QWidget* parent) : QLineEdit(parent), 
 // A decimal comma is taken as the point.
 QString OptionField::problem() const { return option->valueProblem(withDecimalPoint(text())); }
 
-void OptionField::setTextProblem(const QString& why) {
-  if (why == textProblem) return;
+void OptionField::setTextProblem(const QString& why, const QString& warning) {
+  if (why == textProblem && warning == textWarning) return;
   textProblem = why;
+  textWarning = warning;
   check();
 }
 
 void OptionField::check() {
   QString why = problem();
   // The entry in the keyword text stands for the value while the field shows it.
-  if (why.isEmpty() && rec && withDecimalPoint(text()).trimmed() == rec->trimmed()) why = textProblem;
+  const bool shown = rec && withDecimalPoint(text()).trimmed() == rec->trimmed();
+  if (why.isEmpty() && shown) why = textProblem;
+  const QString warning = why.isEmpty() && shown ? textWarning : QString();
   const QString range = option->rangeText();
-  if (why.isEmpty()) {
-    setStyleSheet(QString());
-    setToolTip(range);
-  } else {
+  if (!why.isEmpty()) {
     setStyleSheet(QStringLiteral("QLineEdit { background: #ffd8d8; border: 2px solid #d00000; }"));
     setToolTip(range.isEmpty() ? why : why + QLatin1Char('\n') + range);
+  } else if (!warning.isEmpty()) {
+    setStyleSheet(QStringLiteral("QLineEdit { background: #ffefc8; border: 2px solid #d08a00; }"));
+    setToolTip(range.isEmpty() ? warning : warning + QLatin1Char('\n') + range);
+  } else {
+    setStyleSheet(QString());
+    setToolTip(range);
   }
   setProperty("invalid", !why.isEmpty());
+  setProperty("warned", !warning.isEmpty());
 }
 
 void OptionField::onChange() {

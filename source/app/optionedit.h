@@ -111,13 +111,16 @@ class OptionField : public QLineEdit {
 
   // What is wrong with the text shown; empty when it is a valid value.
   QString problem() const;
-  // Marks the field for what is wrong with its entry in the keyword text (empty: nothing).
-  void setTextProblem(const QString& why);
+  // Marks the field for what is wrong with its entry in the keyword text or its value by the
+  // programs' rules (red), or for what the preprocessor takes of it where that is not what it
+  // shows (a number without a decimal point: amber); empty: nothing.
+  void setTextProblem(const QString& why, const QString& warning = QString());
 
   OOption* option = nullptr;  // not owned
   QString* rec = nullptr;     // not owned, null: none
   int width = 10;             // the columns of the value in the keyword file
   QString textProblem;
+  QString textWarning;
 
  signals:
   // The value text changed (not only the text shown).

@@ -1,7 +1,9 @@
 #include "app/schemeextras.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -127,6 +129,8 @@ void SchemeExtras::addSource(QString* target, QString name, bool readOnly, QStri
   if (!readOnly) {
     edit->setUndoRedoEnabled(false);
     edit->installEventFilter(this);
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edit, &QTextEdit::customContextMenuRequested, this, [this, edit](const QPoint& at) { _contextMenu(edit, at); });
   }
   connect(edit, &QTextEdit::textChanged, this, &SchemeExtras::saveData);
   if (id == QLatin1String(kKeywordText)) {
@@ -192,6 +196,25 @@ void SchemeExtras::showEvent(QShowEvent* event) {
 void SchemeExtras::hideEvent(QHideEvent* event) {
   saveData();
   QWidget::hideEvent(event);
+}
+
+void SchemeExtras::setEditActions(QAction* undo, QAction* redo) {
+  undoAction = undo;
+  redoAction = redo;
+}
+
+void SchemeExtras::_contextMenu(QTextEdit* edit, const QPoint& at) {
+  QMenu* menu = edit->createStandardContextMenu(at);
+  // The editor's own undo and redo (switched off) give way to the window's.
+  for (QAction* a : menu->actions())
+    if (a->objectName() == QLatin1String("edit-undo") || a->objectName() == QLatin1String("edit-redo"))
+      menu->removeAction(a);
+  const QList<QAction*> actions = menu->actions();
+  QAction* before = actions.isEmpty() ? nullptr : actions.first();
+  for (QAction* a : {undoAction, redoAction})
+    if (a) menu->insertAction(before, a);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(edit->viewport()->mapToGlobal(at));
 }
 
 void SchemeExtras::setLocked(bool lock) {

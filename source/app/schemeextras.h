@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QTabWidget;
 class QTextEdit;
@@ -53,6 +54,9 @@ class SchemeExtras : public QWidget {
   void schemeChanged();
   // Makes the editable texts read-only while a run goes on, with a line that says so.
   void setLocked(bool locked);
+  // The window's undo and redo, which the editors' context menus offer in place of their own (one
+  // history of edits for the options and the texts).
+  void setEditActions(QAction* undo, QAction* redo);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +70,11 @@ class SchemeExtras : public QWidget {
   // Marks the value fields of the keyword text's entries and the values outside them.
   void _markFields();
 
+  // The context menu of an editable text with the window's undo and redo.
+  void _contextMenu(QTextEdit* edit, const QPoint& at);
+
+  QAction* undoAction = nullptr;  // not owned
+  QAction* redoAction = nullptr;
   bool updating = false;  // editors are being refilled: nothing is written back
   bool locked = false;    // a run goes on
 };

@@ -1,11 +1,13 @@
 #include "app/settings.h"
 
 #include <QDebug>
+#include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/optionedit.h"
@@ -44,10 +46,37 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   runHint->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d8b400; padding: 4px; }"));
   runHint->hide();
 
+  heldNote = new QLabel(this);
+  heldNote->setObjectName(QStringLiteral("HeldNote"));
+  heldNote->setWordWrap(true);
+  heldNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  heldNote->setStyleSheet(QStringLiteral("QLabel { background: #eef4ff; border: 1px solid #8aa8d8; padding: 4px; }"));
+  heldNote->hide();
+
+  textView = new QWidget(this);
+  textView->setObjectName(QStringLiteral("TextView"));
+  textNote = new QLabel(textView);
+  textNote->setWordWrap(true);
+  textNote->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d8b400; padding: 4px; }"));
+  textTree = new QTreeWidget(textView);
+  textTree->setHeaderHidden(true);
+  textTree->setColumnCount(1);
+  textTree->setSelectionMode(QAbstractItemView::NoSelection);
+  takeBtn = new QPushButton(translator.translate(QStringLiteral("TAKE_TEXT")), textView);
+  connect(takeBtn, &QPushButton::clicked, this, [this] { this->project->takeTextIntoTree(); });
+  auto* textBox = new QVBoxLayout(textView);
+  textBox->setContentsMargins(0, 0, 0, 0);
+  textBox->addWidget(textNote);
+  textBox->addWidget(textTree, 1);
+  textBox->addWidget(takeBtn, 0, Qt::AlignLeft);
+  textView->hide();
+
   // The tree takes the room; the inputs below it only what they need.
   auto* box = new QVBoxLayout(this);
   box->addWidget(runHint);
+  box->addWidget(heldNote);
   box->addWidget(tree, 1);
+  box->addWidget(textView, 1);
   box->addWidget(inputs, 0);
   box->addWidget(splitter, 1);
 
@@ -56,6 +85,7 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   // The entries of the keyword text as the programs read them, after every change of it.
   connect(project, &Scheme::textEdited, this, &Settings::showProblems);
   connect(project, &Scheme::optionsChanged, this, &Settings::showProblems);
+  connect(project, &Project::historyChanged, this, &Settings::showTextState);
 }
 
 Settings::~Settings() {
@@ -94,6 +124,7 @@ void Settings::updateData() {
 void Settings::updateScheme(SchemeNode* current) {
   if (!tree || !project) return;
   _releaseEditors();
+  itemOf.clear();
   tree->clear();
   auto* root = new QTreeWidgetItem(tree);
   root->setText(0, project->description);
@@ -140,9 +171,10 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
   }
   OOption* option = node->option;
   if (!option) return item;
+  itemOf.insert(node, item);
   option->value = node->value;
-  item->setText(0, QStringLiteral("%1 \t %2").arg(option->name, option->text));
-  item->setToolTip(0, option->text);
+  item->setText(0, QStringLiteral("%1 \t %2").arg(option->name, _optionText(option)));
+  item->setToolTip(0, _optionText(option));
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   if (option->type == 1 && !option->values.isEmpty()) {
     auto* combo = new OptionCombo(option, &node->value);
@@ -161,29 +193,35 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
   return item;
 }
 
-void Settings::optionEdited() {
-  // Blocks of the keyword text edited by hand beyond what the tree holds: rewriting them loses
-  // those edits, so the user is asked first; Cancel takes the change back.
-  if (!project->handEditedBlocks.isEmpty()) {
-    QMessageBox box;
-    box.setText(translator.translate(QStringLiteral("HAND_EDITED"))
-                    .replace(QLatin1String("%BLOCKS"), project->handEditedBlocks.join(QStringLiteral(", "))));
-    box.setInformativeText(translator.translate(QStringLiteral("HAND_EDITED_INFO")));
-    QPushButton* rewrite = box.addButton(translator.translate(QStringLiteral("REWRITE")), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    if (box.clickedButton() != rewrite) {
-      // The change is taken back, not lost: Redo makes it (and rewrites the blocks).
-      emit project->optionsChanged();
-      project->noteEdit(Project::EditKind::OptionChange);
-      project->undo();
-      return;
-    }
+QString Settings::_optionText(const OOption* option) const {
+  // The unit of a quantity per unit of the geometry (the source energy).
+  QString unit = QStringLiteral("J/m\u00b2 in a slab, J/m in a cylinder, J in a sphere");
+  bool ok = false;
+  const double ge = project->getValueForOption(QStringLiteral("GE")).toDouble(&ok);
+  if (ok && ge == 0.0) unit = QStringLiteral("J/m\u00b2");
+  if (ok && ge == 1.0) unit = QStringLiteral("J/m");
+  if (ok && ge == 2.0) unit = QStringLiteral("J");
+  return QString(option->text).replace(QLatin1String("%GEOUNIT"), unit);
+}
+
+void Settings::_showTexts() {
+  for (auto it = itemOf.cbegin(); it != itemOf.cend(); ++it) {
+    const OOption* option = it.key()->option;
+    const QString text = _optionText(option);
+    it.value()->setText(0, QStringLiteral("%1 \t %2").arg(option->name, text));
+    it.value()->setToolTip(0, text);
   }
+}
+
+void Settings::optionEdited() {
   project->setUnsaved();
+  // A flow configuration that needs options the tree lacks gets them (not set), shown once the
+  // editor that changed has returned.
+  const bool offered = project->offerFlowOptions();
   emit project->optionsChanged();
   project->noteEdit(Project::EditKind::OptionChange);
+  _showTexts();
+  if (offered) QTimer::singleShot(0, this, [this] { updateScheme(nullptr); });
 }
 
 void Settings::showValues() {
@@ -194,20 +232,81 @@ void Settings::showValues() {
     else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec)
       combo->showValue();
   }
+  _showTexts();
   showProblems();
 }
 
 void Settings::showProblems() {
   if (!tree || !project) return;
-  QHash<const QString*, QString> byValue;
-  const QHash<const SchemeNode*, QString> problems = project->entryProblems();
-  for (auto it = problems.cbegin(); it != problems.cend(); ++it) byValue.insert(&it.key()->value, it.value());
+  QHash<const QString*, QString> problemOf, warningOf;
+  const auto byValue = [](const QHash<const SchemeNode*, QString>& marks, QHash<const QString*, QString>& out) {
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+      QString& text = out[&it.key()->value];
+      text = text.isEmpty() ? it.value() : text + QLatin1Char('\n') + it.value();
+    }
+  };
+  byValue(project->entryProblems(), problemOf);
+  byValue(project->ruleProblems(), problemOf);
+  byValue(project->entryWarnings(), warningOf);
   for (QWidget* w : std::as_const(tree->widgets)) {
-    if (auto* field = qobject_cast<OptionField*>(w); field && field->rec)
-      field->setTextProblem(byValue.value(field->rec));
-    else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec)
-      combo->setTextProblem(byValue.value(combo->rec));
+    if (auto* field = qobject_cast<OptionField*>(w); field && field->rec) {
+      field->setTextProblem(problemOf.value(field->rec), warningOf.value(field->rec));
+    } else if (auto* combo = qobject_cast<OptionCombo*>(w); combo && combo->rec) {
+      combo->setTextProblem(problemOf.value(combo->rec));
+    }
   }
+  showTextState();
+}
+
+void Settings::showTextState() {
+  if (!heldNote || !textView) return;  // not made yet
+  if (!tree || !project || project->nodes.isEmpty()) {
+    heldNote->hide();
+    textView->hide();
+    return;
+  }
+  const QStringList& held = project->heldInText;
+  heldNote->setText(translator.translate(QStringLiteral("HELD_IN_TEXT")).replace(QLatin1String("%LIST"), held.join(QStringLiteral(", "))));
+  heldNote->setVisible(!held.isEmpty());
+  const bool readOnly = !project->unrepresented.isEmpty();
+  if (readOnly) {
+    textNote->setText(translator.translate(QStringLiteral("TEXT_READONLY"))
+                          .replace(QLatin1String("%LIST"), project->unrepresented.join(QStringLiteral("; "))));
+    textTree->clear();
+    for (const auto& [title, items] : project->textSettings()) {
+      auto* block = new QTreeWidgetItem(textTree, {title});
+      for (const QString& item : items) new QTreeWidgetItem(block, {item});
+      block->setExpanded(true);
+    }
+    takeBtn->setEnabled(!locked);
+  }
+  textView->setVisible(readOnly);
+  tree->setVisible(!readOnly);
+}
+
+QTreeWidgetItem* Settings::_itemOf(const QString& name) const {
+  for (auto it = itemOf.cbegin(); it != itemOf.cend(); ++it)
+    if (it.key()->option && it.key()->option->name == name) return it.value();
+  return nullptr;
+}
+
+bool Settings::showOption(const QString& name) {
+  QTreeWidgetItem* item = tree ? _itemOf(name) : nullptr;
+  if (!item) return false;
+  for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+  tree->scrollToItem(item);
+  tree->setCurrentItem(item);
+  if (QWidget* editor = tree->itemWidget(item, 1)) editor->setFocus();
+  revealed = name;
+  return true;
+}
+
+void Settings::revealOption(const QString& name) {
+  QTreeWidgetItem* item = tree ? _itemOf(name) : nullptr;
+  if (!item) return;
+  for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+  if (name != revealed) tree->scrollToItem(item);
+  revealed = name;
 }
 
 void Settings::setRunning(bool running) {

@@ -92,6 +92,8 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   connect(project, &Project::dataUpdated, this, &Simulator::onProjUpdated);
   connect(project, &Project::simulationStarted, this, [this] {
     runGoing = true;
+    reached = 0;
+    showReached = false;
     outcome->clear();
   });
   connect(project, &Project::simulationFinished, this, &Simulator::onFinished);
@@ -161,7 +163,12 @@ void Simulator::onDataUpdated() {
                                              QString::number(double(std::max(project->simTime, project->stepTime)), 'f', 6),
                                              Qt::CaseSensitive));
   const int p = project->progressPromille();
-  if (p >= 0) {
+  if (project->status == Project::Running && p >= 0) reached = p;
+  if (showReached) {
+    progress->setMaximum(1000);
+    progress->setValue(reached);
+  } else if (p >= 0) {
+    progress->setMaximum(1000);
     progress->setValue(p);
   } else if (project->status == Project::Running) {
     progress->setRange(0, 0);
@@ -175,6 +182,7 @@ void Simulator::onDataUpdated() {
 void Simulator::onProjUpdated() {
   if (project->status != Project::Running && project->status != Project::Paused) {
     runGoing = false;
+    showReached = false;
     outcome->clear();
     for (int i = 0; i < logs.size() && i < project->executors.size(); ++i)
       logs.at(i)->setPlainText(project->executors.at(i).output);
@@ -194,7 +202,9 @@ void Simulator::onFinished() {
     progress->setValue(1000);
     _tellOutcome(successText());
   } else {
-    progress->setValue(0);
+    // A stopped run shows how far it got.
+    showReached = ran;
+    progress->setValue(ran ? reached : 0);
     if (ran && !outcome->text().isEmpty()) return;  // the failure has said its reason
     if (ran) _tellOutcome(QStringLiteral("Run stopped."));
   }
@@ -222,7 +232,8 @@ void Simulator::onFailed() {
     updateLogs(failed);
   }
   progress->setMaximum(1000);
-  progress->setValue(0);
+  showReached = true;
+  progress->setValue(reached);  // how far the run got
   // Said once, here (the window's status bar gives the state); no box: nothing is to decide.
   if (!project->refusal.isEmpty()) {
     _tellOutcome(project->refusal, true);  // no program ran: the reason itself

@@ -62,6 +62,8 @@ class Simulator : public QWidget {
   void _tellOutcome(const QString& text, bool failure = false);
 
   bool runGoing = false;  // a run of the shown project started and has not ended yet
+  int reached = 0;        // the progress the run shown has reached (thousandths)
+  bool showReached = false;  // the last run ended short (stopped, failed): its progress stays shown
 };
 
 #endif  // SIMULATOR_H

@@ -28,7 +28,9 @@
 namespace {
 
 const int kCheckMs = 500;
-const char* const kProjectFilter = "Tavlen Project (*.tavlen)";
+// A project file is binary (".tavlen") or readable text (".xml", for version control).
+const char* const kProjectFilter = "Tavlen Project (*.tavlen);;Tavlen Project as readable text (*.xml)";
+const char* const kOpenFilter = "Tavlen Project (*.tavlen *.xml)";
 const char* const kProjectSuffix = "tavlen";
 const char* const kProjectDialog = "Project";  // the key of the project dialogs' last folder
 
@@ -241,7 +243,7 @@ void Starter::_loadProject(QString file) {
 void Starter::loadProject() {
   if (!project) return;
   const QString file = filedialogs::openFile(nullptr, QStringLiteral("Project to load"),
-                                             filedialogs::startIn(kProjectDialog), QString::fromLatin1(kProjectFilter));
+                                             filedialogs::startIn(kProjectDialog), QString::fromLatin1(kOpenFilter));
   filedialogs::remember(kProjectDialog, file);
   openFile(file);
 }
@@ -263,14 +265,15 @@ QString Starter::_saveTarget(bool askAlways) {
       own.isEmpty() ? filedialogs::startIn(kProjectDialog, project->fileBaseName() + QLatin1Char('.') +
                                                                QString::fromLatin1(kProjectSuffix))
                     : own;
-  // A name without a suffix gets ".tavlen"; another suffix is refused.
+  // A name without a suffix gets ".tavlen"; a suffix other than ".tavlen" and ".xml" is refused.
   const QString answer =
       filedialogs::saveFile(nullptr, QStringLiteral("New Project Name"), proposal,
                             QString::fromLatin1(kProjectFilter), QString::fromLatin1(kProjectSuffix));
   if (answer.isEmpty()) return QString();
   filedialogs::remember(kProjectDialog, answer);
-  if (QFileInfo(answer).fileName().right(6).toLower() != QLatin1String("tavlen")) {
-    statusNote(this, QStringLiteral("Not saved: a project file ends with \".tavlen\" (%1).").arg(answer), true);
+  const QString suffix = QFileInfo(answer).fileName().toLower();
+  if (!suffix.endsWith(QLatin1String(".tavlen")) && !suffix.endsWith(QLatin1String(".xml"))) {
+    statusNote(this, QStringLiteral("Not saved: a project file ends with \".tavlen\", or \".xml\" as readable text (%1).").arg(answer), true);
     return QString();
   }
   return answer;

@@ -9,6 +9,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphs/graph2d.h"
 #include "model/profile.h"
@@ -42,6 +43,15 @@ void CtrlGraph2d::createActions() {
   connect(actExport, &QAction::triggered, this, &CtrlGraph2d::actionTriggered);
   createRowActions();
 
+  actCompare = makeAction(QStringLiteral("Compare with Run..."), nullptr,
+                          tr("Draw the same rows of another run (its project file or result table) at the time shown"),
+                          QKeySequence(), false, 0);
+  connect(actCompare, &QAction::triggered, this, [this] { compareWith(); });
+  actClearCompare = makeAction(QStringLiteral("End Comparison"), nullptr, tr("Draw this run only"), QKeySequence(),
+                               false, 0);
+  actClearCompare->setEnabled(false);
+  connect(actClearCompare, &QAction::triggered, this, &CtrlGraph2d::clearComparison);
+
   auto* menu = new QMenu(QStringLiteral("Export"), this);
   menu->setIcon(QIcon(QStringLiteral(":/images/filesave.png")));
   menu->addAction(exportData);
@@ -57,6 +67,69 @@ void CtrlGraph2d::createToolBar() {
   // A finished run shows its last output.
   connect(project, &Project::simulationFinished, timeBar, &TimeToolBar::showNewest);
   fillToolBar(actExport, timeBar);
+  toolBar->addSeparator();
+  toolBar->addAction(actCompare);
+  toolBar->addAction(actClearCompare);
+}
+
+bool CtrlGraph2d::compareWith(QString file) {
+  if (file.isEmpty()) {
+    file = filedialogs::openFile(this, tr("Run to compare with"), filedialogs::startIn(QStringLiteral("Compare")),
+                                 tr("Projects and result tables (*.tavlen fort.87);;All files (*)"));
+    filedialogs::remember(QStringLiteral("Compare"), file);
+    if (file.isEmpty()) return false;
+  }
+  QVector<OutData> table;
+  QString name;
+  if (!project->readResultTable(file, table, &name)) {
+    statusNote(this, tr("%1 holds no result table to compare with").arg(file), true);
+    return false;
+  }
+  compared.swap(table);
+  comparedName = name;
+  actClearCompare->setEnabled(true);
+  statusNote(this, tr("Compared with %1: its rows dashed, at the output time nearest to the one shown").arg(name));
+  updateGraphs();
+  return true;
+}
+
+void CtrlGraph2d::clearComparison() {
+  graph->pairs.clear();
+  compared.clear();
+  comparedName.clear();
+  actClearCompare->setEnabled(false);
+  updateGraphs();
+}
+
+void CtrlGraph2d::_addCompared(float time, QStringList& xNames, QStringList& yNames) {
+  const QVector<OutData>& data = project->outData;
+  const auto column = [this](const QString& name) {
+    for (int i = 0; i < compared.size(); ++i)
+      if (compared.at(i).name == name) return i;
+    return -1;
+  };
+  const int t = column(data.value(project->getTimeFieldIdx()).name);
+  if (t < 0) return;
+  // The output nearest to the time shown.
+  int step = -1;
+  for (int k = 0; k < compared.at(t).steps.size(); ++k) {
+    const QVector<float>* v = compared.at(t).steps.at(k);
+    if (v->isEmpty()) continue;
+    if (step < 0 || std::fabs(v->first() - time) < std::fabs(compared.at(t).steps.at(step)->first() - time)) step = k;
+  }
+  if (step < 0) return;
+  const float at = compared.at(t).steps.at(step)->first();
+  for (const CG2Set& row : std::as_const(sets)) {
+    if (!row.enabled || row.idxX < 0 || row.idxY < 0 || row.idxX >= data.size() || row.idxY >= data.size()) continue;
+    const int x = column(data.at(row.idxX).name), y = column(data.at(row.idxY).name);
+    if (x < 0 || y < 0 || step >= compared.at(x).steps.size() || step >= compared.at(y).steps.size()) continue;
+    QPen pen = graphrows::penOf(row);
+    pen.setStyle(Qt::DashLine);
+    graph->pairs.append(G2dPair{compared.at(x).steps.at(step), compared.at(y).steps.at(step), row.scaleX, row.scaleY,
+                                pen, QStringLiteral("%1 \u2014 %2, t = %3 s").arg(row.title, comparedName).arg(double(at), 0, 'g', 6)});
+    xNames << graphrows::fieldLabel(data.at(row.idxX).name, row.scaleX);
+    yNames << graphrows::fieldLabel(data.at(row.idxY).name, row.scaleY);
+  }
 }
 
 void CtrlGraph2d::updateData() {
@@ -104,8 +177,10 @@ void CtrlGraph2d::updateGraphs() {
     xNames << graphrows::fieldLabel(data.at(row.idxX).name, row.scaleX);
     yNames << graphrows::fieldLabel(data.at(row.idxY).name, row.scaleY);
   }
+  const bool shown = n > 0 && timeStep < data.first().steps.size() && !data.first().steps.at(timeStep)->isEmpty();
+  if (shown && !compared.isEmpty()) _addCompared(data.first().steps.at(timeStep)->first(), xNames, yNames);
   setAxisTitles(xNames, yNames);
-  if (n > 0 && timeStep < data.first().steps.size() && !data.first().steps.at(timeStep)->isEmpty())
+  if (shown)
     graph->setInfo(QStringLiteral("t = %1 s")
                        .arg(static_cast<double>(data.first().steps.at(timeStep)->first()), 0, 'g', 6));
   graph->update();

@@ -246,14 +246,21 @@ bool Graph2d::drawGraph(QPainter& p, int w, int h, bool onScreen) {
   }
 
   if (!onScreen || (autoX && autoY)) {
+    // Room above and below the curves, never across 0 where no value lies beyond it (a coordinate,
+    // a temperature, a fraction: its axis starts at 0).
     const float s = ya.step;
     const float q = s / 4.0f;
+    float low = scl.isEmpty() ? 0.0f : scl.first().minY, high = scl.isEmpty() ? 0.0f : scl.first().maxY;
     for (const GScl& g : scl) {
-      if (g.minY - ya.start < q) {
+      low = std::min(low, g.minY);
+      high = std::max(high, g.maxY);
+    }
+    for (const GScl& g : scl) {
+      if (g.minY - ya.start < q && !(low >= 0.0f && ya.start - s < 0.0f)) {
         ya.start -= s;
         ya.count += 1;
       }
-      if (ya.end - g.maxY < q) {
+      if (ya.end - g.maxY < q && !(high <= 0.0f && ya.end + s > 0.0f)) {
         ya.end += s;
         ya.count += 1;
       }

@@ -1,5 +1,6 @@
 #include "model/keywordtext.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QStringRef>
 
@@ -33,7 +34,7 @@ QStringList linesOf(const QString& text) {
 // Index of the heading line of the block `title`, or -1.
 int headingAt(const QStringList& lines, const QString& title) {
   for (int i = 0; i < lines.size(); ++i)
-    if (lines.at(i).startsWith(title, Qt::CaseInsensitive)) return i;
+    if (isHeading(lines.at(i), title)) return i;
   return -1;
 }
 
@@ -51,13 +52,11 @@ QString boundaryTitle(Side side) {
   return side == Side::Left ? QStringLiteral("Left boundary") : QStringLiteral("Right boundary");
 }
 
-QStringList surfaceSpecies(const QString& text) {
-  const QStringList lines = linesOf(text);
-  int heading = -1;
-  for (int i = 0; i < lines.size() && heading < 0; ++i)
-    if (lines.at(i).leftRef(4).compare(QLatin1String("SURF"), Qt::CaseInsensitive) == 0) heading = i;
-  if (heading < 0 || lines.at(heading).startsWith(QLatin1String("SURFACE COND"), Qt::CaseInsensitive))
-    return {};
+namespace {
+
+// The names of the species list whose heading is at `heading`: seven 9-character fields a line
+// with the name in the first 8, up to its "END" line; empty without the end line.
+QStringList listNames(const QStringList& lines, int heading) {
   QStringList names;
   for (int i = heading + 1; i < lines.size(); ++i) {
     const QString& line = lines.at(i);
@@ -69,6 +68,31 @@ QStringList surfaceSpecies(const QString& text) {
     }
   }
   return {};  // a list without its end line is no list
+}
+
+}  // namespace
+
+QStringList surfaceSpecies(const QString& text) {
+  const QStringList lines = linesOf(text);
+  int heading = -1;
+  for (int i = 0; i < lines.size() && heading < 0; ++i)
+    if (lines.at(i).leftRef(4).compare(QLatin1String("SURF"), Qt::CaseInsensitive) == 0) heading = i;
+  if (heading < 0 || lines.at(heading).startsWith(QLatin1String("SURFACE COND"), Qt::CaseInsensitive))
+    return {};
+  return listNames(lines, heading);
+}
+
+QStringList speciesList(const QString& text) {
+  const QStringList lines = linesOf(text);
+  const int heading = headingAt(lines, QStringLiteral("GAS PHASE SPECIES"));
+  return heading < 0 ? QStringList() : listNames(lines, heading);
+}
+
+bool isHeading(const QString& line, const QString& title) {
+  // The preprocessor compares four characters of a heading, twelve of the surface conditions'.
+  const int width = title.startsWith(QLatin1String("SURFACE COND"), Qt::CaseInsensitive) ? 12 : 4;
+  const QString key = title.left(width).leftJustified(width, QLatin1Char(' '));
+  return line.leftJustified(width, QLatin1Char(' ')).leftRef(width).compare(key, Qt::CaseInsensitive) == 0;
 }
 
 QStringList blockLines(const QString& text, const QString& title, bool* found) {
@@ -194,15 +218,32 @@ pub::KeywordLine lineKind(Kind kind) {
     case Kind::Boundary:
       return pub::KeywordLine::kBoundary;
     case Kind::Conditions:
+      return pub::KeywordLine::kConditions;
+    case Kind::Surface:
       break;
   }
-  return pub::KeywordLine::kConditions;
+  return pub::KeywordLine::kSurface;
 }
 
-// A line as the preprocessor sees it: one character a column.
-std::string columnsOf(const QString& line) { return line.toLatin1().toStdString(); }
+// A line as the preprocessor sees it: one byte a column.
+std::string columnsOf(const QString& line) { return bytesOf(line).toStdString(); }
+QString textOf(const std::string& bytes) { return QString::fromLocal8Bit(bytes.data(), int(bytes.size())); }
 
 }  // namespace
+
+QByteArray bytesOf(const QString& line) { return line.toLocal8Bit(); }
+
+int characterAt(const QString& line, int column) {
+  int bytes = 0;
+  for (int i = 0; i < line.size(); ++i) {
+    // A surrogate pair is one character of the file.
+    const int n = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+    bytes += bytesOf(line.mid(i, n)).size();
+    if (bytes > column) return i;
+    i += n - 1;
+  }
+  return line.size() + (column - bytes);
+}
 
 Layout layoutOf(Kind kind) {
   const pub::KeywordLayout& l = pub::keyword_layout(lineKind(kind));
@@ -220,10 +261,10 @@ QVector<Entry> entriesOf(const QStringList& lines, Kind kind) {
     const int firstEntry = entries.size();
     for (const pub::KeywordEntry& e : pub::keyword_entries(columns, lineKind(kind))) {
       Entry entry;
-      entry.name = QString::fromLatin1(e.name.c_str());
-      entry.value = QString::fromLatin1(e.value.c_str());
-      entry.spill = QString::fromLatin1(e.spill.c_str());
-      entry.text = QString::fromLatin1(e.text.c_str());
+      entry.name = textOf(e.name);
+      entry.value = textOf(e.value);
+      entry.spill = textOf(e.spill);
+      entry.text = textOf(e.text);
       if (kind == Kind::Options) {
         if (entry.spill == QLatin1String("/")) entry.spill.clear();
         if (entry.text.endsWith(QLatin1Char('/'))) entry.text = entry.text.chopped(1).trimmed();
@@ -232,7 +273,13 @@ QVector<Entry> entriesOf(const QStringList& lines, Kind kind) {
       entry.column = e.column;
       entries.append(entry);
     }
-    if (!f || entries.size() == firstEntry) continue;
+    if (!f) continue;
+    // A refused line without an entry is marked all the same.
+    if (entries.size() == firstEntry) {
+      Entry none;
+      none.line = l;
+      entries.append(none);
+    }
     // The fault goes to the entry whose columns hold it.
     int at = firstEntry;
     for (int k = firstEntry; k < entries.size(); ++k)
@@ -247,6 +294,9 @@ QVector<Entry> entriesOf(const QStringList& lines, Kind kind) {
       entries[at].fault = text("FIELD_NAME");
     else if (entries.at(at).spill.isEmpty() && f.what.rfind("Characters outside", 0) == 0)
       entries[at].fault = text("FIELD_OUTSIDE");  // a value beyond its field says so itself
+    // Whatever else the preprocessor refuses is named in its own words.
+    if (entries.at(at).fault.isEmpty() && entryProblem(entries.at(at), kind).isEmpty())
+      entries[at].fault = text("FIELD_REFUSED").replace(QLatin1String("%WHY"), QString::fromStdString(f.what));
   }
   return entries;
 }
@@ -265,9 +315,22 @@ QString entryProblem(const Entry& entry, Kind kind) {
     return tr("FIELD_SPILL").replace(QLatin1String("%FIRST"), first).replace(QLatin1String("%LAST"), last);
   if (!readField(entry.value, kind, nullptr))
     return tr("FIELD_UNREADABLE").replace(QLatin1String("%FIRST"), first).replace(QLatin1String("%LAST"), last);
-  if (layout.decimals >= 0 && !entry.value.isEmpty() && !entry.value.contains(QLatin1Char('.')))
-    return tr("FIELD_NO_POINT");
   return QString();
+}
+
+QString entryWarning(const Entry& entry, Kind kind) {
+  const Layout layout = layoutOf(kind);
+  double read = 0.0;
+  if (layout.decimals <= 0 || entry.value.isEmpty() || entry.value.contains(QLatin1Char('.')) ||
+      !entry.fault.isEmpty() || !entry.spill.isEmpty() || !readField(entry.value, kind, &read))
+    return QString();
+  // Only a number is read with implied decimals; its exponent, if any, shifts what is read.
+  bool digits = false;
+  for (const QChar c : entry.value) digits = digits || c.isDigit();
+  if (!digits) return QString();
+  return translator.translate(QStringLiteral("FIELD_NO_POINT"))
+      .replace(QLatin1String("%TEXT"), entry.value)
+      .replace(QLatin1String("%VALUE"), QString::number(read, 'g', 12));
 }
 
 QVector<FieldMark> fieldMarks(const QString& text) {
@@ -278,10 +341,46 @@ QVector<FieldMark> fieldMarks(const QString& text) {
     if (heading < 0) continue;
     const int end = endAt(lines, heading);
     const Layout layout = layoutOf(block.kind);
-    for (const Entry& e : entriesOf(lines.mid(heading + 1, end - heading - 1), block.kind))
-      marks.append({heading + 1 + e.line, e.column + layout.valueFrom, layout.valueWidth, entryProblem(e, block.kind)});
+    for (const Entry& e : entriesOf(lines.mid(heading + 1, end - heading - 1), block.kind)) {
+      const QString& line = lines.at(heading + 1 + e.line);
+      const int from = characterAt(line, e.column + layout.valueFrom);
+      const int to = characterAt(line, e.column + layout.valueFrom + layout.valueWidth);
+      marks.append({heading + 1 + e.line, from, to - from, entryProblem(e, block.kind), entryWarning(e, block.kind)});
+    }
+  }
+  // The species lists: a tab shifts the columns of the names after it.
+  const auto tr = [](const char* tag) { return translator.translate(QString::fromLatin1(tag)); };
+  for (const char* title : {"GAS PHASE SPECIES", "SURFACE SPECIES"}) {
+    const int heading = headingAt(lines, QString::fromLatin1(title));
+    if (heading < 0 || isHeading(lines.at(heading), QStringLiteral("SURFACE COND"))) continue;
+    const int end = endAt(lines, heading);
+    for (int l = heading + 1; l < end; ++l) {
+      const int tab = lines.at(l).indexOf(QLatin1Char('\t'));
+      if (tab < 0 || isComment(lines.at(l))) continue;
+      const QString column = QString::number(bytesOf(lines.at(l).left(tab)).size() + 1);
+      marks.append({l, tab, 1, tr("FIELD_TAB").replace(QLatin1String("%FIRST"), column), QString()});
+    }
   }
   return marks;
+}
+
+QStringList speciesListProblems(const QString& text) {
+  QStringList problems;
+  const QStringList lines = linesOf(text);
+  for (const FieldMark& m : fieldMarks(text)) {
+    if (m.problem.isEmpty()) continue;
+    // The marks of the species lists are those outside the blocks of entries.
+    bool entries = false;
+    for (const OwnedBlock& block : kOwnedBlocks) {
+      const int heading = headingAt(lines, QString::fromLatin1(block.title));
+      entries = entries || (heading >= 0 && m.line > heading && m.line < endAt(lines, heading));
+    }
+    if (!entries)
+      problems << translator.translate(QStringLiteral("FIELD_LINE_ONLY"))
+                      .replace(QLatin1String("%LINE"), QString::number(m.line + 1))
+                      .replace(QLatin1String("%WHY"), m.problem);
+  }
+  return problems;
 }
 
 }  // namespace keywordtext

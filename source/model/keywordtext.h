@@ -1,6 +1,9 @@
 // Reading and editing the parts of a keyword text ("INP") that the option tree does not hold:
 // the surface species list and the surface species' entries (their start coverages) in the
-// boundary blocks. Blocks and fields are found as the preprocessor finds them.
+// boundary blocks; and the entries of the blocks the tree writes, read as the preprocessor reads
+// them. Blocks and fields are found as the preprocessor finds them: headings by their first
+// characters in either case, fields by the columns of the bytes the keyword file holds (the text
+// in the local 8-bit encoding, as a run writes it: a character beyond ASCII takes two or more).
 #ifndef KEYWORDTEXT_H
 #define KEYWORDTEXT_H
 
@@ -21,9 +24,16 @@ QString boundaryTitle(Side side);
 // preprocessor then reads no species list).
 QStringList surfaceSpecies(const QString& text);
 
-// The lines of the block whose heading line begins with `title` (any letter case), without the
-// heading and the "END" line; `found` tells whether there is such a block.
+// The names of the gas-phase species list ("GAS PHASE SPECIES"), read as the surface species list
+// is; empty without one.
+QStringList speciesList(const QString& text);
+
+// The lines of the block whose heading line begins as the preprocessor finds `title` (its first
+// four characters, all twelve of "SURFACE COND", any letter case), without the heading and the
+// "END" line; `found` tells whether there is such a block.
 QStringList blockLines(const QString& text, const QString& title, bool* found = nullptr);
+// Whether `line` is the heading of the block `title` as the preprocessor finds it.
+bool isHeading(const QString& line, const QString& title);
 
 // The name (columns 1-8, blanks at the end removed) and the value text (columns 10-19, trimmed)
 // of an entry line of a boundary block.
@@ -51,8 +61,9 @@ QString realField(const QString& value, int width);
 QString typedNumber(const QString& typed, int width);
 
 // The blocks whose entries the option tree writes, and the fields of their lines as the
-// preprocessor reads them (columns from 0; the preprocessor's own reading, pub::keyword_layout).
-enum class Kind { Options, Boundary, Conditions };
+// preprocessor reads them (columns of bytes from 0; the preprocessor's own reading,
+// pub::keyword_layout).
+enum class Kind { Options, Boundary, Conditions, Surface };
 struct Layout {
   int entryWidth;  // an entry's columns; 0: one entry a line
   int perLine;
@@ -73,11 +84,13 @@ inline constexpr OwnedBlock kOwnedBlocks[] = {
     {"Left boundary", Kind::Boundary},
     {"Right boundary", Kind::Boundary},
     {"Conditions", Kind::Conditions},
+    {"SURFACE COND", Kind::Surface},
 };
 
 // One entry of such a block: its name (blanks at the end removed), its value field (trimmed),
 // what stands beyond the value field up to the next entry (trimmed), and where the line's entry
-// starts (line within the block, column).
+// starts (line within the block, column of bytes). A line the preprocessor refuses that holds no
+// entry gives one without name and value.
 struct Entry {
   QString name;
   QString value;
@@ -95,18 +108,32 @@ QVector<Entry> entriesOf(const QStringList& lines, Kind kind);
 // The number of a value field as the preprocessor reads it (blank: 0); false when it cannot.
 bool readField(const QString& field, Kind kind, double* value);
 // What is wrong with an entry as the preprocessor would read it (what it refuses, a value beyond
-// its field, a number it cannot read or reads with implied decimals); empty when nothing.
+// its field, a number it cannot read); empty when nothing.
 QString entryProblem(const Entry& entry, Kind kind);
+// What the preprocessor takes of a number written without a decimal point ("10" in a field of two
+// implied decimals: "read as 0.1"); empty for any other entry.
+QString entryWarning(const Entry& entry, Kind kind);
 
-// The value field of an entry of those blocks in a text: its line (from 0), first column (from 0)
-// and width, and what is wrong with the entry (empty when nothing).
+// The value field of an entry of those blocks in a text, and every other line the preprocessor
+// refuses (a tab in a species list): its line (from 0), first character (from 0) and characters
+// (the field's columns of bytes as characters of the line), what is wrong (empty when nothing)
+// and what the preprocessor takes of a number without a decimal point (empty when nothing).
 struct FieldMark {
   int line = 0;
   int from = 0;
   int width = 0;
   QString problem;
+  QString warning;
 };
 QVector<FieldMark> fieldMarks(const QString& text);
+// The refused lines of the species lists ("GAS PHASE SPECIES", the surface species), which the
+// preprocessor reads by columns too: a tab. Each as "<list>: line <n>: why".
+QStringList speciesListProblems(const QString& text);
+
+// The bytes of a line of the keyword text as the keyword file holds them, and the character of the
+// line at a column of bytes (the line's length beyond its end).
+QByteArray bytesOf(const QString& line);
+int characterAt(const QString& line, int column);
 
 }  // namespace keywordtext
 

@@ -503,7 +503,10 @@ void Options::_complete() {
   const QString pressure = translator.translate(QStringLiteral("PRESSURE"));
   const QString velocity = translator.translate(QStringLiteral("CONVECT_VEL"));
   const QString eigen = translator.translate(QStringLiteral("EIG_PRESSURE"));
-  // Temperature and pressure are above 0; the mass flux and the eigenvalue take any sign.
+  // The programs' rules of a boundary state: the temperature above 0; the pressure above 0 on the
+  // left, where the state is always used, and not below 0 on the right (below 1E-20 Pa the outer
+  // state is not used); at most 1000 bar (pub::kMaxPressure). The mass flux and the eigenvalue take
+  // any sign.
   const struct {
     int index;
     const char* left;
@@ -511,12 +514,16 @@ void Options::_complete() {
     QString text;
     const char* defaultValue;
     QString quantity;
-    bool positive;
+    const char* minimum;  // nullptr: none
+    bool leftExcluded, rightExcluded;
+    const char* maximum;
   } rows[] = {
-      {1, "BCL_T", "BCR_T", tr("%1 T [K]").arg(temperature), "273.15", temperature, true},
-      {2, "BCL_P", "BCR_P", tr("%1 P [bar]").arg(pressure), "1.0", pressure, true},
-      {3, "BCL_v", "BCR_v", QStringLiteral("%1 \u03c1v [kg/(m\u00b2 s)]").arg(velocity), "1.0", velocity, false},
-      {4, "BCL_PHI", "BCR_PHI", tr("%1 \u03c6").arg(eigen), "0.0", eigen, false},
+      {1, "BCL_T", "BCR_T", tr("%1 T [K]").arg(temperature), "273.15", temperature, "0", true, true, nullptr},
+      {2, "BCL_P", "BCR_P", tr("%1 P [bar]").arg(pressure), "1.0", pressure, "0", true, false, "1000"},
+      {3, "BCL_v", "BCR_v", QStringLiteral("%1 \u03c1v [kg/(m\u00b2 s)]").arg(velocity), "1.0", velocity, nullptr, false,
+       false, nullptr},
+      {4, "BCL_PHI", "BCR_PHI", QStringLiteral("%1 \u03c6 = J [Pa/m\u00b2]").arg(eigen), "0.0", eigen, nullptr, false,
+       false, nullptr},
   };
   for (const auto& row : rows) {
     OOption option;
@@ -525,14 +532,14 @@ void Options::_complete() {
     option.text = row.text;
     option.defaultValue = QString::fromLatin1(row.defaultValue);
     option.configType = OOption::BoundaryLeft;
-    if (row.positive) {
-      option.minimum = QStringLiteral("0");
-      option.minimumExcluded = true;
-    }
+    if (row.minimum) option.minimum = QString::fromLatin1(row.minimum);
+    if (row.maximum) option.maximum = QString::fromLatin1(row.maximum);
+    option.minimumExcluded = row.leftExcluded;
     option.name = QString::fromLatin1(row.left);
     option.detail = QStringLiteral("%1: %2").arg(left, row.quantity);
     bcLeft.options.append(option);
     option.configType = OOption::BoundaryRight;
+    option.minimumExcluded = row.rightExcluded;
     option.name = QString::fromLatin1(row.right);
     option.detail = QStringLiteral("%1: %2").arg(right, row.quantity);
     bcRight.options.append(option);

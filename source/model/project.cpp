@@ -1,6 +1,8 @@
 // The open project: set-up and the run chain's programs, project files and clearing, the
-// settings store and the stored profiles. The inputs of a run are in projectinputs.cpp, the run
-// chain in projectrun.cpp, the result table and its exports in projectresults.cpp.
+// settings store and the stored profiles. The inputs of a run are in projectinputs.cpp, the keyword
+// file made from the tree in projectkeywords.cpp, the text read back in projectreadback.cpp, undo
+// and redo in projecthistory.cpp, the run chain in projectrun.cpp, the result table and its
+// exports in projectresults.cpp.
 #include "model/project.h"
 
 #include <QDataStream>
@@ -256,7 +258,8 @@ void Project::clear() {
   Scheme::clear();
   // A private working folder that no run has written into goes with the project.
   removePrivateFolder(true);
-  handEditedBlocks.clear();
+  heldInText.clear();
+  unrepresented.clear();
   history.clear();
   historyAt = -1;
   savedAt = -1;

@@ -78,11 +78,15 @@ class Project : public Scheme {
   // Why the last run was refused before any program started; empty when it was not.
   QString refusal;
   // The settings of the tree that the programs do not take, with the reason; a run is refused
-  // while there are any.
-  QStringList refusedSettings();
-  // The fields of the tree whose values the keyword file cannot take ("NAME = "value" (why)");
-  // a run is refused while there are any.
+  // while there are any. `fromProfile`: the run starts from a stored profile.
+  QStringList refusedSettings(bool fromProfile = false);
+  // The fields of the tree whose values the keyword file cannot take, and the values of the keyword
+  // text the programs refuse ("NAME = "value" (why)"); a run is refused while there are any.
   QStringList invalidValues();
+  // The values of the keyword text's conditions the programs refuse by their own rules (one table
+  // of both programs, pub::conditions_fault), by the node whose field shows it ("Conditions: End
+  // time TE equal to the start time TSTA ...").
+  QHash<const SchemeNode*, QString> ruleProblems();
   bool wasSimulationSuccessful();
   // Progress of the running simulation in thousandths, 0 to 1000, or -1 without a duration:
   // the time of the newest integrator step or output against the end time.
@@ -110,19 +114,38 @@ class Project : public Scheme {
   bool hasStoredResults();
 
   // The keyword text and the option tree as one state. A hand edit of a block the tree writes
-  // ("OPTIONS", the boundaries, "Conditions") is read back into the tree's values; a block whose
-  // entries the tree cannot hold, and a species list or surface conditions block other than the
-  // tree writes, is listed in `handEditedBlocks`, which the next generation rewrites. Whether a
-  // value of the tree changed.
+  // ("OPTIONS", the boundaries, "Conditions", "SURFACE COND") is read back entry by entry into the
+  // tree's values, as the preprocessor reads it; what the tree cannot show is listed below. Whether
+  // a value of the tree changed.
   bool readKeywordText();
-  // What is wrong with the columns of the entries of those blocks ("NAME = "value" (why)").
+  // What is wrong with the columns of the entries of those blocks and of the species lists
+  // ("NAME = "value" (why)"); a run is refused while there are any.
   QStringList columnProblems();
   // The same by the option node whose value the entry gives ("Conditions: why"), for the node's
-  // editor to show where the value stands.
+  // editor to show where the value stands; and the numbers read with implied decimals, by node.
   QHash<const SchemeNode*, QString> entryProblems();
+  QHash<const SchemeNode*, QString> entryWarnings();
   // The columns of the keyword file's value field of an option (a condition or boundary value).
   int valueWidth(const OOption* option) const;
-  QStringList handEditedBlocks;
+  // Values of the keyword text that no option node holds ("SE = 1.0E4", "PHI = -4.7E4 (Right
+  // boundary)"): shown beside the tree and kept when the tree writes its blocks anew.
+  QStringList heldInText;
+  // What the tree cannot represent of the text's configuration: an option it has no node for, a
+  // species list of its own, a block the text lacks. While there is any, the Options page shows
+  // the text read-only.
+  QStringList unrepresented;
+  // The settings of the keyword text as the preprocessor reads them, block by block, each with
+  // what the catalogue calls it ("Impuls -2 — Flow configuration: counterflow flame"): what the
+  // Options page shows while it cannot show the text as options.
+  QVector<QPair<QString, QStringList>> textSettings();
+  // Takes what the tree cannot show of the keyword text into it: the text's species list, and a
+  // node for every option, condition and boundary value of the text the catalogue has (their
+  // values read back). Whether the tree changed (one edit of the history).
+  bool takeTextIntoTree();
+  // Adds to the tree the options its flow configuration needs and it lacks (a counterflow: the
+  // inner boundary, the nozzles' kinds, the fixing, v and PHI of each side), not set. Whether any
+  // was added.
+  bool offerFlowOptions();
 
   // The history of edits of option values and the keyword text, for undo and redo: `noteEdit`
   // after each edit records the state (nothing when unchanged), one entry per edit: a typed word
@@ -145,6 +168,13 @@ class Project : public Scheme {
   int getTimeFieldIdx();
   int getRFieldIdx();
   float getMaximalR();
+
+  // The name of a column of the result table as shown: a unit added where the solver writes the
+  // name alone ("J" is "J (Pa/m2)", "G" "G (1/s)", "rho*v" "rho*v (kg/(m2 s))").
+  static QString withUnit(const QString& name);
+  // Reads the result table of another run, from a project file or a result table ("fort.87"), as
+  // this project's own is read; `name` the file's name. False when it holds none.
+  bool readResultTable(const QString& file, QVector<OutData>& table, QString* name);
 
   // Exports and raw import.
   bool exportOutData(QString file);
@@ -245,6 +275,9 @@ class Project : public Scheme {
   // Writes the blocks of the tree into the keyword text `text`; false (said unless `quiet`) when
   // the tree gives no first species of its boundaries.
   bool _generate(QString& text, bool quiet);
+  // The entries of the owned block `block` of the text that no node of the tree holds (and lines
+  // the preprocessor refuses without a name), as they stand: kept when the tree writes the block.
+  QStringList _heldEntries(const QString& text, int block);
   // The "SURFACE COND" block of the surface conditions of the tree, placed in the keyword text.
   void _placeSurfaceConditions(QString& text);
   void _scanSurfaceConditions(QVector<SchemeNode*>& nodes, QStringList& list);
@@ -295,15 +328,36 @@ class Project : public Scheme {
   void _markSavedState();
   static QString _editName(EditKind kind);
   void _setSaved(bool value) override;
-  // Reads back one block the tree writes: 0 nothing to change, 1 values changed (only with
-  // `apply`), -1 the tree cannot hold its entries.
-  int _readBlock(const QString& text, int block, bool apply);
-  SchemeNode* _nodeFor(QVector<SchemeNode*>& list, OOption::ConfigType type, const QString& key);
+  // The options that write the entries of an owned block (keywordtext::kOwnedBlocks): their kind
+  // and whether they are the surface conditions.
+  struct BlockRole {
+    OOption::ConfigType type;
+    bool surface;
+  };
+  static BlockRole _roleOf(int block);
+  // A node for the catalogue option in the tree's group of the catalogue's group (made when the
+  // tree has none), not set.
+  SchemeNode* _addCatalogueNode(OOption* option);
+  // The node of `option` in the tree, null for none.
+  SchemeNode* _nodeOf(QVector<SchemeNode*>& list, const OOption* option);
+  // The entries the tree writes into an owned block.
+  QStringList _writtenEntries(int block);
+  // Reads back one owned block: the values of its entries into the tree's nodes, what the tree
+  // cannot show into `heldInText` and `unrepresented`. Whether a value changed.
+  bool _readBlock(const QString& text, int block);
+  // The option node whose entry in the owned block has the key `key`; null for none.
+  SchemeNode* _nodeFor(QVector<SchemeNode*>& list, int block, const QString& key);
+  // The problems (or the warnings) of the entries of the owned blocks, by the node they give.
+  QHash<const SchemeNode*, QString> _entryMarks(bool warnings);
   // The keyword text edited by hand.
   void _textEdited(const QString& id);
-  // The entries of a hand-edited "OPTIONS" block with values the programs' table of allowed
-  // option values refuses ("NAME = "value" (why)").
+  // The entries of the "OPTIONS" block that no node holds whose values the programs refuse (an
+  // unknown option, a value outside the programs' table) ("NAME = "value" (why)").
   QStringList _optionEntryProblems();
+  // The conditions of the keyword text that the programs refuse: an unknown keyword, one of the six
+  // every block gives missing, the first value pub::conditions_fault names (with `byNode`, also by
+  // the node of its keyword).
+  QStringList _conditionProblems(QHash<const SchemeNode*, QString>* byNode);
 
   QVector<HistoryEntry> history;
   int historyAt = -1;
@@ -315,6 +369,7 @@ class Project : public Scheme {
   bool typingOpen = false;
   int typingEnd = 0;
   QChar typingLast;
+  bool typingWord = false;  // the last entry's typing holds more than blanks
 
   bool privateMode = false;  // the working folder is the private one (usePrivateFolder)
   QProcess* process = nullptr;  // owned by the parent object handed to the constructor

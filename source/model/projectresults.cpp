@@ -84,6 +84,51 @@ bool Project::_readOutFile(bool final) {
   return true;
 }
 
+QString Project::withUnit(const QString& name) {
+  // The solver's names of the variables without a unit.
+  static const struct {
+    const char* name;
+    const char* titled;
+  } kUnits[] = {{"J", "J (Pa/m2)"}, {"G", "G (1/s)"}, {"rho*v", "rho*v (kg/(m2 s))"}};
+  for (const auto& u : kUnits)
+    if (name == QLatin1String(u.name)) return QString::fromLatin1(u.titled);
+  return name;
+}
+
+bool Project::readResultTable(const QString& file, QVector<OutData>& table, QString* name) {
+  // A project file holds its result table as a text; any other file is taken as a result table.
+  QByteArray bytes;
+  const QVector<Scheme*> schemes = file.endsWith(QLatin1String(".tavlen"), Qt::CaseInsensitive)
+                                       ? Scheme::loadAll(file, options)
+                                       : QVector<Scheme*>();
+  if (!schemes.isEmpty()) {
+    if (schemes.first()->hasExtra(QStringLiteral("OUTPUT_DATA")))
+      bytes = schemes.first()->getExtra(QStringLiteral("OUTPUT_DATA"))->text.toUtf8();
+    qDeleteAll(schemes);
+  } else {
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly)) bytes = in.readAll();
+  }
+  // Read as this project's own table is read, then given away.
+  QVector<OutData> own;
+  own.swap(outData);
+  const qint64 offset = readOffset;
+  readOffset = 0;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  _readOutData(buffer, nullptr, true);
+  table.clear();
+  table.swap(outData);
+  outData.swap(own);
+  readOffset = offset;
+  if (name) *name = QFileInfo(file).fileName();
+  // A table with its time and at least one step.
+  for (const OutData& column : std::as_const(table))
+    if (column.name.compare(timeField, Qt::CaseInsensitive) == 0 && !column.steps.isEmpty()) return true;
+  table.clear();
+  return false;
+}
+
 void Project::_readStoredTable() {
   const QString outputId = QStringLiteral("OUTPUT_DATA");
   QByteArray table;
@@ -127,7 +172,7 @@ void Project::_readOutData(QIODevice& device, QString* text, bool final) {
         const int nul = cell.indexOf('\0');
         if (nul >= 0) cell.truncate(nul);
         OutData column;
-        column.name = QString::fromUtf8(cell).trimmed();
+        column.name = withUnit(QString::fromUtf8(cell).trimmed());
         outData.append(std::move(column));
       }
       continue;

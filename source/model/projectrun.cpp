@@ -204,7 +204,7 @@ void Project::calculate() {
   if (!invalid.isEmpty()) {
     reason = withName("PRJ_INVALID", QStringLiteral("  ") + invalid.join(QStringLiteral("\n  ")));
   } else {
-    const QStringList refused = refusedSettings();
+    const QStringList refused = refusedSettings(selectedProfile >= 0);
     if (!refused.isEmpty()) reason = withName("PRJ_REFUSED", refused.join(QStringLiteral("; ")));
   }
   if (!reason.isEmpty()) {

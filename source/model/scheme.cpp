@@ -294,7 +294,7 @@ void Scheme::copy(Scheme* source) {
   description = source->description;
   options = source->options;
   for (const SchemeExtra& extra : std::as_const(source->extras)) extras.append(extra);
-  for (const QString& s : std::as_const(source->species)) addSpecies(s);
+  for (const QString& s : std::as_const(source->species)) addSpecies(s, true);
   _copyNodes(source->nodes, nodes);
   _setSaved(false);
   emit changed();
@@ -438,7 +438,7 @@ int Scheme::speciesIndex(QString name) {
 
 bool Scheme::hasSpecies(QString name) { return speciesIndex(name) >= 0; }
 
-bool Scheme::addSpecies(QString name) {
+bool Scheme::addSpecies(QString name, bool asGiven) {
   const QString n = name.trimmed();
   if (speciesIndex(n) >= 0) {
     qWarning() << translator.translate(QStringLiteral("SPECIES_EXIST"))
@@ -450,7 +450,9 @@ bool Scheme::addSpecies(QString name) {
                       .replace(QLatin1String("%NAME"), n, Qt::CaseSensitive);
     return false;
   }
-  const QString s = options->fixSpecies(n);
+  // A name taken from a keyword text or a file keeps its spelling (the mechanism's); one typed is
+  // spelt as its elements are.
+  const QString s = asGiven ? n : options->fixSpecies(n);
   // The amounts the preprocessor normalises to mole fractions.
   const QString text = tr("%1 %2 [-, normalised]").arg(translator.translate(QStringLiteral("BC_CONCENTR")), s);
   const struct {
@@ -473,8 +475,9 @@ bool Scheme::addSpecies(QString name) {
     option->minimum = QStringLiteral("0");  // amounts of substance, normalised by the preprocessor
     ownOptions.append(option);
   }
+  // In the order given: the keyword file's species list keeps its order (the run file's species
+  // numbers, which Fix and the result table's columns follow).
   species.append(s);
-  species.sort(Qt::CaseSensitive);
   return true;
 }
 
@@ -678,6 +681,15 @@ bool Scheme::_save(QString file, bool alone) {
     qCritical() << "Scheme::save(). Scheme" << name << ": Data File is not specified";
     return false;
   }
+  // A project file named ".xml" is readable text.
+  if (alone && f.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
+    const bool ok = _writeText(f);
+    if (ok) {
+      _setSaved(true);
+      emit changed();
+    }
+    return ok;
+  }
   const QVector<Scheme*> loaded = alone ? QVector<Scheme*>() : loadAll(f, options);
   QVector<Scheme*> list = loaded;
   bool matched = false;
@@ -734,6 +746,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
     qCritical() << "Scheme::loadAll(). Data file is not specified.";
     return result;
   }
+  if (isTextFile(f)) return _loadText(f, options);
   QFile in(f);
   if (!in.open(QIODevice::ReadOnly)) {
     qCritical() << "Scheme::loadAll(). Cannot read file" << f;
@@ -807,7 +820,7 @@ bool Scheme::_loadAllpecies(QDataStream& in, Scheme* scheme, quint32 count) {
     in >> name >> sum;
     if (in.status() != QDataStream::Ok) return false;
     if (quint32(checkSum(name)) == quint32(sum) && !name.isEmpty())
-      scheme->addSpecies(name);
+      scheme->addSpecies(name, true);
     else
       qWarning() << "Scheme::_loadAllpecies(). Cannot load Species, file is corrupt.";
   }

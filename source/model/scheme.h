@@ -72,7 +72,9 @@ class Scheme : public QObject {
   void createTest();
 
   // Species.
-  bool addSpecies(QString name);
+  // Adds a species at the end of the list, with its two boundary options; its name spelt as its
+  // elements are (CH4, Ar), or `asGiven`.
+  bool addSpecies(QString name, bool asGiven = false);
   int speciesIndex(QString name);
   bool hasSpecies(QString name);
   bool removeSpecies(QString name);
@@ -92,7 +94,10 @@ class Scheme : public QObject {
   bool setExtra(QString id, const SchemeExtra& extra);
 
   // Schemes file.
+  // The schemes of a schemes file or of a project file, binary or readable text (XML).
   static QVector<Scheme*> loadAll(QString file, Options* options);
+  // Whether the file is a project file in readable text; a file name ending in ".xml" is saved so.
+  static bool isTextFile(const QString& file);
   bool load(QString name, QString file);
   bool deleteFromFile(QString file);
   static int checkSum(QString text);
@@ -136,6 +141,9 @@ class Scheme : public QObject {
   bool _save(QString file, bool alone);
   // Writes the schemes file in one piece; the old file stays when anything fails.
   static bool _write(const QString& file, const QVector<Scheme*>& list);
+  // This scheme alone as readable text (schemetext.cpp), and the schemes of such a file.
+  bool _writeText(const QString& file);
+  static QVector<Scheme*> _loadText(const QString& file, Options* options);
   void _insertNode(SchemeNode* node, SchemeNode* parent, SchemeNode* sibling, bool after);
   int _getNewId(QVector<SchemeNode*>* list = nullptr);
   bool _hasOption(OOption* option, QVector<SchemeNode*>& list);

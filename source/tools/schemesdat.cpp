@@ -19,6 +19,7 @@
 #include "model/options.h"
 #include "model/scheme.h"
 #include "model/translation.h"
+#include "physchem/runfile.hpp"
 
 namespace {
 
@@ -59,12 +60,13 @@ QString menuValue(const OOption* option, const QString& value) {
   return value;
 }
 
-// The catalogue option of the keyword `name` in the "OPTIONS" block: the first four letters count.
-OOption* optionByPrefix(Options& options, const QString& name) {
-  const QString key = name.left(4).toUpper();
+// The catalogue option of the keyword `name` in the "OPTIONS" block: the one that sets the word of
+// the option vector the preprocessor finds for the name.
+OOption* optionByKeyword(Options& options, const QString& name) {
+  const int word = pub::option_word(name.toStdString());
   for (OGroup& g : options.groups)
     for (OOption& o : g.options)
-      if (o.configType == OOption::Option && o.name.left(4).toUpper() == key) return &o;
+      if (word != 0 && o.configType == OOption::Option && optionWord(o) == word) return &o;
   return nullptr;
 }
 
@@ -112,10 +114,11 @@ bool buildScheme(Options& options, Scheme& scheme, const QString& inp) {
       for (int k = 0; k < 7; ++k) {
         const QString name = line.mid(k * 10, 6).trimmed();
         if (name.isEmpty()) continue;
-        OOption* o = optionByPrefix(options, name);
+        OOption* o = optionByKeyword(options, name);
+        // One the catalogue lacks stays in the keyword text (the Options page lists it).
         if (!o) {
-          std::fprintf(stderr, "schemesdat: unknown option %s\n", qPrintable(name));
-          return false;
+          std::fprintf(stderr, "schemesdat: warning: the catalogue has no option %s\n", qPrintable(name));
+          continue;
         }
         const QString value = line.mid(k * 10 + 6, 3).trimmed();
         entries.append({o, value.isEmpty() ? translator.translate(QStringLiteral("ON")) : value});
@@ -132,8 +135,8 @@ bool buildScheme(Options& options, Scheme& scheme, const QString& inp) {
       if (name.isEmpty()) continue;
       OOption* o = options.getOption(name);
       if (!o || o->configType != OOption::Condition) {
-        std::fprintf(stderr, "schemesdat: unknown surface condition %s\n", qPrintable(name));
-        return false;
+        std::fprintf(stderr, "schemesdat: warning: the catalogue has no surface condition %s\n", qPrintable(name));
+        continue;
       }
       entries.append({o, line.mid(9, 11).trimmed()});
     } else if (block == QLatin1String("LEFT") || block == QLatin1String("RIGHT")) {
@@ -145,22 +148,22 @@ bool buildScheme(Options& options, Scheme& scheme, const QString& inp) {
       if (name.isEmpty()) continue;
       OOption* o = options.getOption(name);
       if (!o || o->configType != OOption::Condition) {
-        std::fprintf(stderr, "schemesdat: unknown condition %s\n", qPrintable(name));
-        return false;
+        std::fprintf(stderr, "schemesdat: warning: the catalogue has no condition %s\n", qPrintable(name));
+        continue;
       }
       entries.append({o, line.mid(5, 10).trimmed()});
     }
   }
   for (const QString& s : std::as_const(species))
-    if (!scheme.addSpecies(s)) return false;
+    if (!scheme.addSpecies(s, true)) return false;
   QVector<Entry> sides[2];
   for (int side = 0; side < 2; ++side) {
     for (const auto& b : std::as_const(boundary[side])) {
       if (surface.contains(b.first)) continue;
       OOption* o = scheme.getOption(QString::fromLatin1(side == 0 ? "BCL_" : "BCR_") + b.first);
       if (!o) {
-        std::fprintf(stderr, "schemesdat: unknown boundary value %s\n", qPrintable(b.first));
-        return false;
+        std::fprintf(stderr, "schemesdat: warning: the catalogue has no boundary value %s\n", qPrintable(b.first));
+        continue;
       }
       sides[side].append({o, b.second});
     }
@@ -173,6 +176,12 @@ bool buildScheme(Options& options, Scheme& scheme, const QString& inp) {
     node->enabled = true;
     return true;
   };
+  // Reduced chemistry is offered in every scheme: detailed (its 0, not written) unless named.
+  if (OOption* reduced = options.getOption(QStringLiteral("REDUCED"))) {
+    bool named = false;
+    for (const Entry& e : std::as_const(entries)) named = named || e.option == reduced;
+    if (!named) entries.append({reduced, QStringLiteral("0")});
+  }
   // Options and conditions in the catalogue's groups, in the catalogue's order.
   QMap<int, QVector<Entry>> byGroup;
   for (const Entry& e : std::as_const(entries)) byGroup[groupOf(options, e.option)].append(e);

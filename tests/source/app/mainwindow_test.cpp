@@ -137,7 +137,7 @@ TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
             QStringList({"New Project", "Open Project", "Recent Projects", "--", "Save Project",
                          "Save Project As", "--", "Import raw data", "Set working folder",
                          "Show working folder", "Export All Data", "--", "Exit"}));
-  EXPECT_EQ(menuTexts("&Help"), QStringList({"First Steps", "About TAVLEN"}));
+  EXPECT_EQ(menuTexts("&Help"), QStringList({"First Steps", "About Tavlen GUI"}));
   EXPECT_EQ(window->newAct->shortcut(), QKeySequence("Ctrl+N"));
   EXPECT_EQ(window->saveAct->shortcut(), QKeySequence("Ctrl+S"));
   EXPECT_EQ(window->saveAsAct->shortcut(), QKeySequence("Shift+Ctrl+S"));
@@ -381,12 +381,12 @@ TEST_F(Window, RunWithoutAProjectDisablesTheRunControls) {
 }
 
 TEST_F(Window, AboutShowsVersionAndDate) {
-  menuAction("About TAVLEN")->trigger();
+  menuAction("About Tavlen GUI")->trigger();
   QDialog* about = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == "AboutDialog" && w->isVisible()) about = qobject_cast<QDialog*>(w);
   ASSERT_NE(about, nullptr);
-  EXPECT_EQ(about->windowTitle(), "About TavlenGUI");
+  EXPECT_EQ(about->windowTitle(), "About Tavlen GUI");
   EXPECT_TRUE(about->isModal());
   const QString text = about->findChild<QTextEdit*>("textEdit")->toPlainText();
   // The version and the date of the sources built.
@@ -465,9 +465,10 @@ TEST_F(Window, NoEmptyWorkingFolderIsLeft) {
   // Refused: a field without a number.
   window->project->setUnsaved();
   appsupport::typeOption(window, "TE", "soon");
+  EXPECT_FALSE(window->runBtn->isEnabled());
   {
     MessageCapture quiet;
-    window->runBtn->click();
+    window->project->start();
   }
   EXPECT_TRUE(window->project->refusal.startsWith("The run was not started"));
   EXPECT_TRUE(folders().isEmpty()) << folders().join(' ').toStdString();
@@ -705,25 +706,18 @@ TEST_F(Window, KeywordTextAndOptionsAreOneState) {
   EXPECT_EQ(window->project->getExtra("CUSTOM_INP")->text, original);
   QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(appsupport::optionField(window, "TE")->text(), "2.5E-03");
-  // An entry no option writes: the option change asks; Cancel takes the change back.
+  // An entry no option writes: listed above the tree, and kept by the next option change.
   window->selector->setCurrentIndex(MainWindow::FilesPage);
-  replaceLine(edit, "TE  =", "TE  =   2.5E-03 \nXYZW=       1.0 ");
-  EXPECT_EQ(window->project->handEditedBlocks, QStringList({"Conditions"}));
+  replaceLine(edit, "TE  =", "TE  =   2.5E-03 \nSE  =     1.0E4 ");
   window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  EXPECT_TRUE(window->settings->heldNote->isVisible());
+  EXPECT_TRUE(window->settings->heldNote->text().contains("SE = 1.0E4")) << window->settings->heldNote->text().toStdString();
   Answerer answers;
-  answers.buttonAnswers << "Cancel";
   appsupport::typeOption(window, "TE", "3.0E-3");
-  ASSERT_EQ(answers.texts.size(), 1);
-  EXPECT_EQ(answers.texts.first(), "The keyword text holds hand edits in Conditions that the options cannot show.");
-  EXPECT_EQ(appsupport::optionField(window, "TE")->text(), "2.5E-03");
-  EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("XYZW"));
-  // Taken back, not lost: Redo makes the change.
-  EXPECT_EQ(window->redoAct->text(), "Redo Option Change");
-  EXPECT_EQ(window->undoAct->text(), "Undo Typing");
-  answers.buttonAnswers << "Rewrite";
-  appsupport::typeOption(window, "TE", "3.0E-3");
-  EXPECT_FALSE(window->project->getExtra("CUSTOM_INP")->text.contains("XYZW"));
-  EXPECT_TRUE(window->project->handEditedBlocks.isEmpty());
+  EXPECT_TRUE(answers.texts.isEmpty()) << "nothing to ask: nothing is lost";
+  EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("SE  =     1.0E4"));
+  EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("TE  =    3.0E-3 "));
+  EXPECT_EQ(window->undoAct->text(), "Undo Option Change");
 }
 
 // The Files page shades the value fields and marks a value moved out of its field; the run is
@@ -745,7 +739,8 @@ TEST_F(Window, ValueOutsideItsFieldIsMarkedBeforeARun) {
   window->resize(900, 700);
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_field_marks.png")));
   EXPECT_EQ(window->runState->text(),
-            "A field holds an invalid value (marked red): no run starts until it is corrected");
+            "<a href=\"TE\">TE</a> holds a value no run takes (marked red): \"2.0E-2\" (Conditions: the value "
+            "reaches beyond its field, columns 6 to 15)");
   // The Options page marks the field where the refusal points.
   OptionField* te = appsupport::optionField(window, "TE");
   ASSERT_NE(te, nullptr);
@@ -753,7 +748,8 @@ TEST_F(Window, ValueOutsideItsFieldIsMarkedBeforeARun) {
   EXPECT_TRUE(te->toolTip().contains("the value reaches beyond its field")) << te->toolTip().toStdString();
   Answerer answers;
   MessageCapture quiet;
-  window->runBtn->click();
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  window->project->start();
   EXPECT_TRUE(answers.texts.isEmpty());
   EXPECT_TRUE(window->project->refusal.contains("TE = \"2.0E-2\" (Conditions: the value reaches beyond its field"))
       << window->project->refusal.toStdString();
@@ -843,7 +839,8 @@ TEST_F(Window, HelpShowsTheFirstSteps) {
   help->close();
 }
 
-// A field with a bad value: the run does not start, the Terminal page comes up with the reason.
+// A field with a bad value: the status bar names it (a link that opens the tree at it), Run is
+// disabled and says why, and nothing starts.
 TEST_F(Window, RunWithABadFieldDoesNotStart) {
   newFromScheme();
   window->selector->setCurrentIndex(MainWindow::OptionsPage);
@@ -858,27 +855,23 @@ TEST_F(Window, RunWithABadFieldDoesNotStart) {
   EXPECT_EQ(window->project->getValueForOption("TE"), "4.0E-3s");
   EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar* - Tavlen GUI");
   EXPECT_EQ(window->runState->text(),
-            "A field holds an invalid value (marked red): no run starts until it is corrected");
+            "<a href=\"TE\">TE</a> holds a value no run takes (marked red): \"4.0E-3s\" (\"4.0E-3s\" is no number)");
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  EXPECT_EQ(window->runBtn->toolTip(), "No run can start yet: TE = \"4.0E-3s\" (\"4.0E-3s\" is no number)");
   window->resize(900, 700);
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_bad_field.png")));
   Answerer answers;
   MessageCapture quiet;
   window->runBtn->click();
+  QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
   QApplication::processEvents();
-  EXPECT_TRUE(answers.texts.isEmpty()) << "no box: the Terminal page says it";
+  EXPECT_TRUE(answers.texts.isEmpty());
   EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
-  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::TerminalPage)
-      << "the Terminal page shows the reason";
-  EXPECT_EQ(window->runState->text(), "Run not started: the reason is on the Terminal page");
-  auto* page = qobject_cast<Simulator*>(window->selector->stack->widget(MainWindow::TerminalPage));
-  ASSERT_NE(page, nullptr);
-  // Said once, on the page.
-  const QString said = page->outcome->text();
-  EXPECT_TRUE(said.startsWith("The run was not started: fields on the Options page")) << said.toStdString();
-  EXPECT_EQ(said.count("The run was not started"), 1);
-  EXPECT_TRUE(said.contains("TE = \"4.0E-3s\" (\"4.0E-3s\" is no number)"));
-  EXPECT_TRUE(page->logs.at(0)->toPlainText().isEmpty()) << "no program ran";
-  EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_refused_run.png")));
+  EXPECT_NE(window->selector->stack->currentIndex(), MainWindow::TerminalPage) << "nothing ran";
+  // The link opens the Options page at the field.
+  window->selector->setCurrentIndex(MainWindow::TerminalPage);
+  emit window->runState->linkActivated("TE");
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::OptionsPage);
   // Mending the field lifts the failure from the status bar.
   window->selector->setCurrentIndex(MainWindow::OptionsPage);
   te->setFocus();
@@ -886,6 +879,7 @@ TEST_F(Window, RunWithABadFieldDoesNotStart) {
   QTest::keyClicks(te, "4.0E-3");
   QTest::keyClick(te, Qt::Key_Return);
   EXPECT_EQ(window->runState->text(), "Ready to run");
+  EXPECT_TRUE(window->runBtn->isEnabled());
 }
 
 // A menu whose value is none of its choices (an old project, a hand edit) shows that value,
@@ -910,8 +904,8 @@ TEST_F(Window, MenuValueNoneOfItsChoicesIsMarkedAndRefused) {
   EXPECT_EQ(pcon->currentText(), "\"-1\"") << "never shown as another choice";
   EXPECT_TRUE(pcon->property("invalid").toBool());
   EXPECT_EQ(pcon->toolTip(), "\"-1\" is none of its choices; the programs take 0 to 3");
-  EXPECT_EQ(window->runState->text(),
-            "A field holds an invalid value (marked red): no run starts until it is corrected");
+  EXPECT_EQ(window->runState->text(), "<a href=\"PCON\">PCON</a> holds a value no run takes (marked red): \"-1\" "
+                                      "(\"-1\" is none of its choices; the programs take 0 to 3)");
   apppictures::save(window, "window_menu_marked.png");
   apppictures::saveScaled(window, "window_menu_marked@2x.png");
   Answerer answers;
@@ -920,7 +914,8 @@ TEST_F(Window, MenuValueNoneOfItsChoicesIsMarkedAndRefused) {
     window->runBtn->click();
   }
   EXPECT_TRUE(answers.texts.isEmpty());
-  EXPECT_TRUE(window->project->refusal.contains("PCON = \"-1\"")) << window->project->refusal.toStdString();
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  EXPECT_TRUE(window->project->invalidValues().join('\n').contains("PCON = \"-1\""));
   EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
   // A choice lifts the mark.
   pcon->setCurrentIndex(0);

@@ -133,16 +133,15 @@ TEST_F(OptionEdit, FieldMarksAndExplainsABadValue) {
   window.resize(520, 90);
   window.show();
   EXPECT_FALSE(teField->property("invalid").toBool());
-  EXPECT_EQ(teField->toolTip(), "Allowed: above 0, up to 1E+99");
+  EXPECT_EQ(teField->toolTip(), "") << "the end time's range is the programs' (any sign)";
   EXPECT_TRUE(teField->styleSheet().isEmpty());
   const struct {
     OptionField* field;
     const char* typed;
     const char* tip;
   } cases[] = {
-      {teField, "4.0E-3x", "\"4.0E-3x\" is no number\nAllowed: above 0, up to 1E+99"},
-      {teField, "", "No value\nAllowed: above 0, up to 1E+99"},
-      {teField, "2e100", "Above the maximum 1E+99\nAllowed: above 0, up to 1E+99"},
+      {teField, "4.0E-3x", "\"4.0E-3x\" is no number"},
+      {teField, "", "No value"},
       {tField, "-5", "Must be greater than 0\nAllowed: above 0"},
   };
   for (const auto& c : cases) {
@@ -166,14 +165,14 @@ TEST_F(OptionEdit, FieldMarksAndExplainsABadValue) {
   EXPECT_LT(image.pixelColor(good).red() - image.pixelColor(good).green(), 40);
 }
 
-// Ranges from physics: a wall temperature (like an end time) above 0. A decimal comma is taken as
+// Ranges from physics: a wall temperature above 0. A decimal comma is taken as
 // the point; in the keyword text's values it is answered with "use a point".
 TEST_F(OptionEdit, PhysicalRangesAndTheDecimalComma) {
   OOption* tw = o.getOption("TW");
   ASSERT_NE(tw, nullptr);
   EXPECT_EQ(tw->valueProblem("0"), "Must be greater than 0");
   EXPECT_EQ(tw->valueProblem("0.1"), "");
-  EXPECT_EQ(o.getOption("TE")->valueProblem("0."), "Must be greater than 0");
+  EXPECT_EQ(o.getOption("TE")->valueProblem("-1.0E-3"), "") << "a negative end time is the programs'";
   EXPECT_EQ(tw->valueProblem("700,5"), "\"700,5\": use a point as the decimal separator");
   EXPECT_EQ(tw->valueProblem("7,0,5"), "\"7,0,5\" is no number");
   QString value = "300.0";

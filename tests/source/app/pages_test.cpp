@@ -230,7 +230,9 @@ TEST_F(FromScheme, RefusedValuesOfTheTextShowOnTheOptionsPage) {
   EXPECT_FALSE(te->property("invalid").toBool());
   convec->setCurrentIndex(convec->findData("1"));
   EXPECT_FALSE(convec->property("invalid").toBool());
-  EXPECT_TRUE(project->invalidValues().isEmpty()) << project->invalidValues().join('\n').toStdString();
+  // Its columns right, the end time 4.0E-35 s is shorter than the first step: the programs' rule.
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"STEP = \"1.0E-7\" (Conditions: Initial step STEP beyond the end time |TE|)"}));
 }
 
 TEST_F(FromScheme, ReadOnlyTextGetsAReadOnlyTab) {

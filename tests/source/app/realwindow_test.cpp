@@ -80,7 +80,7 @@ TEST_F(RealWindow, TitleBarStatusBarAndCtrlR) {
       "TITLE Tavlen GUI",
       "STATE No project: click a scheme on the Home page, or open a project",
       "TITLE Hydrogen/air flat flame, stoichiometric, 1 bar* - Tavlen GUI",
-      "STATE A field holds an invalid value (marked red): no run starts until it is corrected",
+      "STATE <a href=\"TE\">TE</a> holds a value no run takes (marked red): \"2.0E-3s\" (\"2.0E-3s\" is no number)",
       "INVALID yes",
       "TITLE realwindow - Tavlen GUI",
       "RUN finished",

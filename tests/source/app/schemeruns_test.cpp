@@ -82,6 +82,8 @@ class SchemeRuns : public testsupport::InTempDir {
   // Terminal page says it.
   QStringList run(Answerer&) {
     appsupport::Outcomes outcomes(window);
+    // A run that cannot start says why at once rather than after the time limit.
+    if (!window->runBtn->isEnabled()) return {QStringLiteral("Run disabled: ") + window->runBtn->toolTip()};
     window->runBtn->click();
     EXPECT_TRUE(outcomes.wait(1, kRunMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->project->status != Project::Running; }, kRunMs));
@@ -181,18 +183,16 @@ TEST_F(SchemeRuns, SurfaceCoveragesGivenBelowTheOptionsStartThePlatinumWall) {
   EXPECT_TRUE(table->item(0, 1)->text().isEmpty());
   apppictures::save(window, "scheme_h2_pt_wall_coverages.png");
 
-  // Without a coverage at the wall the run is refused before any program starts.
+  // Without a coverage at the wall no run starts: Run is disabled and says why.
   table->item(0, 0)->setText("");
   EXPECT_TRUE(window->project->coverage(true, "PT(S)").isEmpty());
-  Answerer answers;
-  QStringList boxes = run(answers);
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_NE(boxes.first(), Simulator::successText());
-  const QString refusal = window->project->refusal;
-  EXPECT_EQ(boxes.first(), refusal) << "said once, on the Terminal page";
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  const QString refusal = window->runBtn->toolTip();
   EXPECT_TRUE(refusal.contains("W_IN = 3")) << refusal.toStdString();
   EXPECT_TRUE(refusal.contains("start coverages")) << refusal.toStdString();
   EXPECT_FALSE(QFileInfo::exists(workFile("fort.3")));
+  Answerer answers;
+  QStringList boxes;
 
   // Half the sites free, half covered by oxygen: both reach the preprocessor.
   table->item(0, 0)->setText("0.5");
@@ -265,7 +265,7 @@ TEST_F(SchemeRuns, ReducedChemistryRunsWithTheManifoldTableChosenBelowTheOptions
   const QString table = QDir(tables).filePath("flame.94");
   ASSERT_TRUE(QFile::rename(QDir(tables).filePath("fort.94"), table));
 
-  // Reduced chemistry without a table: refused before any program starts, saying what to do.
+  // Reduced chemistry without a table: Run disabled before any program starts, saying what to do.
   setOption("REDUCED", "2");
   RunInputs* inputs = window->settings->inputs;
   window->selector->setCurrentIndex(MainWindow::OptionsPage);
@@ -276,8 +276,8 @@ TEST_F(SchemeRuns, ReducedChemistryRunsWithTheManifoldTableChosenBelowTheOptions
   EXPECT_FALSE(inputs->removeBtn->isEnabled());
   QStringList boxes = run(answers);
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes.first(),
-            "The run was not started. REDUCED = 2: choose the manifold table on the page Options, below the options.");
+  EXPECT_EQ(boxes.first(), "Run disabled: No run can start yet: REDUCED = 2: choose the manifold table on the page "
+                           "Options, below the options");
 
   // Chosen below the options, the table is copied into the working folder at the start, and the
   // flame continues in reduced chemistry from its last full-chemistry profile.

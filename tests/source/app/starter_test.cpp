@@ -46,8 +46,9 @@ class StartPage : public ProjectTest {
 };
 
 TEST_F(StartPage, NewProjectFromTheScheme) {
-  // One scheme per example and the homogeneous ignition, the hydrogen/air flame first.
-  ASSERT_EQ(page->schemeList->count(), 5);
+  // One scheme per example, the hydrogen/air flame first, the counterflow last.
+  ASSERT_EQ(page->schemeList->count(), 6);
+  EXPECT_EQ(page->schemeList->item(5)->text(), "Hydrogen/air counterflow diffusion flame, 1 atm, strain rate 200 1/s");
   EXPECT_EQ(page->schemeList->item(0)->text(), "Hydrogen/air flat flame, stoichiometric, 1 bar");
   // The row says its whole name when it is cut, and the page says what a click does.
   EXPECT_EQ(page->schemeList->itemWidget(page->schemeList->item(0))->toolTip(),
@@ -61,7 +62,7 @@ TEST_F(StartPage, NewProjectFromTheScheme) {
   EXPECT_TRUE(project->dataFile.isEmpty());
   const QString inp = *project->pointerToExtra("CUSTOM_INP");
   EXPECT_TRUE(inp.contains(
-      "OPTIONS\nREVSIM  1/IMPULS -1/PROFIL  1/FIX    -1/REGRID  1/PCON    1/T_IN    1/\nCONVEC  1/EXTRA   1/STORE   1/"))
+      "OPTIONS\nREVSIM  1/IMPULS -1/PROFIL  1/FIX    -1/REGRID  1/PCON    1/T_IN    1/\nCONVEC  1/EXTRA   2/STORE   1/"))
       << inp.toStdString();
   EXPECT_TRUE(inp.contains("GAS PHASE SPECIES\nH2      ,")) << inp.toStdString();
   EXPECT_EQ(project->species.size(), 10);
@@ -130,7 +131,8 @@ TEST_F(StartPage, ProjectFileExtensionIsChecked) {
     MessageCapture log;
     page->saveAsProject();
     EXPECT_EQ(log.warnings(),
-              QStringList({"Not saved: a project file ends with \".tavlen\" (" + path("flame.txt") + ")."}));
+              QStringList({"Not saved: a project file ends with \".tavlen\", or \".xml\" as readable text (" +
+                           path("flame.txt") + ")."}));
   }
   EXPECT_TRUE(answers.texts.isEmpty()) << "said in the status bar, no box";
   EXPECT_FALSE(QFile::exists("flame.txt"));
@@ -143,7 +145,7 @@ TEST_F(StartPage, ProjectFileExtensionIsChecked) {
   EXPECT_EQ(project->dataFile, path("plain.tavlen"));
   ASSERT_EQ(answers.requests.size(), 3u);
   EXPECT_EQ(answers.requests.back().kind, filedialogs::Kind::Save);
-  EXPECT_EQ(answers.requests.back().filter, "Tavlen Project (*.tavlen)");
+  EXPECT_EQ(answers.requests.back().filter, "Tavlen Project (*.tavlen);;Tavlen Project as readable text (*.xml)");
   // A nameless project is not saved at all: no dialog.
   project->clear();
   page->saveProject();

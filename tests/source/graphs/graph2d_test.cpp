@@ -183,7 +183,8 @@ TEST(Graph2dDraw, ScreenLayoutOfA320x240Widget) {
   Fixture f(320, 240, line(151, 0, 150), line(151, 0, 1));
   const QImage img = f.screen();
   EXPECT_EQ(f.g.plotRect, QRect(QPoint(40, 30), QPoint(279, 209)));
-  expectRange(f.g.viewRange, 0, 150, -0.2f, 1.2f);
+  // No room below 0 where no value lies below it: the axis starts at 0.
+  expectRange(f.g.viewRange, 0, 150, 0, 1.2f);
 
   // Horizontal ticks at offsets 0, 80 (short) and 160; device row 210 is the axis.
   EXPECT_TRUE(near(img, 40, 213, 1, isDark));
@@ -196,19 +197,19 @@ TEST(Graph2dDraw, ScreenLayoutOfA320x240Widget) {
   EXPECT_TRUE(anyIn(img, QRect(190, 216, 21, 20), isDark));
   EXPECT_FALSE(anyIn(img, QRect(112, 216, 17, 20), isDark));
 
-  // Vertical ticks for 0 .. 1 at offsets 25, 51, ... 154 (device rows 185 ... 56); the long
+  // Vertical ticks for 0 .. 1 at offsets 0, 30, ... 150 (device rows 210 ... 60); the long
   // ones reach column 36, the short ones do not; the tick for 1.2 (offset 180) is not drawn.
-  for (int row : {185, 133, 82}) EXPECT_TRUE(near(img, 37, row, 1, isDark)) << row;
-  for (int row : {159, 108, 56}) {
+  for (int row : {150, 90}) EXPECT_TRUE(near(img, 37, row, 1, isDark)) << row;
+  for (int row : {180, 120, 60}) {
     EXPECT_TRUE(near(img, 38, row, 1, isDark)) << row;
     EXPECT_FALSE(near(img, 36, row, 0, isDark)) << row;
   }
   EXPECT_FALSE(near(img, 37, 30, 1, isDark));
   EXPECT_FALSE(near(img, 37, 170, 1, isDark));
 
-  // The line from (0, 0) to (150, 1): data (75, 0.5) at plot (160, 120), device (160, 120).
-  EXPECT_TRUE(near(img, 160, 120, 1, isRed));
-  EXPECT_TRUE(near(img, 40, 184, 1, isRed));
+  // The line from (0, 0) to (150, 1): data (75, 0.5) at plot (120, 75), device (160, 135).
+  EXPECT_TRUE(near(img, 160, 135, 1, isRed));
+  EXPECT_TRUE(near(img, 48, 205, 1, isRed));
   EXPECT_FALSE(anyIn(img, QRect(150, 40, 30, 60), isRed));
 }
 
@@ -217,8 +218,8 @@ TEST(Graph2dDraw, SeriesScalesApplyToRangeAndPixels) {
   f.g.pairs[0].scaleX = 2;
   f.g.pairs[0].scaleY = 0.5f;
   const QImage img = f.screen();
-  expectRange(f.g.viewRange, 0, 150, -0.2f, 1.2f);
-  EXPECT_TRUE(near(img, 160, 120, 1, isRed));
+  expectRange(f.g.viewRange, 0, 150, 0, 1.2f);
+  EXPECT_TRUE(near(img, 160, 135, 1, isRed));
 }
 
 TEST(Graph2dDraw, AddDataPairNeedsBothVectors) {
@@ -238,11 +239,22 @@ TEST(Graph2dDraw, AddDataPairNeedsBothVectors) {
   EXPECT_EQ(g.pairs[0].pen.color(), QColor(Qt::blue));
 }
 
+// A quantity that never goes below 0 (a coordinate, a temperature) gets no axis below 0 (the export
+// pads as the screen does); one that does keeps its room below.
+TEST(Graph2dDraw, NoRoomBelowZeroForValuesThatStayAboveIt) {
+  Fixture f(320, 240, line(11, 0, 1.0e-3f), line(11, 0, 2.0e-2f));
+  f.screen();
+  EXPECT_EQ(f.g.viewRange.yMin, 0.0f);
+  Fixture g(320, 240, line(11, 0, 1), line(11, -0.5f, 1));
+  g.screen();
+  EXPECT_LT(g.g.viewRange.yMin, -0.5f);
+}
+
 TEST(Graph2dDraw, VerticalAxisIsLaidOutOverThePlotWidth) {
   // 0 .. 1 over 400 pixels takes a step of 0.1 (over the 180 of the height it would be 0.2).
   Fixture f(480, 240, line(11, 0, 10), line(11, 0, 1));
   f.screen();
-  expectRange(f.g.viewRange, 0, 10, -0.1f, 1.1f);
+  expectRange(f.g.viewRange, 0, 10, 0, 1.1f);
 }
 
 // A constant is a level in the middle of its axis: 5 % of its size either way, at least 1, also
@@ -272,14 +284,14 @@ TEST(Graph2dDraw, UserRangeIsTakenExactlyAndOnlyTheExportIsPadded) {
   const QImage screen = f.screen();
   // Horizontal exactly as given, vertical fitted to 0 .. 1 and not padded on screen.
   expectRange(f.g.viewRange, 0, 150, 0, 1);
-  // Data (37.5, 0.25): on screen at plot y 75 (device 165), in the export padded to -0.2 .. 1.2
-  // at plot y 88 (device 152).
+  // Data (37.5, 0.25): on screen at plot y 45 (device 165), in the export padded to 0 .. 1.2 at
+  // plot y 38 (device 172).
   EXPECT_TRUE(near(screen, 100, 165, 1, isRed));
   const G2dRange before = f.g.viewRange;
   const QRect rectBefore = f.g.plotRect;
   f.g.plotRect = QRect(1, 2, 3, 4);
   const QImage out = f.exported(320, 240);
-  EXPECT_TRUE(near(out, 100, 152, 1, isRed));
+  EXPECT_TRUE(near(out, 100, 172, 1, isRed));
   EXPECT_FALSE(near(out, 100, 165, 1, isRed));
   // The export leaves the on-screen state alone.
   expectRange(f.g.viewRange, before.xMin, before.xMax, before.yMin, before.yMax, 0);
@@ -289,7 +301,7 @@ TEST(Graph2dDraw, UserRangeIsTakenExactlyAndOnlyTheExportIsPadded) {
   // Equal ends other than zero also mean automatic.
   f.g.userRange = range(5, 5, 0.3f, 0.3f);
   f.screen();
-  expectRange(f.g.viewRange, 0, 150, -0.2f, 1.2f);
+  expectRange(f.g.viewRange, 0, 150, 0, 1.2f);
   // Not fitted: starts where the user said; the vertical axis, automatic, is not padded.
   f.g.userRange = range(0.5f, 2.5f, 0, 0);
   f.screen();
@@ -426,13 +438,13 @@ TEST(Graph2dDraw, NonFiniteValuesStayOutOfTheRangeAndBreakTheLine) {
   Fixture f(320, 240, line(11, 0, 10), line(11, 0, 10));
   f.y[5] = NAN;
   const QImage img = f.screen();
-  expectRange(f.g.viewRange, 0, 10, -2, 12);
+  expectRange(f.g.viewRange, 0, 10, 0, 12);
   const QRect& r = f.g.plotRect;
   const float kx = static_cast<float>(r.width()) / 10.0f;
-  const float ky = static_cast<float>(r.height()) / 14.0f;
+  const float ky = static_cast<float>(r.height()) / 12.0f;
   auto at = [&](float x, float y) {
     return QPoint(r.left() + static_cast<int>(std::lround(x * kx)),
-                  240 - (r.top() + static_cast<int>(std::lround((y + 2) * ky))));
+                  240 - (r.top() + static_cast<int>(std::lround(y * ky))));
   };
   EXPECT_TRUE(near(img, at(2.5f, 2.5f).x(), at(2.5f, 2.5f).y(), 2, isRed));
   EXPECT_TRUE(near(img, at(7.5f, 7.5f).x(), at(7.5f, 7.5f).y(), 2, isRed));
@@ -722,7 +734,7 @@ TEST(Graph2dNav, RangeDialogShowsTheDrawnEndsAndTakesWhatIsTyped) {
     if (!applied) dialog->reject();
   });
   f.g.actRange->trigger();
-  EXPECT_EQ(shown, QStringList({"0", "150", "-0.2", "1.2"}));
+  EXPECT_EQ(shown, QStringList({"0", "150", "0", "1.2"}));
   // A maximum below its minimum is taken as typed.
   expectRange(f.g.userRange, 5, 1, 0, 2, 0);
 }

@@ -111,6 +111,40 @@ TEST_F(Pictures, GraphOverPosition) {
   save(page.window.get(), "graph_over_position_profile.png");
 }
 
+// Another run's profiles compared in the same graph: each row again, dashed, from that run's
+// result table at its output nearest to the time shown; a file without a table changes nothing.
+TEST_F(Pictures, GraphComparedWithAnotherRun) {
+  GraphPage<CtrlGraph2d> page(project);
+  auto* panel = page.panel;
+  Graph2d* graph = page.graph;
+  flameRun(6);
+  {
+    MessageCapture quiet;
+    ASSERT_TRUE(project->save("other.tavlen"));
+  }
+  addRows(*panel, project,
+          {{"Temperature, K", "r(m)", "T(K)", 1.0f, 1, 2}, {"H2O x 5000", "r(m)", "H2O", 5000.0f, 1, 2}});
+  panel->actLegend->setChecked(true);
+  panel->timeBar->slider->setValue(3);
+  ASSERT_EQ(graph->pairs.size(), 2);
+  {
+    MessageCapture quiet;
+    EXPECT_FALSE(panel->compareWith("missing.tavlen"));
+  }
+  EXPECT_EQ(graph->pairs.size(), 2);
+  ASSERT_TRUE(panel->compareWith("other.tavlen"));
+  ASSERT_EQ(graph->pairs.size(), 4);
+  for (int k : {2, 3}) {
+    EXPECT_EQ(graph->pairs[k].pen.style(), Qt::DashLine);
+    EXPECT_EQ(graph->pairs[k].y->size(), graph->pairs[k - 2].y->size());
+    EXPECT_TRUE(graph->pairs[k].title.contains("other.tavlen")) << graph->pairs[k].title.toStdString();
+  }
+  EXPECT_EQ(*graph->pairs[2].y, *graph->pairs[0].y) << "the same run at the same time";
+  save(page.window.get(), "graph_compared.png");
+  panel->clearComparison();
+  EXPECT_EQ(graph->pairs.size(), 2);
+}
+
 TEST_F(Pictures, GraphOverTime) {
   GraphPage<CtrlGraph2dr> page(project);
   auto* panel = page.panel;

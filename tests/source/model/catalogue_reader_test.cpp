@@ -358,7 +358,7 @@ TEST_F(CatalogueReader, BoundaryConditionOptions) {
       {"BCL_T", "BCR_T", QString::fromUtf8("Temperature T [K]"), "273.15", "Temperature"},
       {"BCL_P", "BCR_P", "Pressure P [bar]", "1.0", "Pressure"},
       {"BCL_v", "BCR_v", "Mass flux \u03c1v [kg/(m\u00b2 s)]", "1.0", "Mass flux"},
-      {"BCL_PHI", "BCR_PHI", QString::fromUtf8("Eigen value of the pressure gradient φ"), "0.0",
+      {"BCL_PHI", "BCR_PHI", QString::fromUtf8("Eigen value of the pressure gradient φ = J [Pa/m²]"), "0.0",
        "Eigen value of the pressure gradient"},
   };
   const OGroup& left = o.groups.at(1);

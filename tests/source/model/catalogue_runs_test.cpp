@@ -136,7 +136,7 @@ TEST_F(CatalogueRuns, EveryMenuEntryReachesTheOptionVector) {
       {"CYCLIC", 29},  {"INFINITE", 11}, {"FIX", 27},  {"IMPULS", 2},   {"FUSO", 12},
       {"REFI", 52},    {"ANALYSE", 39}, {"STOM", 6},   {"STORE", 15},   {"EXTRA", 20},
       {"SOLID", 50},   {"CONVEC", 53},   {"GRIDKEEP", 54},
-      {"OUTMAX", 56},   {"DENSEOUT", 57}};
+      {"OUTMAX", 56},   {"DENSEOUT", 57}, {"OUTPUT", 16}};
   const std::map<std::pair<QString, QString>, int> special = {
       {{"EQUI", "0"}, 1},        // "enabled"
       {{"INFINITE", "-1"}, 1}};  // "enabled"

@@ -46,7 +46,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
        OOption::Option},
       {"SENS", "Computation of Sensitivity Coefficients", "ANALYSE", OOption::Option},
       {"FLOW", "Computation of Chemical Flows", "STOM", OOption::Option},
-      {"OTHER", "Other options", "STORE EXTRA SOLID OUTMAX DENSEOUT", OOption::Option},
+      {"OTHER", "Other options", "STORE EXTRA SOLID OUTMAX DENSEOUT OUTPUT", OOption::Option},
       {"SCOND", "Surface Conditions",
        "TW SITE EPSW EPSA EPSB TRAD POW RHOZ RHOA RHOB CWIR CATD CATB CATL", OOption::Condition},
       {"OUTPARAMS", "Output parameters", "TE NT NMAX NG RI RO GE", OOption::Condition},
@@ -76,7 +76,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
     }
     EXPECT_EQ(names.join(' '), expected[g].entries);
   }
-  EXPECT_EQ(options, 36);
+  EXPECT_EQ(options, 37);
   EXPECT_EQ(conditions, 43);
 }
 
@@ -114,7 +114,9 @@ TEST_F(ShippedCatalogue, DefaultsMenusAndHelp) {
 }
 
 // A number field takes a number in the notation of the keyword file within the catalogue's range
-// (or the switch words); anything else is a problem the field shows and a run refuses.
+// (or the switch words); anything else is a problem the field shows and a run refuses. The
+// conditions carry no range of their own: every value the programs take is taken (a negative end
+// time among them), and what they refuse they say by their own rules (pub::conditions_fault).
 TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
   struct Case {
     const char* option;
@@ -126,11 +128,11 @@ TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
       {"TE", "2.", ""},
       {"TE", ".5", ""},
       {"TE", "+1e2", ""},
-      {"TE", "0", "Must be greater than 0"},  // an end time above the start
-      {"NG", "3", ""},                        // the minimum itself
-      {"TE", "1E+99", ""},
-      {"TE", "1E+100", "Above the maximum 1E+99"},
-      {"TE", "-1.0E-3", "Must be greater than 0"},
+      {"TE", "0", ""},        // the programs' rule says it (TE equal to the start time)
+      {"NG", "2", ""},        // the fewest points the programs take
+      {"TE", "1E+100", ""},   // the programs' rule says it (beyond 1.0E+04 s)
+      {"TE", "-1.0E-3", ""},  // outputs at the integrator's stops
+      {"NT", "-1.0E-4", ""},  // an output interval
       {"TE", "abc", "\"abc\" is no number"},
       {"TE", "1,5", "\"1,5\": use a point as the decimal separator"},
       {"TE", "1,5,0", "\"1,5,0\" is no number"},
@@ -142,16 +144,17 @@ TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
       {"TE", "   ", "No value"},
       {"TE", "on", ""},
       {"TE", "off", ""},
-      {"RTOL", "1", ""},
-      {"RTOL", "1.5", "Above the maximum 1"},
-      {"EPSW", "-0.1", "Below the minimum 0"},
-      {"TW", "20000", "Above the maximum 10000"},
-      {"TW", "0", "Must be greater than 0"},  // a temperature above 0 K
+      {"RTOL", "1.5", ""},
+      {"EPSW", "1.5", ""},
+      {"TW", "0", "Must be greater than 0"},  // the preprocessor's rule of the wall temperature
       {"EPSA", "-5", ""},  // no range
       {"BCL_T", "298.0", ""},
       {"BCL_T", "-5", "Must be greater than 0"},
       {"BCR_T", "0", "Must be greater than 0"},
       {"BCL_P", "0.0", "Must be greater than 0"},
+      {"BCR_P", "0.0", ""},  // the outer state not used
+      {"BCR_P", "-1", "Below the minimum 0"},
+      {"BCL_P", "2000", "Above the maximum 1000"},
       {"BCL_v", "-1.9", ""},
       {"BCL_PHI", "-3", ""},
   };
@@ -160,8 +163,8 @@ TEST_F(ShippedCatalogue, FieldValuesAreChecked) {
     ASSERT_NE(opt, nullptr) << c.option;
     EXPECT_EQ(opt->valueProblem(c.value), c.problem) << c.option << " " << c.value;
   }
-  EXPECT_EQ(o.getOption("TE")->rangeText(), "Allowed: above 0, up to 1E+99");
-  EXPECT_EQ(o.getOption("NG")->rangeText(), "Allowed: 3 or more");
+  EXPECT_EQ(o.getOption("TE")->rangeText(), "");
+  EXPECT_EQ(o.getOption("NG")->rangeText(), "");
   EXPECT_EQ(o.getOption("BCL_T")->rangeText(), "Allowed: above 0");
   EXPECT_EQ(o.getOption("EPSA")->rangeText(), "");
   // Every default of a field is a valid value.
@@ -231,7 +234,9 @@ TEST_F(ShippedCatalogue, MendedTexts) {
   } cases[] = {
       {"PCON", "Pressure calculation"},
       {"IMPULS", "Flow configuration"},
-      {"EXTRA", "Integration routine:"},
+      {"EXTRA", "Integration routine"},
+      {"NT", "Number of outputs [1]; below 0: the time between outputs [s]"},
+      {"INNERB", "Inner boundary"},
       {"AMPL", "Amplitude of the initial profile [K]"},
       {"REVSIM", "Reverse rate coefficients computed by"},
       {"RI", "Position of the inner boundary [m]"},
@@ -252,6 +257,14 @@ TEST_F(ShippedCatalogue, MendedTexts) {
       for (const char* typo : {"Preasure", "processe ", "Intergration", "Ampiltude", "\u00b0K", "programme", "[Bar]",
                                "integr.", "coeff."})
         EXPECT_FALSE(opt.text.contains(QString::fromUtf8(typo))) << opt.name.toStdString();
+  // No label ends in a colon, and no menu entry is a bare program name or cut short.
+  for (const OGroup& g : o.groups)
+    for (const OOption& opt : g.options) {
+      EXPECT_FALSE(opt.text.trimmed().endsWith(':')) << opt.name.toStdString();
+      for (const OValue& v : opt.values)
+        for (const char* terse : {"TAVRUN", "TAVINP", "EXINT", "BDFDAE", "comb"})
+          EXPECT_NE(v.text, QString::fromLatin1(terse)) << opt.name.toStdString();
+    }
 }
 
 TEST_F(ShippedCatalogue, TellingMenus) {
@@ -267,7 +280,8 @@ TEST_F(ShippedCatalogue, TellingMenus) {
       {"GE", "0.0E00=Planar geometry (slab)|1.0E00=Cylindrical geometry|2.0E00=Spherical geometry|off=not set"},
       {"IMPULS",
        "2=shock waves (compressible)|1=shock waves (explicit)|0=no shock waves|-1=laminar flat flame|"
-       "-2=counterflow flame|-3=counterflow flame (rot. plate)|-4=pipe flow|-5=particle/droplet comb|off=not set"},
+       "-2=counterflow flame|-3=counterflow flame (rot. plate)|-4=pipe flow|-5=particle or droplet combustion|off=not set"},
+      {"INNERB", "0=symmetry plane|1=a boundary of its own (nozzle, wall, droplet surface)|off=not set"},
       {"SOURCE",
        "0=no excitation|1=exp(-R^8)|2=exp(-R^4)|3=exp(-R^2)|4=linear decay|5=exp(-R)|"
        "6=const energy density|9=slab|off=not set"},

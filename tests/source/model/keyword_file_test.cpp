@@ -51,7 +51,7 @@ class KeywordFile : public ProjectTest {
 
 const QString kWorkedExample =
     QStringLiteral("OPTIONS\n") + "IMPULS -1/PCON    1/" + QString("         /").repeated(5) +
-    "\nEND\n" + "GAS PHASE SPECIES\n" + "O2      ,CH4     ,N2      ," +
+    "\nEND\n" + "GAS PHASE SPECIES\n" + "CH4     ,N2      ,O2      ," +
     QString("        ,").repeated(4) + "\nEND\n" +
     "Left boundary\n"
     "T       :  3.00E+02 \n"
@@ -99,10 +99,11 @@ TEST_F(KeywordFile, UserTextKeepsItsPlace) {
   project->generateFiles();
   EXPECT_EQ(inp(), before);
 
-  // A line of the user's own that begins with the word Conditions is taken for the block.
+  // A line of the user's own that begins with the word Conditions is taken for the block, as the
+  // preprocessor takes it; what the tree does not hold of it stays in it.
   *text = "conditions of my run\nfree text\nEnd of it\n" + kWorkedExample;
   project->generateFiles();
-  EXPECT_EQ(inp(), "Conditions\nTE  =  1.00E+04 \nEND\n" + kWorkedExample);
+  EXPECT_EQ(inp(), "Conditions\nTE  =  1.00E+04 \nfree text\nEND\n" + kWorkedExample);
 
   // A block the user removed comes back at the top.
   *text = kWorkedExample;
@@ -112,14 +113,14 @@ TEST_F(KeywordFile, UserTextKeepsItsPlace) {
                        QString(kWorkedExample).remove(
                            "Left boundary\nT       :  3.00E+02 \nO2      :  2.30E-01 \nEND\n"));
 
-  // A title without a later END line: the block runs to the end of the text.
+  // A title without a later END line: the block runs to the end of the text; its entries the tree
+  // does not hold stay, ten columns each.
   *text = QString(kBanner) + "OPTIONS\nold entries\nno end";
   project->generateFiles();
-  const int options = kWorkedExample.indexOf("OPTIONS");
   const int species = kWorkedExample.indexOf("GAS PHASE SPECIES");
   const int banner = kWorkedExample.indexOf("****");
-  EXPECT_EQ(inp(), kWorkedExample.mid(species, banner - species) + kBanner +
-                       kWorkedExample.mid(options, species - options));
+  EXPECT_EQ(inp(), kWorkedExample.mid(species, banner - species) + kBanner + "OPTIONS\nIMPULS -1/PCON    1/old entries" +
+                       "         no end" + QString(24, ' ') + "\nEND\n");
 }
 
 TEST_F(KeywordFile, OptionEntries) {
@@ -200,7 +201,7 @@ TEST_F(KeywordFile, LongSpeciesNamesAreCut) {
   buildFlat({{"BCL_C12H26O12", "1.0"}, {"BCR_N2", "2.0"}}, {"N2", "C12H26O12"});
   EXPECT_EQ(block("GAS PHASE SPECIES"),
             QStringList({"GAS PHASE SPECIES",
-                         "C12H26O1,N2      ," + QString("        ,").repeated(5), "END"}));
+                         "N2      ,C12H26O1," + QString("        ,").repeated(5), "END"}));
   EXPECT_EQ(block("Left boundary"),
             QStringList({"Left boundary", "C12H26O1:       1.0 ", "END"}));
 }
@@ -435,7 +436,11 @@ TEST_F(KeywordFile, CounterflowRefusalsOfThePrograms) {
   EXPECT_TRUE(refused({}).contains("J_outer 0 without v_outer"));
   EXPECT_TRUE(refused({{"FIX", "-1"}, {"BCL_T", "300"}, {"BCR_T", "300"}})
                   .contains("Fix -1 with both streams at one temperature"));
-  EXPECT_EQ(refused({{"FIX", "-1"}, {"BCL_T", "300"}, {"BCR_T", "1000"}}), "");
+  // A flame held in place starts from a stored profile only.
+  EXPECT_EQ(refused({{"FIX", "-1"}, {"BCL_T", "300"}, {"BCR_T", "1000"}}),
+            "FIX = -1: COUNTERFLOW WITH FIX -1 NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT "
+            "FIX (J_outer 1, J AS PHI) AND RESTART THE BURNING FLAME WITH FIX");
+  EXPECT_TRUE(project->refusedSettings(true).isEmpty());
 }
 
 // A refused project starts no program; the reason is the project's refusal.

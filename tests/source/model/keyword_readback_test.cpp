@@ -1,7 +1,9 @@
 // The keyword text and the option tree as one state: hand edits of the blocks the tree writes read
-// back into its values, blocks the tree cannot hold marked, the columns of the entries checked as
-// the preprocessor reads them, and the history of edits for undo and redo.
+// back into its values entry by entry, what the tree cannot show listed, the columns (bytes) of the
+// entries checked as the preprocessor reads them, and the history of edits for undo and redo.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "keyword_lines.hpp"
 #include "model/keywordtext.h"
@@ -38,89 +40,145 @@ class Readback : public ProjectTest {
 TEST_F(Readback, HandEditsReachTheTreeAndSurviveTheNextChange) {
   handEdit("TE  =  1.00E-02 ", "TE  =   2.5E-02 ");
   handEdit("T       :  3.00E+02 ", "T       :     350.0 ");
-  handEdit("PCON    1/", "PCON    0/");
+  handEdit("PCON    1/", "PCON    2/");
   EXPECT_EQ(value("TE"), "2.5E-02");
   EXPECT_EQ(value("BCL_T"), "350.0");
-  EXPECT_EQ(value("PCON"), "0");
-  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  EXPECT_EQ(value("PCON"), "2");
+  EXPECT_TRUE(project->heldInText.isEmpty());
+  EXPECT_TRUE(project->unrepresented.isEmpty());
   EXPECT_FALSE(project->saved);
   // The next option change: the text keeps every hand edit.
   project->getNode(1)->children.at(5)->value = "30.";
   emit project->optionsChanged();
   EXPECT_TRUE(inp().contains("TE  =   2.5E-02 ")) << inp().toStdString();
   EXPECT_TRUE(inp().contains("T       :     350.0 "));
-  EXPECT_FALSE(inp().contains("PCON"));
+  EXPECT_TRUE(inp().contains("PCON    2/"));
   EXPECT_TRUE(inp().contains("NT  =       30. "));
   // Removing a line turns the option off.
   handEdit("NT  =       30. \n", "");
   EXPECT_EQ(value("NT"), "off");
 }
 
-// Entries the tree cannot hold leave the tree alone and mark their block; writing the block as
-// the tree holds it again lifts the mark.
-TEST_F(Readback, BlocksTheTreeCannotHoldAreMarked) {
-  handEdit("TE  =  1.00E-02 \n", "TE  =  5.00E-02 \nXYZW=       1.0 \n");
-  EXPECT_EQ(project->handEditedBlocks, QStringList({"Conditions"}));
-  EXPECT_EQ(value("TE"), "1.00E-02") << "nothing of a marked block is read";
-  handEdit("IMPULS -1/", "IMPULS -1/CONVEC  1/");  // an option the tree does not hold
-  EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS", "Conditions"}));
-  emit project->optionsChanged();
-  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
-  EXPECT_FALSE(inp().contains("XYZW"));
+// The preprocessor takes an option named with 0 or without a value as 1: so does the tree (the
+// menu shows what runs), and only an option left out is off.
+TEST_F(Readback, AnOptionNamedWithZeroIsOne) {
+  handEdit("PCON    1/", "PCON    0/");
+  EXPECT_EQ(value("PCON"), "1") << "named with 0: the preprocessor takes 1";
+  handEdit("PCON    0/", "PCON     /");
+  EXPECT_EQ(value("PCON"), "1") << "named without a value: 1";
+  handEdit("PCON     /", "");
+  EXPECT_EQ(value("PCON"), "0") << "not named: the menu's 0";
 }
 
-// The species list and the surface conditions are not read back: a hand edit of either marks
-// its block (the next option change asks before it rewrites it); the tree's own text marks none.
-TEST_F(Readback, SpeciesListAndSurfaceConditionsEditedByHandAreMarked) {
+// Entries the tree has no node for: a condition is listed as held in the text while the rest of
+// its block is read back (the run takes both), and stays when the tree writes the block anew; an
+// option the tree does not hold is a configuration the page cannot show. Taking the text into the
+// tree gives the option a node; a keyword no program knows stays listed and refuses the run.
+TEST_F(Readback, WhatTheTreeCannotShowIsListedAndKept) {
+  handEdit("TE  =  1.00E-02 \n", "TE  =  5.00E-02 \nSE  =     1.0E4 \nXYZW=       1.0 \n");
+  EXPECT_EQ(value("TE"), "5.00E-02") << "read back beside the entries the tree cannot show";
+  EXPECT_EQ(project->heldInText, QStringList({"SE = 1.0E4", "XYZW = 1.0"}));
+  EXPECT_TRUE(project->unrepresented.isEmpty());
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"XYZW = \"1.0\" (Conditions: \"XYZW\" is no condition of the programs)"}));
+  handEdit("IMPULS -1/", "IMPULS -1/CONVEC  1/");
+  EXPECT_EQ(project->unrepresented, QStringList({"the option CONVEC 1, which the page does not hold"}));
+  // The next option change keeps them all.
+  project->getNode(1)->children.at(5)->value = "30.";
+  emit project->optionsChanged();
+  EXPECT_TRUE(inp().contains("SE  =     1.0E4 ")) << inp().toStdString();
+  EXPECT_TRUE(inp().contains("CONVEC  1/"));
+  EXPECT_EQ(project->heldInText, QStringList({"SE = 1.0E4", "XYZW = 1.0"}));
+  EXPECT_EQ(project->unrepresented.size(), 1);
+  // Taken into the tree: nodes for CONVEC and SE with the text's values; XYZW has none.
+  ASSERT_TRUE(project->takeTextIntoTree());
+  EXPECT_EQ(value("CONVEC"), "1");
+  EXPECT_EQ(value("SE"), "1.0E4");
+  EXPECT_TRUE(project->unrepresented.isEmpty());
+  EXPECT_EQ(project->heldInText, QStringList({"XYZW = 1.0"}));
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(value("CONVEC"), "1") << "the text still names it: the node shows it";
+}
+
+// The species list is the tree's: another list is no configuration the page can show. The
+// surface conditions are read back as the preprocessor reads them, "(A8,1X,E11.4)".
+TEST_F(Readback, SpeciesListEditedByHandAndSurfaceConditionsReadBack) {
   SchemeNode* tw = project->addOption(project->getOption("TW"), project->getNode(1), nullptr, true);
   ASSERT_NE(tw, nullptr);
   tw->value = "7.00E+02";
   emit project->optionsChanged();
   ASSERT_TRUE(inp().contains("SURFACE COND")) << inp().toStdString();
-  ASSERT_TRUE(project->readKeywordText() || true);
-  EXPECT_TRUE(project->handEditedBlocks.isEmpty()) << project->handEditedBlocks.join(',').toStdString();
+  EXPECT_TRUE(project->unrepresented.isEmpty()) << project->unrepresented.join(',').toStdString();
   handEdit("N2      ,", "N2      ,AR      ,");
-  EXPECT_EQ(project->handEditedBlocks, QStringList({"GAS PHASE SPECIES"}));
+  EXPECT_EQ(project->unrepresented, QStringList({"a species list (GAS PHASE SPECIES) other than the page's species"}));
   const int at = inp().indexOf("TW ");
   ASSERT_GE(at, 0) << inp().toStdString();
   const QString line = inp().mid(at, inp().indexOf('\n', at) - at);
   handEdit(line, "TW        8.0000E+02");
-  EXPECT_EQ(project->handEditedBlocks, QStringList({"GAS PHASE SPECIES", "SURFACE COND"}));
-  EXPECT_EQ(value("TW"), "7.00E+02") << "not read back";
+  EXPECT_EQ(value("TW"), "8.0000E+02") << "read back";
+  handEdit("TW        8.0000E+02", "TW             8.0E+02");
+  EXPECT_EQ(value("TW"), "8.0E+02") << "beyond its 11 columns: what was meant, and the run refused";
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({"TW = \"8.0E+02\" (SURFACE COND: the value reaches beyond its field, columns 10 to 20)"}));
   emit project->optionsChanged();
-  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  EXPECT_TRUE(project->unrepresented.isEmpty());
   EXPECT_FALSE(inp().contains("AR      ,"));
-  EXPECT_FALSE(inp().contains("8.0000E+02"));
+  EXPECT_TRUE(project->invalidValues().isEmpty()) << "written in its columns";
+}
+
+// The preprocessor counts bytes: a character beyond ASCII before a field shifts it. Such a line
+// is refused with the columns of its bytes, and marked where its characters stand.
+TEST_F(Readback, ColumnsAreBytesAsThePreprocessorCountsThem) {
+  handEdit("T       :  3.00E+02 ", QString::fromUtf8("P \u00e9             1.0"));
+  ASSERT_EQ(QString::fromUtf8("\u00e9").toLocal8Bit().size(), 2) << "a UTF-8 locale";
+  EXPECT_EQ(project->invalidValues(),
+            QStringList({QString::fromUtf8("P \u00e9 = \"1.0\" (Left boundary: the value reaches beyond its field, "
+                                           "columns 10 to 19)")}));
+  bool marked = false;
+  for (const keywordtext::FieldMark& m : keywordtext::fieldMarks(inp()))
+    if (!m.problem.isEmpty()) {
+      marked = true;
+      EXPECT_EQ(m.from, 8) << "the field's first byte, column 10, is the line's 9th character";
+      EXPECT_EQ(m.width, 10);
+    }
+  EXPECT_TRUE(marked);
+  // Without the wide character the same line is read.
+  handEdit(QString::fromUtf8("P \u00e9             1.0"), "P e             1.0");
+  EXPECT_TRUE(project->invalidValues().isEmpty()) << project->invalidValues().join('\n').toStdString();
 }
 
 // A value moved out of its columns is what the preprocessor would misread: the field keeps what
-// was meant and the run is refused with the columns named; no point means implied decimals.
-TEST_F(Readback, ValuesOutsideTheirFieldsRefuseTheRun) {
+// was meant and the run is refused with the columns named. A number without its point is read with
+// implied decimals: taken, and marked with what the preprocessor reads.
+TEST_F(Readback, ValuesOutsideTheirFieldsRefuseTheRunAndImpliedDecimalsAreMarked) {
   handEdit("TE  =  1.00E-02 ", "TE        1.00E-02");
   EXPECT_EQ(value("TE"), "1.00E-02");
   EXPECT_EQ(project->invalidValues(),
             QStringList({"TE = \"1.00E-02\" (Conditions: the value reaches beyond its field, columns 6 to 15)"}));
   handEdit("TE        1.00E-02", "TE  =        20");
   EXPECT_EQ(value("TE"), "20");
-  EXPECT_EQ(project->invalidValues(),
-            QStringList({"TE = \"20\" (Conditions: a number without a decimal point is read with implied "
-                         "decimals: write the point)"}));
-  double d = 0.0;
-  ASSERT_TRUE(keywordtext::readField("20", keywordtext::Kind::Conditions, &d));
-  EXPECT_DOUBLE_EQ(d, 0.020) << "as the preprocessor reads it";
+  EXPECT_TRUE(project->invalidValues().isEmpty()) << project->invalidValues().join('\n').toStdString();
+  const QHash<const SchemeNode*, QString> warned = project->entryWarnings();
+  ASSERT_EQ(warned.size(), 1);
+  EXPECT_EQ(warned.begin().key()->option->name, "TE");
+  EXPECT_EQ(warned.begin().value(),
+            "Conditions: \"20\" has no decimal point and is read with implied decimals as 0.02: write the point "
+            "where 20 is meant");
+  handEdit("T       :  3.00E+02 ", "T       :       300 ");
+  EXPECT_EQ(project->entryWarnings().size(), 2) << "T 300 is 3.00 K";
   emit project->optionsChanged();
-  EXPECT_TRUE(project->invalidValues().isEmpty()) << "the next generation writes it in its columns";
+  EXPECT_TRUE(project->entryWarnings().isEmpty()) << "the next generation writes the point";
 }
 
 // The front end reads a keyword line as the preprocessor does (the same lines as its own tests):
 // what the preprocessor refuses, the front end refuses too, and a sound line stays sound.
 TEST(KeywordLines, ReadAsThePreprocessorReadsThem) {
   for (const testsupport::KeywordLineCase& c : testsupport::keyword_line_cases()) {
-    if (c.kind == pub::KeywordLine::kSurface) continue;  // not read back: the block is marked as edited
     SCOPED_TRACE(c.what);
-    const keywordtext::Kind kind = c.kind == pub::KeywordLine::kOptions    ? keywordtext::Kind::Options
-                                   : c.kind == pub::KeywordLine::kBoundary ? keywordtext::Kind::Boundary
-                                                                           : keywordtext::Kind::Conditions;
+    const keywordtext::Kind kind = c.kind == pub::KeywordLine::kOptions      ? keywordtext::Kind::Options
+                                   : c.kind == pub::KeywordLine::kBoundary   ? keywordtext::Kind::Boundary
+                                   : c.kind == pub::KeywordLine::kConditions ? keywordtext::Kind::Conditions
+                                                                             : keywordtext::Kind::Surface;
     const QVector<keywordtext::Entry> entries = keywordtext::entriesOf({QString::fromStdString(c.line)}, kind);
     ASSERT_FALSE(entries.isEmpty());
     QStringList problems;
@@ -133,12 +191,12 @@ TEST(KeywordLines, ReadAsThePreprocessorReadsThem) {
   }
 }
 
-// A sign in the name's columns of a hand-edited option is no value of the tree: the block is
-// marked, and the run is refused with the columns, as the preprocessor would refuse it.
+// A sign in the name's columns of a hand-edited option is no value of the tree: the rest of the
+// block is read, and the run is refused with the columns, as the preprocessor would refuse it.
 TEST_F(Readback, NumbersInANamesColumnsRefuseTheRun) {
-  handEdit("PCON    1/         /", "PCON    1/Fix  -1  /");
-  EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS"}));
-  EXPECT_EQ(value("PCON"), "1") << "nothing of the block is read";
+  handEdit("PCON    1/         /", "PCON    2/Fix  -1  /");
+  EXPECT_TRUE(project->unrepresented.isEmpty()) << "a refused entry is named, not shown";
+  EXPECT_EQ(value("PCON"), "2");
   EXPECT_EQ(project->invalidValues(),
             QStringList({"Fix  - = \"1\" (OPTIONS: a digit, sign or point in the name's columns 26 to 26 that is no "
                          "part of the name)"}));
@@ -157,16 +215,16 @@ TEST_F(Readback, MenuValuesTheProgramsRefuseRefuseTheRun) {
   ASSERT_TRUE(project->invalidValues().isEmpty());
   handEdit("IMPULS -1/", "IMPULS-10/");
   EXPECT_EQ(value("IMPULS"), "-10") << "all three columns";
-  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  EXPECT_TRUE(project->unrepresented.isEmpty());
   emit project->optionsChanged();
   EXPECT_TRUE(inp().contains("IMPULS-10/")) << inp().toStdString();
   handEdit("IMPULS-10/", "IMPULS -1/");
   handEdit("IMPULS -1/", "IMPULS -1/CONVEC  7/");
-  EXPECT_EQ(project->handEditedBlocks, QStringList({"OPTIONS"}));
+  EXPECT_EQ(project->unrepresented.size(), 1);
   EXPECT_EQ(project->invalidValues(),
             QStringList({"CONVEC = \"7\" (OPTIONS: \"7\" is none of its choices; the programs take 0 to 2)"}));
   handEdit("IMPULS -1/CONVEC  7/", "IMPULS -7/");
-  EXPECT_TRUE(project->handEditedBlocks.isEmpty());
+  EXPECT_TRUE(project->unrepresented.isEmpty());
   EXPECT_EQ(value("IMPULS"), "-7");
   EXPECT_EQ(project->invalidValues(),
             QStringList({"IMPULS = \"-7\" (\"-7\" is none of its choices; the programs take -5 or more)"}));
@@ -284,6 +342,151 @@ TEST_F(Readback, UndoGoesByWordsAndOptionChanges) {
   ASSERT_TRUE(project->undo());
   EXPECT_EQ(project->redoName(), "Option Change");
   EXPECT_EQ(value("NT"), "20.");
+}
+
+// Types `keys` key by key into the keyword text at `at`, as the editor hands each key over.
+void typeAt(Project* project, int at, const QString& keys) {
+  QString text = project->getExtra("CUSTOM_INP")->text;
+  for (int k = 0; k < keys.size(); ++k) {
+    text.insert(at + k, keys.at(k));
+    project->editExtra("CUSTOM_INP", text);
+  }
+}
+
+// The saved mark stands where the project file's state stands, across typing, saving, undo, redo
+// and new edits: typing on within the word saved is a new edit; an edit after an undo past the
+// save replaces the saved state, which no undo reaches any more.
+TEST_F(Readback, TheSavedMarkFollowsTheStateSaved) {
+  const int at = inp().indexOf("Left boundary");
+  ASSERT_GE(at, 0);
+  typeAt(project, at, "**** ab");
+  ASSERT_TRUE(project->save("p.tavlen"));
+  EXPECT_TRUE(project->saved);
+  // Typing on within the same word after the save.
+  typeAt(project, at + 7, "c");
+  EXPECT_FALSE(project->saved) << "the typing after the save is not in the file";
+  ASSERT_TRUE(project->undo());
+  EXPECT_TRUE(project->saved) << "back at the state saved";
+  EXPECT_TRUE(inp().contains("**** abLeft boundary"));
+  ASSERT_TRUE(project->redo());
+  EXPECT_FALSE(project->saved);
+  ASSERT_TRUE(project->undo());
+  // Undo past the save, then a new edit: the state saved is gone from the history.
+  ASSERT_TRUE(project->undo());
+  EXPECT_FALSE(project->saved);
+  handEdit("NT  =       20. ", "NT  =       40. ");
+  EXPECT_FALSE(project->saved) << "the new edit is not in the file";
+  EXPECT_FALSE(project->canRedo());
+  ASSERT_TRUE(project->undo());
+  EXPECT_FALSE(project->saved) << "the state before the save is not the file's either";
+  ASSERT_TRUE(project->redo());
+  EXPECT_FALSE(project->saved);
+  ASSERT_TRUE(project->save("p.tavlen"));
+  EXPECT_TRUE(project->saved);
+}
+
+// A word typed with a blank before it is one edit: one undo takes " xyz" back and finds the state
+// loaded, saved; one redo makes it again.
+TEST_F(Readback, AWordWithItsBlankIsOneEdit) {
+  const QString start = inp();
+  const int at = start.indexOf("\nEND", start.indexOf("GAS PHASE SPECIES"));
+  ASSERT_GE(at, 0);
+  typeAt(project, at, " xyz");
+  EXPECT_FALSE(project->saved);
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(inp(), start);
+  EXPECT_TRUE(project->saved);
+  EXPECT_FALSE(project->canUndo());
+  ASSERT_TRUE(project->redo());
+  EXPECT_EQ(inp(), QString(start).insert(at, " xyz"));
+  EXPECT_FALSE(project->canRedo());
+}
+
+// The values of the conditions are checked by the programs' own rules: every value they run with
+// is taken (a negative end time or output count, two grid points), and a value they refuse marks
+// its field with their words.
+TEST_F(Readback, ConditionsTakeWhatTheProgramsTake) {
+  // The six conditions every block gives.
+  for (const auto& [name, v] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"GE", "0."}, {"NG", "101."}, {"RI", "0."}, {"RO", "2.0E-2"}})
+    project->addOption(project->getOption(name), project->getNode(1), nullptr, true)->value = v;
+  emit project->optionsChanged();
+  ASSERT_TRUE(project->invalidValues().isEmpty()) << project->invalidValues().join('\n').toStdString();
+  const struct {
+    const char* line;
+    const char* refused;  // nullptr: taken
+  } cases[] = {
+      {"TE  =   -1.0E-3 ", nullptr},
+      {"NT  =   -1.0E-4 ", nullptr},
+      {"TE  =        0. ", "End time TE equal to the start time TSTA (nothing would be computed)"},
+      {"NT  =        1. ", "Output count NT below 2"},
+  };
+  QString before = "TE  =  1.00E-02 ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const QString key = QString(c.line).left(2);
+    const int at = inp().indexOf(key + "  =");
+    ASSERT_GE(at, 0);
+    handEdit(inp().mid(at, 16), c.line);
+    const QHash<const SchemeNode*, QString> marked = project->ruleProblems();
+    if (!c.refused) {
+      EXPECT_TRUE(project->invalidValues().isEmpty()) << project->invalidValues().join('\n').toStdString();
+      EXPECT_TRUE(marked.isEmpty());
+      EXPECT_TRUE(project->getOption(key)->valueProblem(value(key.toLatin1().constData())).isEmpty());
+    } else {
+      ASSERT_EQ(marked.size(), 1);
+      EXPECT_EQ(marked.begin().key()->option->name, key);
+      EXPECT_EQ(marked.begin().value(), QStringLiteral("Conditions: ") + c.refused);
+      EXPECT_EQ(project->invalidValues().size(), 1);
+      EXPECT_TRUE(project->invalidValues().first().endsWith(QStringLiteral("(Conditions: %1)").arg(c.refused)));
+    }
+    handEdit(c.line, key == "TE" ? "TE  =  1.00E-02 " : "NT  =       20. ");
+  }
+  Q_UNUSED(before);
+}
+
+// A counterflow chosen in a flame: the tree gets what a counterflow needs, not set, and the run is
+// refused with the programs' words until the combination is one they run; a flame held in place
+// (Fix) needs a stored profile to start from.
+TEST_F(Readback, ACounterflowGetsItsOptionsAndTheProgramsRefusals) {
+  SchemeNode* fix = project->addOption(project->getOption("FIX"), project->getNode(1), nullptr, true);
+  ASSERT_NE(fix, nullptr);
+  fix->value = "-1";
+  project->getNode(1)->children.at(0)->value = "-2";  // IMPULS
+  ASSERT_TRUE(project->offerFlowOptions());
+  EXPECT_FALSE(project->offerFlowOptions()) << "offered once";
+  for (const char* name : {"INNERB", "V_IN", "V_OUT", "G_IN", "G_OUT", "J_IN", "J_OUT", "BCL_v", "BCR_v", "BCL_PHI", "BCR_PHI"})
+    EXPECT_EQ(value(name), "off") << name;
+  emit project->optionsChanged();
+  EXPECT_EQ(project->refusedSettings(),
+            QStringList({"FIX = -1: COUNTERFLOW WITH FIX -1 NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START "
+                         "WITHOUT FIX (J_outer 1, J AS PHI) AND RESTART THE BURNING FLAME WITH FIX"}));
+  EXPECT_TRUE(project->refusedSettings(true).isEmpty()) << "from a stored profile the flame can be held";
+  const auto set = [&](const char* name, const char* v) {
+    std::function<void(QVector<SchemeNode*>&)> walk = [&](QVector<SchemeNode*>& list) {
+      for (SchemeNode* n : list) {
+        if (n->option && n->option->name == QLatin1String(name)) n->value = v;
+        walk(n->children);
+      }
+    };
+    walk(project->nodes);
+    emit project->optionsChanged();
+  };
+  set("FIX", "off");
+  EXPECT_EQ(project->refusedSettings(),
+            QStringList({"IMPULS = -2: counterflow boundary conditions J_outer 0 without v_outer refused: J has no condition; "
+                         "use v_inner 1 with J_outer 1 (J as PHI of the right boundary), or v_inner 1 with v_outer 1 "
+                         "(J found from the two velocities)"}));
+  set("INNERB", "1");
+  set("J_OUT", "1");
+  EXPECT_EQ(project->refusedSettings(),
+            QStringList({"IMPULS = -2: counterflow boundary conditions InnerBou 1 without v_inner refused: the inner nozzle "
+                         "needs its mass flux; use v_inner 1 with the mass flux as v of the left boundary (kg/(m2 s))"}));
+  set("V_IN", "1");
+  set("BCL_v", "3.044");
+  set("BCR_PHI", "-4.688E4");
+  EXPECT_TRUE(project->refusedSettings().isEmpty()) << project->refusedSettings().join('\n').toStdString();
+  EXPECT_TRUE(inp().contains("PHI     :  -4.688E4 ")) << inp().toStdString();
 }
 
 }  // namespace

@@ -491,7 +491,8 @@ TEST_F(Chain, RealPreprocessorOnTheHydrogenAirExample) {
   const QString listing = project->executors.at(0).output;
   EXPECT_TRUE(project->executors.at(0).ok) << listing.toStdString();
   EXPECT_FALSE(listing.contains("ABNORMAL END", Qt::CaseInsensitive));
-  EXPECT_TRUE(listing.contains("Species : H2          Ar          H           H2O"))
+  // The species in the order given (their spelling the elements').
+  EXPECT_TRUE(listing.contains("Species : H2          O2          H2O         H           O"))
       << listing.toStdString();
   // The solver found the preprocessor's run file.
   const QByteArray run = readAll("solver-saw.fort3");

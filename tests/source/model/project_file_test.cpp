@@ -104,6 +104,39 @@ TEST_F(ProjectFile, HandEditedKeywordTextSurvivesSavingAndOpening) {
   EXPECT_TRUE(rewritten.startsWith("**** edited by hand\n"));
 }
 
+// A project saved under a name ending in ".xml" is readable text, and opens with everything the
+// binary file keeps: options, species in their order, the keyword text with its blanks, line ends
+// and markup characters, the stored results.
+TEST_F(ProjectFile, AReadableTextFileKeepsTheWholeProject) {
+  Scheme s(&o);
+  s.setName("TEXT", "about <text> & more");
+  MessageCapture quiet;
+  for (const char* sp : {"O2", "H2", "N2"}) ASSERT_TRUE(s.addSpecies(sp));
+  SchemeNode* g = s.addGroup("G", nullptr, nullptr, true);
+  s.addOption(s.getOption("BCL_H2"), g, nullptr, true)->value = "1.0";
+  s.addOption(o.getOption("TE"), g, nullptr, true)->value = "-4.0E-3";
+  project->newProject(&s);
+  QString* text = project->pointerToExtra("CUSTOM_INP");
+  *text = "**** <a> & \"b\"  \n\n" + *text + "   ";
+  const QString edited = *text;
+  project->setExtra("OUTPUT_DATA", "t r T\n0 0 300\n");
+  ASSERT_TRUE(project->save("p.xml"));
+  QFile f("p.xml");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.startsWith("<?xml")) << bytes.left(80).toStdString();
+  EXPECT_TRUE(bytes.contains("<![CDATA[**** <a> & \"b\"")) << "the keyword text readable as it stands";
+  ASSERT_TRUE(project->load("p.xml"));
+  EXPECT_EQ(project->name, "TEXT");
+  EXPECT_EQ(project->description, "about <text> & more");
+  EXPECT_EQ(project->species, QStringList({"O2", "H2", "N2"}));
+  EXPECT_EQ(project->getExtra("CUSTOM_INP")->text, edited);
+  EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, "t r T\n0 0 300\n");
+  EXPECT_EQ(project->getValueForOption("TE"), "-4.0E-3");
+  EXPECT_EQ(project->getValueForOption("BCL_H2"), "1.0");
+  EXPECT_TRUE(project->saved);
+}
+
 // A project file holds one project: saving onto another project's file replaces that project
 // (appending a second record would leave the saved project hidden behind the first on reload).
 TEST_F(ProjectFile, SavingReplacesTheProjectInTheFile) {

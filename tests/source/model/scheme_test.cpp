@@ -334,13 +334,18 @@ TEST_F(SchemeTree, PrintDump) {
 using Species = CatalogueTest;
 
 TEST_F(Species, AddingNormalisesAndCreatesTwoOptions) {
+  {
+    Scheme given(&o);
+    ASSERT_TRUE(given.addSpecies("AR", true));
+    EXPECT_EQ(given.species, QStringList({"AR"})) << "a name of a keyword text keeps its spelling";
+  }
   Scheme s(&o);
   s.saved = true;
   SignalLog sig(&s);
   ASSERT_TRUE(s.addSpecies("  h2o "));
   ASSERT_TRUE(s.addSpecies("ar"));
   ASSERT_TRUE(s.addSpecies("CH4"));
-  EXPECT_EQ(s.species, QStringList({"Ar", "CH4", "H2O"}));
+  EXPECT_EQ(s.species, QStringList({"H2O", "Ar", "CH4"})) << "in the order given";
   ASSERT_EQ(s.ownOptions.size(), 6);
   const OOption* left = s.ownOptions.at(0);
   const OOption* right = s.ownOptions.at(1);
@@ -393,7 +398,7 @@ TEST_F(Species, Lookups) {
   struct Case {
     const char* name;
     int index;
-  } cases[] = {{"AR", 0}, {"ar", 0}, {"  Ar ", 0}, {"n2", 1}, {"O2", -1}, {"", -1}};
+  } cases[] = {{"AR", 1}, {"ar", 1}, {"  Ar ", 1}, {"n2", 0}, {"O2", -1}, {"", -1}};
   for (const Case& c : cases) {
     EXPECT_EQ(s.speciesIndex(c.name), c.index) << c.name;
     EXPECT_EQ(s.hasSpecies(c.name), c.index >= 0) << c.name;

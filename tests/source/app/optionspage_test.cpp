@@ -1,0 +1,289 @@
+// The Options page shows what the run will use: values of the keyword text the tree does not hold
+// listed above it, a text it cannot show instead of it, read only, until text and tree agree; a
+// red field named in the status bar, which opens the tree at it, and Run disabled with the reason;
+// a counterflow offered what it needs. With the window's other conventions: one undo for the
+// editor and the window, a dropped project file opened, the progress kept after Stop. Pictures
+// land in "pictures" beside the test program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "app/mainwindow.h"
+#include "app/optionedit.h"
+#include "app/schemeextras.h"
+#include "app/settings.h"
+#include "app/simulator.h"
+#include "app/starter.h"
+#include "apppictures.h"
+#include "appsupport.h"
+#include "model/project.h"
+#include "widgets/listdelegate.h"
+#include "widgets/selector.h"
+
+namespace {
+
+using appsupport::Answerer;
+using appsupport::kWaitMs;
+
+class OptionsPage : public testsupport::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    appsupport::placeSchemes();
+    appsupport::linkPrograms(STANDIN_PATH, STANDIN_PATH);
+    qputenv("STANDIN_TAVINP.X", "silent");
+    qputenv("STANDIN_TAVRUN.X", "flame");
+    MessageCapture quiet;
+    window = new MainWindow;
+    window->resize(1000, 720);
+    window->show();
+  }
+  void TearDown() override {
+    {
+      Answerer answers;
+      answers.buttonAnswers << "Discard";
+      window->close();
+    }
+    delete window;
+    qunsetenv("STANDIN_TAVINP.X");
+    qunsetenv("STANDIN_TAVRUN.X");
+    InTempDir::TearDown();
+  }
+  // A click on the scheme's name on the start page.
+  void newFrom(const QString& scheme) {
+    QListWidget* list = window->starter->schemeList;
+    for (int i = 0; i < list->count(); ++i) {
+      auto* row = qobject_cast<ListDelegateEditor*>(list->itemWidget(list->item(i)));
+      if (!row || row->data.toString() != scheme) continue;
+      MessageCapture quiet;
+      row->click();
+      return;
+    }
+    FAIL() << "no scheme " << scheme.toStdString() << " on the start page";
+  }
+  QTextEdit* keywordEditor() {
+    auto* page = qobject_cast<SchemeExtras*>(window->selector->stack->widget(MainWindow::FilesPage));
+    for (const SESources& s : page->sources)
+      if (s.id == "CUSTOM_INP") return s.edit;
+    return nullptr;
+  }
+  // The keyword text replaced on the Files page as typing would replace it.
+  void setText(const QString& text) {
+    window->selector->setCurrentIndex(MainWindow::FilesPage);
+    QTextEdit* edit = keywordEditor();
+    ASSERT_NE(edit, nullptr);
+    edit->setPlainText(text);
+    window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  }
+  QString text() { return window->project->getExtra("CUSTOM_INP")->text; }
+  QString example(const char* folder) {
+    QFile in(QStringLiteral(TAVLEN_EXAMPLES_DIR "/%1/INP").arg(folder));
+    return in.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(in.readAll()) : QString();
+  }
+  QComboBox* combo(const QString& name) {
+    for (QWidget* w : window->settings->tree->widgets)
+      if (auto* c = qobject_cast<OptionCombo*>(w); c && c->option->name == name) return c;
+    return nullptr;
+  }
+
+  MainWindow* window = nullptr;
+};
+
+// Finding: SE added and NG changed on the Files page; Options kept NG 140. unmarked. Now NG shows
+// what runs, and SE is listed above the tree. Pasting the counterflow example into a flame project
+// shows the text read only, with what it holds, until it is taken into the tree.
+TEST_F(OptionsPage, ShowsWhatTheRunWillUse) {
+  newFrom("H2AIR_FLAME");
+  QString t = text();
+  const int ng = t.indexOf("NG  =");
+  ASSERT_GE(ng, 0) << t.toStdString();
+  t.replace(ng, 16, "NG  =      120. \nSE  =     1.0E4 ");
+  setText(t);
+  EXPECT_EQ(appsupport::optionField(window, "NG")->text(), "120.");
+  ASSERT_TRUE(window->settings->heldNote->isVisible());
+  EXPECT_TRUE(window->settings->heldNote->text().endsWith("SE = 1.0E4")) << window->settings->heldNote->text().toStdString();
+  appsupport::expandGroup(window, "Output parameters");
+  apppictures::save(window, "options_held_in_text.png");
+  // The counterflow example pasted over the flame's text.
+  setText(example("h2-counterflow"));
+  EXPECT_TRUE(window->settings->textView->isVisible());
+  EXPECT_FALSE(window->settings->tree->isVisible());
+  EXPECT_TRUE(window->settings->textNote->text().contains("the option InnerB 1, which the page does not hold"))
+      << window->settings->textNote->text().toStdString();
+  QTreeWidgetItem* options = window->settings->textTree->topLevelItem(0);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->text(0), "OPTIONS");
+  EXPECT_EQ(options->child(0)->text(0), "Impuls -2 \u2014 Flow configuration: counterflow flame");
+  apppictures::save(window, "options_text_read_only.png");
+  apppictures::saveScaled(window, "options_text_read_only@2x.png");
+  // Taken into the tree: the page is the options again, and shows the counterflow.
+  window->settings->takeBtn->click();
+  EXPECT_FALSE(window->settings->textView->isVisible());
+  EXPECT_TRUE(window->settings->tree->isVisible());
+  ASSERT_NE(combo("IMPULS"), nullptr);
+  EXPECT_EQ(combo("IMPULS")->currentText(), "counterflow flame");
+  EXPECT_EQ(window->project->getValueForOption("BCR_PHI"), "-4.688E4");
+  EXPECT_TRUE(window->project->unrepresented.isEmpty()) << window->project->unrepresented.join(", ").toStdString();
+  EXPECT_TRUE(window->project->heldInText.isEmpty()) << window->project->heldInText.join(", ").toStdString();
+  EXPECT_EQ(window->runState->text(), "Ready to run");
+}
+
+// Finding: a red field was hard to find (the tree collapsed, the status bar not naming it). Now the
+// status bar names it with a link, the tree is opened at it, and Run is disabled with the reason.
+TEST_F(OptionsPage, AFieldNoRunTakesIsNamedAndFound) {
+  newFrom("H2AIR_FLAME");
+  QString t = text();
+  const int ng = t.indexOf("NG  =");
+  t.replace(ng, 16, "NG  =        1. ");
+  setText(t);
+  EXPECT_EQ(window->runState->text(),
+            "<a href=\"NG\">NG</a> holds a value no run takes (marked red): \"1.\" (Conditions: Number of grid "
+            "points NG below 2)");
+  OptionField* field = appsupport::optionField(window, "NG");
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->property("invalid").toBool());
+  QTreeWidgetItem* group = nullptr;
+  for (QTreeWidgetItem* i = window->settings->tree->currentItem(); i; i = nullptr) group = i;
+  for (int k = 0; k < window->settings->tree->topLevelItem(0)->childCount(); ++k) {
+    QTreeWidgetItem* g = window->settings->tree->topLevelItem(0)->child(k);
+    for (int c = 0; c < g->childCount(); ++c)
+      if (window->settings->tree->itemWidget(g->child(c), 1) == field) group = g;
+  }
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->isExpanded()) << "opened at the field";
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  EXPECT_FALSE(window->runAct->isEnabled());
+  EXPECT_TRUE(window->runBtn->toolTip().startsWith("No run can start yet: NG = \"1.\"")) << window->runBtn->toolTip().toStdString();
+  window->selector->setCurrentIndex(MainWindow::HomePage);
+  emit window->runState->linkActivated("NG");
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::OptionsPage);
+  EXPECT_EQ(window->settings->tree->itemWidget(window->settings->tree->currentItem(), 1), field);
+  apppictures::save(window, "options_red_field_named.png");
+  // A negative end time is one the programs take.
+  t = text();
+  t.replace(t.indexOf("NG  ="), 16, "NG  =      100. ");
+  const int te = t.indexOf("TE  =");
+  t.replace(te, 16, "TE  =   -4.0E-3 ");
+  setText(t);
+  EXPECT_EQ(window->runState->text(), "Ready to run");
+  EXPECT_TRUE(window->runBtn->isEnabled());
+  EXPECT_EQ(window->runBtn->toolTip(), "Run the project: the preprocessor, then the solver, in the working folder (Ctrl+R)");
+}
+
+// Finding: choosing "counterflow flame" said "Ready to run" and the solver refused at once. Now the
+// page offers what a counterflow needs and names the programs' refusal before the run.
+TEST_F(OptionsPage, ACounterflowIsOfferedWhatItNeeds) {
+  newFrom("H2AIR_FLAME");
+  appsupport::expandGroup(window, "Grid and Flow");
+  QComboBox* impuls = combo("IMPULS");
+  ASSERT_NE(impuls, nullptr);
+  impuls->setCurrentIndex(impuls->findText("counterflow flame"));
+  QApplication::processEvents();  // the tree is rebuilt once the menu has returned
+  for (const char* name : {"INNERB", "V_IN", "J_OUT", "FIX"}) EXPECT_NE(combo(name), nullptr) << name;
+  for (const char* name : {"BCL_v", "BCR_PHI"}) EXPECT_NE(appsupport::optionField(window, name), nullptr) << name;
+  // Fix -1 of the flame stays: the solver's own refusal of a held flame without a profile.
+  EXPECT_TRUE(window->runState->text().startsWith(
+      "Not ready to run: FIX = -1: COUNTERFLOW WITH FIX -1 NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE"))
+      << window->runState->text().toStdString();
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  appsupport::expandGroup(window, "Grid and Flow");
+  apppictures::save(window, "options_counterflow_offered.png");
+  // Back to the flame: nothing ran, so the state is ready, not a stopped run.
+  impuls = combo("IMPULS");
+  impuls->setCurrentIndex(impuls->findText("laminar flat flame"));
+  QApplication::processEvents();
+  EXPECT_EQ(window->runState->text(), "Ready to run");
+}
+
+// The counterflow example is a scheme of the start page, and ready to run as shipped.
+TEST_F(OptionsPage, TheCounterflowSchemeIsOnTheStartPage) {
+  newFrom("H2_COUNTERFLOW");
+  EXPECT_EQ(window->project->getValueForOption("IMPULS"), "-2");
+  EXPECT_EQ(window->runState->text(), "Ready to run");
+  EXPECT_TRUE(window->project->unrepresented.isEmpty());
+}
+
+// Finding: Ctrl+Z in the keyword editor was a history of its own. Now the editor's undo is the
+// window's: " xyz" typed goes with one Ctrl+Z, the unsaved mark with it; the editor's context menu
+// offers the window's Undo and Redo.
+TEST_F(OptionsPage, TheEditorsUndoIsTheWindows) {
+  newFrom("H2AIR_FLAME");
+  window->selector->setCurrentIndex(MainWindow::FilesPage);
+  QTextEdit* edit = keywordEditor();
+  ASSERT_NE(edit, nullptr);
+  const QString before = edit->toPlainText();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  edit->setFocus();
+  QTextCursor cursor = edit->textCursor();
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::EndOfLine);
+  edit->setTextCursor(cursor);
+  QTest::keyClicks(edit, " xyz");
+  EXPECT_TRUE(window->windowTitle().contains("*"));
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit->toPlainText(), before);
+  EXPECT_FALSE(window->windowTitle().contains("*")) << window->windowTitle().toStdString();
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(edit->toPlainText().contains(" xyz"));
+  // The context menu's Undo is the window's.
+  emit edit->customContextMenuRequested(QPoint(5, 5));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions().contains(window->undoAct));
+  EXPECT_TRUE(menu->actions().contains(window->redoAct));
+  menu->close();
+}
+
+// A project file dropped on the window opens as from the menu.
+TEST_F(OptionsPage, ADroppedProjectFileOpens) {
+  newFrom("H2AIR_IGNITION");
+  ASSERT_TRUE(window->project->save(QDir::current().absoluteFilePath("dropped.xml")));
+  newFrom("H2AIR_FLAME");
+  Answerer answers;
+  answers.buttonAnswers << "Discard";
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QDir::current().absoluteFilePath("dropped.xml"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  EXPECT_EQ(window->project->name, "H2AIR_IGNITION");
+  EXPECT_EQ(window->project->dataFile, QDir::current().absoluteFilePath("dropped.xml"));
+}
+
+// Finding: the progress bar dropped to 0 % after Stop. It keeps what the run reached.
+TEST_F(OptionsPage, StopKeepsTheProgressReached) {
+  qputenv("STANDIN_TAVRUN.X", "flame-paced");
+  newFrom("H2AIR_FLAME");
+  window->runBtn->click();
+  auto* page = qobject_cast<Simulator*>(window->selector->stack->widget(MainWindow::TerminalPage));
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->progress->value() > 0 && window->project->status == Project::Running; },
+                              kWaitMs));
+  const int reached = page->progress->value();
+  {
+    MessageCapture quiet;
+    window->project->stop();
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status != Project::Running; }, kWaitMs));
+  QApplication::processEvents();
+  EXPECT_GE(page->progress->value(), reached);
+  EXPECT_LT(page->progress->value(), 1000);
+}
+
+}  // namespace
