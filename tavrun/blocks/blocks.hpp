@@ -77,8 +77,9 @@ inline constexpr int kRamp = -2;      // the outer pressure rising by GRA per se
 inline constexpr int kSine = -3;      // a sinusoidal outer pressure of period |GRA| (PConst. 3)
 }  // namespace pressure_mode
 
-// The pressure mode that the options PConst. (pub::pconst::k...) and Infinte (pub::kOn: an infinite
-// volume outside, whatever PConst. says) select.
+// The pressure mode that the options PConst. and Infinte select.
+// pconst is PConst.'s value (pub::pconst::k...); Infinte pub::kOn (an infinite volume outside)
+// wins over it.
 int pressure_mode_of(int pconst, int infinte);
 // The option of "INP" that selects pressure mode `mode`: Infinte 1, or PConst. and its value.
 OptionGiven pressure_option_of(int mode);
