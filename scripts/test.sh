@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (Debug, clang; the hot numerical code at -O1) and runs every test
-# through CTest. Prints the time of each stage.
+# through CTest, then checks the routine index and the option table of docs/run-file.md against
+# the code. Prints the time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stages.sh
@@ -12,3 +13,4 @@ stage "configure" cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRF_SANITIZ
 stage "build" cmake --build build-test -j"$(nproc)"
 stage "tests" ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 stage "routine index" bash scripts/routines.sh --check
+stage "option table" bash scripts/options-check.sh build-test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "physchem/rates.hpp"
+#include "physchem/reaction_type.hpp"
 #include "physchem/reader_echo.hpp"
 #include "physchem/reader_errors.hpp"
 #include "physchem/thermo.hpp"
@@ -133,7 +134,7 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   int summary = 0;
   for (int i = 1; i <= n && summary == 0; ++i) {
     const int t = iv(ktype + i - 1);
-    if (t == 1 || t == 2) summary = t;
+    if (t == reaction_type::kRelaxation || t == reaction_type::kFallOff) summary = t;
   }
   iv(ktype + n) = summary;
 
@@ -181,10 +182,10 @@ void setmec(int nspec, int ntb, int& nsb, int nreac, int mnr, const double* a, c
     const double t = 10.0 * c;
     for (int i = 0; i < nreac; ++i) {
       double k = 0.0;
-      if (type[i] == 0) {
+      if (type[i] == reaction_type::kArrhenius) {
         const double x = -e[i] / (rgas * t);
         k = x >= -170.0 ? a[i] * std::pow(t, b[i]) * std::exp(x) : 0.0;
-      } else if (type[i] == 1) {
+      } else if (type[i] == reaction_type::kRelaxation) {
         vtreac(type[i], a[i], b[i], e[i], p4[i], p5[i], p6[i], t, k);
       }
       tab[static_cast<long>(c - 1) * nreac + i] = k;
@@ -227,7 +228,7 @@ void primec(const std::string* names, const int* idx, int nout, int i, double a,
       if (q > 0) u[q - 1] = k > 0 ? s[k - 1] : std::string("  ");
       g[q++] = f[k];
     }
-    if (type == 0) {
+    if (type == reaction_type::kArrhenius) {
       recio::write(nout, "(' ',I3,':',1X,4(A8,A2,1X),A8,1PE9.2,1X,0PF6.2,-3PF6.1)", i, g[0], u[0], g[1], u[1], g[2],
                    u[2], g[3], u[3], g[4], a, b, e);
     } else {
@@ -236,7 +237,7 @@ void primec(const std::string* names, const int* idx, int nout, int i, double a,
     }
     return;
   }
-  if (type == 0) {
+  if (type == reaction_type::kArrhenius) {
     recio::write(nout, "(' ',I3,':',3X,5(A8,A2,2X),A8,10X,1PE9.2,5X,0PF6.2,5X,-3PF7.2)", i, f[0], s[0], f[1], s[1],
                  f[2], s[2], f[3], s[3], f[4], s[4], f[5], a, b, e);
   } else {

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "physchem/reaction_type.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
 
 namespace {
+
+namespace rt = reaction_type;
 
 constexpr double kClip = -170.0;
 constexpr double kEtad = 1.0e-6;
@@ -149,61 +152,65 @@ SpeciesThermo& species_thermo() {
   return table;
 }
 
-// The equilibrium constant of revrea, from the species values of `table` (computed on first use
-// with calhsi, so the value is the same as revrea's).
-void equilibrium_constant(int nspec, int nout, const double* thcoef, const double* thtemp, const int* idx, double t,
-                          SpeciesThermo& table, double& kc) {
-  if (table.h.size() < static_cast<std::size_t>(nspec)) {
-    table.h.resize(static_cast<std::size_t>(nspec));
-    table.s.resize(static_cast<std::size_t>(nspec));
-  }
-  double dh = 0.0, ds = 0.0;
-  int dnu = 0;
+// The equilibrium constant in concentration units of the reaction idx(1..3) -> idx(4..6) at t,
+// from the enthalpy and entropy that species(s, h, en) gives of species s; dh and dnu its
+// reaction enthalpy and change of mole number. A zero constant is reported on nout and replaced
+// by 1e-35.
+template <class Species>
+double equilibrium(int nspec, int nout, const int* idx, double t, Species species, double& dh, int& dnu) {
+  double ds = 0.0;
+  dh = 0.0;
+  dnu = 0;
   for (int m = 0; m < 6; ++m) {
     const int s = idx[m];
     if (s < 1 || s > nspec) continue;
-    const auto k = static_cast<std::size_t>(s - 1);
-    if (!table.valid[k]) {
-      calhsi(nspec, s, t, thcoef, thtemp, table.h[k], table.s[k]);
-      table.valid[k] = 1;
-    }
+    double h = 0.0, en = 0.0;
+    species(s, h, en);
     const int sign = m < 3 ? -1 : 1;
-    dh += sign * table.h[k];
-    ds += sign * table.s[k];
+    dh += sign * h;
+    ds += sign * en;
     dnu += sign;
   }
-  kc = std::exp(-(dh - t * ds) / (rgas * t)) / mole_power(t * rbarm, dnu);
+  double kc = std::exp(-(dh - t * ds) / (rgas * t)) / mole_power(t * rbarm, dnu);
   if (kc == 0.0) {
     recio::write(nout,
                  "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
                  "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
     kc = static_cast<double>(1.0e-35f);
   }
+  return kc;
+}
+
+// The equilibrium constant of revrea, with the species values of `table` (computed on first use
+// with calhsi, so the value is the same as revrea's).
+double equilibrium_constant(int nspec, int nout, const double* thcoef, const double* thtemp, const int* idx,
+                            double t, SpeciesThermo& table) {
+  if (table.h.size() < static_cast<std::size_t>(nspec)) {
+    table.h.resize(static_cast<std::size_t>(nspec));
+    table.s.resize(static_cast<std::size_t>(nspec));
+  }
+  auto species = [&](int s, double& h, double& en) {
+    const auto k = static_cast<std::size_t>(s - 1);
+    if (!table.valid[k]) {
+      calhsi(nspec, s, t, thcoef, thtemp, table.h[k], table.s[k]);
+      table.valid[k] = 1;
+    }
+    h = table.h[k];
+    en = table.s[k];
+  };
+  double dh = 0.0;
+  int dnu = 0;
+  return equilibrium(nspec, nout, idx, t, species, dh, dnu);
 }
 
 }  // namespace
 
 void revrea(int nspec, int nout, const double* thcoef, const double* thtemp, const int* idx, double t, double& kc,
             double& dkcdt) {
-  double dh = 0.0, ds = 0.0;
+  auto species = [&](int s, double& h, double& en) { calhsi(nspec, s, t, thcoef, thtemp, h, en); };
+  double dh = 0.0;
   int dnu = 0;
-  for (int m = 0; m < 6; ++m) {
-    const int s = idx[m];
-    if (s < 1 || s > nspec) continue;
-    double h = 0.0, en = 0.0;
-    calhsi(nspec, s, t, thcoef, thtemp, h, en);
-    const int sign = m < 3 ? -1 : 1;
-    dh += sign * h;
-    ds += sign * en;
-    dnu += sign;
-  }
-  kc = std::exp(-(dh - t * ds) / (rgas * t)) / mole_power(t * rbarm, dnu);
-  if (kc == 0.0) {
-    recio::write(nout,
-                 "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
-                 "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
-    kc = static_cast<double>(1.0e-35f);
-  }
+  kc = equilibrium(nspec, nout, idx, t, species, dh, dnu);
   dkcdt = (dh - dnu * rgas * t) * kc / (rgas * t * t);
 }
 
@@ -213,7 +220,7 @@ void hnyreac(double a, double b, double e, double p4, double t, double& k) {
 
 // Whether reaction i is followed by its reverse, whose rate follows from equilibrium.
 inline bool reverse_follows(const int* type, int nreac, int i) {
-  return (type[i] == 2 || type[i] == 3) && i + 1 < nreac && type[i + 1] < 0;
+  return rt::reverse_from_equilibrium(type[i]) && i + 1 < nreac && rt::is_reverse(type[i + 1]);
 }
 
 void ratcof(int nspec, int nreac, const int* type, const double* a, const double* b, const double* e,
@@ -233,9 +240,9 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
   int i = 0;
   while (i < nreac) {
     const int ty = type[i];
-    if (ty == 0 || ty == 3) {
+    if (rt::arrhenius_rate(ty)) {
       r.k[i] = arrhenius(a[i], b[i], e[i], t);
-    } else if (ty == 1) {
+    } else if (ty == rt::kRelaxation) {
       vtreac(ty, a[i], b[i], e[i], p4[i], p5[i], p6[i], t, r.k[i]);
     } else {
       troe_limits(a[i], b[i], e[i], ai[i], bi[i], ei[i], t3[i], t1[i], t2[i], alf[i], fc[i], t, r.k0[i], r.k[i],
@@ -245,7 +252,7 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
       const int* fw = react + 3 * i;
       const int* rv = fw + 3;
       const int idx[6] = {fw[0], fw[1], fw[2], rv[0], rv[1], rv[2]};
-      equilibrium_constant(nspec, nout, thcoef, thtemp, idx, t, species, r.kc[i + 1]);
+      r.kc[i + 1] = equilibrium_constant(nspec, nout, thcoef, thtemp, idx, t, species);
       i += 2;
     } else {
       i += 1;
@@ -270,7 +277,7 @@ void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
     const int* rc = react + 3 * i;
     const int ty = type[i];
     double k = r.k[i], kinf = 0.0, fac = 1.0;
-    if (ty != 0 && ty != 3 && ty != 1) {
+    if (!rt::arrhenius_rate(ty) && ty != rt::kRelaxation) {  // every other type is a fall-off
       int mslot = -1;
       for (int s = 0; s < 3 && mslot < 0; ++s)
         if (rc[s] > nspec) mslot = s;
@@ -284,7 +291,7 @@ void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
     if (reverse_follows(type, nreac, i)) {
       const int* rr = rc + 3;
       const double kc = r.kc[i + 1];
-      const double krev = ty == 2 ? (kinf / kc) * fac : k / kc;
+      const double krev = ty == rt::kFallOff ? (kinf / kc) * fac : k / kc;
       w[i + 1] = krev * cc(rr[0]) * cc(rr[1]) * cc(rr[2]);
       i += 2;
     } else {
@@ -367,17 +374,17 @@ void mechja(int nspec, int nreac, int ntb, int nrp, int mnr, const int* react, c
     const int* r = react + 3 * i;
     const int ty = type[i];
     double kinf = 0.0, fac = 1.0, dkinft = 0.0, dkinfm = 0.0, dfact = 0.0, dfacm = 0.0;
-    if (ty == 0 || ty == 3) {
+    if (rt::arrhenius_rate(ty)) {
       arrhenius_t(i, kr[i], dkt[i]);
-    } else if (ty == 1) {
+    } else if (ty == rt::kRelaxation) {
       double k2 = 0.0;
       vtreac(ty, a[i], b[i], e[i], p4[i], p5[i], p6[i], t, kr[i]);
       vtreac(ty, a[i], b[i], e[i], p4[i], p5[i], p6[i], t * (1.0 + kEtad), k2);
       dkt[i] = (k2 - kr[i]) / (t * kEtad);
-    } else if (ty == 4) {
+    } else if (ty == rt::kScaled) {
       hnyreac(a[i], b[i], e[i], p4[i], t, kr[i]);
       dkt[i] = kr[i] * (b[i] / t + e[i] / (rgas * t * t));
-    } else if (ty == 2) {
+    } else if (ty == rt::kFallOff) {
       for (int s = 0; s < 3 && mslot[i] < 0; ++s)
         if (r[s] > nspec) mslot[i] = s;
       if (mslot[i] < 0) no_third_body(nout, title);
@@ -393,13 +400,13 @@ void mechja(int nspec, int nreac, int ntb, int nrp, int mnr, const int* react, c
       recio::write(nout, kFramed, field39(" Jacobian cannot be calculated"));
       recio::stop(recio::kExitFault);
     }
-    if ((ty == 2 || ty == 3) && i + 1 < nreac && type[i + 1] < 0) {
+    if (reverse_follows(type, nreac, i)) {
       const int* rr = react + 3 * (i + 1);
       const int idx[6] = {r[0], r[1], r[2], rr[0], rr[1], rr[2]};
       double kc = 1.0, dkcdt = 0.0;
       revrea(nspec, nout, thcoef, thtemp, idx, t, kc, dkcdt);
       const int j = i + 1;
-      if (ty == 2) {
+      if (ty == rt::kFallOff) {
         kr[j] = kinf / kc * fac;
         dkt[j] = (dkinft / kc - kinf * dkcdt / (kc * kc)) * fac + kinf / kc * dfact;
         dkm[j] = (dkinfm / kc) * fac + kinf / kc * dfacm;

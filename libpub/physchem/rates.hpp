@@ -64,7 +64,7 @@ void falloff(int ider, double a, double b, double e, double ai, double bi, doubl
 void revrea(int nspec, int nout, const double* thcoef, const double* thtemp, const int* idx, double t, double& kc,
             double& dkcdt);
 
-// Rate coefficient of a reaction of type 4: a * p4 * t^b * exp(-e/(R t)).
+// Rate coefficient of a reaction of type reaction_type::kScaled: a * p4 * t^b * exp(-e/(R t)).
 void hnyreac(double a, double b, double e, double p4, double t, double& k);
 
 // Analytical Jacobian of the production rates of calmec: djac(s, j) = d dc(s)/d c(j) for

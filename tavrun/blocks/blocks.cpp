@@ -74,4 +74,34 @@ Words<double, MNCRE> babru;
 Words<double, MNCRE> btbru;
 Words<double, MNCRE> bebru;
 
+namespace {
+
+// Each pressure mode and the option that selects it.
+struct PressureRow {
+  int mode;
+  OptionGiven option;
+};
+constexpr PressureRow kPressureRows[] = {
+    {pressure_mode::kClosed, {pub::option::kPConst, pub::pconst::kClosed}},
+    {pressure_mode::kConstant, {pub::option::kPConst, pub::pconst::kConstant}},
+    {pressure_mode::kRamp, {pub::option::kPConst, pub::pconst::kRamp}},
+    {pressure_mode::kSine, {pub::option::kPConst, pub::pconst::kSine}},
+    {pressure_mode::kInfinite, {pub::option::kInfinte, pub::kOn}},
+};
+
+}  // namespace
+
+int pressure_mode_of(int pconst, int infinte) {
+  if (infinte == pub::kOn) return pressure_mode::kInfinite;
+  for (const PressureRow& r : kPressureRows)
+    if (r.option.word == pub::option::kPConst && r.option.value == pconst) return r.mode;
+  return pressure_mode::kClosed;
+}
+
+OptionGiven pressure_option_of(int mode) {
+  for (const PressureRow& r : kPressureRows)
+    if (r.mode == mode) return r.option;
+  return kPressureRows[0].option;
+}
+
 }  // namespace tavrun

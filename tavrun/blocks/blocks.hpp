@@ -11,6 +11,7 @@
 #include "physchem/blocks.hpp"
 #include "physchem/boundary.hpp"
 #include "physchem/runfile.hpp"
+#include "blocks/tqrend.hpp"
 
 namespace tavrun {
 
@@ -77,6 +78,13 @@ inline constexpr int kInfinite = -1;  // an infinite volume outside (Infinte 1):
 inline constexpr int kRamp = -2;      // the outer pressure rising by GRA per second (PConst. 2)
 inline constexpr int kSine = -3;      // a sinusoidal outer pressure of period |GRA| (PConst. 3)
 }  // namespace pressure_mode
+
+// The pressure mode that the options PConst. and Infinte select.
+// pconst is PConst.'s value (pub::pconst::k...); Infinte pub::kOn (an infinite volume outside)
+// wins over it.
+int pressure_mode_of(int pconst, int infinte);
+// The option of "INP" that selects pressure mode `mode`: Infinte 1, or PConst. and its value.
+OptionGiven pressure_option_of(int mode);
 
 // Kinds of the start grid, INFO(Binfo::kStartGrid), from ReGrid, Profiles, Source and Equi.
 namespace start_grid {

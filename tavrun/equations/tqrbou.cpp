@@ -27,11 +27,9 @@ constexpr double kFourPi9 = 12.566370612;
 [[noreturn]] void not_allowed() {
   recio::write_list(units::kListing, "NOT YET ALLOWED");
   namespace option = pub::option;
-  const int mode = binfo(Binfo::kPressure);
-  const OptionGiven pressure =
-      mode == -1 ? OptionGiven{option::kInfinte, 1} : OptionGiven{option::kPConst, mode == 1 ? 0 : mode == 0 ? 1 : -mode};
   refuse_combination("A PIPE FLOW (Impulse -4) NEEDS A CLOSED END (PConst. 0, NO Infinte) AND InnerBou 0",
-                     {{option::kImpulse, binfo(Binfo::kFlow)}, pressure, {option::kInnerBou, binfo(Binfo::kInnerBound)}});
+                     {{option::kImpulse, binfo(Binfo::kFlow)}, pressure_option_of(binfo(Binfo::kPressure)),
+                      {option::kInnerBou, binfo(Binfo::kInnerBound)}});
 }
 
 // Rate of J (Pa/(m^2 s)) that turns the outer velocity ub towards the one given, uo: the J row of

@@ -149,14 +149,6 @@ ResidualSwitches residual_switches(int npde, int nspec, const int* ipar) {
 
 namespace {
 
-// The pressure option as "INP" gives it for the pressure mode INFO(Binfo::kPressure): the word
-// (PConst. or Infinte) and its value.
-OptionGiven pressure_option(int mode) {
-  namespace option = pub::option;
-  if (mode == -1) return {option::kInfinte, 1};
-  return {option::kPConst, mode == 1 ? 0 : mode == 0 ? 1 : -mode};
-}
-
 // The checks of the options that no evaluation can satisfy.
 void check_options(const ResidualSwitches& s) {
   namespace option = pub::option;
@@ -177,7 +169,7 @@ void check_options(const ResidualSwitches& s) {
       (s.impuls || binfo(Binfo::kPressure) != pressure_mode::kConstant)) {
     recio::write_list(units::kListing, " NOT YET ALLOWED ");
     refuse_combination("AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW",
-                       {{option::kImpulse, info(Binfo::kFlow)}, pressure_option(info(Binfo::kPressure))});
+                       {{option::kImpulse, info(Binfo::kFlow)}, pressure_option_of(info(Binfo::kPressure))});
   }
   if (s.tfix && bfix.ifix == locs(Locs::kT)) {
     recio::write_list(units::kListing, " coordinate system cannot be fixed by given",

@@ -10,7 +10,6 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "output/rewrite.hpp"
 #include "blocks/tqrend.hpp"
 
 namespace tavrun {

@@ -108,6 +108,10 @@ void tqrous(int npde, int nspec, int ngrid, double t, int iunit, const double* y
             const double* ypsi, const double* yso, const double* ypso, int npdep, int ngridp, int ldp, const double* y,
             const double* yp);
 
+// Writes the title of the Tecplot profiles of mode `mode` (pub::tecplot::k...) on `unit`.
+// A mode without profiles has no title.
+void tecplot_profile_title(int unit, int mode);
+
 // Writes the Tecplot files (units 89, 80, 86, 40 onwards, 77 and 35).
 //   npde, nspec, ngrid, t  as for output
 //   nfiplo                 set to 89, the unit of the profiles

@@ -51,6 +51,11 @@ void variables(int unit, const std::vector<std::string>& names) {
 
 void title(int unit, const char* text) { recio::write(unit, "('TITLE= \"',A,'\"')", text); }
 
+// Titles of the profiles of each Tecplot mode; the history always has the first.
+constexpr const char* kMassTitle = "Output from TAVLEN - mass fractions";
+constexpr const char* kMoleTitle = "Output from TAVLEN - mole fractions";
+constexpr const char* kSpecificMoleTitle = "Output from TAVLEN - specific mole fraction";
+
 // An output step K (0 taken as 1) is due at every K-th output since the first call.
 bool due(int k, int n) {
   const int step = k == 0 ? 1 : std::abs(k);
@@ -89,11 +94,11 @@ class TecplotOutput {
   void profile_heading();
   void maxima_heading();
   void history_heading();
-  // Zones of mass fractions (2), specific mole fractions (5) and mole fractions (4).
+  // Zones of the Tecplot modes: mass fractions, specific mole fractions and mole fractions.
   void mass_fraction_zone();
   void specific_mole_zone();
   void mole_fraction_zone();
-  // Droplet rows of the zone; mode 4 turns the assigned values into mole fractions.
+  // Droplet rows of the zone; mode pub::tecplot::kMole turns the assigned values into mole fractions.
   void droplet_rows(int mode);
   const double* gas(int k) const { return yg_ + static_cast<std::ptrdiff_t>(k - 1) * npde_; }
   // The surface record lists the wall's heat fluxes (by the kind of the inner temperature).
@@ -188,10 +193,7 @@ void TecplotOutput::droplet_heading() {
 
 void TecplotOutput::profile_heading() {
   recio::rewind(kProfiles);
-  if (info_(B::kTecplot) == pub::tecplot::kMass) title(kProfiles, "Output from TAVLEN - mass fractions");
-  if (info_(B::kTecplot) == pub::tecplot::kMole) title(kProfiles, "Output from TAVLEN - mole fractions");
-  if (info_(B::kTecplot) == pub::tecplot::kSpecificMole)
-    title(kProfiles, "Output from TAVLEN - specific mole fraction");
+  tecplot_profile_title(kProfiles, info_(B::kTecplot));
   std::vector<std::string> names = {"Time (s)"};
   for (int i = 1; i <= npdeg_; ++i) names.push_back(name8(bpsym(i)));
   for (int i = 1; i <= nspec_; ++i) names.push_back(species_name(i));
@@ -216,7 +218,7 @@ void TecplotOutput::maxima_heading() {
 }
 
 void TecplotOutput::history_heading() {
-  title(kHistory, "Output from TAVLEN - mass fractions");
+  title(kHistory, kMassTitle);
   std::vector<std::string> names = {"TIME"};
   for (int i = 1; i <= npdeg_; ++i) names.push_back(name8(bpsym(i)));
   for (int i = 1; i <= nspec_; ++i) names.push_back(species_name(i));
@@ -246,14 +248,12 @@ void TecplotOutput::sensitivity_records(int n) {
 }
 
 void TecplotOutput::profile_zone(int n, bool last) {
-  const int mode = info_(B::kTecplot);
-  if (!(due(info_(B::kTecNO), n) || last) || (mode != 2 && mode != 4 && mode != 5)) return;
-  if (mode == 2) {
-    mass_fraction_zone();
-  } else if (mode == 5) {
-    specific_mole_zone();
-  } else {
-    mole_fraction_zone();
+  if (!(due(info_(B::kTecNO), n) || last)) return;
+  switch (info_(B::kTecplot)) {
+    case pub::tecplot::kMass: mass_fraction_zone(); break;
+    case pub::tecplot::kMole: mole_fraction_zone(); break;
+    case pub::tecplot::kSpecificMole: specific_mole_zone(); break;
+    default: return;  // no profiles
   }
   bnumo(Bnumo::kCount) += 1;
 }
@@ -266,7 +266,7 @@ void TecplotOutput::droplet_rows(int mode) {
     assigned(nspec_, v, wd_);
     outtab::element_fractions(nspec_, nelem_, wd_.data(), zd_.data());
     std::vector<double> vals = wd_;
-    if (mode == 4) {
+    if (mode == pub::tecplot::kMole) {
       double s = 0.0;
       for (int i = 0; i < nspec_; ++i) s += wd_[static_cast<std::size_t>(i)] * rxmol[i];
       for (int i = 0; i < nspec_; ++i)
@@ -289,7 +289,7 @@ void TecplotOutput::mass_fraction_zone() {
   h.add(t_).add(std::span<const double>(gas(std::min(2, ngrid_)), static_cast<std::size_t>(npde_)));
   recio::write_items(kHistory, kRecord, h);
   recio::write(kProfiles, kZone, ngridp_ + ngrid_, 1);
-  droplet_rows(2);
+  droplet_rows(pub::tecplot::kMass);
   for (int k = 1; k <= ngrid_; ++k) {
     outtab::element_fractions(nspec_, nelem_, gas(k) + npdeg_, zd_.data());
     recio::OutList l;
@@ -322,7 +322,7 @@ void TecplotOutput::specific_mole_zone() {
 void TecplotOutput::mole_fraction_zone() {
   const double* rxmol = pub::bxmol.rxmol.data();
   recio::write(kProfiles, kZone, ngridp_ + ngrid_, 1);
-  droplet_rows(4);
+  droplet_rows(pub::tecplot::kMole);
   std::vector<double> x(static_cast<std::size_t>(nspec_));
   for (int k = 1; k <= ngrid_; ++k) {
     const double* v = gas(k);
@@ -358,6 +358,15 @@ void TecplotOutput::droplet_record() {
 }
 
 }  // namespace
+
+void tecplot_profile_title(int unit, int mode) {
+  switch (mode) {
+    case pub::tecplot::kMass: title(unit, kMassTitle); break;
+    case pub::tecplot::kMole: title(unit, kMoleTitle); break;
+    case pub::tecplot::kSpecificMole: title(unit, kSpecificMoleTitle); break;
+    default: break;
+  }
+}
 
 void tqroup(int npde, int nspec, int ngrid, double t, int& nfiplo, const double* yg, const double* ysi,
             const double* yso, int ngridp, std::span<const double> sens, int ldp, const double* y, int first,

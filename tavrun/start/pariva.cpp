@@ -11,6 +11,7 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "output/tqrout.hpp"
 #include "output/tqrout_text.hpp"
 
 namespace tavrun {
@@ -125,10 +126,7 @@ void paroff_state(int ngrid, int nspec, int npde, const double* yg, const double
 
 void paroff_tecplot_heading(int nspec) {
   const int unit = units::kTecplotProfiles;
-  const int mode = binfo(Binfo::kTecplot);
-  if (mode == 2) recio::write(unit, "('TITLE= \"',A,'\"')", std::string("Output from TAVLEN - mass fractions"));
-  if (mode == 4) recio::write(unit, "('TITLE= \"',A,'\"')", std::string("Output from TAVLEN - mole fractions"));
-  if (mode == 5) recio::write(unit, "('TITLE= \"',A,'\"')", std::string("Output from TAVLEN - specific mole fraction"));
+  tecplot_profile_title(unit, binfo(Binfo::kTecplot));
   std::vector<std::string> names = {"Time (s)"};
   for (int i = 1; i <= locs(Locs::kNpdeg); ++i) names.push_back(outtext::name8(bpsym(i)));
   for (int i = 1; i <= nspec; ++i) names.push_back(outtext::name8(pub::bnsymb(i)));

@@ -71,12 +71,7 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
     info(Binfo::kInnerBound) = pub::inner_bound::kSymmetry;
     recio::write(units::kListing, "(' ',' Symmetry boundary condition forced for R_i =0')");
   }
-  namespace pconst = pub::pconst;
-  info(Binfo::kPressure) = pressure_mode::kClosed;
-  if (raw(option::kPConst) == pconst::kConstant) info(Binfo::kPressure) = pressure_mode::kConstant;
-  if (raw(option::kPConst) == pconst::kRamp) info(Binfo::kPressure) = pressure_mode::kRamp;
-  if (raw(option::kPConst) == pconst::kSine) info(Binfo::kPressure) = pressure_mode::kSine;
-  if (raw(option::kInfinte) == kOn) info(Binfo::kPressure) = pressure_mode::kInfinite;
+  info(Binfo::kPressure) = pressure_mode_of(raw(option::kPConst), raw(option::kInfinte));
   // The uniform temperature gives both temperatures; global surface reactions without complex
   // reactions take the flux balance without them.
   if (raw(option::kTUni) != kOff) info(Binfo::kUniformT) = kOn;

@@ -9,6 +9,7 @@
 #include "physchem/blocks.hpp"
 #include "physchem/mechanism.hpp"
 #include "physchem/rates.hpp"
+#include "physchem/reaction_type.hpp"
 #include "physchem/thermo.hpp"
 
 namespace {
@@ -128,9 +129,9 @@ TEST_F(MechanismReader, ReadsEveryRecordIntoItsDataSet) {
   // there, so 0), the relaxation reaction, zero for the other types.
   for (int i = 1; i <= n; ++i) {
     double k = 0.0;
-    if (m.reactions[i - 1].type == 1) {
+    if (m.reactions[i - 1].type == reaction_type::kRelaxation) {
       const auto& r = m.reactions[i - 1];
-      vtreac(1, r.a, r.b, r.e, r.par[0], r.par[1], r.par[2], 200.0, k);
+      vtreac(reaction_type::kRelaxation, r.a, r.b, r.e, r.par[0], r.par[1], r.par[2], 200.0, k);
       EXPECT_GT(k, 0.0);
     }
     EXPECT_EQ(R(ktab + 19 * n + i - 1), k) << i;

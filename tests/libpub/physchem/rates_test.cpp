@@ -99,6 +99,13 @@ TEST(Rates, ComputedReverseRateVanishesAtEquilibrium) {
     double kcr = 0, dk = 0;
     const int idx[6] = {3, 2, Mech::nb, 3, 1, 1};
     revrea(3, 6, m.th.coef.data(), m.th.temp.data(), idx, t, kcr, dk);
+    EXPECT_NEAR(kcr, kc, 1e-9 * kc) << t;
+    // The rate coefficients of one temperature hold the very same constant for the reverse.
+    RateCoefficients rc;
+    ratcof(3, m.nreac(), m.type.data(), m.a.data(), m.b.data(), m.e.data(), m.p4.data(), m.p5.data(), m.p6.data(),
+           m.ai.data(), m.bi.data(), m.ei.data(), m.t3.data(), m.t1.data(), m.t2.data(), m.alf.data(), m.fc.data(),
+           m.react.data(), m.th.coef.data(), m.th.temp.data(), t, 6, rc);
+    EXPECT_EQ(rc.kc[1], kcr) << t;
     double k1, k2, d1;
     revrea(3, 6, m.th.coef.data(), m.th.temp.data(), idx, t * (1 + 1e-7), k1, d1);
     revrea(3, 6, m.th.coef.data(), m.th.temp.data(), idx, t * (1 - 1e-7), k2, d1);

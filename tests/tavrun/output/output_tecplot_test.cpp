@@ -112,6 +112,7 @@ TEST_F(Tecplot, MoleFractionsAndTheDroplet) {
   flush();
   auto l = trimmed("fort.89");
   ASSERT_EQ(l.size(), 5u + 2u * (3u + kNgrid));
+  EXPECT_EQ(l[0], "TITLE= \"Output from TAVLEN - mole fractions\"");
   EXPECT_EQ(l[4], "ZONE I=   8, J=   1, F=POINT");
   // Droplet point 1: T, r, p, m_drop, T, the assigned values as mole fractions, z (of the
   // mass values), rho.
@@ -128,6 +129,26 @@ TEST_F(Tecplot, MoleFractionsAndTheDroplet) {
                 "      C7H16L    E_C7H16L       Q_DROP        Q_GAS",
                 " 2.50000E-01  1.15000E+01  6.47168E+02  7.72832E+02  8.05000E+01  8.15000E+01  4.15000E+01  "
                 "3.15000E+01  9.15000E+01  7.00000E-01  1.10000E+01  2.20000E+01"}));
+}
+
+// The title of the profiles of each Tecplot mode, as the output and the droplet's switch-off
+// write it; none for a mode without profiles.
+TEST_F(Tecplot, ProfileTitleOfEachMode) {
+  struct Row {
+    int mode;
+    const char* first;
+  };
+  for (const Row r : {Row{pub::tecplot::kMass, "TITLE= \"Output from TAVLEN - mass fractions\""},
+                      Row{pub::tecplot::kMole, "TITLE= \"Output from TAVLEN - mole fractions\""},
+                      Row{pub::tecplot::kSpecificMole, "TITLE= \"Output from TAVLEN - specific mole fraction\""},
+                      Row{3, "END"}, Row{0, "END"}}) {
+    SCOPED_TRACE(r.mode);
+    std::filesystem::remove("fort.89");
+    tavrun::tecplot_profile_title(units::kTecplotProfiles, r.mode);
+    recio::write(units::kTecplotProfiles, "('END')");
+    recio::close(units::kTecplotProfiles);
+    EXPECT_EQ(trimmed("fort.89").front(), r.first);
+  }
 }
 
 // Tecplot content without profiles, and no Tecplot output at all.

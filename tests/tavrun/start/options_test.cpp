@@ -216,4 +216,24 @@ TEST_F(Options, ContradictionsEndTheInput) {
   }
 }
 
+
+// Each pressure mode names the option that selects it, as a refusal quotes it: PConst. and its
+// value, or Infinte 1 (which wins over PConst.).
+TEST(PressureMode, TranslatedBothWays) {
+  using tavrun::pressure_mode_of;
+  using tavrun::pressure_option_of;
+  namespace option = pub::option;
+  for (int pconst = pub::pconst::kClosed; pconst <= pub::pconst::kSine; ++pconst) {
+    SCOPED_TRACE(pconst);
+    const tavrun::OptionGiven given = pressure_option_of(pressure_mode_of(pconst, pub::kOff));
+    EXPECT_EQ(given.word, option::kPConst);
+    EXPECT_EQ(given.value, pconst);
+    const tavrun::OptionGiven infinite = pressure_option_of(pressure_mode_of(pconst, pub::kOn));
+    EXPECT_EQ(infinite.word, option::kInfinte);
+    EXPECT_EQ(infinite.value, pub::kOn);
+  }
+  EXPECT_EQ(pressure_mode_of(pub::pconst::kClosed, pub::kOff), tavrun::pressure_mode::kClosed);
+  EXPECT_EQ(pressure_mode_of(pub::pconst::kConstant, pub::kOff), tavrun::pressure_mode::kConstant);
+}
+
 }  // namespace
