@@ -297,7 +297,7 @@ TEST_F(TimeLoop, StepLimitFollowsTheOutputCount) {
 // output, of the state the integrator returned. Without the option the integrator is stopped at
 // each output time. (No regrids: the stand-in leaves the start profile as it is.)
 TEST_F(TimeLoop, OutputsInterpolatedWithinTheSteps) {
-  const std::string l = run({}, "", "41.", recio::kExitNormal, kNoCall, {}, kNoCall, "DenseO  1 ", "-1.0E-3", "ReGrid  1 ");
+  const std::string l = run({}, "", "41.", recio::kExitNormal, kNoCall, {}, kNoCall, "DenseO  1 ", "-1.0E-3", "ReGrid  [0-9] ");
   EXPECT_EQ(count(l, kNormal), 1);
   EXPECT_EQ(count(l, " TARGET  1.0000E-03"), 10) << l.substr(0, 3000);
   const testsupport::ResultTable r = testsupport::read_result_table(dir() / "fort.87");

@@ -57,7 +57,7 @@ TEST_F(OptionsCheck, APlantedDifferenceFails) {
            Row{"the open end", "| -5 or more (", "| -5 to 2 (", "+2\tImpulse\t-5 to 2"},
            Row{"a name", "\"Relax   \"", "\"Relaxed \"", "+35\tRelaxed\t0 to 1"},
            Row{"the last name of a range", "\"J_outer \" |", "\"J_inner \" |", "+46\tJ_inner\t0 to 2"},
-           Row{"a word left out", "| 57 to 60 |", "| 57 to 59 |", "-60\t-------\t0"},
+           Row{"a word left out", "| 58 to 60 |", "| 58 to 59 |", "-60\t-------\t0"},
            Row{"a word twice", "| 21, 22 |", "| 21, 21 |", "+21\tp_outer\t0"},
        }) {
     SCOPED_TRACE(r.what);

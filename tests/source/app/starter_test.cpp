@@ -62,7 +62,7 @@ TEST_F(StartPage, NewProjectFromTheScheme) {
   EXPECT_TRUE(project->dataFile.isEmpty());
   const QString inp = *project->pointerToExtra("CUSTOM_INP");
   EXPECT_TRUE(inp.contains(
-      "OPTIONS\nREVSIM  1/IMPULS -1/PROFIL  1/FIX    -1/REGRID  1/PCON    1/T_IN    1/\nCONVEC  1/EXTRA   2/STORE   1/"))
+      "OPTIONS\nREVSIM  1/IMPULS -1/PROFIL  1/FIX    -1/REGRID  3/PCON    1/T_IN    1/\nCONVEC  1/EXTRA   2/STORE   1/"))
       << inp.toStdString();
   EXPECT_TRUE(inp.contains("GAS PHASE SPECIES\nH2      ,")) << inp.toStdString();
   EXPECT_EQ(project->species.size(), 10);

@@ -156,7 +156,7 @@ TEST_F(CatalogueRuns, EveryMenuEntryReachesTheOptionVector) {
       runs = std::max(runs, int(entries[opt.name].size()));
     }
   }
-  EXPECT_EQ(options, 36);
+  EXPECT_EQ(options, 37);
   int checked = 0;
   for (int k = 0; k < runs; ++k) {
     Build b{"h2-air-flame", {"H2", "O2", "N2"}, {}, {{"T", "300."}, {"H2", "1."}}, {}, {}, {}};

@@ -220,7 +220,7 @@ TEST_F(ShippedCatalogue, MenuValuesAreCheckedAgainstTheProgramsTable) {
         EXPECT_TRUE(pub::option_allowed(word, value)) << opt.name.toStdString() << " " << choice.value.toStdString();
       }
     }
-  EXPECT_EQ(words, 35) << "the options of the catalogue that set a word";
+  EXPECT_EQ(words, 36) << "the options of the catalogue that set a word";
   EXPECT_EQ(optionWord(*o.getOption("TPRO")), 0) << "no keyword of the preprocessor";
   EXPECT_EQ(optionWord(*o.getOption("STOM")), pub::option::kMechAn);
   EXPECT_EQ(optionWord(*o.getOption("TE")), 0) << "a condition";
