@@ -86,7 +86,7 @@ void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, doubl
              double* swork, int lsw, int* iswork, int lisw, double* rwork, int lrw, int* iwork, int liw,
              double* rpar, int* ipar);
 
-// One BDF step of order K from X with step H; IDID = 1 on success, -6 .. -11 on failure.
+// One BDF step of order K from X with step H; IDID kStep on success, else the failure (bdfdae_code).
 // ubdfdae calls it once per step with its RWORK and IWORK parts. NEQT = NEQ*(NP+1) values are
 // integrated (the states, then the sensitivities); the iteration matrix is NEQ x NEQ.
 //   name      dir   meaning

@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "prepdata/fixed_text.hpp"
+#include "physchem/reaction_type.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
 
 namespace {
+
+namespace rt = pub::reaction_type;
 
 constexpr std::string_view kGasLine = "(' ',I4,3X,4(A8,A2),A8,1PE9.2,0PF6.2,-3PF6.1)";
 constexpr std::string_view kSurfLines = "(1X,I4,3X,5(A8,A2),/,8X,4(A8,A2),A8,1PE9.2,0PF6.2,-3PF6.1)";
@@ -54,10 +57,10 @@ void mximan(std::span<const std::string> names, std::span<const int, 12> kslot, 
     out.add(nam[10]);
   };
 
-  if (iarrh == 0 || iarrh == 1 || iarrh == 2) {
+  if (iarrh == rt::kArrhenius || iarrh == rt::kRelaxation || iarrh == rt::kFallOff) {
     recio::OutList out;
     out.add(nr);
-    if (isurf == 1 && iarrh != 2) {
+    if (isurf == 1 && iarrh != rt::kFallOff) {
       surf_names(out);
       out.add(a).add(b).add(e);
       recio::write_items(nfiout, kSurfLines, out);
@@ -66,7 +69,7 @@ void mximan(std::span<const std::string> names, std::span<const int, 12> kslot, 
       out.add(a).add(b).add(e);
       recio::write_items(nfiout, kGasLine, out);
     }
-    if (iarrh == 2) {
+    if (iarrh == rt::kFallOff) {
       recio::write(nfiout,
                    "(2X,'FALLOFF  ',45X,1PE9.2,0PF6.2,-3PF6.1,/,32X,3(1PE9.2,1X),1X,1PE9.2,2X,0PF4.2)",
                    std::span<const double>(fall));

@@ -10,6 +10,7 @@
 
 #include "linalg/vecutil.hpp"
 #include "linalg/views.hpp"
+#include "physchem/reaction_type.hpp"
 #include "prepdata/mech_listing.hpp"
 #include "prepdata/reaction_card.hpp"
 #include "prepdata/reverse_fit.hpp"
@@ -19,6 +20,8 @@
 namespace pub {
 
 namespace {
+
+namespace rt = pub::reaction_type;
 
 // x**n in single precision, by repeated squaring.
 float powi_single(float x, int n) {
@@ -302,13 +305,13 @@ bool MechanismCompiler::add_reverse_reaction(int r, std::array<int, 12>& card) {
     std::fill(auxm.ptr(1, v), auxm.ptr(1, v) + 3, 0.0);
   };
   if (revsim != 0) {
-    if (iarrh[r - 1] == 0) iarrh[r - 1] = 3;
+    if (iarrh[r - 1] == rt::kArrhenius) iarrh[r - 1] = rt::kArrheniusEq;
     iarrh[v - 1] = -iarrh[r - 1];
     zero_params();
     icov[v - 1] = 0;
-    if (iarrh[r - 1] == 2) ifalrev = 1;
-  } else if (iarrh[r - 1] == 2) {
-    iarrh[v - 1] = -2;
+    if (iarrh[r - 1] == rt::kFallOff) ifalrev = 1;
+  } else if (iarrh[r - 1] == rt::kFallOff) {
+    iarrh[v - 1] = -rt::kFallOff;
     zero_params();
     ifalrev = 1;
     icov[v - 1] = icov[r - 1];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "physchem/reaction_type.hpp"
 #include "prepdata/fixed_text.hpp"
 #include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
@@ -14,6 +15,8 @@
 namespace pub {
 
 namespace {
+
+namespace rt = pub::reaction_type;
 
 constexpr std::string_view kOneLine = "(5(A8,A1),E10.3,F7.1,F10.1)";
 constexpr std::string_view kTwoLines = "(5(A8,A1),/,5(A8,A1),E10.3,F7.1,F10.1)";
@@ -237,7 +240,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
       if (s == "=") {
         irev = 1;
         products = true;
-        if (iarrh == 4) {
+        if (iarrh == rt::kScaled) {
           recio::write_list(units::kListing, " REVERSE REACTION NOT ALLOWED FOR IARRH=4");
           return fail();
         }

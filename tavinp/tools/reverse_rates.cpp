@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "physchem/reaction_type.hpp"
 #include "prepdata/mechanism.hpp"
 #include "prepdata/options.hpp"
 #include "prepdata/reverse_fit.hpp"
@@ -24,6 +25,8 @@
 #include "tavinp.hpp"
 
 namespace {
+
+namespace rt = pub::reaction_type;
 
 using namespace tavinp;
 
@@ -135,9 +138,9 @@ int run(std::size_t rows) {
   int falloff = 0, copied = 0;
   for (int v = 2; v <= fitted.nr; ++v) {
     const auto iv = static_cast<std::size_t>(v - 1);
-    if (marked.iarrh[iv] == -2) ++falloff;
-    if (marked.iarrh[iv] == -1) ++copied;
-    if (marked.iarrh[iv] != -3) continue;
+    if (marked.iarrh[iv] == -rt::kFallOff) ++falloff;
+    if (marked.iarrh[iv] == -rt::kRelaxation) ++copied;
+    if (marked.iarrh[iv] != -rt::kArrheniusEq) continue;
     const int r = v - 1;
     const auto ir = static_cast<std::size_t>(r - 1);
     std::span<const int, 12> slots(fitted.kslot.data() + 12 * ir, 12);

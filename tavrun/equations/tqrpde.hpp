@@ -92,9 +92,9 @@ SurfaceState& surface_state();
 
 // Temperature (enthalpy) and species rows of one boundary point b with neighbour 1, the side
 // acting as a surface of temperature kind item and species kind ispe; writes fbou, the
-// surface-species residual fz (ispe = 3), the Stefan flux stef, parin words 6 and 7 and outw1.
-// ispe 2 takes the global reactions (tqrcre), 3 the surface mechanism (calsme) with the
-// coverages z; item >= 4 the wall energy balance (tqrcrt).
+// surface-species residual fz (rows of the surface mechanism), the Stefan flux stef, parin words 6
+// and 7 and outw1. The kinds' rows (boundary table) decide: the global surface reactions take
+// tqrcre, the surface mechanism calsme with the coverages z, the wall balance tqrcrt.
 //
 // | args        | content                                                              |
 // |-------------|----------------------------------------------------------------------|

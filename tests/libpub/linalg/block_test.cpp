@@ -94,7 +94,7 @@ Product make_product(const std::string& name, Rng& rng) {
     p.m = assemble(*t);
     const bool tr = name == "dttmul";
     if (tr) p.m = transposed(p.m);
-    p.apply = [t, nb, nblk, tr](const Vec& v, Vec& y, int& flag) {
+    p.apply = [t, nb, tr](const Vec& v, Vec& y, int& flag) {
       (tr ? pub::dttmul : pub::trimul)(nb, nblk, t->t.data(), v.data(), y.data(), flag);
     };
   } else if (name == "penmul") {
