@@ -5,10 +5,11 @@
 namespace tavrun {
 
 // The smooth equidistribution (MODE 3): the weight of the second differences against that of
-// calgri's other modes, the slope of the spacing (bound_spacing), and the largest shift of a
-// point, in intervals, that keeps the grid.
+// calgri's other modes, the slope of the spacing (bound_spacing) and its largest value at few
+// points, and the largest shift of a point, in intervals, that keeps the grid.
 inline constexpr double kSmoothCurvature = 5.0;
 inline constexpr double kSmoothSlope = 60.0;
+inline constexpr double kSmoothLargestGrowth = 1.0;
 inline constexpr double kSmoothShift = 0.1;
 
 // Limits that decide whether a regrid is due: largest addition per interval, sum of the
@@ -51,9 +52,10 @@ void inigri_smooth(int npde, int maxv, int& nvar, int* ivar, double* fac, double
 void calgri(int npde, int ngmax, int ngdes, int nold, const double* xold, const double* y, double* xnew, int& ichang,
             double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk, bool smooth = false);
 // Raises the cumulative monitor xmesh(1..nold) on xold so that the spacing of its equidistributed
-// grid of ngdes points grows by at most slope/(ngdes - 1) times the distance (in the grid
-// coordinate) from any point: neighbouring intervals then differ by at most a factor of about
-// 1 + slope/(ngdes - 1). work needs 2*(nold - 1) doubles.
+// grid of ngdes points grows by at most g = min(slope/(ngdes - 1), kSmoothLargestGrowth) times the
+// distance (in the grid coordinate) from any point: neighbouring intervals then differ by at most
+// a factor of (1 + g/2) / (1 - g/2), about 1 + g (3 at g = 1), where xold is not much coarser than
+// the new grid. work needs 2*(nold - 1) doubles.
 void bound_spacing(int nold, const double* xold, int ngdes, double slope, double* xmesh, double* work);
 // Whether every inner point of xold(1..n) lies within kSmoothShift of its smaller neighbouring
 // interval from the point of the same number of xnew(1..n).

@@ -114,7 +114,10 @@ void bound_spacing(int nold, const double* xold, int ngdes, double slope, double
   for (int j = 1; j <= nint; ++j) q(j) = (xm(j + 1) - xm(j)) / h(j);
   double total = xm(nold) - xm(1);
   if (!(total > 0.0)) return;
-  const double growth = slope / (ngdes - 1);
+  // Between neighbours of a grid that follows the bound the spacing changes by a factor of up to
+  // (1 + growth/2) / (1 - growth/2): without limit as growth nears 2, which slope/(ngdes - 1)
+  // reaches at about slope/2 points; held at kSmoothLargestGrowth (a factor of 3) below that.
+  const double growth = std::min(slope / (ngdes - 1), kSmoothLargestGrowth);
   // The spacing of the grid, total / ((ngdes - 1) q), is held below its lower envelope of slope
   // `growth` by raising q; the raised total shrinks every spacing, so the passes repeat.
   for (int pass = 0; pass < kMaxPasses; ++pass) {

@@ -1009,3 +1009,40 @@ TEST_F(Regrid, SmoothModeBoundsNeighbourRatiosAndSettles) {
   EXPECT_GT(settled_after, 1);
   EXPECT_LE(settled_after, 6);
 }
+
+// The smooth equidistribution at few points, from a start grid: a front about as wide as the
+// uniform spacing of 21, 33 or 45 points. The spacing's slope 60/(n - 1) is 1.4 to 3 there, which
+// would let neighbouring intervals differ by factors of 5 to any size (a flame's first step on such
+// a grid fails); with the slope held at 1 they differ by at most 3, a little more on the first
+// regrid, whose old intervals are wider than the new ones.
+TEST_F(Regrid, SmoothModeBoundsNeighbourRatiosAtFewPoints) {
+  for (int n : {21, 33, 45}) {
+    SCOPED_TRACE(n);
+    auto on_grid = [](Field f) {
+      for (int j = 1; j <= f.ngrid; ++j) {
+        const double s = front(f.x[static_cast<std::size_t>(j - 1)], 0.3, 0.03);
+        f.at(kT, j) = 300.0 + 1700.0 * s;
+        f.at(kS1, j) = 0.2 * (1.0 - s);
+        f.at(kS2, j) = 0.1 * s;
+      }
+      return f;
+    };
+    Field f = on_grid(tanh_front(n));
+    for (int k = 1; k <= 4; ++k) {
+      SCOPED_TRACE(k);
+      int ichang = -1;
+      run(3, n, f, ichang);
+      ASSERT_EQ(f.ngrid, n);
+      double ratio = 1.0;
+      for (int j = 1; j + 1 < n; ++j) {
+        const double a = f.x[static_cast<std::size_t>(j)] - f.x[static_cast<std::size_t>(j - 1)];
+        const double b = f.x[static_cast<std::size_t>(j + 1)] - f.x[static_cast<std::size_t>(j)];
+        ratio = std::max({ratio, a / b, b / a});
+      }
+      // The first regrid starts from intervals wider than the new ones: a little more there.
+      EXPECT_LE(ratio, k == 1 ? 4.0 : 1.02 * 3.0);
+      EXPECT_GE(points_in(f.x, n, 0.25, 0.35), n / 3);  // a tenth of the points if uniform
+      f = on_grid(f);
+    }
+  }
+}
