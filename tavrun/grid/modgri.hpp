@@ -54,8 +54,8 @@ void calgri(int npde, int ngmax, int ngdes, int nold, const double* xold, const 
 // Raises the cumulative monitor xmesh(1..nold) on xold so that the spacing of its equidistributed
 // grid of ngdes points grows by at most g = min(slope/(ngdes - 1), kSmoothLargestGrowth) times the
 // distance (in the grid coordinate) from any point: neighbouring intervals then differ by at most
-// a factor of (1 + g/2) / (1 - g/2), about 1 + g (3 at g = 1), where xold is not much coarser than
-// the new grid. work needs 2*(nold - 1) doubles.
+// a factor of (1 + g/2) / (1 - g/2) (about 1 + g for small g, 3 at g = 1) where xold is not much
+// coarser than the new grid. work needs 2*(nold - 1) doubles.
 void bound_spacing(int nold, const double* xold, int ngdes, double slope, double* xmesh, double* work);
 // Whether every inner point of xold(1..n) lies within kSmoothShift of its smaller neighbouring
 // interval from the point of the same number of xnew(1..n).
