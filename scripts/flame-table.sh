@@ -19,10 +19,8 @@ SELF=$(realpath "$0")
 ROOT=$(dirname "$(dirname "$SELF")")
 COUNTS=(100 200 400)
 
-die() {
-  echo "flame-table: $*" >&2
-  exit 1
-}
+# shellcheck source=study-lib.sh
+source "$ROOT/scripts/study-lib.sh"
 
 JOBS=3
 KEEP=""
@@ -39,9 +37,7 @@ shift $((OPTIND - 1))
 [ $# -ge 1 ] || die "usage: flame-table.sh [-j JOBS] [-k DIR] [-o FILE] BUILD [FUEL:PHI:P:T...]"
 BUILD=$(realpath "$1")
 shift
-[ -x "$BUILD/tavinp/tavinp" ] && [ -x "$BUILD/tavrun/tavrun" ] || die "no tavinp and tavrun in $BUILD"
-command -v parallel >/dev/null || die "GNU parallel is missing (Debian package parallel; bash scripts/deps.sh)"
-if ! [[ $JOBS =~ ^[0-9]+$ ]] || [ "$JOBS" -lt 1 ]; then die "jobs $JOBS is not a positive number"; fi
+study_setup "$JOBS" "$BUILD" "$KEEP" "${COUNTS[@]}"
 
 CASES=("$@")
 if [ ${#CASES[@]} -eq 0 ]; then
@@ -49,14 +45,6 @@ if [ ${#CASES[@]} -eq 0 ]; then
     if [ $fuel = h2 ]; then phis="0.5 1 2"; else phis="0.7 1 1.3"; fi
     for phi in $phis; do for p in 1 10 40; do for t in 298 500 700; do CASES+=("$fuel:$phi:$p:$t"); done; done; done
   done
-fi
-
-if [ -n "$KEEP" ]; then
-  mkdir -p "$KEEP"
-  WORK=$(realpath "$KEEP")
-else
-  WORK=$(mktemp -d)
-  trap 'rm -rf "$WORK"' EXIT
 fi
 
 # The case folders: the example's data files and the keyword file built for the case.
@@ -86,9 +74,7 @@ ROWS=$(parallel -q --jobs "$JOBS" --colsep ' ' nice bash "$ROOT/scripts/flame-st
 # S_L with nine digits from each run's result table (the rows carry five decimals, too few for the
 # changes of slow flames): the first point's rho*v over rho at the last output.
 velocity() {
-  awk 'function cell(line, k) { return substr(line, 17 * (k - 1) + 1, 17) + 0 }
-    NR == 1 { n = int((length($0) + 16) / 17)
-      for (k = 1; k <= n; k++) { c = substr($0, 17 * (k - 1) + 1, 17); gsub(/^ +| +$/, "", c); col[c] = k }; next }
+  awk "$TABLE_AWK"'
     { r = cell($0, col["r(m)"]); if (NR == 2 || r < last) s = cell($0, col["rho*v"]) / cell($0, col["rho (kg/m3)"]); last = r }
     END { if (NR > 1) printf "%.9g\n", s }' "$1"
 }

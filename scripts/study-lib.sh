@@ -1,7 +1,7 @@
-# Sourced by the grid-study scripts (flame-study.sh, counterflow-study.sh): the status of a run,
-# the folder of an example, the keyword file of one point count and the awk functions of the
-# observed order and the extrapolated limit. The sourcing script sets ROOT (the repository's top
-# folder).
+# Sourced by the grid-study scripts (flame-study.sh, flame-table.sh, counterflow-study.sh): the
+# status of a run, the folder of an example, the keyword file of one point count and the awk
+# functions of the observed order and the extrapolated limit. The sourcing script sets ROOT (the
+# repository's top folder).
 
 # The end of a study with a message under the script's name.
 die() {

@@ -43,6 +43,13 @@ inline double boltzmann(double e, double t) {
 
 inline double arrhenius(double a, double b, double e, double t) { return a * tpow(t, b) * boltzmann(e, t); }
 
+// The part of the Boltzmann factor that boltzmann's clip leaves out: exp(x + 170) for an exponent
+// x = -e/(R t) below -170, else 1.
+inline double clipped_part(double e, double t) {
+  const double x = -e / (rgas * t);
+  return x < kClip ? std::exp(x - kClip) : 1.0;
+}
+
 // x^n for the change n of the mole number of a reaction (pow's values: x^0 = 1, x^1 = x, x^-1 = 1/x).
 inline double mole_power(double x, int n) {
   if (n == 0) return 1.0;
@@ -234,6 +241,7 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
   r.k0.resize(nr);
   r.lf.resize(nr);
   r.kc.resize(nr);
+  r.clip.resize(nr);
   // Enthalpy and entropy of every species at t, each evaluated once for all reverse reactions.
   SpeciesThermo& species = species_thermo();
   species.valid.assign(static_cast<std::size_t>(nspec), 0);
@@ -253,6 +261,10 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
       const int* rv = fw + 3;
       const int idx[6] = {fw[0], fw[1], fw[2], rv[0], rv[1], rv[2]};
       r.kc[i + 1] = equilibrium_constant(nspec, nout, thcoef, thtemp, idx, t, species);
+      // The reverse coefficient is the forward one over KC without the clip: with it, a reaction
+      // of large activation energy at low temperature (HCN + M = H + CN + M below 375 K) gets a
+      // recombination many orders of magnitude too fast.
+      r.clip[i + 1] = clipped_part(rt::arrhenius_rate(ty) ? e[i] : ei[i], t);
       i += 2;
     } else {
       i += 1;
@@ -290,8 +302,8 @@ void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
     w[i] = cc(rc[0]) * k * cc(rc[1]) * cc(rc[2]);
     if (reverse_follows(type, nreac, i)) {
       const int* rr = rc + 3;
-      const double kc = r.kc[i + 1];
-      const double krev = ty == rt::kFallOff ? (kinf / kc) * fac : k / kc;
+      const double kc = r.kc[i + 1], clip = r.clip[i + 1];
+      const double krev = ty == rt::kFallOff ? (kinf * clip / kc) * fac : k * clip / kc;
       w[i + 1] = krev * cc(rr[0]) * cc(rr[1]) * cc(rr[2]);
       i += 2;
     } else {

@@ -28,10 +28,12 @@ void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
 // The rate coefficients of one temperature that calmec combines with the concentrations, per
 // reaction i (0-based): k(i) the rate coefficient (fall-off: its high-pressure limit), k0(i) the
 // low-pressure limit and lf(i) = log10 of the broadening factor of a fall-off reaction, kc(i) the
-// equilibrium constant of a reverse reaction i whose rate follows from equilibrium; nreac the
-// reaction count they were computed for (-1: none).
+// equilibrium constant of a reverse reaction i whose rate follows from equilibrium and clip(i) the
+// part of its forward reaction's Boltzmann factor that the clip of the exponent at -170 left out
+// (exp(x + 170) for an exponent x below -170, else 1), which its coefficient takes back; nreac
+// the reaction count they were computed for (-1: none).
 struct RateCoefficients {
-  std::vector<double> k, k0, lf, kc;
+  std::vector<double> k, k0, lf, kc, clip;
   int nreac = -1;
 };
 

@@ -15,7 +15,6 @@
 namespace {
 
 using exint_test::Driver;
-using exint_test::left_identity;
 
 
 // y' = 3 t^2 (y = t^3) and y' = 2 t (y = t^2).
@@ -27,26 +26,33 @@ void right_quadratic(int, int, double t, const double*, double* f, double*, int*
 }
 
 
-Driver one_equation(pub::ExintRight right, double y0) {
-  Driver d;
-  d.n = 1;
-  d.nzc = 1;
-  d.left = left_identity;
-  d.right = right;
-  d.y = {y0};
-  d.tend = 2.0;
+// y = t^k from 0 with a step of h proposed: the first call taken.
+Driver power(pub::ExintRight right, double h) {
+  Driver d = exint_test::problem(1, right, {0.0}, 2.0);
   d.rtol = 1.0e-8;
   d.atol = {1.0e-10};
+  d.h = h;
+  d.call(0);
   return d;
 }
 
 // Fractions of a step at which the tests look.
 const double kFractions[] = {0.0, 0.1, 0.25, 0.5, 0.7, 0.9, 1.0};
 
+// The interpolant within the last step against y = t^k and y' = k t^(k-1), within tol (1 + |y|)
+// and 10 tol (1 + t^(k-1)).
+void expect_power_within_step(const pub::ExintStep& s, int k, double tol) {
+  for (double f : kFractions) {
+    const double t = s.t0 + f * (s.t1 - s.t0);
+    double y = 0.0, yp = 0.0;
+    ASSERT_TRUE(pub::exint_interpolate(t, 1, &y, &yp));
+    EXPECT_NEAR(y, std::pow(t, k), tol * (1.0 + std::pow(t, k))) << t;
+    EXPECT_NEAR(yp, k * std::pow(t, k - 1), 10.0 * tol * (1.0 + std::pow(t, k - 1))) << t;
+  }
+}
+
 TEST(ExintDenseOutput, HermiteFormIsExactForACubic) {
-  Driver d = one_equation(right_cubic, 0.0);
-  d.h = 0.05;
-  d.call(0);
+  Driver d = power(right_cubic, 0.05);
   ASSERT_EQ(d.io(7), 0);
   const pub::ExintStep& s = pub::exint_state().step;
   EXPECT_FALSE(s.start_derivative);  // a step that starts the integration
@@ -56,44 +62,25 @@ TEST(ExintDenseOutput, HermiteFormIsExactForACubic) {
     ASSERT_EQ(d.io(7), 0);
     ASSERT_TRUE(s.start_derivative);
     ++cubic_steps;
-    for (double f : kFractions) {
-      const double t = s.t0 + f * (s.t1 - s.t0);
-      double y = 0.0, yp = 0.0;
-      ASSERT_TRUE(pub::exint_interpolate(t, 1, &y, &yp));
-      EXPECT_NEAR(y, t * t * t, 1e-9 * (1.0 + t * t * t)) << t;
-      EXPECT_NEAR(yp, 3.0 * t * t, 1e-8 * (1.0 + t * t)) << t;
-    }
+    expect_power_within_step(s, 3, 1e-9);
   }
   EXPECT_GE(cubic_steps, 2);
 }
 
 TEST(ExintDenseOutput, FirstStepIsTheQuadraticThroughItsEnds) {
-  Driver d = one_equation(right_quadratic, 0.0);
-  d.h = 0.3;
-  d.call(0);
+  Driver d = power(right_quadratic, 0.3);
   ASSERT_EQ(d.io(7), 0);
   const pub::ExintStep& s = pub::exint_state().step;
   ASSERT_FALSE(s.start_derivative);
   ASSERT_GT(s.t1, s.t0);
-  for (double f : kFractions) {
-    const double t = s.t0 + f * (s.t1 - s.t0);
-    double y = 0.0, yp = 0.0;
-    ASSERT_TRUE(pub::exint_interpolate(t, 1, &y, &yp));
-    EXPECT_NEAR(y, t * t, 1e-10) << t;
-    EXPECT_NEAR(yp, 2.0 * t, 1e-9) << t;
-  }
+  ASSERT_LE(s.t1, 0.3);
+  expect_power_within_step(s, 2, 5e-11);  // at most 1e-10 in y and 1e-9 in y' over the step
 }
 
 // Within the cubic Hermite bound h^4/384 max|y''''| (here e^-t <= 1, and the same for the
 // algebraic component's e^-2t times 16) and the integrator's own error; the ends as returned.
 TEST(ExintDenseOutput, DecayAndIndexOneDaeWithinTheInterpolationBound) {
-  Driver d;
-  d.n = 2;
-  d.nzc = 1;
-  d.left = left_identity;
-  d.right = exint_test::right_index1_dae;
-  d.y = {1.0, 1.0};
-  d.tend = 3.0;
+  Driver d = exint_test::index1_dae(3.0);
   d.rtol = 1.0e-6;
   d.atol = {1.0e-8};
   d.call(0);
@@ -128,8 +115,7 @@ TEST(ExintDenseOutput, DecayAndIndexOneDaeWithinTheInterpolationBound) {
 }
 
 TEST(ExintDenseOutput, NothingOutsideTheStepOrForAnotherSize) {
-  Driver d = one_equation(right_cubic, 0.0);
-  d.call(0);
+  Driver d = power(right_cubic, 0.0);
   d.call(2);
   const pub::ExintStep& s = pub::exint_state().step;
   double y = 7.0, yp = 8.0;

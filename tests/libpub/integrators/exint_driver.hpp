@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "integrators/exint.hpp"
@@ -70,5 +71,20 @@ struct Driver {
   // Start of the real work-space block `word` (41..61) as laid out by the last set-up.
   double* block(int word) { return rw.data() + pub::exint_state().loc(word) - 1; }
 };
+
+// A problem of as many unknowns as y0 holds, B = identity on the first nzc, from y0 at t = 0 to tend.
+inline Driver problem(int nzc, pub::ExintRight right, std::vector<double> y0, double tend = 1.0) {
+  Driver d;
+  d.n = static_cast<int>(y0.size());
+  d.nzc = nzc;
+  d.left = left_identity;
+  d.right = right;
+  d.y = std::move(y0);
+  d.tend = tend;
+  return d;
+}
+
+// The index-1 DAE of right_index1_dae from y = (1, 1).
+inline Driver index1_dae(double tend) { return problem(1, right_index1_dae, {1.0, 1.0}, tend); }
 
 }  // namespace exint_test

@@ -27,15 +27,7 @@ void right_decay(int n, int nzv, double t, const double* y, double* f, double* b
 }
 
 
-Driver decay() {
-  Driver d;
-  d.n = 1;
-  d.nzc = 1;
-  d.left = left_identity;
-  d.right = right_decay;
-  d.y = {1.0};
-  return d;
-}
+Driver decay() { return exint_test::problem(1, right_decay, {1.0}); }
 
 TEST(ExintIntegration, DecayWithinTolerance) {
   for (double rtol : {1.0e-4, 1.0e-6, 1.0e-8}) {
@@ -53,13 +45,7 @@ TEST(ExintIntegration, DecayWithinTolerance) {
 TEST(ExintIntegration, IndexOneDaeWithinTolerance) {
   for (double rtol : {1.0e-4, 1.0e-7}) {
     SCOPED_TRACE(rtol);
-    Driver d;
-    d.n = 2;
-    d.nzc = 1;
-    d.left = left_identity;
-    d.right = exint_test::right_index1_dae;
-    d.y = {1.0, 1.0};
-    d.tend = 2.0;
+    Driver d = exint_test::index1_dae(2.0);
     d.rtol = rtol;
     EXPECT_EQ(d.integrate(), 0);
     EXPECT_EQ(d.t, 2.0);
@@ -372,12 +358,7 @@ TEST_F(ExintEntryListing, WorkSpaceBoxHeaderAndStatistics) {
 }
 
 TEST(ExintEntry, BandDescriptorAndLengths) {
-  Driver d;
-  d.n = 10;
-  d.nzc = 10;
-  d.left = left_identity;
-  d.right = right_decay;
-  d.y.assign(10, 1.0);
+  Driver d = exint_test::problem(10, right_decay, std::vector<double>(10, 1.0));
   d.io(3) = 1;
   d.io(4) = 2;
   d.io(5) = 2;
@@ -565,13 +546,7 @@ class ExintFailures : public testsupport::InTempDir {
 };
 
 TEST_F(ExintFailures, SingularPencilAfterMoreThanFiveSingularMatrices) {
-  Driver d;
-  d.n = 2;
-  d.nzc = 1;
-  d.left = left_identity;
-  d.right = right_singular;
-  d.y = {1.0, 0.0};
-  d.tend = 5.0;
+  Driver d = exint_test::problem(1, right_singular, {1.0, 0.0}, 5.0);
   const std::string out = until_failure(d, 3);
   EXPECT_EQ(d.io(7), -4);
   EXPECT_EQ(count(out, "  IFAIL  1\n"), 6);
@@ -582,13 +557,7 @@ TEST_F(ExintFailures, SingularPencilAfterMoreThanFiveSingularMatrices) {
 }
 
 TEST_F(ExintFailures, SingularMatricesAreNotCountedWithSevenColumns) {
-  Driver d;
-  d.n = 2;
-  d.nzc = 1;
-  d.left = left_identity;
-  d.right = right_singular;
-  d.y = {1.0, 0.0};
-  d.tend = 5.0;
+  Driver d = exint_test::problem(1, right_singular, {1.0, 0.0}, 5.0);
   d.io(1) = 1;
   const std::string out = until_failure(d, 3);
   EXPECT_EQ(d.io(7), -1);
@@ -611,13 +580,8 @@ TEST_F(ExintFailures, ConsistencyCheckOfTheFirstSteps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Driver d;
-    d.n = 2;
-    d.nzc = 1;
+    Driver d = exint_test::problem(1, c.right, c.y);
     d.left = c.left;
-    d.right = c.right;
-    d.y = c.y;
-    d.tend = 1.0;
     d.rtol = 1.0e-4;
     const std::string out = until_failure(d);
     EXPECT_EQ(d.io(7), c.code);
@@ -800,18 +764,21 @@ TEST_F(ExintFailurePath, FailedEvaluationInColumnThreeShortensTheStepTwelvefold)
   EXPECT_DOUBLE_EQ(d.hmax, 0.3 / 12.0);
 }
 
-TEST(ExintOrderControl, AimedOrderNeverAboveTheHighest) {
-  Driver d;
-  d.n = 2;
-  d.nzc = 2;
-  d.left = left_identity;
-  d.right = [](int, int, double, const double* y, double* f, double*, int*, int*, double*, int*, int&, int*) {
-    f[0] = y[1];
-    f[1] = 10.0 * ((1.0 - y[0] * y[0]) * y[1] - y[0]);
-  };
-  d.y = {2.0, 0.0};
-  d.tend = 20.0;
+// The Van der Pol oscillator (mu = 10) from (2, 0) to tend.
+Driver van_der_pol(double tend) {
+  Driver d = exint_test::problem(
+      2,
+      [](int, int, double, const double* y, double* f, double*, int*, int*, double*, int*, int&, int*) {
+        f[0] = y[1];
+        f[1] = 10.0 * ((1.0 - y[0] * y[0]) * y[1] - y[0]);
+      },
+      {2.0, 0.0}, tend);
   d.rtol = 1.0e-5;
+  return d;
+}
+
+TEST(ExintOrderControl, AimedOrderNeverAboveTheHighest) {
+  Driver d = van_der_pol(20.0);
   d.call(0);
   while (d.io(7) == 0 && d.t < d.tend) {
     EXPECT_LE(d.io(15), d.io(13));
@@ -826,17 +793,7 @@ class ExintReuseListing : public testsupport::InTempDir {};  // monitor output o
 
 // Lines of the listing of an integration of the Van der Pol oscillator (mu = 10).
 std::vector<std::string> van_der_pol_listing(int level) {
-  Driver d;
-  d.n = 2;
-  d.nzc = 2;
-  d.left = left_identity;
-  d.right = [](int, int, double, const double* y, double* f, double*, int*, int*, double*, int*, int&, int*) {
-    f[0] = y[1];
-    f[1] = 10.0 * ((1.0 - y[0] * y[0]) * y[1] - y[0]);
-  };
-  d.y = {2.0, 0.0};
-  d.tend = 10.0;
-  d.rtol = 1.0e-5;
+  Driver d = van_der_pol(10.0);
   d.io(7) = level;
   std::remove("listing.txt");
   recio::open(6, "listing.txt");

@@ -181,6 +181,19 @@ struct BandCase {
 
 class Band : public ::testing::TestWithParam<BandCase> {};
 
+// A band solver (dgbsl or dgbsl_loops) with its factors.
+using BandSolve = void (*)(const double*, int, int, int, int, const int*, double*, int);
+
+// Both solves of band factors of d (job 0: A x = b, job 1: A^T x = b) against the known solution.
+void expect_band_solves(BandSolve solve, const Vec& abd, int lda, const BandCase& c, const std::vector<int>& ipvt,
+                        const Dense& d, const Vec& xs) {
+  for (int job : {0, 1}) {
+    Vec b = job == 0 ? d.mul(xs) : d.tmul(xs);
+    solve(abd.data(), lda, c.n, c.ml, c.mu, ipvt.data(), b.data(), job);
+    EXPECT_LT(max_abs_diff(b, xs), 1e-10) << "job " << job;
+  }
+}
+
 // Band factorisation and both solves against the known solution; the fill-in rows hold NaN
 // on entry, and widths reaching past the order are served too.
 TEST_P(Band, SolvesPlainAndTransposed) {
@@ -199,12 +212,7 @@ TEST_P(Band, SolvesPlainAndTransposed) {
     EXPECT_LE(ipvt[k - 1], std::min(c.n, k + c.ml));
   }
   const Vec xs = rng.vec(c.n);
-  Vec b = d.mul(xs);
-  pub::dgbsl(abd.data(), lda, c.n, c.ml, c.mu, ipvt.data(), b.data(), 0);
-  EXPECT_LT(max_abs_diff(b, xs), 1e-10);
-  Vec bt = d.tmul(xs);
-  pub::dgbsl(abd.data(), lda, c.n, c.ml, c.mu, ipvt.data(), bt.data(), 1);
-  EXPECT_LT(max_abs_diff(bt, xs), 1e-10);
+  expect_band_solves(pub::dgbsl, abd, lda, c, ipvt, d, xs);
 
   // The determinant agrees with that of the dense factorisation.
   Vec a = d.a;
@@ -229,12 +237,7 @@ TEST_P(Band, SolvesPlainAndTransposed) {
       EXPECT_NEAR(loops[at], abd[at], 1e-12 * (1.0 + std::fabs(abd[at]))) << r << " " << j;
     }
   }
-  Vec bl = d.mul(xs);
-  pub::dgbsl_loops(loops.data(), lda, c.n, c.ml, c.mu, lp.data(), bl.data(), 0);
-  EXPECT_LT(max_abs_diff(bl, xs), 1e-10);
-  Vec btl = d.tmul(xs);
-  pub::dgbsl_loops(loops.data(), lda, c.n, c.ml, c.mu, lp.data(), btl.data(), 1);
-  EXPECT_LT(max_abs_diff(btl, xs), 1e-10);
+  expect_band_solves(pub::dgbsl_loops, loops, lda, c, lp, d, xs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, Band,

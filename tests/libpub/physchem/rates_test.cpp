@@ -113,6 +113,33 @@ TEST(Rates, ComputedReverseRateVanishesAtEquilibrium) {
   }
 }
 
+// Below the clip of the exponent the forward coefficient stays at A T^b e^-170, but a computed
+// reverse takes the forward coefficient without the clip over KC: the recombination keeps its
+// true coefficient instead of one e^(E/RT - 170) too large. Unit concentrations: the reverse rate
+// is its coefficient (fall-off: at a pressure far above the fall-off, where FAC = 1/M).
+TEST(Rates, ComputedReverseTakesTheForwardCoefficientWithoutTheClip) {
+  const double t = 320.0, a = 1.0e10, b = 0.3, e = 180.0 * rgas * t;  // -E/(RT) = -180
+  for (int fwd : {3, 2}) {
+    SCOPED_TRACE(fwd);
+    Mech m;
+    if (fwd == 3) {
+      m.add({3, 2, Mech::nb}, 3, a, b, e, {2, -1});  // H2 + AR -> 2 H + AR
+      m.add({3, 1, 1}, -3, 0.0, 0.0, 0.0, {-2, 1});
+    } else {
+      m.add({4, 2, Mech::nb}, 2, 1.0e30, 0.0, 0.0, {2, -1});  // H2 + M -> 2 H + M, low-pressure limit
+      m.add({4, 1, 1}, -3, 0.0, 0.0, 0.0, {-2, 1});
+      m.ai[0] = a;  // the high-pressure limit with the clipped exponent
+      m.bi[0] = b;
+      m.ei[0] = e;
+      m.fc[0] = 1.0;
+    }
+    const auto w = m.rates({1.0, 1.0, 1.0}, t, 3.0);
+    const double kf = arr(a, b, e, t), kc = kc_h2(t);
+    EXPECT_NEAR(w[1], kf / kc, 1e-9 * kf / kc);
+    if (fwd == 3) EXPECT_NEAR(w[0], a * std::pow(t, b) * std::exp(-170.0), 1e-12 * w[0]);
+  }
+}
+
 TEST(Rates, OnlyTypesTwoAndThreeGetAComputedReverse) {
   for (int fwd : {0, 3}) {
     Mech m;

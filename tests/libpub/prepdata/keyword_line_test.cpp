@@ -51,29 +51,34 @@ TEST(KeywordLine, TheUnusedSecondValueFieldOfABoundaryEntry) {
 // number.
 class ImpliedDecimals : public testsupport::InTempDir {};
 
+// A line of the fixture and the warning it gets (text "" for none): the number's text, its
+// columns ("first - last"), the value read, the decimals taken, the text with a point and its value.
+struct ImpliedCase {
+  pub::KeywordLine kind;
+  std::string line, text, columns, read;
+  int digits = 0;
+  std::string pointed, value;
+
+  // The warning as record 1 of fort.10 gets it.
+  std::string warning() const {
+    if (text.empty()) return "";
+    return "0     WARNING - " + text + " in columns " + columns +
+           " of record     1 of unit 10 (fort.10) has no decimal point: read as " + read + " (its last " +
+           std::to_string(digits) + " digits as decimals; " + pointed + " is " + value + ")\n      " + line + "\n";
+  }
+};
+
 TEST_F(ImpliedDecimals, WarnedWithTheRecordTheTextAndTheValueRead) {
   using K = pub::KeywordLine;
-  const struct {
-    K kind;
-    std::string line;
-    std::string warning;  // "" for none
-  } cases[] = {
-      {K::kBoundary, "P                10",
-       "0     WARNING - 10 in columns 18 - 19 of record     1 of unit 10 (fort.10) has no decimal point: read as "
-       "1.0000E-01 (its last 2 digits as decimals; 10. is 1.0000E+01)\n      P                10\n"},
-      {K::kConditions, "NG         101",
-       "0     WARNING - 101 in columns 12 - 14 of record     1 of unit 10 (fort.10) has no decimal point: read as "
-       "1.0100E-01 (its last 3 digits as decimals; 101. is 1.0100E+02)\n      NG         101\n"},
-      {K::kConditions, "TE       -2E-6",
-       "0     WARNING - -2E-6 in columns 10 - 14 of record     1 of unit 10 (fort.10) has no decimal point: read as "
-       "-2.0000E-09 (its last 3 digits as decimals; -2.E-6 is -2.0000E-06)\n      TE       -2E-6\n"},
-      {K::kSurface, "SITE           27",
-       "0     WARNING - 27 in columns 16 - 17 of record     1 of unit 10 (fort.10) has no decimal point: read as "
-       "2.7000E-03 (its last 4 digits as decimals; 27. is 2.7000E+01)\n      SITE           27\n"},
-      {K::kBoundary, "P               1.0", ""},
-      {K::kConditions, "TE       2.0E-6", ""},
-      {K::kConditions, "GE           0", ""},
-      {K::kConditions, "RI        0E+5", ""},
+  const ImpliedCase cases[] = {
+      {K::kBoundary, "P                10", "10", "18 - 19", "1.0000E-01", 2, "10.", "1.0000E+01"},
+      {K::kConditions, "NG         101", "101", "12 - 14", "1.0100E-01", 3, "101.", "1.0100E+02"},
+      {K::kConditions, "TE       -2E-6", "-2E-6", "10 - 14", "-2.0000E-09", 3, "-2.E-6", "-2.0000E-06"},
+      {K::kSurface, "SITE           27", "27", "16 - 17", "2.7000E-03", 4, "27.", "2.7000E+01"},
+      {K::kBoundary, "P               1.0"},
+      {K::kConditions, "TE       2.0E-6"},
+      {K::kConditions, "GE           0"},
+      {K::kConditions, "RI        0E+5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -86,7 +91,7 @@ TEST_F(ImpliedDecimals, WarnedWithTheRecordTheTextAndTheValueRead) {
     pub::warn_implied_decimals(6, 10, rec, l.format, c.kind == K::kBoundary ? 4 : 2);
     recio::close(6);
     recio::close(10);
-    EXPECT_EQ(testsupport::slurp("listing.txt"), c.warning);
+    EXPECT_EQ(testsupport::slurp("listing.txt"), c.warning());
   }
 }
 
