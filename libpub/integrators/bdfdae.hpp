@@ -128,6 +128,17 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, BdfdaeRes r
             double& cjold, double& hold, double& s, double hmin, double uround, int& iphase, int& jcalc, int& k,
             int& kold, int& ns, int nonneg, double* dtem, double* emat, int* iswork);
 
+// The statistics of an integration, read from its work arrays rwork and iwork.
+struct BdfdaeStatistics {
+  double next_step = 0.0;        // the step size to be attempted on the next step
+  double last_step = 0.0;        // the step size of the last successful step
+  int steps = 0;                 // steps taken
+  int residuals = 0;             // residual evaluations
+  int error_test_failures = 0;   // error test failures in all
+  int convergence_failures = 0;  // corrector convergence failures in all
+};
+BdfdaeStatistics bdfdae_statistics(const double* rwork, const int* iwork);
+
 // Values y(1..NEQT) and derivatives yprime(1..NEQT) at t within the last step of the integration
 // whose work arrays are rwork and iwork (from TN - HOLD to TN, within round-off), from its
 // history (intrp): the values between the steps of a call that returns after every step. False,
