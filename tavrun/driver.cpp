@@ -58,6 +58,17 @@ namespace tavrun {
 
 namespace drive {
 
+namespace {
+
+// Fraction of its range at which the fixing variable marks the fixing point.
+constexpr double kFval = 0.75;
+// Accepted steps of the extrapolation integrator per output interval (at least pub::kNstmax in all).
+constexpr int kStepsPerOutput = 200;
+// Code of the Newton solver for a solution found with a slow rate of convergence.
+constexpr int kNewtonSlow = 5;
+
+}  // namespace
+
 Driver d;
 
 std::span<const int> info_span() { return std::span<const int>(binfo.info); }
@@ -80,20 +91,6 @@ void call_output(int first, int last) {
   }
   ++outputs;
   if (after_output != nullptr) after_output(outputs);
-}
-
-// The extrapolation integrator's counts since the last call into the run's clock (a call with
-// mode 0 starts them again).
-void count_integrator() {
-  static std::array<int, 3> last{};
-  RunClock& k = run_clock();
-  const std::array<int, 3> now{d.iopt(ExintOpt::kSteps), d.iopt(ExintOpt::kDecompositions),
-                               d.iopt(ExintOpt::kSubstitutions)};
-  if (d.mode == 0 || now[0] < last[0]) last = {};
-  k.steps += now[0] - last[0];
-  k.decompositions += now[1] - last[1];
-  k.solves += now[2] - last[2];
-  last = now;
 }
 
 // The restart block of the latest return, unless it is on disk.
@@ -355,7 +352,7 @@ void consistent_start_values() {
 // tableau): the test takes the fast transients of new grid points for inconsistent
 // values; otherwise the test stays on.
 void consistent_again(double t) {
-  const auto kept = static_cast<std::ptrdiff_t>(d.iw50.size());
+  const auto kept = static_cast<std::ptrdiff_t>(Integration::kStartWords);
   const std::vector<int> iw(bwork.iwork.begin(), bwork.iwork.begin() + kept);
   const std::vector<double> rw(bwork.rwork.begin(), bwork.rwork.begin() + kept);
   int nalg = 0, ierr = 0;
@@ -363,7 +360,7 @@ void consistent_again(double t) {
          bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr, t, false);
   std::copy(iw.begin(), iw.end(), bwork.iwork.begin());
   std::copy(rw.begin(), rw.end(), bwork.rwork.begin());
-  d.iopt(pub::ExintOpt::kTableau) = ierr == 0 || ierr == kNewtonSlow ? kExintUnchecked : 0;
+  d.integration.set_consistent(ierr == 0 || ierr == kNewtonSlow);
 }
 void consistent_again() { consistent_again(d.t); }
 
@@ -449,10 +446,7 @@ void paroff() {
   // 4. Sizes and the extrapolation integrator's controls anew.
   setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, 0, d.neq, d.ngridin, d.ndifg,
          d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
-  setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
-         d.atol.data(), 0, 0, 0, d.h, d.hmax);
-  d.iopt(ExintOpt::kMaxSteps) = step_limit();
-  d.mode = 0;
+  d.integration.relayout(d.system(), step_limit());
   // 5. The integration state.
   convert(d.chv);
   convert(-d.chv);
@@ -467,11 +461,6 @@ void paroff() {
 }  // namespace drive
 
 void set_after_output(AfterOutput hook) { drive::after_output = hook; }
-
-TimeIntegrators& time_integrators() {
-  static TimeIntegrators integrators;
-  return integrators;
-}
 
 void set_capacities() {
   brelax(1) = 1.0e15;

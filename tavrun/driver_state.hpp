@@ -5,53 +5,12 @@
 #include <array>
 #include <chrono>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "blocks/blocks.hpp"
 #include "blocks/blocks_driver.hpp"
-#include "integrators/bdfdae.hpp"
-#include "integrators/exint.hpp"
+#include "integration.hpp"
 
 namespace tavrun::drive {
-
-using pub::ExintOpt;
-
-// Fraction of its range at which the fixing variable marks the fixing point.
-inline constexpr double kFval = 0.75;
-// Largest step size of the extrapolation integrator.
-inline constexpr double kHmax = 1.0e10;
-// Largest number of empirical step-size reductions in a row before the run is given up.
-inline constexpr int kMaxReductions = 10;
-// Relative distance to its target below which the extrapolation integrator takes no step (10 times
-// its machine precision).
-inline constexpr double kReached = 1.0e-14;
-// End time that the stop test sets.
-inline constexpr double kStopTime = 1.0e-20;
-// Accepted steps of the extrapolation integrator per output interval (at least pub::kNstmax in all).
-inline constexpr int kStepsPerOutput = 200;
-// Largest ratio of the first step on a new grid to the last step taken on the old one.
-inline constexpr double kRegridGrowth = 4.0;
-// A step shorter than this fraction of the time does not advance it; so many regrids in a row
-// after such steps end the run.
-inline constexpr double kStalledStep = 1.0e-9;
-inline constexpr int kMaxStalledRegrids = 100;
-// Steps that no longer move the time on: shorter than this fraction of the time reached (or of the
-// end time, when that is larger) for so many returns in a row.
-inline constexpr double kStallStep = 1.0e-12;
-inline constexpr int kStallReturns = 20;
-// Code of the extrapolation integrator for a step it could not shorten any further.
-inline constexpr int kExintStepTooShort = -3;
-// Code of the Newton solver for a solution found with a slow rate of convergence.
-inline constexpr int kNewtonSlow = 5;
-// Code of the extrapolation integrator for a step that failed after its largest number of step
-// reductions.
-inline constexpr int kExintTableauFailed = -1;
-// Tableau word of the extrapolation integrator: 7 columns, no test of the initial data.
-inline constexpr int kExintUnchecked = 1;
-// Wall time between two write-outs of the files rewritten whole (the restart block, the profile
-// table, the profile files of store option 2) and of the files that grow unwatched (Tecplot).
-inline constexpr std::chrono::seconds kRewriteEvery{1};
 
 // The driver's state: counts, the full and the integration state, time control and the
 // integrators' controls.
@@ -72,14 +31,7 @@ struct Driver {
   // integrator (DenseOut 1), and the integration state of the return kept meanwhile.
   bool interpolated = false;
   std::vector<double> kept_y, kept_yp;
-  pub::ExintOpt iopt;
-  std::array<int, pub::kBdfdaeInfoLen> dinfo{};
-  std::array<int, 50> iw50{};
-  std::array<double, 50> rw50{};
-  int npars = 0;
-  double datol = 0.0, drtol = 0.0, drtols = 0.0, datols = 0.0;
-  int mode = 0;  // call mode of the extrapolation integrator
-  double h = 0.0, hmax = kHmax;
+  Integration integration;
   int toggle = 0;
   double maxres = 0.0;
   int imaxres = 0;
@@ -88,6 +40,8 @@ struct Driver {
   long long neqmax = 0;  // equations the state arrays hold
 
   double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
+  // The system the integration advances: the integration state and its sizes.
+  IntegrationSystem system() { return {neq, nzc, nzv, ml, mu, ngrid, npdei, nsi, yi.data(), ypi.data(), atol.data()}; }
 
   // Wall time of the last write-out of the files rewritten whole; whether the restart block
   // holds the latest return, and whether the full state still is that return's (no regrid or
@@ -102,7 +56,6 @@ extern Driver d;
 std::span<const int> info_span();
 // Output of the full state (tqrout) and the write-out of the files the front end follows.
 void call_output(int first, int last);
-void count_integrator();
 void write_restart();
 void write_out_files();
 void last_output();
@@ -126,7 +79,7 @@ double source_end();
 [[noreturn]] void finish();
 void paroff();
 
-// The parts of the run.
+// The parts of the run: start_up.cpp (start_up, first_pass) and time_loop.cpp.
 void start_up();
 void first_pass();
 void time_loop();

@@ -258,13 +258,8 @@ void first_pass() {
   d.interpolated = outputs_interpolated();
 
   // 16. Integrator set-up.
-  setdas(0, info_span(), d.ml, d.mu, d.dinfo.data(), d.npars, d.datol, d.drtol, d.drtols, d.datols, d.iw50.data(),
-         d.rw50.data());
-  setlim(0, info_span(), d.ml, d.mu, d.ngrid, d.npdei, d.neq, d.iopt.data(), bsens(Bsens::kChosen), d.nsi,
-         d.atol.data(), 0, 0, 0, d.h, d.hmax);
-  d.iopt(ExintOpt::kMaxSteps) = step_limit();
+  d.integration.start(d.system(), step_limit());
   for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
-  d.mode = 0;
   bfix.jfix = 1;
   bfix.rfix = boco(Boco::kRi);
 
@@ -297,8 +292,7 @@ void first_pass() {
   consistent_start_values();
   convert(-d.chv);
   call_output(0, 0);
-  std::copy(d.iw50.begin(), d.iw50.end(), bwork.iwork.begin());
-  std::copy(d.rw50.begin(), d.rw50.end(), bwork.rwork.begin());
+  d.integration.load_start_words();
   d.tout = std::max(d.dt, btime(Btime::kT0));
   d.restart_used = false;
 }
