@@ -57,7 +57,10 @@
 
 namespace tavrun::drive {
 
-void start_up() {
+namespace {
+
+// Capacities, the banner, the run file read and checked, the threads of the run.
+void read_input() {
   // 1. Capacities and clearing.
   set_capacities();
   pub::nouflo();
@@ -76,8 +79,11 @@ void start_up() {
   // Threads as the work of the run asks for them, waiting as the machine allows.
   set_point_threads(run_threads(d.ngdes, d.nspec));
   fit_waiting();
-  auto& info = binfo;
+}
 
+// Reduced chemistry: the manifold table; the layout of the variables per point.
+void lay_out() {
+  const auto& info = binfo;
   // 4. Reduced chemistry: the manifold table; 5. layout.
   d.nsr = 2;
   bnsr(1) = 2;
@@ -96,8 +102,11 @@ void start_up() {
            std::span<std::string>(bpsym.names.data() + 8, 8));
   }
   d.ndifp = d.npdep > 0 ? d.nspecp + 1 : 0;
-  const int npdeg = locs(Locs::kNpdeg);
+}
 
+// The option listing and the sensitivity control words.
+void list_options() {
+  const auto& info = binfo;
   // 6. Option listing.
   const std::string rule(47, '=');
   recio::write_list(units::kListing, rule);
@@ -112,7 +121,11 @@ void start_up() {
   bsens(Bsens::kMultStart) = 1;
   bsens(Bsens::kFixed7) = 1;
   bsens(Bsens::kMultFirst) = 0;
+}
 
+// The variable that fixes the coordinates.
+void fixing_variable(int npdeg) {
+  const auto& info = binfo;
   // 8. Coordinate fixing.
   if (info(Binfo::kFix) == pub::fix::kTemperature) {
     bfix.ifix = locs(Locs::kT);
@@ -129,22 +142,24 @@ void start_up() {
       recio::write_list(units::kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
     }
   }
+}
 
+// The counts per point of the state the integrator advances.
+void integrated_counts(int npdeg) {
   // 9. Integrated per-point counts.
   d.npdei = d.npde;
   d.ndifg = npdeg - d.nf + d.nspec;
-  if (info(Binfo::kReduced) >= pub::reduced::kManifold) {
+  if (binfo(Binfo::kReduced) >= pub::reduced::kManifold) {
     d.npdei = npdeg + d.nsr;
     d.ndifg = npdeg - d.nf + d.nsr;
     bfix.ifix = npdeg + 1;
   }
   d.nsi = bnreacs(Bnreacs::kNsi);
   d.nso = bnreacs(Bnreacs::kNso);
+}
 
-  // Grid blocks and state arrays for the largest grid of this run.
-  size_state();
-
-  // 10. Restart or new start.
+// The last profile block of the run file, when there is a whole one: the run goes on from it.
+bool restart_block_read() {
   d.t = 0.0;
   int found = 0;
   posit(1, units::kRunFile, found);
@@ -163,66 +178,80 @@ void start_up() {
       tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
     }
   }
-  if (found != 0 && status >= 1) {
-    // The output of the state read replaces the block just read; so does the first output of
-    // the first pass, which starts the result table again after the earlier steps. A run that
-    // ends at once appends its last output after it.
-    const bool ends_at_once = info(Binfo::kMechAn) == pub::mechan::kStoredOnly || d.t >= std::fabs(btime(Btime::kTend));
-    posit(1, units::kRunFile, found);
-    d.neqp = d.npdep * d.ngridp;
-    locs(Locs::kInnerSurf) = d.neqp + 1;
-    locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
-    locs(Locs::kOuterSurf) =
-        boundary_kind(info, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + d.ngrid * d.npdei : locs(Locs::kGas);
-    d.state_ready = true;
-    set_last_output(last_output);
-    call_output(1, 0);
-    if (!ends_at_once) posit(1, units::kRunFile, found);
-  } else {
-    // A block that ends early leaves no trace: the new calculation starts at T0 on its own grid.
-    d.t = 0.0;
-    output_state().kept = 0;
-    recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
-    posit(-1, units::kRunFile, found);
-    if (d.npdep != 0) {
-      pariva(d.ngridp_in, d.nspecp, d.npdep, d.ngridp, d.y.data(), d.yp.data());
-      d.neqp = d.npdep * d.ngridp;
-    }
-    locs(Locs::kInnerSurf) = d.neqp + 1;
-    locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
-    if (info(Binfo::kProfile) == pub::profiles::kTwoStream) {
-      spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
-             bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
-    } else {
-      refuse_held_flame_without_profile();
-      tqriva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
-             bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
-    }
-    locs(Locs::kOuterSurf) = locs(Locs::kGas);
-    if (boundary_kind(info, Binfo::kWInner).unknowns) {
-      for (int i = 0; i < d.nsspec; ++i) {
-        d.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
-        d.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
-      }
-    }
-    if (boundary_kind(info, Binfo::kWOuter).unknowns) {
-      locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
-      for (int i = 0; i < d.nsspec; ++i) {
-        d.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
-        d.yp[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = 0.0;
-      }
-    }
-    const int nsens = (d.ngrid * d.npdei + d.nsi + d.nso) * bsens(Bsens::kChosen);
-    bsens(Bsens::kNsens) = nsens;
-    const int from = d.ngrid * d.npdei + d.nsi + d.nso;
-    for (int i = 0; i < nsens; ++i) {
-      d.yi[static_cast<std::size_t>(from + i)] = 0.0;
-      d.ypi[static_cast<std::size_t>(from + i)] = 0.0;
-    }
-    d.state_ready = true;
-    set_last_output(last_output);
-  }
+  return found != 0 && status >= 1;
+}
 
+// The run goes on from the block read.
+void go_on_from_block() {
+  const auto& info = binfo;
+  int found = 0;
+  // The output of the state read replaces the block just read; so does the first output of
+  // the first pass, which starts the result table again after the earlier steps. A run that
+  // ends at once appends its last output after it.
+  const bool ends_at_once = info(Binfo::kMechAn) == pub::mechan::kStoredOnly || d.t >= std::fabs(btime(Btime::kTend));
+  posit(1, units::kRunFile, found);
+  d.neqp = d.npdep * d.ngridp;
+  locs(Locs::kInnerSurf) = d.neqp + 1;
+  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+  locs(Locs::kOuterSurf) =
+      boundary_kind(info, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + d.ngrid * d.npdei : locs(Locs::kGas);
+  d.state_ready = true;
+  set_last_output(last_output);
+  call_output(1, 0);
+  if (!ends_at_once) posit(1, units::kRunFile, found);
+}
+
+// A new calculation: the start profiles of the droplet and the gas, the surface values.
+void new_start() {
+  const auto& info = binfo;
+  int found = 0;
+  // A block that ends early leaves no trace: the new calculation starts at T0 on its own grid.
+  d.t = 0.0;
+  output_state().kept = 0;
+  recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
+  posit(-1, units::kRunFile, found);
+  if (d.npdep != 0) {
+    pariva(d.ngridp_in, d.nspecp, d.npdep, d.ngridp, d.y.data(), d.yp.data());
+    d.neqp = d.npdep * d.ngridp;
+  }
+  locs(Locs::kInnerSurf) = d.neqp + 1;
+  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+  if (info(Binfo::kProfile) == pub::profiles::kTwoStream) {
+    spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+           bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+  } else {
+    refuse_held_flame_without_profile();
+    tqriva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+           bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+  }
+  locs(Locs::kOuterSurf) = locs(Locs::kGas);
+  if (boundary_kind(info, Binfo::kWInner).unknowns) {
+    for (int i = 0; i < d.nsspec; ++i) {
+      d.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
+      d.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
+    }
+  }
+  if (boundary_kind(info, Binfo::kWOuter).unknowns) {
+    locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+    for (int i = 0; i < d.nsspec; ++i) {
+      d.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
+      d.yp[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = 0.0;
+    }
+  }
+  const int nsens = (d.ngrid * d.npdei + d.nsi + d.nso) * bsens(Bsens::kChosen);
+  bsens(Bsens::kNsens) = nsens;
+  const int from = d.ngrid * d.npdei + d.nsi + d.nso;
+  for (int i = 0; i < nsens; ++i) {
+    d.yi[static_cast<std::size_t>(from + i)] = 0.0;
+    d.ypi[static_cast<std::size_t>(from + i)] = 0.0;
+  }
+  d.state_ready = true;
+  set_last_output(last_output);
+}
+
+// Start time and sizes, the check of the matrix form, the regrid control.
+void sizes_and_checks() {
+  const auto& info = binfo;
   // 11. Start time and sizes.
   btime(Btime::kT0) = std::max(d.t, btime(Btime::kT0));
   setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
@@ -242,6 +271,25 @@ void start_up() {
   // 13. Regrid control.
   bindrg(Bindrg::kFirst) = 1;
   bindrg(Bindrg::kThird) = d.nsr > 1 ? 2 : 0;
+}
+
+}  // namespace
+
+void start_up() {
+  read_input();
+  lay_out();
+  list_options();
+  const int npdeg = locs(Locs::kNpdeg);
+  fixing_variable(npdeg);
+  integrated_counts(npdeg);
+  // Grid blocks and state arrays for the largest grid of this run.
+  size_state();
+  // Restart or new start.
+  if (restart_block_read())
+    go_on_from_block();
+  else
+    new_start();
+  sizes_and_checks();
 }
 
 void first_pass() {
