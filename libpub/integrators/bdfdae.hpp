@@ -98,10 +98,11 @@ void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, doubl
 //   h         io    step size; on return the step size for the next step
 //   wt        in    error weights (NEQT), from wtset
 //   jstart    io    0 on the first step of an integration (the step starts the history), then 1
-//   idid      out   1 step taken; -6 error test failed with |h| fallen below hmin; the corrector
-//                   failed ten times or with |h| below hmin: -7, -9 after three error-test
-//                   failures, -10 with IRES = -1; -8 iteration matrix singular three times or
-//                   with |h| below hmin; -11 IRES <= -2
+//   idid      out   (bdfdae_code) kStep: a step taken; kErrorTest: the error test failed with |h|
+//                   fallen below hmin; the corrector failed ten times or with |h| below hmin:
+//                   kCorrector, kCorrectorErrorTest after three error-test failures,
+//                   kResidualRetry with IRES = -1; kSingular: the iteration matrix singular three
+//                   times or with |h| below hmin; kResidualGaveUp: IRES <= -2
 //   rpar, ipar in   handed unchanged to res
 //   phi       io    PHI(NEQT, MAXORD + 1): the modified divided differences of the history
 //   delta     work  DELTA(NEQT): residual, then Newton correction (columns 2..NP+1: the
