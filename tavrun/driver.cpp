@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -22,12 +20,9 @@
 #include "blocks/blocks_manifold.hpp"
 #include "blocks/blocks_residual.hpp"
 #include "start/coniva.hpp"
-#include "integrators/bdfdae.hpp"
-#include "integrators/exint.hpp"
 #include "linalg/blas_buffer.hpp"
 #include "linalg/machine.hpp"
 #include "linalg/vecutil.hpp"
-#include "grid/modgri.hpp"
 #include "start/pariva.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/boundary.hpp"
@@ -41,15 +36,11 @@
 #include "output/rewrite.hpp"
 #include "output/stopro.hpp"
 #include "equations/point_workers.hpp"
-#include "equations/tqrcal.hpp"
 #include "tqrchv.hpp"
 #include "blocks/tqrend.hpp"
-#include "analysis/runaway.hpp"
 #include "analysis/tqrana.hpp"
 #include "start/tqrinp.hpp"
-#include "start/tqriva.hpp"
 #include "output/tqrout.hpp"
-#include "equations/point_workers.hpp"
 #include "equations/quotients.hpp"
 #include "equations/tqrpde.hpp"
 #include "equations/tqrpdp.hpp"

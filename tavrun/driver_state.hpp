@@ -53,36 +53,61 @@ struct Driver {
 
 extern Driver d;
 
+// The option array INFO as a span.
 std::span<const int> info_span();
 // Output of the full state (tqrout) and the write-out of the files the front end follows.
 void call_output(int first, int last);
+// The restart block of the latest return, unless it is on disk.
 void write_restart();
+// The files rewritten whole and those that grow unwatched to disk.
 void write_out_files();
+// The last output of a run that ends abnormally (tqrend calls it).
 void last_output();
+// The residual of the gas phase at the full state; f goes into the full time derivatives.
 void evaluate_full();
+// Copy between the full state and the integration state (tqrchv), mode as tqrchv takes it.
 void convert(int mode);
+// The equation count against the room of the state arrays; beyond it the run ends.
 void check_capacity();
+// Accepted steps of one integration of the extrapolation integrator.
 int step_limit();
+// Ends the run when its options ask for equations this solver does not provide.
 void refuse_unavailable();
+// Ends a counterflow whose flame position holds J without the profile of a flame.
 void refuse_held_flame_without_profile();
+// Makes the integrators' work space hold the current grid.
 void size_work();
+// The grid capacity of the run, the grid blocks and the state arrays for it (memory claimed first).
 void size_state();
+// The largest |y'/y| of the integration state and its component.
 void max_rate();
+// The droplet block and the sensitivities of the integration state into the full state.
 void integration_to_full();
+// The fixing point of the coordinates (fixibo).
 void fix_point();
+// Consistent values at time d.t, the residual called with the integrator parameters ipar.
 void consistent_values(int* ipar = bparm.ipar.data());
+// Consistent values at the start (a counterflow with fitted convection from upwind values first).
 void consistent_start_values();
+// The algebraic part made consistent again at time t (or d.t), the integrators' words kept.
 void consistent_again(double t);
 void consistent_again();
+// Consistent values at the end of the source.
 void consistent_after_source();
+// Time just past the end of the artificial source, or a negative value without one.
 double source_end();
+// Analysis of the stored profiles and the normal end.
 [[noreturn]] void finish();
+// Switch-off of the droplet interior: the run goes on without droplet on the same gas grid.
 void paroff();
 
-// The parts of the run: start_up.cpp (start_up, first_pass) and time_loop.cpp.
+// Start-up (start_up.cpp): input, layout, sizes, the start profile or the restart block.
 void start_up();
+// The first pass at the start time: output interval, integrator set-up, consistent values.
 void first_pass();
+// The time loop (time_loop.cpp) up to the end time.
 void time_loop();
+// Whether the outputs fall at the asked times by interpolation within the steps.
 bool outputs_interpolated();
 
 }  // namespace tavrun::drive

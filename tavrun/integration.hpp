@@ -18,6 +18,7 @@ struct TimeIntegrators {
   decltype(&pub::exint_interpolate) extrapolation_values = pub::exint_interpolate;
   decltype(&pub::bdfdae_interpolate) dae_values = pub::bdfdae_interpolate;
 };
+// The integrators the integration calls, one set for the program.
 TimeIntegrators& time_integrators();
 
 // Largest step size of the extrapolation integrator.
@@ -103,7 +104,8 @@ class Integration {
   // Words at the head of the work arrays that the integrators keep between calls.
   static constexpr int kStartWords = 50;
 
-  // The step size proposed for the next step; its limit to at most h; the step bound lifted.
+  // The step size proposed for the next step; its limit to at most h; the step bound lifted
+  // (kHmax).
   double step() const { return h_; }
   void limit_step(double h);
   void lift_bound() { hmax_ = kHmax; }

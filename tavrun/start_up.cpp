@@ -1,17 +1,11 @@
 // The start of a run: input, layout, sizes, the start profile or the restart block, and the first
 // pass that makes the start values consistent.
-#include "driver_state.hpp"
 #include "driver.hpp"
+#include "driver_state.hpp"
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <climits>
 #include <cstddef>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,37 +16,21 @@
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_manifold.hpp"
 #include "blocks/blocks_residual.hpp"
-#include "start/coniva.hpp"
-#include "integrators/bdfdae.hpp"
-#include "integrators/exint.hpp"
-#include "linalg/blas_buffer.hpp"
 #include "linalg/machine.hpp"
 #include "linalg/vecutil.hpp"
-#include "grid/modgri.hpp"
 #include "start/pariva.hpp"
 #include "physchem/blocks.hpp"
-#include "physchem/boundary.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "blocks/runclock.hpp"
-#include "blocks/runlock.hpp"
 #include "start/setloc.hpp"
 #include "start/setpar.hpp"
-#include "output/rewrite.hpp"
-#include "output/stopro.hpp"
 #include "equations/point_workers.hpp"
-#include "equations/tqrcal.hpp"
 #include "tqrchv.hpp"
 #include "blocks/tqrend.hpp"
-#include "analysis/runaway.hpp"
-#include "analysis/tqrana.hpp"
 #include "start/tqrinp.hpp"
 #include "start/tqriva.hpp"
 #include "output/tqrout.hpp"
-#include "equations/point_workers.hpp"
-#include "equations/quotients.hpp"
-#include "equations/tqrpde.hpp"
 #include "equations/tqrpdp.hpp"
 
 namespace tavrun::drive {

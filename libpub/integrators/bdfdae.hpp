@@ -129,7 +129,7 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, BdfdaeRes r
             double& cjold, double& hold, double& s, double hmin, double uround, int& iphase, int& jcalc, int& k,
             int& kold, int& ns, int nonneg, double* dtem, double* emat, int* iswork);
 
-// The statistics of an integration, read from its work arrays rwork and iwork.
+// The statistics of an integration as its work arrays hold them.
 struct BdfdaeStatistics {
   double next_step = 0.0;        // the step size to be attempted on the next step
   double last_step = 0.0;        // the step size of the last successful step
@@ -138,6 +138,7 @@ struct BdfdaeStatistics {
   int error_test_failures = 0;   // error test failures in all
   int convergence_failures = 0;  // corrector convergence failures in all
 };
+// The statistics of the integration whose work arrays are rwork and iwork.
 BdfdaeStatistics bdfdae_statistics(const double* rwork, const int* iwork);
 
 // Values y(1..NEQT) and derivatives yprime(1..NEQT) at t within the last step of the integration
