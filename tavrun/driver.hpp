@@ -1,20 +1,9 @@
 // The solver program: start-up, first pass, time loop, analysis of stored profiles and end.
 #pragma once
 
-#include "integrators/bdfdae.hpp"
-#include "integrators/exint.hpp"
+#include "integration.hpp"
 
 namespace tavrun {
-
-// The integrators the time loop calls; a test may put stand-ins in their place.
-struct TimeIntegrators {
-  decltype(&pub::xexint) extrapolation = pub::xexint;
-  decltype(&pub::ubdfdae) dae = pub::ubdfdae;
-  // Their values between the ends of the last step (outputs interpolated within a step).
-  decltype(&pub::exint_interpolate) extrapolation_values = pub::exint_interpolate;
-  decltype(&pub::bdfdae_interpolate) dae_values = pub::bdfdae_interpolate;
-};
-TimeIntegrators& time_integrators();
 
 // A routine called with the count of outputs so far.
 using AfterOutput = void (*)(long outputs);

@@ -508,6 +508,10 @@ void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, doubl
   call.run();
 }
 
+BdfdaeStatistics bdfdae_statistics(const double* rwork, const int* iwork) {
+  return {rwork[lh - 1], rwork[lhold - 1], iwork[lnst - 1], iwork[lnre - 1], iwork[letf - 1], iwork[lctf - 1]};
+}
+
 bool bdfdae_interpolate(double t, double* y, double* yprime, const double* rwork, const int* iwork) {
   const BdfdaeState& st = bdfdae_state();
   const double hold = rwork[lhold - 1];

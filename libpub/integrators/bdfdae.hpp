@@ -98,10 +98,11 @@ void ubdfdae(BdfdaeRes res, int neq, double& t, double* y, double* yprime, doubl
 //   h         io    step size; on return the step size for the next step
 //   wt        in    error weights (NEQT), from wtset
 //   jstart    io    0 on the first step of an integration (the step starts the history), then 1
-//   idid      out   1 step taken; -6 error test failed with |h| fallen below hmin; the corrector
-//                   failed ten times or with |h| below hmin: -7, -9 after three error-test
-//                   failures, -10 with IRES = -1; -8 iteration matrix singular three times or
-//                   with |h| below hmin; -11 IRES <= -2
+//   idid      out   (bdfdae_code) kStep: a step taken; kErrorTest: the error test failed with |h|
+//                   fallen below hmin; the corrector failed ten times or with |h| below hmin:
+//                   kCorrector, kCorrectorErrorTest after three error-test failures,
+//                   kResidualRetry with IRES = -1; kSingular: the iteration matrix singular three
+//                   times or with |h| below hmin; kResidualGaveUp: IRES <= -2
 //   rpar, ipar in   handed unchanged to res
 //   phi       io    PHI(NEQT, MAXORD + 1): the modified divided differences of the history
 //   delta     work  DELTA(NEQT): residual, then Newton correction (columns 2..NP+1: the
@@ -127,6 +128,18 @@ void dastep(double& x, double* y, double* yprime, int neqt, int neq, BdfdaeRes r
             int* iwm, double* alpha, double* beta, double* gamma, double* psi, double* sigma, double& cj,
             double& cjold, double& hold, double& s, double hmin, double uround, int& iphase, int& jcalc, int& k,
             int& kold, int& ns, int nonneg, double* dtem, double* emat, int* iswork);
+
+// The statistics of an integration as its work arrays hold them.
+struct BdfdaeStatistics {
+  double next_step = 0.0;        // the step size to be attempted on the next step
+  double last_step = 0.0;        // the step size of the last successful step
+  int steps = 0;                 // steps taken
+  int residuals = 0;             // residual evaluations
+  int error_test_failures = 0;   // error test failures in all
+  int convergence_failures = 0;  // corrector convergence failures in all
+};
+// The statistics of the integration whose work arrays are rwork and iwork.
+BdfdaeStatistics bdfdae_statistics(const double* rwork, const int* iwork);
 
 // Values y(1..NEQT) and derivatives yprime(1..NEQT) at t within the last step of the integration
 // whose work arrays are rwork and iwork (from TN - HOLD to TN, within round-off), from its

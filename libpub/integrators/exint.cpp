@@ -74,11 +74,11 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
     const int nzvx = st.loc(3), nzcx = st.loc(4);
     const int npar = io(ExintOpt::kNpar);
     if (nzc + nzv == 0) {
-      io(ExintOpt::kError) = -9;
+      io(ExintOpt::kError) = exint_code::kBVanishes;
       recio::write(unit, "('  PROBLEM IS AN ALGEBRAIC EQUATION, EXINT NOT SUITABLE',/)");
       ok = false;
     } else if (npar > 0 && io(ExintOpt::kMatrixType) > 1) {
-      io(ExintOpt::kError) = -11;
+      io(ExintOpt::kError) = exint_code::kEvaluationFailed;
       recio::write(unit,
                    "('  SUBROUTINE RHSVG NOT YET DESIGNED TO HANDEL OTHER ',/,'  THAN DENSE MATRIX                                 ',/)");
       ok = false;
@@ -173,7 +173,7 @@ void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac 
                      minrw, miniw);
       }
       if (lrw < minrw || liw < miniw) {
-        io(ExintOpt::kError) = -8;
+        io(ExintOpt::kError) = exint_code::kWorkSpace;
         if (liw < miniw) {
           recio::write(unit, "(1X,' +++++ INTEGER WORK-SPACE EXHAUSTED +++++',/,1X,' GIVEN SPACE:',I8,'     NEEDED SPACE:',I8)",
                        liw, miniw);

@@ -59,6 +59,23 @@ struct ExintOpt {
   int* data() { return w.data(); }
 };
 
+// The codes that xexint leaves in iopt word ExintOpt::kError: 0 or more after an accepted step,
+// a negative value for a failure (xexint lists it), kEvaluationInStep a warning.
+namespace exint_code {
+inline constexpr int kTooManyReductions = -1;   // the step failed after the largest number of reductions
+inline constexpr int kTooManySteps = -2;        // the integration's largest number of steps taken
+inline constexpr int kStepTooSmall = -3;        // the step could not be shortened any further
+inline constexpr int kSingularPencil = -4;      // the pencil B - h*J singular
+inline constexpr int kIndexAboveOne = -6;       // the index of the system above one
+inline constexpr int kInconsistent = -7;        // initial data inconsistent (or the index above one)
+inline constexpr int kWorkSpace = -8;           // work space too small
+inline constexpr int kBVanishes = -9;           // B vanishes
+inline constexpr int kOutsideStructure = -10;   // an entry of B outside the matrix structure
+inline constexpr int kEvaluationFailed = -11;   // sensitivities with a block type, or a failed evaluation
+                                                // at the start or in the Jacobian
+inline constexpr int kEvaluationInStep = -12;   // (warning) a failed evaluation inside the step
+}  // namespace exint_code
+
 // The last accepted step of an integration, kept for values between its ends (exint_interpolate):
 // the state and its derivative at both ends, the derivative at the start only when the step
 // continued the step before it (a step that starts an integration begins without one).
@@ -146,11 +163,7 @@ struct ExintBlocks {
 // then the sensitivity vectors); atol(1) or atol(1..n) as iopt word kAtolVector says. mode <= 1
 // starts an integration (0 also clears yp), 2 continues it (keeping the Jacobian when allowed),
 // >= 3 continues with a new Jacobian. iopt: the kExintOptLen words of ExintOpt.
-// Error codes in iopt word kError: -1 too many step reductions, -2 too many steps, -3 step too
-// small, -4 singular pencil B - h*J, -6/-7 index above one or inconsistent initial data, -8 work
-// space too small, -9 B vanishes, -10 an entry of B outside the matrix structure, -11
-// sensitivities with a block type, or a failed evaluation at the start or in the Jacobian,
-// -12 (warning) a failed evaluation inside the step.
+// Error codes in iopt word kError (exint_code).
 void xexint(int n, int nzc, int nzv, ExintLeft left, ExintRight right, ExintJac jac, double& t, double* y,
             double* yp, double tend, double rtol, const double* atol, double rtols, double atols, double& hmax,
             double& h, int* iopt, int lrw, double* rw, int liw, int* iw, int mode, double* rpar, int* ipar);

@@ -261,7 +261,7 @@ Flow Exint1Call::accept(int j) {
   st_.nstep += 1;
   if (st_.nstep > st_.nstmax) {
     recio::write_wide(unit, "(1X,' MORE THAN NSTMAX=',I4,' INTEGRATION STEPS'//)", st_.nstmax);
-    io(ExintOpt::kError) = -2;
+    io(ExintOpt::kError) = exint_code::kTooManySteps;
     failure_exit();
     return Flow::Done;
   }
@@ -276,7 +276,7 @@ Flow Exint1Call::accept(int j) {
   store_statistics();
   if (std::fabs(h_) > kTen * st_.epmach * std::fabs(t_)) return Flow::Done;
   recio::write(unit, "(/1X,' STEPSIZE REDUCTION FAILED TO SUCCEED '//)");
-  io(ExintOpt::kError) = -3;
+  io(ExintOpt::kError) = exint_code::kStepTooSmall;
   failure_exit();
   return Flow::Done;
 }
@@ -322,7 +322,7 @@ Flow Exint1Call::reject(int from) {
   if (st_.jred > st_.jrmax) {
     recio::write(unit, "(1X,' MORE THAN JRMAX=',I3,' STEPSIZE REDUCTIONS DUE TO EXTRAPOLATION TABLEAU')",
                  st_.jrmax);
-    io(ExintOpt::kError) = -1;
+    io(ExintOpt::kError) = exint_code::kTooManyReductions;
     failure_exit();
     return Flow::Done;
   }

@@ -49,7 +49,7 @@ void Exint1Call::solve(int mode, double* b) {
 
 Flow Exint1Call::structure_error(int i, int j) {
   recio::write(st_.unit, "(1X,' ENTRY OF MATRIX B OUTSIDE THE MATRIX STRUCTURE: ROW',I8,'  COLUMN',I8)", i, j);
-  io(ExintOpt::kError) = -10;
+  io(ExintOpt::kError) = exint_code::kOutsideStructure;
   failure_exit();
   return Flow::Done;
 }
@@ -126,7 +126,7 @@ void Exint1Call::run() {
   std::fill(w_.iwn, w_.iwn + n_, 0);
   reslim(n_, nzv_, nzvx_, t_, y_, w_.fz, w_.yk, w_.bv, w_.irv, w_.icv, yp_, right_, rpar_, ipar_, st_.ifcn, w_.iwn);
   if (st_.ifcn == 9) {
-    io(ExintOpt::kError) = -11;
+    io(ExintOpt::kError) = exint_code::kEvaluationFailed;
     recio::write_list(unit, " Initial values lead to error in user", " supplied subroutine FCN");
     st_.ifcn = 0;
     return;
@@ -144,7 +144,7 @@ void Exint1Call::run() {
           kEpmin, kFmin, w_.dz, w_.wa, w_.wb, w_.wc, nzv_, nzvx_, w_.bvo, w_.irv, w_.icv, st_.nfcnj, ljac_, w_.ajac,
           rpar_, ipar_, st_.ifcn, w_.iwn);
     if (st_.ifcn == 9) {
-      io(ExintOpt::kError) = -11;
+      io(ExintOpt::kError) = exint_code::kEvaluationFailed;
       recio::write_list(unit, " Values lead to error in user", " supplied subroutine FCN during computation",
                         " of the Jacobian");
       st_.ifcn = 0;
@@ -246,12 +246,12 @@ Flow Exint1Call::column(int j) {
             recio::write(unit,
                          "(1X,' PROBLEM NOT SOLVABLE WITH EXINT, PROBABLE REASON:',/1X,' INITIAL DATA INCONSISTENT "
                          "OR NILPOTENCY OF THE SYSTEM GREATER THAN ONE',/)");
-            io(ExintOpt::kError) = -7;
+            io(ExintOpt::kError) = exint_code::kInconsistent;
           } else {
             recio::write(unit,
                          "(1X,' PROBLEM NOT SOLVABLE WITH EXINT, PROBABLE REASON:',/1X,' NILPOTENCY OF THE SYSTEM "
                          "GREATER THAN ONE',/)");
-            io(ExintOpt::kError) = -6;
+            io(ExintOpt::kError) = exint_code::kIndexAboveOne;
           }
           failure_exit();
           return Flow::Done;
@@ -300,7 +300,7 @@ Flow Exint1Call::substep(int k) {
   for (;;) {
     right_(n_, nzv_, st_.th, w_.yk, w_.dz, w_.bvo, w_.irv, w_.icv, rpar_, ipar_, st_.ifcn, w_.iwn);
     if (st_.ifcn == 9) {
-      io(ExintOpt::kError) = -12;
+      io(ExintOpt::kError) = exint_code::kEvaluationInStep;
       recio::write_list(unit, " Values lead to error in user", " supplied subroutine FCN during K-loop");
       st_.ifcn = 0;
       return failure_path();
@@ -386,7 +386,7 @@ Flow Exint1Call::reuse_test() {
   reslim(n_, nzv_, nzvx_, t_, w_.yk, w_.wa, w_.wd, w_.bvo, w_.irv, w_.icv, yp_, right_, rpar_, ipar_, st_.ifcn,
          w_.iwn);
   if (st_.ifcn == 9) {
-    io(ExintOpt::kError) = -12;
+    io(ExintOpt::kError) = exint_code::kEvaluationInStep;
     recio::write_list(unit, " Values lead to error in user", " supplied subroutine FCN during",
                       " computation of the second newton correction");
     st_.ifcn = 0;
@@ -429,7 +429,7 @@ Flow Exint1Call::failure_path() {
   if (st_.ifail > 0 && io(ExintOpt::kTableau) == 0) st_.ising += 1;
   if (st_.ising > st_.ismax) {
     recio::write(unit, "(/1X,' THE MATRIX-PENCIL B-H*A IS SINGULAR ',/)");
-    io(ExintOpt::kError) = -4;
+    io(ExintOpt::kError) = exint_code::kSingularPencil;
     failure_exit();
     return Flow::Done;
   }
@@ -437,7 +437,7 @@ Flow Exint1Call::failure_path() {
     recio::write(unit,
                  "(1X,' PROBLEM NOT SOLVABLE WITH EXINT, PROBABLE REASON:',/1X,' INITIAL DATA INCONSISTENT "
                  "OR NILPOTENCY OF THE SYSTEM GREATER THAN ONE',/)");
-    io(ExintOpt::kError) = -7;
+    io(ExintOpt::kError) = exint_code::kInconsistent;
     failure_exit();
     return Flow::Done;
   }

@@ -5,6 +5,7 @@ namespace pub::reaction_type {
 
 inline constexpr int kArrhenius = 0;    // A T^b exp(-E/(R T))
 inline constexpr int kRelaxation = 1;   // vibrational-translational relaxation (vtreac)
+inline constexpr int kCoverage = 1;     // a surface reaction's coverage-dependent activation energy ("$" line)
 inline constexpr int kFallOff = 2;      // Lindemann-Troe fall-off (falloff); its reverse follows from equilibrium
 inline constexpr int kArrheniusEq = 3;  // Arrhenius whose reverse follows from equilibrium
 inline constexpr int kScaled = 4;       // Arrhenius times the first relaxation value ("@" line; hnyreac)

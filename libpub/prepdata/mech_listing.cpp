@@ -73,7 +73,7 @@ void mximan(std::span<const std::string> names, std::span<const int, 12> kslot, 
       recio::write(nfiout,
                    "(2X,'FALLOFF  ',45X,1PE9.2,0PF6.2,-3PF6.1,/,32X,3(1PE9.2,1X),1X,1PE9.2,2X,0PF4.2)",
                    std::span<const double>(fall));
-    } else if (iarrh == 1) {
+    } else if (iarrh == (isurf == 1 ? rt::kCoverage : rt::kRelaxation)) {
       if (isurf == 1) {
         recio::write(nfiout, "(2X,'COV.-DEP. ACTIVATION ENERGY  ',14X,3(1PE10.3,2X))", std::span<const double>(aux));
       } else {

@@ -108,7 +108,7 @@ struct Card {
   std::array<double, 3> aux{};
   std::array<double, 8> fall{};
   std::array<int, 12> slots{};
-  int iarrh = 0, stic = 0, cov = 0, stat = 1, rev = 0, sens = 0, end = 0;
+  int iarrh = rt::kArrhenius, stic = 0, cov = 0, stat = 1, rev = 0, sens = 0, end = 0;
 };
 
 // One call of genmec: the arguments, views of its tables and what the reaction loop keeps.

@@ -85,7 +85,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
   isens = 0;
   icov = 0;
   istic = 0;
-  iarrh = 0;
+  iarrh = rt::kArrhenius;
   bool sticking = false;
   const int nside = isurf == 1 ? 6 : 3;
   const int nfields = isurf == 1 ? 10 : 5;
@@ -186,7 +186,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
       aux[0] = v1;
       aux[1] = v2;
       aux[2] = v3 * 1000.0;
-      iarrh = 1;
+      iarrh = isurf == 1 ? rt::kCoverage : rt::kRelaxation;
     } else if (c1 == '#') {
       std::string mark;
       const recio::InList low(mark, fall[0], fall[1], fall[2]);
@@ -210,7 +210,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
         return fail();
       }
       fall[2] *= 1000.0;
-      iarrh = 2;
+      iarrh = rt::kFallOff;
     } else if (c1 == '@') {
       std::string mark;
       const recio::InList relax(mark, aux[0], aux[1], aux[2]);
@@ -220,7 +220,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
         return fail();
       }
       if (!finite_values(nfiout, nfil11, next, relax)) return fail();
-      iarrh = 4;
+      iarrh = rt::kScaled;
       recio::write_list(units::kListing, "*###+++#### IARRH changed to four #####");
       recio::write_list(units::kListing, "CHAR1: ", std::string(1, '@'), " -- VT4: ", aux[0], " -- VT5: ", aux[1]);
       recio::write_list(units::kListing, "und natuerlich VT6: ", aux[2]);

@@ -1,0 +1,113 @@
+// The driver's state and the routines its parts share: the start-up (start_up.cpp), the time
+// loop (time_loop.cpp) and the rest of the run (driver.cpp).
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <span>
+#include <vector>
+
+#include "blocks/blocks_driver.hpp"
+#include "integration.hpp"
+
+namespace tavrun::drive {
+
+// The driver's state: counts, the full and the integration state, time control and the
+// integrators' controls.
+struct Driver {
+  int nspec = 0, nspecp = 0, nsspec = 0, ngdes = 0, ngridp_in = 0, ngrid = 0, ngridp = 0;
+  int npde = 0, nf = 0, ndifgas = 0, bflag = 0, npdep = 0, nfp = 0, ndifdrop = 0, ndifp = 0;
+  int npdei = 0, nsr = 2, nsi = 0, nso = 0, ndifg = 0;
+  int neqp = 0, neqg = 0, neq = 0, ngridin = 0, ml = 0, mu = 0, nzc = 0, nzv = 0, nout = 0;
+  std::vector<double> y, yp, yi, ypi, atol, flux;
+  std::vector<int> iwres;
+  double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
+  bool negative_tend = false, restart_used = false, state_ready = false;
+  // Returns in a row whose steps did not move the time on, and whether the integration has started
+  // afresh since the last run of steps of normal length.
+  int short_steps = 0, normal_steps = 0;
+  bool started_afresh = false;
+  // Outputs of the negative end time interpolated within the steps instead of stops of the
+  // integrator (DenseOut 1), and the integration state of the return kept meanwhile.
+  bool interpolated = false;
+  std::vector<double> kept_y, kept_yp;
+  Integration integration;
+  int toggle = 0;
+  double maxres = 0.0;
+  int imaxres = 0;
+  int chv = 1;  // conversion mode between the full and the integration state
+  int ngmax = MNGRI;  // grid capacity of the run
+  long long neqmax = 0;  // equations the state arrays hold
+
+  double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
+  // The system the integration advances: the integration state and its sizes.
+  IntegrationSystem system() { return {neq, nzc, nzv, ml, mu, ngrid, npdei, nsi, yi.data(), ypi.data(), atol.data()}; }
+
+  // Wall time of the last write-out of the files rewritten whole; whether the restart block
+  // holds the latest return, and whether the full state still is that return's (no regrid or
+  // switch-off since).
+  std::chrono::steady_clock::time_point rewritten{};
+  bool restart_current = false;
+  bool full_is_return = false;
+};
+
+extern Driver d;
+
+// The option array INFO as a span.
+std::span<const int> info_span();
+// Output of the full state (tqrout) and the write-out of the files the front end follows.
+void call_output(int first, int last);
+// The restart block of the latest return, unless it is on disk.
+void write_restart();
+// The files rewritten whole and those that grow unwatched to disk.
+void write_out_files();
+// The last output of a run that ends abnormally (tqrend calls it).
+void last_output();
+// The residual of the gas phase at the full state; f goes into the full time derivatives.
+void evaluate_full();
+// Copy between the full state and the integration state (tqrchv), mode as tqrchv takes it.
+void convert(int mode);
+// The equation count against the room of the state arrays; beyond it the run ends.
+void check_capacity();
+// Accepted steps of one integration of the extrapolation integrator.
+int step_limit();
+// Ends the run when its options ask for equations this solver does not provide.
+void refuse_unavailable();
+// Ends a counterflow whose flame position holds J without the profile of a flame.
+void refuse_held_flame_without_profile();
+// Makes the integrators' work space hold the current grid.
+void size_work();
+// The grid capacity of the run, the grid blocks and the state arrays for it (memory claimed first).
+void size_state();
+// The largest |y'/y| of the integration state and its component.
+void max_rate();
+// The droplet block and the sensitivities of the integration state into the full state.
+void integration_to_full();
+// The fixing point of the coordinates (fixibo).
+void fix_point();
+// Consistent values at time d.t, the residual called with the integrator parameters ipar.
+void consistent_values(int* ipar = bparm.ipar.data());
+// Consistent values at the start (a counterflow with fitted convection from upwind values first).
+void consistent_start_values();
+// The algebraic part made consistent again at time t (or d.t), the integrators' words kept.
+void consistent_again(double t);
+void consistent_again();
+// Consistent values at the end of the source.
+void consistent_after_source();
+// Time just past the end of the artificial source, or a negative value without one.
+double source_end();
+// Analysis of the stored profiles and the normal end.
+[[noreturn]] void finish();
+// Switch-off of the droplet interior: the run goes on without droplet on the same gas grid.
+void paroff();
+
+// Start-up (start_up.cpp): input, layout, sizes, the start profile or the restart block.
+void start_up();
+// The first pass at the start time: output interval, integrator set-up, consistent values.
+void first_pass();
+// The time loop (time_loop.cpp) up to the end time.
+void time_loop();
+// Whether the outputs fall at the asked times by interpolation within the steps.
+bool outputs_interpolated();
+
+}  // namespace tavrun::drive

@@ -1,0 +1,326 @@
+// The start of a run: input, layout, sizes, the start profile or the restart block, and the first
+// pass that makes the start values consistent.
+#include "driver.hpp"
+#include "driver_state.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_driver.hpp"
+#include "blocks/blocks_grid.hpp"
+#include "blocks/blocks_layout.hpp"
+#include "blocks/blocks_manifold.hpp"
+#include "blocks/blocks_residual.hpp"
+#include "linalg/machine.hpp"
+#include "linalg/vecutil.hpp"
+#include "start/pariva.hpp"
+#include "physchem/blocks.hpp"
+#include "physchem/runfile.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "start/setloc.hpp"
+#include "start/setpar.hpp"
+#include "equations/point_workers.hpp"
+#include "tqrchv.hpp"
+#include "blocks/tqrend.hpp"
+#include "start/tqrinp.hpp"
+#include "start/tqriva.hpp"
+#include "output/tqrout.hpp"
+#include "equations/tqrpdp.hpp"
+
+namespace tavrun::drive {
+
+namespace {
+
+// Capacities, the banner, the run file read and checked, the threads of the run.
+void read_input() {
+  // 1. Capacities and clearing.
+  set_capacities();
+  pub::nouflo();
+  d.loopf = 1.0 - pub::dround();
+
+  // 2. Banner.
+  recio::write(units::kListing,
+               "(1H1,/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM TAVRUN  (VERSION OF 30/04/1997)                   ',5X,"
+               "4('*'),/,1X,79('*'))");
+
+  // 3. Input.
+  int iflag = 0;
+  tqrinp(d.nspec, d.nspecp, d.nsspec, d.ngdes, d.ngridp_in, iflag);
+  if (iflag != 1) abnormal_end(recio::kExitRefused);
+  refuse_unavailable();
+  // Threads as the work of the run asks for them, waiting as the machine allows.
+  set_point_threads(run_threads(d.ngdes, d.nspec));
+  fit_waiting();
+}
+
+// Reduced chemistry: the manifold table; the layout of the variables per point.
+void lay_out() {
+  const auto& info = binfo;
+  // 4. Reduced chemistry: the manifold table; 5. layout.
+  d.nsr = 2;
+  bnsr(1) = 2;
+  if (info(Binfo::kReduced) > pub::reduced::kDetailed) {
+    int ldc = 0;
+    redtab(d.nspec, bnele, bparm.ipar.data(), bcmat.w.data(), ldc, d.nsr);
+  }
+  setloc(info_span(), d.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+         locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
+         std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
+         units::kListing);
+  if (info(Binfo::kFlow) == pub::flow::kDroplet) {
+    setlop(info_span(), d.nspecp, locsp(Locsp::kR), locsp(Locsp::kP), locsp(Locsp::kRho), locsp(Locsp::kV),
+           locsp(Locsp::kMdrop), locsp(Locsp::kRhovd), locsp(Locsp::kPeclet), locsp(Locsp::kT), locsp(Locsp::kSpecies),
+           locsp(Locsp::kNpdegp), std::span<int>(locsp.w.data() + 10, MNPDE), d.npdep, d.nfp, d.ndifdrop,
+           std::span<std::string>(bpsym.names.data() + 8, 8));
+  }
+  d.ndifp = d.npdep > 0 ? d.nspecp + 1 : 0;
+}
+
+// The option listing and the sensitivity control words.
+void list_options() {
+  const auto& info = binfo;
+  // 6. Option listing.
+  const std::string rule(47, '=');
+  recio::write_list(units::kListing, rule);
+  for (int k = 1; k <= 60; ++k) recio::write_list(units::kListing, "INFORM( ", k, " ) = ", info(k));
+  recio::write_list(units::kListing, rule);
+
+  // 7. Sensitivity control words.
+  bsens(Bsens::kFixed9) = 1;
+  bsens(Bsens::kNmult) = 0;
+  bsens(Bsens::kFixed4) = 0;
+  bsens(Bsens::kFixed5) = 0;
+  bsens(Bsens::kMultStart) = 1;
+  bsens(Bsens::kFixed7) = 1;
+  bsens(Bsens::kMultFirst) = 0;
+}
+
+// The variable that fixes the coordinates.
+void fixing_variable(int npdeg) {
+  const auto& info = binfo;
+  // 8. Coordinate fixing.
+  if (info(Binfo::kFix) == pub::fix::kTemperature) {
+    bfix.ifix = locs(Locs::kT);
+    recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
+    if (info(Binfo::kEnergy) >= pub::energy::kEnthalpy) {
+      recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
+      refuse_combination("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
+                         {{pub::option::kFix, info(Binfo::kFix)}, {pub::option::kEnergy, info(Binfo::kEnergy)}});
+    }
+  } else {
+    const int k = std::max(info(Binfo::kFix), 1);
+    bfix.ifix = npdeg + k;
+    if (info(Binfo::kFix) != pub::fix::kNone || info(Binfo::kFlow) == pub::flow::kFlatFlame) {
+      recio::write_list(units::kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
+    }
+  }
+}
+
+// The counts per point of the state the integrator advances.
+void integrated_counts(int npdeg) {
+  // 9. Integrated per-point counts.
+  d.npdei = d.npde;
+  d.ndifg = npdeg - d.nf + d.nspec;
+  if (binfo(Binfo::kReduced) >= pub::reduced::kManifold) {
+    d.npdei = npdeg + d.nsr;
+    d.ndifg = npdeg - d.nf + d.nsr;
+    bfix.ifix = npdeg + 1;
+  }
+  d.nsi = bnreacs(Bnreacs::kNsi);
+  d.nso = bnreacs(Bnreacs::kNso);
+}
+
+// The last profile block of the run file, when there is a whole one: the run goes on from it.
+bool restart_block_read() {
+  d.t = 0.0;
+  int found = 0;
+  posit(1, units::kRunFile, found);
+  int status = found;  // tqrin2 clears it when the block ends early
+  if (found != 0) {
+    d.ngrid = d.ngdes;
+    tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+    if (status >= 1) {
+      restart_time(d.t);
+      blocks_in_time_order();
+      // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
+      // output step n of the result table. Then the block is read again.
+      earlier_steps(d.npde, d.nspec, d.ngdes, d.npdep, d.y.size());
+      posit(1, units::kRunFile, found);
+      d.ngrid = d.ngdes;
+      tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+    }
+  }
+  return found != 0 && status >= 1;
+}
+
+// The run goes on from the block read.
+void go_on_from_block() {
+  const auto& info = binfo;
+  int found = 0;
+  // The output of the state read replaces the block just read; so does the first output of
+  // the first pass, which starts the result table again after the earlier steps. A run that
+  // ends at once appends its last output after it.
+  const bool ends_at_once = info(Binfo::kMechAn) == pub::mechan::kStoredOnly || d.t >= std::fabs(btime(Btime::kTend));
+  posit(1, units::kRunFile, found);
+  d.neqp = d.npdep * d.ngridp;
+  locs(Locs::kInnerSurf) = d.neqp + 1;
+  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+  locs(Locs::kOuterSurf) =
+      boundary_kind(info, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + d.ngrid * d.npdei : locs(Locs::kGas);
+  d.state_ready = true;
+  set_last_output(last_output);
+  call_output(1, 0);
+  if (!ends_at_once) posit(1, units::kRunFile, found);
+}
+
+// A new calculation: the start profiles of the droplet and the gas, the surface values.
+void new_start() {
+  const auto& info = binfo;
+  int found = 0;
+  // A block that ends early leaves no trace: the new calculation starts at T0 on its own grid.
+  d.t = 0.0;
+  output_state().kept = 0;
+  recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
+  posit(-1, units::kRunFile, found);
+  if (d.npdep != 0) {
+    pariva(d.ngridp_in, d.nspecp, d.npdep, d.ngridp, d.y.data(), d.yp.data());
+    d.neqp = d.npdep * d.ngridp;
+  }
+  locs(Locs::kInnerSurf) = d.neqp + 1;
+  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+  if (info(Binfo::kProfile) == pub::profiles::kTwoStream) {
+    spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+           bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+  } else {
+    refuse_held_flame_without_profile();
+    tqriva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+           bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+  }
+  locs(Locs::kOuterSurf) = locs(Locs::kGas);
+  if (boundary_kind(info, Binfo::kWInner).unknowns) {
+    for (int i = 0; i < d.nsspec; ++i) {
+      d.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
+      d.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
+    }
+  }
+  if (boundary_kind(info, Binfo::kWOuter).unknowns) {
+    locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+    for (int i = 0; i < d.nsspec; ++i) {
+      d.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
+      d.yp[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = 0.0;
+    }
+  }
+  const int nsens = (d.ngrid * d.npdei + d.nsi + d.nso) * bsens(Bsens::kChosen);
+  bsens(Bsens::kNsens) = nsens;
+  const int from = d.ngrid * d.npdei + d.nsi + d.nso;
+  for (int i = 0; i < nsens; ++i) {
+    d.yi[static_cast<std::size_t>(from + i)] = 0.0;
+    d.ypi[static_cast<std::size_t>(from + i)] = 0.0;
+  }
+  d.state_ready = true;
+  set_last_output(last_output);
+}
+
+// Start time and sizes, the check of the matrix form, the regrid control.
+void sizes_and_checks() {
+  const auto& info = binfo;
+  // 11. Start time and sizes.
+  btime(Btime::kT0) = std::max(d.t, btime(Btime::kT0));
+  setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
+         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  check_capacity();
+  size_work();
+
+  // 12. Block-tridiagonal matrices have no room for surface unknowns.
+  if (info(Binfo::kIntegrator) == pub::integrator::kBlockTridiagonal && (d.nsi != 0 || d.nso != 0)) {
+    recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
+    refuse_combination("THE BLOCK-TRIDIAGONAL MATRIX (Extrap. 2) HAS NO ROOM FOR SURFACE SPECIES (w_inner OR w_outer 3)",
+                       {{pub::option::kExtrap, 2},
+                        {pub::option::kWInner, info(Binfo::kWInner)},
+                        {pub::option::kWOuter, info(Binfo::kWOuter)}});
+  }
+
+  // 13. Regrid control.
+  bindrg(Bindrg::kFirst) = 1;
+  bindrg(Bindrg::kThird) = d.nsr > 1 ? 2 : 0;
+}
+
+}  // namespace
+
+void start_up() {
+  read_input();
+  lay_out();
+  list_options();
+  const int npdeg = locs(Locs::kNpdeg);
+  fixing_variable(npdeg);
+  integrated_counts(npdeg);
+  // Grid blocks and state arrays for the largest grid of this run.
+  size_state();
+  // Restart or new start.
+  if (restart_block_read())
+    go_on_from_block();
+  else
+    new_start();
+  sizes_and_checks();
+}
+
+void first_pass() {
+  const auto& info = binfo;
+  // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
+  if (info(Binfo::kMechAn) == pub::mechan::kStoredOnly || d.t >= std::fabs(btime(Btime::kTend))) finish();
+
+  // 15. Output interval.
+  if (btime(Btime::kTend) < 0.0) {
+    btime(Btime::kTend) = -btime(Btime::kTend);
+    d.negative_tend = true;
+  }
+  d.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
+  d.interpolated = outputs_interpolated();
+
+  // 16. Integrator set-up.
+  d.integration.start(d.system(), step_limit());
+  for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
+  bfix.jfix = 1;
+  bfix.rfix = boco(Boco::kRi);
+
+  // 17. First pass at the start time; the droplet surface state exists before the gas phase.
+  if (d.neqp > 0) {
+    std::fill(d.flux.begin(), d.flux.end(), 0.0);
+    int ifcn = 0;
+    tqrpdp(0, d.npdep, d.neqp, d.t, d.flux.data(), d.y.data(), d.yp.data(), d.at(d.y, locs(Locs::kGas)),
+           bparm.rpar.data(), bparm.ipar.data(), d.nspecp, d.ngridp, d.nspec, ifcn, d.iwres.data(), 0);
+  }
+  evaluate_full();
+  d.maxres = 0.0;
+  d.imaxres = 0;
+  d.nout = 0;
+  d.toggle = info(Binfo::kStore) != pub::store::kNone ? -1 : 0;
+  call_output(1, 0);
+  std::copy(d.y.begin(), d.y.begin() + d.neqp, d.yi.begin());
+  std::copy(d.yp.begin(), d.yp.begin() + d.neqp, d.ypi.begin());
+  d.chv = 1;
+  if (info(Binfo::kReduced) >= pub::reduced::kManifold)
+    d.chv = info(Binfo::kEnergy) < pub::energy::kEnthalpy ? 3 : 2;
+  convert(d.chv);
+  convert(-d.chv);
+  call_output(0, 0);
+  for (int k = 1; k <= d.npdei; ++k) {
+    bbova(k) = d.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + k)];
+    bbova(208 + k) = d.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + (d.ngrid - 1) * d.npdei + k)];
+  }
+  fix_point();
+  consistent_start_values();
+  convert(-d.chv);
+  call_output(0, 0);
+  d.integration.load_start_words();
+  d.tout = std::max(d.dt, btime(Btime::kT0));
+  d.restart_used = false;
+}
+
+}  // namespace tavrun::drive

@@ -1,0 +1,357 @@
+// The time loop: the integrator's returns, the outputs, the regrids, the end of the source and
+// the switch-off of the droplet.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "analysis/runaway.hpp"
+#include "analysis/tqrana.hpp"
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_driver.hpp"
+#include "blocks/blocks_grid.hpp"
+#include "blocks/blocks_layout.hpp"
+#include "blocks/runclock.hpp"
+#include "blocks/tqrend.hpp"
+#include "driver_state.hpp"
+#include "equations/point_workers.hpp"
+#include "grid/modgri.hpp"
+#include "integration.hpp"
+#include "physchem/runfile.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "start/setpar.hpp"
+
+namespace tavrun::drive {
+
+namespace {
+
+// Largest number of empirical step-size reductions in a row before the run is given up.
+constexpr int kMaxReductions = 10;
+// End time that the stop test sets.
+constexpr double kStopTime = 1.0e-20;
+// Largest ratio of the first step on a new grid to the last step taken on the old one.
+constexpr double kRegridGrowth = 4.0;
+// A step shorter than this fraction of the time does not advance it; so many regrids in a row
+// after such steps end the run.
+constexpr double kStalledStep = 1.0e-9;
+constexpr int kMaxStalledRegrids = 100;
+// Steps that no longer move the time on: shorter than this fraction of the time reached (or of the
+// end time, when that is larger) for so many returns in a row.
+constexpr double kStallStep = 1.0e-12;
+constexpr int kStallReturns = 20;
+// Wall time between two write-outs of the files rewritten whole (the restart block, the profile
+// table, the profile files of store option 2) and of the files that grow unwatched (Tecplot).
+constexpr std::chrono::seconds kRewriteEvery{1};
+
+// Watches the step `step` of an accepted return (`too_short`: the integrator could not shorten it
+// enough, code -3). Steps that no longer move the time on make the integration start afresh from
+// consistent values at the time reached (its first step, a new Jacobian); when they stall again
+// before kStallReturns steps of normal length, the run ends with the time and the step.
+void watch_step(double step, bool too_short) {
+  const double bound = kStallStep * std::max(std::fabs(d.t), std::fabs(btime(Btime::kTend)));
+  if (!too_short && step >= bound) {
+    d.short_steps = 0;
+    if (++d.normal_steps >= kStallReturns) d.started_afresh = false;
+    return;
+  }
+  d.normal_steps = 0;
+  if (!too_short && ++d.short_steps < kStallReturns) return;
+  // The integrator gives up below ten rounding units of the time.
+  if (too_short) step = 10.0 * std::numeric_limits<double>::epsilon() * std::fabs(d.t);
+  const std::string where = std::string(too_short ? " STEPS BELOW" : " STEPS OF") + recio::fmt("(1PE10.3)", step) +
+                            " S AT TIME =" + recio::fmt("(1PE12.5)", d.t) + " S";
+  if (d.started_afresh) fatal(" NO PROGRESS:" + where, recio::kExitFailed);
+  recio::write_list(units::kListing, where + ": STARTED AFRESH FROM CONSISTENT VALUES");
+  consistent_again();
+  d.integration.restart(d.system(), true);
+  d.short_steps = 0;
+  d.started_afresh = true;
+}
+
+// Whether the extrapolation integrator is asked to stop at each output time (a negative end time
+// without interpolated outputs); otherwise it steps towards the end time.
+bool stops_at_outputs() { return d.negative_tend && !d.interpolated; }
+
+// The output of the full state at d.t, with the analysis pass when it is asked for at every output.
+void output_now() {
+  auto& info = binfo;
+  call_output(0, 0);
+  if (info(Binfo::kMechAn) != pub::mechan::kEveryOutput) return;
+  // The analysis pass puts f into the full derivatives: the return's block goes first.
+  write_restart();
+  info(Binfo::kMechAn) = -1;
+  evaluate_full();
+  info(Binfo::kMechAn) = 1;
+  if (info(Binfo::kAnalyse) != pub::kOff) {
+    tqrana(d.npde, d.nspec, d.ngrid, d.t, d.nout, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)));
+  }
+}
+
+// The integration state and derivatives at time t within the step the integrator has just taken.
+void values_within_step(double t) {
+  if (!d.integration.values_at(d.system(), t)) fatal(" NO VALUES OF THE INTEGRATOR AT TIME =" + recio::fmt("(1PE12.5)", t), recio::kExitFault);
+}
+
+// Interpolated outputs (DenseOut 1): every output time that the step just taken passed, up to
+// the rounding of the return's time (an output time within it is the return's own output), gets
+// its output from the integrator's values there, in time order before anything is done at the
+// return; the return's state is taken back afterwards.
+void outputs_within_step(double tend) {
+  const double near = kReached * std::fabs(d.t);  // the return's own output time
+  if (!d.interpolated || !(d.tout < d.t - near) || d.tout > tend) return;
+  const double t_return = d.t;
+  const auto n = static_cast<std::size_t>(d.neq);
+  // The return's restart block before the full state changes (the analysis pass would write it).
+  if (binfo(Binfo::kMechAn) == pub::mechan::kEveryOutput) write_restart();
+  d.kept_y.assign(d.yi.begin(), d.yi.begin() + static_cast<std::ptrdiff_t>(n));
+  d.kept_yp.assign(d.ypi.begin(), d.ypi.begin() + static_cast<std::ptrdiff_t>(n));
+  d.full_is_return = false;
+  while (d.tout < t_return - near) {
+    d.t = d.tout;
+    values_within_step(d.t);
+    max_rate();
+    integration_to_full();
+    output_now();
+    d.tout = std::min(d.tout + d.dt, tend);
+  }
+  d.integration.lift_bound();  // as after the output of a stop at an output time
+  d.t = t_return;
+  std::copy(d.kept_y.begin(), d.kept_y.end(), d.yi.begin());
+  std::copy(d.kept_yp.begin(), d.kept_yp.end(), d.ypi.begin());
+  max_rate();
+  integration_to_full();
+  d.full_is_return = true;
+}
+
+
+// The pass's call of the integrator: towards the next output time when it stops there, else the
+// end time, and never past the end of the source.
+Advance integrate(double send) {
+  ClockScope scope(run_clock().integrator);
+  double target = stops_at_outputs() ? d.tout : btime(Btime::kTend);
+  if (d.t < send) target = std::min(target, send);
+  return d.integration.advance(d.system(), d.t, target, btime(Btime::kTend));
+}
+
+// A failed evaluation inside the step: the step is repeated with a smaller size; so many
+// reductions in a row end the run.
+void step_reduced(int code, int& reductions) {
+  recio::write_list(units::kListing, " ERROR CODE FROM EXINT: " + std::to_string(code) + " - ",
+                    "!!! EMPIRICAL STEPSIZE REDUCTION !!!");
+  recio::write_list(units::kListing, " NEW STEP SIZE :", d.integration.step());
+  if (++reductions > kMaxReductions) {
+    recio::write_list(units::kListing, " NO PROGRESS AFTER", kMaxReductions, "STEP-SIZE REDUCTIONS IN A ROW");
+    abnormal_end(recio::kExitFailed);
+  }
+}
+
+// The full state of the return; the restart block of a failed return now, of any other once a
+// second has passed since the files rewritten whole were written last (and at the end).
+void take_return(const Advance& a) {
+  max_rate();
+  integration_to_full();
+  d.restart_current = false;
+  d.full_is_return = true;
+  if (a.code < 0 || std::chrono::steady_clock::now() - d.rewritten >= kRewriteEvery) {
+    write_out_files();
+    fit_waiting();  // the machine's load of this second
+  }
+}
+
+[[noreturn]] void failed_return(int code) {
+  recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", code);
+  recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+  abnormal_end(recio::kExitFailed);
+}
+
+// A failure that a start from consistent values may mend: once in a row. A step whose tableau
+// does not settle however small it gets starts from algebraic values that no longer fit the
+// state: made consistent at the last accepted time.
+void restart_after_failure(int code) {
+  if (d.restart_used) failed_return(code);
+  if (code == pub::exint_code::kTooManyReductions) consistent_again();
+  d.integration.restart(d.system(), false);
+  d.restart_used = true;
+}
+
+// An accepted return: a state whose values have run away ends the run; the DAE integrator's
+// statistics on the listing when asked for.
+void check_return() {
+  if (d.ngrid > 0) {
+    const std::string why = runaway(d.npde, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)));
+    if (!why.empty()) fatal(why, recio::kExitFailed);
+  }
+  d.integration.rearm(d.system());
+  if (binfo(Binfo::kOutput) >= pub::output::kIntegrator && d.integration.dae()) {
+    const IntegrationStatistics st = d.integration.statistics();
+    recio::write(units::kListing,
+                 "(/,1H ,'TIME                                           ',1PE12.5,/,1H ,'STEP SIZE H TO BE "
+                 "ATTEMPTED ON THE NEXT STEP : ',1PE12.5,/,1H ,'STEPSIZE USED ON THE LAST SUCCESSFUL STEP :    ',"
+                 "1PE12.5,/,1H ,'TOTAL NUMBER OF ERROR TEST FAILURES :          ',8X,I4,/,1H ,'TOTAL NUMBER OF "
+                 "CONVERGENCE TEST FAILURES :    ',8X,I4)",
+                 d.t, st.next_step, st.last_step, st.error_test_failures, st.convergence_failures);
+  }
+}
+
+// Stop test: a point at the stop temperature or the stop mass fraction ends the run at this
+// return (the end time set to kStopTime).
+bool stop_reached() {
+  for (int j = 1; j <= d.ngrid; ++j) {
+    const double* p = d.at(d.y, locs(Locs::kGas) + (j - 1) * d.npde);
+    if (p[locs(Locs::kT) - 1] >= btime(Btime::kTsop) || p[locs(Locs::kSpecies) - 1] >= btime(Btime::kMstop)) {
+      btime(Btime::kTend) = kStopTime;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The output of the return when one is due (a stop, an output time, the largest number of
+// returns); true when the run has reached its end time.
+bool output_at_return() {
+  const double f = d.loopf;
+  bool output_due = stop_reached();
+  if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(Btime::kNmax);
+  if (!output_due) return false;
+  output_now();
+  if (d.t >= f * btime(Btime::kTend)) return true;
+  while (f * d.tout <= d.t) d.tout += d.dt;
+  // Stopped at an output time, the integrator left the last short step as its bound; the
+  // interpolated outputs of a negative end time lift the bound at their outputs the same way.
+  if (d.negative_tend) d.integration.lift_bound();
+  return false;
+}
+
+// Regrid: a new grid for the integration state when the grid's criteria ask for one, the
+// integration started anew on it from consistent values. `stalled` counts the regrids in a row
+// after steps that did not advance the time.
+void regrid(double tstart, int& stalled) {
+  const int option = binfo(Binfo::kRegrid);
+  const int rmode = option == pub::regrid::kSmooth ? 3 : (option == pub::regrid::kEquidistribute ? 2 : 1);
+  if (btest(Btest::kEcho) != 0) {
+    recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
+    call_output(0, 0);
+  }
+  if (d.ngdes > d.ngmax) {
+    recio::write_list(units::kListing, "NGDES > NGMAX");
+    recio::stop(recio::kExitFault);
+  }
+  // The outer surface block follows the gas block: kept aside while the grid changes.
+  std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
+  std::vector<double> sop(d.at(d.ypi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)) + d.nso);
+  // Work arrays of the regridding for the grid capacity.
+  const int lrw1 = 7 * d.ngmax + 2, liw1 = d.ngmax;
+  std::vector<double> rw1(static_cast<std::size_t>(lrw1));
+  std::vector<int> iw1(static_cast<std::size_t>(liw1));
+  ClockScope scope(run_clock().regrid);
+  int ireg = 0;
+  modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
+         d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
+  if (ireg == 0) return;
+  d.full_is_return = false;
+  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+  std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
+  std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
+  recio::write_wide(units::kListing,
+                    "(1H0,1X,'RE-GRID DONE AT TIME =',1PE12.5,'  N(NEW) =',I3,',',I3,' RETURNS SINCE LAST OUTPUT')",
+                    d.t, d.ngrid, d.nout);
+  setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
+         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  check_capacity();
+  size_work();
+  d.integration.regridded(d.system());
+  fix_point();
+  consistent_again();
+  // The step the integrator proposes was judged on the old grid: the first one on the new grid
+  // grows at most by kRegridGrowth over the last step taken.
+  if (d.t > tstart) d.integration.limit_step(kRegridGrowth * (d.t - tstart));
+  // A grid that keeps changing while the time stands still ends the run.
+  stalled = d.t - tstart <= kStalledStep * std::fabs(d.t) ? stalled + 1 : 0;
+  if (stalled >= kMaxStalledRegrids)
+    fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.t),
+          recio::kExitFailed);
+}
+
+// The source has ended during this pass: a fresh start from consistent values. The integration
+// stopped at the source's end, and the integrator left its last step, shortened to meet that
+// time, as its bound on the steps. A counterflow lifts it (its ignition leaves a flame whose steps
+// grow far beyond that one); the other flows keep it, as their stored results were computed with
+// it.
+void after_source() {
+  consistent_after_source();
+  const int flow = binfo(Binfo::kFlow);
+  d.integration.start_afresh(flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate);
+}
+
+// Droplet switch-off once the droplet has shrunk to a tenth of its radius.
+void switch_off_droplet() {
+  d.full_is_return = false;
+  paroff();
+  fix_point();
+  consistent_values();
+  convert(-d.chv);
+}
+
+}  // namespace
+
+// Whether the outputs of the run fall at the asked times by interpolation within the steps: a
+// negative end time with DenseOut 1, unless the extrapolation integrator carries sensitivities
+// (which it does not interpolate: it stops at the output times).
+bool outputs_interpolated() {
+  const auto& info = binfo;
+  if (!d.negative_tend || info(Binfo::kOutputTimes) != pub::output_times::kInterpolated) return false;
+  return info(Binfo::kIntegrator) == pub::integrator::kDae || bsens(Bsens::kChosen) == 0;
+}
+
+void time_loop() {
+  const double f = d.loopf;
+  const double send = source_end();
+  const bool dae = d.integration.dae();
+  int reductions = 0;
+  int stalled = 0;  // regrids in a row after steps that did not advance the time
+  for (;;) {
+    const double tstart = d.t;
+    Advance a;
+    if (d.t < f * btime(Btime::kTend)) {
+      a = integrate(send);
+      if (a.outcome == Outcome::kStepReduced) {
+        step_reduced(a.code, reductions);
+        continue;
+      }
+      reductions = 0;
+    }
+    take_return(a);
+    if (a.outcome == Outcome::kRestartable) {
+      restart_after_failure(a.code);
+      continue;
+    }
+    ++d.nout;
+    ++run_clock().returns;
+    if (a.outcome == Outcome::kStepTooShort) {
+      watch_step(d.t - tstart, true);
+      continue;
+    }
+    if (a.outcome == Outcome::kFailed) failed_return(a.code);
+    check_return();
+    outputs_within_step(btime(Btime::kTend));
+    if (output_at_return()) break;
+
+    const double tnext = std::min(btime(Btime::kTend), d.tout);
+    if (d.t >= f * btime(Btime::kTend)) break;
+    d.integration.carry_on();
+    if (binfo(Binfo::kRegrid) != pub::regrid::kNone) regrid(tstart, stalled);
+    if (tstart < send && d.t >= send && !dae) after_source();
+    if (binfo(Binfo::kFlow) == pub::flow::kDroplet && boco(Boco::kRi) <= 0.1 * bocop(Bocop::kRadius))
+      switch_off_droplet();
+    if (!dae) watch_step(d.t - tstart, false);
+    d.tout = tnext;
+    d.restart_used = false;
+  }
+  write_restart();
+}
+
+}  // namespace tavrun::drive
