@@ -189,7 +189,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     graphRSplitter->restore(store.value(QStringLiteral("MainWindow/GraphRSplitter")).toByteArray());
   }
 
-  runState = new QLabel;
+  runState = new StatusLabel;
   runState->setObjectName(QStringLiteral("RunState"));
   connect(runState, &QLabel::linkActivated, this, [this](const QString& field) {
     selector->setCurrentIndex(OptionsPage);
@@ -198,7 +198,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   // The state of the run at the right; passing notes ("loaded", the end of a run) at the left.
   // It takes the room the passing notes leave, and a long text never widens the window.
   runState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  runState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   statusBar()->addPermanentWidget(runState, 1);
   restorePlace(this);
 
@@ -443,7 +442,7 @@ void MainWindow::updateRunState() {
       }
     }
   }
-  runState->setText(text);
+  runState->setStatus(text);
   // Run starts only what can run, and says why not.
   const bool ready = idle && !project->name.isEmpty() && notReady.isEmpty();
   for (QAction* a : {runAct}) a->setEnabled(ready);

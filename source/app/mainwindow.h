@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "graphs/graphsplitter.h"
+#include "widgets/statusnote.h"
 
 class Graph2d;
 class Options;
@@ -75,7 +76,7 @@ class MainWindow : public QMainWindow {
   QAction* undoAct = nullptr;   // undo and redo of option changes and keyword text edits
   QAction* redoAct = nullptr;
   QMenu* recentMenu = nullptr;  // the recent project files
-  QLabel* runState = nullptr;   // the state of the run, in the status bar
+  StatusLabel* runState = nullptr;  // the state of the run, in the status bar
   Settings* settings = nullptr;
   SchemeExtras* extras = nullptr;  // the page "Files"
   QPushButton* saveBtn = nullptr;

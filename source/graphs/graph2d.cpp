@@ -237,6 +237,13 @@ bool Graph2d::drawGraph(QPainter& p, int w, int h, bool onScreen) {
     const auto [lo, hi] =
         axisEnds(userRange.xMin, userRange.xMax, autoX, scl, &GScl::minX, &GScl::maxX);
     if (!_getAxisParams(lo, hi, width, xa, autoX)) return false;
+    // Values reaching a sliver below a tick (a flame's grid moved a fraction of a millimetre below
+    // 0) start the axis at the lowest of them, not a whole step of empty axis lower.
+    const float next = xa.start + xa.step;
+    if (autoX && lo < next && next - lo < 0.1f * xa.step) {
+      xa.start = lo;
+      xa.firstTick = next;
+    }
   }
   {
     const auto [lo, hi] =

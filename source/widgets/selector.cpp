@@ -46,7 +46,10 @@ void SelectorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const QString text = index.data(Qt::DisplayRole).toString();
   const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
   const int fh = QFontMetrics(option.font).height();
-  const QSize s = icon.actualSize(QSize(w, h - fh - 8), QIcon::Normal, QIcon::Off);
+  // The icon in the band above the text's line; the line keeps its place whatever size the icon
+  // has on the screen (at a device pixel ratio of 2 an icon may say a larger size than its band).
+  const int band = h - fh - 8;
+  const QSize s = icon.actualSize(QSize(w, band), QIcon::Normal, QIcon::Off);
   const QIcon::Mode mode = (index.flags() & Qt::ItemIsEnabled) ? QIcon::Normal : QIcon::Disabled;
   const QPalette::ColorGroup group = (option.state & QStyle::State_Enabled)
                                          ? ((option.state & QStyle::State_Active) ? QPalette::Active
@@ -62,9 +65,9 @@ void SelectorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   }
   int offset = 0;
   if (s.height() != 0) {
-    icon.paint(painter, QRect(QPoint(x1, y1 + 4), QPoint(x2, y1 + (h - fh - 8) + 3)), Qt::AlignCenter,
-               mode, QIcon::Off);
-    offset = s.height();
+    icon.paint(painter, QRect(QPoint(x1, y1 + 4), QPoint(x2, y1 + band + 3)), Qt::AlignCenter, mode,
+               QIcon::Off);
+    offset = qMin(s.height(), band);
   }
   painter->setFont(option.font);
   painter->drawText(QRect(QPoint(x1, y1 + offset), QPoint(x2, y2)), Qt::AlignCenter, text);

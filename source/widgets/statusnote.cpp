@@ -27,3 +27,18 @@ void statusNote(QWidget* widget, const QString& text, bool failure) {
     qDebug().noquote() << text;
   if (QMainWindow* window = mainWindowOf(widget)) window->statusBar()->showMessage(text, failure ? 0 : kNoteMs);
 }
+
+void StatusLabel::setStatus(const QString& text) {
+  setText(text);
+  align();
+}
+
+void StatusLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  align();
+}
+
+void StatusLabel::align() {
+  const bool fits = sizeHint().width() <= width();
+  setAlignment((fits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}

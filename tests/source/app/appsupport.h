@@ -1,6 +1,6 @@
 // Shared helpers of the application tests: what lies beside the test program (the schemes file,
-// the programs under the catalogue's names), the answerer for the modal boxes and file dialogs
-// the pages open, and small waits.
+// the programs under the catalogue's names, their stand-ins' parts), a window opened and closed,
+// a scheme clicked, the answerer for the modal boxes and file dialogs the pages open, and small waits.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,9 @@
 #include "app/optionedit.h"
 #include "app/settings.h"
 #include "app/simulator.h"
+#include "app/starter.h"
+#include "messagecapture.h"
+#include "widgets/listdelegate.h"
 #include "widgets/selector.h"
 #include "model/settingsfile.h"
 #include "schemesupport.h"
@@ -48,6 +51,47 @@ inline void linkPrograms(const QString& inp, const QString& run) {
 }
 
 using testanswers::Answerer;
+
+// The stand-in programs' parts, as the preprocessor and the solver, for the next runs.
+inline void standinModes(const char* pre, const char* solver) {
+  qputenv("STANDIN_TAVINP.X", pre);
+  qputenv("STANDIN_TAVRUN.X", solver);
+}
+inline void clearStandinModes() {
+  qunsetenv("STANDIN_TAVINP.X");
+  qunsetenv("STANDIN_TAVRUN.X");
+}
+
+// A new main window, shown (what it logs on the way kept quiet).
+inline MainWindow* openWindow() {
+  MessageCapture quiet;
+  auto* window = new MainWindow;
+  window->show();
+  return window;
+}
+
+// Closes the window, unsaved work discarded, and deletes it.
+inline void discardWindow(MainWindow* window) {
+  {
+    Answerer answers;
+    answers.buttonAnswers << "Discard";
+    window->close();
+  }
+  delete window;
+}
+
+// A click on the name of scheme `scheme` on the start page; false where the page has none.
+inline bool clickScheme(MainWindow* window, const QString& scheme) {
+  QListWidget* list = window->starter->schemeList;
+  for (int i = 0; i < list->count(); ++i) {
+    auto* row = qobject_cast<ListDelegateEditor*>(list->itemWidget(list->item(i)));
+    if (!row || row->data.toString() != scheme) continue;
+    MessageCapture quiet;
+    row->click();
+    return true;
+  }
+  return false;
+}
 
 // The field of option `name` on the window's page Options, nullptr when there is none.
 inline OptionField* optionField(MainWindow* window, const QString& name) {

@@ -61,25 +61,14 @@ class Window : public testsupport::InTempDir {
     appsupport::placeSchemes();
     appsupport::linkPrograms(STANDIN_PATH, STANDIN_PATH);
     modes("silent", "flame");
-    MessageCapture quiet;
-    window = new MainWindow;
-    window->show();
+    window = appsupport::openWindow();
   }
   void TearDown() override {
-    {
-      Answerer answers;
-      answers.buttonAnswers << "Discard";
-      window->close();
-    }
-    delete window;
-    qunsetenv("STANDIN_TAVINP.X");
-    qunsetenv("STANDIN_TAVRUN.X");
+    appsupport::discardWindow(window);
+    appsupport::clearStandinModes();
     InTempDir::TearDown();
   }
-  void modes(const char* pre, const char* solver) {
-    qputenv("STANDIN_TAVINP.X", pre);
-    qputenv("STANDIN_TAVRUN.X", solver);
-  }
+  void modes(const char* pre, const char* solver) { appsupport::standinModes(pre, solver); }
   QStringList menuTexts(const QString& title) {
     for (QAction* a : window->menuBar()->actions()) {
       if (a->text() != title) continue;

@@ -32,6 +32,7 @@
 #include "model/project.h"
 #include "widgets/listdelegate.h"
 #include "widgets/selector.h"
+#include "widgets/statusnote.h"
 
 namespace {
 
@@ -44,35 +45,18 @@ class OptionsPage : public testsupport::InTempDir {
     InTempDir::SetUp();
     appsupport::placeSchemes();
     appsupport::linkPrograms(STANDIN_PATH, STANDIN_PATH);
-    qputenv("STANDIN_TAVINP.X", "silent");
-    qputenv("STANDIN_TAVRUN.X", "flame");
-    MessageCapture quiet;
-    window = new MainWindow;
+    appsupport::standinModes("silent", "flame");
+    window = appsupport::openWindow();
     window->resize(1000, 720);
-    window->show();
   }
   void TearDown() override {
-    {
-      Answerer answers;
-      answers.buttonAnswers << "Discard";
-      window->close();
-    }
-    delete window;
-    qunsetenv("STANDIN_TAVINP.X");
-    qunsetenv("STANDIN_TAVRUN.X");
+    appsupport::discardWindow(window);
+    appsupport::clearStandinModes();
     InTempDir::TearDown();
   }
   // A click on the scheme's name on the start page.
   void newFrom(const QString& scheme) {
-    QListWidget* list = window->starter->schemeList;
-    for (int i = 0; i < list->count(); ++i) {
-      auto* row = qobject_cast<ListDelegateEditor*>(list->itemWidget(list->item(i)));
-      if (!row || row->data.toString() != scheme) continue;
-      MessageCapture quiet;
-      row->click();
-      return;
-    }
-    FAIL() << "no scheme " << scheme.toStdString() << " on the start page";
+    if (!appsupport::clickScheme(window, scheme)) FAIL() << "no scheme " << scheme.toStdString() << " on the start page";
   }
   QTextEdit* keywordEditor() {
     auto* page = qobject_cast<SchemeExtras*>(window->selector->stack->widget(MainWindow::FilesPage));
@@ -92,6 +76,14 @@ class OptionsPage : public testsupport::InTempDir {
   QString example(const char* folder) {
     QFile in(QStringLiteral(TAVLEN_EXAMPLES_DIR "/%1/INP").arg(folder));
     return in.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(in.readAll()) : QString();
+  }
+  // The kind of flame chosen in the menu of the group "Grid and Flow".
+  void chooseFlame(const QString& kind) {
+    appsupport::expandGroup(window, "Grid and Flow");
+    QComboBox* impuls = combo("IMPULS");
+    ASSERT_NE(impuls, nullptr);
+    impuls->setCurrentIndex(impuls->findText(kind));
+    QApplication::processEvents();  // the tree is rebuilt once the menu has returned
   }
   QComboBox* combo(const QString& name) {
     for (QWidget* w : window->settings->tree->widgets)
@@ -187,11 +179,7 @@ TEST_F(OptionsPage, AFieldNoRunTakesIsNamedAndFound) {
 // page offers what a counterflow needs and names the programs' refusal before the run.
 TEST_F(OptionsPage, ACounterflowIsOfferedWhatItNeeds) {
   newFrom("H2AIR_FLAME");
-  appsupport::expandGroup(window, "Grid and Flow");
-  QComboBox* impuls = combo("IMPULS");
-  ASSERT_NE(impuls, nullptr);
-  impuls->setCurrentIndex(impuls->findText("counterflow flame"));
-  QApplication::processEvents();  // the tree is rebuilt once the menu has returned
+  chooseFlame("counterflow flame");
   for (const char* name : {"INNERB", "V_IN", "J_OUT", "FIX"}) EXPECT_NE(combo(name), nullptr) << name;
   for (const char* name : {"BCL_v", "BCR_PHI"}) EXPECT_NE(appsupport::optionField(window, name), nullptr) << name;
   // Fix -1 of the flame stays: the solver's own refusal of a held flame without a profile.
@@ -202,10 +190,34 @@ TEST_F(OptionsPage, ACounterflowIsOfferedWhatItNeeds) {
   appsupport::expandGroup(window, "Grid and Flow");
   apppictures::save(window, "options_counterflow_offered.png");
   // Back to the flame: nothing ran, so the state is ready, not a stopped run.
-  impuls = combo("IMPULS");
-  impuls->setCurrentIndex(impuls->findText("laminar flat flame"));
-  QApplication::processEvents();
+  chooseFlame("laminar flat flame");
   EXPECT_EQ(window->runState->text(), "Ready to run");
+}
+
+// A state longer than the status bar's room shows its start, as a label of its start alone shows it,
+// the whole in its tooltip; a short one stands at the right.
+TEST_F(OptionsPage, ALongStateShowsItsStart) {
+  newFrom("H2AIR_FLAME");
+  chooseFlame("counterflow flame");
+  window->resize(560, 600);
+  QApplication::processEvents();
+  StatusLabel* state = window->runState;
+  const QString text = state->text();
+  ASSERT_TRUE(text.startsWith("Not ready to run: FIX = -1")) << text.toStdString();
+  ASSERT_GT(state->sizeHint().width(), state->width());
+  EXPECT_TRUE(state->toolTip().contains(text.mid(18))) << state->toolTip().toStdString();
+  QLabel start(text.left(20));
+  start.setFont(state->font());
+  start.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  start.resize(state->size());
+  const QImage shown = state->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage wanted = start.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect strip(0, 0, 80, shown.height());
+  EXPECT_EQ(shown.copy(strip), wanted.copy(strip));
+  apppictures::save(window, "status_long_state.png");
+  chooseFlame("laminar flat flame");
+  EXPECT_EQ(state->text(), "Ready to run");
+  EXPECT_TRUE(state->alignment() & Qt::AlignRight);
 }
 
 // The counterflow example is a scheme of the start page, and ready to run as shipped.

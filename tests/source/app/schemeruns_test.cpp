@@ -44,35 +44,18 @@ class SchemeRuns : public testsupport::InTempDir {
     appsupport::placeSchemes();
     appsupport::linkPrograms(TAVINP_PATH, TAVRUN_PATH);
     QFile::remove(settingsFile());
-    MessageCapture quiet;
-    window = new MainWindow;
-    window->show();
+    window = appsupport::openWindow();
     window->resize(1000, 720);
   }
   void TearDown() override {
-    if (window) {
-      {
-        Answerer answers;
-        answers.buttonAnswers << "Discard";
-        window->close();
-      }
-      delete window;
-    }
+    if (window) appsupport::discardWindow(window);
     InTempDir::TearDown();
   }
 
   // A click on the scheme's name on the start page.
   void newFrom(const QString& scheme) {
-    QListWidget* list = window->starter->schemeList;
-    for (int i = 0; i < list->count(); ++i) {
-      auto* row = qobject_cast<ListDelegateEditor*>(list->itemWidget(list->item(i)));
-      if (!row || row->data.toString() != scheme) continue;
-      MessageCapture quiet;
-      row->click();
-      ASSERT_EQ(window->project->name, scheme);
-      return;
-    }
-    FAIL() << "no scheme " << scheme.toStdString() << " on the start page";
+    if (!appsupport::clickScheme(window, scheme)) FAIL() << "no scheme " << scheme.toStdString() << " on the start page";
+    ASSERT_EQ(window->project->name, scheme);
   }
   // Types a value into the field of option `name` on the page Options and presses Return.
   void typeOption(const QString& name, const QString& value) {

@@ -250,6 +250,23 @@ TEST(Graph2dDraw, NoRoomBelowZeroForValuesThatStayAboveIt) {
   EXPECT_LT(g.g.viewRange.yMin, -0.5f);
 }
 
+// The horizontal axis of a flame's coordinate: from 0 it starts at 0; a grid moved a sliver below 0
+// (-0.08 mm of 4 cm) starts at its lowest point, not a whole step (5 mm) lower; values well below 0
+// keep their ticks. On screens of every width.
+TEST(Graph2dDraw, CoordinateAxisStartsAtItsLowestValue) {
+  for (int w : {320, 480, 640, 800, 1000, 1400}) {
+    for (float lo : {0.0f, -7.9e-5f}) {
+      Fixture f(w, 240, line(101, lo, 0.04f), line(101, 300, 2400));
+      f.screen();
+      EXPECT_FLOAT_EQ(f.g.viewRange.xMin, lo) << lo << " at " << w;
+    }
+    // -12 mm: the axis starts at a tick at or below it.
+    Fixture f(w, 240, line(101, -1.2e-2f, 0.04f), line(101, 300, 2400));
+    f.screen();
+    EXPECT_LE(f.g.viewRange.xMin, -1.2e-2f + 1e-7f) << w;
+  }
+}
+
 TEST(Graph2dDraw, VerticalAxisIsLaidOutOverThePlotWidth) {
   // 0 .. 1 over 400 pixels takes a step of 0.1 (over the 180 of the height it would be 0.2).
   Fixture f(480, 240, line(11, 0, 10), line(11, 0, 1));
