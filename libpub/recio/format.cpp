@@ -1128,7 +1128,16 @@ OutList& OutList::add(std::span<const int> v) {
 
 OutList& OutList::add(std::span<const double> v) {
   room(v.size());
-  for (double x : v) add(x);
+  OutItem it;
+  it.kind = OutItem::Kind::Real;
+  for (double x : v) {
+    it.r = x;
+    if (on_heap_)
+      heap_.push_back(it);
+    else
+      inline_[n_] = it;
+    ++n_;
+  }
   return *this;
 }
 

@@ -150,6 +150,27 @@ TEST(FormatWrite, ListsKeptBetweenWritesAndDeepGroups) {
   EXPECT_EQ(recio::format_records(deep, OutList(3, 4)), (Recs{" 3", " 4"}));
 }
 
+// Reals taken as arrays, in pieces within and across the values a list holds in itself, and in a
+// list kept between writes, give the records of the same values taken one by one.
+TEST(FormatWrite, RealArraysTakenWholeAsOneByOne) {
+  std::vector<double> v;
+  for (int i = 1; i <= 20; ++i) v.push_back(i * 0.5 - 3.0);
+  OutList kept;
+  for (std::size_t first : {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{11}}) {
+    kept.clear();
+    kept.add(std::span<const double>(v.data(), first)).add(7);
+    kept.add(std::span<const double>(v.data() + first, v.size() - first));
+    OutList one;
+    for (std::size_t i = 0; i < first; ++i) one.add(v[i]);
+    one.add(7);
+    for (std::size_t i = first; i < v.size(); ++i) one.add(v[i]);
+    ASSERT_EQ(kept.size(), v.size() + 1) << first;
+    EXPECT_EQ(recio::format_records("(50(1X,1PE10.3,:))", kept), recio::format_records("(50(1X,1PE10.3,:))", one))
+        << first;
+  }
+  EXPECT_EQ(recio::fmt("(3(1X,1PE10.3))", std::span<const double>(v.data(), 3)), " -2.500E+00 -2.000E+00 -1.500E+00");
+}
+
 TEST(FormatWrite, InternalWriteJoinsRecords) {
   EXPECT_EQ(recio::fmt("(I2,/,A)", 4, "x"), " 4\nx");
   EXPECT_EQ(recio::fmt("(1PE20.13)", 0.0013), " 1.3000000000000E-03");
