@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "physchem/boundary.hpp"
+#include "physchem/combinations.hpp"
 #include "tavinp.hpp"
 
 namespace tavinp {

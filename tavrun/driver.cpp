@@ -26,6 +26,7 @@
 #include "start/pariva.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/boundary.hpp"
+#include "physchem/combinations.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"

@@ -1,15 +1,14 @@
 // The kinds of boundary condition that the boundary words of the option vector select (T_inner,
-// T_outer, w_inner, w_outer and the counterflow words v_inner .. J_outer): their names, the table
-// with one row per word and kind, and the counterflow combinations the programs refuse. The
-// preprocessor, the solver and the front end take the allowed values, the rows and the rules from
-// here.
+// T_outer, w_inner, w_outer and the counterflow words v_inner .. J_outer): their names and the
+// table with one row per word and kind. The preprocessor, the solver and the front end take the
+// allowed values and the rows from here; the counterflow refusals are in physchem/combinations.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "physchem/runfile.hpp"
+#include "physchem/option_words.hpp"
 
 namespace pub {
 
@@ -91,23 +90,6 @@ bool boundary_word(int word);
 // The smallest and the largest kind of a boundary word that the option vector may hold.
 int lowest_boundary_kind(int word);
 int highest_boundary_kind(int word);
-
-// A counterflow combination that the solver cannot integrate: what is given, why it is refused
-// and the form to use instead (all empty when the combination runs).
-struct CounterflowRefusal {
-  std::string given, why, instead;
-  explicit operator bool() const { return !given.empty(); }
-};
-// The refusal of the counterflow words of the option vector `o`, with the inner boundary a nozzle
-// (else a symmetry plane), the temperatures of the two boundary states and v of the left state.
-CounterflowRefusal counterflow_refusal(const OptionWords& o, bool nozzle, double tleft, double tright, double vleft);
-// The record format of a refusal's three lines (given, why, instead), in both programs' listings.
-inline constexpr std::string_view kCounterflowRefusalFormat =
-    "(1H0,5X,'ERROR - Counterflow boundary conditions ',A,' refused:',/,6X,A,/,6X,'Use ',A)";
-
-// The refusal of a counterflow held in place (kFix not 0) that starts without a flame profile.
-// Said by the solver, and by the front end before a run.
-std::string held_flame_refusal(int fix);
 
 // The kinds the solver runs a counterflow with, from the words of a combination that is not
 // refused: a velocity given makes the J (and a G given with it the J of the same side) of no

@@ -182,4 +182,76 @@ std::string combination_refusal(const OptionWords& o, const RunInput& in) {
   return {};
 }
 
+namespace {
+
+// The counterflow forms a refusal proposes.
+constexpr const char* kJForm = "v_inner 1 with J_outer 1 (J as PHI of the right boundary)";
+constexpr const char* kVelocityForm = "v_inner 1 with v_outer 1 (J found from the two velocities)";
+
+// The rows of the kind that word `word` holds in the option vector `o` (the rows of no condition
+// of its own for a value without a row: the option table refuses those before the rules are
+// asked).
+BoundaryRows rows_of(const OptionWords& o, int word) {
+  const BoundaryKind* k = boundary_kind(word, o(word));
+  return k != nullptr ? k->rows : BoundaryRows::kNeighbour;
+}
+
+// The option as "INP" names it, with its value.
+std::string named(int word, int value) { return option_name(word) + " " + std::to_string(value); }
+
+}  // namespace
+
+CounterflowRefusal counterflow_refusal(const OptionWords& o, bool nozzle, double tleft, double tright, double vleft) {
+  // The rules ask what each kind's rows do, never which kind it is: a new kind follows its rows.
+  const auto given = [&o](int word) { return rows_of(o, word) == R::kState; };
+  const auto oscillating = [&o](int word) { return rows_of(o, word) == R::kOscillating; };
+  const auto word = [&o](int w) { return named(w, o(w)); };
+  const int vi = option::kVInner, vo = option::kVOuter, gi = option::kGInner, ji = option::kJInner,
+            jo = option::kJOuter, fix = o(option::kFix);
+  // J takes its condition from a given outer velocity or from its own given or oscillating row.
+  const bool j_held = given(vo) || given(jo) || oscillating(jo);
+  if (given(vo) && given(jo))
+    return {word(vo) + " with " + word(jo), "the outer velocity and J are both given",
+            std::string(kJForm) + ", or " + kVelocityForm};
+  if (given(vi) && given(ji))
+    return {word(vi) + " with " + word(ji), "the inner mass flux and J are both given", kJForm};
+  if (nozzle && given(ji))
+    return {word(ji), "J is not taken at the inner nozzle, which is left without a velocity", kJForm};
+  if (nozzle && rows_of(o, vi) == R::kNeighbour)
+    return {"InnerBou 1 without v_inner", "the inner nozzle needs its mass flux",
+            "v_inner 1 with the mass flux as v of the left boundary (kg/(m2 s))"};
+  if (!nozzle && given(gi))
+    return {word(gi) + " at a symmetry plane (InnerBou 0)", "the symmetry takes a zero gradient of G",
+            "InnerBou 0 without G_inner, or InnerBou 1 for a nozzle"};
+  if (!nozzle && oscillating(vi))
+    return {word(vi) + " at a symmetry plane (InnerBou 0)", "no flow enters at a symmetry plane",
+            "InnerBou 1 for an oscillating inflow"};
+  // The start profile and the rate at which J follows the outer velocity take v as an inflow.
+  if (!nozzle && given(vo) && vleft != 0.0)
+    return {"v of the left boundary with " + word(vo) + " at a symmetry plane (InnerBou 0)",
+            "no flow enters at a symmetry plane, while the start profile would take v as its inflow",
+            "InnerBou 0 with v_outer 1 and no v in the left boundary, or InnerBou 1 with v_inner 1 for a nozzle"};
+  if (fix == fix::kNone && !j_held)
+    return {word(jo) + " without v_outer", "J has no condition", std::string(kJForm) + ", or " + kVelocityForm};
+  if (fix != fix::kNone && given(vo))
+    return {named(option::kFix, fix) + " with " + word(vo),
+            "the flame position and the two velocities would each fix J (the continuity of the last face is dropped)",
+            std::string(kVelocityForm) + " without Fix, or Fix without v_outer (J holds the flame in place)"};
+  if (fix != fix::kNone && oscillating(jo))
+    return {named(option::kFix, fix) + " with " + word(jo), "J cannot oscillate and hold the flame in place at once",
+            "J_outer 2 without Fix"};
+  if (fix == fix::kTemperature && tleft == tright)
+    return {named(option::kFix, fix) + " with both streams at one temperature",
+            "the temperature marks no point to hold the flame at",
+            "Fix with the number of a species whose mass fraction differs between the streams (the fuel)"};
+  return {};
+}
+
+std::string held_flame_refusal(int fix) {
+  return "COUNTERFLOW WITH FIX " + std::to_string(fix) +
+         " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)"
+         " AND RESTART THE BURNING FLAME WITH FIX";
+}
+
+
 }  // namespace pub

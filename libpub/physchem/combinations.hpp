@@ -50,4 +50,21 @@ bool species_balance(int flow, int t_kind, int w_kind, bool outer);
 // when the combination runs).
 std::string combination_refusal(const OptionWords& o, const RunInput& in);
 
+// A counterflow combination that the solver cannot integrate: what is given, why it is refused
+// and the form to use instead (all empty when the combination runs).
+struct CounterflowRefusal {
+  std::string given, why, instead;
+  explicit operator bool() const { return !given.empty(); }
+};
+// The refusal of the counterflow words of the option vector `o`, with the inner boundary a nozzle
+// (else a symmetry plane), the temperatures of the two boundary states and v of the left state.
+CounterflowRefusal counterflow_refusal(const OptionWords& o, bool nozzle, double tleft, double tright, double vleft);
+// The record format of a refusal's three lines (given, why, instead), in both programs' listings.
+inline constexpr std::string_view kCounterflowRefusalFormat =
+    "(1H0,5X,'ERROR - Counterflow boundary conditions ',A,' refused:',/,6X,A,/,6X,'Use ',A)";
+
+// The refusal of a counterflow held in place (kFix not 0) that starts without a flame profile.
+// Said by the solver, and by the front end before a run.
+std::string held_flame_refusal(int fix);
+
 }  // namespace pub

@@ -16,6 +16,7 @@
 #include "model/keywordtext.h"
 #include "model/projectcommon.h"
 #include "physchem/boundary.hpp"
+#include "physchem/combinations.hpp"
 #include "physchem/runfile.hpp"
 
 using projectcommon::isZero;

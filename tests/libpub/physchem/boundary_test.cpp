@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "physchem/boundary.hpp"
+#include "physchem/combinations.hpp"
 #include "physchem/runfile.hpp"
 
 namespace {
