@@ -67,9 +67,9 @@ inline constexpr int kOuterEigenvalueEntries = 1;
 // point next to it) whose gain does not shrink with the spacing: where the flow at the nozzle
 // turns from outflow to inflow no consistent values exist. True also at a symmetry_cell.
 bool boundary_cell_species(std::span<const int> info, int side);
-// Counterflow symmetry plane at the inner side with Convect 2 and no temperature or species
-// condition: the half cell between the plane and the face next to it balances its species, heat
-// and radial momentum (reaction and accumulation of the cell against the diffusive fluxes through
+// Whether the inner side is a symmetry plane whose point is a half cell (Convect 2, counterflow).
+// No temperature or species condition there: the half cell between the plane and the face next to
+// it balances its species, heat and radial momentum (reaction and accumulation of the cell against the diffusive fluxes through
 // its face; nothing crosses the plane), second order where a zero gradient of the plane's own
 // values is first order. Its mass fractions and temperature are differential as a nozzle's cell's.
 bool symmetry_cell(std::span<const int> info, int side);
