@@ -69,9 +69,10 @@ inline constexpr int kOuterEigenvalueEntries = 1;
 bool boundary_cell_species(std::span<const int> info, int side);
 // Whether the inner side is a symmetry plane whose point is a half cell (Convect 2, counterflow).
 // No temperature or species condition there: the half cell between the plane and the face next to
-// it balances its species, heat and radial momentum (reaction and accumulation of the cell against the diffusive fluxes through
-// its face; nothing crosses the plane), second order where a zero gradient of the plane's own
-// values is first order. Its mass fractions and temperature are differential as a nozzle's cell's.
+// it balances its species, heat and radial momentum (reaction and accumulation of the cell
+// against the diffusive fluxes through its face; nothing crosses the plane), second order where a
+// zero gradient of the plane's own values is first order. Its mass fractions and temperature are
+// differential as a nozzle's cell's.
 bool symmetry_cell(std::span<const int> info, int side);
 // The radial momentum of a symmetry_cell is differential where the interior's is (no fixed point).
 bool symmetry_cell_momentum(std::span<const int> info);
