@@ -218,7 +218,7 @@ inline constexpr int kUpwind = 0;  // first-order upwind (also every run file fr
 inline constexpr int kFitted = 1;  // exponentially fitted, second order on the same three points
 // As kFitted, and the counterflow's radial momentum row balances each face: its terms without a
 // derivative (-J/rho - G^2) at the faces with the weights of its convection, second order also
-// where the cell Peclet number is large.
+// where the cell Peclet number is large; a symmetry plane balances its half cell.
 inline constexpr int kFittedFaces = 2;
 // The forms with exponentially fitted terms.
 inline constexpr bool fitted(int form) { return form == kFitted || form == kFittedFaces; }

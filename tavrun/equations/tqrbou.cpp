@@ -60,7 +60,22 @@ bool eigenvalue_follows_outer_velocity(std::span<const int> info) {
          word(Binfo::kFix) == pub::fix::kNone;
 }
 
+bool symmetry_cell(std::span<const int> info, int side) {
+  auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
+  return side == 0 && word(Binfo::kFlow) == pub::flow::kCounterflow &&
+         word(Binfo::kInnerBound) == pub::inner_bound::kSymmetry &&
+         word(Binfo::kConvection) == pub::convection::kFittedFaces && word(Binfo::kReduced) <= pub::reduced::kDetailed &&
+         word(Binfo::kWInner) == pub::species_bc::kZeroGradient &&
+         word(Binfo::kTInner) == pub::temperature_bc::kZeroGradient;
+}
+
+bool symmetry_cell_momentum(std::span<const int> info) {
+  return symmetry_cell(info, 0) && locs(Locs::kG) != 0 &&
+         info[static_cast<std::size_t>(Binfo::kFix - 1)] == pub::fix::kNone;
+}
+
 bool boundary_cell_species(std::span<const int> info, int side) {
+  if (symmetry_cell(info, side)) return true;
   auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
   const int item = word(side == 0 ? Binfo::kTInner : Binfo::kTOuter);
   const int ispe = word(side == 0 ? Binfo::kWInner : Binfo::kWOuter);
@@ -73,6 +88,7 @@ bool boundary_cell_species(std::span<const int> info, int side) {
 }
 
 bool boundary_cell_energy(std::span<const int> info, int side) {
+  if (symmetry_cell(info, side)) return true;
   const int item = info[static_cast<std::size_t>((side == 0 ? Binfo::kTInner : Binfo::kTOuter) - 1)];
   return boundary_cell_species(info, side) && item == pub::temperature_bc::kGiven;
 }

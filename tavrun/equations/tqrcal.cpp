@@ -125,6 +125,7 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
     for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(gas_position(side == 0 ? 1 : ngrid, k, npdei));
     if (boundary_cell_energy(info.info, side)) diag(gas_position(side == 0 ? 1 : ngrid, kt, npdei));
   }
+  if (symmetry_cell_momentum(info.info)) diag(gas_position(1, kg, npdei));
   for (int i = 0; i < nso; ++i) diag(locs(Locs::kOuterSurf) + i);
 
   if (count != nzc) {
@@ -259,6 +260,7 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
     for (int k = locs(Locs::kSpecies); k <= npdei; ++k) differential(k);
     if (boundary_cell_energy(info.info, side)) differential(locs(Locs::kT));
   }
+  if (symmetry_cell(info.info, 0) && bfix.jfix == 1) delta[pos(1, kg)] = yprime[pos(1, kg)] - delta[pos(1, kg)];
   const int nsi = ipar[kIparNsi - 1], nso = ipar[kIparNso - 1];
   for (int i = 0; i < nsi; ++i)
     delta[locs(Locs::kInnerSurf) - 1 + i] =

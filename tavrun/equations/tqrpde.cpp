@@ -394,6 +394,9 @@ class ResidualCall {
   // The temperature (enthalpy) row of the half cell next to a counterflow nozzle (boundary point
   // b, the face fc between it and its neighbour, spacing h): the enthalpy balance of the cell.
   void cell_energy(const Side& s, const PointData& b, const PointData& n, const FaceData& fc, double h);
+  // The species, temperature (enthalpy) and radial momentum rows of the half cell at a symmetry
+  // plane (boundary point b, neighbour n, the face fc between them, spacing h).
+  void symmetry_cell_rows(const PointData& b, const PointData& n, const FaceData& fc, double h);
   // The boundary rows of fbou into the residual column of grid point k (yb the boundary point's
   // state, yn its neighbour's).
   void boundary_column(const Side& s, int k, const double* yb, const double* yn);
@@ -764,7 +767,7 @@ double ResidualCall::surface_rows(const Side& s, const PointData& b, const Point
 }
 
 void ResidualCall::cell_energy(const Side& s, const PointData& b, const PointData& n, const FaceData& fc, double h) {
-  if (!boundary_cell_energy(binfo.info, s.index)) return;
+  if (!boundary_cell_energy(binfo.info, s.index) || symmetry_cell(binfo.info, s.index)) return;
   // The heat flux towards the nozzle enters the cell; gas that enters through the nozzle brings
   // the enthalpy of its stream, gas that leaves through it enters the cell from the next point.
   const double sbdir = s.index == 0 ? -1.0 : 1.0;
@@ -782,6 +785,28 @@ void ResidualCall::cell_energy(const Side& s, const PointData& b, const PointDat
   const double* dw = fbou_ + (locs(Locs::kSpecies) - 1);
   for (int k = 0; k < nspec_; ++k) hw += b.hi[static_cast<std::size_t>(k)] * dw[k];
   ft = (dhdt - hw) / b.cp;
+}
+
+void ResidualCall::symmetry_cell_rows(const PointData& b, const PointData& n, const FaceData& fc, double h) {
+  // Nothing crosses the plane: the divergences are the fluxes of the face over the half cell (the
+  // species fluxes as surface_rows left them: towards the plane, corrected to a zero sum). The
+  // plane's velocity is 0 (its row): no convection.
+  const double half = 0.5 * std::fabs(h);
+  double* fw = fbou_ + (locs(Locs::kSpecies) - 1);
+  double hw = 0.0;
+  for (int k = 0; k < nspec_; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    fw[k] = (b.rate[kk] + fc.jk[kk] / half) / b.rho;
+    hw += b.hi[kk] * fw[k];
+  }
+  // The energy row of an interior point with these divergences.
+  const double resene = (sw_.laser ? b.soterm : 0.0) - fc.q / half;
+  fbou_[locs(Locs::kT) - 1] = sw_.convar ? resene / b.rho : (resene - b.rho * hw) / (b.rho * b.cp);
+  // Radial momentum: -J/rho - G^2 + d(mu dG/dx)/dx / rho.
+  const int kg = locs(Locs::kG);
+  if (kg == 0) return;
+  const double viscous = 0.5 * (b.vis + n.vis) * (n.vy - b.vy) / std::fabs(h) / half;
+  fbou_[kg - 1] = -b.vx / b.rho - b.vy * b.vy + viscous / b.rho;
 }
 
 void ResidualCall::boundary_column(const Side& s, int k, const double* yb, const double* yn) {
@@ -814,6 +839,7 @@ void ResidualCall::inner_boundary(int l) {
   cell_energy(inner, b, n, win_.face[0], h);
   tqribo(npdd_, t_, fbou_, 0, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
          n.vx, b.vy, n.vy, b.vz, n.vz, stef, win_.face[0].q, b.htot, b.ctot, b.xmmm, h, sw_);
+  if (symmetry_cell(binfo.info, inner.index)) symmetry_cell_rows(b, n, win_.face[0], h);
   boundary_column(inner, 1, win_.y[0], win_.y[1]);
 }
 

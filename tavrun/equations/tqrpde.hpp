@@ -65,12 +65,21 @@ inline constexpr int kOuterEigenvalueEntries = 1;
 // whose velocity is an unknown closes a loop of algebraic rows with the continuity rows of the
 // last two points (through the density change that diffusion across the last interval gives the
 // point next to it) whose gain does not shrink with the spacing: where the flow at the nozzle
-// turns from outflow to inflow no consistent values exist.
+// turns from outflow to inflow no consistent values exist. True also at a symmetry_cell.
 bool boundary_cell_species(std::span<const int> info, int side);
+// Whether the inner side is a symmetry plane whose point is a half cell (Convect 2, counterflow).
+// No temperature or species condition there: the half cell between the plane and the face next to
+// it balances its species, heat and radial momentum (reaction and accumulation of the cell
+// against the diffusive fluxes through its face; nothing crosses the plane), second order where a
+// zero gradient of the plane's own values is first order. Its mass fractions and temperature are
+// differential as a nozzle's cell's.
+bool symmetry_cell(std::span<const int> info, int side);
+// The radial momentum of a symmetry_cell is differential where the interior's is (no fixed point).
+bool symmetry_cell_momentum(std::span<const int> info);
 // Counterflow nozzle whose half cell has a differential temperature (enthalpy) as well: T_inner or T_outer 1.
 // The temperature of the gas that enters is given; the cell's enthalpy balance (one more entry of
 // B) replaces the fixed value, at which gas leaving through the nozzle would be cooled across the
-// last interval, a layer that no grid resolves.
+// last interval, a layer that no grid resolves. True also at a symmetry_cell.
 bool boundary_cell_energy(std::span<const int> info, int side);
 
 // Flow-variable rows of the inner boundary (the first grid point b, its neighbour 1) into

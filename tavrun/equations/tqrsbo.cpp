@@ -182,7 +182,11 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   // cell with the composition of the next point, and the balance per unit of the cell's mass
   // gives the rate of every mass fraction (their sum stays 1); otherwise the most abundant
   // species takes the sum of the mass fractions.
-  if (boundary_cell_species(info.info, sbdir > 0.0 ? 1 : 0)) {
+  const int index = sbdir > 0.0 ? 1 : 0;
+  if (symmetry_cell(info.info, index)) {
+    // The half cell at a symmetry plane: its rows come from the residual call, which has the
+    // point's reaction rates.
+  } else if (boundary_cell_species(info.info, index)) {
     const double outflow = std::max(sbdir * vconv * rhob, 0.0);
     const double mass = 0.5 * rhob * std::fabs(dpsi);
     for (int i = 1; i <= nspec; ++i) row(i) = (row(i) + outflow * (w1[i - 1] - wb[i - 1])) / mass;

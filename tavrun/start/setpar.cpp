@@ -55,6 +55,7 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
     if (boundary_cell_species(info, side)) nzc += nspec;
     if (boundary_cell_energy(info, side)) nzc += 1;
   }
+  if (symmetry_cell_momentum(info)) nzc += 1;
   nzv = ngridin * bflag;
 }
 

@@ -472,6 +472,30 @@ TEST_F(Counterflow, PlugFlowConvergesAtSecondOrder) {
   }
 }
 
+// Nitrogen from a plug-flow nozzle (v given, G = 0) against a symmetry plane 2 cm away, Convec 2,
+// on fixed even grids of 21 and 41 points: the plane's point balances the radial momentum of its
+// half cell, so J (which the outer velocity sets) moves by less than 0.02 % and G at the plane by
+// less than 0.5 % between them. Holding G of the plane at the next point's, both move 10 times as
+// much (0.19 % and 2.4 %): the half cell's momentum lost at first order.
+TEST_F(Counterflow, SymmetryPlaneBalancesItsHalfCell) {
+  const Words words = {{"Impuls", -2}, {"v_out", 1},  {"G_out", 1},   {"T_out", 1},  {"PCon", 1},
+                       {"FuSo", 2},    {"Extr", 2},   {"Profil", 1},  {"RevSim", 1}, {"Convec", 2}};
+  std::vector<double> j, g;
+  for (const char* ng : {"21", "41"}) {
+    SCOPED_TRACE(ng);
+    enter(std::string("ng") + ng);
+    prepare(inert_inp(words, "", {}, {"-4.0", "", "0."}, ng + std::string("."), "5.0E-2", "3."), 0, kInertMechanism);
+    ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
+    const std::vector<double> jj = last("J"), gg = last("G");
+    ASSERT_FALSE(gg.empty());
+    j.push_back(jj.back());
+    g.push_back(gg.front());
+    fs::current_path(dir());
+  }
+  EXPECT_NEAR(j[0], j[1], 2e-4 * std::fabs(j[1]));
+  EXPECT_NEAR(g[0], g[1], 5e-3 * g[1]);
+}
+
 // The example's keyword file on `ng` start points to the end time `te` with 3 outputs, with the
 // fitted convection terms when asked.
 std::string example_inp(int ng, const std::string& te, bool fitted) {
