@@ -958,6 +958,32 @@ TEST(GridSettled, InnerPointsWithinATenthOfTheirSmallerInterval) {
   for (const Case& c : cases) EXPECT_EQ(grid_settled(5, old.data(), c.fresh.data()), c.settled) << c.what;
 }
 
+namespace {
+
+// T and two species of a thin front (centre, width) on the grid of `f`.
+Field front_on_grid(Field f, double centre, double width) {
+  for (int j = 1; j <= f.ngrid; ++j) {
+    const double s = front(f.x[static_cast<std::size_t>(j - 1)], centre, width);
+    f.at(kT, j) = 300.0 + 1700.0 * s;
+    f.at(kS1, j) = 0.2 * (1.0 - s);
+    f.at(kS2, j) = 0.1 * s;
+  }
+  return f;
+}
+
+// The largest factor between neighbouring intervals of the grid of `f`.
+double largest_neighbour_ratio(const Field& f) {
+  double r = 1.0;
+  for (int j = 1; j + 1 < f.ngrid; ++j) {
+    const double a = f.x[static_cast<std::size_t>(j)] - f.x[static_cast<std::size_t>(j - 1)];
+    const double b = f.x[static_cast<std::size_t>(j + 1)] - f.x[static_cast<std::size_t>(j)];
+    r = std::max({r, a / b, b / a});
+  }
+  return r;
+}
+
+}  // namespace
+
 // The smooth equidistribution (mode 3) of a thin front on 121 points: the count stays, the ends
 // stay, neighbouring intervals differ by at most the factor that the spacing's slope allows
 // ((1 + g/2) / (1 - g/2) with g = 60/120), where mode 2 jumps by more than ten; the front still
@@ -965,24 +991,7 @@ TEST(GridSettled, InnerPointsWithinATenthOfTheirSmallerInterval) {
 // within a few regrids and is then left exactly as it was.
 TEST_F(Regrid, SmoothModeBoundsNeighbourRatiosAndSettles) {
   constexpr int kN = 121;
-  auto on_grid = [](Field f) {
-    for (int j = 1; j <= f.ngrid; ++j) {
-      const double s = front(f.x[static_cast<std::size_t>(j - 1)], 0.5, 0.002);
-      f.at(kT, j) = 300.0 + 1700.0 * s;
-      f.at(kS1, j) = 0.2 * (1.0 - s);
-      f.at(kS2, j) = 0.1 * s;
-    }
-    return f;
-  };
-  auto largest_ratio = [](const Field& f) {
-    double r = 1.0;
-    for (int j = 1; j + 1 < f.ngrid; ++j) {
-      const double a = f.x[static_cast<std::size_t>(j)] - f.x[static_cast<std::size_t>(j - 1)];
-      const double b = f.x[static_cast<std::size_t>(j + 1)] - f.x[static_cast<std::size_t>(j)];
-      r = std::max({r, a / b, b / a});
-    }
-    return r;
-  };
+  auto on_grid = [](Field f) { return front_on_grid(std::move(f), 0.5, 0.002); };
   double ratio[4] = {};
   int settled_after = 0;
   for (int mode : {2, 3}) {
@@ -1001,7 +1010,7 @@ TEST_F(Regrid, SmoothModeBoundsNeighbourRatiosAndSettles) {
       }
       f = on_grid(f);
     }
-    ratio[mode] = largest_ratio(f);
+    ratio[mode] = largest_neighbour_ratio(f);
     EXPECT_GE(points_in(f.x, kN, 0.49, 0.51), kN / 3);
   }
   EXPECT_GT(ratio[2], 10.0);
@@ -1018,27 +1027,14 @@ TEST_F(Regrid, SmoothModeBoundsNeighbourRatiosAndSettles) {
 TEST_F(Regrid, SmoothModeBoundsNeighbourRatiosAtFewPoints) {
   for (int n : {21, 33, 45}) {
     SCOPED_TRACE(n);
-    auto on_grid = [](Field f) {
-      for (int j = 1; j <= f.ngrid; ++j) {
-        const double s = front(f.x[static_cast<std::size_t>(j - 1)], 0.3, 0.03);
-        f.at(kT, j) = 300.0 + 1700.0 * s;
-        f.at(kS1, j) = 0.2 * (1.0 - s);
-        f.at(kS2, j) = 0.1 * s;
-      }
-      return f;
-    };
+    auto on_grid = [](Field f) { return front_on_grid(std::move(f), 0.3, 0.03); };
     Field f = on_grid(tanh_front(n));
     for (int k = 1; k <= 4; ++k) {
       SCOPED_TRACE(k);
       int ichang = -1;
       run(3, n, f, ichang);
       ASSERT_EQ(f.ngrid, n);
-      double ratio = 1.0;
-      for (int j = 1; j + 1 < n; ++j) {
-        const double a = f.x[static_cast<std::size_t>(j)] - f.x[static_cast<std::size_t>(j - 1)];
-        const double b = f.x[static_cast<std::size_t>(j + 1)] - f.x[static_cast<std::size_t>(j)];
-        ratio = std::max({ratio, a / b, b / a});
-      }
+      const double ratio = largest_neighbour_ratio(f);
       // The first regrid starts from intervals wider than the new ones: a little more there.
       EXPECT_LE(ratio, k == 1 ? 4.0 : 1.02 * 3.0);
       EXPECT_GE(points_in(f.x, n, 0.25, 0.35), n / 3);  // a tenth of the points if uniform
