@@ -210,7 +210,8 @@ sort -t, -k2,2 -k3,3n <<<"$ROWS" | awk -F, -v name="$(basename "$EX")" -v exampl
     }
     return p > 0 ? sprintf("%.2f", p) : (p == -1 ? "- (not monotone)" : "- (not shrinking)")
   }
-  function percent(v, l) { return v == "" || l == "" ? "-" : sprintf("%.3f%%", 100 * (v - l) / l) }
+  # None for a place at x = 0 (the peak temperature at a symmetry plane).
+  function percent(v, l) { return v == "" || l == "" || l == 0 ? "-" : sprintf("%.3f%%", 100 * (v - l) / l) }
   # The distances of the normal ends of form f from the limits of form e.
   function distances(f, e,   j, k, q) {
     printf "  %7s %18s %18s %18s\n", "points", what[1], what[2], what[3]
