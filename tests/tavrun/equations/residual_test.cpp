@@ -330,6 +330,43 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
   }
 }
 
+// A difference quotient that moves only a point's position, velocity or mass flux keeps the
+// point's properties from the last ordinary evaluation: its residual is that of a fresh
+// evaluation of the moved state bit for bit, on one thread and on several, while one that moves
+// the pressure evaluates the point again.
+TEST_F(Residual, QuotientsOfPositionAndVelocityGiveFreshResiduals) {
+  configure(-1, 0);
+  tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+  boco(Boco::kVi) = 0.4;
+  burning_grid(14);
+  const double work_before = threaded_work;
+  threaded_work = 0.0;
+  ASSERT_NE(locs(Locs::kRhoV), 0);
+  ASSERT_NE(locs(Locs::kP), 0);
+  const std::vector<double> y0 = y;
+  for (int threads : {1, 3}) {
+    set_point_threads(threads);
+    for (const auto pos : {Locs::kR, Locs::kRhoV, Locs::kP}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, variable " + std::to_string(locs(pos)));
+      ASSERT_EQ(residual(0), 0);
+      const std::vector<double> f0 = f;
+      for (int j = 2; j <= ngrid; j += 3) {
+        at(j, locs(pos)) += (pos == Locs::kR ? 1.0e-4 : 1.0e-3) * std::fabs(at(j, locs(pos))) + 1.0e-6;
+        imark[static_cast<std::size_t>((j - 1) * npde + locs(pos) - 1)] = 1;
+      }
+      ASSERT_EQ(residual(1), 1);
+      const std::vector<double> quotient = f;
+      EXPECT_FALSE(same(quotient, f0));
+      std::fill(imark.begin(), imark.end(), 0);
+      ASSERT_EQ(residual(0), 0);
+      EXPECT_TRUE(same(quotient, f));
+      y = y0;
+    }
+  }
+  set_point_threads(0);
+  threaded_work = work_before;
+}
+
 // A point kept from the cache keeps its fitted weights only while both its spacings stay: moving
 // point 6 changes the right-hand spacing of point 5 and the left-hand one of point 7, whose rows a
 // difference quotient at point 6 evaluates again from their cached properties.
