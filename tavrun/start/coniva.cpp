@@ -71,7 +71,7 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
 
   double* x = rwork;
   double* xscal = rwork + nalg;
-  const auto [mla, mua] = algebraic_band(nalg, balg.ialge.data(), balg.ialgv.data(), ml, mu);
+  const std::pair<int, int> band = algebraic_band(nalg, balg.ialge.data(), balg.ialgv.data(), ml, mu);
   // Band Jacobians by differences in the band of the algebraic system; errors and warnings on the
   // listing, the iteration monitor too when asked. `simplified`: one Jacobian for all iterations,
   // nothing on the listing.
@@ -84,8 +84,8 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
     Nlsol1Opt iopt;
     std::fill(rwork + 2 * nalg, rwork + 2 * nalg + kFixedWords, 0.0);
     iopt(Nlsol1Opt::kStorage) = 1;
-    iopt(Nlsol1Opt::kMl) = mla;
-    iopt(Nlsol1Opt::kMu) = mua;
+    iopt(Nlsol1Opt::kMl) = band.first;
+    iopt(Nlsol1Opt::kMu) = band.second;
     iopt(Nlsol1Opt::kErrorPrint) = simplified ? 0 : 2;
     iopt(Nlsol1Opt::kMonitorPrint) = listing ? 5 : 0;
     iopt(Nlsol1Opt::kSimplified) = simplified ? 1 : 0;
