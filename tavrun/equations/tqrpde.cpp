@@ -230,6 +230,26 @@ void take_ahead(const PointData& a, PointData& d) {
   }
 }
 
+// The properties of a point whose composition, temperature and pressure (density) are those of
+// the point `from`: from's, with the velocities and the source term of the state yk, as
+// evaluate_point would give them (it takes the velocities as they are; nothing else it computes
+// depends on them or on the position).
+void keep_properties(PointData& d, const PointData& from, const double* yk, double soterm) {
+  take_ahead(from, d);
+  d.soterm = soterm;
+  for (auto [pos, m] : {std::pair{Locs::kU, &PointData::u}, std::pair{Locs::kRhoV, &PointData::vx},
+                        std::pair{Locs::kG, &PointData::vy}, std::pair{Locs::kVt, &PointData::vz}}) {
+    if (locs(pos) != 0) d.*m = yk[locs(pos) - 1];
+  }
+}
+
+// Whether variable i (1-based) of a point is its position or one of its velocities.
+bool position_or_velocity(int i) {
+  for (auto pos : {Locs::kR, Locs::kU, Locs::kRhoV, Locs::kG, Locs::kVt})
+    if (locs(pos) == i) return true;
+  return false;
+}
+
 // Position r, geometry factor, mass factor and velocities of a point that has entered the window
 // with new properties (its fitted weights are computed again).
 void transport_velocity(PointData& d, double r, const ResidualSwitches& s) {
@@ -407,6 +427,9 @@ class ResidualCall {
   int point_of(int l) const { return l + 1 == ngrid_ + 1 ? 2 : l + 1; }
   // Marks of the point's variables (1 when the integrator's marks are not read).
   int perturbed(int ips) const;
+  // A difference quotient that moves only the position or velocities of point ips (window
+  // position l): its properties are those of the last ordinary evaluation.
+  bool properties_kept(int ips) const;
   bool needs(int k) const { return !partial_ || work_.need[static_cast<std::size_t>(k)] != 0; }
   // The rows of grid point k as the last ordinary evaluation left them.
   void from_base(int k);
@@ -516,6 +539,14 @@ void ResidualCall::from_base(int k) {
   if (k <= grid.points()) grid.e(k) = base.e[static_cast<std::size_t>(k - 1)];
 }
 
+bool ResidualCall::properties_kept(int ips) const {
+  if (ifcn_ == 0 || !marked_ || !points_apart(sw_) || base.ngrid != ngrid_ || base.npde != npde_) return false;
+  const int* mk = imark_ + static_cast<std::ptrdiff_t>(ips - 1) * npde_;
+  for (int i = 1; i <= npde_; ++i)
+    if (mk[i - 1] != 0 && !position_or_velocity(i)) return false;
+  return true;
+}
+
 std::pair<int, int> ResidualCall::stretch(int lo, int hi, int part) const {
   const int span = hi - lo + 1;
   return {lo + span * part / workers_, lo + span * (part + 1) / workers_ - 1};
@@ -572,8 +603,12 @@ void ResidualCall::evaluate_ahead() {
       if (std::min((ips - 1) * n / ngrid_, n - 1) != part) continue;
       const double* yk = ycol(ips);
       int status = 0;
-      evaluate_point(work_.ahead[static_cast<std::size_t>(l)], yk, npde_, nspec_, sw_, source_at(yk), rpar_, ipar_,
-                     status);
+      PointData& a = work_.ahead[static_cast<std::size_t>(l)];
+      if (properties_kept(ips)) {
+        keep_properties(a, bsave(l + 1), yk, source_at(yk));
+      } else {
+        evaluate_point(a, yk, npde_, nspec_, sw_, source_at(yk), rpar_, ipar_, status);
+      }
       work_.status[static_cast<std::size_t>(l)] = status;
     }
   });
@@ -680,6 +715,8 @@ void ResidualCall::enter_point(int l) {
     const bool ordinary = ifcn_ == 0;
     if (ahead_ && work_.status[static_cast<std::size_t>(l)] == 0) {
       take_ahead(work_.ahead[static_cast<std::size_t>(l)], s);
+    } else if (properties_kept(ips)) {
+      keep_properties(s, bsave(l + 1), yk, source_at(yk));
     } else {
       evaluate(s, yk, npde_, nspec_, sw_, source_at(yk), rpar_, ipar_, ifcn_);
     }

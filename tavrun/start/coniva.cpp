@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -39,6 +40,23 @@ struct AlgresState {
 
 AlgresState algres_state;
 
+// Band widths of the algebraic system (equations ialge, unknowns ialgv, both ascending, nalg of
+// each) inside the band ml, mu of the whole system: the widest reach of an equation to an unknown
+// that the whole band lets it depend on.
+std::pair<int, int> algebraic_band(int nalg, const int* ialge, const int* ialgv, int ml, int mu) {
+  int mla = 0, mua = 0;
+  const int* end = ialgv + nalg;
+  for (int i = 0; i < nalg; ++i) {
+    const int lo = static_cast<int>(std::lower_bound(ialgv, end, ialge[i] - ml) - ialgv);
+    const int hi = static_cast<int>(std::upper_bound(ialgv, end, ialge[i] + mu) - ialgv) - 1;
+    if (lo <= hi) {
+      mla = std::max(mla, i - lo);
+      mua = std::max(mua, hi - i);
+    }
+  }
+  return {mla, mua};
+}
+
 }  // namespace
 
 void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar, int* ipar, int liw, int* iwork,
@@ -53,26 +71,39 @@ void coniva(int neq, double* y, int nzc, int& nalg, int ml, int mu, double* rpar
 
   double* x = rwork;
   double* xscal = rwork + nalg;
-  for (int i = 0; i < nalg; ++i) x[i] = y[balg.ialgv[static_cast<std::size_t>(i)] - 1];
-  bsalg.assign(y, y + neq);
-  algres_state.valid = false;
-  algres_state.t = t;
-  // Band Jacobians by differences; errors and warnings on the listing, the iteration monitor too
-  // when asked.
-  using pub::Nlsol1Opt;
-  Nlsol1Opt iopt;
-  std::fill(rwork + 2 * nalg, rwork + 2 * nalg + kFixedWords, 0.0);
-  iopt(Nlsol1Opt::kStorage) = 1;
-  iopt(Nlsol1Opt::kMl) = ml;
-  iopt(Nlsol1Opt::kMu) = mu;
-  iopt(Nlsol1Opt::kErrorPrint) = 2;
-  iopt(Nlsol1Opt::kMonitorPrint) = listing ? 5 : 0;
-  std::fill(xscal, xscal + nalg, kScale);
-  std::fill(iwork, iwork + kFixedWords, 0);
-  double rtol = kNewtonTol;
-  ierr = 0;
-  pub::nlsol1(nalg, algres, newton_jac, x, xscal, rtol, iopt.data(), ierr, liw, iwork, lrw - 2 * nalg, rwork + 2 * nalg,
-              rpar, ipar);
+  const std::pair<int, int> band = algebraic_band(nalg, balg.ialge.data(), balg.ialgv.data(), ml, mu);
+  // Band Jacobians by differences in the band of the algebraic system; errors and warnings on the
+  // listing, the iteration monitor too when asked. `simplified`: one Jacobian for all iterations,
+  // nothing on the listing.
+  auto solve = [&](bool simplified) {
+    for (int i = 0; i < nalg; ++i) x[i] = y[balg.ialgv[static_cast<std::size_t>(i)] - 1];
+    bsalg.assign(y, y + neq);
+    algres_state.valid = false;
+    algres_state.t = t;
+    using pub::Nlsol1Opt;
+    Nlsol1Opt iopt;
+    std::fill(rwork + 2 * nalg, rwork + 2 * nalg + kFixedWords, 0.0);
+    iopt(Nlsol1Opt::kStorage) = 1;
+    iopt(Nlsol1Opt::kMl) = band.first;
+    iopt(Nlsol1Opt::kMu) = band.second;
+    iopt(Nlsol1Opt::kErrorPrint) = simplified ? 0 : 2;
+    iopt(Nlsol1Opt::kMonitorPrint) = listing ? 5 : 0;
+    iopt(Nlsol1Opt::kSimplified) = simplified ? 1 : 0;
+    std::fill(xscal, xscal + nalg, kScale);
+    std::fill(iwork, iwork + kFixedWords, 0);
+    double rtol = kNewtonTol;
+    ierr = 0;
+    pub::nlsol1(nalg, algres, newton_jac, x, xscal, rtol, iopt.data(), ierr, liw, iwork, lrw - 2 * nalg,
+                rwork + 2 * nalg, rpar, ipar);
+  };
+  // Values made consistent again (no listing) start close to consistent ones, where the
+  // simplified iteration converges; when it does not, the full one starts afresh.
+  if (listing) {
+    solve(false);
+  } else {
+    solve(true);
+    if (ierr != 0) solve(false);
+  }
 
   recio::write_list(units::kListing, " IERR from NLSOL1 in CONIVA =", ierr);
   for (int i = 0; i < nalg; ++i) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,53 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     ASSERT_EQ(residual(0), 0);
     EXPECT_FALSE(same(stale, f));
   }
+}
+
+// A difference quotient that moves only a point's position, velocity or mass flux keeps the
+// point's properties from the last ordinary evaluation: its residual is that of a fresh
+// evaluation of the moved state bit for bit, on one thread and on several, while one that moves
+// the pressure evaluates the point again.
+TEST_F(Residual, QuotientsOfPositionAndVelocityGiveFreshResiduals) {
+  const double work_before = threaded_work;
+  threaded_work = 0.0;
+  struct Case {
+    int flow, alpha;
+  };
+  // A free flame (mass flux), a closed spherical vessel and a pipe (velocity); each variable of the
+  // layout among the position, the velocities and the pressure.
+  std::set<int> moved;
+  for (const Case c : {Case{-1, 0}, Case{0, 2}, Case{-4, 0}}) {
+    for (int threads : {1, 3}) {
+      configure(c.flow, c.alpha);
+      tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+      boco(Boco::kVi) = c.flow == -1 ? 0.4 : 0.0;
+      burning_grid(14);
+      const std::vector<double> y0 = y;
+      set_point_threads(threads);
+      for (const auto pos : {Locs::kR, Locs::kU, Locs::kRhoV, Locs::kG, Locs::kVt, Locs::kP}) {
+        if (locs(pos) == 0) continue;
+        moved.insert(pos);
+        SCOPED_TRACE("INFO(1) = " + std::to_string(c.flow) + ", " + std::to_string(threads) + " threads, variable " +
+                     std::to_string(locs(pos)));
+        ASSERT_EQ(residual(0), 0);
+        const std::vector<double> f0 = f;
+        for (int j = 2; j <= ngrid; j += 3) {
+          at(j, locs(pos)) += (pos == Locs::kR ? 1.0e-4 : 1.0e-3) * std::fabs(at(j, locs(pos))) + 1.0e-6;
+          imark[static_cast<std::size_t>((j - 1) * npde + locs(pos) - 1)] = 1;
+        }
+        ASSERT_EQ(residual(1), 1);
+        const std::vector<double> quotient = f;
+        EXPECT_FALSE(same(quotient, f0));
+        std::fill(imark.begin(), imark.end(), 0);
+        ASSERT_EQ(residual(0), 0);
+        EXPECT_TRUE(same(quotient, f));
+        y = y0;
+      }
+    }
+  }
+  EXPECT_EQ(moved, (std::set<int>{Locs::kR, Locs::kU, Locs::kRhoV, Locs::kP}));
+  set_point_threads(0);
+  threaded_work = work_before;
 }
 
 // A point kept from the cache keeps its fitted weights only while both its spacings stay: moving
