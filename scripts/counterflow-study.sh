@@ -27,9 +27,8 @@
 #   -s        with -k: the counts whose folder holds its row already are not run again (the table
 #             of a study that was stopped, or of the same runs with more counts)
 #   -t RTOL   the integration's relative tolerance: the RTOL line of the conditions in every
-#             count's keyword file (replaced, or added; 1.0E-3 when the INP names none), so that
-#             its error lies below the grid's (with -s the kept rows count whatever tolerance
-#             made them)
+#             count's keyword file (replaced, or added; 1.0E-3 when the INP names none; with -s
+#             the kept rows count whatever tolerance made them)
 #
 # The grid limit of each place is the value of the finest count less its change from the count
 # before over (n2/n1)^p - 1, at the nominal order p of the form (2 fitted, 1 upwind).
