@@ -26,6 +26,9 @@
 #             keeps its CSV row in "study.csv"
 #   -s        with -k: the counts whose folder holds its row already are not run again (the table
 #             of a study that was stopped, or of the same runs with more counts)
+#   -t RTOL   the integration's relative tolerance: the RTOL line of the conditions in every
+#             count's keyword file (replaced, or added; 1.0E-3 when the INP names none; with -s
+#             the kept rows count whatever tolerance made them)
 #
 # The grid limit of each place is the value of the finest count less its change from the count
 # before over (n2/n1)^p - 1, at the nominal order p of the form (2 fitted, 1 upwind).
@@ -93,8 +96,19 @@ summary() {
     }' "$1"
 }
 
+# A keyword file with the relative tolerance $2 in its conditions (its RTOL line replaced or added).
+set_rtol() {
+  awk -v rtol="$2" '
+    toupper($1) == "CONDITIONS" { incond = 1 }
+    incond && toupper($1) == "RTOL" { next }
+    incond && toupper($1) == "END" { printf "%-5s%10s\n", "RTOL", rtol; incond = 0 }
+    { print }
+  ' "$1"
+}
+
 # One case: BUILD CASE FORM N WORKDIR BLOCK [drop] -> a CSV row (kept in the case folder as
-# "study.csv"; with STUDY_REUSE=1 a folder that holds it is not run again).
+# "study.csv"; with STUDY_REUSE=1 a folder that holds it is not run again; with STUDY_RTOL set
+# the keyword file gets that relative tolerance).
 run_case() {
   local build ex form n work block name dir status line start end rc=0
   build=$(realpath "$1"); ex=$(example_dir "$2"); form=$3; n=$4; work=$5; block=$6
@@ -107,7 +121,11 @@ run_case() {
   rm -rf "$dir"
   mkdir -p "$dir"
   for f in MEC MOLNEW THERMO; do cp "$ex/$f" "$dir/"; done
-  edit_inp "$ex/INP" "$n" "$form" >"$dir/INP"
+  if [ -n "${STUDY_RTOL:-}" ]; then
+    edit_inp "$ex/INP" "$n" "$form" | set_rtol /dev/stdin "$STUDY_RTOL" >"$dir/INP"
+  else
+    edit_inp "$ex/INP" "$n" "$form" >"$dir/INP"
+  fi
   line=",,,,,"
   start=$(date +%s.%N)
   (cd "$dir" && "$build/tavinp/tavinp" >tavinp.out 2>&1) || rc=$?
@@ -143,8 +161,8 @@ BLOCK=-
 JOBS=3
 CSV=0
 KEEP=""
-export STUDY_REUSE=0
-while getopts "f:r:j:ck:s" opt; do
+export STUDY_REUSE=0 STUDY_RTOL=""
+while getopts "f:r:j:ck:st:" opt; do
   case $opt in
     f) FORMS=$OPTARG ;;
     r) BLOCK=$(realpath "$OPTARG") ;;
@@ -152,11 +170,12 @@ while getopts "f:r:j:ck:s" opt; do
     c) CSV=1 ;;
     k) KEEP=$OPTARG ;;
     s) STUDY_REUSE=1 ;;
+    t) STUDY_RTOL=$OPTARG ;;
     *) die "unknown option" ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 2 ] || die "usage: counterflow-study.sh [-f example|upwind|fitted|faces[,...]] [-r BLOCK] [-j JOBS] [-c] [-k DIR [-s]] BUILD CASE N..."
+[ $# -ge 2 ] || die "usage: counterflow-study.sh [-f example|upwind|fitted|faces[,...]] [-r BLOCK] [-j JOBS] [-c] [-k DIR [-s]] [-t RTOL] BUILD CASE N..."
 if [ "$STUDY_REUSE" = 1 ] && [ -z "$KEEP" ]; then die "-s needs the folder of the cases (-k DIR)"; fi
 BUILD=$(realpath "$1")
 EX=$(example_dir "$2")
@@ -169,6 +188,10 @@ for f in "${FORM_LIST[@]}"; do
   esac
 done
 if [ "$BLOCK" != "-" ] && ! [ -s "$BLOCK" ]; then die "no profile block $BLOCK"; fi
+if [ -n "$STUDY_RTOL" ] && ! { [[ $STUDY_RTOL =~ ^[0-9]*\.?[0-9]+([eE][-+]?[0-9]+)?$ ]] &&
+  awk -v t="$STUDY_RTOL" 'BEGIN { exit !(t > 0 && t < 1) }'; }; then
+  die "relative tolerance $STUDY_RTOL is not a number between 0 and 1"
+fi
 study_setup "$JOBS" "$BUILD" "$KEEP" "$@"
 
 # The nominal order of the example's own form: 2 when its options name Convec 1 or 2.
