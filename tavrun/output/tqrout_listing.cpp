@@ -295,7 +295,8 @@ void gas_rows(int npde, int ngrid, double t, const double* yg, const std::vector
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
     result_row(t, v, pt, column_of, counterflow, z1, zn, row);
-    recio::write_items(units::kResultTable, kRow, row);
+    thread_local recio::PreparedFormat row_format(kRow);
+    row_format.write(units::kResultTable, row);
     point_done(k, pt);
   }
 }
@@ -399,7 +400,8 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   gas_rows(npde, ngrid, t, yg, column_of, counterflow, pt, row, [](int k, const Point& p) {
     el.clear();
     el.add(k).add(p.z).add(p.theta).add(p.rho);
-    recio::write_items(kList, "(1H ,I5,1X,6(2X,1PE10.3))", el);
+    thread_local recio::PreparedFormat element_row("(1H ,I5,1X,6(2X,1PE10.3))");
+    element_row.write(kList, el);
   });
 }
 
