@@ -160,6 +160,7 @@ struct Layout {
     const Token* t = nullptr;
     int scale = 0;
     bool short_e = false;  // an E or D field that edit_e_short writes
+    bool widens = false;   // an I or G field that a wide write widens for an integer too wide for it
   };
   struct Record {
     std::string text;  // literals and blanks; the fields' columns filled by each write
@@ -167,11 +168,15 @@ struct Layout {
   };
   std::size_t n = 0;
   bool fixed = true;
+  bool widens = false;  // a field of it widens
   std::vector<Record> records;
 };
 
-// The layout of a write of n items by f, from the same walk as write_format.
-Layout lay_out(const Format& f, std::size_t n);
+// The layout of a write of n items by f, from the same walk as write_format (wide: of
+// write_format's wide writes, which the layout serves while every integer fits its field).
+Layout lay_out(const Format& f, std::size_t n, bool wide = false);
+// Whether the values fit the fields of the layout as laid out (an integer of a wide write may not).
+bool fits(const Layout& l, const OutList& values);
 
 // Writes the values by a fixed layout of values.size() items; each finished record is handed to
 // `emit` as a view of `buffer`. The same records as write_format.

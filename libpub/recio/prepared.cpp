@@ -18,7 +18,7 @@ using T = Token::Type;
 // The visitor of the walk that lays the records out instead of writing them.
 class LayoutBuilder {
  public:
-  explicit LayoutBuilder(Layout& l) : l_(l) { l_.records.emplace_back(); }
+  LayoutBuilder(Layout& l, bool wide) : l_(l), wide_(wide) { l_.records.emplace_back(); }
 
   void text(std::string_view s) {
     pad_to_col();
@@ -45,6 +45,8 @@ class LayoutBuilder {
     f.t = &t;
     f.scale = scale;
     f.short_e = (t.type == T::E || t.type == T::D) && short_e_field(t.w, t.d, t.e, scale);
+    f.widens = wide_ && (t.type == T::I || t.type == T::G);
+    if (f.widens) l_.widens = true;
     l_.records.back().fields.push_back(f);
     col_ += static_cast<std::size_t>(t.w);
     l_.records.back().text.resize(col_, ' ');
@@ -58,18 +60,32 @@ class LayoutBuilder {
     if (r.size() < col_) r.resize(col_, ' ');
   }
   Layout& l_;
+  bool wide_ = false;
   std::size_t col_ = 0;
 };
 
 }  // namespace
 
-Layout lay_out(const Format& f, std::size_t n) {
+Layout lay_out(const Format& f, std::size_t n, bool wide) {
   Layout l;
   l.n = n;
-  LayoutBuilder b(l);
+  LayoutBuilder b(l, wide);
   walk(f, n, b);
   b.finish();
   return l;
+}
+
+bool fits(const Layout& l, const OutList& values) {
+  if (!l.widens) return true;
+  const std::span<const OutItem> items = values.items();
+  for (const Layout::Record& r : l.records)
+    for (const Layout::Field& f : r.fields) {
+      const OutItem& it = items[f.item];
+      if (f.widens && it.kind == OutItem::Kind::Int &&
+          int_length(it.i, f.t->d, f.t->type == T::I && f.t->e == 1) > f.t->w)
+        return false;
+    }
+  return true;
 }
 
 void write_layout(const Layout& l, const OutList& values, const std::function<void(std::string_view)>& emit,
@@ -104,7 +120,8 @@ struct PreparedFormat::Layouts {
   std::string buffer;
 };
 
-PreparedFormat::PreparedFormat(std::string_view fmt) : format_(&detail::parsed(fmt)), layouts_(new Layouts) {}
+PreparedFormat::PreparedFormat(std::string_view fmt, bool wide)
+    : format_(&detail::parsed(fmt)), layouts_(new Layouts), wide_(wide) {}
 
 PreparedFormat::~PreparedFormat() = default;
 
@@ -113,7 +130,7 @@ const detail::Layout& PreparedFormat::layout(std::size_t n) {
   if (!v.empty() && v.front()->n == n) return *v.front();
   auto it = std::find_if(v.begin(), v.end(), [n](const auto& l) { return l->n == n; });
   if (it == v.end()) {
-    v.push_back(std::make_unique<detail::Layout>(detail::lay_out(*format_, n)));
+    v.push_back(std::make_unique<detail::Layout>(detail::lay_out(*format_, n, wide_)));
     it = v.end() - 1;
   }
   std::rotate(v.begin(), it, it + 1);
@@ -122,10 +139,10 @@ const detail::Layout& PreparedFormat::layout(std::size_t n) {
 
 void PreparedFormat::emit(const OutList& values, const std::function<void(std::string_view)>& sink) {
   const detail::Layout& l = layout(values.size());
-  if (l.fixed)
+  if (l.fixed && detail::fits(l, values))
     detail::write_layout(l, values, sink, layouts_->buffer);
   else
-    detail::write_format(*format_, values, sink);
+    detail::write_format(*format_, values, sink, wide_);
 }
 
 std::vector<std::string> PreparedFormat::records(const OutList& values) {

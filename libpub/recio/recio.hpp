@@ -346,11 +346,11 @@ void write_list(int unit, const A&... a) {
 
 // A format prepared for records written again and again (the rows of a table): the records of a
 // write of n values laid out once per n, literals and blanks in place, so that a write puts each
-// field straight into its place. The same records as write_items with the format. One object per
-// thread that writes with it.
+// field straight into its place. The same records as write_items with the format (wide: as
+// write_items_wide). One object per thread that writes with it.
 class PreparedFormat {
  public:
-  explicit PreparedFormat(std::string_view fmt);
+  explicit PreparedFormat(std::string_view fmt, bool wide = false);
   ~PreparedFormat();
   PreparedFormat(const PreparedFormat&) = delete;
   PreparedFormat& operator=(const PreparedFormat&) = delete;
@@ -365,6 +365,7 @@ class PreparedFormat {
   void emit(const OutList& values, const std::function<void(std::string_view)>& sink);
   const detail::Format* format_;
   std::unique_ptr<Layouts> layouts_;
+  bool wide_ = false;
 };
 
 // READ with end-of-file and error handling: returns kOk, kEnd or kError.

@@ -505,6 +505,11 @@ TEST(PreparedFormat, SameRecordsAsTheGeneralWriter) {
       }
     }
   }
+  // a wide write: an integer wider than its field takes its digits, as with write_items_wide
+  recio::PreparedFormat counted("('N=',I3,' T=',1PE11.4)", true);
+  for (int n : {7, 999, 1000, -12345})
+    EXPECT_EQ(counted.records(OutList(n, 2.5)), recio::format_records("('N=',I3,' T=',1PE11.4)", OutList(n, 2.5), true))
+        << n;
 }
 
 TEST(PreparedFormat, RecordsReadBackAsTheValuesShown) {
