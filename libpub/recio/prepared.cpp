@@ -137,7 +137,7 @@ const detail::Layout& PreparedFormat::layout(std::size_t n) {
   return *v.front();
 }
 
-void PreparedFormat::emit(const OutList& values, const std::function<void(std::string_view)>& sink) {
+void PreparedFormat::put_records(const OutList& values, const std::function<void(std::string_view)>& sink) {
   const detail::Layout& l = layout(values.size());
   if (l.fixed && detail::fits(l, values))
     detail::write_layout(l, values, sink, layouts_->buffer);
@@ -147,7 +147,7 @@ void PreparedFormat::emit(const OutList& values, const std::function<void(std::s
 
 std::vector<std::string> PreparedFormat::records(const OutList& values) {
   std::vector<std::string> out;
-  emit(values, [&](std::string_view r) { out.emplace_back(r); });
+  put_records(values, [&](std::string_view r) { out.emplace_back(r); });
   return out;
 }
 

@@ -362,7 +362,7 @@ class PreparedFormat {
  private:
   struct Layouts;
   const detail::Layout& layout(std::size_t n);
-  void emit(const OutList& values, const std::function<void(std::string_view)>& sink);
+  void put_records(const OutList& values, const std::function<void(std::string_view)>& sink);
   const detail::Format* format_;
   std::unique_ptr<Layouts> layouts_;
   bool wide_ = false;

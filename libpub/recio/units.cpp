@@ -630,7 +630,7 @@ void write_items_wide(int unit, std::string_view fmt, const OutList& values) {
 
 void PreparedFormat::write(int unit, const OutList& values) {
   Unit& u = get(unit);
-  emit(values, [&](std::string_view r) { put(u, r); });
+  put_records(values, [&](std::string_view r) { put(u, r); });
 }
 
 void write_list_items(int unit, const OutList& values) { put(get(unit), list_record(values)); }
