@@ -195,6 +195,8 @@ int main(int argc, char** argv) {
       pair(as_shipped, free_step, rounds, ref, "as shipped / free steps");
       pair(stops, as_shipped, rounds, ref, "stops / as shipped");
       if (!compare.empty()) {
+        Form shipped_other{"ignition as shipped, compared", ex, compare, shipped, {}};
+        if (prepare(shipped_other)) pair(as_shipped, shipped_other, rounds, ref, "as shipped / compared build's");
         Form other{"ignition stops, compared", ex, compare, stopped, {}};
         if (prepare(other)) pair(as_shipped, other, rounds, ref, "as shipped / compared build's example");
       }

@@ -788,6 +788,58 @@ bool edit_e_fast(char* p, double v, int w, int d, int e, int scale, char letter)
 
 }  // namespace
 
+bool short_e_field(int w, int d, int e, int scale) {
+  const int sig = scale == 0 ? d : d + 1;
+  return (scale == 0 || scale == 1) && sig >= 1 && sig <= 9 && (e == 0 || e == 2 || e == 3) &&
+         1 + 1 + sig + (e > 0 ? 2 + e : 4) <= w;
+}
+
+bool edit_e_short(char* p, double v, int w, int d, int e, int scale, char letter) {
+  const int sig = scale == 0 ? d : d + 1;
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const bool neg = (bits >> 63) != 0;
+  const double a = std::bit_cast<double>(bits & ~(std::uint64_t{1} << 63));
+  std::uint64_t n = 0;
+  int x = 0;  // the exponent the field shows
+  if (a != 0.0) {
+    int e10 = 0;
+    if (!significant_digits(a, sig, n, e10)) return false;
+    x = e10 + 1 - scale;
+  }
+  const int ax = x < 0 ? -x : x;
+  char* q = p + w;  // the field from its end
+  if (e == 3 || (e == 0 && ax >= 100)) {
+    if (ax >= 1000) return false;
+    q -= 3;
+    q[0] = static_cast<char>('0' + ax / 100);
+    q[1] = kDigitPairs[2 * (ax % 100)];
+    q[2] = kDigitPairs[2 * (ax % 100) + 1];
+  } else {
+    if (ax >= 100) return false;
+    q -= 2;
+    q[0] = kDigitPairs[2 * ax];
+    q[1] = kDigitPairs[2 * ax + 1];
+  }
+  *--q = x < 0 ? '-' : '+';
+  if (e > 0 || ax < 100) *--q = letter;
+  char digits[9];
+  put_nine_digits(digits, static_cast<std::uint32_t>(n));
+  const char* t = digits + (9 - sig);
+  q -= sig + 1;
+  if (scale == 0) {
+    q[0] = '.';
+    std::memcpy(q + 1, t, static_cast<std::size_t>(sig));
+    if (q - p > (neg ? 1 : 0)) *--q = '0';  // the zero before the point, where there is room
+  } else {
+    q[0] = t[0];
+    q[1] = '.';
+    std::memcpy(q + 2, t + 1, static_cast<std::size_t>(sig - 1));
+  }
+  if (neg) *--q = '-';
+  std::memset(p, ' ', static_cast<std::size_t>(q - p));
+  return true;
+}
+
 void edit_e(char* p, double v, int w, int d, int e, int scale, char letter) {
   if (edit_e_fast(p, v, w, d, e, scale, letter)) return;
   if (!std::isfinite(v)) {
@@ -914,6 +966,32 @@ void put_g(std::string& out, double v, int w, int d, int e, int scale) {
   shrink(out);
 }
 
+void edit_item(char* p, const Token& t, const OutItem& it, int w, int scale) {
+  using K = OutItem::Kind;
+  if (t.type == T::A) {
+    if (it.kind != K::Text) throw std::invalid_argument("A edit descriptor for a number");
+    // a text is a blank-padded variable: shorter ones are filled with blanks
+    const std::size_t n = std::min(it.s.size(), static_cast<std::size_t>(w));
+    std::memcpy(p, it.s.data(), n);
+    std::memset(p + n, ' ', static_cast<std::size_t>(w) - n);
+    return;
+  }
+  if (it.kind == K::Text) throw std::invalid_argument("numeric edit descriptor for a text: " + std::string(it.s));
+  if (t.type == T::I || (t.type == T::G && it.kind == K::Int)) {
+    if (it.kind != K::Int) throw std::invalid_argument("I edit descriptor for a real");
+    edit_int(p, it.i, w, t.d, t.type == T::I && t.e == 1);
+    return;
+  }
+  const double v = it.kind == K::Int ? static_cast<double>(it.i) : it.r;
+  switch (t.type) {
+    case T::F: edit_f(p, v, w, t.d, scale); break;
+    case T::E: edit_e(p, v, w, t.d, t.e, scale, 'E'); break;
+    case T::D: edit_e(p, v, w, t.d, t.e, scale, 'D'); break;
+    case T::G: edit_g(p, v, w, t.d, t.e, scale); break;
+    default: break;
+  }
+}
+
 namespace {
 
 // Output state of one write statement: the visitor of the format walk that builds records.
@@ -1005,31 +1083,7 @@ class Writer {
     shrink(out);
   }
   // The field of w characters at p.
-  void edit(char* p, const Token& t, const OutItem& it, int w) {
-    using K = OutItem::Kind;
-    if (t.type == T::A) {
-      if (it.kind != K::Text) throw std::invalid_argument("A edit descriptor for a number");
-      // a text is a blank-padded variable: shorter ones are filled with blanks
-      const std::size_t n = std::min(it.s.size(), static_cast<std::size_t>(w));
-      std::memcpy(p, it.s.data(), n);
-      std::memset(p + n, ' ', static_cast<std::size_t>(w) - n);
-      return;
-    }
-    if (it.kind == K::Text) throw std::invalid_argument("numeric edit descriptor for a text: " + std::string(it.s));
-    if (t.type == T::I || (t.type == T::G && it.kind == K::Int)) {
-      if (it.kind != K::Int) throw std::invalid_argument("I edit descriptor for a real");
-      edit_int(p, it.i, w, t.d, t.type == T::I && t.e == 1);
-      return;
-    }
-    double v = it.kind == K::Int ? static_cast<double>(it.i) : it.r;
-    switch (t.type) {
-      case T::F: edit_f(p, v, w, t.d, scale_); break;
-      case T::E: edit_e(p, v, w, t.d, t.e, scale_, 'E'); break;
-      case T::D: edit_e(p, v, w, t.d, t.e, scale_, 'D'); break;
-      case T::G: edit_g(p, v, w, t.d, t.e, scale_); break;
-      default: break;
-    }
-  }
+  void edit(char* p, const Token& t, const OutItem& it, int w) { edit_item(p, t, it, w, scale_); }
 
   const Format& f_;
   std::span<const OutItem> items_;

@@ -150,6 +150,39 @@ int walk(const Format& f, std::size_t n, V& v) {
 void write_format(const Format& f, const OutList& values, const std::function<void(std::string_view)>& emit,
                   bool wide = false);
 
+// The records that a write of n items by a format makes, laid out once: each record's literals
+// and blanks in place and the place, descriptor and item of each of its fields. Fixed when every
+// field's width is its descriptor's (false for A without a width: the walk writes those).
+struct Layout {
+  struct Field {
+    std::size_t at = 0;    // first column, 0-based
+    std::size_t item = 0;  // the item it takes
+    const Token* t = nullptr;
+    int scale = 0;
+    bool short_e = false;  // an E or D field that edit_e_short writes
+    bool widens = false;   // an I or G field that a wide write widens for an integer too wide for it
+  };
+  struct Record {
+    std::string text;  // literals and blanks; the fields' columns filled by each write
+    std::vector<Field> fields;
+  };
+  std::size_t n = 0;
+  bool fixed = true;
+  bool widens = false;  // a field of it widens
+  std::vector<Record> records;
+};
+
+// The layout of a write of n items by f, from the same walk as write_format (wide: of
+// write_format's wide writes, which the layout serves while every integer fits its field).
+Layout lay_out(const Format& f, std::size_t n, bool wide = false);
+// Whether the values fit the fields of the layout as laid out (an integer of a wide write may not).
+bool fits(const Layout& l, const OutList& values);
+
+// Writes the values by a fixed layout of values.size() items; each finished record is handed to
+// `emit` as a view of `buffer`. The same records as write_format.
+void write_layout(const Layout& l, const OutList& values, const std::function<void(std::string_view)>& emit,
+                  std::string& buffer);
+
 // Reads targets by the format; `next` supplies the next record (false at end of file).
 // Returns kOk, kEnd or kError; *msg receives a short reason on failure.
 int read_format(const Format& f, const InList& targets, const std::function<bool(std::string&)>& next,
@@ -166,6 +199,17 @@ void edit_int(char* p, long long v, int w, int m, bool has_m);
 void edit_f(char* p, double v, int w, int d, int scale);
 void edit_e(char* p, double v, int w, int d, int e, int scale, char letter);
 void edit_g(char* p, double v, int w, int d, int e, int scale);
+// The field of w characters for item `it` by descriptor t under the scale factor (w: t.w, or more
+// for a wide integer or the text of an A without a width); std::invalid_argument for an item the
+// descriptor does not take.
+void edit_item(char* p, const Token& t, const OutItem& it, int w, int scale);
+// An E field that edit_e_short can write: at most nine digits, scale factor 0 or 1, an exponent
+// of two or three digits, a width that holds every value.
+bool short_e_field(int w, int d, int e, int scale);
+// The E field of such a descriptor in straight-line code, exactly its w characters (none after
+// them); false (nothing written) when its exponent needs more digits or the value is not normal:
+// edit_e writes it then.
+bool edit_e_short(char* p, double v, int w, int d, int e, int scale, char letter);
 void put_int(std::string& out, long long v, int w, int m, bool has_m);
 // Characters of v written by Iw.m (sign, leading zeros and digits), whatever w.
 int int_length(long long v, int m, bool has_m);

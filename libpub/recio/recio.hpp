@@ -11,12 +11,19 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace recio {
+
+namespace detail {
+struct Format;
+struct Layout;
+}  // namespace detail
 
 // Status of a read or open (the IOSTAT convention): 0 success, -1 end of file, > 0 error.
 inline constexpr int kOk = 0;
@@ -336,6 +343,30 @@ template <class... A>
 void write_list(int unit, const A&... a) {
   write_list_items(unit, OutList(a...));
 }
+
+// A format prepared for records written again and again (the rows of a table): the records of a
+// write of n values laid out once per n, literals and blanks in place, so that a write puts each
+// field straight into its place. The same records as write_items with the format (wide: as
+// write_items_wide). One object per thread that writes with it.
+class PreparedFormat {
+ public:
+  explicit PreparedFormat(std::string_view fmt, bool wide = false);
+  ~PreparedFormat();
+  PreparedFormat(const PreparedFormat&) = delete;
+  PreparedFormat& operator=(const PreparedFormat&) = delete;
+  // WRITE(unit, fmt) values
+  void write(int unit, const OutList& values);
+  // The records of that write.
+  std::vector<std::string> records(const OutList& values);
+
+ private:
+  struct Layouts;
+  const detail::Layout& layout(std::size_t n);
+  void put_records(const OutList& values, const std::function<void(std::string_view)>& sink);
+  const detail::Format* format_;
+  std::unique_ptr<Layouts> layouts_;
+  bool wide_ = false;
+};
 
 // READ with end-of-file and error handling: returns kOk, kEnd or kError.
 template <class... A>

@@ -628,6 +628,11 @@ void write_items_wide(int unit, std::string_view fmt, const OutList& values) {
   detail::write_format(detail::parsed(fmt), values, [&](std::string_view r) { put(u, r); }, true);
 }
 
+void PreparedFormat::write(int unit, const OutList& values) {
+  Unit& u = get(unit);
+  put_records(values, [&](std::string_view r) { put(u, r); });
+}
+
 void write_list_items(int unit, const OutList& values) { put(get(unit), list_record(values)); }
 
 namespace {

@@ -56,7 +56,8 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
   using B = Binfo;
   if (first != 0) tqrou1(npde, nspec, ngrid);
   tqroul(npde, nspec, ngrid, t, nout, yg, ypg, ysi, yso, npdep, nspecp, ngridp, ldp, y, first);
-  recio::write_wide(kList, "('MAX RES.: ',E11.3,5X,'Variable No.: ',I4)", maxres, imaxres);
+  thread_local recio::PreparedFormat largest_residual("('MAX RES.: ',E11.3,5X,'Variable No.: ',I4)", true);
+  largest_residual.write(kList, recio::OutList(maxres, imaxres));
   nout = 0;
 
   if (info(B::kStore) == pub::store::kRunFile) {

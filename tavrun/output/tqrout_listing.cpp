@@ -295,7 +295,8 @@ void gas_rows(int npde, int ngrid, double t, const double* yg, const std::vector
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
     result_row(t, v, pt, column_of, counterflow, z1, zn, row);
-    recio::write_items(units::kResultTable, kRow, row);
+    thread_local recio::PreparedFormat row_format(kRow);
+    row_format.write(units::kResultTable, row);
     point_done(k, pt);
   }
 }
@@ -350,16 +351,15 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
 
   double cpu = 0.0;
   pub::timer(1, cpu);
-  if (info(B::kFlow) == pub::flow::kPipe)
-    recio::write_wide(kList,
-                 "(1H0,79('*'),/,1H ,'****',15X,'RESULTS AT DISPLACEMENT  = ',1PE11.4,' M',16X,'****',/,1H ,79('*'),/,"
-                 "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ',/,'USED CPU- TIME: ',0PF6.2,' SEC')",
-                 t, nout, cpu);
-  else
-    recio::write_wide(kList,
-                 "(1X,79('*'),/,1X,'****',20X,'RESULTS AT TIME = ',1PE11.4,' S',20X,'****',/,1X,79('*'),/,"
-                 "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ','USED CPU- TIME: ',0PF6.2,' SEC')",
-                 t, nout, cpu);
+  thread_local recio::PreparedFormat pipe_heading(
+      "(1H0,79('*'),/,1H ,'****',15X,'RESULTS AT DISPLACEMENT  = ',1PE11.4,' M',16X,'****',/,1H ,79('*'),/,"
+      "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ',/,'USED CPU- TIME: ',0PF6.2,' SEC')",
+      true);
+  thread_local recio::PreparedFormat time_heading(
+      "(1X,79('*'),/,1X,'****',20X,'RESULTS AT TIME = ',1PE11.4,' S',20X,'****',/,1X,79('*'),/,"
+      "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ','USED CPU- TIME: ',0PF6.2,' SEC')",
+      true);
+  (info(B::kFlow) == pub::flow::kPipe ? pipe_heading : time_heading).write(kList, recio::OutList(t, nout, cpu));
 
   if (info(B::kOutput) >= pub::output::kTables) {
     const auto shown = [&info](int slot) { return (boundary_kind(info, slot).shows & pub::kShowSurfaceSection) != 0; };
@@ -399,7 +399,8 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   gas_rows(npde, ngrid, t, yg, column_of, counterflow, pt, row, [](int k, const Point& p) {
     el.clear();
     el.add(k).add(p.z).add(p.theta).add(p.rho);
-    recio::write_items(kList, "(1H ,I5,1X,6(2X,1PE10.3))", el);
+    thread_local recio::PreparedFormat element_row("(1H ,I5,1X,6(2X,1PE10.3))");
+    element_row.write(kList, el);
   });
 }
 

@@ -232,7 +232,8 @@ void TecplotOutput::surface_record(int n) {
   l.add(t_).add(yg_[static_cast<std::ptrdiff_t>(wall_ - 1) * npde_ + kth_ - 1]).add(initw(Initw::kTw));
   l.add(std::span<const double>(ysurf_, static_cast<std::size_t>(std::max(nsurf_, 0))));
   if (wall_fluxes()) l.add(std::span<const double>(outw1.at(Outw1::kQwal), Outw1::kQt));
-  recio::write_items(kSurface, "(4(6(1PE12.5,1X)))", l);
+  thread_local recio::PreparedFormat record("(4(6(1PE12.5,1X)))");
+  record.write(kSurface, l);
 }
 
 void TecplotOutput::sensitivity_records(int n) {

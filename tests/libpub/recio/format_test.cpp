@@ -476,3 +476,57 @@ TEST(NonFinite, OneRenderingEverywhere) {
 }
 
 }  // namespace
+
+// A prepared format writes the records of the general writer, field for field, and they read back
+// as the values to the digits shown.
+TEST(PreparedFormat, SameRecordsAsTheGeneralWriter) {
+  const double tiny = std::numeric_limits<double>::denorm_min(), inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> values = {
+      0.0, -0.0, 1.0, -1.0, 0.125, 2.5, 0.5, 9.5, 99.5, 1.5e-5, 1.25e-7, 12345.5,  // ties
+      std::nextafter(0.125, 1.0), std::nextafter(0.125, 0.0), std::nextafter(9.5, 0.0), 9.9999999950000001,
+      0.99999999995, 999999999.5, 1e-99, 1e-100, 1e99, 1e100, 9.99999999999e99, 9.9995e-100, 1e300, -1e-300,
+      1e-310, tiny, -inf, inf, std::nan(""), 123456.789, -0.000123456789, 7.0e22, 1.0 / 3.0, -2.0 / 3.0};
+  const std::vector<const char*> formats = {
+      "(50000(1X,1PE16.8E3,:))", "(1H ,I5,1X,6(2X,1PE10.3))", "(1(3X,7(1PE10.3,1X)))", "(4(6(1PE12.5,1X)))",
+      "(E10.3)", "(E9.3)", "(E8.3)", "(1PE8.1)", "(2PE12.3)", "(1PD12.4)", "(E12.4E2)", "(-1PE12.4)", "(F8.3)",
+      "(G12.4)", "(3X,'X=',E10.3,:,' Y=',F6.1)", "(2(1X,E15.7,'|'),/,(E11.4))",
+      "(1PE24.15,'|',F8.3,'|',E14.4E4,'|')"};
+  for (const char* f : formats) {
+    recio::PreparedFormat prepared(f);
+    // lists of several lengths: reversions, colons and new records; each length twice (kept layouts)
+    for (std::size_t n : {1u, 2u, 7u, 13u, 1u}) {
+      for (std::size_t first = 0; first < values.size(); first += n) {
+        OutList l;
+        const bool counted = std::string(f).find("I5") != std::string::npos;
+        if (counted) l.add(static_cast<int>(first));
+        for (std::size_t i = first; i < std::min(values.size(), first + n); ++i) l.add(values[i]);
+        const Recs general = recio::format_records(f, l);
+        EXPECT_EQ(prepared.records(l), general) << f << " from value " << first << " n=" << n;
+      }
+    }
+  }
+  // a wide write: an integer wider than its field takes its digits, as with write_items_wide
+  recio::PreparedFormat counted("('N=',I3,' T=',1PE11.4)", true);
+  for (int n : {7, 999, 1000, -12345})
+    EXPECT_EQ(counted.records(OutList(n, 2.5)), recio::format_records("('N=',I3,' T=',1PE11.4)", OutList(n, 2.5), true))
+        << n;
+}
+
+TEST(PreparedFormat, RecordsReadBackAsTheValuesShown) {
+  std::mt19937_64 rng(1967);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  recio::PreparedFormat row("(50000(1X,1PE16.8E3,:))");
+  for (int k = 0; k < 200; ++k) {
+    std::vector<double> v(31);
+    for (double& x : v) x = unit(rng) * std::pow(10.0, static_cast<int>(rng() % 200) - 100);
+    const Recs r = row.records(OutList(v));
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(r[0].size(), 17u * v.size());
+    std::vector<double> back(v.size());
+    ASSERT_EQ(recio::parse_records("(50000(1X,E16.8,:))", r, recio::InList(back)), recio::kOk);
+    for (std::size_t i = 0; i < v.size(); ++i) EXPECT_LE(std::fabs(back[i] - v[i]), 5.0000001e-9 * std::fabs(v[i])) << r[0];
+  }
+  // a record over text: the general writer's
+  recio::PreparedFormat named("(A,'=',1PE10.3)");
+  EXPECT_EQ(named.records(OutList("T", 1500.0)), Recs{"T= 1.500E+03"});
+}
