@@ -43,6 +43,10 @@ constexpr int kMaxStalledRegrids = 100;
 // end time, when that is larger) for so many returns in a row.
 constexpr double kStallStep = 1.0e-12;
 constexpr int kStallReturns = 20;
+// Largest number of rounds that rebuild the grid of a settled flame (GridKeep 2), and the time each
+// round runs on, as a fraction of the run's span.
+constexpr int kMaxSettleRounds = 8;
+constexpr double kSettleSpan = 0.25;
 // Wall time between two write-outs of the files rewritten whole (the restart block, the profile
 // table, the profile files of store option 2) and of the files that grow unwatched (Tecplot).
 constexpr std::chrono::seconds kRewriteEvery{1};
@@ -227,9 +231,9 @@ bool output_at_return() {
 }
 
 // Regrid: a new grid for the integration state when the grid's criteria ask for one, the
-// integration started anew on it from consistent values. `stalled` counts the regrids in a row
-// after steps that did not advance the time.
-void regrid(double tstart, int& stalled) {
+// integration started anew on it from consistent values; true when the grid changed. `stalled`
+// counts the regrids in a row after steps that did not advance the time.
+bool regrid(double tstart, int& stalled) {
   const int option = binfo(Binfo::kRegrid);
   const int rmode = option == pub::regrid::kSmooth ? 3 : (option == pub::regrid::kEquidistribute ? 2 : 1);
   if (btest(Btest::kEcho) != 0) {
@@ -251,7 +255,7 @@ void regrid(double tstart, int& stalled) {
   int ireg = 0;
   modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
          d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
-  if (ireg == 0) return;
+  if (ireg == 0) return false;
   d.full_is_return = false;
   if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
   std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
@@ -274,6 +278,34 @@ void regrid(double tstart, int& stalled) {
   if (stalled >= kMaxStalledRegrids)
     fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.t),
           recio::kExitFailed);
+  return true;
+}
+
+// GridKeep 2 at the end time: the grid is rebuilt from the monitor of the flame reached, and the
+// end time put on by a quarter of the run's span (`span`, from its start to the end time asked)
+// when the rebuilt grid moved, so that the flame settles on it again; true when the run goes on.
+// The final grid then follows from the count asked and the steady flame, not from the path of the
+// run. `rounds` counts the rebuilds.
+bool settle_grid(double span, int& rounds) {
+  if (binfo(Binfo::kGridKeep) != pub::grid_keep::kSettled || binfo(Binfo::kRegrid) == pub::regrid::kNone) return false;
+  if (btime(Btime::kTend) == kStopTime) return false;
+  if (rounds >= kMaxSettleRounds) {
+    recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STILL MOVES AFTER',I3,' ROUNDS')", rounds);
+    return false;
+  }
+  int stalled = 0;
+  modgri_state().fresh = true;
+  const bool moved = regrid(d.t, stalled);
+  modgri_state().fresh = false;
+  if (!moved) {
+    recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STANDS STILL AFTER',I3,' ROUNDS')", rounds);
+    return false;
+  }
+  ++rounds;
+  btime(Btime::kTend) += kSettleSpan * span;
+  while (d.loopf * d.tout <= d.t) d.tout += d.dt;
+  d.restart_used = false;
+  return true;
 }
 
 // The source has ended during this pass: a fresh start from consistent values. The integration
@@ -313,6 +345,8 @@ void time_loop() {
   const bool dae = d.integration.dae();
   int reductions = 0;
   int stalled = 0;  // regrids in a row after steps that did not advance the time
+  const double span = btime(Btime::kTend) - d.t;
+  int settle_rounds = 0;  // rebuilds of the grid of the settled flame (GridKeep 2)
   for (;;) {
     const double tstart = d.t;
     Advance a;
@@ -338,12 +372,15 @@ void time_loop() {
     if (a.outcome == Outcome::kFailed) failed_return(a.code);
     check_return();
     outputs_within_step(btime(Btime::kTend));
-    if (output_at_return()) break;
+    if (output_at_return() || d.t >= f * btime(Btime::kTend)) {
+      if (settle_grid(span, settle_rounds)) continue;
+      break;
+    }
 
     const double tnext = std::min(btime(Btime::kTend), d.tout);
-    if (d.t >= f * btime(Btime::kTend)) break;
     d.integration.carry_on();
-    if (binfo(Binfo::kRegrid) != pub::regrid::kNone) regrid(tstart, stalled);
+    // The rounds of the settled flame keep their rebuilt grid.
+    if (binfo(Binfo::kRegrid) != pub::regrid::kNone && settle_rounds == 0) regrid(tstart, stalled);
     if (tstart < send && d.t >= send && !dae) after_source();
     if (binfo(Binfo::kFlow) == pub::flow::kDroplet && boco(Boco::kRi) <= 0.1 * bocop(Bocop::kRadius))
       switch_off_droplet();

@@ -172,6 +172,14 @@ inline constexpr int kEquidistribute = 2;   // the asked number of equidistribut
 inline constexpr int kSmooth = 3;           // as 2, on a smooth grid kept near its own equidistribution
 }  // namespace regrid
 
+// Grid keeping (kGridKeep, Binfo::kGridKeep).
+namespace grid_keep {
+inline constexpr int kNone = 0;
+inline constexpr int kResolved = 1;  // regrids that the grid already resolves are skipped
+inline constexpr int kSettled = 2;   // as 1; at the end time the grid is rebuilt from the flame's own monitor and
+                                     //   the flame settled on it again, until the rebuilt grid stands still
+}  // namespace grid_keep
+
 // Profile blocks (kStore, Binfo::kStore).
 namespace store {
 inline constexpr int kNone = 0;

@@ -89,7 +89,7 @@ std::span<const OptionValues> option_values() {
       {option::kFLA2D, "FLA2D   ", kOff, kOn},
       {option::kREFIGRID, "REFIGRID", kOff, kOn},
       {option::kConvect, "Convect ", convection::kUpwind, convection::kFittedFaces},
-      {option::kGridKeep, "GridKeep", kOff, kOn},
+      {option::kGridKeep, "GridKeep", grid_keep::kNone, grid_keep::kSettled},
       {55, "------- ", 0, 0, 0, false, placeholder},
       {option::kOutMax, "OutMax  ", 0, 999},
       {option::kDenseOut, "DenseOut", output_times::kStops, output_times::kInterpolated},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "blocks/blocks.hpp"
 #include "linalg/views.hpp"
@@ -56,6 +57,24 @@ int rebuilt_size(int nold, const int* iadd) {
   return m;
 }
 
+// The grid xnew(1..nnew) that the monitor alone asks for, with the ends refined as a regrid of
+// MODE refines them, replaces x when one of its points lies farther than kFreshShift of its
+// interval from the old one (or the count differs); otherwise x, y and yp stay as they were.
+void fresh_grid(int mode, int npde, int ngmax, int& ngrid, double* x, double* y, double* yp, int& nnew, double* xnew,
+                int& ichang, double* cold, double* cnew, double* d, double* wk, int lwk, double dxend1,
+                double dxend2) {
+  const int nold = ngrid;
+  const auto cells = static_cast<std::size_t>(npde) * static_cast<std::size_t>(nold);
+  const std::vector<double> x0(x, x + nold), y0(y, y + cells), yp0(yp, yp + cells);
+  intgri(mode == 1 ? 1 : 0, ngmax, ngrid, x, cold, nnew, xnew, cnew, npde, y, yp, d, wk, lwk, dxend1, dxend2);
+  ichang = 1;
+  if (ngrid != nold || !grid_settled(nold, x0.data(), x, kFreshShift)) return;
+  std::copy(x0.begin(), x0.end(), x);
+  std::copy(y0.begin(), y0.end(), y);
+  std::copy(yp0.begin(), yp0.end(), yp);
+  ichang = 0;
+}
+
 }  // namespace
 
 bool grid_resolves(int mode, int nold, int ngdes, const double* xmesh) {
@@ -70,10 +89,10 @@ bool grid_resolves(int mode, int nold, int ngdes, const double* xmesh) {
   return true;
 }
 
-bool grid_settled(int n, const double* xold, const double* xnew) {
+bool grid_settled(int n, const double* xold, const double* xnew, double shift) {
   for (int i = 1; i + 1 < n; ++i) {
     const double h = std::min(xold[i] - xold[i - 1], xold[i + 1] - xold[i]);
-    if (std::fabs(xnew[i] - xold[i]) > kSmoothShift * h) return false;
+    if (std::fabs(xnew[i] - xold[i]) > shift * h) return false;
   }
   return true;
 }
@@ -143,8 +162,13 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
     disgri(nnew, xnew, ngmax, iflag);
   }
 
+  if (mode >= 1 && modgri_state().fresh) {
+    fresh_grid(mode, npde, ngmax, ngrid, x, y, yp, nnew, xnew, ichang, der1, yv, der2, wk, lwk, dxend1, dxend2);
+    return;
+  }
+
   bool keep = false;
-  if (mode >= 1 && binfo(Binfo::kGridKeep) == pub::kOn && grid_resolves(mode, nold, ngdes, xmesh)) {
+  if (mode >= 1 && binfo(Binfo::kGridKeep) != pub::grid_keep::kNone && grid_resolves(mode, nold, ngdes, xmesh)) {
     ichang = 0;
     keep = true;
   } else if (mode == 3) {

@@ -11,11 +11,19 @@ inline constexpr double kSmoothCurvature = 5.0;
 inline constexpr double kSmoothSlope = 60.0;
 inline constexpr double kSmoothLargestGrowth = 1.0;
 inline constexpr double kSmoothShift = 0.1;
+// The largest shift of a point, in intervals, that ends the rebuilding of the grid of a settled
+// flame (ModgriState::fresh).
+inline constexpr double kFreshShift = 0.01;
 
 // Limits that decide whether a regrid is due: largest addition per interval, sum of the
 // additions (raised with the grid size and kept between calls), sum of the removals.
+// With fresh, the grid is built from the monitor alone (the equidistributed points with the
+// refinements of the mode, not the old grid refined and thinned, no test of the limits) and
+// replaces the old one unless it has the same count and each of its points lies within
+// kFreshShift of its interval from the old one.
 struct ModgriState {
   int icont[3] = {2, 4, 8};
+  bool fresh = false;
 };
 // The single state of modgri.
 ModgriState& modgri_state();
@@ -57,9 +65,9 @@ void calgri(int npde, int ngmax, int ngdes, int nold, const double* xold, const 
 // a factor of (1 + g/2) / (1 - g/2) (about 1 + g for small g, 3 at g = 1) where xold is not much
 // coarser than the new grid. work needs 2*(nold - 1) doubles.
 void bound_spacing(int nold, const double* xold, int ngdes, double slope, double* xmesh, double* work);
-// Whether every inner point of xold(1..n) lies within kSmoothShift of its smaller neighbouring
-// interval from the point of the same number of xnew(1..n).
-bool grid_settled(int n, const double* xold, const double* xnew);
+// Whether every inner point of xold(1..n) lies within `shift` of its smaller neighbouring interval
+// from the point of the same number of xnew(1..n).
+bool grid_settled(int n, const double* xold, const double* xnew, double shift = kSmoothShift);
 
 // Moves y and yp (npde x ngmax) from x(1..ngrid) onto xnew(1..nnew); the coordinate keeps the
 // enclosed volume, the rest goes through monotone cubic interpolation. isw = 1 refines the ends.

@@ -1042,3 +1042,60 @@ TEST_F(Regrid, SmoothModeBoundsNeighbourRatiosAtFewPoints) {
     }
   }
 }
+
+// The grid of a settled flame (GridKeep 2): a front that stands still, started on two different
+// grids and put back on each rebuilt grid, ends on the same grid within the rebuilds' tolerance,
+// and a rebuild that finds its grid standing still leaves grid and solution untouched. A regrid of
+// mode 1 without the rebuild refines the old grid, so that the two starts end apart.
+TEST_F(Regrid, RebuiltGridOfASteadyFrontForgetsTheStart) {
+  auto on_grid = [](const std::vector<double>& x, int n) {
+    Field f = tanh_front(n);
+    for (int j = 1; j <= n; ++j) {
+      const double xj = x[static_cast<std::size_t>(j - 1)];
+      const double s = front(xj, 0.5, 0.02);
+      f.x[static_cast<std::size_t>(j - 1)] = xj;
+      f.at(kR, j) = xj;
+      f.at(kV, j) = 0.3 + 2.0 * s;
+      f.at(kT, j) = 300.0 + 1700.0 * s;
+      f.at(kS1, j) = 0.2 * (1.0 - s);
+      f.at(kS2, j) = 0.1 * s;
+      for (int k = 1; k <= kNpde; ++k) f.dt(k, j) = 0.0;
+    }
+    return f;
+  };
+  // Uniform, and crowded towards x = 0.3 (away from the front).
+  std::vector<std::vector<double>> starts(2);
+  for (int j = 0; j < 41; ++j) {
+    const double u = j / 40.0;
+    starts[0].push_back(u);
+    starts[1].push_back(u + 0.25 * u * (1.0 - u) * std::sin(2.0 * 3.141592653589793 * u));
+  }
+  for (bool fresh : {true, false}) {
+    SCOPED_TRACE(fresh ? "rebuilt" : "mode 1");
+    std::vector<std::vector<double>> ends;
+    for (const auto& start : starts) {
+      std::vector<double> x = start;
+      int ichang = 1, rounds = 0;
+      modgri_state() = ModgriState{};
+      modgri_state().fresh = fresh;
+      for (; ichang == 1 && rounds < 12; ++rounds) {
+        Field f = on_grid(x, static_cast<int>(x.size()));
+        const Field before = f;
+        run(1, 41, f, ichang);
+        if (ichang == 0) {
+          EXPECT_EQ(f.ngrid, before.ngrid);
+          EXPECT_EQ(f.x, before.x);
+          EXPECT_EQ(f.y, before.y);
+          EXPECT_EQ(f.yp, before.yp);
+        }
+        x.assign(f.x.begin(), f.x.begin() + f.ngrid);
+      }
+      EXPECT_EQ(ichang, 0) << "still moving after " << rounds << " rebuilds";
+      ends.push_back(x);
+    }
+    modgri_state() = ModgriState{};
+    const bool same = ends[0].size() == ends[1].size() &&
+                      grid_settled(static_cast<int>(ends[0].size()), ends[0].data(), ends[1].data(), 0.05);
+    EXPECT_EQ(same, fresh);
+  }
+}
