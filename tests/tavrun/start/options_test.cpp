@@ -96,6 +96,7 @@ TEST_F(Options, Translation) {
       {"Convect 1", with({{53, 1}}), {}, {{53, 1}}, ""},
       {"Convect 2", with({{53, 2}}), {}, {{53, 2}}, ""},
       {"GridKeep 1", with({{54, 1}}), {}, {{54, 1}}, ""},
+      {"GridKeep 2", with({{54, 2}}), {}, {{54, 2}}, ""},
       {"DenseOut 1", with({{57, 1}}), {}, {{57, 1}}, ""},
   };
   for (const auto& c : cases) {
@@ -149,7 +150,7 @@ TEST_F(Options, ContradictionsEndTheInput) {
       {"Solid 2", with({{50, 2}}), {}, "    Option Solid = 2 not allowed (the programs take 0 to 1)\n", true},
       {"REFIGRID -1", with({{52, -1}}), {}, "    Option REFIGRID = -1 not allowed (the programs take 0 to 1)\n", true},
       {"Convect 3", with({{53, 3}}), {}, "    Option Convect = 3 not allowed (the programs take 0 to 2)\n", true},
-      {"GridKeep 2", with({{54, 2}}), {}, "    Option GridKeep = 2 not allowed (the programs take 0 to 1)\n", true},
+      {"GridKeep 3", with({{54, 3}}), {}, "    Option GridKeep = 3 not allowed (the programs take 0 to 2)\n", true},
       {"DenseOut 2", with({{57, 2}}), {}, "    Option DenseOut = 2 not allowed (the programs take 0 to 1)\n", true},
       {"Impulse -6", with({{2, -6}}), {}, "    Option Impulse = -6 not allowed (the programs take -5 or more)\n", true},
       {"PConst -1", with({{1, -1}}), {}, "    Option PConst. = -1 not allowed (the programs take 0 to 3)\n", true},
