@@ -29,9 +29,23 @@
 #   -t RTOL   the integration's relative tolerance: the RTOL line of the conditions in every
 #             count's keyword file (replaced, or added; 1.0E-3 when the INP names none; with -s
 #             the kept rows count whatever tolerance made them)
+#   -p        the places from cubics: the stagnation plane and the half rise where the cubic
+#             through the four points around the change of sign (of the crossing) meets it, the
+#             peak where the cubic through the four hottest points has its top (instead of the
+#             line through two points and the parabola through three, whose errors, of second
+#             order in the spacing, depend on where the place falls within its interval and so
+#             scatter from one count to the next as much as the flame's own changes beyond 100
+#             points)
+#   -R        the counts in turn, each restarting from the final flame of the count before it
+#             (the first from -r FILE, or from the INP's start) and running as long as the first
+#             (its end time the block's time plus the first count's span): every count starts
+#             from a steady flame of the same case and settings, e.g. with `ReGrid 3` and
+#             `GridKeep 2` (forms at a time: -j)
 #
 # The grid limit of each place is the value of the finest count less its change from the count
 # before over (n2/n1)^p - 1, at the nominal order p of the form (2 fitted, 1 upwind).
+#
+# STUDY_TIMEOUT=SECONDS in the environment stops each tavrun after so long (its end "killed(124)").
 #
 # One case alone, as parallel runs it: a CSV row on standard output; its folder
 # WORKDIR/<case>-<form>-<N> stays unless the seventh argument is "drop" (BLOCK "-" for none).
@@ -53,16 +67,54 @@ source "$ROOT/scripts/study-lib.sh"
 # largest move of any place (mm) over the outputs of the last quarter of the run (of its time from
 # its first output, for a restart). A place the profile lacks is left empty.
 summary() {
-  awk "$TABLE_AWK"'
-    # The places of the output just read (points 1..n of r, v, T) as output m: x[m, 1..3].
-    function places(   i, im, x0, x1, x2, d1, d2, c, half) {
+  awk -v cubic="${STUDY_CUBIC:-0}" "$TABLE_AWK"'
+    # The cubic through the points k..k+3 of r and of the values y (v or t) at x.
+    function cub(y, k, x,   j, l, p, s) {
+      s = 0
+      for (j = k; j <= k + 3; j++) {
+        p = y == "v" ? v[j] : t[j]
+        for (l = k; l <= k + 3; l++) if (l != j) p *= (x - r[l]) / (r[j] - r[l])
+        s += p
+      }
+      return s
+    }
+    # The first of the four points around the interval i-1..i (one on each side; at an end of
+    # the grid the four next to it).
+    function four(i) { return i - 2 < 1 ? 1 : (i + 1 > n ? n - 3 : i - 2) }
+    # Where the cubic of y through the points around interval i-1..i takes the value y0 (bisection
+    # within the interval, whose ends it brackets).
+    function crossing(y, i, y0,   k, a, b, c, fa, q) {
+      k = four(i); a = r[i - 1]; b = r[i]; fa = cub(y, k, a) - y0
+      for (q = 0; q < 80; q++) { c = 0.5 * (a + b); if ((cub(y, k, c) - y0) * fa > 0) { a = c; fa = cub(y, k, a) - y0 } else b = c }
+      return 0.5 * (a + b)
+    }
+    # The top of the temperature cubic through the four hottest points around im (golden section
+    # within the intervals beside im).
+    function top(im,   k, a, b, c1, c2, q, g) {
+      k = t[im + 1] > t[im - 1] ? im - 1 : im - 2; if (k < 1) k = 1; if (k + 3 > n) k = n - 3
+      a = r[im - 1]; b = r[im + 1]; g = 0.5 * (sqrt(5) - 1)
+      for (q = 0; q < 120; q++) {
+        c1 = b - g * (b - a); c2 = a + g * (b - a)
+        if (cub("t", k, c1) < cub("t", k, c2)) a = c1; else b = c2
+      }
+      x[m, 2] = 0.5 * (a + b); tmax[m] = cub("t", k, x[m, 2])
+    }
+    # The places of the output just read (points 1..n of r, v, T) as output m: x[m, 1..3]; with
+    # cubic, from the cubics through the four points around each place instead of the line
+    # through two (the stagnation plane, the half rise) and the parabola through three (the peak).
+    function places(   i, im, x0, x1, x2, d1, d2, c, half, cu) {
+      cu = cubic && n >= 4
       x[m, 1] = ""
       for (i = 2; i <= n; i++)
-        if (v[i - 1] > 0 && v[i] <= 0) { x[m, 1] = r[i - 1] - v[i - 1] * (r[i] - r[i - 1]) / (v[i] - v[i - 1]); break }
+        if (v[i - 1] > 0 && v[i] <= 0) {
+          x[m, 1] = cu ? crossing("v", i, 0) : r[i - 1] - v[i - 1] * (r[i] - r[i - 1]) / (v[i] - v[i - 1])
+          break
+        }
       im = 1
       for (i = 2; i <= n; i++) if (t[i] > t[im]) im = i
       x[m, 2] = r[im]; tmax[m] = t[im]
-      if (im > 1 && im < n) {
+      if (im > 1 && im < n && cu) top(im)
+      else if (im > 1 && im < n) {
         x0 = r[im - 1]; x1 = r[im]; x2 = r[im + 1]
         d1 = (t[im] - t[im - 1]) / (x1 - x0); d2 = (t[im + 1] - t[im]) / (x2 - x1); c = (d2 - d1) / (x2 - x0)
         if (c < 0) {
@@ -73,7 +125,10 @@ summary() {
       x[m, 3] = ""
       half = 0.5 * (t[n] + tmax[m])
       for (i = n; i > im; i--)
-        if (t[i] < half && t[i - 1] >= half) { x[m, 3] = r[i] + (half - t[i]) * (r[i - 1] - r[i]) / (t[i - 1] - t[i]); break }
+        if (t[i] < half && t[i - 1] >= half) {
+          x[m, 3] = cu ? crossing("t", i, half) : r[i] + (half - t[i]) * (r[i - 1] - r[i]) / (t[i - 1] - t[i])
+          break
+        }
       pts[m] = n
     }
     {
@@ -96,19 +151,25 @@ summary() {
     }' "$1"
 }
 
-# A keyword file with the relative tolerance $2 in its conditions (its RTOL line replaced or added).
-set_rtol() {
-  awk -v rtol="$2" '
+# A keyword file with the condition $2 set to $3 (its line replaced or added).
+set_condition() {
+  awk -v key="$2" -v value="$3" '
     toupper($1) == "CONDITIONS" { incond = 1 }
-    incond && toupper($1) == "RTOL" { next }
-    incond && toupper($1) == "END" { printf "%-5s%10s\n", "RTOL", rtol; incond = 0 }
+    incond && toupper($1) == key { next }
+    incond && toupper($1) == "END" { printf "%-5s%10s\n", key, value; incond = 0 }
     { print }
   ' "$1"
 }
 
+# The time of a profile block (the last number of its second line), in seconds.
+block_time() {
+  awk 'NR == 2 { print $NF + 0; exit }' "$1"
+}
+
 # One case: BUILD CASE FORM N WORKDIR BLOCK [drop] -> a CSV row (kept in the case folder as
 # "study.csv"; with STUDY_REUSE=1 a folder that holds it is not run again; with STUDY_RTOL set
-# the keyword file gets that relative tolerance).
+# the keyword file gets that relative tolerance; with STUDY_SPAN set and a block, the end time
+# is the block's time plus that span).
 run_case() {
   local build ex form n work block name dir status line start end rc=0
   build=$(realpath "$1"); ex=$(example_dir "$2"); form=$3; n=$4; work=$5; block=$6
@@ -121,11 +182,13 @@ run_case() {
   rm -rf "$dir"
   mkdir -p "$dir"
   for f in MEC MOLNEW THERMO; do cp "$ex/$f" "$dir/"; done
-  if [ -n "${STUDY_RTOL:-}" ]; then
-    edit_inp "$ex/INP" "$n" "$form" | set_rtol /dev/stdin "$STUDY_RTOL" >"$dir/INP"
-  else
-    edit_inp "$ex/INP" "$n" "$form" >"$dir/INP"
+  edit_inp "$ex/INP" "$n" "$form" >"$dir/INP.1"
+  if [ -n "${STUDY_RTOL:-}" ]; then set_condition "$dir/INP.1" RTOL "$STUDY_RTOL" >"$dir/INP.2" && mv "$dir/INP.2" "$dir/INP.1"; fi
+  if [ -n "${STUDY_SPAN:-}" ] && [ "$block" != "-" ]; then
+    set_condition "$dir/INP.1" TE "$(awk -v t="$(block_time "$block")" -v s="$STUDY_SPAN" 'BEGIN { printf "%.4E", t + s }')" \
+      >"$dir/INP.2" && mv "$dir/INP.2" "$dir/INP.1"
   fi
+  mv "$dir/INP.1" "$dir/INP"
   line=",,,,,"
   start=$(date +%s.%N)
   (cd "$dir" && "$build/tavinp/tavinp" >tavinp.out 2>&1) || rc=$?
@@ -134,7 +197,7 @@ run_case() {
   else
     if [ "$block" != "-" ]; then cat "$block" >>"$dir/fort.3"; fi
     start=$(date +%s.%N)
-    (cd "$dir" && "$build/tavrun/tavrun" >tavrun.out 2>tavrun.err) || rc=$?
+    (cd "$dir" && ${STUDY_TIMEOUT:+timeout "$STUDY_TIMEOUT"} "$build/tavrun/tavrun" >tavrun.out 2>tavrun.err) || rc=$?
     status=$(status_name "$rc")
     line=$(summary "$dir/fort.87" 2>/dev/null) || line=",,,,,"
   fi
@@ -161,8 +224,9 @@ BLOCK=-
 JOBS=3
 CSV=0
 KEEP=""
-export STUDY_REUSE=0 STUDY_RTOL=""
-while getopts "f:r:j:ck:st:" opt; do
+CHAIN=0
+export STUDY_REUSE=0 STUDY_RTOL="" STUDY_SPAN="" STUDY_CUBIC=0
+while getopts "f:r:j:ck:st:Rp" opt; do
   case $opt in
     f) FORMS=$OPTARG ;;
     r) BLOCK=$(realpath "$OPTARG") ;;
@@ -171,11 +235,13 @@ while getopts "f:r:j:ck:st:" opt; do
     k) KEEP=$OPTARG ;;
     s) STUDY_REUSE=1 ;;
     t) STUDY_RTOL=$OPTARG ;;
+    R) CHAIN=1 ;;
+    p) STUDY_CUBIC=1 ;;
     *) die "unknown option" ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 2 ] || die "usage: counterflow-study.sh [-f example|upwind|fitted|faces[,...]] [-r BLOCK] [-j JOBS] [-c] [-k DIR [-s]] [-t RTOL] BUILD CASE N..."
+[ $# -ge 2 ] || die "usage: counterflow-study.sh [-f example|upwind|fitted|faces[,...]] [-r BLOCK] [-j JOBS] [-c] [-k DIR [-s]] [-t RTOL] [-R] [-p] BUILD CASE N..."
 if [ "$STUDY_REUSE" = 1 ] && [ -z "$KEEP" ]; then die "-s needs the folder of the cases (-k DIR)"; fi
 BUILD=$(realpath "$1")
 EX=$(example_dir "$2")
@@ -206,8 +272,32 @@ EXAMPLE_ORDER=$(awk '
   }
   END { print order ? order : 1 }' "$EX/INP")
 
-ROWS=$(parallel -q --jobs "$JOBS" bash "$SELF" --case "$BUILD" "$EX" "{1}" "{2}" "$WORK" "$BLOCK" "${DROP[@]}" \
-  ::: "${FORM_LIST[@]}" ::: "$@")
+# The counts of one form in turn, each from the final flame of the one before (-R); a count that
+# did not end normally passes on the block it started from.
+chain_form() {
+  local form=$1 block=$BLOCK n row
+  shift
+  for n in "$@"; do
+    row=$(bash "$SELF" --case "$BUILD" "$EX" "$form" "$n" "$WORK" "$block")
+    echo "$row"
+    if [ "${row##*,}" = normal ] && [ -s "$WORK/$(basename "$EX")-$form-$n/fort.29" ]; then
+      block="$WORK/$(basename "$EX")-$form-$n/fort.29"
+    fi
+  done
+}
+
+if [ "$CHAIN" -eq 1 ]; then
+  STUDY_SPAN=$(awk -v te="$(awk 'toupper($1) == "CONDITIONS" { c = 1 } c && toupper($1) == "TE" { print $2; exit }' "$EX/INP")" \
+    -v t0="$([ "$BLOCK" = - ] && echo 0 || block_time "$BLOCK")" 'BEGIN { printf "%.6E", te - t0 }')
+  awk -v s="$STUDY_SPAN" 'BEGIN { exit !(s > 0) }' || die "the INP's end time lies before the block's"
+  IFS=$'\n' read -r -d '' -a COUNTS < <(printf '%s\n' "$@" | sort -n && printf '\0')
+  export -f chain_form
+  export SELF BUILD EX WORK BLOCK
+  ROWS=$(parallel -q --jobs "$JOBS" bash -c 'chain_form "$@"' _ "{}" "${COUNTS[@]}" ::: "${FORM_LIST[@]}")
+else
+  ROWS=$(parallel -q --jobs "$JOBS" bash "$SELF" --case "$BUILD" "$EX" "{1}" "{2}" "$WORK" "$BLOCK" "${DROP[@]}" \
+    ::: "${FORM_LIST[@]}" ::: "$@")
+fi
 
 if [ "$CSV" -eq 1 ]; then
   echo "$HEADER"

@@ -68,7 +68,14 @@ void fresh_grid(int mode, int npde, int ngmax, int& ngrid, double* x, double* y,
   const std::vector<double> x0(x, x + nold), y0(y, y + cells), yp0(yp, yp + cells);
   intgri(mode == 1 ? 1 : 0, ngmax, ngrid, x, cold, nnew, xnew, cnew, npde, y, yp, d, wk, lwk, dxend1, dxend2);
   ichang = 1;
-  if (ngrid != nold || !grid_settled(nold, x0.data(), x, kFreshShift)) return;
+  if (ngrid != nold) {
+    recio::write_wide(units::kListing, "(1H ,' GRID OF THE SETTLED FLAME REBUILT ON',I5,' POINTS FROM',I5)", ngrid, nold);
+    return;
+  }
+  const double shift = largest_shift(nold, x0.data(), x);
+  recio::write_wide(units::kListing, "(1H ,' GRID OF THE SETTLED FLAME REBUILT: LARGEST SHIFT',1PE10.3,' INTERVALS')",
+                    shift);
+  if (shift > kFreshShift) return;
   std::copy(x0.begin(), x0.end(), x);
   std::copy(y0.begin(), y0.end(), y);
   std::copy(yp0.begin(), yp0.end(), yp);
@@ -87,6 +94,15 @@ bool grid_resolves(int mode, int nold, int ngdes, const double* xmesh) {
     if (share >= kKeepCoarse) return false;
   }
   return true;
+}
+
+double largest_shift(int n, const double* xold, const double* xnew) {
+  double shift = 0.0;
+  for (int i = 1; i + 1 < n; ++i) {
+    const double h = std::min(xold[i] - xold[i - 1], xold[i + 1] - xold[i]);
+    shift = std::max(shift, std::fabs(xnew[i] - xold[i]) / h);
+  }
+  return shift;
 }
 
 bool grid_settled(int n, const double* xold, const double* xnew, double shift) {

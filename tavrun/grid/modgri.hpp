@@ -68,6 +68,9 @@ void bound_spacing(int nold, const double* xold, int ngdes, double slope, double
 // Whether every inner point of xold(1..n) lies within `shift` of its smaller neighbouring interval
 // from the point of the same number of xnew(1..n).
 bool grid_settled(int n, const double* xold, const double* xnew, double shift = kSmoothShift);
+// The largest distance of an inner point of xnew(1..n) from the point of the same number of
+// xold(1..n), in units of the smaller neighbouring interval of xold.
+double largest_shift(int n, const double* xold, const double* xnew);
 
 // Moves y and yp (npde x ngmax) from x(1..ngrid) onto xnew(1..nnew); the coordinate keeps the
 // enclosed volume, the rest goes through monotone cubic interpolation. isw = 1 refines the ends.

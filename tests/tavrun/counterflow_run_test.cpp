@@ -496,6 +496,45 @@ TEST_F(Counterflow, SymmetryPlaneBalancesItsHalfCell) {
   EXPECT_NEAR(g[0], g[1], 5e-3 * g[1]);
 }
 
+// The grid of a steady flow rebuilt at the end time until it stands still (GridKeep 2, ReGrid 3):
+// air from the inner nozzle mixing with nitrogen, J given, 21 points, once from the start profile
+// and once restarted from the flow on 31 fixed points, ends on the same grid from both (every
+// point within 0.05 of its interval, the rebuilds stopping at 0.01). With GridKeep 1 the grid
+// kept is wherever the regrids of the run left it, and the two ends lie further apart.
+TEST_F(Counterflow, SettledGridForgetsTheStart) {
+  const Stream inflow{"1.692", "", "200."}, outflow{"", "-4.688E4", "200."};
+  const std::string end = "3.0E-2";
+  enter("fixed");
+  prepare(inert_inp(inert_words({{"J_out", 1}, {"Convec", 2}}), "0.21", inflow, outflow, "31.", "1.0E-2", "2."), 0,
+          kInertMechanism);
+  ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
+  const std::string block = testsupport::slurp(dir() / "fixed" / "fort.29");
+  for (int keep : {2, 1}) {
+    SCOPED_TRACE(keep);
+    const Words words = inert_words({{"J_out", 1}, {"Convec", 2}, {"ReGrid", 3}, {"GridK", keep}});
+    std::vector<std::vector<double>> grids;
+    for (bool restart : {false, true}) {
+      enter("keep" + std::to_string(keep) + (restart ? "-restart" : "-start"));
+      prepare(inert_inp(words, "0.21", inflow, outflow, "21.", end, "2."), 0, kInertMechanism);
+      if (restart) testsupport::spit("fort.3", testsupport::slurp("fort.3") + block);
+      const std::string listing = solve();
+      ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u);
+      EXPECT_EQ(count(listing, "GRID OF THE SETTLED FLAME STANDS STILL"), keep == 2 ? 1u : 0u);
+      grids.push_back(last("r(m)"));
+      fs::current_path(dir());
+    }
+    ASSERT_EQ(grids[0].size(), 21u);
+    ASSERT_EQ(grids[1].size(), 21u);
+    double shift = 0.0;
+    for (std::size_t i = 1; i + 1 < grids[0].size(); ++i) {
+      const double h = std::min(grids[0][i] - grids[0][i - 1], grids[0][i + 1] - grids[0][i]);
+      shift = std::max(shift, std::fabs(grids[1][i] - grids[0][i]) / h);
+    }
+    if (keep == 2) EXPECT_LT(shift, 0.05);
+    else EXPECT_GT(shift, 0.05);
+  }
+}
+
 // The example's keyword file on `ng` start points to the end time `te` with 3 outputs, with the
 // fitted convection terms when asked.
 std::string example_inp(int ng, const std::string& te, bool fitted) {
