@@ -2,7 +2,7 @@
 # Grid study of a counterflow flame: runs tavinp and tavrun on one case at several point counts,
 # side by side through GNU parallel, and prints per count the stagnation plane (where v changes
 # sign, linear between its two points), the place of the peak temperature (the top of the
-# parabola through the three hottest points), the peak temperature, the points of the final grid,
+# parabola through the three hottest points; both from cubics with -p), the peak temperature, the points of the final grid,
 # how far the two places moved over the last quarter of the run and the run time; then per place
 # the observed order over each three successive counts, the grid limit and each count's distance
 # from it.
@@ -287,8 +287,10 @@ chain_form() {
 }
 
 if [ "$CHAIN" -eq 1 ]; then
+  T0=0
+  if [ "$BLOCK" != - ]; then T0=$(block_time "$BLOCK"); fi
   STUDY_SPAN=$(awk -v te="$(awk 'toupper($1) == "CONDITIONS" { c = 1 } c && toupper($1) == "TE" { print $2; exit }' "$EX/INP")" \
-    -v t0="$([ "$BLOCK" = - ] && echo 0 || block_time "$BLOCK")" 'BEGIN { printf "%.6E", te - t0 }')
+    -v t0="$T0" 'BEGIN { printf "%.6E", te - t0 }')
   awk -v s="$STUDY_SPAN" 'BEGIN { exit !(s > 0) }' || die "the INP's end time lies before the block's"
   IFS=$'\n' read -r -d '' -a COUNTS < <(printf '%s\n' "$@" | sort -n && printf '\0')
   export -f chain_form
