@@ -206,6 +206,10 @@ void evaluate_point(PointData& d, const double* yk, int npde, int nspec, const R
 
 void evaluate(PointData& d, const double* yk, int npde, int nspec, const ResidualSwitches& s, double soterm,
               const double* rpar, const int* ipar, int& ifcn) {
+  if (!time_point_properties) {
+    evaluate_point(d, yk, npde, nspec, s, soterm, rpar, ipar, ifcn);
+    return;
+  }
   ClockScope scope(run_clock().properties);
   evaluate_point(d, yk, npde, nspec, s, soterm, rpar, ipar, ifcn);
 }
