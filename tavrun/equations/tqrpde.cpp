@@ -440,7 +440,7 @@ class ResidualCall {
   double* fcol(int k) const { return f_ + static_cast<std::ptrdiff_t>(k - 1) * npde_; }
   // Grid point of window position l (the cyclic wrap takes point 2 again).
   int point_of(int l) const { return l + 1 == ngrid_ + 1 ? 2 : l + 1; }
-  // Marks of the point's variables (1 when the integrator's marks are not read).
+  // Whether one of the point's variables is marked (1 when the integrator's marks are not read).
   int perturbed(int ips) const;
   // A difference quotient that moves only the position or velocities of point ips (window
   // position l): its properties are those of the last ordinary evaluation.
@@ -546,15 +546,7 @@ ResidualCall::ResidualCall(int npde, int nspec, double t, const double* y, doubl
   rows_.fp = &win_.face[1];
 }
 
-int ResidualCall::perturbed(int ips) const {
-  int iper = 1;
-  if (marked_) {
-    iper = 0;
-    const int* mk = imark_ + static_cast<std::ptrdiff_t>(ips - 1) * npde_;
-    for (int i = 0; i < npde_; ++i) iper += mk[i];
-  }
-  return iper;
-}
+int ResidualCall::perturbed(int ips) const { return marked_ ? work_.moved[static_cast<std::size_t>(ips)] : 1; }
 
 void ResidualCall::from_base(int k) {
   const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(npde_);
@@ -585,6 +577,16 @@ void ResidualCall::mark_needed_points() {
   namespace integrator = pub::integrator;
   const int integrator_ = binfo(Binfo::kIntegrator);
   marked_ = integrator_ == integrator::kBand || (integrator_ == integrator::kBlockTridiagonal && !sw_.cycl);
+  if (marked_) {
+    std::vector<char>& moved = work_.moved;
+    moved.assign(static_cast<std::size_t>(ngrid_ + 2), 0);
+    for (int k = 1; k <= ngrid_; ++k) {
+      const int* mk = imark_ + static_cast<std::ptrdiff_t>(k - 1) * npde_;
+      int any = 0;
+      for (int i = 0; i < npde_; ++i) any |= mk[i];
+      moved[static_cast<std::size_t>(k)] = any != 0 ? 1 : 0;
+    }
+  }
   const bool gas_only = nodlef_ == 0 && nodrig_ == 0 && ipar_[kIparNeqp - 1] == 0;
   partial_ = ifcn_ != 0 && marked_ && gas_only && !sw_.cycl && !sw_.mecout && sw_.infeva == 0 &&
              btest(Btest::kEcho) == 0 && base.ngrid == ngrid_ && base.npde == npde_;
@@ -596,13 +598,8 @@ void ResidualCall::mark_needed_points() {
   if (!partial_) return;
   std::vector<char>& need = work_.need;
   need.assign(static_cast<std::size_t>(ngrid_ + 2), 0);
-  work_.moved.assign(static_cast<std::size_t>(ngrid_ + 2), 0);
   for (int k = 1; k <= ngrid_; ++k) {
-    const int* mk = imark_ + static_cast<std::ptrdiff_t>(k - 1) * npde_;
-    bool moved = false;
-    for (int i = 0; i < npde_ && !moved; ++i) moved = mk[i] != 0;
-    if (!moved) continue;
-    work_.moved[static_cast<std::size_t>(k)] = 1;
+    if (work_.moved[static_cast<std::size_t>(k)] == 0) continue;
     for (int j = std::max(1, k - 1); j <= std::min(ngrid_, k + 1); ++j) need[static_cast<std::size_t>(j)] = 1;
   }
 }
