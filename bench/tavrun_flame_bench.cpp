@@ -168,6 +168,7 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
       std::fclose(out);
     });
     tavrun::keep_temperature_table = !c.old_path;
+    tavrun::time_point_properties = true;
     setenv("TAVRUN_THREADS", std::to_string(c.threads).c_str(), 1);
     tavrun::run();
   }

@@ -20,6 +20,10 @@ struct RunClock {
   bool in_jacobian = false;  // the last evaluation was one of a Jacobian
 };
 
+// Whether the residual times its point evaluations one by one into `properties` (a clock read per
+// point evaluated: set by the benchmarks' split).
+inline bool time_point_properties = false;
+
 // The clock of the run, or the calling thread's own while evaluations run side by side.
 RunClock& run_clock();
 inline thread_local RunClock* tls_run_clock = nullptr;

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace tavrun {
 
@@ -67,18 +69,26 @@ inline double fitwgt(double lam, double hm, double hp) {
     return 2.0 / (x + y) - pm / (phi(y) - pm);
   }
   // Small exponents: the same weight from psi_n(z) = sum_k z^k/(k+n)! (psi_2 = (exp(z) - 1 - z)/z^2,
-  // psi_3 = (exp(z) - 1 - z - z^2/2)/z^3), free of the cancellation of the form above.
-  auto psi = [](double z, int n) {
-    double term = n == 2 ? 0.5 : 1.0 / 6.0, sum = term;
-    for (int k = 1; k <= 16; ++k) {
-      term *= z / (k + n);
-      sum += term;
+  // psi_3 = (exp(z) - 1 - z - z^2/2)/z^3), free of the cancellation of the form above. The factors
+  // z/j (j = 3..19) of both series of one z are divided once.
+  struct Series {
+    std::array<double, 20> q;
+    explicit Series(double z) {
+      for (int j = 3; j <= 19; ++j) q[static_cast<std::size_t>(j)] = z / j;
     }
-    return sum;
+    double psi(int n) const {
+      double term = n == 2 ? 0.5 : 1.0 / 6.0, sum = term;
+      for (int k = 1; k <= 16; ++k) {
+        term *= q[static_cast<std::size_t>(k + n)];
+        sum += term;
+      }
+      return sum;
+    }
   };
-  const double psi2m = psi(-x, 2);
-  const double num = y * y * psi(y, 3) - x * x * psi(-x, 3) + 0.5 * (x + y) * x * psi2m;
-  const double den = 0.5 * (x + y) * (y * psi(y, 2) + x * psi2m);
+  const Series sm(-x), sp(y);
+  const double psi2m = sm.psi(2);
+  const double num = y * y * sp.psi(3) - x * x * sm.psi(3) + 0.5 * (x + y) * x * psi2m;
+  const double den = 0.5 * (x + y) * (y * sp.psi(2) + x * psi2m);
   return num / den;
 }
 

@@ -45,7 +45,8 @@ struct ResidualWork {
   std::vector<double> transport;  // reduced chemistry: transport terms of one point's rows
   std::vector<double> analysis;  // work of the local analyses, sized when a pass needs it
   int nspec = -1, npde = -1, nc = -1;
-  std::vector<char> need;  // per grid point: its rows depend on a perturbed point
+  std::vector<char> need;   // per grid point: its rows depend on a perturbed point
+  std::vector<char> moved;  // per grid point: one of its variables is perturbed
   // Points evaluated ahead of the sweep on several threads: the properties of window position l
   // in ahead[l], its status in status[l] (-1 not evaluated ahead, 0 evaluated, 9 failed).
   std::vector<PointData> ahead;
@@ -100,13 +101,23 @@ struct ResidualWork {
 // Each thread that evaluates the residual has its own work: difference quotients run side by side.
 thread_local ResidualWork work;
 
-// The last ordinary evaluation: the residual of the gas block and of the surface blocks and the
-// energy factors, for the points that a difference quotient leaves unperturbed. Written by
-// ordinary evaluations only, which never run beside another evaluation.
+// The last ordinary evaluation: the residual of the gas block and of the surface blocks, the
+// energy factors and the faces l+1/2 with their spacings (index l), for the points that a
+// difference quotient leaves unperturbed. Written by ordinary evaluations only, which never run
+// beside another evaluation.
 struct ResidualBase {
   std::vector<double> f, fsi, fso, e;
+  std::vector<FaceData> faces;
+  std::vector<double> spacing;
   int ngrid = -1, npde = -1;
 };
+
+void copy_face(const FaceData& from, FaceData& to) {
+  std::copy(from.g.begin(), from.g.end(), to.g.begin());
+  std::copy(from.jk.begin(), from.jk.end(), to.jk.begin());
+  to.q = from.q;
+  to.qc = from.qc;
+}
 
 ResidualBase base;
 
@@ -195,6 +206,10 @@ void evaluate_point(PointData& d, const double* yk, int npde, int nspec, const R
 
 void evaluate(PointData& d, const double* yk, int npde, int nspec, const ResidualSwitches& s, double soterm,
               const double* rpar, const int* ipar, int& ifcn) {
+  if (!time_point_properties) {
+    evaluate_point(d, yk, npde, nspec, s, soterm, rpar, ipar, ifcn);
+    return;
+  }
   ClockScope scope(run_clock().properties);
   evaluate_point(d, yk, npde, nspec, s, soterm, rpar, ipar, ifcn);
 }
@@ -425,12 +440,20 @@ class ResidualCall {
   double* fcol(int k) const { return f_ + static_cast<std::ptrdiff_t>(k - 1) * npde_; }
   // Grid point of window position l (the cyclic wrap takes point 2 again).
   int point_of(int l) const { return l + 1 == ngrid_ + 1 ? 2 : l + 1; }
-  // Marks of the point's variables (1 when the integrator's marks are not read).
+  // Whether one of the point's variables is marked (1 when the integrator's marks are not read).
   int perturbed(int ips) const;
   // A difference quotient that moves only the position or velocities of point ips (window
   // position l): its properties are those of the last ordinary evaluation.
   bool properties_kept(int ips) const;
   bool needs(int k) const { return !partial_ || work_.need[static_cast<std::size_t>(k)] != 0; }
+  // Face l+1/2 lies between two points a difference quotient leaves unperturbed, at the same
+  // spacing: the last ordinary evaluation's face.
+  bool face_kept(int l) const {
+    const auto k = static_cast<std::size_t>(l);
+    return partial_ && work_.moved[k] == 0 && work_.moved[k + 1] == 0 && base.spacing[k] == psi(l + 1) - psi(l);
+  }
+  // An ordinary evaluation keeps its face l+1/2 (in `out`) for the difference quotients.
+  void keep_face(int l, const FaceData& out) const;
   // The rows of grid point k as the last ordinary evaluation left them.
   void from_base(int k);
   double source_at(const double* yk) const { return source(shape_, t_, yk[kr_ - 1]); }
@@ -459,6 +482,8 @@ class ResidualCall {
   bool marked_ = false;
   // Only the rows that depend on a perturbed point are evaluated.
   bool partial_ = false;
+  // An ordinary evaluation that the difference quotients rest on: its faces are kept.
+  bool keeps_base_ = false;
   // Points evaluated ahead, by `workers_` threads; faces and rows spread over them.
   bool ahead_ = false, spread_ = false;
   int workers_ = 1;
@@ -521,15 +546,7 @@ ResidualCall::ResidualCall(int npde, int nspec, double t, const double* y, doubl
   rows_.fp = &win_.face[1];
 }
 
-int ResidualCall::perturbed(int ips) const {
-  int iper = 1;
-  if (marked_) {
-    iper = 0;
-    const int* mk = imark_ + static_cast<std::ptrdiff_t>(ips - 1) * npde_;
-    for (int i = 0; i < npde_; ++i) iper += mk[i];
-  }
-  return iper;
-}
+int ResidualCall::perturbed(int ips) const { return marked_ ? work_.moved[static_cast<std::size_t>(ips)] : 1; }
 
 void ResidualCall::from_base(int k) {
   const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(npde_);
@@ -560,17 +577,29 @@ void ResidualCall::mark_needed_points() {
   namespace integrator = pub::integrator;
   const int integrator_ = binfo(Binfo::kIntegrator);
   marked_ = integrator_ == integrator::kBand || (integrator_ == integrator::kBlockTridiagonal && !sw_.cycl);
+  if (marked_) {
+    std::vector<char>& moved = work_.moved;
+    moved.assign(static_cast<std::size_t>(ngrid_ + 2), 0);
+    for (int k = 1; k <= ngrid_; ++k) {
+      const int* mk = imark_ + static_cast<std::ptrdiff_t>(k - 1) * npde_;
+      int any = 0;
+      for (int i = 0; i < npde_; ++i) any |= mk[i];
+      moved[static_cast<std::size_t>(k)] = any != 0 ? 1 : 0;
+    }
+  }
   const bool gas_only = nodlef_ == 0 && nodrig_ == 0 && ipar_[kIparNeqp - 1] == 0;
   partial_ = ifcn_ != 0 && marked_ && gas_only && !sw_.cycl && !sw_.mecout && sw_.infeva == 0 &&
              btest(Btest::kEcho) == 0 && base.ngrid == ngrid_ && base.npde == npde_;
+  keeps_base_ = ifcn_ == 0 && marked_ && !sw_.cycl;
+  if (keeps_base_ && base.faces.size() < static_cast<std::size_t>(ngrid_)) {
+    base.faces.resize(static_cast<std::size_t>(ngrid_));
+    base.spacing.resize(static_cast<std::size_t>(ngrid_));
+  }
   if (!partial_) return;
   std::vector<char>& need = work_.need;
   need.assign(static_cast<std::size_t>(ngrid_ + 2), 0);
   for (int k = 1; k <= ngrid_; ++k) {
-    const int* mk = imark_ + static_cast<std::ptrdiff_t>(k - 1) * npde_;
-    bool moved = false;
-    for (int i = 0; i < npde_ && !moved; ++i) moved = mk[i] != 0;
-    if (!moved) continue;
+    if (work_.moved[static_cast<std::size_t>(k)] == 0) continue;
     for (int j = std::max(1, k - 1); j <= std::min(ngrid_, k + 1); ++j) need[static_cast<std::size_t>(j)] = 1;
   }
 }
@@ -649,6 +678,10 @@ void ResidualCall::faces_on_workers() {
     auto& scratch = work_.parts[static_cast<std::size_t>(part)].gk;
     for (int l = first; l <= last; ++l) {
       if (!needs(l) && !needs(std::min(l + 1, ngrid_))) continue;
+      if (face_kept(l)) {
+        copy_face(base.faces[static_cast<std::size_t>(l)], work_.faces[static_cast<std::size_t>(l)]);
+        continue;
+      }
       face_fluxes(*work_.at[static_cast<std::size_t>(l - 1)], *work_.at[static_cast<std::size_t>(l)], ycol(l),
                   ycol(l + 1), psi(l + 1) - psi(l), npde_, nspec_, work_.faces[static_cast<std::size_t>(l)], scratch,
                   !sw_.redu);
@@ -755,10 +788,24 @@ void ResidualCall::face(int l) {
   win_.dpsip = (l + 1 == ngrid_ + 1) ? psi(2) - psi(1) : psi(l + 1) - psi(l);
   if (spread_) {
     std::swap(win_.face[1], work_.faces[static_cast<std::size_t>(l)]);
+  } else if (face_kept(l)) {
+    if (needs(l) || needs(l + 1)) copy_face(base.faces[static_cast<std::size_t>(l)], win_.face[1]);
   } else if (needs(l) || needs(std::min(l + 1, ngrid_))) {
     face_fluxes(*win_.pt[1], *win_.pt[2], win_.y[1], win_.y[2], win_.dpsip, npde_, nspec_, win_.face[1], work_.gk,
                 !sw_.redu);
   }
+  keep_face(l, win_.face[1]);
+}
+
+void ResidualCall::keep_face(int l, const FaceData& out) const {
+  if (!keeps_base_ || l >= ngrid_) return;
+  FaceData& kept = base.faces[static_cast<std::size_t>(l)];
+  if (kept.g.size() != out.g.size() || kept.jk.size() != out.jk.size()) {
+    kept.g.resize(out.g.size());
+    kept.jk.resize(out.jk.size());
+  }
+  copy_face(out, kept);
+  base.spacing[static_cast<std::size_t>(l)] = psi(l + 1) - psi(l);
 }
 
 // Interior point l: its mesh values and its rows (spread over the workers, they are in place

@@ -66,15 +66,19 @@ void face_fluxes(const PointData& a, const PointData& b, const double* ya, const
   const double* gw = g + (ks - 1);
   const double* rm = pub::bxmol.rxmol.data();
   const bool partial = vardef(ks) == 1;
-  auto point_gradient = [&](const PointData& p, double* out_g) {
-    double sum = 0.0;
-    for (int l = 0; l < nspec; ++l) sum += gw[l] * rm[l];
-    const double k = (partial ? 1.0 : p.rho) / p.ctot;
-    for (int i = 0; i < nspec; ++i) out_g[i] = k * (gw[i] * rm[i] - p.x[static_cast<std::size_t>(i)] * sum);
-  };
   double* gm = gk.data();
   double* ga = gm + nspec;
   double* gb = ga + nspec;
+  // The gradients of the moles per mass, gw_i/M_i (in gm until the mean takes its place), and their sum.
+  double sum = 0.0;
+  for (int l = 0; l < nspec; ++l) {
+    gm[l] = gw[l] * rm[l];
+    sum += gm[l];
+  }
+  auto point_gradient = [&](const PointData& p, double* out_g) {
+    const double k = (partial ? 1.0 : p.rho) / p.ctot;
+    for (int i = 0; i < nspec; ++i) out_g[i] = k * (gm[i] - p.x[static_cast<std::size_t>(i)] * sum);
+  };
   point_gradient(a, ga);
   point_gradient(b, gb);
   for (int i = 0; i < nspec; ++i) gm[i] = 0.5 * (ga[i] + gb[i]);

@@ -378,6 +378,41 @@ TEST_F(Residual, QuotientsOfPositionAndVelocityGiveFreshResiduals) {
   threaded_work = work_before;
 }
 
+// A difference quotient takes the faces between two unperturbed points from the last ordinary
+// evaluation: its residual is that of a fresh evaluation bit for bit, after an ordinary
+// evaluation at another state (the faces kept are its own) and with one spacing between two
+// unperturbed points changed since (that face is evaluated again), on one thread and on several.
+TEST_F(Residual, QuotientsTakeTheFacesOfUnperturbedPointsFresh) {
+  const double work_before = threaded_work;
+  threaded_work = 0.0;
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    configure(-1, 0);
+    tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+    boco(Boco::kVi) = 0.4;
+    burning_grid(14);
+    set_point_threads(threads);
+    const int kt = locs(Locs::kT), kh2 = locs(Locs::kSpecies) + kH2 - 1;
+    ASSERT_EQ(residual(0), 0);
+    for (int j = 1; j <= ngrid; ++j) at(j, kt) += 3.0 * j;
+    ASSERT_EQ(residual(0), 0);
+    psi(7) += 0.3 * (psi(8) - psi(7));  // face 6.5 between the unperturbed points 6 and 7
+    for (const int pos : {kt, kh2}) {
+      for (int j = 2; j <= ngrid; j += 3) {
+        at(j, pos) *= 1.0 + 1.0e-3;
+        imark[static_cast<std::size_t>((j - 1) * npde + pos - 1)] = 1;
+      }
+    }
+    ASSERT_EQ(residual(1), 1);
+    const std::vector<double> quotient = f;
+    std::fill(imark.begin(), imark.end(), 0);
+    ASSERT_EQ(residual(0), 0);
+    EXPECT_TRUE(same(quotient, f));
+  }
+  set_point_threads(0);
+  threaded_work = work_before;
+}
+
 // A point kept from the cache keeps its fitted weights only while both its spacings stay: moving
 // point 6 changes the right-hand spacing of point 5 and the left-hand one of point 7, whose rows a
 // difference quotient at point 6 evaluates again from their cached properties.
