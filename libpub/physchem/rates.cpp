@@ -152,6 +152,7 @@ namespace {
 struct SpeciesThermo {
   std::vector<double> h, s;
   std::vector<char> valid;
+  double logt = 0.0;  // ln t, set with valid
 };
 
 SpeciesThermo& species_thermo() {
@@ -199,7 +200,7 @@ double equilibrium_constant(int nspec, int nout, const double* thcoef, const dou
   auto species = [&](int s, double& h, double& en) {
     const auto k = static_cast<std::size_t>(s - 1);
     if (!table.valid[k]) {
-      calhsi(nspec, s, t, thcoef, thtemp, table.h[k], table.s[k]);
+      calhsi(nspec, s, t, table.logt, thcoef, thtemp, table.h[k], table.s[k]);
       table.valid[k] = 1;
     }
     h = table.h[k];
@@ -245,6 +246,7 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
   // Enthalpy and entropy of every species at t, each evaluated once for all reverse reactions.
   SpeciesThermo& species = species_thermo();
   species.valid.assign(static_cast<std::size_t>(nspec), 0);
+  species.logt = std::log(t);
   int i = 0;
   while (i < nreac) {
     const int ty = type[i];

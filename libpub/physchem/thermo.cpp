@@ -53,10 +53,15 @@ void calhcp(int nspec, const double* w, double t, const double* thcoef, const do
 }
 
 void calhsi(int nspec, int k, double t, const double* thcoef, const double* thtemp, double& hk, double& sk) {
+  calhsi(nspec, k, t, std::log(t), thcoef, thtemp, hk, sk);
+}
+
+void calhsi(int nspec, int k, double t, double logt, const double* thcoef, const double* thtemp, double& hk,
+            double& sk) {
   const double* tr = thtemp + 3 * (k - 1);
   const double* a = t <= tr[1] ? thcoef + 7 * (k - 1) : thcoef + 7 * nspec + 7 * (k - 1);
   hk = a[5] + t * (a[0] + t * (a[1] / 2.0 + t * (a[2] / 3.0 + t * (a[3] / 4.0 + t * a[4] / 5.0))));
-  sk = a[6] + a[0] * std::log(t) + t * (a[1] + t * (a[2] / 2.0 + t * (a[3] / 3.0 + t * a[4] / 4.0)));
+  sk = a[6] + a[0] * logt + t * (a[1] + t * (a[2] / 2.0 + t * (a[3] / 3.0 + t * a[4] / 4.0)));
 }
 
 void calt(int nspec, double hmix, const double* w, const double* thcoef, const double* thtemp, double* hi,

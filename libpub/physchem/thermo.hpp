@@ -24,6 +24,9 @@ void calhcp(int nspec, const double* w, double t, const double* thcoef, const do
 
 // Enthalpy and entropy of species k at t.
 void calhsi(int nspec, int k, double t, const double* thcoef, const double* thtemp, double& hk, double& sk);
+// calhsi with ln t given (logt = std::log(t)), for callers that evaluate many species at one t.
+void calhsi(int nspec, int k, double t, double logt, const double* thcoef, const double* thtemp, double& hk,
+            double& sk);
 
 // Temperature whose weighted mixture enthalpy is hmix (Newton iteration from 1700 K);
 // ierr 0, 1 no convergence, 2 species out of range (messages on nout; t = 1700 K then).
