@@ -55,6 +55,12 @@ inline std::string trimmed(const std::string& text) {
   return out + line;
 }
 
+// The last n characters of a text (all of a shorter one): a failed run's listing in a message,
+// also when the run wrote little or nothing.
+inline std::string tail(const std::string& text, std::size_t n) {
+  return text.size() > n ? text.substr(text.size() - n) : text;
+}
+
 inline void spit(const std::filesystem::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;

@@ -263,7 +263,7 @@ TEST_F(GettTest, NoConvergenceIsReported) {
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(t, -1.0);
   const std::string out = slurp("gett.txt");
-  EXPECT_EQ(out.substr(out.size() - 46), "\n0ERROR  : NO CONVERGENCE OF NEWTON ITERATION\n");
+  EXPECT_EQ(testsupport::tail(out, 46), "\n0ERROR  : NO CONVERGENCE OF NEWTON ITERATION\n");
 }
 
 // Mixing of two resolved states: air ("Left") and hydrogen ("Right") at 300 K and 1 bar, with

@@ -64,7 +64,7 @@ TEST_F(FullDisk, NormalEndReplacesTheRunFile) {
   EXPECT_EQ(e.status, recio::kExitNormal);
   const std::string runfile = testsupport::slurp("fort.3");
   EXPECT_EQ(runfile.rfind(">INPUT DATA FROM PROGRAM TAVINP\n", 0), 0u);
-  EXPECT_EQ(runfile.substr(runfile.size() - 5), "<   \n");
+  EXPECT_EQ(testsupport::tail(runfile, 5), "<   \n");
   EXPECT_FALSE(fs::exists("fort.3.new"));
 }
 

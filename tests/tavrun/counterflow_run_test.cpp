@@ -244,7 +244,7 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
     const std::string listing = solve(*c.solver_refused ? recio::kExitRefused : recio::kExitNormal);
     EXPECT_EQ(count(listing, "PROBLEM NOT SOLVABLE"), 0u);
     if (*c.solver_refused) {
-      EXPECT_NE(listing.find(c.solver_refused), std::string::npos) << listing.substr(listing.size() - 2000);
+      EXPECT_NE(listing.find(c.solver_refused), std::string::npos) << testsupport::tail(listing, 2000);
       EXPECT_NE(listing.find("AND RESTART THE BURNING FLAME WITH FIX"), std::string::npos);
       EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
       fs::current_path(dir());
@@ -307,7 +307,7 @@ TEST_F(Counterflow, ExampleStartsWithFittedConvection) {
   const std::string listing = solve();
   EXPECT_EQ(count(listing, "IERR from NLSOL1 in CONIVA = 3"), 0u);
   EXPECT_GE(count(listing, "IERR from NLSOL1 in CONIVA = 0"), 1u);
-  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(listing, 2000);
   const std::vector<double> j = last("J"), v = last("v(m/s)"), rho = last("rho (kg/m3)");
   ASSERT_FALSE(v.empty());
   EXPECT_DOUBLE_EQ(j.back(), kPhi);
@@ -354,7 +354,7 @@ std::string inert_inp(const std::vector<std::pair<std::string, int>>& words, con
 TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
   prepare(testsupport::slurp(kExample / "INP"));
   const std::string listing = solve();
-  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(listing, 2000);
   EXPECT_EQ(count(listing, "PROBLEM NOT SOLVABLE"), 0u);
   const testsupport::ResultTable table = testsupport::read_result_table("fort.87");
   bool early = false;
@@ -578,7 +578,7 @@ TEST_F(Counterflow, SourceEndsOnCoarseGridsAndRunsRestartFromTheStartBlocks) {
     prepare(example_inp(c.ng, "1.5E-3", c.fitted));
     const std::string start = testsupport::slurp("fort.3");
     const std::string listing = solve();
-    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(listing, 2000);
     EXPECT_EQ(count(listing, "IDID ="), 0u);
     const std::vector<double> v = last("v(m/s)"), rho = last("rho (kg/m3)"), time = last("Time (s)");
     ASSERT_FALSE(v.empty());
@@ -599,7 +599,7 @@ TEST_F(Counterflow, SourceEndsOnCoarseGridsAndRunsRestartFromTheStartBlocks) {
     for (const char* f : {"MEC", "MOLNEW", "THERMO", "INP"}) fs::copy_file(sub / f, f);
     testsupport::spit("fort.3", kept);
     const std::string again = solve();
-    ASSERT_EQ(count(again, "CONGRATULATIONS: NORMAL END"), 1u) << again.substr(again.size() - 2000);
+    ASSERT_EQ(count(again, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(again, 2000);
     EXPECT_EQ(last("Time (s)").back(), 1.5e-3);
     EXPECT_LT(last("v(m/s)").back(), 0.0);
   }
@@ -659,7 +659,7 @@ TEST_F(Counterflow, FormsOfTheExampleRunPastTheSourcesEnd) {
     enter("form" + std::to_string(++n));
     prepare(example_form(f));
     const std::string listing = solve();
-    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(listing, 2000);
     const std::regex returns(" RESULTS AT TIME = +([0-9.E+-]+) S[^\n]*\n[^\n]*\n +([0-9]+) RETURNS FROM INTEGRATOR");
     for (auto it = std::sregex_iterator(listing.begin(), listing.end(), returns); it != std::sregex_iterator(); ++it) {
       if (std::stod((*it)[1]) > 1.5e-3) EXPECT_LT(std::stoi((*it)[2]), 300) << (*it)[1];
@@ -720,7 +720,7 @@ TEST_F(Counterflow, StrainStepsByRestartsGoOnBurning) {
     prepare(restart_inp(s.v, s.phi, s.te));
     testsupport::spit("fort.3", testsupport::slurp("fort.3") + testsupport::slurp(block));
     const std::string listing = solve();
-    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(listing, 2000);
     EXPECT_EQ(count(listing, "IDID ="), 0u);
     const std::vector<double> t = last("T(K)"), j = last("J"), rho = last("rho (kg/m3)");
     ASSERT_FALSE(t.empty());
@@ -741,7 +741,7 @@ TEST_F(Counterflow, HeldFlameRunsFromTheProfileOfAFlame) {
   prepare(inp);
   testsupport::spit("fort.3", testsupport::slurp("fort.3") + testsupport::slurp(kBurning704));
   const std::string listing = solve();
-  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(listing, 2000);
   EXPECT_NE(listing.find("Species  H2        used for fixing the coordinates"), std::string::npos);
   const std::vector<double> t = last("T(K)"), j = last("J"), rho = last("rho (kg/m3)");
   ASSERT_FALSE(t.empty());
@@ -768,7 +768,7 @@ TEST_F(Counterflow, RunawayEndsTheRunWithItsMessage) {
   for (const auto& l : lines) text += l + '\n';
   testsupport::spit("fort.3", text);
   const std::string listing = solve(recio::kExitFailed);
-  EXPECT_NE(listing.find(" SOLUTION RUNS AWAY AT TIME ="), std::string::npos) << listing.substr(listing.size() - 2000);
+  EXPECT_NE(listing.find(" SOLUTION RUNS AWAY AT TIME ="), std::string::npos) << testsupport::tail(listing, 2000);
   EXPECT_NE(listing.find("TEMPERATURE"), std::string::npos);
   EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
   EXPECT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 0u);

@@ -116,7 +116,7 @@ class Flame : public testsupport::InTempDir {
 TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
   prepare();
   const std::string listing = solve();
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
   const Table t = read_table("fort.87");
   ASSERT_GE(t.steps.size(), 5u);
   const Step& last = t.steps.back();
@@ -138,7 +138,7 @@ TEST_F(Flame, PropagatesAtTheBurningVelocityOfHydrogenAir) {
 TEST_F(Flame, FittedConvectionSettlesNearTheGridLimit) {
   prepare("80.");
   const std::string listing = solve();
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
   const Table t = read_table("fort.87");
   ASSERT_GE(t.steps.size(), 5u);
   const double s = t.velocity(t.steps.back());
@@ -158,7 +158,7 @@ TEST_F(Flame, ThinFlameAtTenBarLiesNearItsGridLimitAt100Points) {
   prepare("100.", "-2.0E-3", true, "",
           {{"\nP +1\\.0\n", "\nP              10.0\n"}, {"\nv +1\\.9\n", "\nv              12.6\n"}});
   const std::string listing = solve();
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
   const Table t = read_table("fort.87");
   ASSERT_GE(t.steps.size(), 5u);
   EXPECT_EQ(t.steps.back().size(), 100u);
@@ -172,7 +172,7 @@ TEST_F(Flame, ThinFlameAtTenBarLiesNearItsGridLimitAt100Points) {
 TEST_F(Flame, RegridsKeepTheValuesConsistent) {
   prepare("32.", "-2.0E-4");
   const std::string listing = solve();
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
   EXPECT_EQ(listing.find("PROBLEM NOT SOLVABLE"), std::string::npos);
   // Every regrid is followed by the consistent values of the new grid.
   std::size_t regrids = 0;
@@ -191,7 +191,7 @@ TEST_F(Flame, RegridsKeepTheValuesConsistent) {
 TEST_F(Flame, RunsBeyondTheFixedGridCapacity) {
   prepare("320.", "-1.0E-4", false, "\nRTOL     1.0E-2\nATOL     1.0E-6", {{"ReGrid  3", "ReGrid  1"}});
   const std::string listing = solve();
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
   // The grid counts of the regrids are printed in full.
   const std::regex regrid("RE-GRID DONE AT TIME = *[0-9.E+-]+  N\\(NEW\\) =([0-9]+),");
   int regrids = 0, largest = 0;
@@ -221,7 +221,7 @@ TEST_F(Flame, FactorisedFromBothEndsOnSeveralThreadsAsOnOne) {
     SCOPED_TRACE(std::string("threads ") + threads);
     fs::copy_file("start.3", "fort.3", fs::copy_options::overwrite_existing);
     const std::string listing = solve((std::string("threads") + threads + ".out").c_str(), threads);
-    ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+    ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
     runs.push_back(read_table("fort.87"));
   }
   const Table& one = runs[0];

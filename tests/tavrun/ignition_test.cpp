@@ -92,7 +92,7 @@ class Ignition : public testsupport::InTempDir {
 // accuracy and the ignition delay within 0.05 % of its converged value, 0.31198 ms.
 TEST_F(Ignition, OutputsInterpolatedWithinTheStepsOrStopsOfTheIntegrator) {
   const std::string stops = run("stops", example_inp("-4.2E-4", "2101.", true));
-  ASSERT_NE(stops.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << stops.substr(stops.size() - 2000);
+  ASSERT_NE(stops.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(stops, 2000);
   EXPECT_EQ(stops.find("NSTMAX"), std::string::npos);
   EXPECT_GT(returns_of(stops), 4000);
   const testsupport::ResultTable rs = testsupport::read_result_table(dir() / "stops" / "fort.87");
@@ -102,7 +102,7 @@ TEST_F(Ignition, OutputsInterpolatedWithinTheStepsOrStopsOfTheIntegrator) {
   EXPECT_GT(rs.steps().back()[0][rs.column("T(K)")], 2300.0);
 
   const std::string dense = run("dense", example_inp("-4.2E-4", "2101.", false));
-  ASSERT_NE(dense.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << dense.substr(dense.size() - 2000);
+  ASSERT_NE(dense.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(dense, 2000);
   EXPECT_LT(returns_of(dense), 100);
   const testsupport::ResultTable rd = testsupport::read_result_table(dir() / "dense" / "fort.87");
   EXPECT_NEAR(ignition_delay(rd), 0.31198e-3, 0.0005 * 0.31198e-3);

@@ -140,7 +140,7 @@ TEST_F(ReactingRun, CoveragesSumToOneAtEveryStep) {
   inp = set_line(inp, "NT  ", "NT           3.\nNmax         1.");
   testsupport::spit("INP", inp);
   const std::string listing = run();
-  ASSERT_NE(listing.find(kNormalEnd), std::string::npos) << listing.substr(listing.size() - 3000);
+  ASSERT_NE(listing.find(kNormalEnd), std::string::npos) << testsupport::tail(listing, 3000);
   const auto blocks = coverages("fort.3", kCoverageNames);
   ASSERT_GT(blocks.size(), 30u);
   double moved = 0.0;
@@ -180,7 +180,7 @@ TEST_F(ReactingRun, HeatedWireFollowsTheWallEnergyBalance) {
   inp = set_line(inp, "RMAX", "RMAX     1.1E-3");
   testsupport::spit("INP", inp);
   const std::string listing = run();
-  ASSERT_NE(listing.find(kNormalEnd), std::string::npos) << listing.substr(listing.size() - 3000);
+  ASSERT_NE(listing.find(kNormalEnd), std::string::npos) << testsupport::tail(listing, 3000);
   const Table t = read_table("fort.87");
   const auto step = t.last_step();
   ASSERT_GE(step.size(), 3u);
@@ -218,7 +218,7 @@ TEST_F(ReactingRun, PhotolysisByTheLightSource) {
                     "Conditions\nGE           0.\nNG          11.\nRI           0.\nRO       2.0E-3\nTE       1.0E-3\n"
                     "NT           3.\nSE           1.\nSW       1.0E-3\nST       1.0E-3\nEND\n");
   const std::string listing = run();
-  ASSERT_NE(listing.find(kNormalEnd), std::string::npos) << listing.substr(listing.size() - 3000);
+  ASSERT_NE(listing.find(kNormalEnd), std::string::npos) << testsupport::tail(listing, 3000);
   const Table t = read_table("fort.87");
   const auto step = t.last_step();
   ASSERT_EQ(step.size(), 11u);

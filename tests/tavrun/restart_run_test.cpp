@@ -83,7 +83,7 @@ TEST_F(RestartRun, HoldsTheLastOutputOfAnOuterPlatinumWall) {
   prepare("0.1");
   ASSERT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
   const std::string listing = testsupport::slurp("tavrun.out");
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 3000);
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 3000);
   const std::string text = testsupport::slurp("fort.29");
   std::string why;
   ASSERT_TRUE(complete(text, why)) << why;
@@ -218,7 +218,7 @@ TEST_F(KilledIgnition, GoesOnFromItsRestartBlock) {
   testsupport::spit("fort.3", testsupport::slurp("fort.3") + block);
   ASSERT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
   const std::string listing = testsupport::slurp("tavrun.out");
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 3000);
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 3000);
   EXPECT_EQ(listing.find("NO INITIAL PROFILE AVAILABLE"), std::string::npos);
   // The first output is the state of the block.
   const std::size_t at = listing.find("RESULTS AT TIME =");

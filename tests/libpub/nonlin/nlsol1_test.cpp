@@ -754,7 +754,7 @@ TEST_F(Newton, SolutionValuesAreListed) {
   // The final block lists the solution.
   const std::string last = recio::fmt("(' ',I5)", s.iw(1)) + "\n" + recio::fmt("((12X,3(D18.10,1X)))", s.x[0]);
   EXPECT_NE(out.find("  Solution data:\n\n" + last), std::string::npos) << out;
-  EXPECT_EQ(out.substr(out.size() - 13), "  End data:\n\n");
+  EXPECT_EQ(testsupport::tail(out, 13), "  End data:\n\n");
 }
 
 TEST_F(Newton, HeadingAndStatistics) {

@@ -170,7 +170,7 @@ TEST_F(Units, LongFileReadToItsEndThenAppended) {
   recio::close(21);
   std::string text = slurp("long.txt");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), n + 1);
-  EXPECT_EQ(text.substr(text.size() - 14), " 20000\n    -1\n");
+  EXPECT_EQ(testsupport::tail(text, 14), " 20000\n    -1\n");
 }
 
 TEST_F(Units, AppendingToAFileWithoutALastLineEnd) {

@@ -191,7 +191,7 @@ TEST_F(AnalysisRun, HydrogenAirFlameEnergyTermsAndTimeScales) {
   inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -1.0E-3");
   inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT           3.");
   const std::string listing = run(inp);
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 2000);
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
 
   // The energy-term analysis at both outputs of the time loop; at the last one the flame has a
   // single front facing the unburnt gas that enters at the inner boundary: conduction heats it

@@ -141,7 +141,7 @@ TEST_F(FullDisk, RestartBlock) {
   EXPECT_EQ(testsupport::slurp("fort.29"), "an earlier restart block\n");
   const std::string stored = testsupport::slurp("fort.3");
   EXPECT_EQ(blocks(stored), 3);  // the outputs of the first pass
-  EXPECT_EQ(stored.substr(stored.size() - 81), "<" + std::string(79, ' ') + "\n");
+  EXPECT_EQ(testsupport::tail(stored, 81), "<" + std::string(79, ' ') + "\n");
   EXPECT_EQ(steps(testsupport::slurp("fort.87")), 3);
 }
 

@@ -79,7 +79,7 @@ TEST_F(ReducedRun, FlameTableCarriesTheFullChemistryFlame) {
   testsupport::spit("fort.3", testsupport::slurp("fort.3") + block);
   ASSERT_EQ(std::system((kTavrun + " > reduced.out").c_str()), 0);
   const std::string listing = testsupport::slurp("reduced.out");
-  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << listing.substr(listing.size() - 3000);
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 3000);
   EXPECT_NE(listing.find("   REDUCED CHEMISTRY"), std::string::npos);
   EXPECT_NE(listing.find("number of chem. RPVs = 1"), std::string::npos);
   const LastStep red = last_step("fort.87");
