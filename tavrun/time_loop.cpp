@@ -235,7 +235,9 @@ bool output_at_return() {
 // counts the regrids in a row after steps that did not advance the time.
 bool regrid(double tstart, int& stalled) {
   const int option = binfo(Binfo::kRegrid);
-  const int rmode = option == pub::regrid::kSmooth ? 3 : (option == pub::regrid::kEquidistribute ? 2 : 1);
+  const bool smooth = option == pub::regrid::kSmooth || option == pub::regrid::kSmoothFine;
+  const int rmode = smooth ? 3 : (option == pub::regrid::kEquidistribute ? 2 : 1);
+  modgri_state().slope = option == pub::regrid::kSmoothFine ? kFineSlope : kSmoothSlope;
   if (btest(Btest::kEcho) != 0) {
     recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
     call_output(0, 0);

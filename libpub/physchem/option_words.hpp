@@ -170,6 +170,7 @@ inline constexpr int kNone = 0;
 inline constexpr int kRefine = 1;           // the old grid refined and thinned
 inline constexpr int kEquidistribute = 2;   // the asked number of equidistributed points
 inline constexpr int kSmooth = 3;           // as 2, on a smooth grid kept near its own equidistribution
+inline constexpr int kSmoothFine = 4;       // as 3, the growth of the spacing bounded four times as tightly
 }  // namespace regrid
 
 // Grid keeping (kGridKeep, Binfo::kGridKeep).

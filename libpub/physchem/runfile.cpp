@@ -48,7 +48,7 @@ std::span<const OptionValues> option_values() {
       {option::kReduced, "Reduced ", reduced::kDetailed, reduced::kManifold},
       {option::kInfinte, "Infinte ", kOff, kOn},
       {option::kFuSoret, "FuSoret ", transport_model::kLightSoret, transport_model::kUnityLewis},
-      {option::kReGrid, "ReGrid  ", regrid::kNone, regrid::kSmooth},
+      {option::kReGrid, "ReGrid  ", regrid::kNone, regrid::kSmoothFine},
       {option::kEqui, "Equi    ", kOff, kOn},
       {option::kStore, "Store   ", store::kNone, store::kAlternate},
       {option::kOutput, "Output  ", 0, output::kEcho},

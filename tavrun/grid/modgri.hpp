@@ -9,6 +9,9 @@ namespace tavrun {
 // points, and the largest shift of a point, in intervals, that keeps the grid.
 inline constexpr double kSmoothCurvature = 5.0;
 inline constexpr double kSmoothSlope = 60.0;
+// The slope of the finer smooth grid (ReGrid 4): the spacing grows four times as slowly away from
+// the flame, so that its outer edges, where the cell Peclet number is large, get points too.
+inline constexpr double kFineSlope = 15.0;
 inline constexpr double kSmoothLargestGrowth = 1.0;
 inline constexpr double kSmoothShift = 0.1;
 // The largest shift of a point, in intervals, that ends the rebuilding of the grid of a settled
@@ -21,9 +24,11 @@ inline constexpr double kFreshShift = 0.01;
 // refinements of the mode, not the old grid refined and thinned, no test of the limits) and
 // replaces the old one unless it has the same count and each of its points lies within
 // kFreshShift of its interval from the old one.
+// slope is the slope of bound_spacing for MODE 3 (kSmoothSlope or kFineSlope).
 struct ModgriState {
   int icont[3] = {2, 4, 8};
   bool fresh = false;
+  double slope = kSmoothSlope;
 };
 // The single state of modgri.
 ModgriState& modgri_state();
@@ -56,7 +61,7 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
 void inigri_smooth(int npde, int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& wfr);
 // Equidistributes the grid monitor of y over xold(1..nold) into xnew(1..ngdes). With smooth, the
 // variables are those of inigri_smooth, the monitor's density in an interval is the largest of
-// theirs (each normalised to its own integral) and bound_spacing bounds it.
+// theirs (each normalised to its own integral) and bound_spacing bounds it (modgri_state().slope).
 void calgri(int npde, int ngmax, int ngdes, int nold, const double* xold, const double* y, double* xnew, int& ichang,
             double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk, bool smooth = false);
 // Raises the cumulative monitor xmesh(1..nold) on xold so that the spacing of its equidistributed

@@ -233,7 +233,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     if (!(xm(nold) > xm(1)))
       for (int j = 1; j <= nold; ++j) xm(j) = j - 1;
   }
-  if (smooth) bound_spacing(nold, xold, ngdes, kSmoothSlope, xmesh, wk);
+  if (smooth) bound_spacing(nold, xold, ngdes, modgri_state().slope, xmesh, wk);
   if (verbose) {
     recio::write(units::kListing, "(1H ,'  DER1     ','   DER2    ','  INTEGR.  ')");
     write_differences(nold, der1, der2, xmesh);

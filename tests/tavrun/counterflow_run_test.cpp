@@ -472,6 +472,112 @@ TEST_F(Counterflow, PlugFlowConvergesAtSecondOrder) {
   }
 }
 
+// The example's streams as plug flow from both nozzles at the strain rate of 1100 1/s (H2/N2 with
+// v = 9.306 kg/(m2 s) against air at -11.008 m/s, G = 0 at both), Convec 2, on `ng` points to the end
+// time `te`; `more` options and the formatted conditions `extra` added.
+std::string plug_flame_inp(const std::vector<std::pair<std::string, int>>& more, const std::string& ng,
+                           const std::string& te, const std::string& extra) {
+  std::vector<std::pair<std::string, int>> words = {
+      {"Impuls", -2}, {"InnerB", 1}, {"v_in", 1}, {"v_out", 1},  {"G_in", 1},  {"G_out", 1},  {"T_in", 1},
+      {"T_out", 1},   {"PCon", 1},   {"FuSo", 2}, {"RevSim", 1}, {"Extr", 2}, {"Profil", 1}, {"Convec", 2}};
+  words.insert(words.end(), more.begin(), more.end());
+  std::string inp = cold_inp(words, {"9.306", "", "0."}, {"-11.008", "", "0."}, te);
+  const std::string eleven = cond("NG", "11.");
+  inp.replace(inp.find(eleven), eleven.size(), cond("NG", ng));
+  inp.insert(inp.rfind("END\n"), extra);
+  return inp;
+}
+
+// The cubic through the points k..k+3 of (x, y) at z.
+double cubic(const std::vector<double>& x, const std::vector<double>& y, std::size_t k, double z) {
+  double s = 0.0;
+  for (std::size_t j = k; j < k + 4; ++j) {
+    double p = y[j];
+    for (std::size_t l = k; l < k + 4; ++l)
+      if (l != j) p *= (z - x[l]) / (x[j] - x[l]);
+    s += p;
+  }
+  return s;
+}
+
+// The stagnation plane, where the cubic of v through the four points around its change of sign
+// is zero, and the top of the temperature cubic through the four hottest points (errors of fourth
+// and third order in the spacing, against second order for the line and the parabola, whose
+// errors change erratically from one count to the next with where the place falls in its interval).
+std::pair<double, double> cubic_places(const std::vector<double>& r, const std::vector<double>& v,
+                                       const std::vector<double>& t) {
+  const std::size_t n = r.size();
+  double plane = NAN;
+  for (std::size_t i = 1; i < n; ++i)
+    if (v[i - 1] > 0.0 && v[i] <= 0.0) {
+      const std::size_t k = std::min(i < 2 ? 0 : i - 2, n - 4);
+      double a = r[i - 1], b = r[i];
+      const double fa = cubic(r, v, k, a);
+      for (int q = 0; q < 80; ++q) {
+        const double c = 0.5 * (a + b);
+        (cubic(r, v, k, c) * fa > 0.0 ? a : b) = c;
+      }
+      plane = 0.5 * (a + b);
+      break;
+    }
+  const std::size_t im = static_cast<std::size_t>(std::max_element(t.begin(), t.end()) - t.begin());
+  if (im == 0 || im + 1 >= n) return {plane, NAN};
+  const std::size_t k = std::min(t[im + 1] > t[im - 1] ? im - 1 : (im < 2 ? 0 : im - 2), n - 4);
+  double a = r[im - 1], b = r[im + 1];
+  const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+  for (int q = 0; q < 120; ++q) {
+    const double c1 = b - g * (b - a), c2 = a + g * (b - a);
+    if (cubic(r, t, k, c1) < cubic(r, t, k, c2)) {
+      a = c1;
+    } else {
+      b = c2;
+    }
+  }
+  return {plane, 0.5 * (a + b)};
+}
+
+// A hydrogen flame of plug flow from both nozzles at 1100 1/s (ignited on 100 points by the
+// example's source, 10 ms), each count restarted from the settled flame of the count before on the
+// finer smooth grid (ReGrid 4, GridKeep 2, RTOL 1.0E-6, 20/a on): the stagnation plane and the peak
+// temperature's place converge with an observed order of at least 1.8 over 100, 200 and 400 points
+// and lie within 0.05 % of their limit on 100 points. On the grid of ReGrid 3 the spacing grows
+// toward the outer edges of the mixing layer, where the cell Peclet number of the heat and
+// species rows reaches 4 to 40 and their fitted terms are not yet second order: 1.72 and 1.89.
+TEST_F(Counterflow, PlugFlameConvergesAtSecondOrderOnTheFinerGrid) {
+  const std::string source = cond("SE", "3.0E4") + cond("SW", "1.0E-3") + cond("ST", "1.0E-3");
+  enter("ignite");
+  prepare(plug_flame_inp({{"ReGrid", 1}, {"GridK", 1}, {"Source", 6}}, "100.", "1.0E-2", source));
+  ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
+  fs::path block = dir() / "ignite" / "fort.29";
+  std::vector<double> planes, peaks;
+  for (const char* ng : {"100", "200", "400"}) {
+    SCOPED_TRACE(ng);
+    const std::string head = testsupport::slurp(block);
+    // The block's time: the last number of its second line.
+    const std::size_t eol1 = head.find('\n'), eol2 = head.find('\n', eol1 + 1);
+    const std::string time_line = head.substr(eol1 + 1, eol2 - eol1 - 1);
+    const double t0 = std::stod(time_line.substr(time_line.find_last_of(' ') + 1));
+    enter(std::string("n") + ng);
+    prepare(plug_flame_inp({{"ReGrid", 4}, {"GridK", 2}}, ng + std::string("."),
+                           recio::fmt("(1PE10.4)", t0 + 20.0 / 1100.0), cond("RTOL", "1.0E-6")));
+    testsupport::spit("fort.3", testsupport::slurp("fort.3") + head);
+    const std::string listing = solve();
+    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+    const auto [plane, peak] = cubic_places(last("r(m)"), last("v(m/s)"), last("T(K)"));
+    planes.push_back(plane);
+    peaks.push_back(peak);
+    block = dir() / (std::string("n") + ng) / "fort.29";
+  }
+  for (const auto* places : {&planes, &peaks}) {
+    const std::vector<double>& x = *places;
+    const double d1 = x[0] - x[1], d2 = x[1] - x[2];
+    EXPECT_GT(d1 * d2, 0.0) << x[0] << " " << x[1] << " " << x[2];
+    EXPECT_GE(std::log2(d1 / d2), 1.8) << x[0] << " " << x[1] << " " << x[2];
+    const double limit = x[2] - d2 / 3.0;
+    EXPECT_NEAR(x[0], limit, 5e-4 * limit);
+  }
+}
+
 // Nitrogen from a plug-flow nozzle (v given, G = 0) against a symmetry plane 2 cm away, Convec 2,
 // on fixed even grids of 21 and 41 points: the plane's point balances the radial momentum of its
 // half cell, so J (which the outer velocity sets) moves by less than 0.02 % and G at the plane by
