@@ -1,5 +1,6 @@
 // Block products and the block-tridiagonal factorisation.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -503,8 +504,13 @@ TEST(BlockTridiagBothEnds, ThroughLinsolWhenASecondThreadIsOffered) {
 // buffer and came out wrong in some percent of the calls (the hydrogen/air flame on 400 points
 // and two threads then ended at t = 0). Two threads form products of flame-sized blocks until
 // each has formed many while the other was forming its own (the other's count moved meanwhile):
-// every one is the product formed alone, bit for bit.
+// every one is the product formed alone, bit for bit. On one processor the two threads take turns
+// by time slices and the count of products made beside the other's would take minutes: skipped.
 TEST(BlockTridiagBothEnds, ProductsOfTwoThreadsAtOnceAreThoseOfOne) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) < 2)
+    GTEST_SKIP() << "one processor: the two threads cannot form their products at the same moment";
   constexpr int nb = 14, together = 20000;
   Rng rng(91);
   const Vec a = rng.vec(nb * nb), b = rng.vec(nb * nb);
