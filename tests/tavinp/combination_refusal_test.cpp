@@ -108,7 +108,7 @@ TEST_F(CombinationRun, RefusedBeforeTheRunFileIsWritten) {
     run();
     EXPECT_EQ(result, 0);
     const std::size_t at = listing.find(c.message);
-    EXPECT_NE(at, std::string::npos) << listing.substr(listing.size() > 2500 ? listing.size() - 2500 : 0);
+    EXPECT_NE(at, std::string::npos) << testsupport::tail(listing, 2500);
     EXPECT_NE(listing.find(preptest::kAbnormal, at), std::string::npos);
     EXPECT_EQ(find_line("<   "), lines.size());
     fs::current_path(dir());
@@ -139,7 +139,7 @@ TEST_F(CombinationRun, NeighboursAreWritten) {
     case_folder(++n);
     change(*this);
     run();
-    EXPECT_EQ(result, 1) << listing.substr(listing.size() > 2500 ? listing.size() - 2500 : 0);
+    EXPECT_EQ(result, 1) << testsupport::tail(listing, 2500);
     EXPECT_LT(find_line("<   "), lines.size());
     fs::current_path(dir());
   }

@@ -252,7 +252,7 @@ TEST_F(Counterflow, EveryBoundaryCombinationRunsOrIsRefused) {
     }
     const std::vector<double> v = last("v(m/s)"), j = last("J"), g = last("G");
     if (count(listing, "CONGRATULATIONS: NORMAL END") != 1 || v.empty()) {
-      ADD_FAILURE() << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+      ADD_FAILURE() << testsupport::tail(listing, 2000);
       fs::current_path(dir());
       continue;
     }
@@ -562,7 +562,7 @@ TEST_F(Counterflow, PlugFlameConvergesAtSecondOrderOnTheFinerGrid) {
                            recio::fmt("(1PE10.4)", t0 + 20.0 / 1100.0), cond("RTOL", "1.0E-6")));
     testsupport::spit("fort.3", testsupport::slurp("fort.3") + head);
     const std::string listing = solve();
-    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << listing.substr(listing.size() - 2000);
+    ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(listing, 2000);
     const auto [plane, peak] = cubic_places(last("r(m)"), last("v(m/s)"), last("T(K)"));
     planes.push_back(plane);
     peaks.push_back(peak);

@@ -151,7 +151,7 @@ class DropletRun : public testsupport::InTempDir {
 TEST_F(DropletRun, BurningRateConstantOfTheExample) {
   prepare(example_inp(kExampleOptions, {{"NG", "25."}, {"TE", "-5.0E-2"}, {"NT", "11."}}));
   const std::string l = run_program();
-  ASSERT_EQ(count(l, "CONGRATULATIONS: NORMAL END"), 1) << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+  ASSERT_EQ(count(l, "CONGRATULATIONS: NORMAL END"), 1) << testsupport::tail(l, 3000);
   const fs::path script = kExample.parent_path().parent_path() / "scripts" / "droplet-summary.awk";
   ASSERT_EQ(std::system(("awk -f " + script.string() + " fort.77 fort.87 > summary.txt").c_str()), 0);
   const std::string summary = testsupport::slurp(dir() / "summary.txt");
@@ -243,7 +243,7 @@ TEST_F(DropletRun, SwitchOffGoesOnWithTheGasPhase) {
 TEST_F(DropletRun, SmallestInteriorGridRuns) {
   prepare(example_inp(kOptions, {{"TE", "1.0E-4"}, {"NT", "3."}}, "2"));
   const std::string l = run_program();
-  ASSERT_EQ(count(l, "CONGRATULATIONS: NORMAL END"), 1) << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+  ASSERT_EQ(count(l, "CONGRATULATIONS: NORMAL END"), 1) << testsupport::tail(l, 3000);
   const Table t = read_table(dir() / "fort.87");
   EXPECT_EQ(static_cast<int>(t.steps.size()), count(l, "RESULTS AT TIME ="));
   for (const auto& s : t.steps) {

@@ -171,7 +171,7 @@ TEST_F(ReactingRun, HeatedWireFollowsTheWallEnergyBalance) {
   EXPECT_NE(plane.find("0     ERROR - THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 "
                        "(OPTION T_inner 5)\n"),
             std::string::npos)
-      << plane.substr(plane.size() > 3000 ? plane.size() - 3000 : 0);
+      << testsupport::tail(plane, 3000);
   EXPECT_NE(plane.find("ABNORMAL END"), std::string::npos);
 
   inp = set_line(inp, "GE  ", "GE           1.");

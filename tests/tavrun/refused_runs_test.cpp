@@ -169,7 +169,7 @@ TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
     EXPECT_EQ(e.status, recio::kExitRefused);
     const std::string listing = testsupport::slurp("tavrun.out");
     EXPECT_NE(listing.find(c.message), std::string::npos)
-        << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+        << testsupport::tail(listing, 2000);
     EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
     EXPECT_FALSE(fs::exists("fort.87"));
   }
@@ -190,7 +190,7 @@ TEST_F(RefusedRun, OutputsBeyondTheLimit) {
   option_card("OutMax  1 ");
   EXPECT_EQ(preprocess().status, recio::kExitRefused);
   std::string listing = testsupport::slurp("tavinp.out");
-  EXPECT_TRUE(std::regex_search(listing, refusal)) << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+  EXPECT_TRUE(std::regex_search(listing, refusal)) << testsupport::tail(listing, 2000);
   EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
   // A run file that ends with its end line comes only from a preprocessor run without a refusal.
   EXPECT_EQ(testsupport::slurp("fort.3").find("\n<   "), std::string::npos);
@@ -298,7 +298,7 @@ TEST_F(RefusedRun, EveryOptionWordJustOutsideItsRange) {
         EXPECT_EQ(preprocess().status, recio::kExitRefused);
         const std::string listing = testsupport::slurp("tavinp.out");
         EXPECT_NE(listing.find("ERROR - " + refusal + " in record"), std::string::npos)
-            << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
+            << testsupport::tail(listing, 1500);
         EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
         ++named;
       }
@@ -312,7 +312,7 @@ TEST_F(RefusedRun, EveryOptionWordJustOutsideItsRange) {
       EXPECT_EQ(solve().status, recio::kExitRefused);
       const std::string listing = testsupport::slurp("tavrun.out");
       EXPECT_NE(listing.find("    " + refusal + "\n"), std::string::npos)
-          << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
+          << testsupport::tail(listing, 1500);
       EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
       EXPECT_FALSE(fs::exists("fort.87"));
       ++stored;
@@ -361,7 +361,7 @@ TEST_F(RefusedRun, AnAddressSpaceLimitEndsTheRunAtOnceOrNotAtAll) {
     ++refused;
     const std::string listing = testsupport::slurp("tavrun.out");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(listing, m, needs)) << listing.substr(listing.size() > 1500 ? listing.size() - 1500 : 0);
+    ASSERT_TRUE(std::regex_search(listing, m, needs)) << testsupport::tail(listing, 1500);
     EXPECT_EQ(listing.find("RESULTS AT TIME"), std::string::npos) << "ended at once, without an output";
     EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
     EXPECT_FALSE(fs::exists("fort.87"));

@@ -258,13 +258,13 @@ TEST_F(TimeLoop, StalledStepsStartAfreshOnceThenEndTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string l = run(c.codes, "", "11.", c.status, kNoCall, c.steps);
-    EXPECT_EQ(count(l, afresh), c.afresh) << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+    EXPECT_EQ(count(l, afresh), c.afresh) << testsupport::tail(l, 3000);
     if (c.afresh > 0) {
       const std::size_t at = l.find(afresh);
       EXPECT_NE(l.find("  IERR from NLSOL1 in CONIVA =", at), std::string::npos);
     }
     if (*c.ends != '\0') {
-      EXPECT_TRUE(std::regex_search(l, std::regex(c.ends))) << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+      EXPECT_TRUE(std::regex_search(l, std::regex(c.ends))) << testsupport::tail(l, 3000);
       EXPECT_EQ(count(l, kAbnormal), 3);
     } else {
       EXPECT_EQ(count(l, kNormal), 1);

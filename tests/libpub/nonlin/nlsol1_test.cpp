@@ -297,8 +297,8 @@ TEST_F(Newton, BandedBratuWithTheSolversSettings) {
     s.run(bratu_fcn);
     recio::close(6);
     std::string out = slurp("bratu.txt");
-    ASSERT_EQ(s.ierr, c.ierr) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
-    EXPECT_NE(out.find(c.order_line), std::string::npos) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    ASSERT_EQ(s.ierr, c.ierr) << testsupport::tail(out, 3000);
+    EXPECT_NE(out.find(c.order_line), std::string::npos) << testsupport::tail(out, 3000);
     EXPECT_EQ(out.find("Warning: No quadratic or superlinear convergence established yet") != std::string::npos,
               c.ierr == 5);
     EXPECT_EQ(s.iw(1), 4);

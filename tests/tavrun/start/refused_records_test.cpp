@@ -244,7 +244,7 @@ TEST_F(RefusedRecords, Table) {
     SCOPED_TRACE(c.what);
     const std::string listing = read(c.lines, 3);
     const std::size_t at = listing.find("    RECORD \"" + c.record + "\"");
-    ASSERT_NE(at, std::string::npos) << listing.substr(listing.size() > 3000 ? listing.size() - 3000 : 0);
+    ASSERT_NE(at, std::string::npos) << testsupport::tail(listing, 3000);
     const std::size_t said = listing.find(c.message, at);
     EXPECT_NE(said, std::string::npos) << listing.substr(at);
     EXPECT_NE(listing.find(runtest::kFramed, said), std::string::npos);
