@@ -536,8 +536,9 @@ std::pair<double, double> cubic_places(const std::vector<double>& r, const std::
   return {plane, 0.5 * (a + b)};
 }
 
-// A hydrogen flame of plug flow from both nozzles at 1100 1/s (ignited on 100 points by the
-// example's source, 10 ms), each count restarted from the settled flame of the count before on the
+// A hydrogen flame of plug flow from both nozzles at 1100 1/s (ignited on 100 points by a uniform
+// source of 3.0E4 J/m2 over 1 ms, three times the example's, which does not light it at this
+// strain; 10 ms), each count restarted from the settled flame of the count before on the
 // finer smooth grid (ReGrid 4, GridKeep 2, RTOL 1.0E-6, 20/a on): the stagnation plane and the peak
 // temperature's place converge with an observed order of at least 1.8 over 100, 200 and 400 points
 // and lie within 0.05 % of their limit on 100 points. On the grid of ReGrid 3 the spacing grows
