@@ -148,16 +148,27 @@ void falloff(int ider, double a, double b, double e, double ai, double bi, doubl
 
 namespace {
 
-// Species enthalpies and entropies of one temperature, filled as the reverse reactions need them.
+// Species enthalpies and entropies of one temperature, filled by ratcof for its computed reverses.
 struct SpeciesThermo {
   std::vector<double> h, s;
-  std::vector<char> valid;
-  double logt = 0.0;  // ln t, set with valid
 };
 
 SpeciesThermo& species_thermo() {
   thread_local SpeciesThermo table;
   return table;
+}
+
+// The equilibrium constant in concentration units at t of a reaction of enthalpy dh, entropy ds
+// and change of mole number dnu; a zero constant is reported on nout and replaced by 1e-35.
+double equilibrium_value(double dh, double ds, int dnu, double t, int nout) {
+  double kc = std::exp(-(dh - t * ds) / (rgas * t)) / mole_power(t * rbarm, dnu);
+  if (kc == 0.0) {
+    recio::write(nout,
+                 "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
+                 "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
+    kc = static_cast<double>(1.0e-35f);
+  }
+  return kc;
 }
 
 // The equilibrium constant in concentration units of the reaction idx(1..3) -> idx(4..6) at t,
@@ -179,36 +190,7 @@ double equilibrium(int nspec, int nout, const int* idx, double t, Species specie
     ds += sign * en;
     dnu += sign;
   }
-  double kc = std::exp(-(dh - t * ds) / (rgas * t)) / mole_power(t * rbarm, dnu);
-  if (kc == 0.0) {
-    recio::write(nout,
-                 "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
-                 "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
-    kc = static_cast<double>(1.0e-35f);
-  }
-  return kc;
-}
-
-// The equilibrium constant of revrea, with the species values of `table` (computed on first use
-// with calhsi, so the value is the same as revrea's).
-double equilibrium_constant(int nspec, int nout, const double* thcoef, const double* thtemp, const int* idx,
-                            double t, SpeciesThermo& table) {
-  if (table.h.size() < static_cast<std::size_t>(nspec)) {
-    table.h.resize(static_cast<std::size_t>(nspec));
-    table.s.resize(static_cast<std::size_t>(nspec));
-  }
-  auto species = [&](int s, double& h, double& en) {
-    const auto k = static_cast<std::size_t>(s - 1);
-    if (!table.valid[k]) {
-      calhsi(nspec, s, t, table.logt, thcoef, thtemp, table.h[k], table.s[k]);
-      table.valid[k] = 1;
-    }
-    h = table.h[k];
-    en = table.s[k];
-  };
-  double dh = 0.0;
-  int dnu = 0;
-  return equilibrium(nspec, nout, idx, t, species, dh, dnu);
+  return equilibrium_value(dh, ds, dnu, t, nout);
 }
 
 }  // namespace
@@ -231,6 +213,87 @@ inline bool reverse_follows(const int* type, int nreac, int i) {
   return rt::reverse_from_equilibrium(type[i]) && i + 1 < nreac && rt::is_reverse(type[i + 1]);
 }
 
+namespace {
+
+// ratcof's reactions arranged for its loops: the reactions by how their coefficient is formed and
+// the species terms of each computed reverse. Kept with copies of the arrays it was built from,
+// so a changed mechanism builds anew.
+struct CoefficientLayout {
+  int nspec = -1, nreac = -1;
+  std::vector<int> type, react;
+  std::vector<int> arrhenius, relaxation, falloff;  // 0-based reaction numbers
+  // Species s (0-based) of a reaction slot with its sign (-1 reactant, +1 product).
+  struct Term {
+    int s;
+    double sign;
+  };
+  // The reverse i of a forward reaction i-1: its terms [first, end), change of mole number, and
+  // whether the forward clip is that of the high-pressure limit.
+  struct Reverse {
+    int i, first, end, dnu;
+    bool high_limit;
+  };
+  std::vector<Reverse> reverse;
+  std::vector<Term> terms;
+  std::vector<int> species;  // the species of the terms, once each (0-based)
+};
+
+// The terms of the reaction idx(1..3) -> idx(4..6), in slot order; their species marked in `used`.
+void reverse_terms(CoefficientLayout& m, int i, const int* idx, std::vector<char>& used) {
+  CoefficientLayout::Reverse r{i, static_cast<int>(m.terms.size()), 0, 0, !rt::arrhenius_rate(m.type[i - 1])};
+  for (int q = 0; q < 6; ++q) {
+    const int s = idx[q];
+    if (s < 1 || s > m.nspec) continue;
+    const int sign = q < 3 ? -1 : 1;
+    m.terms.push_back({s - 1, static_cast<double>(sign)});
+    r.dnu += sign;
+    if (!used[static_cast<std::size_t>(s - 1)]) {
+      used[static_cast<std::size_t>(s - 1)] = 1;
+      m.species.push_back(s - 1);
+    }
+  }
+  r.end = static_cast<int>(m.terms.size());
+  m.reverse.push_back(r);
+}
+
+// The layout of these arrays, built when they differ from the last call's (one per thread).
+const CoefficientLayout& coefficient_layout(int nspec, int nreac, const int* type, const int* react) {
+  thread_local CoefficientLayout m;
+  const auto nr = static_cast<std::size_t>(nreac);
+  if (m.nspec == nspec && m.nreac == nreac && std::equal(type, type + nr, m.type.begin()) &&
+      std::equal(react, react + 3 * nr, m.react.begin()))
+    return m;
+  m = CoefficientLayout{};
+  m.nspec = nspec;
+  m.nreac = nreac;
+  m.type.assign(type, type + nr);
+  m.react.assign(react, react + 3 * nr);
+  std::vector<char> used(static_cast<std::size_t>(std::max(nspec, 0)), 0);
+  int i = 0;
+  while (i < nreac) {
+    const int ty = type[i];
+    if (rt::arrhenius_rate(ty)) {
+      m.arrhenius.push_back(i);
+    } else if (ty == rt::kRelaxation) {
+      m.relaxation.push_back(i);
+    } else {
+      m.falloff.push_back(i);
+    }
+    if (reverse_follows(type, nreac, i)) {
+      const int* fw = react + 3 * i;
+      const int* rv = fw + 3;
+      const int idx[6] = {fw[0], fw[1], fw[2], rv[0], rv[1], rv[2]};
+      reverse_terms(m, i + 1, idx, used);
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
 void ratcof(int nspec, int nreac, const int* type, const double* a, const double* b, const double* e,
             const double* p4, const double* p5, const double* p6, const double* ai, const double* bi,
             const double* ei, const double* t3, const double* t1, const double* t2, const double* alf,
@@ -243,36 +306,187 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
   r.lf.resize(nr);
   r.kc.resize(nr);
   r.clip.resize(nr);
-  // Enthalpy and entropy of every species at t, each evaluated once for all reverse reactions.
+  const CoefficientLayout& m = coefficient_layout(nspec, nreac, type, react);
+  // Coefficients of the forward reactions and those of their own.
+  for (const int i : m.arrhenius) r.k[i] = arrhenius(a[i], b[i], e[i], t);
+  for (const int i : m.relaxation) vtreac(type[i], a[i], b[i], e[i], p4[i], p5[i], p6[i], t, r.k[i]);
+  for (const int i : m.falloff)
+    troe_limits(a[i], b[i], e[i], ai[i], bi[i], ei[i], t3[i], t1[i], t2[i], alf[i], fc[i], t, r.k0[i], r.k[i],
+                r.lf[i]);
+  // Enthalpy and entropy of every species of a computed reverse at t, each evaluated once.
   SpeciesThermo& species = species_thermo();
-  species.valid.assign(static_cast<std::size_t>(nspec), 0);
-  species.logt = std::log(t);
+  if (species.h.size() < static_cast<std::size_t>(nspec)) {
+    species.h.resize(static_cast<std::size_t>(nspec));
+    species.s.resize(static_cast<std::size_t>(nspec));
+  }
+  const double logt = std::log(t);
+  for (const int s : m.species) calhsi(nspec, s + 1, t, logt, thcoef, thtemp, species.h[s], species.s[s]);
+  // Equilibrium constants and the clipped parts of the computed reverses.
+  const CoefficientLayout::Term* term = m.terms.data();
+  for (const CoefficientLayout::Reverse& rv : m.reverse) {
+    double dh = 0.0, ds = 0.0;
+    for (int q = rv.first; q < rv.end; ++q) {
+      dh += term[q].sign * species.h[term[q].s];
+      ds += term[q].sign * species.s[term[q].s];
+    }
+    r.kc[rv.i] = equilibrium_value(dh, ds, rv.dnu, t, nout);
+    // The reverse coefficient is the forward one over KC without the clip: with it, a reaction
+    // of large activation energy at low temperature (HCN + M = H + CN + M below 375 K) gets a
+    // recombination many orders of magnitude too fast.
+    const int f = rv.i - 1;
+    r.clip[rv.i] = clipped_part(rv.high_limit ? ei[f] : e[f], t);
+  }
+}
+
+namespace {
+
+// calmek's mechanism arrays arranged for its loops: 0-based positions in the extended
+// concentration vector, coefficients as doubles, the reactions grouped by how their rate is
+// formed. Kept with copies of the arrays it was built from, so a changed mechanism builds anew.
+struct RateLayout {
+  int nspec = -1, nreac = -1, ntb = -1, nrp = -1;
+  std::vector<int> react, ptr, type;
+  // w(i) = k * C(c[0]) * C(c[1]) * C(c[2]), k = r.k(i): every reaction with a plain coefficient,
+  // also the forward one of a reverse pair.
+  struct Product {
+    int i;
+    int c[3];
+  };
+  std::vector<Product> plain;
+  // The computed reverse i of a plain forward reaction i-1 (k = r.k(i-1) * clip(i) / kc(i)).
+  std::vector<Product> reverse;
+  // A fall-off reaction: its product, the slot of the third body, the count of non-blank slots,
+  // and the reverse that follows (its slots; none: rev < 0).
+  struct FallOff {
+    Product f;
+    int mslot, molec, kind;
+    int rev;
+    int r[3];
+  };
+  std::vector<FallOff> falloff;
+  bool third_body_missing = false;
+  // Runs of triples of one species: species s, triples [first, end) of (coef, reaction).
+  struct Run {
+    int s, end;
+  };
+  struct Term {
+    double coef;
+    int i;
+  };
+  std::vector<Run> runs;
+  std::vector<Term> terms;
+};
+
+bool same(const std::vector<int>& v, const int* x, std::size_t n) {
+  return v.size() == n && (n == 0 || std::equal(v.begin(), v.end(), x));
+}
+
+// Whether layout m was built from these arrays.
+bool built_from(const RateLayout& m, int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr,
+                const int* type) {
+  const auto nr = static_cast<std::size_t>(nreac), np = static_cast<std::size_t>(nrp);
+  return m.nspec == nspec && m.nreac == nreac && m.ntb == ntb && m.nrp == nrp && same(m.type, type, nr) &&
+         same(m.react, react, 3 * nr) && same(m.ptr, ptr, 3 * np);
+}
+
+// The reaction groups of calmek's rate loop.
+void layout_reactions(RateLayout& m, const int* react, const int* type) {
+  const int nspec = m.nspec, nreac = m.nreac;
+  const int nb = nspec + m.ntb + 1;
+  auto slots = [&](int i) {
+    const int* rc = react + 3 * i;
+    return RateLayout::Product{i, {rc[0] - 1, rc[1] - 1, rc[2] - 1}};
+  };
   int i = 0;
   while (i < nreac) {
+    const int* rc = react + 3 * i;
     const int ty = type[i];
-    if (rt::arrhenius_rate(ty)) {
-      r.k[i] = arrhenius(a[i], b[i], e[i], t);
-    } else if (ty == rt::kRelaxation) {
-      vtreac(ty, a[i], b[i], e[i], p4[i], p5[i], p6[i], t, r.k[i]);
-    } else {
-      troe_limits(a[i], b[i], e[i], ai[i], bi[i], ei[i], t3[i], t1[i], t2[i], alf[i], fc[i], t, r.k0[i], r.k[i],
-                  r.lf[i]);
+    const bool pair = reverse_follows(type, nreac, i);
+    if (rt::arrhenius_rate(ty) || ty == rt::kRelaxation) {
+      m.plain.push_back(slots(i));
+      if (pair) m.reverse.push_back(slots(i + 1));
+    } else {  // every other type is a fall-off
+      RateLayout::FallOff f{slots(i), -1, 0, ty, -1, {0, 0, 0}};
+      for (int s = 0; s < 3 && f.mslot < 0; ++s)
+        if (rc[s] > nspec) f.mslot = s;
+      if (f.mslot < 0) m.third_body_missing = true;
+      f.molec = (rc[0] != nb) + (rc[1] != nb) + (rc[2] != nb);
+      if (pair) {
+        const RateLayout::Product r = slots(i + 1);
+        f.rev = i + 1;
+        std::copy(r.c, r.c + 3, f.r);
+      }
+      m.falloff.push_back(f);
     }
-    if (reverse_follows(type, nreac, i)) {
-      const int* fw = react + 3 * i;
-      const int* rv = fw + 3;
-      const int idx[6] = {fw[0], fw[1], fw[2], rv[0], rv[1], rv[2]};
-      r.kc[i + 1] = equilibrium_constant(nspec, nout, thcoef, thtemp, idx, t, species);
-      // The reverse coefficient is the forward one over KC without the clip: with it, a reaction
-      // of large activation energy at low temperature (HCN + M = H + CN + M below 375 K) gets a
-      // recombination many orders of magnitude too fast.
-      r.clip[i + 1] = clipped_part(rt::arrhenius_rate(ty) ? e[i] : ei[i], t);
-      i += 2;
-    } else {
-      i += 1;
+    i += pair ? 2 : 1;
+  }
+}
+
+// The runs of triples of one species in calmek's sum.
+void layout_triples(RateLayout& m, const int* ptr) {
+  int q = 0;
+  while (q < m.nrp) {
+    const int s = ptr[3 * q] - 1;
+    for (; q < m.nrp && ptr[3 * q] - 1 == s; ++q)
+      m.terms.push_back({static_cast<double>(ptr[3 * q + 2]), ptr[3 * q + 1] - 1});
+    m.runs.push_back({s, q});
+  }
+}
+
+// The layout of these arrays, built when they differ from the last call's (one per thread).
+const RateLayout& rate_layout(int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr,
+                              const int* type) {
+  thread_local RateLayout m;
+  if (built_from(m, nspec, nreac, ntb, nrp, react, ptr, type)) return m;
+  m = RateLayout{};
+  m.nspec = nspec;
+  m.nreac = nreac;
+  m.ntb = ntb;
+  m.nrp = nrp;
+  m.type.assign(type, type + nreac);
+  m.react.assign(react, react + 3 * static_cast<std::size_t>(nreac));
+  m.ptr.assign(ptr, ptr + 3 * static_cast<std::size_t>(nrp));
+  layout_reactions(m, react, type);
+  layout_triples(m, ptr);
+  return m;
+}
+
+// Reaction rates w of the layout's reactions at the extended concentrations c.
+void reaction_rates(const RateLayout& m, const double* c, const RateCoefficients& r, double* w, int nout) {
+  if (m.third_body_missing) no_third_body(nout, "          ERROR IN -CALMEC-            ");
+  const double* k = r.k.data();
+  for (const RateLayout::Product& p : m.plain) w[p.i] = c[p.c[0]] * k[p.i] * c[p.c[1]] * c[p.c[2]];
+  for (const RateLayout::Product& p : m.reverse) {
+    const double krev = k[p.i - 1] * r.clip[p.i] / r.kc[p.i];
+    w[p.i] = krev * c[p.c[0]] * c[p.c[1]] * c[p.c[2]];
+  }
+  for (const RateLayout::FallOff& f : m.falloff) {
+    const int i = f.f.i;
+    const double kinf = k[i];
+    const double fac = troe_factor(r.k0[i], kinf, r.lf[i], c[f.f.c[f.mslot]], f.molec);
+    const double kf = kinf * fac;
+    w[i] = c[f.f.c[0]] * kf * c[f.f.c[1]] * c[f.f.c[2]];
+    if (f.rev >= 0) {
+      const double kc = r.kc[f.rev], clip = r.clip[f.rev];
+      const double krev = f.kind == rt::kFallOff ? (kinf * clip / kc) * fac : kf * clip / kc;
+      w[f.rev] = krev * c[f.r[0]] * c[f.r[1]] * c[f.r[2]];
     }
   }
 }
+
+// dc(s) = sum of coefficient * w over the triples of species s, in their order.
+void species_rates(const RateLayout& m, const double* w, double* dc) {
+  for (int s = 0; s < m.nspec; ++s) dc[s] = 0.0;
+  const RateLayout::Term* t = m.terms.data();
+  int q = 0;
+  for (const RateLayout::Run& run : m.runs) {
+    double sum = dc[run.s];
+    for (; q < run.end; ++q) sum += t[q].coef * w[t[q].i];
+    dc[run.s] = sum;
+  }
+}
+
+}  // namespace
 
 void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr, const int* type,
             const double* eff, double cm, double* c, double* dc, int nmult, const int* imult, const double* fmult,
@@ -284,44 +498,10 @@ void calmek(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
     recio::stop(recio::kExitFault);
   }
   third_bodies(nspec, ntb, eff, cm, c);
-  const int nb = nspec + ntb + 1;
-  auto cc = [c](int s) { return c[s - 1]; };  // C(s)
-  int i = 0;                                  // 0-based reaction index
-  while (i < nreac) {
-    const int* rc = react + 3 * i;
-    const int ty = type[i];
-    double k = r.k[i], kinf = 0.0, fac = 1.0;
-    if (!rt::arrhenius_rate(ty) && ty != rt::kRelaxation) {  // every other type is a fall-off
-      int mslot = -1;
-      for (int s = 0; s < 3 && mslot < 0; ++s)
-        if (rc[s] > nspec) mslot = s;
-      if (mslot < 0) no_third_body(nout, "          ERROR IN -CALMEC-            ");
-      const int molec = (rc[0] != nb) + (rc[1] != nb) + (rc[2] != nb);
-      kinf = r.k[i];
-      fac = troe_factor(r.k0[i], kinf, r.lf[i], cc(rc[mslot]), molec);
-      k = kinf * fac;
-    }
-    w[i] = cc(rc[0]) * k * cc(rc[1]) * cc(rc[2]);
-    if (reverse_follows(type, nreac, i)) {
-      const int* rr = rc + 3;
-      const double kc = r.kc[i + 1], clip = r.clip[i + 1];
-      const double krev = ty == rt::kFallOff ? (kinf * clip / kc) * fac : k * clip / kc;
-      w[i + 1] = krev * cc(rr[0]) * cc(rr[1]) * cc(rr[2]);
-      i += 2;
-    } else {
-      i += 1;
-    }
-  }
-  for (int m = 0; m < nmult; ++m) w[imult[m] - 1] *= fmult[m];
-  for (int s = 0; s < nspec; ++s) dc[s] = 0.0;
-  // Triples of one species follow each other: their sum is kept in a register, in the same order.
-  int q = 0;
-  while (q < nrp) {
-    const int s = ptr[3 * q] - 1;
-    double sum = dc[s];
-    for (; q < nrp && ptr[3 * q] - 1 == s; ++q) sum += ptr[3 * q + 2] * w[ptr[3 * q + 1] - 1];
-    dc[s] = sum;
-  }
+  const RateLayout& m = rate_layout(nspec, nreac, ntb, nrp, react, ptr, type);
+  reaction_rates(m, c, r, w, nout);
+  for (int q = 0; q < nmult; ++q) w[imult[q] - 1] *= fmult[q];
+  species_rates(m, w, dc);
   ierr = 0;
 }
 
@@ -357,9 +537,6 @@ void mechja(int nspec, int nreac, int ntb, int nrp, int mnr, const int* react, c
     recio::stop(recio::kExitFault);
   }
   third_bodies(nspec, ntb, eff, cm, c);
-  // Enthalpy and entropy of every species at t, each evaluated once for all reverse reactions.
-  SpeciesThermo& species = species_thermo();
-  species.valid.assign(static_cast<std::size_t>(nspec), 0);
   const int nb = nspec + ntb + 1;
   auto cc = [c](int s) { return c[s - 1]; };
   // Per reaction: rate coefficient, its derivatives in t and in the third-body concentration,
