@@ -150,7 +150,7 @@ namespace {
 
 // Species enthalpies and entropies of one temperature, filled by ratcof for its computed reverses.
 struct SpeciesThermo {
-  std::vector<double> h, s;
+  std::vector<double> hs;  // species s (0-based): enthalpy at 2s, entropy at 2s+1
 };
 
 SpeciesThermo& species_thermo() {
@@ -222,31 +222,32 @@ struct CoefficientLayout {
   int nspec = -1, nreac = -1;
   std::vector<int> type, react;
   std::vector<int> arrhenius, relaxation, falloff;  // 0-based reaction numbers
-  // Species s (0-based) of a reaction slot with its sign (-1 reactant, +1 product).
-  struct Term {
-    int s;
-    double sign;
-  };
-  // The reverse i of a forward reaction i-1: its terms [first, end), change of mole number, and
-  // whether the forward clip is that of the high-pressure limit.
+  // The reverse i of a forward reaction i-1: the species (0-based) of its forward reactant slots
+  // at terms [first, mid) and of its product slots at [mid, end), in slot order; its change of
+  // mole number; whether the forward clip is that of the high-pressure limit.
   struct Reverse {
-    int i, first, end, dnu;
+    int i, first, mid, end, dnu;
     bool high_limit;
   };
   std::vector<Reverse> reverse;
-  std::vector<Term> terms;
+  std::vector<int> terms;
   std::vector<int> species;  // the species of the terms, once each (0-based)
 };
 
 // The terms of the reaction idx(1..3) -> idx(4..6), in slot order; their species marked in `used`.
 void reverse_terms(CoefficientLayout& m, int i, const int* idx, std::vector<char>& used) {
-  CoefficientLayout::Reverse r{i, static_cast<int>(m.terms.size()), 0, 0, !rt::arrhenius_rate(m.type[i - 1])};
+  const int first = static_cast<int>(m.terms.size());
+  CoefficientLayout::Reverse r{i, first, first, first, 0, !rt::arrhenius_rate(m.type[i - 1])};
   for (int q = 0; q < 6; ++q) {
     const int s = idx[q];
     if (s < 1 || s > m.nspec) continue;
-    const int sign = q < 3 ? -1 : 1;
-    m.terms.push_back({s - 1, static_cast<double>(sign)});
-    r.dnu += sign;
+    m.terms.push_back(s - 1);
+    if (q < 3) {
+      r.mid += 1;
+      r.dnu -= 1;
+    } else {
+      r.dnu += 1;
+    }
     if (!used[static_cast<std::size_t>(s - 1)]) {
       used[static_cast<std::size_t>(s - 1)] = 1;
       m.species.push_back(s - 1);
@@ -292,6 +293,38 @@ const CoefficientLayout& coefficient_layout(int nspec, int nreac, const int* typ
   return m;
 }
 
+// The equilibrium constants and clipped parts of the computed reverses of layout m at t, into r.
+void reverse_coefficients(const CoefficientLayout& m, int nspec, const double* e, const double* ei,
+                          const double* thcoef, const double* thtemp, double t, int nout, RateCoefficients& r) {
+  // Enthalpy and entropy of every species of a computed reverse at t, each evaluated once.
+  SpeciesThermo& species = species_thermo();
+  const auto nhs = 2 * static_cast<std::size_t>(nspec);
+  if (species.hs.size() < nhs) species.hs.resize(nhs);
+  double* hs = species.hs.data();
+  const double logt = std::log(t);
+  for (const int s : m.species) calhsi(nspec, s + 1, t, logt, thcoef, thtemp, hs[2 * s], hs[2 * s + 1]);
+  // Equilibrium constants and the clipped parts of the computed reverses; the sums of the
+  // reaction enthalpy and entropy in slot order (reactants with the sign -1).
+  const int* term = m.terms.data();
+  for (const CoefficientLayout::Reverse& rv : m.reverse) {
+    double dh = 0.0, ds = 0.0;
+    for (int q = rv.first; q < rv.mid; ++q) {
+      dh -= hs[2 * term[q]];
+      ds -= hs[2 * term[q] + 1];
+    }
+    for (int q = rv.mid; q < rv.end; ++q) {
+      dh += hs[2 * term[q]];
+      ds += hs[2 * term[q] + 1];
+    }
+    r.kc[rv.i] = equilibrium_value(dh, ds, rv.dnu, t, nout);
+    // The reverse coefficient is the forward one over KC without the clip: with it, a reaction
+    // of large activation energy at low temperature (HCN + M = H + CN + M below 375 K) gets a
+    // recombination many orders of magnitude too fast.
+    const int f = rv.i - 1;
+    r.clip[rv.i] = clipped_part(rv.high_limit ? ei[f] : e[f], t);
+  }
+}
+
 }  // namespace
 
 void ratcof(int nspec, int nreac, const int* type, const double* a, const double* b, const double* e,
@@ -307,35 +340,13 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
   r.kc.resize(nr);
   r.clip.resize(nr);
   const CoefficientLayout& m = coefficient_layout(nspec, nreac, type, react);
-  // Coefficients of the forward reactions and those of their own.
+  // The coefficients that are not computed reverses.
   for (const int i : m.arrhenius) r.k[i] = arrhenius(a[i], b[i], e[i], t);
   for (const int i : m.relaxation) vtreac(type[i], a[i], b[i], e[i], p4[i], p5[i], p6[i], t, r.k[i]);
   for (const int i : m.falloff)
     troe_limits(a[i], b[i], e[i], ai[i], bi[i], ei[i], t3[i], t1[i], t2[i], alf[i], fc[i], t, r.k0[i], r.k[i],
                 r.lf[i]);
-  // Enthalpy and entropy of every species of a computed reverse at t, each evaluated once.
-  SpeciesThermo& species = species_thermo();
-  if (species.h.size() < static_cast<std::size_t>(nspec)) {
-    species.h.resize(static_cast<std::size_t>(nspec));
-    species.s.resize(static_cast<std::size_t>(nspec));
-  }
-  const double logt = std::log(t);
-  for (const int s : m.species) calhsi(nspec, s + 1, t, logt, thcoef, thtemp, species.h[s], species.s[s]);
-  // Equilibrium constants and the clipped parts of the computed reverses.
-  const CoefficientLayout::Term* term = m.terms.data();
-  for (const CoefficientLayout::Reverse& rv : m.reverse) {
-    double dh = 0.0, ds = 0.0;
-    for (int q = rv.first; q < rv.end; ++q) {
-      dh += term[q].sign * species.h[term[q].s];
-      ds += term[q].sign * species.s[term[q].s];
-    }
-    r.kc[rv.i] = equilibrium_value(dh, ds, rv.dnu, t, nout);
-    // The reverse coefficient is the forward one over KC without the clip: with it, a reaction
-    // of large activation energy at low temperature (HCN + M = H + CN + M below 375 K) gets a
-    // recombination many orders of magnitude too fast.
-    const int f = rv.i - 1;
-    r.clip[rv.i] = clipped_part(rv.high_limit ? ei[f] : e[f], t);
-  }
+  reverse_coefficients(m, nspec, e, ei, thcoef, thtemp, t, nout, r);
 }
 
 namespace {
@@ -365,7 +376,8 @@ struct RateLayout {
   };
   std::vector<FallOff> falloff;
   bool third_body_missing = false;
-  // Runs of triples of one species: species s, triples [first, end) of (coef, reaction).
+  // Runs of triples of one species, in the order of ptr: species s and the end of its terms
+  // (coefficient, reaction), which start where the run before ends.
   struct Run {
     int s, end;
   };
@@ -377,6 +389,7 @@ struct RateLayout {
   std::vector<Term> terms;
 };
 
+// Whether v holds the n values at x.
 bool same(const std::vector<int>& v, const int* x, std::size_t n) {
   return v.size() == n && (n == 0 || std::equal(v.begin(), v.end(), x));
 }
@@ -481,6 +494,12 @@ void species_rates(const RateLayout& m, const double* w, double* dc) {
   int q = 0;
   for (const RateLayout::Run& run : m.runs) {
     double sum = dc[run.s];
+    for (; q + 3 < run.end; q += 4) {  // four at a time, added in their order
+      sum += t[q].coef * w[t[q].i];
+      sum += t[q + 1].coef * w[t[q + 1].i];
+      sum += t[q + 2].coef * w[t[q + 2].i];
+      sum += t[q + 3].coef * w[t[q + 3].i];
+    }
     for (; q < run.end; ++q) sum += t[q].coef * w[t[q].i];
     dc[run.s] = sum;
   }
