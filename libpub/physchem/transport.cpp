@@ -42,25 +42,43 @@ double mix(int nspec, const double* x, const double* coef, double lt) {
   return mix(nspec, x, q.data());
 }
 
+// Two doubles operated on lane by lane.
+using Pair = double __attribute__((vector_size(16)));
+
+// dmix(k) from the sum over l != k of x(l) / D(l,k); column k of dbin holds D(., k).
+inline double mixture_value(long n, long k, const double* y, const double* dbin, double sum) {
+  if (y[k] < 0.9999) return (1.0 - y[k]) / sum;
+  // Nearly pure k: the unweighted sum.
+  const double* col = dbin + n * k;
+  double s = 0.0;
+  for (long l = 0; l < n; ++l)
+    if (l != k) s += 1.0 / col[l];
+  return 1.0 / s;
+}
+
 // dmix from the binary coefficients dbin (symmetric, both halves stored).
 void mixture_diffusion(int nspec, const double* y, const double* x, const double* dbin, double* dmix) {
   const long n = nspec;
-  // dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), the sum in the order of l; column k
-  // holds D(., k).
-  for (long k = 0; k < n; ++k) {
+  // dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each sum in the order of l.
+  // Species k and k + 1 at a time, one in each lane.
+  long k = 0;
+  for (; k + 1 < n; k += 2) {
+    const double* c0 = dbin + n * k;
+    const double* c1 = c0 + n;
+    Pair s = {0.0, 0.0};
+    for (long l = 0; l < k; ++l) s += Pair{x[l], x[l]} / Pair{c0[l], c1[l]};
+    s[1] += x[k] / c1[k];
+    s[0] += x[k + 1] / c0[k + 1];
+    for (long l = k + 2; l < n; ++l) s += Pair{x[l], x[l]} / Pair{c0[l], c1[l]};
+    dmix[k] = mixture_value(n, k, y, dbin, s[0]);
+    dmix[k + 1] = mixture_value(n, k + 1, y, dbin, s[1]);
+  }
+  for (; k < n; ++k) {
     const double* col = dbin + n * k;
-    if (y[k] < 0.9999) {
-      double s = 0.0;
-      for (long l = 0; l < k; ++l) s += x[l] / col[l];
-      for (long l = k + 1; l < n; ++l) s += x[l] / col[l];
-      dmix[k] = (1.0 - y[k]) / s;
-    } else {
-      // Nearly pure k: the unweighted sum.
-      double s = 0.0;
-      for (long l = 0; l < n; ++l)
-        if (l != k) s += 1.0 / col[l];
-      dmix[k] = 1.0 / s;
-    }
+    double s = 0.0;
+    for (long l = 0; l < k; ++l) s += x[l] / col[l];
+    for (long l = k + 1; l < n; ++l) s += x[l] / col[l];
+    dmix[k] = mixture_value(n, k, y, dbin, s);
   }
 }
 
