@@ -15,6 +15,24 @@ constexpr double kTguess = 1700.0;
 constexpr int kItmax = 60;
 constexpr double kRtol = 1.0e-7;
 
+// Two doubles operated on lane by lane.
+using Pair = double __attribute__((vector_size(16)));
+
+// Coefficient of the range below tr(2) (wl = 1) or above it (wl = 0): both sets weighted by
+// 0/1, so that the polynomials have no branch.
+template <class V>
+inline V weighted(V wl, V lo, V up) {
+  const V wh = 1.0 - wl;
+  return wl * lo + wh * up;
+}
+
+// cp and h of the seven-coefficient polynomial a(1..6) at t.
+template <class V>
+inline void species_values(const V* a, double t, V& cp, V& h) {
+  cp = a[0] + t * (a[1] + t * (a[2] + t * (a[3] + t * a[4])));
+  h = a[5] + t * (a[0] + t * (a[1] / 2.0 + t * (a[2] / 3.0 + t * (a[3] / 4.0 + t * a[4] / 5.0))));
+}
+
 }  // namespace
 
 void calxmo(int nspec, const double* w, const double* xmol, double& xmbar) {
@@ -34,22 +52,38 @@ void calxci(int nspec, const double* w, double rho, const double* xmol, double x
 
 void calhcp(int nspec, const double* w, double t, const double* thcoef, const double* thtemp, double* cpi,
             double& cpmix, double* hi, int& noutr) {
-  noutr = 0;
-  cpmix = 0.0;
+  int out = 0;
   for (int k = 0; k < nspec; ++k) {
-    const double* lo = thcoef + 7 * k;
-    const double* up = thcoef + 7 * nspec + 7 * k;
     const double* tr = thtemp + 3 * k;
-    if (t < tr[0] || (t >= tr[1] && t >= tr[2])) ++noutr;
-    // Both sets weighted by 0/1, so the polynomial itself has no branch.
-    const double wl = t <= tr[1] ? 1.0 : 0.0;
-    const double wh = 1.0 - wl;
-    double a[6];
-    for (int j = 0; j < 6; ++j) a[j] = wl * lo[j] + wh * up[j];
-    cpi[k] = a[0] + t * (a[1] + t * (a[2] + t * (a[3] + t * a[4])));
-    hi[k] = a[5] + t * (a[0] + t * (a[1] / 2.0 + t * (a[2] / 3.0 + t * (a[3] / 4.0 + t * a[4] / 5.0))));
+    if (t < tr[0] || (t >= tr[1] && t >= tr[2])) ++out;
   }
-  for (int k = 0; k < nspec; ++k) cpmix += w[k] * cpi[k];
+  noutr = out;
+  // Two species at a time, one in each lane; the lanes take the operations of one species.
+  int k = 0;
+  for (; k + 1 < nspec; k += 2) {
+    const double* lo = thcoef + 7 * k;
+    const double* up = lo + 7 * nspec;
+    const Pair wl = Pair{t, t} <= Pair{thtemp[3 * k + 1], thtemp[3 * k + 4]} ? Pair{1.0, 1.0} : Pair{0.0, 0.0};
+    Pair a[6];
+    for (int j = 0; j < 6; ++j) a[j] = weighted(wl, Pair{lo[j], lo[j + 7]}, Pair{up[j], up[j + 7]});
+    Pair c, h;
+    species_values(a, t, c, h);
+    cpi[k] = c[0];
+    cpi[k + 1] = c[1];
+    hi[k] = h[0];
+    hi[k + 1] = h[1];
+  }
+  for (; k < nspec; ++k) {
+    const double* lo = thcoef + 7 * k;
+    const double* up = lo + 7 * nspec;
+    const double wl = t <= thtemp[3 * k + 1] ? 1.0 : 0.0;
+    double a[6];
+    for (int j = 0; j < 6; ++j) a[j] = weighted(wl, lo[j], up[j]);
+    species_values(a, t, cpi[k], hi[k]);
+  }
+  double sum = 0.0;
+  for (int k = 0; k < nspec; ++k) sum += w[k] * cpi[k];
+  cpmix = sum;
 }
 
 void calhsi(int nspec, int k, double t, const double* thcoef, const double* thtemp, double& hk, double& sk) {

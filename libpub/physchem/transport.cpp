@@ -42,28 +42,43 @@ double mix(int nspec, const double* x, const double* coef, double lt) {
   return mix(nspec, x, q.data());
 }
 
+// Two doubles operated on lane by lane.
+using Pair = double __attribute__((vector_size(16)));
+
+// dmix(k) from the sum over l != k of x(l) / D(l,k); column k of dbin holds D(., k).
+inline double mixture_value(long n, long k, const double* y, const double* dbin, double sum) {
+  if (y[k] < 0.9999) return (1.0 - y[k]) / sum;
+  // Nearly pure k: the unweighted sum.
+  const double* col = dbin + n * k;
+  double s = 0.0;
+  for (long l = 0; l < n; ++l)
+    if (l != k) s += 1.0 / col[l];
+  return 1.0 / s;
+}
+
 // dmix from the binary coefficients dbin (symmetric, both halves stored).
 void mixture_diffusion(int nspec, const double* y, const double* x, const double* dbin, double* dmix) {
   const long n = nspec;
-  // dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), every sum in the order of l; the sums
-  // advance together down the columns D(., l), which equal the rows D(l, .).
-  for (long k = 0; k < n; ++k) dmix[k] = 0.0;
-  for (long l = 0; l < n; ++l) {
-    const double xl = x[l];
-    const double* col = dbin + n * l;
-    for (long k = 0; k < l; ++k) dmix[k] += xl / col[k];
-    for (long k = l + 1; k < n; ++k) dmix[k] += xl / col[k];
+  // dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each sum in the order of l.
+  // Species k and k + 1 at a time, one in each lane.
+  long k = 0;
+  for (; k + 1 < n; k += 2) {
+    const double* c0 = dbin + n * k;
+    const double* c1 = c0 + n;
+    Pair s = {0.0, 0.0};
+    for (long l = 0; l < k; ++l) s += Pair{x[l], x[l]} / Pair{c0[l], c1[l]};
+    s[1] += x[k] / c1[k];
+    s[0] += x[k + 1] / c0[k + 1];
+    for (long l = k + 2; l < n; ++l) s += Pair{x[l], x[l]} / Pair{c0[l], c1[l]};
+    dmix[k] = mixture_value(n, k, y, dbin, s[0]);
+    dmix[k + 1] = mixture_value(n, k + 1, y, dbin, s[1]);
   }
-  for (long k = 0; k < n; ++k) {
-    if (y[k] < 0.9999) {
-      dmix[k] = (1.0 - y[k]) / dmix[k];
-    } else {
-      // Nearly pure k: the unweighted sum.
-      double s = 0.0;
-      for (long l = 0; l < n; ++l)
-        if (l != k) s += 1.0 / dbin[l + n * k];
-      dmix[k] = 1.0 / s;
-    }
+  for (; k < n; ++k) {
+    const double* col = dbin + n * k;
+    double s = 0.0;
+    for (long l = 0; l < k; ++l) s += x[l] / col[l];
+    for (long l = k + 1; l < n; ++l) s += x[l] / col[l];
+    dmix[k] = mixture_value(n, k, y, dbin, s);
   }
 }
 
@@ -96,8 +111,9 @@ void light_factors(int nspec, int i, double t, const double* epsk, const double*
 // S_i of the light-species thermal diffusion from its factors g: 0.5 * sum over j, in order, of
 // g(j) * x(i) * x(j) / (M_i + M_j).
 double light_sum(int nspec, int i, const double* g, const double* xmol, const double* x) {
+  const double xi = x[i], mi = xmol[i];
   double s = 0.0;
-  for (int j = 0; j < nspec; ++j) s += g[j] * x[i] * x[j] / (xmol[i] + xmol[j]);
+  for (int j = 0; j < nspec; ++j) s += g[j] * xi * x[j] / (mi + xmol[j]);
   return 0.5 * s;
 }
 
@@ -180,8 +196,9 @@ void trafit(int model, int nspec, double t, double p, const double* rspec, int i
   double* d = f.dif.data();
   for (long i = 0; i < n; ++i) {
     for (long j = 0; j <= i; ++j) {
-      d[i + n * j] = fit(diffit + 4 * i + 4 * n * j, lt) / p;
-      d[j + n * i] = d[i + n * j];
+      const double dij = fit(diffit + 4 * i + 4 * n * j, lt) / p;
+      d[i + n * j] = dij;
+      d[j + n * i] = dij;
     }
   }
 }
@@ -267,10 +284,21 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
     } else {
       // THD = DMAT * KT / T over the columns of the light species only, the other ratios being
       // zero; each sum in the order of the full product.
-      for (int i = 0; i < n; ++i) thd[i] = 0.0;
+      // entry(i, j) with its tests on j taken out of the loop over i.
+      double* __restrict th = thd;
+      const double* __restrict yr = y;
+      for (long i = 0; i < ln; ++i) th[i] = 0.0;
       for (const int j : f.light) {
         const double tj = rt * kt[j];
-        for (long i = 0; i < ln; ++i) thd[i] += tj * entry(i, j);
+        const double dj = d[j];
+        if (dj != 0.0) {
+          const double mdj = -dj;
+          for (long i = 0; i < j; ++i) th[i] += tj * ((0.0 + yr[i] * mdj) * mrho);
+          th[j] += tj * ((dj + yr[j] * mdj) * mrho);
+          for (long i = j + 1; i < ln; ++i) th[i] += tj * ((0.0 + yr[i] * mdj) * mrho);
+        } else {
+          for (long i = 0; i < ln; ++i) th[i] += tj * ((i == j ? dj : 0.0) * mrho);
+        }
       }
     }
   } else {
@@ -279,7 +307,7 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
   for (int i = 0; i < n; ++i) thd2[i] = 0.0;
 
   const double plus1 = 1.0;
-  dcopy_(&n, v, &one, vcopy, &one);
+  std::copy_n(v, n, vcopy);
   if (fv != nullptr) dgemv_("T", &n, &n, &plus1, dmat, &ld, v, &one, &zero, fv, &one, 1);
   qt = ddot_(&n, v, &one, thd, &one) - lambda;
   q0 = 0.0;

@@ -112,8 +112,9 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
     ifail = 9;
     return;
   }
+  const double rhov = rho;
   for (int i = 0; i < nspec; ++i) {
-    rhod[i] = rho * work[static_cast<std::size_t>(i)];
+    rhod[i] = rhov * work[static_cast<std::size_t>(i)];
     dtn[i] = -dt[i];
   }
 
@@ -134,9 +135,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
       recio::write(units::kMechData, "(7(E10.3,1X))",
                    std::span<const double>(rr.data(), static_cast<std::size_t>(pub::bnreac.nreacg)));
     }
-    for (int i = 0; i < nspec; ++i) {
-      wdot[i] = pub::bxmol.xmol[static_cast<std::size_t>(i)] * dc[static_cast<std::size_t>(i)];
-    }
+    const double* xm = pub::bxmol.xmol.data();
+    for (int i = 0; i < nspec; ++i) wdot[i] = xm[i] * dc[static_cast<std::size_t>(i)];
     // Photochemical reactions driven by the source intensity.
     if (phorea != 0 && bnphot > 0) {
       std::array<double, MNSPE> wp{};

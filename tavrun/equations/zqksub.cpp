@@ -47,9 +47,10 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
   // Composition and, where the state fixes it, density.
   const double* ys = yv.ptr(iw);
   if (partial) {
-    rho = 0.0;
-    for (int i = 0; i < nspec; ++i) rho += ys[i];
-    for (int i = 0; i < nspec; ++i) w[i] = ys[i] / rho;
+    double sum = 0.0;
+    for (int i = 0; i < nspec; ++i) sum += ys[i];
+    rho = sum;
+    for (int i = 0; i < nspec; ++i) w[i] = ys[i] / sum;
   } else {
     for (int i = 0; i < nspec; ++i) w[i] = ys[i];
   }
@@ -63,8 +64,9 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
   if (kindt == 0) {
     t = yv(it);
     pub::calhcp(nspec, w, t, thcoef, thtemp, cpi, cp, hi, istat);
-    h = 0.0;
-    for (int i = 0; i < nspec; ++i) h += w[i] * hi[i];
+    double sum = 0.0;
+    for (int i = 0; i < nspec; ++i) sum += w[i] * hi[i];
+    h = sum;
   } else {
     h = yv(it);
     if (kindt == 2) h /= rho;
@@ -86,27 +88,38 @@ void getpri(int /*npde*/, int nspec, int /*ldc*/, const double* y, double& p, do
   }
   pp = p;
 
-  for (int i = 0; i < nspec; ++i) rhoi[i] = partial ? ys[i] : rho * w[i];
-  ctot = rho / xmbar;
+  // Held in locals, so that the stores into the arrays need not be followed by reloads.
+  const double rhov = rho, xmb = xmbar, ct = rho / xmbar;
+  if (partial) {
+    for (int i = 0; i < nspec; ++i) rhoi[i] = ys[i];
+  } else {
+    for (int i = 0; i < nspec; ++i) rhoi[i] = rhov * w[i];
+  }
+  ctot = ct;
   for (int i = 0; i < nspec; ++i) {
-    x[i] = w[i] * xmbar / xm[i];
-    c[i] = ctot * x[i];
+    x[i] = w[i] * xmb / xm[i];
+    c[i] = ct * x[i];
   }
 
   // Derivatives with respect to the point's variables.
-  const double s = partial ? 1.0 : rho;
-  const double k = s / ctot;
+  const double s = partial ? 1.0 : rhov;
+  const double k = s / ct;
+  const double rcp = rhov * cp;
   const pub::Mat1<double> dx(dxdy, nspec);
   const pub::Vec1<double> dt(dtdy);
-  for (int l = 1; l <= nspec; ++l) {
-    const int col = iw + l - 1;
-    if (dxdy != nullptr) {
+  if (dxdy != nullptr) {
+    for (int l = 1; l <= nspec; ++l) {
+      const int col = iw + l - 1;
       for (int i = 1; i <= nspec; ++i) dx(i, col) = -k * x[i - 1] / xm[l - 1];
       dx(l, col) += k / xm[l - 1];
     }
-    dt(col) = kindt == 0 ? 0.0 : -s * hi[l - 1] / (rho * cp);
   }
-  dt(it) = kindt == 0 ? 1.0 : s / (rho * cp);
+  if (kindt == 0) {
+    for (int l = 1; l <= nspec; ++l) dt(iw + l - 1) = 0.0;
+  } else {
+    for (int l = 1; l <= nspec; ++l) dt(iw + l - 1) = -s * hi[l - 1] / rcp;
+  }
+  dt(it) = kindt == 0 ? 1.0 : s / rcp;
   for (int pos : {it, ir, iu, ip, iv, ig, ivt}) {
     if (pos == 0) continue;
     if (dxdy != nullptr)
