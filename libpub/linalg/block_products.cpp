@@ -61,6 +61,90 @@ void gemm(int n, const double* a, const double* b, double* c) {
   dgemm_("N", "N", &n, &n, &n, &one, a, &n, b, &n, &zero, c, &n, 1, 1);
 }
 
+// Products of small blocks without a library call: column i of P = A * B is the sum over j of
+// A's column j times B(j, i), j in order (no fused multiply-add: the same values on every
+// processor). A column of N >= 4 rows goes in vectors of four rows, the last one ending at row
+// N (overlapping the one before: its rows get the same values twice).
+typedef double V4 __attribute__((vector_size(32), aligned(8), may_alias));
+constexpr int kLanes = 4;
+constexpr int kSmallOrder = 32;  // largest order multiplied here; OpenBLAS above
+
+// Start of vector v of a column of n rows (NV vectors).
+template <int NV>
+__attribute__((always_inline)) inline int vec_row(int v, int n) {
+  return v == NV - 1 ? n - kLanes : v * kLanes;
+}
+
+// y := p (flag 0), y + p (flag > 0) or y - p (flag < 0) for p = A * x, A n x n with NV vectors
+// per column; x and A are read before y is written.
+template <int NV>
+__attribute__((always_inline)) inline void small_mv(int n, const double* a, const double* x, double* y, int flag) {
+  V4 acc[NV];
+#pragma GCC unroll 8
+  for (int v = 0; v < NV; ++v) {
+    const double x0 = x[0];
+    acc[v] = *reinterpret_cast<const V4*>(a + vec_row<NV>(v, n)) * V4{x0, x0, x0, x0};
+  }
+  for (int j = 1; j < n; ++j) {
+    const double* col = a + static_cast<std::ptrdiff_t>(j) * n;
+    const V4 xj = {x[j], x[j], x[j], x[j]};
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) acc[v] += *reinterpret_cast<const V4*>(col + vec_row<NV>(v, n)) * xj;
+  }
+  V4 out[NV];
+#pragma GCC unroll 8
+  for (int v = 0; v < NV; ++v) {
+    const V4 old = *reinterpret_cast<const V4*>(y + vec_row<NV>(v, n));
+    out[v] = flag == 0 ? acc[v] : flag > 0 ? old + acc[v] : old - acc[v];
+  }
+#pragma GCC unroll 8
+  for (int v = 0; v < NV; ++v) *reinterpret_cast<V4*>(y + vec_row<NV>(v, n)) = out[v];
+}
+
+// y := p, y + p or y - p for p = A * x, 4 <= n <= kSmallOrder.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RF_NO_TARGET_CLONES
+#endif
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(RF_NO_TARGET_CLONES)
+#define RF_AVX2_COPY __attribute__((target_clones("avx2", "default")))
+#else
+#define RF_AVX2_COPY
+#endif
+RF_AVX2_COPY void small_gemv(int n, const double* a, const double* x, double* y, int flag) {
+  switch ((n + kLanes - 1) / kLanes) {
+    case 1: small_mv<1>(n, a, x, y, flag); break;
+    case 2: small_mv<2>(n, a, x, y, flag); break;
+    case 3: small_mv<3>(n, a, x, y, flag); break;
+    case 4: small_mv<4>(n, a, x, y, flag); break;
+    case 5: small_mv<5>(n, a, x, y, flag); break;
+    case 6: small_mv<6>(n, a, x, y, flag); break;
+    case 7: small_mv<7>(n, a, x, y, flag); break;
+    default: small_mv<8>(n, a, x, y, flag); break;
+  }
+}
+
+// C := P, C + P or C - P for P = A * B column by column; C overlaps neither A nor B.
+RF_AVX2_COPY void small_gemm(int n, const double* a, const double* b, double* c, int flag) {
+  for (int i = 0; i < n; ++i) {
+    const std::ptrdiff_t off = static_cast<std::ptrdiff_t>(i) * n;
+    switch ((n + kLanes - 1) / kLanes) {
+      case 1: small_mv<1>(n, a, b + off, c + off, flag); break;
+      case 2: small_mv<2>(n, a, b + off, c + off, flag); break;
+      case 3: small_mv<3>(n, a, b + off, c + off, flag); break;
+      case 4: small_mv<4>(n, a, b + off, c + off, flag); break;
+      case 5: small_mv<5>(n, a, b + off, c + off, flag); break;
+      case 6: small_mv<6>(n, a, b + off, c + off, flag); break;
+      case 7: small_mv<7>(n, a, b + off, c + off, flag); break;
+      default: small_mv<8>(n, a, b + off, c + off, flag); break;
+    }
+  }
+}
+
+bool small(int n) { return n >= kLanes && n <= kSmallOrder; }
+
 int sign_of(int flag) { return flag < 0 ? -1 : 1; }
 
 void zero(std::size_t n, double* y) {
@@ -82,6 +166,10 @@ bool grid_sizes_ok(int l, int m, int mm1) { return m >= 2 && l >= 3 && mm1 == m 
 
 void dgqmmv(int n, const double* a, const double* x, double* y, int flag) {
   if (n <= 0) return;
+  if (small(n)) {
+    small_gemv(n, a, x, y, flag);
+    return;
+  }
   const std::size_t nn = sz(n);
   if (flag == 0 && !overlaps(y, nn, x, nn) && !overlaps(y, nn, a, nn * nn)) {
     gemv(n, a, x, y);
@@ -108,12 +196,21 @@ void dtqmmv(int n, const double* a, const double* x, double* y, int flag) {
 void dgqmmm(int n, const double* a, const double* b, double* c, int flag) {
   if (n <= 0) return;
   const std::size_t nn = sz(n) * sz(n);
-  if (flag == 0 && !overlaps(c, nn, a, nn) && !overlaps(c, nn, b, nn)) {
+  const bool apart = !overlaps(c, nn, a, nn) && !overlaps(c, nn, b, nn);
+  if (small(n) && apart) {
+    small_gemm(n, a, b, c, flag);
+    return;
+  }
+  if (flag == 0 && apart) {
     gemm(n, a, b, c);
     return;
   }
   Scratch p(nn);
-  gemm(n, a, b, p.data());
+  if (small(n)) {
+    small_gemm(n, a, b, p.data(), 0);
+  } else {
+    gemm(n, a, b, p.data());
+  }
   const int len = static_cast<int>(nn);
   store(len, p.data(), c, flag);
 }

@@ -4,26 +4,193 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
-#include "linalg/blas.hpp"
 #include "linalg/block_products.hpp"
 #include "linalg/spread.hpp"
-#include "linalg/views.hpp"
 
 namespace pub {
 
 namespace {
 
-constexpr int kOne = 1;
+// Gauss-Jordan work space: row r holds row r of A and then row r of AINV, each half padded to
+// whole vectors of four columns (the padding zero). A column whose entry in the pivot row is zero
+// is left as it is by that pivot's elimination: in a row, a lane mask set once per pivot.
+typedef double V4 __attribute__((vector_size(32), aligned(8), may_alias));
+typedef long long M4 __attribute__((vector_size(32), aligned(8), may_alias));
+constexpr int kLanes = 4;
+constexpr int kStackOrder = 32;  // orders up to this one work on the stack
 
-// Rank-one update of rows [r0, r0+nr) and columns [c0, c0+nc) of the N x N matrix m:
-// m(r, c) -= x(r) * m(row, c), x given for the rows updated (row is not among them). Each entry
-// becomes m(r, c) + x(r) * (-m(row, c)), and a column whose factor m(row, c) is zero is left as
-// it is: the values of the reference BLAS's dger, without a library call per column (OpenBLAS
-// makes one for each). The columns go four at a time, sharing the loads of x; where the
-// processor has AVX2 a second copy with its wider registers is taken (no fused multiply-add, so
-// the same values).
-// (Not under the sanitizers: the copy's resolver runs before their run-time is set up.)
+struct Work {
+  int n, h, nv;  // order, padded half-row length, vectors per half row
+  double* w;
+  double* aux;  // 4h words: a pivot row's negated entries and lane masks (any order)
+  double* row(int r) const { return w + static_cast<std::ptrdiff_t>(r) * 2 * h; }
+  double& a(int r, int c) const { return row(r)[c]; }
+  double& inv(int r, int c) const { return row(r)[h + c]; }
+  V4* vec(int r) const { return reinterpret_cast<V4*>(row(r)); }
+};
+
+// Lanes of vector v (of a half row) whose columns are `from` or beyond.
+#define RF_LANES_FROM(v, from)                                                              \
+  ((M4{0, 1, 2, 3} + static_cast<long long>(v) * kLanes) >= static_cast<long long>(from))
+
+// Rows [r0, r1): w(r, c) += x(r) * (-w(p, c)), x = A's column xcol, for the columns of A from
+// `from` in vectors [VA, NV) of A's half and the columns of AINV in vectors [0, VI) of its half
+// (in a row, vectors VA..NV+VI-1); a column whose pivot-row entry is zero is left as it is (no
+// fused multiply-add, so these are the values of the column-by-column rank-one update).
+// NV = 0: any number of vectors, the ranges [va, nv) and [0, vi).
+template <int NV, int VA, int VI>
+__attribute__((always_inline)) inline void eliminate_rows(const Work g, int p, int from, int xcol, int r0, int r1,
+                                                          int va, int vi) {
+  const V4* pr = g.vec(p);
+  const V4 zero = {0.0, 0.0, 0.0, 0.0};
+  if constexpr (NV > 0) {
+    V4 neg[2 * NV];
+    M4 in[2 * NV];
+#pragma GCC unroll 16
+    for (int v = VA; v < NV + VI; ++v) {
+      neg[v] = -pr[v];
+      in[v] = pr[v] != zero;
+      if (v == VA) in[v] &= RF_LANES_FROM(v, from);
+    }
+    for (int r = r0; r < r1; ++r) {
+      const double xr = g.a(r, xcol);
+      const V4 x = {xr, xr, xr, xr};
+      V4* m = g.vec(r);
+#pragma GCC unroll 16
+      for (int v = VA; v < NV + VI; ++v) {
+        const V4 old = m[v];
+        const V4 upd = old + x * neg[v];
+        m[v] = in[v] ? upd : old;
+      }
+    }
+  } else {
+    const int nv = g.nv;
+    V4* neg = reinterpret_cast<V4*>(g.aux);
+    M4* in = reinterpret_cast<M4*>(g.aux + 2 * g.h);
+    for (int v = va; v < nv + vi; ++v) {
+      neg[v] = -pr[v];
+      M4 lanes = pr[v] != zero;
+      if (v == va) lanes &= RF_LANES_FROM(v, from);
+      in[v] = lanes;
+    }
+    for (int r = r0; r < r1; ++r) {
+      const double xr = g.a(r, xcol);
+      const V4 x = {xr, xr, xr, xr};
+      V4* m = g.vec(r);
+      for (int v = va; v < nv + vi; ++v) {
+        const V4 old = m[v];
+        const V4 upd = old + x * neg[v];
+        m[v] = in[v] ? upd : old;
+      }
+    }
+  }
+}
+
+// eliminate_rows with its vector ranges fixed at compile time.
+template <int NV, int VA, int... I>
+__attribute__((always_inline)) inline void eliminate_rows_a(const Work g, int p, int from, int xcol, int r0, int r1,
+                                                            int vi, std::integer_sequence<int, I...>) {
+  ((vi == I + 1 ? eliminate_rows<NV, VA, I + 1>(g, p, from, xcol, r0, r1, VA, vi) : void()), ...);
+}
+template <int NV, int... I>
+__attribute__((always_inline)) inline void eliminate_rows_n(const Work g, int p, int from, int xcol, int r0, int r1,
+                                                            int va, int vi, std::integer_sequence<int, I...>) {
+  if constexpr (NV == 0) {
+    eliminate_rows<0, 0, 0>(g, p, from, xcol, r0, r1, va, vi);
+  } else {
+    ((va == I ? eliminate_rows_a<NV, I>(g, p, from, xcol, r0, r1, vi, std::make_integer_sequence<int, NV>())
+              : void()),
+     ...);
+    if (va == NV) eliminate_rows<NV, NV, NV>(g, p, from, xcol, r0, r1, va, vi);
+  }
+}
+
+// Row p of A (columns from p on) and of AINV divided by the pivot; on a zero pivot, the first
+// row below with a nonzero entry in column p added first. Returns false when there is none.
+__attribute__((always_inline)) inline bool pivot_row(const Work g, int p, int& wide) {
+  const int n = g.n;
+  if (g.a(p, p) == 0.0) {
+    if (p == n - 1) return false;
+    int r = p + 1;
+    while (r < n && g.a(r, p) == 0.0) ++r;
+    if (r == n) return false;
+    for (int c = p; c < n; ++c) g.a(p, c) += g.a(r, c);
+    for (int c = 0; c < n; ++c) g.inv(p, c) += g.inv(r, c);
+    wide = std::max(wide, r + 1);
+  }
+  wide = std::max(wide, p + 1);
+  const double piv = g.a(p, p);
+  const V4 pv = {piv, piv, piv, piv};
+  V4* pr = g.vec(p);
+  const int v0 = p / kLanes;
+  pr[v0] = RF_LANES_FROM(v0, p) ? pr[v0] / pv : pr[v0];
+  for (int v = v0 + 1; v < g.nv; ++v) pr[v] /= pv;
+  for (int v = g.nv; v < 2 * g.nv; ++v) pr[v] /= pv;
+  return true;
+}
+
+// Gauss-Jordan elimination on the work space: AINV's half becomes the inverse. Rows of AINV
+// below the current one stay unit rows plus combinations of rows above; columns beyond `wide`
+// are zero in the rows already eliminated. What the upward sweep would still do to A is never
+// read, so only AINV takes it. Returns false on a singular matrix.
+template <int NV>
+__attribute__((always_inline)) inline bool gauss_jordan_n(const Work g) {
+  const int n = g.n, nv = g.nv;
+  const auto vectors = std::make_integer_sequence<int, NV>();
+  int wide = 0;
+  for (int p = 0; p < n; ++p) {
+    if (!pivot_row(g, p, wide)) return false;
+    if (p + 1 == n) break;
+    eliminate_rows_n<NV>(g, p, p + 1, p, p + 1, n, (p + 1) / kLanes, (wide + kLanes - 1) / kLanes, vectors);
+  }
+  for (int q = n - 1; q >= 1; --q) {
+    if constexpr (NV > 0) {
+      eliminate_rows<NV, NV, NV>(g, q, 0, q, 0, q, NV, NV);
+    } else {
+      eliminate_rows<0, 0, 0>(g, q, 0, q, 0, q, nv, nv);
+    }
+  }
+  return true;
+}
+
+// The work space from A: A's rows, the unit matrix, zero padding. NV as for eliminate_rows.
+template <int NV>
+__attribute__((always_inline)) inline void load(const Work g, const double* a) {
+  const int n = g.n, nv = NV > 0 ? NV : g.nv;
+  const V4 zero = {0.0, 0.0, 0.0, 0.0};
+  for (int r = 0; r < n; ++r) {
+    V4* m = g.vec(r);
+    m[nv - 1] = zero;
+#pragma GCC unroll 4
+    for (int v = nv; v < 2 * nv; ++v) m[v] = zero;
+    g.inv(r, r) = 1.0;
+  }
+  for (int c = 0; c < n; ++c) {
+    const double* col = a + static_cast<std::ptrdiff_t>(c) * n;
+    for (int r = 0; r < n; ++r) g.a(r, c) = col[r];
+  }
+}
+
+// The inverse into both arrays (on a singular matrix, where the elimination stopped).
+__attribute__((always_inline)) inline void store(const Work g, bool ok, double* a, double* ainv) {
+  const int n = g.n;
+  for (int c = 0; c < n; ++c) {
+    double* ci = ainv + static_cast<std::ptrdiff_t>(c) * n;
+    double* ca = a + static_cast<std::ptrdiff_t>(c) * n;
+    for (int r = 0; r < n; ++r) {
+      const double v = g.inv(r, c);
+      ci[r] = v;
+      ca[r] = ok ? v : g.a(r, c);
+    }
+  }
+}
+
+// Where the processor has AVX2 a second copy with its wider registers is taken (no fused
+// multiply-add, so the same values). Not under the sanitizers: the copy's resolver runs before
+// their run-time is set up.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define RF_NO_TARGET_CLONES
@@ -33,36 +200,17 @@ constexpr int kOne = 1;
     !defined(RF_NO_TARGET_CLONES)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void eliminate(int n, double* m, int r0, int nr, int c0, int nc, const double* x, int row) {
-  if (nr <= 0 || nc <= 0) return;
-  Mat1<double> mm(m, n);
-  std::array<double*, 4> col{};
-  std::array<double, 4> f{};
-  int k = 0;
-  for (int c = c0; c < c0 + nc; ++c) {
-    const double y = mm(row, c);
-    if (y == 0.0) continue;
-    col[static_cast<std::size_t>(k)] = mm.ptr(r0, c);
-    f[static_cast<std::size_t>(k)] = -y;
-    if (++k < 4) continue;
-    double* __restrict c1 = col[0];
-    double* __restrict c2 = col[1];
-    double* __restrict c3 = col[2];
-    double* __restrict c4 = col[3];
-    for (int r = 0; r < nr; ++r) {
-      const double xr = x[r];
-      c1[r] += xr * f[0];
-      c2[r] += xr * f[1];
-      c3[r] += xr * f[2];
-      c4[r] += xr * f[3];
-    }
-    k = 0;
+bool invert(const Work g, double* a, double* ainv) {
+  bool ok;
+  switch (g.nv) {
+    case 1: load<1>(g, a); ok = gauss_jordan_n<1>(g); break;
+    case 2: load<2>(g, a); ok = gauss_jordan_n<2>(g); break;
+    case 3: load<3>(g, a); ok = gauss_jordan_n<3>(g); break;
+    case 4: load<4>(g, a); ok = gauss_jordan_n<4>(g); break;
+    default: load<0>(g, a); ok = gauss_jordan_n<0>(g); break;
   }
-  for (int j = 0; j < k; ++j) {
-    double* __restrict cj = col[static_cast<std::size_t>(j)];
-    const double fj = f[static_cast<std::size_t>(j)];
-    for (int r = 0; r < nr; ++r) cj[r] += x[r] * fj;
-  }
+  store(g, ok, a, ainv);
+  return ok;
 }
 
 }  // namespace
@@ -73,46 +221,16 @@ void dgqinv(int n, double* a_, double* ainv_, int& info) {
     info = 1;
     return;
   }
-  Mat1<double> a(a_, n);
-  Mat1<double> ainv(ainv_, n);
-  for (int j = 1; j <= n; ++j) {
-    for (int i = 1; i <= n; ++i) ainv(i, j) = i == j ? 1.0 : 0.0;
+  const int h = (n + kLanes - 1) / kLanes * kLanes;
+  const std::size_t words = static_cast<std::size_t>(h) * 2 * static_cast<std::size_t>(n) + 4 * static_cast<std::size_t>(h);
+  alignas(32) std::array<double, 2 * kStackOrder * kStackOrder + 4 * kStackOrder> stack;
+  std::vector<double> heap;
+  double* w = stack.data();
+  if (n > kStackOrder) {
+    heap.resize(words);
+    w = heap.data();
   }
-  // Rows of AINV below the current one stay unit rows plus combinations of rows above;
-  // columns beyond `wide` are zero in the rows already eliminated.
-  int wide = 0;
-  for (int i = 1; i <= n; ++i) {
-    if (a(i, i) == 0.0) {
-      if (i == n) {
-        info = 1;
-        return;
-      }
-      int r = i + 1;
-      while (r <= n && a(r, i) == 0.0) ++r;
-      if (r > n) {
-        info = 1;
-        return;
-      }
-      for (int c = i; c <= n; ++c) a(i, c) += a(r, c);
-      for (int c = 1; c <= n; ++c) ainv(i, c) += ainv(r, c);
-      wide = std::max(wide, r);
-    }
-    wide = std::max(wide, i);
-    const double p = a(i, i);
-    for (int c = i; c <= n; ++c) a(i, c) /= p;
-    for (int c = 1; c <= n; ++c) ainv(i, c) /= p;
-    // Rows below: AINV first and the columns right of i, while column i still holds the factors.
-    eliminate(n, ainv_, i + 1, n - i, 1, wide, a.ptr(i + 1, i), i);
-    eliminate(n, a_, i + 1, n - i, i + 1, n - i, a.ptr(i + 1, i), i);
-    for (int r = i + 1; r <= n; ++r) a(r, i) -= a(r, i) * a(i, i);
-  }
-  for (int j = n; j >= 2; --j) {
-    eliminate(n, ainv_, 1, j - 1, 1, n, a.ptr(1, j), j);
-    eliminate(n, a_, 1, j - 1, j + 1, n - j, a.ptr(1, j), j);
-    for (int r = 1; r <= j - 1; ++r) a(r, j) -= a(r, j) * a(j, j);
-  }
-  const int len = n * n;
-  dcopy_(&len, ainv_, &kOne, a_, &kOne);
+  if (!invert(Work{n, h, h / kLanes, w, w + words - 4 * static_cast<std::size_t>(h)}, a_, ainv_)) info = 1;
 }
 
 void dgtfa(int nblk, int nb, double* a, int& info) {
