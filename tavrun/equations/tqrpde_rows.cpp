@@ -45,7 +45,9 @@ double volume_difference(const PointData& a, const PointData& b, double h, int a
 void face_fluxes(const PointData& a, const PointData& b, const double* ya, const double* yb, double h, int npde,
                  int nspec, FaceData& out, std::vector<double>& gk, bool structured) {
   double* g = out.g.data();
-  for (int i = 0; i < npde; ++i) g[i] = grad1(a.trcl, b.trcl, ya[i], yb[i], h);
+  // grad1 with its face coefficient taken once.
+  const double cg = 0.5 * (a.trcl + b.trcl);
+  for (int i = 0; i < npde; ++i) g[i] = cg * (yb[i] - ya[i]) / h;
   const double gamma = 0.5 * (dot(npde, a.dtdy.data(), g) + dot(npde, b.dtdy.data(), g));
   if (!structured) {
     // Mole-fraction and temperature gradients at the face, each point's sensitivities averaged.
@@ -123,6 +125,9 @@ class InteriorRows {
   // Species rows (detailed chemistry) or the rows of the reduced coordinates.
   void species_rows();
   void reduced_rows();
+  // The species rows with the convection term convection(k, f-, f0, f+) of species k.
+  template <class Convection>
+  void species_loop(Convection convection);
   void energy_row();
   // Energy analysis: the heating terms per point; production is the heat released by the
   // reactions, conduction the divergence of lambda*grad(T), diffusion the rest of -div q.
@@ -267,14 +272,18 @@ void InteriorRows::fitted_weights() {
 }
 
 void InteriorRows::diffusion_terms() {
-  std::vector<double>& dk = *ctx_.dk;
+  // divergence() with its factors in locals, which the stores into dk cannot change.
+  double* dk = ctx_.dk->data();
+  const double* jp = fp_.jk.data();
+  const double* jm = fm_.jk.data();
+  const double* w = pb_.w.data();
+  const double ms = mb_ / sb_, sp = sph_, sm = smh_, hh = hh_;
   double sigma = 0.0;
   for (int k = 0; k < nspec_; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    dk[kk] = divergence(fp_.jk[kk], fm_.jk[kk]);
-    sigma += dk[kk];
+    dk[k] = ms * (sp * jp[k] - sm * jm[k]) / hh;
+    sigma += dk[k];
   }
-  for (int k = 0; k < nspec_; ++k) dk[static_cast<std::size_t>(k)] -= pb_.w[static_cast<std::size_t>(k)] * sigma;
+  for (int k = 0; k < nspec_; ++k) dk[k] -= w[k] * sigma;
   divjq_ = divergence(fp_.q, fm_.q);
   divjc_ = divergence(fp_.qc, fm_.qc);
 }
@@ -323,20 +332,46 @@ void InteriorRows::coordinate_row() {
 }
 
 void InteriorRows::species_rows() {
-  std::vector<double>& dk = *ctx_.dk;
-  std::vector<double>& ck = *ctx_.ck;
-  std::vector<double>& wdot = *ctx_.wdot;
+  // The convection form is chosen once for all species; each form is kept_convection's.
+  if (!sw_.fitted) {
+    const double v = pb_.cf, hm = hm_, hp = hp_;
+    species_loop([v, hm, hp](std::size_t, double fa, double fb, double fc) { return derup(v, fa, fb, fc, hm, hp); });
+  } else if (sw_.coflow) {
+    species_loop([this](std::size_t k, double fa, double fb, double fc) {
+      return face_weighted(species_gamma(k), fa, fb, fc);
+    });
+  } else {
+    const double v = pb_.cf, hm = hm_, hp = hp_;
+    const double* fitw = pw_.fitw.data();
+    species_loop([v, hm, hp, fitw](std::size_t k, double fa, double fb, double fc) {
+      return derwgt(v, fitw[k], fa, fb, fc, hm, hp);
+    });
+  }
+  if (fixing_row()) resft_ = F(ifixvar_);
+}
+
+template <class Convection>
+void InteriorRows::species_loop(Convection convection) {
+  const double* dk = ctx_.dk->data();
+  double* ck = ctx_.ck->data();
+  double* wdot = ctx_.wdot->data();
+  double* fs = &F(ks_);
+  const double *wa = pa_.w.data(), *wb = pb_.w.data(), *wc = pc_.w.data(), *rate = pb_.rate.data();
+  const double* rm = pub::bxmol.rxmol.data();
+  const double mb = mb_, rho = pb_.rho;
+  const bool iflow = sw_.iflow;
+  double dmqdt = 0.0;
   for (int k = 0; k < nspec_; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    ck[kk] = -mb_ * kept_convection(kk, pa_.w[kk], pb_.w[kk], pc_.w[kk]);
-    double wd = (pb_.rate[kk] - dk[kk]) / pb_.rho;
-    if (sw_.iflow) wd += ck[kk];
-    wdot[kk] = wd;
-    F(ks_ + k) = wd;
-    dmqdt_ += wd * pub::bxmol.rxmol[kk];
+    ck[k] = -mb * convection(kk, wa[k], wb[k], wc[k]);
+    double wd = (rate[k] - dk[k]) / rho;
+    if (iflow) wd += ck[k];
+    wdot[k] = wd;
+    fs[k] = wd;
+    dmqdt += wd * rm[k];
   }
-  dmqdt_ *= -pb_.xmmm * pb_.xmmm;
-  if (fixing_row()) resft_ = F(ifixvar_);
+  dmqdt *= -pb_.xmmm * pb_.xmmm;
+  dmqdt_ = dmqdt;
 }
 
 // Reduced coordinates: the transport of h and of the species moles projected onto them, their
@@ -373,7 +408,8 @@ void InteriorRows::energy_row() {
   const std::vector<double>& wdot = *ctx_.wdot;
   double endwdt = 0.0;
   if (!sw_.redu) {
-    for (int k = 0; k < nspec_; ++k) endwdt += pb_.hi[static_cast<std::size_t>(k)] * wdot[static_cast<std::size_t>(k)];
+    const double *hi = pb_.hi.data(), *wd = wdot.data();
+    for (int k = 0; k < nspec_; ++k) endwdt += hi[k] * wd[k];
     endwdt *= pb_.rho;
     if (sw_.intene) {
       double s = 0.0;
