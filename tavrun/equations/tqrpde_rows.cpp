@@ -45,10 +45,15 @@ double volume_difference(const PointData& a, const PointData& b, double h, int a
 void face_fluxes(const PointData& a, const PointData& b, const double* ya, const double* yb, double h, int npde,
                  int nspec, FaceData& out, std::vector<double>& gk, bool structured) {
   double* g = out.g.data();
-  // grad1 with its face coefficient taken once.
-  const double cg = 0.5 * (a.trcl + b.trcl);
-  for (int i = 0; i < npde; ++i) g[i] = cg * (yb[i] - ya[i]) / h;
-  const double gamma = 0.5 * (dot(npde, a.dtdy.data(), g) + dot(npde, b.dtdy.data(), g));
+  for (int i = 0; i < npde; ++i) g[i] = grad1(a.trcl, b.trcl, ya[i], yb[i], h);
+  // The temperature gradient of each point's sensitivities, both sums in one pass.
+  const double *ta = a.dtdy.data(), *tb = b.dtdy.data();
+  double gta = 0.0, gtb = 0.0;
+  for (int i = 0; i < npde; ++i) {
+    gta += ta[i] * g[i];
+    gtb += tb[i] * g[i];
+  }
+  const double gamma = 0.5 * (gta + gtb);
   if (!structured) {
     // Mole-fraction and temperature gradients at the face, each point's sensitivities averaged.
     mean_product(nspec, npde, a.dxdy.data(), b.dxdy.data(), g, gk.data());
@@ -63,44 +68,41 @@ void face_fluxes(const PointData& a, const PointData& b, const double* ya, const
   }
   // The same products through the closed forms of the point data: dX_i/dw_l = k*(delta_il - X_i)/M_l
   // (k = s/c: M for mass fractions, 1/c for partial densities) and DM = -rho*(diag(D') - W*D'^T)
-  // with rho*D' in ddf; Qw.G = HI.(DM*G).
+  // with rho*D' in ddf; Qw.G = HI.(DM*G). The two points go through each stage side by side.
   const int ks = locs(Locs::kSpecies);
   const double* gw = g + (ks - 1);
   const double* rm = pub::bxmol.rxmol.data();
   const bool partial = vardef(ks) == 1;
   double* gm = gk.data();
-  double* ga = gm + nspec;
-  double* gb = ga + nspec;
-  // The gradients of the moles per mass, gw_i/M_i (in gm until the mean takes its place), and their sum.
+  // The gradients of the moles per mass, gw_i/M_i, and their sum.
   double sum = 0.0;
   for (int l = 0; l < nspec; ++l) {
     gm[l] = gw[l] * rm[l];
     sum += gm[l];
   }
-  auto point_gradient = [&](const PointData& p, double* out_g) {
-    const double k = (partial ? 1.0 : p.rho) / p.ctot;
-    for (int i = 0; i < nspec; ++i) out_g[i] = k * (gm[i] - p.x[static_cast<std::size_t>(i)] * sum);
-  };
-  point_gradient(a, ga);
-  point_gradient(b, gb);
-  for (int i = 0; i < nspec; ++i) gm[i] = 0.5 * (ga[i] + gb[i]);
-  // DM*G of one point into jd; returns HI.(DM*G).
-  auto diffusion = [&](const PointData& p, double* jd) {
-    double dg = 0.0;
-    for (int j = 0; j < nspec; ++j) dg += p.ddf[static_cast<std::size_t>(j)] * gm[j];
-    double hq = 0.0;
-    for (int i = 0; i < nspec; ++i) {
-      const auto ii = static_cast<std::size_t>(i);
-      jd[i] = -p.ddf[ii] * gm[i] + p.w[ii] * dg;
-      hq += p.hi[ii] * jd[i];
-    }
-    return hq;
-  };
-  const double hqa = diffusion(a, ga);
-  const double hqb = diffusion(b, gb);
-  for (int k = 0; k < nspec; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    out.jk[kk] = 0.5 * (ga[k] + gb[k]) + 0.5 * (a.dt[kk] + b.dt[kk]) * gamma;
+  // The mole-fraction gradient of each point, and their mean in place of gm.
+  const double ka = (partial ? 1.0 : a.rho) / a.ctot, kb = (partial ? 1.0 : b.rho) / b.ctot;
+  const double *xa = a.x.data(), *xb = b.x.data();
+  for (int i = 0; i < nspec; ++i) {
+    const double ga = ka * (gm[i] - xa[i] * sum), gb = kb * (gm[i] - xb[i] * sum);
+    gm[i] = 0.5 * (ga + gb);
+  }
+  // DM*G of each point: the sums D'.G, then the fluxes, HI.(DM*G) and the mean flux.
+  const double *da = a.ddf.data(), *db = b.ddf.data();
+  double dga = 0.0, dgb = 0.0;
+  for (int j = 0; j < nspec; ++j) {
+    dga += da[j] * gm[j];
+    dgb += db[j] * gm[j];
+  }
+  const double *wa = a.w.data(), *wb = b.w.data(), *ha = a.hi.data(), *hb = b.hi.data();
+  const double *dta = a.dt.data(), *dtb = b.dt.data();
+  double* jk = out.jk.data();
+  double hqa = 0.0, hqb = 0.0;
+  for (int i = 0; i < nspec; ++i) {
+    const double ja = -da[i] * gm[i] + wa[i] * dga, jb = -db[i] * gm[i] + wb[i] * dgb;
+    hqa += ha[i] * ja;
+    hqb += hb[i] * jb;
+    jk[i] = 0.5 * (ja + jb) + 0.5 * (dta[i] + dtb[i]) * gamma;
   }
   out.q = 0.5 * (a.dee + b.dee) * gamma + 0.5 * (hqa + hqb);
   out.qc = -0.5 * (a.xla + b.xla) * gamma;
