@@ -219,6 +219,7 @@ class InteriorRows {
   double pigrav_ = 0.0, termqe_ = 0.0, pdivv_ = 0.0, fu_ = 0.0;  // shock terms
   double resft_ = 0.0;                                           // row of the fixing variable
   double dmqdt_ = 0.0;                                           // d(1/M)/dt times -M^2
+  double hwdot_ = 0.0;                                           // sum of h_k*dw_k/dt of the species rows
   double dtdt_ = 0.0;                                            // dT/dt of the point
   double source_ = 0.0;                                          // artificial heat source
 };
@@ -359,10 +360,10 @@ void InteriorRows::species_loop(Convection convection) {
   double* wdot = ctx_.wdot->data();
   double* fs = &F(ks_);
   const double *wa = pa_.w.data(), *wb = pb_.w.data(), *wc = pc_.w.data(), *rate = pb_.rate.data();
-  const double* rm = pub::bxmol.rxmol.data();
+  const double *rm = pub::bxmol.rxmol.data(), *hi = pb_.hi.data();
   const double mb = mb_, rho = pb_.rho;
   const bool iflow = sw_.iflow;
-  double dmqdt = 0.0;
+  double dmqdt = 0.0, hwdot = 0.0;
   for (int k = 0; k < nspec_; ++k) {
     const auto kk = static_cast<std::size_t>(k);
     ck[k] = -mb * convection(kk, wa[k], wb[k], wc[k]);
@@ -371,9 +372,11 @@ void InteriorRows::species_loop(Convection convection) {
     wdot[k] = wd;
     fs[k] = wd;
     dmqdt += wd * rm[k];
+    hwdot += hi[k] * wd;
   }
   dmqdt *= -pb_.xmmm * pb_.xmmm;
   dmqdt_ = dmqdt;
+  hwdot_ = hwdot;
 }
 
 // Reduced coordinates: the transport of h and of the species moles projected onto them, their
@@ -410,9 +413,7 @@ void InteriorRows::energy_row() {
   const std::vector<double>& wdot = *ctx_.wdot;
   double endwdt = 0.0;
   if (!sw_.redu) {
-    const double *hi = pb_.hi.data(), *wd = wdot.data();
-    for (int k = 0; k < nspec_; ++k) endwdt += hi[k] * wd[k];
-    endwdt *= pb_.rho;
+    endwdt = hwdot_ * pb_.rho;
     if (sw_.intene) {
       double s = 0.0;
       for (int k = 0; k < nspec_; ++k)
