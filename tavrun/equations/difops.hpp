@@ -69,26 +69,29 @@ inline double fitwgt(double lam, double hm, double hp) {
     return 2.0 / (x + y) - pm / (phi(y) - pm);
   }
   // Small exponents: the same weight from psi_n(z) = sum_k z^k/(k+n)! (psi_2 = (exp(z) - 1 - z)/z^2,
-  // psi_3 = (exp(z) - 1 - z - z^2/2)/z^3), free of the cancellation of the form above. The factors
-  // z/j (j = 3..19) of both series of one z are divided once.
-  struct Series {
-    std::array<double, 20> q;
-    explicit Series(double z) {
-      for (int j = 3; j <= 19; ++j) q[static_cast<std::size_t>(j)] = z / j;
+  // psi_3 = (exp(z) - 1 - z - z^2/2)/z^3), free of the cancellation of the form above. The series of
+  // z = -x and z = y run side by side in the two lanes of a pair, each lane with the operations of
+  // its own series; the factors z/j (j = 3..19) of both series of one z are divided once.
+  using Pair = double __attribute__((vector_size(16)));
+  const Pair z = {-x, y};
+  std::array<Pair, 20> q{};
+  for (int j = 3; j <= 19; ++j) {
+    const double d = j;
+    q[static_cast<std::size_t>(j)] = z / Pair{d, d};
+  }
+  auto psi = [&q](int n) {
+    const double first = n == 2 ? 0.5 : 1.0 / 6.0;
+    Pair term = {first, first}, sum = term;
+    for (int k = 1; k <= 16; ++k) {
+      term *= q[static_cast<std::size_t>(k + n)];
+      sum += term;
     }
-    double psi(int n) const {
-      double term = n == 2 ? 0.5 : 1.0 / 6.0, sum = term;
-      for (int k = 1; k <= 16; ++k) {
-        term *= q[static_cast<std::size_t>(k + n)];
-        sum += term;
-      }
-      return sum;
-    }
+    return sum;
   };
-  const Series sm(-x), sp(y);
-  const double psi2m = sm.psi(2);
-  const double num = y * y * sp.psi(3) - x * x * sm.psi(3) + 0.5 * (x + y) * x * psi2m;
-  const double den = 0.5 * (x + y) * (y * sp.psi(2) + x * psi2m);
+  const Pair psi2 = psi(2), psi3 = psi(3);
+  const double psi2m = psi2[0];
+  const double num = y * y * psi3[1] - x * x * psi3[0] + 0.5 * (x + y) * x * psi2m;
+  const double den = 0.5 * (x + y) * (y * psi2[1] + x * psi2m);
   return num / den;
 }
 

@@ -258,6 +258,16 @@ void keep_properties(PointData& d, const PointData& from, const double* yk, doub
   }
 }
 
+// A point with the properties of `from` whose transport velocity and mass factor are from's too
+// (its position or velocities moved without changing them) has from's fitted weights.
+void keep_fitted_weights(PointData& d, const PointData& from) {
+  if (!from.fit_valid || d.cf != from.cf || d.trcl != from.trcl) return;
+  d.fitw = from.fitw;
+  d.fit_hm = from.fit_hm;
+  d.fit_hp = from.fit_hp;
+  d.fit_valid = true;
+}
+
 // Whether variable i (1-based) of a point is its position or one of its velocities.
 bool position_or_velocity(int i) {
   for (auto pos : {Locs::kR, Locs::kU, Locs::kRhoV, Locs::kG, Locs::kVt})
@@ -746,14 +756,17 @@ void ResidualCall::enter_point(int l) {
   } else if (ifcn_ == 0 || iper != 0) {
     PointData& s = work_.scratch[static_cast<std::size_t>(l % 3)];
     const bool ordinary = ifcn_ == 0;
+    bool kept = false;
     if (ahead_ && work_.status[static_cast<std::size_t>(l)] == 0) {
       take_ahead(work_.ahead[static_cast<std::size_t>(l)], s);
     } else if (properties_kept(ips)) {
       keep_properties(s, bsave(l + 1), yk, source_at(yk));
+      kept = true;
     } else {
       evaluate(s, yk, npde_, nspec_, sw_, source_at(yk), rpar_, ipar_, ifcn_);
     }
     transport_velocity(s, yk[kr_ - 1], sw_);
+    if (kept) keep_fitted_weights(s, bsave(l + 1));
     if (ordinary && ifcn_ == 0) {
       bsave(l + 1).swap(s);
       in = &bsave(l + 1);

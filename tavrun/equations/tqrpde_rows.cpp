@@ -46,7 +46,14 @@ void face_fluxes(const PointData& a, const PointData& b, const double* ya, const
                  int nspec, FaceData& out, std::vector<double>& gk, bool structured) {
   double* g = out.g.data();
   for (int i = 0; i < npde; ++i) g[i] = grad1(a.trcl, b.trcl, ya[i], yb[i], h);
-  const double gamma = 0.5 * (dot(npde, a.dtdy.data(), g) + dot(npde, b.dtdy.data(), g));
+  // The temperature gradient of each point's sensitivities, both sums in one pass.
+  const double *ta = a.dtdy.data(), *tb = b.dtdy.data();
+  double gta = 0.0, gtb = 0.0;
+  for (int i = 0; i < npde; ++i) {
+    gta += ta[i] * g[i];
+    gtb += tb[i] * g[i];
+  }
+  const double gamma = 0.5 * (gta + gtb);
   if (!structured) {
     // Mole-fraction and temperature gradients at the face, each point's sensitivities averaged.
     mean_product(nspec, npde, a.dxdy.data(), b.dxdy.data(), g, gk.data());
@@ -61,44 +68,41 @@ void face_fluxes(const PointData& a, const PointData& b, const double* ya, const
   }
   // The same products through the closed forms of the point data: dX_i/dw_l = k*(delta_il - X_i)/M_l
   // (k = s/c: M for mass fractions, 1/c for partial densities) and DM = -rho*(diag(D') - W*D'^T)
-  // with rho*D' in ddf; Qw.G = HI.(DM*G).
+  // with rho*D' in ddf; Qw.G = HI.(DM*G). The two points go through each stage side by side.
   const int ks = locs(Locs::kSpecies);
   const double* gw = g + (ks - 1);
   const double* rm = pub::bxmol.rxmol.data();
   const bool partial = vardef(ks) == 1;
   double* gm = gk.data();
-  double* ga = gm + nspec;
-  double* gb = ga + nspec;
-  // The gradients of the moles per mass, gw_i/M_i (in gm until the mean takes its place), and their sum.
+  // The gradients of the moles per mass, gw_i/M_i, and their sum.
   double sum = 0.0;
   for (int l = 0; l < nspec; ++l) {
     gm[l] = gw[l] * rm[l];
     sum += gm[l];
   }
-  auto point_gradient = [&](const PointData& p, double* out_g) {
-    const double k = (partial ? 1.0 : p.rho) / p.ctot;
-    for (int i = 0; i < nspec; ++i) out_g[i] = k * (gm[i] - p.x[static_cast<std::size_t>(i)] * sum);
-  };
-  point_gradient(a, ga);
-  point_gradient(b, gb);
-  for (int i = 0; i < nspec; ++i) gm[i] = 0.5 * (ga[i] + gb[i]);
-  // DM*G of one point into jd; returns HI.(DM*G).
-  auto diffusion = [&](const PointData& p, double* jd) {
-    double dg = 0.0;
-    for (int j = 0; j < nspec; ++j) dg += p.ddf[static_cast<std::size_t>(j)] * gm[j];
-    double hq = 0.0;
-    for (int i = 0; i < nspec; ++i) {
-      const auto ii = static_cast<std::size_t>(i);
-      jd[i] = -p.ddf[ii] * gm[i] + p.w[ii] * dg;
-      hq += p.hi[ii] * jd[i];
-    }
-    return hq;
-  };
-  const double hqa = diffusion(a, ga);
-  const double hqb = diffusion(b, gb);
-  for (int k = 0; k < nspec; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    out.jk[kk] = 0.5 * (ga[k] + gb[k]) + 0.5 * (a.dt[kk] + b.dt[kk]) * gamma;
+  // The mole-fraction gradient of each point, and their mean in place of gm.
+  const double ka = (partial ? 1.0 : a.rho) / a.ctot, kb = (partial ? 1.0 : b.rho) / b.ctot;
+  const double *xa = a.x.data(), *xb = b.x.data();
+  for (int i = 0; i < nspec; ++i) {
+    const double ga = ka * (gm[i] - xa[i] * sum), gb = kb * (gm[i] - xb[i] * sum);
+    gm[i] = 0.5 * (ga + gb);
+  }
+  // DM*G of each point: the sums D'.G, then the fluxes, HI.(DM*G) and the mean flux.
+  const double *da = a.ddf.data(), *db = b.ddf.data();
+  double dga = 0.0, dgb = 0.0;
+  for (int j = 0; j < nspec; ++j) {
+    dga += da[j] * gm[j];
+    dgb += db[j] * gm[j];
+  }
+  const double *wa = a.w.data(), *wb = b.w.data(), *ha = a.hi.data(), *hb = b.hi.data();
+  const double *dta = a.dt.data(), *dtb = b.dt.data();
+  double* jk = out.jk.data();
+  double hqa = 0.0, hqb = 0.0;
+  for (int i = 0; i < nspec; ++i) {
+    const double ja = -da[i] * gm[i] + wa[i] * dga, jb = -db[i] * gm[i] + wb[i] * dgb;
+    hqa += ha[i] * ja;
+    hqb += hb[i] * jb;
+    jk[i] = 0.5 * (ja + jb) + 0.5 * (dta[i] + dtb[i]) * gamma;
   }
   out.q = 0.5 * (a.dee + b.dee) * gamma + 0.5 * (hqa + hqb);
   out.qc = -0.5 * (a.xla + b.xla) * gamma;
@@ -123,6 +127,9 @@ class InteriorRows {
   // Species rows (detailed chemistry) or the rows of the reduced coordinates.
   void species_rows();
   void reduced_rows();
+  // The species rows with the convection term convection(k, f-, f0, f+) of species k.
+  template <class Convection>
+  void species_loop(Convection convection);
   void energy_row();
   // Energy analysis: the heating terms per point; production is the heat released by the
   // reactions, conduction the divergence of lambda*grad(T), diffusion the rest of -div q.
@@ -212,6 +219,7 @@ class InteriorRows {
   double pigrav_ = 0.0, termqe_ = 0.0, pdivv_ = 0.0, fu_ = 0.0;  // shock terms
   double resft_ = 0.0;                                           // row of the fixing variable
   double dmqdt_ = 0.0;                                           // d(1/M)/dt times -M^2
+  double hwdot_ = 0.0;                                           // sum of h_k*dw_k/dt of the species rows
   double dtdt_ = 0.0;                                            // dT/dt of the point
   double source_ = 0.0;                                          // artificial heat source
 };
@@ -267,14 +275,18 @@ void InteriorRows::fitted_weights() {
 }
 
 void InteriorRows::diffusion_terms() {
-  std::vector<double>& dk = *ctx_.dk;
+  // divergence() with its factors in locals, which the stores into dk cannot change.
+  double* dk = ctx_.dk->data();
+  const double* jp = fp_.jk.data();
+  const double* jm = fm_.jk.data();
+  const double* w = pb_.w.data();
+  const double ms = mb_ / sb_, sp = sph_, sm = smh_, hh = hh_;
   double sigma = 0.0;
   for (int k = 0; k < nspec_; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    dk[kk] = divergence(fp_.jk[kk], fm_.jk[kk]);
-    sigma += dk[kk];
+    dk[k] = ms * (sp * jp[k] - sm * jm[k]) / hh;
+    sigma += dk[k];
   }
-  for (int k = 0; k < nspec_; ++k) dk[static_cast<std::size_t>(k)] -= pb_.w[static_cast<std::size_t>(k)] * sigma;
+  for (int k = 0; k < nspec_; ++k) dk[k] -= w[k] * sigma;
   divjq_ = divergence(fp_.q, fm_.q);
   divjc_ = divergence(fp_.qc, fm_.qc);
 }
@@ -323,20 +335,48 @@ void InteriorRows::coordinate_row() {
 }
 
 void InteriorRows::species_rows() {
-  std::vector<double>& dk = *ctx_.dk;
-  std::vector<double>& ck = *ctx_.ck;
-  std::vector<double>& wdot = *ctx_.wdot;
+  // The convection form is chosen once for all species; each form is kept_convection's.
+  if (!sw_.fitted) {
+    const double v = pb_.cf, hm = hm_, hp = hp_;
+    species_loop([v, hm, hp](std::size_t, double fa, double fb, double fc) { return derup(v, fa, fb, fc, hm, hp); });
+  } else if (sw_.coflow) {
+    species_loop([this](std::size_t k, double fa, double fb, double fc) {
+      return face_weighted(species_gamma(k), fa, fb, fc);
+    });
+  } else {
+    const double v = pb_.cf, hm = hm_, hp = hp_;
+    const double* fitw = pw_.fitw.data();
+    species_loop([v, hm, hp, fitw](std::size_t k, double fa, double fb, double fc) {
+      return derwgt(v, fitw[k], fa, fb, fc, hm, hp);
+    });
+  }
+  if (fixing_row()) resft_ = F(ifixvar_);
+}
+
+template <class Convection>
+void InteriorRows::species_loop(Convection convection) {
+  const double* dk = ctx_.dk->data();
+  double* ck = ctx_.ck->data();
+  double* wdot = ctx_.wdot->data();
+  double* fs = &F(ks_);
+  const double *wa = pa_.w.data(), *wb = pb_.w.data(), *wc = pc_.w.data(), *rate = pb_.rate.data();
+  const double *rm = pub::bxmol.rxmol.data(), *hi = pb_.hi.data();
+  const double mb = mb_, rho = pb_.rho;
+  const bool iflow = sw_.iflow;
+  double dmqdt = 0.0, hwdot = 0.0;
   for (int k = 0; k < nspec_; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    ck[kk] = -mb_ * kept_convection(kk, pa_.w[kk], pb_.w[kk], pc_.w[kk]);
-    double wd = (pb_.rate[kk] - dk[kk]) / pb_.rho;
-    if (sw_.iflow) wd += ck[kk];
-    wdot[kk] = wd;
-    F(ks_ + k) = wd;
-    dmqdt_ += wd * pub::bxmol.rxmol[kk];
+    ck[k] = -mb * convection(kk, wa[k], wb[k], wc[k]);
+    double wd = (rate[k] - dk[k]) / rho;
+    if (iflow) wd += ck[k];
+    wdot[k] = wd;
+    fs[k] = wd;
+    dmqdt += wd * rm[k];
+    hwdot += hi[k] * wd;
   }
-  dmqdt_ *= -pb_.xmmm * pb_.xmmm;
-  if (fixing_row()) resft_ = F(ifixvar_);
+  dmqdt *= -pb_.xmmm * pb_.xmmm;
+  dmqdt_ = dmqdt;
+  hwdot_ = hwdot;
 }
 
 // Reduced coordinates: the transport of h and of the species moles projected onto them, their
@@ -373,8 +413,7 @@ void InteriorRows::energy_row() {
   const std::vector<double>& wdot = *ctx_.wdot;
   double endwdt = 0.0;
   if (!sw_.redu) {
-    for (int k = 0; k < nspec_; ++k) endwdt += pb_.hi[static_cast<std::size_t>(k)] * wdot[static_cast<std::size_t>(k)];
-    endwdt *= pb_.rho;
+    endwdt = hwdot_ * pb_.rho;
     if (sw_.intene) {
       double s = 0.0;
       for (int k = 0; k < nspec_; ++k)
