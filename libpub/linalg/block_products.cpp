@@ -8,6 +8,7 @@
 
 #include "linalg/blas.hpp"
 #include "linalg/blas_buffer.hpp"
+#include "linalg/target_copies.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -102,17 +103,6 @@ __attribute__((always_inline)) inline void small_mv(int n, const double* a, cons
 }
 
 // y := p, y + p or y - p for p = A * x, 4 <= n <= kSmallOrder.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define RF_NO_TARGET_CLONES
-#endif
-#endif
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(RF_NO_TARGET_CLONES)
-#define RF_AVX2_COPY __attribute__((target_clones("avx2", "default")))
-#else
-#define RF_AVX2_COPY
-#endif
 RF_AVX2_COPY void small_gemv(int n, const double* a, const double* x, double* y, int flag) {
   switch ((n + kLanes - 1) / kLanes) {
     case 1: small_mv<1>(n, a, x, y, flag); break;

@@ -9,6 +9,7 @@
 
 #include "linalg/block_products.hpp"
 #include "linalg/spread.hpp"
+#include "linalg/target_copies.hpp"
 
 namespace pub {
 
@@ -188,19 +189,8 @@ __attribute__((always_inline)) inline void store(const Work g, bool ok, double* 
   }
 }
 
-// Where the processor has AVX2 a second copy with its wider registers is taken (no fused
-// multiply-add, so the same values). Not under the sanitizers: the copy's resolver runs before
-// their run-time is set up.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define RF_NO_TARGET_CLONES
-#endif
-#endif
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(RF_NO_TARGET_CLONES)
-__attribute__((target_clones("avx2", "default")))
-#endif
-bool invert(const Work g, double* a, double* ainv) {
+// With AVX2 its wider registers are taken (RF_AVX2_COPY).
+RF_AVX2_COPY bool invert(const Work g, double* a, double* ainv) {
   bool ok;
   switch (g.nv) {
     case 1: load<1>(g, a); ok = gauss_jordan_n<1>(g); break;
