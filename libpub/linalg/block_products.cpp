@@ -102,8 +102,8 @@ __attribute__((always_inline)) inline void small_mv(int n, const double* a, cons
   for (int v = 0; v < NV; ++v) *reinterpret_cast<V4*>(y + vec_row<NV>(v, n)) = out[v];
 }
 
-// y := p, y + p or y - p for p = A * x, 4 <= n <= kSmallOrder.
-RF_AVX2_COPY void small_gemv(int n, const double* a, const double* x, double* y, int flag) {
+// small_mv with its vector count taken from n.
+__attribute__((always_inline)) inline void small_mv_any(int n, const double* a, const double* x, double* y, int flag) {
   switch ((n + kLanes - 1) / kLanes) {
     case 1: small_mv<1>(n, a, x, y, flag); break;
     case 2: small_mv<2>(n, a, x, y, flag); break;
@@ -116,20 +116,16 @@ RF_AVX2_COPY void small_gemv(int n, const double* a, const double* x, double* y,
   }
 }
 
+// y := p, y + p or y - p for p = A * x, 4 <= n <= kSmallOrder.
+RF_AVX2_COPY void small_gemv(int n, const double* a, const double* x, double* y, int flag) {
+  small_mv_any(n, a, x, y, flag);
+}
+
 // C := P, C + P or C - P for P = A * B column by column; C overlaps neither A nor B.
 RF_AVX2_COPY void small_gemm(int n, const double* a, const double* b, double* c, int flag) {
   for (int i = 0; i < n; ++i) {
     const std::ptrdiff_t off = static_cast<std::ptrdiff_t>(i) * n;
-    switch ((n + kLanes - 1) / kLanes) {
-      case 1: small_mv<1>(n, a, b + off, c + off, flag); break;
-      case 2: small_mv<2>(n, a, b + off, c + off, flag); break;
-      case 3: small_mv<3>(n, a, b + off, c + off, flag); break;
-      case 4: small_mv<4>(n, a, b + off, c + off, flag); break;
-      case 5: small_mv<5>(n, a, b + off, c + off, flag); break;
-      case 6: small_mv<6>(n, a, b + off, c + off, flag); break;
-      case 7: small_mv<7>(n, a, b + off, c + off, flag); break;
-      default: small_mv<8>(n, a, b + off, c + off, flag); break;
-    }
+    small_mv_any(n, a, b + off, c + off, flag);
   }
 }
 
