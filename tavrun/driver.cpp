@@ -45,6 +45,7 @@
 #include "equations/quotients.hpp"
 #include "equations/tqrpde.hpp"
 #include "equations/tqrpdp.hpp"
+#include "grid_error.hpp"
 
 namespace tavrun {
 
@@ -369,6 +370,10 @@ double source_end() {
 // Analysis of the stored profiles and the normal end.
 [[noreturn]] void finish() {
   const auto& info = binfo;
+  // The end state of a steady run, for the estimate of its grid error after the outputs.
+  const bool steady = steady_flow();
+  EndState end;
+  if (steady) end = keep_end_state();
   if (info(Binfo::kMechAn) > pub::mechan::kEveryOutput || info(Binfo::kAnalyse) != pub::kOff) {
     int found = 0;
     posit(-1, units::kRunFile, found);
@@ -397,6 +402,7 @@ double source_end() {
   set_last_output(nullptr);
   // Every file complete on disk before the run says it ended normally.
   write_out_files();
+  if (steady) report_grid_error(estimate_grid_error(end));
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
   recio::write(units::kListing, "(1X,79('*'))");
@@ -472,6 +478,7 @@ void run() {
   end_on_failed_allocation();
   spread_quotients();
   lock_working_folder();
+  drive::forget_grid_error();
   drive::start_up();
   drive::first_pass();
   drive::time_loop();

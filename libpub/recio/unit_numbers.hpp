@@ -20,6 +20,7 @@ inline constexpr int kProfiles2 = 12;    // profile store, second of the pair
 inline constexpr int kRestart = 29;      // restart block of the latest integrator step
 inline constexpr int kAnalysis = 77;     // tables of the energy-term analysis
 inline constexpr int kResultTable = 87;  // result table "fort.87", read by the front end
+inline constexpr int kGridError = 88;    // grid error of a steady run "fort.88", read by the front end
 inline constexpr int kProfileTable = 200;  // profile table of the latest output
 inline constexpr int kDropletTable = 500;  // droplet points at every output
 // Tecplot files of the solver.

@@ -1,0 +1,354 @@
+// The grid error of a steady run's headline results. The flame reached at the end time is settled
+// again, without regrids, on every other point of its final grid (the coarser grid of the same
+// family) and on every fourth; the results give the error of the final one,
+// e = (Q_fine - Q_coarse) / (2^p - 1), at the order p that the three show, within the orders of the
+// convection terms (1 to 2 when fitted), or at the nominal order (2 fitted, 1 upwind) when the
+// three do not converge or the fourth's flame does not settle.
+#include "grid_error.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_driver.hpp"
+#include "blocks/blocks_grid.hpp"
+#include "blocks/blocks_layout.hpp"
+#include "driver_state.hpp"
+#include "integration.hpp"
+#include "output/tqrout_table.hpp"
+#include "physchem/boundary.hpp"
+#include "physchem/runfile.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+#include "start/setpar.hpp"
+
+namespace tavrun::drive {
+
+namespace {
+
+// The settling on the coarser grid: spans of this fraction of the run's time from its start, at
+// most kMaxSpans of them, until a span moves no result by more than kSettled of its difference to
+// the final grid's result (or by kFloor of its value).
+constexpr double kSpanFraction = 0.25;
+constexpr int kMaxSpans = 8;
+// Spans the grid of every fourth point gets: it only gives the order.
+constexpr int kFourthSpans = 3;
+constexpr double kSettled = 0.02;
+constexpr double kFloor = 1.0e-7;
+// The observed order is taken from grids of at least this many points, and no lower than
+// kLowestOrder.
+constexpr int kFewestForOrder = 40;
+constexpr double kLowestOrder = 1.0;
+// Steps the settling on the coarser grids takes in all at most.
+constexpr int kMaxSettleSteps = 1500;
+// Failed evaluations in a row the settling takes, as the time loop does.
+constexpr int kMaxReductions = 10;
+// A run whose temperature still changes by more than this fraction of its largest value over one
+// span of the settling is not steady.
+constexpr double kUnsteady = 1.0e-3;
+
+// The point j (from 1) of the full state's gas block.
+const double* point(int j) { return d.at(d.y, locs(Locs::kGas) + (j - 1) * d.npde); }
+
+// The vertex of the parabola through (x[i], y[i]), i = 0..2, when it lies between the outer two.
+bool vertex(const double* x, const double* y, double& xv, double& yv) {
+  const double d1 = (y[1] - y[0]) / (x[1] - x[0]), d2 = (y[2] - y[1]) / (x[2] - x[1]);
+  const double c = (d2 - d1) / (x[2] - x[0]);
+  if (!(c < 0.0)) return false;
+  xv = 0.5 * (x[0] + x[1]) - d1 / (2.0 * c);
+  if (xv < x[0] || xv > x[2]) return false;
+  yv = y[1] + (xv - x[1]) * (d1 + c * (xv - x[0]));
+  return true;
+}
+
+// The peak temperature and its place (parabola through the largest point and its neighbours).
+void peak_temperature(const std::vector<double>& r, const std::vector<double>& t, double& place, double& peak) {
+  const auto j = static_cast<std::size_t>(std::max_element(t.begin(), t.end()) - t.begin());
+  place = r[j];
+  peak = t[j];
+  // A peak at a boundary or level with a neighbour (a zero-gradient outlet) is the point's value.
+  if (j == 0 || j + 1 == t.size() || !(t[j] > t[j - 1] && t[j] > t[j + 1])) return;
+  if (!vertex(&r[j - 1], &t[j - 1], place, peak)) {
+    place = r[j];
+    peak = t[j];
+  }
+}
+
+std::vector<double> relative_errors(const std::vector<double>& error, const std::vector<double>& limit) {
+  std::vector<double> rel(error.size());
+  for (std::size_t i = 0; i < error.size(); ++i) rel[i] = limit[i] != 0.0 ? std::fabs(error[i] / limit[i]) : 0.0;
+  return rel;
+}
+
+// The kept grid with its integration state, or every stride-th point of it, put in place of the
+// current one as a regrid does: layout, sizes, the integrator's controls, the fixing point, and
+// consistent algebraic values on the coarser grid.
+void put_grid(const EndState& end, int stride) {
+  std::vector<int> keep;
+  for (int j = 1; j <= end.ngrid; j += stride) keep.push_back(j);
+  if (keep.back() != end.ngrid) keep.push_back(end.ngrid);
+  const int n = static_cast<int>(keep.size());
+  const auto gas = static_cast<std::size_t>(locs(Locs::kGas) - 1);
+  const auto npdei = static_cast<std::size_t>(d.npdei);
+  // The outer surface block follows the gas block.
+  const std::size_t outer = gas + static_cast<std::size_t>(end.ngrid) * npdei;
+  for (int k = 1; k <= n; ++k) {
+    const auto from = gas + static_cast<std::size_t>(keep[k - 1] - 1) * npdei;
+    const auto to = gas + static_cast<std::size_t>(k - 1) * npdei;
+    mesh.psi(k) = end.psi[static_cast<std::size_t>(keep[k - 1] - 1)];
+    std::copy_n(end.yi.begin() + static_cast<std::ptrdiff_t>(from), npdei, d.yi.begin() + static_cast<std::ptrdiff_t>(to));
+    std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(from), npdei, d.ypi.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+  std::copy(end.yi.begin(), end.yi.begin() + static_cast<std::ptrdiff_t>(gas), d.yi.begin());
+  std::copy(end.ypi.begin(), end.ypi.begin() + static_cast<std::ptrdiff_t>(gas), d.ypi.begin());
+  d.ngrid = n;
+  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+  const auto so = static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1);
+  std::copy_n(end.yi.begin() + static_cast<std::ptrdiff_t>(outer), d.nso, d.yi.begin() + static_cast<std::ptrdiff_t>(so));
+  std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(outer), d.nso, d.ypi.begin() + static_cast<std::ptrdiff_t>(so));
+  setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
+         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  check_capacity();
+  size_work();
+  d.integration.regridded(d.system());
+  fix_point();
+  if (stride > 1) consistent_again(end.t);
+  d.t = end.t;
+  max_rate();
+  integration_to_full();
+}
+
+// The run's span: from its start to the time reached.
+double run_span(const EndState& end) { return end.t - btime(Btime::kT0); }
+
+// One span of the settling: the integration on the current grid, without regrids, to time
+// `target`; false with the reason when it fails.
+bool integrate_to(double target, int& steps, std::string& why) {
+  int reductions = 0;
+  bool restarted = false;
+  while (d.t < target) {
+    const Advance a = d.integration.advance(d.system(), d.t, target, target);
+    if (a.outcome == Outcome::kStepReduced) {
+      if (++reductions > kMaxReductions) {
+        why = "THE INTEGRATION ON THE COARSER GRID MADE NO PROGRESS (CODE " + std::to_string(a.code) + ")";
+        return false;
+      }
+      continue;
+    }
+    reductions = 0;
+    if (a.outcome == Outcome::kRestartable && !restarted) {
+      if (a.code == pub::exint_code::kTooManyReductions) consistent_again();
+      d.integration.restart(d.system(), false);
+      restarted = true;
+      continue;
+    }
+    if (a.outcome != Outcome::kReturned && a.outcome != Outcome::kStepTooShort) {
+      why = "THE INTEGRATION ON THE COARSER GRID FAILED (CODE " + std::to_string(a.code) + ")";
+      return false;
+    }
+    if (++steps > kMaxSettleSteps) {
+      why = "THE FLAME ON THE COARSER GRID TOOK MORE THAN" + recio::fmt("(I5)", kMaxSettleSteps) + " STEPS";
+      return false;
+    }
+    d.integration.rearm(d.system());
+    d.integration.carry_on();
+  }
+  max_rate();
+  integration_to_full();
+  return true;
+}
+
+// Whether the final state changes its temperature by less than kUnsteady of its peak over one
+// span of the settling.
+bool steady_at_end(double span, std::string& why) {
+  double peak = 0.0, rate = 0.0;
+  for (int j = 1; j <= d.ngrid; ++j) {
+    const double* v = point(j);
+    const double* vp = d.at(d.yp, locs(Locs::kGas) + (j - 1) * d.npde);
+    peak = std::max(peak, std::fabs(v[locs(Locs::kT) - 1]));
+    rate = std::max(rate, std::fabs(vp[locs(Locs::kT) - 1]));
+  }
+  if (peak > 0.0 && rate * span <= kUnsteady * peak) return true;
+  why = "THE RUN IS NOT STEADY AT ITS END (THE TEMPERATURE CHANGES BY" + recio::fmt("(1PE9.2)", rate * span) +
+        " OVER A QUARTER OF THE RUN)";
+  return false;
+}
+
+// The kept end state settled again on every stride-th point: at most `spans` spans of the run until no result
+// moves by more than kSettled of its distance from the final grid's (or kFloor of its value);
+// false with the reason when it does not.
+bool settle_on(const EndState& end, int stride, int spans, double span, std::vector<Headline>& results, int& steps,
+               std::string& why) {
+  put_grid(end, stride);
+  std::vector<Headline> last = headline_results();
+  for (int k = 1; k <= spans; ++k) {
+    if (!integrate_to(end.t + k * span, steps, why)) return false;
+    std::vector<Headline> now = headline_results();
+    if (now.size() != end.results.size()) {
+      why = "THE COARSER GRID'S FLAME HAS NOT THE SAME RESULTS (NO STAGNATION PLANE)";
+      return false;
+    }
+    bool settled = true;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      const double moved = std::fabs(now[i].value - last[i].value);
+      const double apart = std::fabs(now[i].value - end.results[i].value);
+      if (moved > std::max(kSettled * apart, kFloor * std::fabs(end.results[i].value))) settled = false;
+    }
+    last = std::move(now);
+    if (settled) {
+      results = std::move(last);
+      return true;
+    }
+  }
+  why = "THE FLAME ON THE COARSER GRID DID NOT SETTLE WITHIN" + recio::fmt("(I3)", spans) + " QUARTERS OF THE RUN";
+  return false;
+}
+
+}  // namespace
+
+double GridEstimate::largest_relative() const {
+  double r = 0.0;
+  for (double x : relative) r = std::max(r, x);
+  return r;
+}
+
+bool steady_flow() {
+  const int flow = binfo(Binfo::kFlow);
+  return flow == pub::flow::kFlatFlame || flow == pub::flow::kCounterflow;
+}
+
+std::vector<Headline> headline_results() {
+  const int n = d.ngrid;
+  outtab::Point pt(d.nspec, bnele);
+  std::vector<double> r(static_cast<std::size_t>(n)), t(r.size()), rho(r.size());
+  for (int j = 1; j <= n; ++j) {
+    pt.compute(point(j));
+    const auto k = static_cast<std::size_t>(j - 1);
+    r[k] = point(j)[locs(Locs::kR) - 1];
+    t[k] = pt.t;
+    rho[k] = pt.rho;
+  }
+  double place = 0.0, peak = 0.0;
+  peak_temperature(r, t, place, peak);
+  std::vector<Headline> h;
+  if (binfo(Binfo::kFlow) == pub::flow::kFlatFlame) {
+    h.push_back({"S_L", "m/s", point(1)[locs(Locs::kRhoV) - 1] / rho[0]});
+    h.push_back({"T_max", "K", peak});
+    return h;
+  }
+  // Counterflow: the stagnation plane where v turns from the inner nozzle's sign to the outer's.
+  const int iu = locs(Locs::kU) - 1;
+  for (int j = 1; j < n; ++j) {
+    const double v1 = point(j)[iu], v2 = point(j + 1)[iu];
+    if (v1 > 0.0 && v2 <= 0.0) {
+      const auto k = static_cast<std::size_t>(j - 1);
+      h.push_back({"x_stag", "mm", 1.0e3 * (r[k] - v1 * (r[k + 1] - r[k]) / (v2 - v1))});
+      break;
+    }
+  }
+  h.push_back({"x_Tmax", "mm", 1.0e3 * place});
+  h.push_back({"T_max", "K", peak});
+  const double j_last = point(n)[locs(Locs::kRhoV) - 1];
+  if (j_last < 0.0 && rho.back() > 0.0) h.push_back({"a", "1/s", std::sqrt(-j_last / rho.back())});
+  return h;
+}
+
+EndState keep_end_state() {
+  EndState e;
+  e.ngrid = d.ngrid;
+  e.t = d.t;
+  e.psi.assign(mesh.at(Mesh::kPsi), mesh.at(Mesh::kPsi) + d.ngrid);
+  e.yi.assign(d.yi.begin(), d.yi.begin() + d.neq);
+  e.ypi.assign(d.ypi.begin(), d.ypi.begin() + d.neq);
+  e.results = headline_results();
+  return e;
+}
+
+GridEstimate estimate_grid_error(const EndState& end) {
+  GridEstimate e;
+  e.points = end.ngrid;
+  e.fine = end.results;
+  e.order = binfo(Binfo::kConvection) == pub::convection::kUpwind ? 1.0 : 2.0;
+  const double span = kSpanFraction * run_span(end);
+  if (end.ngrid < 5) {
+    e.why = "THE GRID HAS FEWER THAN 5 POINTS";
+    return e;
+  }
+  if (bsens(Bsens::kChosen) != 0) {
+    e.why = "THE RUN CARRIES SENSITIVITIES";
+    return e;
+  }
+  if (!(span > 0.0)) {
+    e.why = "THE RUN HAS NO TIME SPAN";
+    return e;
+  }
+  if (!steady_at_end(span, e.why)) return e;
+  const auto started = std::chrono::steady_clock::now();
+  if (!settle_on(end, 2, kMaxSpans, span, e.coarser, e.steps, e.why)) return e;
+  e.coarse = d.ngrid;
+  // Every fourth point: the observed order, where the three converge.
+  std::vector<Headline> fourth;
+  std::string ignored;
+  const bool three = end.ngrid >= kFewestForOrder && settle_on(end, 4, kFourthSpans, span, fourth, e.steps, ignored);
+  e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  for (std::size_t i = 0; i < e.fine.size(); ++i) {
+    double p = e.order;
+    if (three) {
+      const double ratio = (fourth[i].value - e.coarser[i].value) / (e.coarser[i].value - e.fine[i].value);
+      if (std::isfinite(ratio) && ratio > 1.0) p = std::clamp(std::log2(ratio), kLowestOrder, e.order);
+    }
+    const double error = (e.coarser[i].value - e.fine[i].value) / (std::pow(2.0, p) - 1.0);
+    e.orders.push_back(p);
+    e.error.push_back(error);
+    e.limit.push_back(e.fine[i].value - error);
+  }
+  e.relative = relative_errors(e.error, e.limit);
+  e.made = true;
+  return e;
+}
+
+void report_grid_error(const GridEstimate& e) {
+  constexpr int kList = units::kListing;
+  if (!e.made) {
+    recio::write_list(kList, " NO GRID ERROR ESTIMATE: " + e.why);
+  } else {
+    recio::write(kList,
+                 "(1H0,1X,'GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN ON EVERY OTHER POINT (',I5,' OF',"
+                 "I5,')',/,2X,'AND ON EVERY FOURTH, EXTRAPOLATED AT THE ORDER THE THREE SHOW (',F4.2,' WHERE THEY ',"
+                 "'DO NOT CONVERGE) (',I6,' STEPS,',F9.2,' S)')",
+                 e.coarse, e.points, e.order, e.steps, e.seconds);
+    recio::write(kList, "(2X,'RESULT',8X,'VALUE',10X,'ERROR',6X,'EXTRAPOLATED',5X,'RELATIVE',6X,'COARSER',6X,'ORDER')");
+    for (std::size_t i = 0; i < e.fine.size(); ++i)
+      recio::write(kList, "(2X,A6,1X,A4,1PE15.8,1PE11.2,1PE16.8,1PE11.2,1PE16.8,0PF7.2)", e.fine[i].name,
+                   e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], e.coarser[i].value,
+                   e.orders[i]);
+  }
+  // The same in "fort.88", for sweeps and the front end.
+  constexpr int kFile = units::kGridError;
+  if (recio::open(kFile, "fort.88", recio::OpenStatus::Rewrite) != recio::kOk) return;
+  recio::write(kFile, "('GRID ERROR OF THE STEADY RESULT')");
+  recio::write(kFile, "('run       ',A)", binfo(Binfo::kFlow) == pub::flow::kFlatFlame ? "free-flame" : "counterflow");
+  recio::write(kFile, "('points    ',I6)", e.points);
+  recio::write(kFile, "('coarse    ',I6)", e.coarse);
+  recio::write(kFile, "('order     ',F4.2)", e.order);
+  recio::write(kFile, "('estimate  ',A)", e.made ? "yes" : "no");
+  if (!e.made) recio::write(kFile, "('reason    ',A)", e.why);
+  recio::write(kFile, "('asked     none')");
+  recio::write(kFile, "('met       -')");
+  recio::write(kFile, "('rounds    ',I6)", 1);
+  if (e.made)
+    for (std::size_t i = 0; i < e.fine.size(); ++i)
+      recio::write(kFile, "('quantity  ',A,1X,A,1X,1PE15.8,1X,1PE10.3,1X,1PE15.8,1X,1PE10.3,1X,0PF4.2)",
+                   e.fine[i].name, e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i],
+                   e.orders[i]);
+  if (!recio::close(kFile)) write_failure(kFile, "fort.88");
+}
+
+void forget_grid_error() { std::remove("fort.88"); }
+
+}  // namespace tavrun::drive

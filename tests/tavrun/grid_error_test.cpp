@@ -1,0 +1,139 @@
+// The grid error that a steady run states at its end: on the listing and in "fort.88", its
+// values those of the last output, its extrapolation nearer the grid limit than the result; an
+// unsteady end says why there is none, and a run of a flow without a steady state leaves no file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "result_table.hpp"
+#include "testdir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(RF_DATA_DIR).parent_path();
+const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
+const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+
+// The grid limit of the hydrogen/air example's burning velocity (docs/flame-convergence.md: 100,
+// 200 and 400 points on its smooth grid).
+constexpr double kLimit = 2.15506;
+
+// "fort.88": its keyed lines, and per quantity value, error, extrapolated and relative error.
+struct GridErrorFile {
+  std::map<std::string, std::string> keys;
+  std::map<std::string, std::vector<double>> quantities;
+};
+
+GridErrorFile read_grid_error(const fs::path& p) {
+  GridErrorFile f;
+  std::istringstream in(testsupport::slurp(p));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "quantity") {
+      std::string name, unit;
+      words >> name >> unit;
+      std::vector<double> v;
+      for (double x = 0.0; words >> x;) v.push_back(x);
+      f.quantities[name] = v;
+    } else {
+      std::string rest;
+      std::getline(words >> std::ws, rest);
+      f.keys[key] = rest;
+    }
+  }
+  return f;
+}
+
+class GridError : public testsupport::InTempDir {
+ protected:
+  // An example with the conditions NG and TE replaced where given.
+  void prepare(const char* example, const std::string& points, const std::string& end) {
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExamples / example / f, dir() / f);
+    std::string inp = testsupport::slurp(kExamples / example / "INP");
+    if (!points.empty())
+      inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
+    if (!end.empty())
+      inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE" + std::string(13 - end.size(), ' ') + end);
+    testsupport::spit(dir() / "INP", inp);
+    ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
+  }
+  std::string solve() {
+    EXPECT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
+    return testsupport::slurp(dir() / "tavrun.out");
+  }
+};
+
+// The example (100 points, 4 ms) ends steady 0.01 % from its grid limit: the
+// estimate's values are the last output's, and its extrapolation lies within 0.02 % of the limit.
+TEST_F(GridError, SteadyFlameStatesItsErrorOnTheListingAndInTheFile) {
+  prepare("h2-air-flame", "", "");
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
+  EXPECT_NE(listing.find("GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN ON EVERY OTHER POINT"),
+            std::string::npos);
+  ASSERT_TRUE(fs::exists("fort.88"));
+  const GridErrorFile f = read_grid_error("fort.88");
+  EXPECT_EQ(f.keys.at("run"), "free-flame");
+  EXPECT_EQ(f.keys.at("estimate"), "yes");
+  EXPECT_EQ(f.keys.at("asked"), "none");
+  ASSERT_EQ(f.quantities.count("S_L"), 1u);
+  ASSERT_EQ(f.quantities.count("T_max"), 1u);
+  const std::vector<double>& s = f.quantities.at("S_L");
+  ASSERT_GE(s.size(), 4u);
+  // The value is the burning velocity of the last output of "fort.87".
+  const testsupport::ResultTable t = testsupport::read_result_table("fort.87");
+  const auto steps = t.steps();
+  const auto& first = steps.back().front();
+  const auto col = [&](const std::string& name) {
+    for (std::size_t k = 0; k < t.names.size(); ++k)
+      if (t.names[k] == name) return k;
+    ADD_FAILURE() << "no column " << name;
+    return std::size_t{0};
+  };
+  EXPECT_NEAR(s[0], first[col("rho*v")] / first[col("rho (kg/m3)")], 1e-7 * s[0]);
+  EXPECT_EQ(std::stoi(f.keys.at("points")), static_cast<int>(steps.back().size()));
+  // Error, extrapolation and relative error agree with one another.
+  EXPECT_NEAR(s[0] - s[1], s[2], 1e-6 * s[0]);
+  EXPECT_NEAR(std::fabs(s[1] / s[2]), s[3], 1e-3 * s[3]);
+  EXPECT_NEAR(s[2], kLimit, 2e-4 * kLimit);
+  EXPECT_GT(s[3], 0.0);
+  EXPECT_LT(s[3], 1e-3);
+}
+
+// A flame that has not settled by its end time gets no estimate, and the listing and the file
+// say why.
+TEST_F(GridError, UnsteadyEndSaysWhyThereIsNoEstimate) {
+  prepare("h2-air-flame", "40.", "-2.0E-4");
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
+  EXPECT_NE(listing.find("NO GRID ERROR ESTIMATE: THE RUN IS NOT STEADY AT ITS END"), std::string::npos);
+  const GridErrorFile f = read_grid_error("fort.88");
+  EXPECT_EQ(f.keys.at("estimate"), "no");
+  EXPECT_EQ(f.keys.at("reason").rfind("THE RUN IS NOT STEADY AT ITS END", 0), 0u) << f.keys.at("reason");
+  EXPECT_TRUE(f.quantities.empty());
+}
+
+// A flow without a steady state (the homogeneous ignition) writes no "fort.88", and one left
+// by an earlier run in the folder is gone.
+TEST_F(GridError, IgnitionLeavesNoFile) {
+  prepare("h2-air-ignition", "", "");
+  testsupport::spit(dir() / "fort.88", "GRID ERROR OF THE STEADY RESULT\nestimate  yes\n");
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
+  EXPECT_EQ(listing.find("GRID ERROR"), std::string::npos);
+  EXPECT_FALSE(fs::exists("fort.88"));
+}
+
+}  // namespace
