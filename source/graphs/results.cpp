@@ -10,6 +10,7 @@
 #include "graphs/datatable.h"
 #include "model/profile.h"
 #include "model/project.h"
+#include "widgets/griderrorview.h"
 #include "widgets/timetoolbar.h"
 
 Results::Results(Project* p, QWidget* parent) : QWidget(parent) {
@@ -21,6 +22,11 @@ Results::Results(Project* p, QWidget* parent) : QWidget(parent) {
   auto* box = new QVBoxLayout(this);
   box->addWidget(toolBar);
   box->addWidget(table);
+  // The project's own estimate only: it goes with a new run or another project.
+  gridError = new GridErrorView(this);
+  box->addWidget(gridError);
+  gridError->setGridError(project->gridError);
+  connect(project, &Project::gridErrorChanged, this, [this] { gridError->setGridError(project->gridError); });
   connect(project, &Project::outDataUpdated, this, &Results::onDataUpdated);
   connect(project, &Project::dataUpdated, this, [this] { stale = true; });
   // A project opened shows its last output, as the graph over position does.

@@ -1,11 +1,12 @@
 // The page "Results": the result table at one output step, or one stored profile, chosen with
-// the time-step toolbar above it.
+// the time-step toolbar above it; below it the grid error of a steady run's results.
 #ifndef RESULTS_H
 #define RESULTS_H
 
 #include <QWidget>
 
 class DataTable;
+class GridErrorView;
 class Project;
 class TimeToolBar;
 
@@ -20,6 +21,7 @@ class Results : public QWidget {
   Project* project = nullptr;
   DataTable* table = nullptr;
   TimeToolBar* toolBar = nullptr;
+  GridErrorView* gridError = nullptr;
 
  private slots:
   void onDataUpdated();

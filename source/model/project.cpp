@@ -266,6 +266,7 @@ void Project::clear() {
   changedBeyond = false;
   typingOpen = false;
   outData.clear();
+  _setGridError(GridError());
   qDeleteAll(profiles);
   profiles.clear();
   selectedProfile = -1;
@@ -304,6 +305,7 @@ bool Project::load(QString file) {
   _takeScheme(list.first(), false);
 
   _readStoredTable();
+  _readStoredGridError();
   if (outData.isEmpty()) {
     _setStatus(Empty);
   } else {

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include "model/griderror.h"
 #include "model/outdata.h"
 #include "model/profile.h"
 #include "model/scheme.h"
@@ -201,6 +202,9 @@ class Project : public Scheme {
   QVector<OutData> outData;
   QVector<Profile*> profiles;
   int selectedProfile = -1;  // the stored profile the next run starts from, -1: none
+  // The grid error of the results shown: the grid error file of the run that made them, kept in
+  // the project as the text "GRID_ERROR". Empty while a run goes on and after a run that wrote none.
+  GridError gridError;
   QString path;              // the working folder that setPath last accepted (or the private one)
   // Set before a run is stopped: its results are dropped and the stored ones kept.
   bool keepEarlierResults = false;
@@ -237,6 +241,8 @@ class Project : public Scheme {
   void historyChanged();
   // An input of a run beside the tree changed (start coverages, the manifold table).
   void inputsChanged();
+  // The grid error of the results shown changed (gridError).
+  void gridErrorChanged();
 
  private slots:
   void procFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -285,6 +291,12 @@ class Project : public Scheme {
   bool _readOutFile(bool final);
   void _readOutData(QIODevice& device, QString* text, bool final);
   void _updateSimTime();
+  // Keeps the grid error file of the working folder as the text "GRID_ERROR" (removed when the
+  // folder holds none), and shows it.
+  void _keepGridError();
+  // Shows the grid error of the stored results, from the text "GRID_ERROR".
+  void _readStoredGridError();
+  void _setGridError(const GridError& value);
   // The last time of the shown result table, -1 without one.
   float _reach() const;
   void _clearOutData();

@@ -229,6 +229,25 @@ float Project::_reach() const {
   return -1.0f;
 }
 
+void Project::_keepGridError() {
+  const QString id = QStringLiteral("GRID_ERROR");
+  const QString file = QString::fromLatin1(griderror::kFile);
+  if (path.isEmpty() || !QFile::exists(QDir(path).filePath(file)) || !_addOutputFile(id, file)) {
+    if (hasExtra(id)) removeExtra(id);
+  }
+  _readStoredGridError();
+}
+
+void Project::_readStoredGridError() {
+  const SchemeExtra* extra = hasExtra(QStringLiteral("GRID_ERROR")) ? getExtra(QStringLiteral("GRID_ERROR")) : nullptr;
+  _setGridError(extra ? griderror::parse(extra->text.toUtf8()) : GridError());
+}
+
+void Project::_setGridError(const GridError& value) {
+  gridError = value;
+  emit gridErrorChanged();
+}
+
 bool Project::hasStoredResults() {
   return hasExtra(QStringLiteral("OUTPUT_DATA")) && !getExtra(QStringLiteral("OUTPUT_DATA"))->text.isEmpty();
 }
@@ -345,6 +364,7 @@ bool Project::importRaw() {
     return false;
   }
   _clearOutData();
+  _setGridError(GridError());
   readOffset = 0;
   qDebug() << QByteArray(39, '=').constData() << "Loading raw data from" << path;
   if (!_readOutFile(true)) {
@@ -361,6 +381,7 @@ bool Project::importRaw() {
     qWarning() << " File read failed " << compuFile;
     return false;
   }
+  _keepGridError();
   emit simulationFinished();
   return true;
 }

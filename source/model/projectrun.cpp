@@ -229,9 +229,9 @@ void Project::calculate() {
     _refuse(why);
     return;
   }
-  // The run starts: the shown table empties, and the old result table and run file go, so that
-  // nothing of a previous run is taken for this one. The stored results ("OUTPUT_DATA",
-  // "COMPUT_DATA") stay until this run has made its own.
+  // The run starts: the shown table and grid error empty, and the old result table, run file and
+  // grid error file go, so that nothing of a previous run is taken for this one. The stored
+  // results ("OUTPUT_DATA", "COMPUT_DATA", "GRID_ERROR") stay until this run has made its own.
   simTime = 0.0f;
   stepTime = 0.0f;
   // A restart block left by an earlier run tells nothing of this one.
@@ -240,6 +240,8 @@ void Project::calculate() {
   _clearOutData();
   if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
   if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
+  if (!path.isEmpty()) QFile::remove(QDir(path).filePath(QString::fromLatin1(griderror::kFile)));
+  _setGridError(GridError());
   for (PrjProg& prog : executors) {
     prog.ok = prog.successMarker.isEmpty();
     prog.output.clear();
@@ -430,6 +432,9 @@ void Project::_endRun() {
   if (made) {
     _addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile);
     _addOutputFile(QStringLiteral("COMPUT_DATA"), compuFile);
+    _keepGridError();
+  } else {
+    _readStoredGridError();  // of the stored results shown again
   }
   emit simulationFinished();
   pollTimer->stop();

@@ -18,6 +18,7 @@
 #include "graphs/results.h"
 #include "graphsupport.h"
 #include "widgets/floatinput.h"
+#include "widgets/griderrorview.h"
 #include "widgets/timetoolbar.h"
 
 namespace {
@@ -169,4 +170,41 @@ TEST_F(Pictures, ResultTablePage) {
   emit page.toolBar->valueChanged(2);
   page.toolBar->slider->setValue(2);
   save(&page, "results_page.png");
+}
+
+// The grid error of a steady run below the table: a counterflow's four results with an asked
+// accuracy not met, and a free flame without estimate.
+TEST_F(Pictures, ResultTablePageWithGridError) {
+  Results page(project, nullptr);
+  page.resize(900, 520);
+  page.show();
+  ASSERT_TRUE(writeAll("fort.88",
+                       "GRID ERROR OF THE STEADY RESULT\n"
+                       "run       counterflow\n"
+                       "points    81\n"
+                       "coarse    41\n"
+                       "order     2.00\n"
+                       "estimate  yes\n"
+                       "asked     1.000E-03\n"
+                       "met       no\n"
+                       "rounds    3\n"
+                       "quantity  x_stag  mm  7.41250000E+00  2.10E-03  7.41040000E+00  1.05E-04\n"
+                       "quantity  x_Tmax  mm  8.02500000E+00  -1.35E-02  8.03850000E+00  6.75E-04\n"
+                       "quantity  T_max  K  1.98712000E+03  3.42E+00  1.98370000E+03  1.72E-03\n"
+                       "quantity  a  1/s  2.01530000E+02  -8.10E-01  2.02340000E+02  4.00E-03\n"));
+  flameRun(6, 21);
+  ASSERT_FALSE(page.gridError->isHidden());
+  save(&page, "results_page_grid_error.png");
+  ASSERT_TRUE(writeAll("fort.88",
+                       "GRID ERROR OF THE STEADY RESULT\n"
+                       "run       free-flame\n"
+                       "points    31\n"
+                       "coarse    0\n"
+                       "estimate  no\n"
+                       "reason    the grid of 31 points has no coarser grid of half its points that resolves the flame\n"
+                       "asked     none\n"
+                       "met       -\n"));
+  flameRun(6, 21);
+  save(&page, "results_page_no_estimate.png");
+  QFile::remove("fort.88");
 }

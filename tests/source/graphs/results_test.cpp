@@ -1,4 +1,4 @@
-// The result table page: which step or profile it shows, and the table's columns.
+// The result table page: which step or profile it shows, the table's columns and the grid error below.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,6 +14,7 @@
 #include "graphs/graph2d.h"
 #include "graphs/results.h"
 #include "graphsupport.h"
+#include "widgets/griderrorview.h"
 #include "widgets/timetoolbar.h"
 
 namespace {
@@ -195,4 +196,87 @@ TEST_F(ResultsPage, AnOpenedProjectShowsItsLastOutput) {
   EXPECT_EQ(page.toolBar->slider->value(), 3);
   EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(3)));
   EXPECT_EQ(panel.timeStep, 3);
+}
+
+namespace {
+
+const QByteArray kFreeFlame =
+    "GRID ERROR OF THE STEADY RESULT\n"
+    "run       free-flame\n"
+    "points    100\n"
+    "coarse    50\n"
+    "order     2.00\n"
+    "estimate  yes\n"
+    "asked     1.000E-03\n"
+    "met       yes\n"
+    "rounds    1\n"
+    "quantity  S_L  m/s  2.15525008E+00  4.21E-04  2.15482908E+00  1.95E-04\n"
+    "quantity  T_max  K  2.37530000E+03  -1.20E-01  2.37542000E+03  5.05E-05\n";
+
+}  // namespace
+
+// The grid error of a steady run stands below the table while the project's results have one: each
+// result with its error and extrapolated value, the points, the asked accuracy met or not, or why
+// there is no estimate; results without one, and another project, show nothing.
+TEST_F(ResultsPage, GridErrorBesideTheResults) {
+  Results page(project, nullptr);
+  GridErrorView* view = page.gridError;
+  QFile::remove("fort.88");
+  flameRun(2, 5);
+  EXPECT_TRUE(view->isHidden());
+
+  ASSERT_TRUE(writeAll("fort.88", kFreeFlame));
+  flameRun(2, 5);
+  ASSERT_FALSE(view->isHidden());
+  const QString text = view->text();
+  for (const char* part : {"Grid error", "free flame", "100 points", "coarser grid 50 points", "order 2.00",
+                           "asked 0.1 %: <b style=\"color:#006000\">met</b>", "S_L (m/s)", "2.15525", "0.000421",
+                           "0.0195 %", "2.15483", "T_max (K)", "-0.12", "2375.42"})
+    EXPECT_TRUE(text.contains(QLatin1String(part))) << part << "\n" << text.toStdString();
+  EXPECT_FALSE(text.contains("rounds"));  // one round: nothing to say
+  {
+    MessageCapture quiet;
+    ASSERT_TRUE(project->save("steady.tavlen"));
+  }
+
+  // Not met, and no estimate with its reason (markup in it shown as text).
+  QByteArray notMet = kFreeFlame;
+  notMet.replace("met       yes", "met       no").replace("rounds    1", "rounds    3");
+  ASSERT_TRUE(writeAll("fort.88", notMet));
+  flameRun(2, 5);
+  EXPECT_TRUE(view->text().contains("asked 0.1 %: <b style=\"color:#c00000\">not met</b>")) << view->text().toStdString();
+  EXPECT_TRUE(view->text().contains("3 rounds"));
+  ASSERT_TRUE(writeAll("fort.88", "GRID ERROR OF THE STEADY RESULT\nrun counterflow\nestimate no\n"
+                                  "reason    no coarser grid <2 x 11 points>\n"));
+  flameRun(2, 5);
+  EXPECT_TRUE(view->text().contains("No estimate: no coarser grid &lt;2 x 11 points&gt;")) << view->text().toStdString();
+  EXPECT_FALSE(view->text().contains("<table"));
+
+  // Another project: gone; the saved one brings its own back, a project without one none.
+  Scheme empty(&o);
+  project->newProject(&empty);
+  EXPECT_TRUE(view->isHidden());
+  {
+    MessageCapture quiet;
+    ASSERT_TRUE(project->load("steady.tavlen"));
+  }
+  ASSERT_FALSE(view->isHidden());
+  EXPECT_TRUE(view->text().contains("S_L (m/s)"));
+  QFile::remove("fort.88");
+  flameRun(2, 5);
+  {
+    MessageCapture quiet;
+    ASSERT_TRUE(project->save("unsteady.tavlen"));
+    ASSERT_TRUE(project->load("steady.tavlen"));
+    ASSERT_FALSE(view->isHidden());
+    ASSERT_TRUE(project->load("unsteady.tavlen"));
+  }
+  EXPECT_TRUE(view->isHidden());
+  // A page made while the project has one shows it at once.
+  {
+    MessageCapture quiet;
+    ASSERT_TRUE(project->load("steady.tavlen"));
+  }
+  Results later(project, nullptr);
+  EXPECT_FALSE(later.gridError->isHidden());
 }

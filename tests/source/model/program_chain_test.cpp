@@ -409,6 +409,40 @@ TEST_F(Chain, StoredResultsStayUntilARunMakesItsOwn) {
   }
 }
 
+// The grid error file goes from the working folder before a run and the estimate shown with it; a
+// run that makes results keeps theirs (or none), a run that makes none shows the stored one again.
+TEST_F(Chain, GridErrorGoesWithTheResultsOfItsRun) {
+  SignalLog sig(project);
+  bool shownDuringRun = true;
+  QObject::connect(project, &Project::simulationStarted, project,
+                   [&] { shownDuringRun = project->gridError.read; });
+  modes("silent", "steady");
+  run(sig);
+  ASSERT_TRUE(project->gridError.shown());
+  EXPECT_EQ(project->gridError.reason, "too few points");
+  const QString stored = project->getExtra("GRID_ERROR")->text;
+  EXPECT_EQ(stored, QString::fromUtf8(readAll("fort.88")));
+
+  // A failed preprocessor: the stored results and their estimate again, never the file of another run.
+  modes("abnormal", "solve");
+  ASSERT_TRUE(writeAll("fort.88", "GRID ERROR OF THE STEADY RESULT\nestimate  yes\n"));
+  run(sig);
+  EXPECT_FALSE(shownDuringRun);
+  EXPECT_FALSE(QFile::exists("fort.88"));
+  EXPECT_EQ(project->getExtra("GRID_ERROR")->text, stored);
+  EXPECT_EQ(project->gridError.reason, "too few points");
+
+  // A run whose solver writes none: its results without an estimate.
+  modes("silent", "solve");
+  ASSERT_TRUE(writeAll("fort.88", "GRID ERROR OF THE STEADY RESULT\nestimate  yes\n"));
+  shownDuringRun = true;
+  run(sig);
+  EXPECT_FALSE(shownDuringRun);
+  EXPECT_TRUE(project->wasSimulationSuccessful());
+  EXPECT_FALSE(project->gridError.read);
+  EXPECT_FALSE(project->hasExtra("GRID_ERROR"));
+}
+
 // Progress is measured against the end time of the run file the solver runs, not the option.
 TEST_F(Chain, ProgressFollowsTheRunFileThatRuns) {
   Scheme s(&o);

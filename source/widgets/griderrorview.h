@@ -1,0 +1,23 @@
+// The grid error of a steady run's results as the user reads it: each headline result with its
+// value, estimated error (absolute and in per cent) and extrapolated value, the point count and
+// whether an asked accuracy was met; or why there is no estimate. Hidden while there is nothing.
+#ifndef GRIDERRORVIEW_H
+#define GRIDERRORVIEW_H
+
+#include <QLabel>
+
+#include "model/griderror.h"
+
+class GridErrorView : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit GridErrorView(QWidget* parent = nullptr);
+
+  // Shows `value`; hides the view when it holds nothing to show.
+  void setGridError(const GridError& value);
+  // The text shown (rich text), empty for nothing.
+  static QString html(const GridError& value);
+};
+
+#endif  // GRIDERRORVIEW_H
