@@ -480,6 +480,7 @@ void run() {
   lock_working_folder();
   drive::forget_grid_error();
   drive::start_up();
+  drive::advise_accuracy_words();
   drive::first_pass();
   drive::time_loop();
   drive::finish();

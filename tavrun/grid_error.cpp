@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,21 +37,27 @@ namespace {
 // the final grid's result (or by kFloor of its value).
 constexpr double kSpanFraction = 0.25;
 constexpr int kMaxSpans = 8;
-// Spans the grid of every fourth point gets: it only gives the order.
+// Spans the grid of every fourth point gets, and the share of its distance it may still move: it
+// only gives the order.
 constexpr int kFourthSpans = 3;
+constexpr double kSettledFourth = 0.1;
 constexpr double kSettled = 0.02;
 constexpr double kFloor = 1.0e-7;
 // The observed order is taken from grids of at least this many points, and no lower than
 // kLowestOrder.
 constexpr int kFewestForOrder = 40;
 constexpr double kLowestOrder = 1.0;
-// Steps the settling on the coarser grids takes in all at most.
+// Steps each span of the settling takes at most (on every fourth point, which only gives the order:
+// kFourthSteps).
 constexpr int kMaxSettleSteps = 1500;
+constexpr int kFourthSteps = 200;
 // Failed evaluations in a row the settling takes, as the time loop does.
 constexpr int kMaxReductions = 10;
-// A run whose temperature still changes by more than this fraction of its largest value over one
-// span of the settling is not steady.
-constexpr double kUnsteady = 1.0e-3;
+// A run whose headline results still change by more than this fraction of their values over one
+// span of the settling is not steady; a result that changes by more than kDriftShare of its
+// estimated error (and kFloor of its value) makes its estimate uncertain.
+constexpr double kUnsteady = 1.0e-2;
+constexpr double kDriftShare = 0.25;
 
 // The point j (from 1) of the full state's gas block.
 const double* point(int j) { return d.at(d.y, locs(Locs::kGas) + (j - 1) * d.npde); }
@@ -124,11 +131,16 @@ void put_grid(const EndState& end, int stride) {
 }
 
 // The run's span: from its start to the time reached.
-double run_span(const EndState& end) { return end.t - btime(Btime::kT0); }
+double run_span(const EndState& end) {
+  // A restart at its end time starts there: its span is the asked end time's.
+  const double span = end.t - btime(Btime::kT0);
+  return span > 0.0 ? span : std::fabs(btime(Btime::kTend));
+}
 
 // One span of the settling: the integration on the current grid, without regrids, to time
-// `target`; false with the reason when it fails.
-bool integrate_to(double target, int& steps, std::string& why) {
+// `target` in at most `limit` steps; false with the reason when it fails.
+bool integrate_to(double target, int limit, int& steps, std::string& why) {
+  const int first = steps;
   int reductions = 0;
   bool restarted = false;
   while (d.t < target) {
@@ -151,8 +163,8 @@ bool integrate_to(double target, int& steps, std::string& why) {
       why = "THE INTEGRATION ON THE COARSER GRID FAILED (CODE " + std::to_string(a.code) + ")";
       return false;
     }
-    if (++steps > kMaxSettleSteps) {
-      why = "THE FLAME ON THE COARSER GRID TOOK MORE THAN" + recio::fmt("(I5)", kMaxSettleSteps) + " STEPS";
+    if (++steps - first > limit) {
+      why = "THE FLAME ON THE COARSER GRID TOOK MORE THAN" + recio::fmt("(I5)", limit) + " STEPS";
       return false;
     }
     d.integration.rearm(d.system());
@@ -163,31 +175,40 @@ bool integrate_to(double target, int& steps, std::string& why) {
   return true;
 }
 
-// Whether the final state changes its temperature by less than kUnsteady of its peak over one
-// span of the settling.
-bool steady_at_end(double span, std::string& why) {
-  double peak = 0.0, rate = 0.0;
-  for (int j = 1; j <= d.ngrid; ++j) {
-    const double* v = point(j);
-    const double* vp = d.at(d.yp, locs(Locs::kGas) + (j - 1) * d.npde);
-    peak = std::max(peak, std::fabs(v[locs(Locs::kT) - 1]));
-    rate = std::max(rate, std::fabs(vp[locs(Locs::kT) - 1]));
+// The change of each headline result over one span of the settling on the final grid (the
+// end state integrated on), and whether none changes by more than kUnsteady of its value.
+bool steady_at_end(const EndState& end, double span, std::vector<double>& drift, int& steps, std::string& why) {
+  put_grid(end, 1);
+  if (!integrate_to(end.t + span, kMaxSettleSteps, steps, why)) {
+    why = "THE RUN IS NOT STEADY AT ITS END (ITS INTEGRATION ON FOR A QUARTER OF THE RUN FAILED)";
+    return false;
   }
-  if (peak > 0.0 && rate * span <= kUnsteady * peak) return true;
-  why = "THE RUN IS NOT STEADY AT ITS END (THE TEMPERATURE CHANGES BY" + recio::fmt("(1PE9.2)", rate * span) +
-        " OVER A QUARTER OF THE RUN)";
-  return false;
+  const std::vector<Headline> ahead = headline_results();
+  if (ahead.size() != end.results.size()) {
+    why = "THE RUN IS NOT STEADY AT ITS END (ITS RESULTS CHANGE IN KIND)";
+    return false;
+  }
+  for (std::size_t i = 0; i < end.results.size(); ++i) drift.push_back(ahead[i].value - end.results[i].value);
+  for (std::size_t i = 0; i < end.results.size(); ++i) {
+    const double change = drift[i] / end.results[i].value;
+    if (std::fabs(change) <= kUnsteady) continue;
+    why = "THE RUN IS NOT STEADY AT ITS END (" + end.results[i].name + " CHANGES BY" +
+          recio::fmt("(1PE9.2)", 100.0 * change) + " % OVER A QUARTER OF THE RUN)";
+    return false;
+  }
+  return true;
 }
 
-// The kept end state settled again on every stride-th point: at most `spans` spans of the run until no result
+// The kept end state settled again on every stride-th point: at most `spans` spans of the run (and
+// `limit` steps each) until no result
 // moves by more than kSettled of its distance from the final grid's (or kFloor of its value);
 // false with the reason when it does not.
-bool settle_on(const EndState& end, int stride, int spans, double span, std::vector<Headline>& results, int& steps,
-               std::string& why) {
+bool settle_on(const EndState& end, int stride, int spans, int limit, double settled_share, double span,
+               std::vector<Headline>& results, int& steps, std::string& why) {
   put_grid(end, stride);
   std::vector<Headline> last = headline_results();
   for (int k = 1; k <= spans; ++k) {
-    if (!integrate_to(end.t + k * span, steps, why)) return false;
+    if (!integrate_to(end.t + k * span, limit, steps, why)) return false;
     std::vector<Headline> now = headline_results();
     if (now.size() != end.results.size()) {
       why = "THE COARSER GRID'S FLAME HAS NOT THE SAME RESULTS (NO STAGNATION PLANE)";
@@ -197,7 +218,7 @@ bool settle_on(const EndState& end, int stride, int spans, double span, std::vec
     for (std::size_t i = 0; i < now.size(); ++i) {
       const double moved = std::fabs(now[i].value - last[i].value);
       const double apart = std::fabs(now[i].value - end.results[i].value);
-      if (moved > std::max(kSettled * apart, kFloor * std::fabs(end.results[i].value))) settled = false;
+      if (moved > std::max(settled_share * apart, kFloor * std::fabs(end.results[i].value))) settled = false;
     }
     last = std::move(now);
     if (settled) {
@@ -287,14 +308,16 @@ GridEstimate estimate_grid_error(const EndState& end) {
     e.why = "THE RUN HAS NO TIME SPAN";
     return e;
   }
-  if (!steady_at_end(span, e.why)) return e;
   const auto started = std::chrono::steady_clock::now();
-  if (!settle_on(end, 2, kMaxSpans, span, e.coarser, e.steps, e.why)) return e;
+  std::vector<double> drift;
+  if (!steady_at_end(end, span, drift, e.steps, e.why)) return e;
+  if (!settle_on(end, 2, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why)) return e;
   e.coarse = d.ngrid;
   // Every fourth point: the observed order, where the three converge.
   std::vector<Headline> fourth;
   std::string ignored;
-  const bool three = end.ngrid >= kFewestForOrder && settle_on(end, 4, kFourthSpans, span, fourth, e.steps, ignored);
+  const bool three =
+      end.ngrid >= kFewestForOrder && settle_on(end, 4, kFourthSpans, kFourthSteps, kSettledFourth, span, fourth, e.steps, ignored);
   e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   for (std::size_t i = 0; i < e.fine.size(); ++i) {
     double p = e.order;
@@ -308,6 +331,12 @@ GridEstimate estimate_grid_error(const EndState& end) {
     e.limit.push_back(e.fine[i].value - error);
   }
   e.relative = relative_errors(e.error, e.limit);
+  for (std::size_t i = 0; i < e.fine.size(); ++i) {
+    const double change = drift[i];
+    e.drift.push_back(e.fine[i].value != 0.0 ? change / e.fine[i].value : 0.0);
+    e.uncertain.push_back(std::fabs(change) >
+                          std::max(kDriftShare * std::fabs(e.error[i]), kFloor * 100.0 * std::fabs(e.fine[i].value)));
+  }
   e.made = true;
   return e;
 }
@@ -327,6 +356,10 @@ void report_grid_error(const GridEstimate& e) {
       recio::write(kList, "(2X,A6,1X,A4,1PE15.8,1PE11.2,1PE16.8,1PE11.2,1PE16.8,0PF7.2)", e.fine[i].name,
                    e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], e.coarser[i].value,
                    e.orders[i]);
+    for (std::size_t i = 0; i < e.fine.size(); ++i)
+      if (e.uncertain[i])
+        recio::write(kList, "(2X,A,' STILL CHANGES BY',1PE9.2,' % OVER A QUARTER OF THE RUN: ITS ERROR IS UNCERTAIN')",
+                     e.fine[i].name, 100.0 * e.drift[i]);
   }
   // The same in "fort.88", for sweeps and the front end.
   constexpr int kFile = units::kGridError;
@@ -343,10 +376,22 @@ void report_grid_error(const GridEstimate& e) {
   recio::write(kFile, "('rounds    ',I6)", 1);
   if (e.made)
     for (std::size_t i = 0; i < e.fine.size(); ++i)
-      recio::write(kFile, "('quantity  ',A,1X,A,1X,1PE15.8,1X,1PE10.3,1X,1PE15.8,1X,1PE10.3,1X,0PF4.2)",
+      recio::write(kFile, "('quantity  ',A,1X,A,1X,1PE15.8,1X,1PE10.3,1X,1PE15.8,1X,1PE10.3,1X,0PF4.2,1X,1PE10.3)",
                    e.fine[i].name, e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i],
-                   e.orders[i]);
+                   e.orders[i], e.drift[i]);
   if (!recio::close(kFile)) write_failure(kFile, "fort.88");
+}
+
+void advise_accuracy_words() {
+  const auto& info = binfo;
+  if (!steady_flow() || info(Binfo::kConvection) != pub::kOff || info(Binfo::kRegrid) != pub::kOff ||
+      info(Binfo::kGridKeep) != pub::kOff)
+    return;
+  const bool flame = info(Binfo::kFlow) == pub::flow::kFlatFlame;
+  recio::write_list(units::kListing,
+                    std::string(" NO ACCURACY WORDS NAMED (Convec, ReGrid, GridKeep): UPWIND CONVECTION ON THE START GRID, ") +
+                        "SEVERAL PERCENT FROM THE GRID LIMIT AT 100 POINTS; " +
+                        (flame ? "Convec 1 AND ReGrid 3 GIVE ABOUT 0.1 %" : "Convec 2, ReGrid 4 AND GridKeep 2 GIVE ABOUT 0.05 %"));
 }
 
 void forget_grid_error() { std::remove("fort.88"); }

@@ -32,6 +32,10 @@ struct GridEstimate {
   // Order taken, estimated error (fine less extrapolated), extrapolated value and relative error
   // per result.
   std::vector<double> orders, error, limit, relative;
+  // Relative change of each result over a quarter of the run at the rates of its end, and whether
+  // it is large against the estimated error.
+  std::vector<double> drift;
+  std::vector<bool> uncertain;
   double largest_relative() const;
 };
 
@@ -46,6 +50,9 @@ EndState keep_end_state();
 GridEstimate estimate_grid_error(const EndState& end);
 // The estimate on the listing and in "fort.88".
 void report_grid_error(const GridEstimate& e);
+// A steady run whose keyword file names none of the words of its accuracy (Convec, ReGrid,
+// GridKeep): one listing line on what its settings give and which words give better.
+void advise_accuracy_words();
 // A "fort.88" of an earlier run in the working folder is removed at the start.
 void forget_grid_error();
 

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "result_table.hpp"
@@ -59,9 +60,11 @@ GridErrorFile read_grid_error(const fs::path& p) {
 class GridError : public testsupport::InTempDir {
  protected:
   // An example with the conditions NG and TE replaced where given.
-  void prepare(const char* example, const std::string& points, const std::string& end) {
+  void prepare(const char* example, const std::string& points, const std::string& end,
+               const std::vector<std::pair<std::string, std::string>>& edits = {}) {
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExamples / example / f, dir() / f);
     std::string inp = testsupport::slurp(kExamples / example / "INP");
+    for (const auto& [pattern, text] : edits) inp = std::regex_replace(inp, std::regex(pattern), text);
     if (!points.empty())
       inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
     if (!end.empty())
@@ -123,6 +126,34 @@ TEST_F(GridError, UnsteadyEndSaysWhyThereIsNoEstimate) {
   EXPECT_EQ(f.keys.at("estimate"), "no");
   EXPECT_EQ(f.keys.at("reason").rfind("THE RUN IS NOT STEADY AT ITS END", 0), 0u) << f.keys.at("reason");
   EXPECT_TRUE(f.quantities.empty());
+}
+
+// A keyword file of a steady flow that names none of the accuracy words is told what its settings
+// give and which words give better; one that names them is not.
+TEST_F(GridError, KeywordFileWithoutAccuracyWordsIsTold) {
+  struct Case {
+    const char* example;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* advice;  // nullptr: no advice
+  };
+  const std::vector<Case> cases = {
+      {"h2-air-flame", {{"ReGrid  3 ", ""}, {"Convec  1 ", ""}}, "Convec 1 AND ReGrid 3 GIVE ABOUT 0.1 %"},
+      {"h2-air-flame", {}, nullptr},
+      {"h2-counterflow", {{"ReGrid  1 ", ""}, {"GridK   1 ", ""}}, "Convec 2, ReGrid 4 AND GridKeep 2 GIVE ABOUT 0.05 %"},
+      {"h2-counterflow", {{"GridK   1 ", ""}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
+    prepare(c.example, "31.", "-1.0E-5", c.edits);
+    const std::string listing = solve();
+    const std::size_t at = listing.find(" NO ACCURACY WORDS NAMED (Convec, ReGrid, GridKeep)");
+    if (c.advice == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << c.example;
+    } else {
+      ASSERT_NE(at, std::string::npos) << c.example;
+      EXPECT_NE(listing.find(c.advice, at), std::string::npos) << c.example;
+    }
+  }
 }
 
 // A flow without a steady state (the homogeneous ignition) writes no "fort.88", and one left
