@@ -62,6 +62,8 @@ void inigri_smooth(int npde, int maxv, int& nvar, int* ivar, double* fac, double
 // Equidistributes the grid monitor of y over xold(1..nold) into xnew(1..ngdes). With smooth, the
 // variables are those of inigri_smooth, the monitor's density in an interval is the largest of
 // theirs (each normalised to its own integral) and bound_spacing bounds it (modgri_state().slope).
+// A flat monitor (no variable beyond its threshold, no coordinate share) follows the point numbers,
+// unbounded: with ngdes = nold the new points are the old ones.
 void calgri(int npde, int ngmax, int ngdes, int nold, const double* xold, const double* y, double* xnew, int& ichang,
             double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk, bool smooth = false);
 // Raises the cumulative monitor xmesh(1..nold) on xold so that the spacing of its equidistributed

@@ -161,6 +161,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
   pub::Vec1<double> xm(xmesh), d1(der1), d2(der2), v(yv), xn(xnew);
   for (int j = 1; j <= nold; ++j) xm(j) = 0.0;
 
+  bool varies = false;  // whether a variable varies beyond its threshold
   for (int k = 1; k <= nvar; ++k) {
     const int iv = ivar[k - 1];
     if (iv < 1 || iv > npde) continue;  // a variable the grid-point vector does not hold
@@ -169,6 +170,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     const double ymin = *std::min_element(yv, yv + nold);
     const double scale = std::max({std::fabs(ymax), std::fabs(ymin), 0.001});
     if ((ymax - ymin) / scale < dmin[k - 1]) continue;
+    varies = true;
     recio::write_list(units::kListing, " variable", iv, " considered");
 
     auto h = [&](int j) { return xo(j + 1) - xo(j); };
@@ -212,8 +214,9 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     if (verbose) write_differences(nold, der1, der2, xmesh);
   }
 
-  if (smooth) {
-    // The densities of the intervals summed into the cumulative monitor.
+  if (smooth && varies) {
+    // The densities of the intervals summed into the cumulative monitor; with no variable that
+    // varies it stays zero, as in the other modes.
     double c = vsmall, density = xm(1);
     xm(1) = 0.0;
     for (int j = 1; j <= nold - 1; ++j) {
@@ -225,15 +228,18 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
   const int ir = locs(Locs::kR);
   const double r1 = ym(ir, 1), rn = ym(ir, nold);
   for (int j = 1; j <= nold; ++j) xm(j) += wfr * (ym(ir, j) - r1) / (rn - r1);
+  bool flat = false;
   if (wfr <= small) {
     const double d = small * xm(nold);
     for (int j = 1; j <= nold - 1; ++j) xm(j + 1) = std::max(xm(j + 1), xm(j) + d);
     // Nothing to follow (no variable varies, no coordinate share): the points keep their order
     // and spacing instead of an interpolation over a flat monitor.
-    if (!(xm(nold) > xm(1)))
+    flat = !(xm(nold) > xm(1));
+    if (flat)
       for (int j = 1; j <= nold; ++j) xm(j) = j - 1;
   }
-  if (smooth) bound_spacing(nold, xold, ngdes, modgri_state().slope, xmesh, wk);
+  // A flat monitor asks for no change: the spacing bound would move the points of an uneven grid.
+  if (smooth && !flat) bound_spacing(nold, xold, ngdes, modgri_state().slope, xmesh, wk);
   if (verbose) {
     recio::write(units::kListing, "(1H ,'  DER1     ','   DER2    ','  INTEGR.  ')");
     write_differences(nold, der1, der2, xmesh);

@@ -2,7 +2,7 @@
 // (examples/h2-air-ignition) end to end, with thousands of outputs: stopped at each output time,
 // the integrator takes more steps than the fixed limit of 4000 and the run ends normally; with the
 // outputs interpolated within its steps (as shipped) it takes a few dozen, and both give the
-// ignition delay of about 0.31 ms.
+// ignition delay of about 0.31 ms. The smooth regrids leave the homogeneous reactor as it is.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -144,6 +144,33 @@ TEST_F(Ignition, OutputTimesSummedUpToTheEndTimeEndTheRun) {
       written.push_back(r.steps().size());
     }
     if (nt == 51) EXPECT_EQ(written[0], written[1]);
+  }
+}
+
+// The smooth regrids (ReGrid 3 and 4) on the homogeneous reactor of 11 points, through the
+// ignition: every point holds the same state, so the grid is resolved and never rebuilt, and the
+// result table is that of the run without the option byte for byte (the same ignition). A flat
+// monitor once crowded the points at the start and regridded again and again: 26 regrids here, on
+// 31 points "MORE THAN NSTMAX" at 0.25 µs (ReGrid 3) or points 17 K apart (ReGrid 4).
+TEST_F(Ignition, SmoothRegridsKeepTheHomogeneousReactor) {
+  auto on_points = [](std::string inp, const std::string& regrid) {
+    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG          11.");
+    if (!regrid.empty()) inp = std::regex_replace(inp, std::regex("PCon    1 "), "ReGrid  " + regrid + " PCon    1 ");
+    return inp;
+  };
+  const std::string inp = example_inp("-4.0E-4", "41.", false);
+  const std::string plain = run("plain", on_points(inp, ""));
+  ASSERT_NE(plain.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(plain, 2000);
+  const std::string table = testsupport::slurp(dir() / "plain" / "fort.87");
+  const testsupport::ResultTable r = testsupport::read_result_table(dir() / "plain" / "fort.87");
+  ASSERT_EQ(r.steps().back().size(), 11u);
+  EXPECT_GT(r.steps().back()[0][r.column("T(K)")], 2300.0);  // ignited
+  for (const std::string regrid : {"3", "4"}) {
+    SCOPED_TRACE("ReGrid " + regrid);
+    const std::string listing = run("regrid" + regrid, on_points(inp, regrid));
+    ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
+    EXPECT_EQ(listing.find("RE-GRID DONE"), std::string::npos);
+    EXPECT_TRUE(testsupport::slurp(dir() / ("regrid" + regrid) / "fort.87") == table);
   }
 }
 

@@ -1043,6 +1043,64 @@ TEST_F(Regrid, SmoothModeBoundsNeighbourRatiosAtFewPoints) {
   }
 }
 
+// A field that is the same at every point (a homogeneous reactor) under the smooth regrids
+// (ReGrid 3 and 4, the two slopes) on 31 and 101 points: no variable varies beyond its threshold,
+// so the monitor is flat and the grid already resolved. The points and the solution stay as they
+// were, on an even grid, on an uneven one (a jump that the spacing bound would smooth) and with round-off
+// between the points; with a coordinate share the even grid is where r is evenly spaced and stays
+// too. (A flat monitor once held its whole share in the first interval: the points crowded at the
+// start, moved again at every return and the run failed.)
+TEST_F(Regrid, SmoothModesKeepAUniformField) {
+  struct Case {
+    const char* what;
+    double wfr;
+    bool uneven;
+    double noise;  // relative difference between neighbouring points
+  };
+  const Case cases[] = {
+      {"even grid", 0.0, false, 0.0},
+      {"uneven grid", 0.0, true, 0.0},
+      {"round-off between the points", 0.0, false, 4e-16},
+      {"coordinate share, even grid", 0.3, false, 0.0},
+  };
+  for (const double slope : {kSmoothSlope, kFineSlope}) {
+    for (const int n : {31, 101}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", slope " + std::to_string(slope) + ", " + std::to_string(n) + " points");
+        bgrid(Bgrid::kWfr) = c.wfr;
+        modgri_state().slope = slope;
+        Field f;
+        f.ngrid = n;
+        for (int j = 1; j <= n; ++j) {
+          // Uneven: the second half of the intervals five times as wide as the first.
+          const int half = (n - 1) / 2, i = j - 1;
+          const double x = c.uneven ? (i <= half ? i : half + 5.0 * (i - half)) / (half + 5.0 * (n - 1 - half))
+                                    : static_cast<double>(i) / (n - 1);
+          const double wobble = 1.0 + (j % 2 == 0 ? c.noise : -c.noise);
+          f.x[static_cast<std::size_t>(j - 1)] = x;
+          f.at(kR, j) = x;
+          f.at(kP, j) = 1.0e5;
+          f.at(kV, j) = 0.0;
+          f.at(kT, j) = 1000.0 * wobble;
+          f.at(kS1, j) = 0.2 * wobble;
+          f.at(kS2, j) = 1e-7 * wobble;
+          for (int k = 1; k <= kNpde; ++k) f.dt(k, j) = 1e3 * f.at(k, j);
+        }
+        const Field old = f;
+        int ichang = -1;
+        const std::string listing = run(3, n, f, ichang);
+        EXPECT_EQ(ichang, 0);
+        EXPECT_FALSE(contains(listing, "considered")) << listing;
+        ASSERT_EQ(f.ngrid, n);
+        EXPECT_EQ(f.x, old.x);
+        EXPECT_EQ(f.y, old.y);
+        EXPECT_EQ(f.yp, old.yp);
+      }
+    }
+  }
+  modgri_state() = ModgriState{};
+}
+
 // The grid of a settled flame (GridKeep 2): a front that stands still, started on two different
 // grids and put back on each rebuilt grid, ends on the same grid within the rebuilds' tolerance,
 // and a rebuild that finds its grid standing still leaves grid and solution untouched. A regrid of
