@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "physchem/runfile.hpp"
 #include "prepdata/options.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -104,7 +105,7 @@ struct Storage {
   ElementSet surface;  // elements of the surface species
 
   BoundaryState left, right;
-  std::array<double, 30> cond{};  // run conditions
+  std::array<double, pub::kConditionCount> cond{};  // run conditions
   double twall = 0.0;             // wall temperature of the surface conditions
   double cwir = 0.0;              // the wall's heat-capacity factor CWIR (0 without surface conditions)
 

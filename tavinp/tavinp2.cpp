@@ -53,8 +53,8 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   }
 
   // The record of every condition given, for the messages of the checks.
-  std::array<long, 30> nrec{};
-  std::array<std::string, 30> text;
+  std::array<long, condition::count> nrec{};
+  std::array<std::string, condition::count> text;
   std::string key;
   double val = 0.0;
   const auto condition_line = [&](const std::string& rec) {
@@ -115,7 +115,7 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     recio::write(nfisto, pub::kConditionWriteFormat, pub::condition_label(k), values...);
   };
   const auto four = [&](int first) { return std::span<const double>(&c(first), 4); };
-  record(pub::condition_record::kRadii, ri, ro, 0.0, c(condition::kVPLU));
+  record(pub::condition_record::kRadii, ri, ro, c(condition::kACCU), c(condition::kVPLU));
   record(pub::condition_record::kTimes, tsta, te, nt, nmax);
   record(pub::condition_record::kSource, four(condition::kSE));
   if (rs == 0.0) rs = step;
@@ -173,6 +173,9 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   if (given_any({condition::kWFr, condition::kWFp, condition::kWFu, condition::kWFT}))
     recio::write(msgfil, pairs, "WFr ", c(condition::kWFr), "WFp ", c(condition::kWFp), "WFu ", c(condition::kWFu),
                  "WFT ", c(condition::kWFT));
+  if (given_any({condition::kACCU}))
+    recio::write(msgfil, "(1X,'ACCU=',1PE9.2,6X,'(asked relative grid error of the steady results)')",
+                 c(condition::kACCU));
   if (given_any({condition::kART, condition::kRB}))
     recio::write(msgfil, pairs, "ART ", c(condition::kART), "RB  ", c(condition::kRB));
 }

@@ -40,13 +40,14 @@ inline constexpr int kWFu = 27;
 inline constexpr int kWFT = 28;
 inline constexpr int kVPLU = 29;  // fourth value of the radius record
 inline constexpr int kNGK = 30;   // second number of the grid-size record
-inline constexpr int count = 30;
+inline constexpr int kACCU = 31;  // asked relative grid error of a steady run (third value of the radius record)
+inline constexpr int count = 31;
 }  // namespace condition
 
-// Reads the conditions block into cond(1..30), writes the nine condition records to the run
+// Reads the conditions block into cond(1..31), writes the nine condition records to the run
 // file and a summary to the listing; ierr = 1 on success, 0 on failure.
 //   iopt     the option vector; words Profiles and Reduced select lines of the summary
-//   cond     the 30 conditions (output), positions named in namespace condition; defaults for
+//   cond     the 31 conditions (output), positions named in namespace condition; defaults for
 //            those not given, RS replaced by STEP when it is 0
 void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, int& ierr);
 

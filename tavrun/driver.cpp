@@ -142,7 +142,9 @@ void check_capacity() {
 // Gas points the run's arrays hold: the fixed capacity, or twice the points asked for when that
 // is more (the regridding refines beyond the asked count); the output estimate counts the same.
 static_assert(MNGRI == pub::kGridRoom && MNGRIP == pub::kDropletRoom);
-int grid_capacity(int ngdes) { return pub::grid_room(ngdes); }
+int grid_capacity(int ngdes) {
+  return pub::grid_room(bgrid(Bgrid::kAsked) > 0.0 ? asked_point_cap(ngdes) : ngdes);
+}
 
 // Accepted steps of one integration of the extrapolation integrator: kStepsPerOutput per output
 // interval of the run, at least pub::kNstmax.
@@ -368,10 +370,11 @@ double source_end() {
 }
 
 // Analysis of the stored profiles and the normal end.
-[[noreturn]] void finish() {
+[[noreturn]] void finish(const AskedAccuracy& asked) {
   const auto& info = binfo;
-  // The end state of a steady run, for the estimate of its grid error after the outputs.
-  const bool steady = steady_flow();
+  // The end state of a steady run, for the estimate of its grid error after the outputs (made
+  // already by the rounds of an asked accuracy).
+  const bool steady = steady_flow() && asked.rounds == 0;
   EndState end;
   if (steady) end = keep_end_state();
   if (info(Binfo::kMechAn) > pub::mechan::kEveryOutput || info(Binfo::kAnalyse) != pub::kOff) {
@@ -403,6 +406,10 @@ double source_end() {
   // Every file complete on disk before the run says it ended normally.
   write_out_files();
   if (steady) report_grid_error(estimate_grid_error(end));
+  if (asked.rounds > 0) {
+    report_grid_error(asked.estimate, bgrid(Bgrid::kAsked), asked.met, asked.rounds);
+    if (!asked.met) recio::stop(recio::kExitAccuracyNotMet);
+  }
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
   recio::write(units::kListing, "(1X,79('*'))");
@@ -483,7 +490,7 @@ void run() {
   drive::advise_accuracy_words();
   drive::first_pass();
   drive::time_loop();
-  drive::finish();
+  drive::finish(drive::meet_asked_accuracy());
 }
 
 }  // namespace tavrun

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocks/blocks_driver.hpp"
+#include "grid_error.hpp"
 #include "integration.hpp"
 
 namespace tavrun::drive {
@@ -96,8 +97,9 @@ void consistent_again();
 void consistent_after_source();
 // Time just past the end of the artificial source, or a negative value without one.
 double source_end();
-// Analysis of the stored profiles and the normal end.
-[[noreturn]] void finish();
+// Analysis of the stored profiles, the estimate of a steady run's grid error and the normal end
+// (an asked grid error not met: its own status after the outputs).
+[[noreturn]] void finish(const AskedAccuracy& asked = {});
 // Switch-off of the droplet interior: the run goes on without droplet on the same gas grid.
 void paroff();
 

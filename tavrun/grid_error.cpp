@@ -1,9 +1,8 @@
 // The grid error of a steady run's headline results. The flame reached at the end time is settled
-// again, without regrids, on every other point of its final grid (the coarser grid of the same
-// family) and on every fourth; the results give the error of the final one,
-// e = (Q_fine - Q_coarse) / (2^p - 1), at the order p that the three show, within the orders of the
-// convection terms (1 to 2 when fitted), or at the nominal order (2 fitted, 1 upwind) when the
-// three do not converge or the fourth's flame does not settle.
+// again, without regrids, on its final grid with every interval halved (the finer grid of the same
+// family), or, where that fails, on every other point of it; the two results give the error of the
+// final one at the nominal order p of the convection terms (2 fitted, 1 upwind):
+// e = (Q - Q_halved) 2^p / (2^p - 1), or (Q - Q_coarse) / (2^p - 1) less.
 #include "grid_error.hpp"
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "blocks/blocks_grid.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "driver_state.hpp"
+#include "grid/modgri.hpp"
 #include "integration.hpp"
 #include "output/tqrout_table.hpp"
 #include "physchem/boundary.hpp"
@@ -37,20 +37,14 @@ namespace {
 // the final grid's result (or by kFloor of its value).
 constexpr double kSpanFraction = 0.25;
 constexpr int kMaxSpans = 8;
-// Spans the grid of every fourth point gets, and the share of its distance it may still move: it
-// only gives the order.
-constexpr int kFourthSpans = 3;
-constexpr double kSettledFourth = 0.1;
 constexpr double kSettled = 0.02;
 constexpr double kFloor = 1.0e-7;
-// The observed order is taken from grids of at least this many points, and no lower than
-// kLowestOrder.
-constexpr int kFewestForOrder = 40;
-constexpr double kLowestOrder = 1.0;
-// Steps each span of the settling takes at most (on every fourth point, which only gives the order:
-// kFourthSteps).
+// The stride of put_grid that halves every interval instead.
+constexpr int kHalved = -2;
+// Steps each span of the settling takes at most.
 constexpr int kMaxSettleSteps = 1500;
-constexpr int kFourthSteps = 200;
+// modgri's mode of the smooth equidistribution.
+constexpr int kSmoothMode = 3;
 // Failed evaluations in a row the settling takes, as the time loop does.
 constexpr int kMaxReductions = 10;
 // A run whose headline results still change by more than this fraction of their values over one
@@ -92,42 +86,95 @@ std::vector<double> relative_errors(const std::vector<double>& error, const std:
   return rel;
 }
 
-// The kept grid with its integration state, or every stride-th point of it, put in place of the
+// The kept grid with its integration state, every stride-th point of it, or (kHalved) it with every
+// interval halved (values linear between the points), put in place of the
 // current one as a regrid does: layout, sizes, the integrator's controls, the fixing point, and
 // consistent algebraic values on the coarser grid.
 void put_grid(const EndState& end, int stride) {
-  std::vector<int> keep;
-  for (int j = 1; j <= end.ngrid; j += stride) keep.push_back(j);
-  if (keep.back() != end.ngrid) keep.push_back(end.ngrid);
-  const int n = static_cast<int>(keep.size());
   const auto gas = static_cast<std::size_t>(locs(Locs::kGas) - 1);
   const auto npdei = static_cast<std::size_t>(d.npdei);
   // The outer surface block follows the gas block.
   const std::size_t outer = gas + static_cast<std::size_t>(end.ngrid) * npdei;
+  // The points of the new grid: (a, b, w) is the point w of the way from old point a to b.
+  struct Place {
+    int a, b;
+    double w;
+  };
+  std::vector<Place> places;
+  if (stride == kHalved) {
+    for (int j = 1; j < end.ngrid; ++j) places.insert(places.end(), {{j, j, 0.0}, {j, j + 1, 0.5}});
+  } else {
+    for (int j = 1; j <= end.ngrid; j += stride) places.push_back({j, j, 0.0});
+  }
+  if (places.back().a != end.ngrid) places.push_back({end.ngrid, end.ngrid, 0.0});
+  const int n = static_cast<int>(places.size());
+  const auto mix = [](const std::vector<double>& v, std::size_t at, std::size_t bt, double w, std::size_t i) {
+    return (1.0 - w) * v[at + i] + w * v[bt + i];
+  };
   for (int k = 1; k <= n; ++k) {
-    const auto from = gas + static_cast<std::size_t>(keep[k - 1] - 1) * npdei;
+    const Place& q = places[static_cast<std::size_t>(k - 1)];
+    const auto from = gas + static_cast<std::size_t>(q.a - 1) * npdei,
+               next = gas + static_cast<std::size_t>(q.b - 1) * npdei;
     const auto to = gas + static_cast<std::size_t>(k - 1) * npdei;
-    mesh.psi(k) = end.psi[static_cast<std::size_t>(keep[k - 1] - 1)];
-    std::copy_n(end.yi.begin() + static_cast<std::ptrdiff_t>(from), npdei, d.yi.begin() + static_cast<std::ptrdiff_t>(to));
-    std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(from), npdei, d.ypi.begin() + static_cast<std::ptrdiff_t>(to));
+    mesh.psi(k) =
+        (1.0 - q.w) * end.psi[static_cast<std::size_t>(q.a - 1)] + q.w * end.psi[static_cast<std::size_t>(q.b - 1)];
+    for (std::size_t i = 0; i < npdei; ++i) {
+      d.yi[to + i] = mix(end.yi, from, next, q.w, i);
+      d.ypi[to + i] = mix(end.ypi, from, next, q.w, i);
+    }
   }
   std::copy(end.yi.begin(), end.yi.begin() + static_cast<std::ptrdiff_t>(gas), d.yi.begin());
   std::copy(end.ypi.begin(), end.ypi.begin() + static_cast<std::ptrdiff_t>(gas), d.ypi.begin());
   d.ngrid = n;
   if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
   const auto so = static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1);
-  std::copy_n(end.yi.begin() + static_cast<std::ptrdiff_t>(outer), d.nso, d.yi.begin() + static_cast<std::ptrdiff_t>(so));
-  std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(outer), d.nso, d.ypi.begin() + static_cast<std::ptrdiff_t>(so));
+  std::copy_n(end.yi.begin() + static_cast<std::ptrdiff_t>(outer), d.nso,
+              d.yi.begin() + static_cast<std::ptrdiff_t>(so));
+  std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(outer), d.nso,
+              d.ypi.begin() + static_cast<std::ptrdiff_t>(so));
+  setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
+         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  check_capacity();
+  size_work();
+  d.integration.regridded(d.system());
+  // No step bound of an earlier stage holds the steps.
+  d.integration.lift_bound();
+  fix_point();
+  if (stride != 1) consistent_again(end.t);
+  d.t = end.t;
+  max_rate();
+  integration_to_full();
+}
+
+// The grid rebuilt from the flame's own monitor for d.ngdes points (the smooth equidistribution of
+// ReGrid 4 or, for the other modes, of ReGrid 3), put in place as a regrid does.
+void rebuild_grid() {
+  const int option = binfo(Binfo::kRegrid);
+  modgri_state().slope = option == pub::regrid::kSmoothFine ? kFineSlope : kSmoothSlope;
+  std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
+  std::vector<double> sop(d.at(d.ypi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)) + d.nso);
+  const int lrw1 = 7 * d.ngmax + 2, liw1 = d.ngmax;
+  std::vector<double> rw1(static_cast<std::size_t>(lrw1));
+  std::vector<int> iw1(static_cast<std::size_t>(liw1));
+  int ireg = 0;
+  modgri_state().fresh = true;
+  modgri(kSmoothMode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
+         d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
+  modgri_state().fresh = false;
+  if (ireg == 0) return;
+  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+  std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
+  std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
   setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
          d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
   check_capacity();
   size_work();
   d.integration.regridded(d.system());
   fix_point();
-  if (stride > 1) consistent_again(end.t);
-  d.t = end.t;
+  consistent_again();
   max_rate();
   integration_to_full();
+  d.full_is_return = false;
 }
 
 // The run's span: from its start to the time reached.
@@ -147,7 +194,8 @@ bool integrate_to(double target, int limit, int& steps, std::string& why) {
     const Advance a = d.integration.advance(d.system(), d.t, target, target);
     if (a.outcome == Outcome::kStepReduced) {
       if (++reductions > kMaxReductions) {
-        why = "THE INTEGRATION ON THE COARSER GRID MADE NO PROGRESS (CODE " + std::to_string(a.code) + ")";
+        why = "THE INTEGRATION ON" + recio::fmt("(I5)", d.ngrid) + " POINTS MADE NO PROGRESS (CODE " +
+              std::to_string(a.code) + ")";
         return false;
       }
       continue;
@@ -160,11 +208,12 @@ bool integrate_to(double target, int limit, int& steps, std::string& why) {
       continue;
     }
     if (a.outcome != Outcome::kReturned && a.outcome != Outcome::kStepTooShort) {
-      why = "THE INTEGRATION ON THE COARSER GRID FAILED (CODE " + std::to_string(a.code) + ")";
+      why = "THE INTEGRATION ON" + recio::fmt("(I5)", d.ngrid) + " POINTS FAILED (CODE " + std::to_string(a.code) + ")";
       return false;
     }
     if (++steps - first > limit) {
-      why = "THE FLAME ON THE COARSER GRID TOOK MORE THAN" + recio::fmt("(I5)", limit) + " STEPS";
+      why = "THE FLAME ON" + recio::fmt("(I5)", d.ngrid) + " POINTS TOOK MORE THAN" + recio::fmt("(I5)", limit) +
+            " STEPS TO TIME" + recio::fmt("(1PE10.3)", target) + " (AT" + recio::fmt("(1PE10.3)", d.t) + ")";
       return false;
     }
     d.integration.rearm(d.system());
@@ -230,11 +279,95 @@ bool settle_on(const EndState& end, int stride, int spans, int limit, double set
   return false;
 }
 
+// The growth of the points asked between two rounds of an asked grid error: from the estimate
+// at the smallest order shown, with a margin, within these bounds.
+constexpr double kRoundMargin = 1.2;
+constexpr double kLeastGrowth = 1.3;
+constexpr double kMostGrowth = 2.0;
+// Estimates an asked grid error takes at most, the points it may reach (times NG) and the time
+// each further round runs on (a fraction of the run's span).
+constexpr int kMaxAskedRounds = 5;
+constexpr int kAskedPointFactor = 4;
+constexpr double kRoundSpan = 0.5;
+
+// The points asked for the next round from the estimate of this one.
+int next_count(const GridEstimate& e, double asked, int cap) {
+  double growth = kMostGrowth;
+  if (e.made) {
+    const double p = e.order;
+    growth = std::clamp(kRoundMargin * std::pow(e.largest_relative() / asked, 1.0 / p), kLeastGrowth, kMostGrowth);
+  }
+  return std::min(cap, static_cast<int>(std::ceil(growth * d.ngrid)));
+}
+
+// The relative errors and drifts of an estimate whose errors are in.
+void finish_estimate(GridEstimate& e, const std::vector<double>& drift) {
+  e.relative = relative_errors(e.error, e.limit);
+  for (std::size_t i = 0; i < e.fine.size(); ++i) {
+    const double change = drift[i];
+    e.drift.push_back(e.fine[i].value != 0.0 ? change / e.fine[i].value : 0.0);
+    e.uncertain.push_back(std::fabs(change) >
+                          std::max(kDriftShare * std::fabs(e.error[i]), kFloor * 100.0 * std::fabs(e.fine[i].value)));
+  }
+  e.made = true;
+}
+
 }  // namespace
+
+int asked_point_cap(int ngdes) { return kAskedPointFactor * ngdes; }
+
+AskedAccuracy meet_asked_accuracy() {
+  AskedAccuracy a;
+  const double asked = bgrid(Bgrid::kAsked);
+  if (!(asked > 0.0) || !steady_flow()) return a;
+  const int cap = asked_point_cap(d.ngdes);
+  const double span = btime(Btime::kTend) - btime(Btime::kT0);
+  for (;;) {
+    ++a.rounds;
+    const EndState end = keep_end_state();
+    // The estimate leaves the integrator's controls as they were (a step bound of a coarser grid
+    // would hold the steps of the rounds).
+    const Integration kept = d.integration;
+    a.estimate = estimate_grid_error(end);
+    d.integration = kept;
+    put_grid(end, 1);
+    a.met = a.estimate.made && a.estimate.largest_relative() <= asked;
+    if (a.estimate.made)
+      recio::write(
+          units::kListing,
+          "(1H0,1X,'ASKED GRID ERROR',1PE9.2,', ROUND',I3,':',I6,' POINTS, LARGEST ESTIMATED RELATIVE ERROR AND DRIFT',"
+          "1PE9.2)",
+          asked, a.rounds, end.ngrid, a.estimate.largest_relative());
+    else
+      recio::write_list(units::kListing,
+                        " ASKED GRID ERROR, ROUND" + recio::fmt("(I3)", a.rounds) + ": NO ESTIMATE: " + a.estimate.why);
+    if (a.met || a.rounds >= kMaxAskedRounds) return a;
+    const int points = next_count(a.estimate, asked, cap);
+    if (a.estimate.made && points <= d.ngrid) {
+      recio::write(units::kListing, "(2X,'THE POINTS REACH THEIR CAP OF',I6,' (4 TIMES NG)')", cap);
+      return a;
+    }
+    // The next round: the points asked raised (or, without an estimate, the flame given more
+    // time), the time loop on for half the run's span.
+    if (a.estimate.made) d.ngdes = points;
+    rebuild_grid();
+    recio::write(units::kListing, "(2X,'NEXT ROUND ON',I6,' POINTS, UP TO TIME',1PE12.5,' S')", d.ngrid,
+                 btime(Btime::kTend) + kRoundSpan * span);
+    btime(Btime::kTend) += kRoundSpan * span;
+    while (d.loopf * d.tout <= d.t) d.tout += d.dt;
+    d.restart_used = false;
+    // The round keeps its rebuilt grid.
+    const int regrid = binfo(Binfo::kRegrid);
+    binfo(Binfo::kRegrid) = pub::regrid::kNone;
+    time_loop();
+    binfo(Binfo::kRegrid) = regrid;
+  }
+}
 
 double GridEstimate::largest_relative() const {
   double r = 0.0;
-  for (double x : relative) r = std::max(r, x);
+  for (std::size_t i = 0; i < relative.size(); ++i)
+    r = std::max(r, relative[i] + (i < drift.size() ? std::fabs(drift[i]) : 0.0));
   return r;
 }
 
@@ -311,56 +444,54 @@ GridEstimate estimate_grid_error(const EndState& end) {
   const auto started = std::chrono::steady_clock::now();
   std::vector<double> drift;
   if (!steady_at_end(end, span, drift, e.steps, e.why)) return e;
-  if (!settle_on(end, 2, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why)) return e;
+  // Every interval halved; where the room of the run does not hold that grid, or its flame does not
+  // settle, every other point instead.
+  e.halved = 2 * end.ngrid - 1 <= d.ngmax &&
+             settle_on(end, kHalved, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why);
+  if (!e.halved && !settle_on(end, 2, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why)) return e;
   e.coarse = d.ngrid;
-  // Every fourth point: the observed order, where the three converge.
-  std::vector<Headline> fourth;
-  std::string ignored;
-  const bool three =
-      end.ngrid >= kFewestForOrder && settle_on(end, 4, kFourthSpans, kFourthSteps, kSettledFourth, span, fourth, e.steps, ignored);
   e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // The error of the final result: from the coarser grid's, (Q - Q_c) / (2^p - 1) less; from the
+  // halved grid's, (Q - Q_h) 2^p / (2^p - 1).
+  const double factor = std::pow(2.0, e.order);
   for (std::size_t i = 0; i < e.fine.size(); ++i) {
-    double p = e.order;
-    if (three) {
-      const double ratio = (fourth[i].value - e.coarser[i].value) / (e.coarser[i].value - e.fine[i].value);
-      if (std::isfinite(ratio) && ratio > 1.0) p = std::clamp(std::log2(ratio), kLowestOrder, e.order);
-    }
-    const double error = (e.coarser[i].value - e.fine[i].value) / (std::pow(2.0, p) - 1.0);
-    e.orders.push_back(p);
+    const double apart = e.fine[i].value - e.coarser[i].value;
+    const double error = e.halved ? apart * factor / (factor - 1.0) : -apart / (factor - 1.0);
     e.error.push_back(error);
     e.limit.push_back(e.fine[i].value - error);
   }
-  e.relative = relative_errors(e.error, e.limit);
-  for (std::size_t i = 0; i < e.fine.size(); ++i) {
-    const double change = drift[i];
-    e.drift.push_back(e.fine[i].value != 0.0 ? change / e.fine[i].value : 0.0);
-    e.uncertain.push_back(std::fabs(change) >
-                          std::max(kDriftShare * std::fabs(e.error[i]), kFloor * 100.0 * std::fabs(e.fine[i].value)));
-  }
-  e.made = true;
+  finish_estimate(e, drift);
   return e;
 }
 
-void report_grid_error(const GridEstimate& e) {
+void report_grid_error(const GridEstimate& e, double asked, bool met, int rounds) {
   constexpr int kList = units::kListing;
   if (!e.made) {
     recio::write_list(kList, " NO GRID ERROR ESTIMATE: " + e.why);
   } else {
+    if (e.halved)
+      recio::write(kList,
+                   "(1H0,1X,'GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN WITH EVERY INTERVAL HALVED (',I5,"
+                   "' POINTS),',/,2X,'EXTRAPOLATED AT ORDER',F5.2,' (',I6,' STEPS,',F9.2,' S)')",
+                   e.coarse, e.order, e.steps, e.seconds);
+    else
+      recio::write(kList,
+                   "(1H0,1X,'GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN ON EVERY OTHER POINT (',I5,' OF',"
+                   "I5,'),',/,2X,'EXTRAPOLATED AT ORDER',F5.2,' (',I6,' STEPS,',F9.2,' S)')",
+                   e.coarse, e.points, e.order, e.steps, e.seconds);
     recio::write(kList,
-                 "(1H0,1X,'GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN ON EVERY OTHER POINT (',I5,' OF',"
-                 "I5,')',/,2X,'AND ON EVERY FOURTH, EXTRAPOLATED AT THE ORDER THE THREE SHOW (',F4.2,' WHERE THEY ',"
-                 "'DO NOT CONVERGE) (',I6,' STEPS,',F9.2,' S)')",
-                 e.coarse, e.points, e.order, e.steps, e.seconds);
-    recio::write(kList, "(2X,'RESULT',8X,'VALUE',10X,'ERROR',6X,'EXTRAPOLATED',5X,'RELATIVE',6X,'COARSER',6X,'ORDER')");
+                 "(2X,'RESULT',8X,'VALUE',10X,'ERROR',6X,'EXTRAPOLATED',5X,'RELATIVE',3X,'OTHER GRID',6X,'ORDER')");
     for (std::size_t i = 0; i < e.fine.size(); ++i)
       recio::write(kList, "(2X,A6,1X,A4,1PE15.8,1PE11.2,1PE16.8,1PE11.2,1PE16.8,0PF7.2)", e.fine[i].name,
-                   e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], e.coarser[i].value,
-                   e.orders[i]);
+                   e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], e.coarser[i].value, e.order);
     for (std::size_t i = 0; i < e.fine.size(); ++i)
       if (e.uncertain[i])
         recio::write(kList, "(2X,A,' STILL CHANGES BY',1PE9.2,' % OVER A QUARTER OF THE RUN: ITS ERROR IS UNCERTAIN')",
                      e.fine[i].name, 100.0 * e.drift[i]);
   }
+  if (asked > 0.0)
+    recio::write(kList, "(2X,'ASKED RELATIVE GRID ERROR',1PE10.2,': ',A,' AFTER',I3,' ROUNDS ON',I6,' POINTS')", asked,
+                 met ? "MET" : "NOT MET", rounds, e.points);
   // The same in "fort.88", for sweeps and the front end.
   constexpr int kFile = units::kGridError;
   if (recio::open(kFile, "fort.88", recio::OpenStatus::Rewrite) != recio::kOk) return;
@@ -371,14 +502,19 @@ void report_grid_error(const GridEstimate& e) {
   recio::write(kFile, "('order     ',F4.2)", e.order);
   recio::write(kFile, "('estimate  ',A)", e.made ? "yes" : "no");
   if (!e.made) recio::write(kFile, "('reason    ',A)", e.why);
-  recio::write(kFile, "('asked     none')");
-  recio::write(kFile, "('met       -')");
-  recio::write(kFile, "('rounds    ',I6)", 1);
+  if (asked > 0.0) {
+    recio::write(kFile, "('asked     ',1PE10.3)", asked);
+    recio::write(kFile, "('met       ',A)", met ? "yes" : "no");
+  } else {
+    recio::write(kFile, "('asked     none')");
+    recio::write(kFile, "('met       -')");
+  }
+  recio::write(kFile, "('rounds    ',I6)", rounds);
   if (e.made)
     for (std::size_t i = 0; i < e.fine.size(); ++i)
       recio::write(kFile, "('quantity  ',A,1X,A,1X,1PE15.8,1X,1PE10.3,1X,1PE15.8,1X,1PE10.3,1X,0PF4.2,1X,1PE10.3)",
-                   e.fine[i].name, e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i],
-                   e.orders[i], e.drift[i]);
+                   e.fine[i].name, e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], e.order,
+                   e.drift[i]);
   if (!recio::close(kFile)) write_failure(kFile, "fort.88");
 }
 
@@ -388,10 +524,11 @@ void advise_accuracy_words() {
       info(Binfo::kGridKeep) != pub::kOff)
     return;
   const bool flame = info(Binfo::kFlow) == pub::flow::kFlatFlame;
-  recio::write_list(units::kListing,
-                    std::string(" NO ACCURACY WORDS NAMED (Convec, ReGrid, GridKeep): UPWIND CONVECTION ON THE START GRID, ") +
-                        "SEVERAL PERCENT FROM THE GRID LIMIT AT 100 POINTS; " +
-                        (flame ? "Convec 1 AND ReGrid 3 GIVE ABOUT 0.1 %" : "Convec 2, ReGrid 4 AND GridKeep 2 GIVE ABOUT 0.05 %"));
+  recio::write_list(
+      units::kListing,
+      std::string(" NO ACCURACY WORDS NAMED (Convec, ReGrid, GridKeep): UPWIND CONVECTION ON THE START GRID, ") +
+          "SEVERAL PERCENT FROM THE GRID LIMIT AT 100 POINTS; " +
+          (flame ? "Convec 1 AND ReGrid 3 GIVE ABOUT 0.1 %" : "Convec 2, ReGrid 4 AND GridKeep 2 GIVE ABOUT 0.05 %"));
 }
 
 void forget_grid_error() { std::remove("fort.88"); }

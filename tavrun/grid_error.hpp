@@ -1,5 +1,5 @@
-// The grid error of a steady run's headline results: the flame settled again on every other point
-// of its final grid, the two results extrapolated; the listing's lines and the file "fort.88".
+// The grid error of a steady run's headline results: the flame settled again on the finer (or
+// coarser) grid of its family, the two results extrapolated; the listing's lines and "fort.88".
 #pragma once
 
 #include <string>
@@ -25,18 +25,26 @@ struct EndState {
 // extrapolated, or why there is none.
 struct GridEstimate {
   bool made = false;
-  std::string why;  // when not made
-  int points = 0, coarse = 0, steps = 0;
+  std::string why;                        // when not made
+  int points = 0, coarse = 0, steps = 0;  // coarse: the points of the other grid
+  bool halved = false;                    // the other grid halves every interval (else: every other point)
   double order = 2.0, seconds = 0.0;
   std::vector<Headline> fine, coarser;
-  // Order taken, estimated error (fine less extrapolated), extrapolated value and relative error
-  // per result.
-  std::vector<double> orders, error, limit, relative;
+  // Estimated error (final less extrapolated), extrapolated value and relative error per result.
+  std::vector<double> error, limit, relative;
   // Relative change of each result over a quarter of the run at the rates of its end, and whether
   // it is large against the estimated error.
   std::vector<double> drift;
   std::vector<bool> uncertain;
+  // The largest relative error and drift of a result, added.
   double largest_relative() const;
+};
+
+// The rounds of an asked grid error: the last estimate, the rounds made and whether it was met.
+struct AskedAccuracy {
+  GridEstimate estimate;
+  int rounds = 0;
+  bool met = false;
 };
 
 // Whether the run's flow reaches a steady state with headline results (free flame, counterflow).
@@ -45,11 +53,18 @@ bool steady_flow();
 std::vector<Headline> headline_results();
 // The end state of the run: grid, integration state and headline results.
 EndState keep_end_state();
-// Settles the kept end state again on every other point and extrapolates (the state is left on
-// the coarser grid).
+// Settles the kept end state again with every interval halved (or on every other point) and
+// extrapolates (the state is left on that grid).
 GridEstimate estimate_grid_error(const EndState& end);
-// The estimate on the listing and in "fort.88".
-void report_grid_error(const GridEstimate& e);
+// The estimate on the listing and in "fort.88" (asked: the asked relative error, 0 for none;
+// met: whether the estimate meets it; rounds: estimates made).
+void report_grid_error(const GridEstimate& e, double asked = 0.0, bool met = false, int rounds = 1);
+// The most points the rounds of an asked grid error take for ngdes points asked.
+int asked_point_cap(int ngdes);
+// The rounds of an asked grid error (condition ACCU) at the end time: while the estimate is above
+// it, the points asked raised and the flame settled on them by the time loop for half the run's
+// span, within asked_point_cap points and kMaxAskedRounds estimates. Nothing without one.
+AskedAccuracy meet_asked_accuracy();
 // A steady run whose keyword file names none of the words of its accuracy (Convec, ReGrid,
 // GridKeep): one listing line on what its settings give and which words give better.
 void advise_accuracy_words();

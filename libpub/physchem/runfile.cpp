@@ -237,7 +237,7 @@ std::string output_refusal(const OutputEstimate& e) {
 
 ConditionFault condition_fault(const ConditionRecords& c, int iord) {
   static constexpr const char* names[7][4] = {
-      {"Inner radius RI", "Outer radius RO", "Third radius value", "Pressure amplitude VPLU"},
+      {"Inner radius RI", "Outer radius RO", "Asked grid error ACCU", "Pressure amplitude VPLU"},
       {"Start time TSTA", "End time TE", "Output count NT", "Output limit Nmax"},
       {"Source energy SE", "Source width SW", "Source duration ST", "Source value SOGR"},
       {"Initial step STEP", "Absolute tolerance ATOL", "Relative tolerance RTOL", "Step after regridding RS"},
@@ -254,6 +254,8 @@ ConditionFault condition_fault(const ConditionRecords& c, int iord) {
   const double ri = c.radii[0], ro = c.radii[1];
   if (iord > 0 && ri < 0.0) return at(0, 0, "below 0");
   if (!(ro > ri)) return at(0, 1, "not above the inner radius RI");
+  if (c.radii[2] < 0.0) return at(0, 2, "below 0");
+  if (c.radii[2] >= kLargestAskedError) return at(0, 2, "not below 0.1 (a relative error of 10 %)");
 
   const double t0 = c.times[0], span = std::fabs(c.times[1]), nt = c.times[2];
   if (t0 > span) return at(1, 0, "beyond the end time |TE|");
@@ -290,7 +292,8 @@ std::span<const ConditionKey> condition_keys() {
       {"RS  ", 0, kIntegration, 3}, {"AMPL", 0, kProfile, 0}, {"SIGM", 1, kProfile, 1},   {"RMAX", 0, kProfile, 2},
       {"ALPH", 0, kProfile, 3},  {"TSTO", big, kStop, 0},     {"MSTO", big, kStop, 1},      {"ART ", 3.0, kStop, 2},
       {"RB  ", big, kStop, 3},   {"WFr ", 0, kWeights, 0},    {"WFp ", 0, kWeights, 1},     {"WFu ", 0, kWeights, 2},
-      {"WFT ", 0, kWeights, 3},  {"VPLU", 0, kRadii, 3},      {"NGK ", 0, -1, 0}};
+      {"WFT ", 0, kWeights, 3},  {"VPLU", 0, kRadii, 3},      {"NGK ", 0, -1, 0},
+      {"ACCU", 0, kRadii, 2}};
   return table;
 }
 

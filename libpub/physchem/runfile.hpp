@@ -93,6 +93,9 @@ struct ValueFault {
   explicit operator bool() const { return !what.empty(); }
 };
 
+// The asked relative grid error of a steady run's headline results (condition ACCU, the third value
+// of the radius record; 0: none asked) is below this.
+inline constexpr double kLargestAskedError = 0.1;
 // Outputs that the time control of a run may ask for at most.
 inline constexpr double kMaxOutputs = 10000.0;
 // Longest end time |TEND| (s): far beyond the time any flame, ignition or droplet lifetime takes
@@ -162,7 +165,7 @@ struct ConditionKey {
   int record;
   int place;
 };
-inline constexpr int kConditionCount = 30;
+inline constexpr int kConditionCount = 31;
 std::span<const ConditionKey> condition_keys();
 // The index in condition_keys() of a keyword (its first four characters, either case); -1 for none.
 int condition_index(std::string_view key);

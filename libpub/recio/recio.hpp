@@ -40,6 +40,7 @@ inline constexpr int kExitLocked = 5;       // the working folder is in use by a
 inline constexpr int kExitNoMemory = 6;     // the run needs more memory than the machine gives
 inline constexpr int kExitFailed = 7;       // the integration failed: the integrator, the grid or a solve of the run gave up
 inline constexpr int kExitFault = 8;        // the program met a case it does not handle or a limit of its own work space
+inline constexpr int kExitAccuracyNotMet = 9;  // a steady run did not meet its asked grid error within its cap
 
 // Writes out and closes every unit and ends the program with `status`. A unit that cannot be
 // written out ends it through write_failed instead. The routine of at_stop runs first; with a

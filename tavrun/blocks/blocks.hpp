@@ -230,9 +230,10 @@ struct Bsens : Words<int, 11> {
 };
 
 // Grid weight factors and RB (the record "WFR,WFP,WFU,WFT        " and "RB").
-struct Bgrid : Words<double, 5> {
+struct Bgrid : Words<double, 6> {
   static constexpr int kWfr = 1, kWfp = 2, kWfu = 3, kWft = 4;
   static constexpr int kRb = 5;
+  static constexpr int kAsked = 6;  // asked relative grid error of a steady run's headline results (0: none)
 };
 
 // Artificial energy source (the record "SOURCE ENE,WIDTH,T,GRA " and tqrsou's values).

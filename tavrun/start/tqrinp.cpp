@@ -546,6 +546,7 @@ void SectionReader::read_conditions(int& ngrid) {
   times_line_ = conditions_line + pub::condition_record::kTimes;
   boco(Boco::kRi) = c.radii[0];
   boco(Boco::kRo) = c.radii[1];
+  bgrid(Bgrid::kAsked) = c.radii[2];
   balpha(Balpha::kPampl) = c.radii[3];
   btime(Btime::kT0) = c.times[0];
   btime(Btime::kTend) = c.times[1];

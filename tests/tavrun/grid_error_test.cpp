@@ -2,9 +2,12 @@
 // values those of the last output, its extrapolation nearer the grid limit than the result; an
 // unsteady end says why there is none, and a run of a flow without a steady state leaves no file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -84,7 +87,7 @@ TEST_F(GridError, SteadyFlameStatesItsErrorOnTheListingAndInTheFile) {
   prepare("h2-air-flame", "", "");
   const std::string listing = solve();
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
-  EXPECT_NE(listing.find("GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN ON EVERY OTHER POINT"),
+  EXPECT_NE(listing.find("GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN WITH EVERY INTERVAL HALVED"),
             std::string::npos);
   ASSERT_TRUE(fs::exists("fort.88"));
   const GridErrorFile f = read_grid_error("fort.88");
@@ -139,7 +142,9 @@ TEST_F(GridError, KeywordFileWithoutAccuracyWordsIsTold) {
   const std::vector<Case> cases = {
       {"h2-air-flame", {{"ReGrid  3 ", ""}, {"Convec  1 ", ""}}, "Convec 1 AND ReGrid 3 GIVE ABOUT 0.1 %"},
       {"h2-air-flame", {}, nullptr},
-      {"h2-counterflow", {{"ReGrid  1 ", ""}, {"GridK   1 ", ""}}, "Convec 2, ReGrid 4 AND GridKeep 2 GIVE ABOUT 0.05 %"},
+      {"h2-counterflow",
+       {{"ReGrid  1 ", ""}, {"GridK   1 ", ""}},
+       "Convec 2, ReGrid 4 AND GridKeep 2 GIVE ABOUT 0.05 %"},
       {"h2-counterflow", {{"GridK   1 ", ""}}, nullptr},
   };
   for (const Case& c : cases) {
@@ -152,6 +157,48 @@ TEST_F(GridError, KeywordFileWithoutAccuracyWordsIsTold) {
     } else {
       ASSERT_NE(at, std::string::npos) << c.example;
       EXPECT_NE(listing.find(c.advice, at), std::string::npos) << c.example;
+    }
+  }
+}
+
+// An asked grid error: points are added in rounds until the estimate (with the drift of the
+// results) meets it, the file says so; beyond the cap of 4 times NG points the run ends with its
+// best result, the estimate and status 9.
+TEST_F(GridError, AskedAccuracyIsMetOrTheRunSaysItIsNot) {
+  struct Case {
+    const char* points;
+    const char* asked;
+    int status;
+  };
+  for (const Case& c : {Case{"60.", "3.0E-3", 0}, Case{"30.", "1.0E-6", 9}}) {
+    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
+    const std::string accu = "\nACCU" + std::string(11 - std::strlen(c.asked), ' ') + c.asked;
+    prepare("h2-air-flame", c.points, "", {{"\nWFr", accu + "\nWFr"}});
+    const int rc = std::system((kTavrun + " > tavrun.out").c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), c.status) << c.asked;
+    const std::string listing = testsupport::slurp(dir() / "tavrun.out");
+    const GridErrorFile f = read_grid_error("fort.88");
+    EXPECT_EQ(f.keys.at("estimate"), "yes");
+    EXPECT_NEAR(std::stod(f.keys.at("asked")), std::stod(c.asked), 1e-9);
+    const int points = std::stoi(f.keys.at("points"));
+    EXPECT_GT(points, std::stoi(c.points));
+    EXPECT_GE(std::stoi(f.keys.at("rounds")), 2);
+    // The result is that of the last output, on the final grid.
+    const auto steps = testsupport::read_result_table("fort.87").steps();
+    EXPECT_EQ(static_cast<int>(steps.back().size()), points);
+    double largest = 0.0;
+    for (const auto& [name, q] : f.quantities) largest = std::max(largest, q.at(3) + std::fabs(q.at(5)));
+    if (c.status == 0) {
+      EXPECT_EQ(f.keys.at("met"), "yes");
+      EXPECT_LE(largest, std::stod(c.asked));
+      EXPECT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+    } else {
+      EXPECT_EQ(f.keys.at("met"), "no");
+      EXPECT_EQ(points, 4 * std::stoi(c.points));
+      EXPECT_NE(listing.find("THE POINTS REACH THEIR CAP OF"), std::string::npos);
+      EXPECT_NE(listing.find(": NOT MET AFTER"), std::string::npos);
+      EXPECT_NE(listing.find("ABNORMAL END"), std::string::npos);
     }
   }
 }

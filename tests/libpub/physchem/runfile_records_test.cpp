@@ -82,6 +82,9 @@ TEST(ConditionsBlock, TheValuesRefusedNameTheirKeyword) {
       {{{"RTOL", 0.0}}, "RTOL", "Relative tolerance RTOL not above 0"},
       {{{"WFT", -1.0}}, "WFT", "Weight WFT below 0"},
       {{{"Nmax", 0.5}}, "Nmax", "Output limit Nmax below 1"},
+      {{{"ACCU", 1.0e-3}}, nullptr, ""},
+      {{{"ACCU", -1.0e-3}}, "ACCU", "Asked grid error ACCU below 0"},
+      {{{"ACCU", 0.1}}, "ACCU", "Asked grid error ACCU not below 0.1 (a relative error of 10 %)"},
   };
   for (const auto& c : cases) {
     const Block b(c.changes);

@@ -51,7 +51,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
        "TW SITE EPSW EPSA EPSB TRAD POW RHOZ RHOA RHOB CWIR CATD CATB CATL", OOption::Condition},
       {"OUTPARAMS", "Output parameters", "TE NT NMAX NG RI RO GE", OOption::Condition},
       {"SRCPARAMS", "Source Parameters", "SE ST SW", OOption::Condition},
-      {"GPCPARAMS", "Grid point control", "WFT WFP WFU WFR RB", OOption::Condition},
+      {"GPCPARAMS", "Grid point control", "WFT WFP WFU WFR RB ACCU", OOption::Condition},
       {"IPFPARAMS", "Initial profile", "AMPL RMAX SIGM", OOption::Condition},
       {"INTGRCTRL", "Integration control", "RTOL ATOL STEP RS RTOS ATOS", OOption::Condition},
       {"MISCPAR", "Miscellaneous parameters", "ART SOGR VPLU TSTO XSTO", OOption::Condition},
