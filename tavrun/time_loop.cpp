@@ -307,6 +307,10 @@ bool settle_grid(double span, int& rounds) {
   ++rounds;
   d.settle_end = end_time() + kSettleSpan * span;
   while (d.loopf * d.tout <= d.t) d.tout += d.dt;
+  // The integrator bounds its steps by the distance to the target it is given: the last call of a
+  // round leaves the rest of the step that met its end as the bound, which every later round would
+  // keep (ever shorter steps, until the step limit ends the run).
+  d.integration.lift_bound();
   d.restart_used = false;
   return true;
 }
