@@ -292,16 +292,22 @@ bool regrid(double tstart, int& stalled) {
 // from the path of the run. `rounds` counts the rebuilds.
 bool settle_grid(double span, int& rounds) {
   if (!settles_grid() || end_time() == kStopTime) return false;
-  if (rounds >= kMaxSettleRounds) {
-    recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STILL MOVES AFTER',I3,' ROUNDS')", rounds);
+  // After the last round the rebuild only tells whether the grid stands still: the flame keeps the
+  // grid it settled on.
+  ModgriState& grid = modgri_state();
+  const bool last = rounds >= kMaxSettleRounds;
+  int stalled = 0;
+  grid.fresh = true;
+  grid.probe = last;
+  regrid(d.t, stalled);
+  grid.fresh = false;
+  grid.probe = false;
+  if (!grid.moved) {
+    recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STANDS STILL AFTER',I3,' ROUNDS')", rounds);
     return false;
   }
-  int stalled = 0;
-  modgri_state().fresh = true;
-  const bool moved = regrid(d.t, stalled);
-  modgri_state().fresh = false;
-  if (!moved) {
-    recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STANDS STILL AFTER',I3,' ROUNDS')", rounds);
+  if (last) {
+    recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STILL MOVES AFTER',I3,' ROUNDS')", rounds);
     return false;
   }
   ++rounds;
