@@ -23,6 +23,8 @@ struct Driver {
   std::vector<double> y, yp, yi, ypi, atol, flux;
   std::vector<int> iwres;
   double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
+  // End time of the round of GridKeep 2 under way (0 before the rounds); TEND stays as asked.
+  double settle_end = 0.0;
   bool negative_tend = false, restart_used = false, state_ready = false;
   // Returns in a row whose steps did not move the time on, and whether the integration has started
   // afresh since the last run of steps of normal length.

@@ -136,6 +136,13 @@ void integrated_counts(int npdeg) {
   d.nso = bnreacs(Bnreacs::kNso);
 }
 
+// Whether the run ends at once: it analyses the stored profiles only, or starts at the end time or
+// past it (unless the rounds of GridKeep 2 go on from there).
+bool ends_at_once() {
+  if (binfo(Binfo::kMechAn) == pub::mechan::kStoredOnly) return true;
+  return d.t >= std::fabs(btime(Btime::kTend)) && !settles_grid();
+}
+
 // The last profile block of the run file, when there is a whole one: the run goes on from it.
 bool restart_block_read() {
   d.t = 0.0;
@@ -166,7 +173,7 @@ void go_on_from_block() {
   // The output of the state read replaces the block just read; so does the first output of
   // the first pass, which starts the result table again after the earlier steps. A run that
   // ends at once appends its last output after it.
-  const bool ends_at_once = info(Binfo::kMechAn) == pub::mechan::kStoredOnly || d.t >= std::fabs(btime(Btime::kTend));
+  const bool at_once = ends_at_once();
   posit(1, units::kRunFile, found);
   d.neqp = d.npdep * d.ngridp;
   locs(Locs::kInnerSurf) = d.neqp + 1;
@@ -176,7 +183,7 @@ void go_on_from_block() {
   d.state_ready = true;
   set_last_output(last_output);
   call_output(1, 0);
-  if (!ends_at_once) posit(1, units::kRunFile, found);
+  if (!at_once) posit(1, units::kRunFile, found);
 }
 
 // A new calculation: the start profiles of the droplet and the gas, the surface values.
@@ -273,7 +280,7 @@ void start_up() {
 void first_pass() {
   const auto& info = binfo;
   // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
-  if (info(Binfo::kMechAn) == pub::mechan::kStoredOnly || d.t >= std::fabs(btime(Btime::kTend))) finish();
+  if (ends_at_once()) finish();
 
   // 15. Output interval.
   if (btime(Btime::kTend) < 0.0) {

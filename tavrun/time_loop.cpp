@@ -24,6 +24,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "start/setpar.hpp"
+#include "start/tqrinp.hpp"
 
 namespace tavrun::drive {
 
@@ -43,20 +44,21 @@ constexpr int kMaxStalledRegrids = 100;
 // end time, when that is larger) for so many returns in a row.
 constexpr double kStallStep = 1.0e-12;
 constexpr int kStallReturns = 20;
-// Largest number of rounds that rebuild the grid of a settled flame (GridKeep 2), and the time each
-// round runs on, as a fraction of the run's span.
-constexpr int kMaxSettleRounds = 8;
-constexpr double kSettleSpan = 0.25;
+// A restart block within this fraction of a round from a round's end stands at its end.
+constexpr double kAtRoundEnd = 1.0e-6;
 // Wall time between two write-outs of the files rewritten whole (the restart block, the profile
 // table, the profile files of store option 2) and of the files that grow unwatched (Tecplot).
 constexpr std::chrono::seconds kRewriteEvery{1};
+
+// The end time of the integration: TEND, or that of the round of GridKeep 2 under way.
+double& end_time() { return d.settle_end > 0.0 ? d.settle_end : btime(Btime::kTend); }
 
 // Watches the step `step` of an accepted return (`too_short`: the integrator could not shorten it
 // enough, code -3). Steps that no longer move the time on make the integration start afresh from
 // consistent values at the time reached (its first step, a new Jacobian); when they stall again
 // before kStallReturns steps of normal length, the run ends with the time and the step.
 void watch_step(double step, bool too_short) {
-  const double bound = kStallStep * std::max(std::fabs(d.t), std::fabs(btime(Btime::kTend)));
+  const double bound = kStallStep * std::max(std::fabs(d.t), std::fabs(end_time()));
   if (!too_short && step >= bound) {
     d.short_steps = 0;
     if (++d.normal_steps >= kStallReturns) d.started_afresh = false;
@@ -136,9 +138,9 @@ void outputs_within_step(double tend) {
 // end time, and never past the end of the source.
 Advance integrate(double send) {
   ClockScope scope(run_clock().integrator);
-  double target = stops_at_outputs() ? d.tout : btime(Btime::kTend);
+  double target = stops_at_outputs() ? d.tout : end_time();
   if (d.t < send) target = std::min(target, send);
-  return d.integration.advance(d.system(), d.t, target, btime(Btime::kTend));
+  return d.integration.advance(d.system(), d.t, target, end_time());
 }
 
 // A failed evaluation inside the step: the step is repeated with a smaller size; so many
@@ -207,7 +209,7 @@ bool stop_reached() {
   for (int j = 1; j <= d.ngrid; ++j) {
     const double* p = d.at(d.y, locs(Locs::kGas) + (j - 1) * d.npde);
     if (p[locs(Locs::kT) - 1] >= btime(Btime::kTsop) || p[locs(Locs::kSpecies) - 1] >= btime(Btime::kMstop)) {
-      btime(Btime::kTend) = kStopTime;
+      end_time() = kStopTime;
       return true;
     }
   }
@@ -222,7 +224,7 @@ bool output_at_return() {
   if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(Btime::kNmax);
   if (!output_due) return false;
   output_now();
-  if (d.t >= f * btime(Btime::kTend)) return true;
+  if (d.t >= f * end_time()) return true;
   while (f * d.tout <= d.t) d.tout += d.dt;
   // Stopped at an output time, the integrator left the last short step as its bound; the
   // interpolated outputs of a negative end time lift the bound at their outputs the same way.
@@ -284,30 +286,52 @@ bool regrid(double tstart, int& stalled) {
 }
 
 // GridKeep 2 at the end time: the grid is rebuilt from the monitor of the flame reached, and the
-// end time put on by a quarter of the run's span (`span`, from its start to the end time asked)
-// when the rebuilt grid moved, so that the flame settles on it again; true when the run goes on.
-// The final grid then follows from the count asked and the steady flame, not from the path of the
-// run. `rounds` counts the rebuilds.
+// run goes on to the end of a new round, a quarter of the run's span (`span`, from its start to
+// the end time asked) on, when the rebuilt grid moved, so that the flame settles on it again; true
+// when the run goes on. The final grid then follows from the count asked and the steady flame, not
+// from the path of the run. `rounds` counts the rebuilds.
 bool settle_grid(double span, int& rounds) {
-  if (binfo(Binfo::kGridKeep) != pub::grid_keep::kSettled || binfo(Binfo::kRegrid) == pub::regrid::kNone) return false;
-  if (btime(Btime::kTend) == kStopTime) return false;
-  if (rounds >= kMaxSettleRounds) {
-    recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STILL MOVES AFTER',I3,' ROUNDS')", rounds);
-    return false;
-  }
+  if (!settles_grid() || end_time() == kStopTime) return false;
+  // After the last round the rebuild only tells whether the grid stands still: the flame keeps the
+  // grid it settled on.
+  ModgriState& grid = modgri_state();
+  const bool last = rounds >= kMaxSettleRounds;
   int stalled = 0;
-  modgri_state().fresh = true;
-  const bool moved = regrid(d.t, stalled);
-  modgri_state().fresh = false;
-  if (!moved) {
+  grid.fresh = true;
+  grid.probe = last;
+  regrid(d.t, stalled);
+  grid.fresh = false;
+  grid.probe = false;
+  if (!grid.moved) {
     recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STANDS STILL AFTER',I3,' ROUNDS')", rounds);
     return false;
   }
+  if (last) {
+    recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STILL MOVES AFTER',I3,' ROUNDS')", rounds);
+    return false;
+  }
   ++rounds;
-  btime(Btime::kTend) += kSettleSpan * span;
+  d.settle_end = end_time() + kSettleSpan * span;
   while (d.loopf * d.tout <= d.t) d.tout += d.dt;
+  // The integrator bounds its steps by the distance to the target it is given: the last call of a
+  // round leaves the rest of the step that met its end as the bound, which every later round would
+  // keep (ever shorter steps, until the step limit ends the run).
+  d.integration.lift_bound();
   d.restart_used = false;
   return true;
+}
+
+// A restart at the end time or past it (GridKeep 2): the rounds go on from the block read, each a
+// quarter of |TEND| (the longest span of a run of the run file), their ends counted from TEND. A
+// block within a round runs to the round's end on its grid first; one at a round's end starts the
+// next round at once. Returns the span; false in `goes_on` when the rounds end at once.
+double resume_settle(int& rounds, bool& goes_on) {
+  const double tend = btime(Btime::kTend), span = tend;
+  const double passed = (d.t - tend) / (kSettleSpan * span);
+  rounds = std::clamp(static_cast<int>(std::ceil(passed - kAtRoundEnd)), 0, kMaxSettleRounds);
+  d.settle_end = tend + rounds * kSettleSpan * span;
+  goes_on = d.t < d.loopf * d.settle_end || settle_grid(span, rounds);
+  return span;
 }
 
 // The source has ended during this pass: a fresh start from consistent values. The integration
@@ -347,12 +371,14 @@ void time_loop() {
   const bool dae = d.integration.dae();
   int reductions = 0;
   int stalled = 0;  // regrids in a row after steps that did not advance the time
-  const double span = btime(Btime::kTend) - d.t;
   int settle_rounds = 0;  // rebuilds of the grid of the settled flame (GridKeep 2)
-  for (;;) {
+  bool goes_on = true;
+  const bool past_end = settles_grid() && d.t >= f * btime(Btime::kTend);
+  const double span = past_end ? resume_settle(settle_rounds, goes_on) : btime(Btime::kTend) - d.t;
+  while (goes_on) {
     const double tstart = d.t;
     Advance a;
-    if (d.t < f * btime(Btime::kTend)) {
+    if (d.t < f * end_time()) {
       a = integrate(send);
       if (a.outcome == Outcome::kStepReduced) {
         step_reduced(a.code, reductions);
@@ -373,13 +399,13 @@ void time_loop() {
     }
     if (a.outcome == Outcome::kFailed) failed_return(a.code);
     check_return();
-    outputs_within_step(btime(Btime::kTend));
-    if (output_at_return() || d.t >= f * btime(Btime::kTend)) {
+    outputs_within_step(end_time());
+    if (output_at_return() || d.t >= f * end_time()) {
       if (settle_grid(span, settle_rounds)) continue;
       break;
     }
 
-    const double tnext = std::min(btime(Btime::kTend), d.tout);
+    const double tnext = std::min(end_time(), d.tout);
     d.integration.carry_on();
     // The rounds of the settled flame keep their rebuilt grid.
     if (binfo(Binfo::kRegrid) != pub::regrid::kNone && settle_rounds == 0) regrid(tstart, stalled);

@@ -59,23 +59,29 @@ int rebuilt_size(int nold, const int* iadd) {
 
 // The grid xnew(1..nnew) that the monitor alone asks for, with the ends refined as a regrid of
 // MODE refines them, replaces x when one of its points lies farther than kFreshShift of its
-// interval from the old one (or the count differs); otherwise x, y and yp stay as they were.
+// interval from the old one (or the count differs: ModgriState::moved) and the rebuild is no probe;
+// otherwise x, y and yp stay as they were.
 void fresh_grid(int mode, int npde, int ngmax, int& ngrid, double* x, double* y, double* yp, int& nnew, double* xnew,
                 int& ichang, double* cold, double* cnew, double* d, double* wk, int lwk, double dxend1,
                 double dxend2) {
   const int nold = ngrid;
-  const auto cells = static_cast<std::size_t>(npde) * static_cast<std::size_t>(nold);
-  const std::vector<double> x0(x, x + nold), y0(y, y + cells), yp0(yp, yp + cells);
+  // A larger grid writes past the old one, over the values that follow it (the outer surface).
+  const auto cells = static_cast<std::size_t>(npde) * static_cast<std::size_t>(ngmax);
+  const std::vector<double> x0(x, x + ngmax), y0(y, y + cells), yp0(yp, yp + cells);
   intgri(mode == 1 ? 1 : 0, ngmax, ngrid, x, cold, nnew, xnew, cnew, npde, y, yp, d, wk, lwk, dxend1, dxend2);
   ichang = 1;
+  ModgriState& state = modgri_state();
   if (ngrid != nold) {
     recio::write_wide(units::kListing, "(1H ,' GRID OF THE SETTLED FLAME REBUILT ON',I5,' POINTS FROM',I5)", ngrid, nold);
-    return;
+    state.moved = true;
+  } else {
+    const double shift = largest_shift(nold, x0.data(), x);
+    recio::write_wide(units::kListing,
+                      "(1H ,' GRID OF THE SETTLED FLAME REBUILT: LARGEST SHIFT',1PE10.3,' INTERVALS')", shift);
+    state.moved = shift > kFreshShift;
   }
-  const double shift = largest_shift(nold, x0.data(), x);
-  recio::write_wide(units::kListing, "(1H ,' GRID OF THE SETTLED FLAME REBUILT: LARGEST SHIFT',1PE10.3,' INTERVALS')",
-                    shift);
-  if (shift > kFreshShift) return;
+  if (state.moved && !state.probe) return;
+  ngrid = nold;
   std::copy(x0.begin(), x0.end(), x);
   std::copy(y0.begin(), y0.end(), y);
   std::copy(yp0.begin(), yp0.end(), yp);

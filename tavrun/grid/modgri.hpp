@@ -23,11 +23,11 @@ inline constexpr double kFreshShift = 0.01;
 // With fresh, the grid is built from the monitor alone (the equidistributed points with the
 // refinements of the mode, not the old grid refined and thinned, no test of the limits) and
 // replaces the old one unless it has the same count and each of its points lies within
-// kFreshShift of its interval from the old one.
+// kFreshShift of its interval from the old one (moved false), or probe keeps the old one anyway.
 // slope is the slope of bound_spacing for MODE 3 (kSmoothSlope or kFineSlope).
 struct ModgriState {
   int icont[3] = {2, 4, 8};
-  bool fresh = false;
+  bool fresh = false, probe = false, moved = false;
   double slope = kSmoothSlope;
 };
 // The single state of modgri.

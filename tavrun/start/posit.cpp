@@ -163,13 +163,28 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size) 
   }
 }
 
+bool settles_grid() {
+  return binfo(Binfo::kGridKeep) == pub::grid_keep::kSettled && binfo(Binfo::kRegrid) != pub::regrid::kNone;
+}
+
+double latest_time() {
+  // The rounds' ends are sums of their spans: a few rounding units beyond the product.
+  constexpr double kRoundings = 1.0e-12;
+  const double tend = std::fabs(btime(Btime::kTend));
+  return settles_grid() ? (tend + kMaxSettleRounds * kSettleSpan * tend) * (1.0 + kRoundings) : tend;
+}
+
 void restart_time(double t) {
-  const double t0 = btime(Btime::kT0), tend = std::fabs(btime(Btime::kTend));
-  if (t >= t0 && t <= tend) return;
+  const double t0 = btime(Btime::kT0), tend = std::fabs(btime(Btime::kTend)), latest = latest_time();
+  if (t >= t0 && t <= latest) return;
   const std::vector<long> blocks = profile_blocks(units::kRunFile);
   // The time record, the second of the last block (records counted from 1).
   if (!blocks.empty()) position_at(units::kRunFile, blocks.back() + 2);
-  refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend));
+  if (!settles_grid())
+    refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend));
+  refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. ',1PE10.4,', |TEND| =',1PE11.4,"
+                          "' AND THE ROUNDS OF GridKeep 2')",
+                          t, t0, latest, tend));
 }
 
 void blocks_in_time_order() {

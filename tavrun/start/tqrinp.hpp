@@ -54,8 +54,19 @@ void position_at(int nunit, long record);
 // restart read; size: the length of the state vectors.
 void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size);
 
+// GridKeep 2 with a ReGrid: past the end time the grid of the settled flame is rebuilt in at most
+// kMaxSettleRounds rounds, each running on by kSettleSpan of the run's span (at most |TEND|, a run
+// starts at 0 or later) with its own end time; TEND stays as asked.
+inline constexpr int kMaxSettleRounds = 8;
+inline constexpr double kSettleSpan = 0.25;
+// Whether the run settles the grid of its flame past the end time.
+bool settles_grid();
+// The latest time that the runs of the run file reach: |TEND|, and the most that their rounds of
+// GridKeep 2 add to it.
+double latest_time();
+
 // Ends the run (message naming the time record of the last complete profile block, exit status
-// 3) unless the time t of the block read for a restart lies within T0 .. |TEND| of the run file.
+// 3) unless the time t of the block read for a restart lies within T0 .. latest_time().
 void restart_time(double t);
 
 // Ends the run (message naming the time record of the block and the block's number, exit status

@@ -642,6 +642,55 @@ TEST_F(Counterflow, SettledGridForgetsTheStart) {
   }
 }
 
+// A run of GridKeep 2 stores blocks of its settle rounds past TE (3E-2 s; rounds of 7.5E-3 s,
+// outputs every 3.75E-3 s): run again in its folder, it restarts from its last block and its
+// rounds end where they ended, on the same grid; cut after a block within a round, the run file
+// restarts there, runs to the round's end and ends on a grid within 0.05 of an interval of it.
+TEST_F(Counterflow, SettleRoundsRestartFromTheirBlocks) {
+  const Stream inflow{"1.692", "", "200."}, outflow{"", "-4.688E4", "200."};
+  const Words words = inert_words({{"J_out", 1}, {"Convec", 2}, {"ReGrid", 3}, {"GridK", 2}, {"Store", 1}});
+  const fs::path first = enter("first");
+  prepare(inert_inp(words, "0.21", inflow, outflow, "21.", "3.0E-2", "9."), 0, kInertMechanism);
+  const std::string listing = solve();
+  ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(listing, 2000);
+  const std::regex still("GRID OF THE SETTLED FLAME STANDS STILL AFTER +([0-9]+) ROUNDS");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(listing, m, still));
+  const int rounds = std::stoi(m[1]);
+  ASSERT_GE(rounds, 2);
+  const std::vector<double> grid = last("r(m)"), times = last("Time (s)");
+  EXPECT_NEAR(times.back(), 3.0e-2 + rounds * 7.5e-3, 1e-12);
+  const std::string stored = testsupport::slurp("fort.3");
+  // The last block within a round (its time no round's end).
+  std::size_t cut = std::string::npos;
+  const std::regex time_line("> TIME \\(S\\) +[-+.0-9E]+ +([-+.0-9E]+)");
+  for (auto it = std::sregex_iterator(stored.begin(), stored.end(), time_line); it != std::sregex_iterator(); ++it) {
+    const double rounds_passed = (std::stod((*it)[1]) - 3.0e-2) / 7.5e-3;
+    if (rounds_passed > 0.0 && std::fabs(rounds_passed - std::round(rounds_passed)) > 1e-3)
+      cut = stored.find(">DATA", static_cast<std::size_t>(it->position()));
+  }
+  ASSERT_NE(cut, std::string::npos);
+  for (bool within : {false, true}) {
+    SCOPED_TRACE(within ? "within a round" : "last block");
+    enter(within ? "within" : "again");
+    for (const char* f : {"MEC", "MOLNEW", "THERMO", "INP"}) fs::copy_file(first / f, f);
+    testsupport::spit("fort.3", within ? stored.substr(0, cut) : stored);
+    const std::string again = solve();
+    ASSERT_EQ(count(again, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(again, 2000);
+    EXPECT_EQ(count(again, "OUTSIDE T0"), 0u);
+    ASSERT_TRUE(std::regex_search(again, m, still)) << testsupport::tail(again, 2000);
+    EXPECT_EQ(std::stoi(m[1]), rounds);
+    EXPECT_NEAR(last("Time (s)").back(), times.back(), 1e-12);
+    const std::vector<double> r = last("r(m)");
+    ASSERT_EQ(r.size(), grid.size());
+    for (std::size_t i = 1; i + 1 < r.size(); ++i) {
+      const double h = std::min(grid[i] - grid[i - 1], grid[i + 1] - grid[i]);
+      if (within) EXPECT_NEAR(r[i], grid[i], 0.05 * h) << i;
+      else EXPECT_EQ(r[i], grid[i]) << i;
+    }
+  }
+}
+
 // The example's keyword file on `ng` start points to the end time `te` with 3 outputs, with the
 // fitted convection terms when asked.
 std::string example_inp(int ng, const std::string& te, bool fitted) {

@@ -41,6 +41,9 @@ struct Script {
   std::vector<double> steps;
   // The call that hands back a bound of the steps of 1E-9 s, as a failed solve inside it does.
   std::size_t shortened = kNoCall;
+  // Every call hands back the distance to its target as the bound when that is shorter, as the
+  // integrator does.
+  bool bounded_by_target = false;
 };
 Script script;
 
@@ -64,6 +67,7 @@ void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, 
   // The bound of the steps each call is given.
   recio::write(units::kListing, "(' STEP BOUND',1PE10.3)", hmax);
   if (script.call == script.shortened) hmax = 1.0e-9;
+  if (script.bounded_by_target) hmax = std::min(hmax, tend - t);
   const double step = script.call < script.steps.size() ? script.steps[script.call] : script.step;
   ++script.call;
   if (code >= 0 || code == -3) t = std::min(t + step, tend);
@@ -126,7 +130,7 @@ class TimeLoop : public testsupport::InTempDir {
     testsupport::spit(dir() / "INP", inp);
     const std::string prep = std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out";
     EXPECT_EQ(std::system(prep.c_str()), 0);
-    script = Script{codes, 0, 1.0e-4, unevaluable, {}, steps, shortened};
+    script = Script{codes, 0, 1.0e-4, unevaluable, {}, steps, shortened, bounded_by_target};
     EXPECT_EXIT(
         {
           tavrun::time_integrators().extrapolation = standin_recording;
@@ -137,6 +141,8 @@ class TimeLoop : public testsupport::InTempDir {
         ::testing::ExitedWithCode(status), "");
     return testsupport::slurp(dir() / "listing.txt");
   }
+
+  bool bounded_by_target = false;  // the stand-in's bound as the integrator's (Script)
 
   static int count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -222,6 +228,31 @@ TEST_F(TimeLoop, ShortenedStepDoesNotBoundTheLaterCalls) {
   EXPECT_EQ(bounds[2], 1.0e10);
   EXPECT_NEAR(bounds[3], 1.0e-3 - 2.0e-4, 1e-12);
   EXPECT_EQ(count(l, kNormal), 1);
+}
+
+// GridKeep 2: each round that rebuilds the grid of the settled flame past the end time starts with
+// the bound of the steps lifted. The integrator hands back the distance to its target as the bound
+// (here 1E-6 s after the step that met the end time 1E-3 s 1E-6 s short of it); a round that
+// inherited it would be held at that step, and the rounds' steps would only shrink.
+TEST_F(TimeLoop, SettleRoundsStartWithTheBoundLifted) {
+  bounded_by_target = true;
+  std::vector<double> steps(9, 1.0e-4);
+  steps.push_back(1.0e-4 - 1.0e-6);
+  const std::string l = run({}, "", "11.", recio::kExitNormal, kNoCall, steps, kNoCall, "GridK   2 ");
+  EXPECT_EQ(count(l, kNormal), 1);
+  const std::string rebuilt = "0 RE-GRID DONE AT TIME =";
+  const std::regex bound(" STEP BOUND *([-+.0-9E]+)");
+  std::smatch m;
+  int rounds = 0;
+  for (std::size_t at = l.find(" GRID OF THE SETTLED FLAME REBUILT"); at != std::string::npos;
+       at = l.find(" GRID OF THE SETTLED FLAME REBUILT", at + 1)) {
+    const std::size_t next = l.find(" GRID OF THE SETTLED FLAME", at + 1);
+    const std::string round = l.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    if (round.find(rebuilt) == std::string::npos || !std::regex_search(round, m, bound)) continue;
+    ++rounds;
+    EXPECT_EQ(std::stod(m[1]), 1.0e10) << round.substr(0, 2000);
+  }
+  EXPECT_GE(rounds, 1) << testsupport::tail(l, 3000);
 }
 
 // Steps that no longer move the time on (below 1E-12 of the end time 1E-3 s here) for 20 returns

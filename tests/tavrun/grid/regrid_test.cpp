@@ -1101,6 +1101,37 @@ TEST_F(Regrid, SmoothModesKeepAUniformField) {
   modgri_state() = ModgriState{};
 }
 
+// After the last settle round the rebuild of the settled flame's grid only probes: a front on a
+// uniform grid, which the rebuild of mode 1 moves to another count, keeps its grid, its solution
+// and the values stored after them (the outer surface of a run), and `moved` says that the grid
+// would have moved; without the probe the rebuilt grid replaces it.
+TEST_F(Regrid, ProbeOfTheSettledGridKeepsTheGrid) {
+  for (bool probe : {true, false}) {
+    SCOPED_TRACE(probe ? "probe" : "rebuild");
+    Field f = tanh_front(41);
+    std::fill(f.y.begin() + kNpde * 41, f.y.end(), 7.0);
+    const Field before = f;
+    modgri_state() = ModgriState{};
+    modgri_state().fresh = true;
+    modgri_state().probe = probe;
+    int ichang = -1;
+    const std::string listing = run(1, 41, f, ichang);
+    EXPECT_NE(listing.find(" GRID OF THE SETTLED FLAME REBUILT ON"), std::string::npos) << listing;
+    EXPECT_TRUE(modgri_state().moved);
+    if (probe) {
+      EXPECT_EQ(ichang, 0);
+      EXPECT_EQ(f.ngrid, before.ngrid);
+      EXPECT_EQ(f.x, before.x);
+      EXPECT_EQ(f.y, before.y);
+      EXPECT_EQ(f.yp, before.yp);
+    } else {
+      EXPECT_EQ(ichang, 1);
+      EXPECT_NE(f.ngrid, before.ngrid);
+    }
+  }
+  modgri_state() = ModgriState{};
+}
+
 // The grid of a settled flame (GridKeep 2): a front that stands still, started on two different
 // grids and put back on each rebuilt grid, ends on the same grid within the rebuilds' tolerance,
 // and a rebuild that finds its grid standing still leaves grid and solution untouched. A regrid of

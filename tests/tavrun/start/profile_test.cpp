@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -418,6 +419,49 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
       EXPECT_NE(listing.find(recio::fmt("(' RECORD',I8,' OF fort.3')", c.record)), std::string::npos);
     }
     EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos) << listing;
+  }
+}
+
+// A run of GridKeep 2 with a ReGrid stores the blocks of its settle rounds past |TEND|: at most 8
+// rounds of a quarter of |TEND| (a run starts at 0 or later). Their restart is taken up to 3 |TEND|
+// (the sums of the rounds' spans a rounding unit beyond it too); past that, and past |TEND| without
+// the rounds, the block is refused.
+TEST_F(Profiles, BlocksOfTheSettleRoundsRestart) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* what;
+    int keep, regrid;
+    double t;
+    std::string message;  // "" for a block taken
+  };
+  const std::string beyond = "TIME = 1.6000E+00 OUTSIDE T0 = 0.0000E+00 .. |TEND| = 1.0000E+00";
+  const std::vector<Case> cases = {
+      {"within a round", 2, 1, 1.6, ""},
+      {"the last round's end", 2, 3, std::nextafter(3.0, 4.0), ""},
+      {"past the rounds", 2, 4, 3.5,
+       "TIME = 3.5000E+00 OUTSIDE T0 = 0.0000E+00 .. 3.0000E+00, |TEND| = 1.0000E+00 AND THE ROUNDS OF GridKeep 2"},
+      {"GridKeep 2 without ReGrid", 2, 0, 1.6, beyond},
+      {"GridKeep 1", 1, 1, 1.6, beyond},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    recio::close(3);
+    std::remove("fort.3");
+    for (const auto& l : runtest::base_lines()) recio::write_record(3, l);
+    write_block(c.t, 5);
+    recio::close(3);
+    std::remove("listing.txt");
+    binfo(Binfo::kGridKeep) = c.keep;
+    binfo(Binfo::kRegrid) = c.regrid;
+    EXPECT_EXIT(
+        {
+          read_stored(0);
+          recio::stop(recio::kExitNormal);
+        },
+        ::testing::ExitedWithCode(c.message.empty() ? 0 : 3), "");
+    const std::string listing = testsupport::slurp("listing.txt");
+    if (c.message.empty()) EXPECT_EQ(listing.find("OUTSIDE"), std::string::npos) << listing;
+    else EXPECT_NE(listing.find(" OF fort.3: " + c.message + "\n"), std::string::npos) << listing;
   }
 }
 
