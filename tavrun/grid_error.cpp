@@ -27,6 +27,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "start/setpar.hpp"
+#include "start/tqrinp.hpp"
 
 namespace tavrun::drive {
 
@@ -284,19 +285,16 @@ bool settle_on(const EndState& end, int stride, int spans, int limit, double set
 constexpr double kRoundMargin = 1.2;
 constexpr double kLeastGrowth = 1.3;
 constexpr double kMostGrowth = 2.0;
-// Estimates an asked grid error takes at most, the points it may reach (times NG) and the time
-// each further round runs on (a fraction of the run's span).
-constexpr int kMaxAskedRounds = 5;
+// The points an asked grid error may reach (times NG); its rounds: kMaxAskedRounds, kRoundSpan.
 constexpr int kAskedPointFactor = 4;
-constexpr double kRoundSpan = 0.5;
 
-// The points asked for the next round from the estimate of this one.
+// The points asked for the next round from the estimate of this one: as many as now when the
+// errors alone meet the asked one (the drift of the results needs time, not points).
 int next_count(const GridEstimate& e, double asked, int cap) {
+  const double largest = e.relative.empty() ? 0.0 : *std::max_element(e.relative.begin(), e.relative.end());
+  if (e.made && largest <= asked) return d.ngrid;
   double growth = kMostGrowth;
-  if (e.made) {
-    const double p = e.order;
-    growth = std::clamp(kRoundMargin * std::pow(e.largest_relative() / asked, 1.0 / p), kLeastGrowth, kMostGrowth);
-  }
+  if (e.made) growth = std::clamp(kRoundMargin * std::pow(largest / asked, 1.0 / e.order), kLeastGrowth, kMostGrowth);
   return std::min(cap, static_cast<int>(std::ceil(growth * d.ngrid)));
 }
 
@@ -321,8 +319,10 @@ AskedAccuracy meet_asked_accuracy() {
   const double asked = bgrid(Bgrid::kAsked);
   if (!(asked > 0.0) || !steady_flow()) return a;
   const int cap = asked_point_cap(d.ngdes);
-  const double span = btime(Btime::kTend) - btime(Btime::kT0);
-  for (;;) {
+  // Each round runs to an end time of its own; the asked one stays.
+  const double asked_end = btime(Btime::kTend);
+  const double span = asked_end - btime(Btime::kT0) > 0.0 ? asked_end - btime(Btime::kT0) : asked_end;
+  for (;; btime(Btime::kTend) = asked_end) {
     ++a.rounds;
     const EndState end = keep_end_state();
     // The estimate leaves the integrator's controls as they were (a step bound of a coarser grid
@@ -341,19 +341,22 @@ AskedAccuracy meet_asked_accuracy() {
     else
       recio::write_list(units::kListing,
                         " ASKED GRID ERROR, ROUND" + recio::fmt("(I3)", a.rounds) + ": NO ESTIMATE: " + a.estimate.why);
-    if (a.met || a.rounds >= kMaxAskedRounds) return a;
+    if (a.met || a.rounds >= kMaxAskedRounds) break;
     const int points = next_count(a.estimate, asked, cap);
-    if (a.estimate.made && points <= d.ngrid) {
+    if (a.estimate.made && points <= d.ngrid && d.ngrid >= cap) {
       recio::write(units::kListing, "(2X,'THE POINTS REACH THEIR CAP OF',I6,' (4 TIMES NG)')", cap);
-      return a;
+      break;
     }
-    // The next round: the points asked raised (or, without an estimate, the flame given more
-    // time), the time loop on for half the run's span.
-    if (a.estimate.made) d.ngdes = points;
-    rebuild_grid();
+    // The next round: the points asked raised (or, without an estimate or where only the drift is
+    // above the asked error, the flame given more time), the time loop on for half the run's span.
+    if (a.estimate.made && points > d.ngrid) {
+      d.ngdes = points;
+      rebuild_grid();
+    }
+    btime(Btime::kTend) = d.t + kRoundSpan * span;
+    d.settle_end = 0.0;
     recio::write(units::kListing, "(2X,'NEXT ROUND ON',I6,' POINTS, UP TO TIME',1PE12.5,' S')", d.ngrid,
-                 btime(Btime::kTend) + kRoundSpan * span);
-    btime(Btime::kTend) += kRoundSpan * span;
+                 btime(Btime::kTend));
     while (d.loopf * d.tout <= d.t) d.tout += d.dt;
     d.restart_used = false;
     // The round keeps its rebuilt grid.
@@ -362,6 +365,8 @@ AskedAccuracy meet_asked_accuracy() {
     time_loop();
     binfo(Binfo::kRegrid) = regrid;
   }
+  btime(Btime::kTend) = asked_end;
+  return a;
 }
 
 double GridEstimate::largest_relative() const {

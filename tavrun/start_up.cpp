@@ -140,7 +140,7 @@ void integrated_counts(int npdeg) {
 // past it (unless the rounds of GridKeep 2 go on from there).
 bool ends_at_once() {
   if (binfo(Binfo::kMechAn) == pub::mechan::kStoredOnly) return true;
-  return d.t >= std::fabs(btime(Btime::kTend)) && !settles_grid();
+  return d.t >= std::fabs(btime(Btime::kTend)) && !settles_grid() && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
 }
 
 // The last profile block of the run file, when there is a whole one: the run goes on from it.

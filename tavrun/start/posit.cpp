@@ -171,7 +171,9 @@ double latest_time() {
   // The rounds' ends are sums of their spans: a few rounding units beyond the product.
   constexpr double kRoundings = 1.0e-12;
   const double tend = std::fabs(btime(Btime::kTend));
-  return settles_grid() ? (tend + kMaxSettleRounds * kSettleSpan * tend) * (1.0 + kRoundings) : tend;
+  const double settled = settles_grid() ? 1.0 + kMaxSettleRounds * kSettleSpan : 1.0;
+  const double asked = bgrid(Bgrid::kAsked) > 0.0 ? 1.0 + (kMaxAskedRounds - 1) * kRoundSpan : 1.0;
+  return settled > 1.0 || asked > 1.0 ? tend * settled * asked * (1.0 + kRoundings) : tend;
 }
 
 void restart_time(double t) {
@@ -180,10 +182,10 @@ void restart_time(double t) {
   const std::vector<long> blocks = profile_blocks(units::kRunFile);
   // The time record, the second of the last block (records counted from 1).
   if (!blocks.empty()) position_at(units::kRunFile, blocks.back() + 2);
-  if (!settles_grid())
+  if (!settles_grid() && !(bgrid(Bgrid::kAsked) > 0.0))
     refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend));
   refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. ',1PE10.4,', |TEND| =',1PE11.4,"
-                          "' AND THE ROUNDS OF GridKeep 2')",
+                          "' AND THE ROUNDS OF GridKeep 2 AND ACCU')",
                           t, t0, latest, tend));
 }
 

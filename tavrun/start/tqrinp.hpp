@@ -59,10 +59,14 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size);
 // starts at 0 or later) with its own end time; TEND stays as asked.
 inline constexpr int kMaxSettleRounds = 8;
 inline constexpr double kSettleSpan = 0.25;
+// An asked grid error (ACCU): past the end time at most kMaxAskedRounds estimates, each round
+// between two of them running on by kRoundSpan of the run's span.
+inline constexpr int kMaxAskedRounds = 5;
+inline constexpr double kRoundSpan = 0.5;
 // Whether the run settles the grid of its flame past the end time.
 bool settles_grid();
 // The latest time that the runs of the run file reach: |TEND|, and the most that their rounds of
-// GridKeep 2 add to it.
+// GridKeep 2 and of an asked grid error add to it.
 double latest_time();
 
 // Ends the run (message naming the time record of the last complete profile block, exit status
