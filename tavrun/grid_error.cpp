@@ -57,27 +57,61 @@ constexpr double kDriftShare = 0.25;
 // The point j (from 1) of the full state's gas block.
 const double* point(int j) { return d.at(d.y, locs(Locs::kGas) + (j - 1) * d.npde); }
 
-// The vertex of the parabola through (x[i], y[i]), i = 0..2, when it lies between the outer two.
-bool vertex(const double* x, const double* y, double& xv, double& yv) {
-  const double d1 = (y[1] - y[0]) / (x[1] - x[0]), d2 = (y[2] - y[1]) / (x[2] - x[1]);
-  const double c = (d2 - d1) / (x[2] - x[0]);
-  if (!(c < 0.0)) return false;
-  xv = 0.5 * (x[0] + x[1]) - d1 / (2.0 * c);
-  if (xv < x[0] || xv > x[2]) return false;
-  yv = y[1] + (xv - x[1]) * (d1 + c * (xv - x[0]));
-  return true;
+// The cubic through the four points (x[i], y[i]), i = 0..3, at x.
+double cubic(const double* x, const double* y, double at) {
+  double sum = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    double w = y[i];
+    for (int k = 0; k < 4; ++k)
+      if (k != i) w *= (at - x[k]) / (x[i] - x[k]);
+    sum += w;
+  }
+  return sum;
 }
 
-// The peak temperature and its place (parabola through the largest point and its neighbours).
+// The four points around the interval [j, j + 1] of n points (from 0), within the grid.
+std::size_t four_from(std::size_t j, std::size_t n) { return std::min(j > 0 ? j - 1 : 0, n - 4); }
+
+// Where the cubic through the four points around [r[j], r[j + 1]] meets zero in that interval
+// (f changes sign there), by bisection: the places of second order whatever their place in the
+// interval (the line through two points scatters with it).
+double zero_between(const std::vector<double>& r, const std::vector<double>& f, std::size_t j) {
+  const std::size_t q = four_from(j, r.size());
+  double lo = r[j], hi = r[j + 1];
+  const double flo = cubic(&r[q], &f[q], lo);
+  for (int it = 0; it < 100 && hi - lo > 1.0e-15 * std::fabs(hi); ++it) {
+    const double mid = 0.5 * (lo + hi);
+    if ((cubic(&r[q], &f[q], mid) > 0.0) == (flo > 0.0))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The peak temperature and its place: the top of the cubic through the four hottest points around
+// the largest, found by golden section between the largest point's neighbours. A peak at a
+// boundary or level with a neighbour (a zero-gradient outlet) is the point's value.
 void peak_temperature(const std::vector<double>& r, const std::vector<double>& t, double& place, double& peak) {
   const auto j = static_cast<std::size_t>(std::max_element(t.begin(), t.end()) - t.begin());
   place = r[j];
   peak = t[j];
-  // A peak at a boundary or level with a neighbour (a zero-gradient outlet) is the point's value.
-  if (j == 0 || j + 1 == t.size() || !(t[j] > t[j - 1] && t[j] > t[j + 1])) return;
-  if (!vertex(&r[j - 1], &t[j - 1], place, peak)) {
-    place = r[j];
-    peak = t[j];
+  if (j == 0 || j + 1 == t.size() || t.size() < 4 || !(t[j] > t[j - 1] && t[j] > t[j + 1])) return;
+  // The fourth point on the hotter side.
+  const std::size_t q = four_from(t[j + 1] > t[j - 1] ? j : j - 1, t.size());
+  double lo = r[j - 1], hi = r[j + 1];
+  constexpr double kGolden = 0.6180339887498949;
+  for (int it = 0; it < 200 && hi - lo > 1.0e-15 * std::fabs(hi); ++it) {
+    const double a = hi - kGolden * (hi - lo), b = lo + kGolden * (hi - lo);
+    if (cubic(&r[q], &t[q], a) > cubic(&r[q], &t[q], b))
+      hi = b;
+    else
+      lo = a;
+  }
+  const double top = 0.5 * (lo + hi), value = cubic(&r[q], &t[q], top);
+  if (value >= peak) {
+    place = top;
+    peak = value;
   }
 }
 
@@ -402,11 +436,11 @@ std::vector<Headline> headline_results() {
   }
   // Counterflow: the stagnation plane where v turns from the inner nozzle's sign to the outer's.
   const int iu = locs(Locs::kU) - 1;
-  for (int j = 1; j < n; ++j) {
-    const double v1 = point(j)[iu], v2 = point(j + 1)[iu];
-    if (v1 > 0.0 && v2 <= 0.0) {
-      const auto k = static_cast<std::size_t>(j - 1);
-      h.push_back({"x_stag", "mm", 1.0e3 * (r[k] - v1 * (r[k + 1] - r[k]) / (v2 - v1))});
+  std::vector<double> v(r.size());
+  for (int j = 1; j <= n; ++j) v[static_cast<std::size_t>(j - 1)] = point(j)[iu];
+  for (std::size_t k = 0; k + 1 < v.size() && v.size() >= 4; ++k) {
+    if (v[k] > 0.0 && v[k + 1] <= 0.0) {
+      h.push_back({"x_stag", "mm", 1.0e3 * zero_between(r, v, k)});
       break;
     }
   }
