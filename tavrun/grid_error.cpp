@@ -480,6 +480,8 @@ GridEstimate estimate_grid_error(const EndState& end) {
     e.why = "THE RUN HAS NO TIME SPAN";
     return e;
   }
+  recio::write_list(units::kListing, " ESTIMATE OF THE GRID ERROR: THE FLAME INTEGRATED ON AND SETTLED AGAIN ON ANOTHER "
+                                     "GRID OF ITS FAMILY");
   const auto started = std::chrono::steady_clock::now();
   std::vector<double> drift;
   if (!steady_at_end(end, span, drift, e.steps, e.why)) return e;

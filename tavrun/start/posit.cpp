@@ -182,11 +182,13 @@ void restart_time(double t) {
   const std::vector<long> blocks = profile_blocks(units::kRunFile);
   // The time record, the second of the last block (records counted from 1).
   if (!blocks.empty()) position_at(units::kRunFile, blocks.back() + 2);
-  if (!settles_grid() && !(bgrid(Bgrid::kAsked) > 0.0))
+  const bool settles = settles_grid(), asked = bgrid(Bgrid::kAsked) > 0.0;
+  if (!settles && !asked)
     refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend));
+  const char* rounds = settles && asked ? "GridKeep 2 AND ACCU" : settles ? "GridKeep 2" : "ACCU";
   refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. ',1PE10.4,', |TEND| =',1PE11.4,"
-                          "' AND THE ROUNDS OF GridKeep 2 AND ACCU')",
-                          t, t0, latest, tend));
+                          "' AND THE ROUNDS OF ',A)",
+                          t, t0, latest, tend, rounds));
 }
 
 void blocks_in_time_order() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "tavinp2.hpp"
@@ -53,7 +54,7 @@ class IniconTest : public testsupport::InTempDir {
     return out;
   }
   std::array<int, 60> iopt{};
-  std::array<double, 30> cond{};
+  std::array<double, pub::kConditionCount> cond{};
   int ierr = -1;
   std::string listing, runfile;
 };

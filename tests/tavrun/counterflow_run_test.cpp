@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -551,6 +553,8 @@ TEST_F(Counterflow, PlugFlameConvergesAtSecondOrderOnTheFinerGrid) {
   ASSERT_EQ(count(solve(), "CONGRATULATIONS: NORMAL END"), 1u);
   fs::path block = dir() / "ignite" / "fort.29";
   std::vector<double> planes, peaks;
+  // The grid error the 100-point flame states ("fort.88"): its places and their estimated errors.
+  double stated_plane = NAN, stated_peak = NAN, plane_error = NAN, peak_error = NAN;
   for (const char* ng : {"100", "200", "400"}) {
     SCOPED_TRACE(ng);
     const std::string head = testsupport::slurp(block);
@@ -567,7 +571,26 @@ TEST_F(Counterflow, PlugFlameConvergesAtSecondOrderOnTheFinerGrid) {
     const auto [plane, peak] = cubic_places(last("r(m)"), last("v(m/s)"), last("T(K)"));
     planes.push_back(plane);
     peaks.push_back(peak);
+    if (std::string(ng) == "100") {
+      std::istringstream in(testsupport::slurp("fort.88"));
+      for (std::string word, name, unit; in >> word;) {
+        if (word != "quantity") continue;
+        double value = 0.0, error = 0.0;
+        in >> name >> unit >> value >> error;
+        if (name == "x_stag") std::tie(stated_plane, plane_error) = std::pair(value * 1e-3, error * 1e-3);
+        if (name == "x_Tmax") std::tie(stated_peak, peak_error) = std::pair(value * 1e-3, error * 1e-3);
+      }
+    }
     block = dir() / (std::string("n") + ng) / "fort.29";
+  }
+  // The stated places are those of the flame, and their errors within a factor 2 of the distance
+  // to the limit of the three counts.
+  EXPECT_NEAR(stated_plane, planes[0], 1e-9);
+  EXPECT_NEAR(stated_peak, peaks[0], 1e-9);
+  for (const auto& [x, error] : {std::pair(planes, plane_error), std::pair(peaks, peak_error)}) {
+    const double distance = x[0] - (x[2] - (x[1] - x[2]) / 3.0);
+    EXPECT_GT(error / distance, 0.5) << error << " " << distance;
+    EXPECT_LT(error / distance, 2.0) << error << " " << distance;
   }
   for (const auto* places : {&planes, &peaks}) {
     const std::vector<double>& x = *places;

@@ -300,7 +300,8 @@ TEST_F(TimeLoop, StalledStepsStartAfreshOnceThenEndTheRun) {
     } else {
       EXPECT_EQ(count(l, kNormal), 1);
     }
-    EXPECT_EQ(count(l, " TABLEAU WORD"), c.calls);
+    // The calls of the time loop: those before the estimate of the grid error at the end.
+    EXPECT_EQ(count(l.substr(0, l.find(" ESTIMATE OF THE GRID ERROR")), " TABLEAU WORD"), c.calls);
   }
 }
 

@@ -77,7 +77,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
     EXPECT_EQ(names.join(' '), expected[g].entries);
   }
   EXPECT_EQ(options, 37);
-  EXPECT_EQ(conditions, 43);
+  EXPECT_EQ(conditions, 44);
 }
 
 TEST_F(ShippedCatalogue, DefaultsMenusAndHelp) {

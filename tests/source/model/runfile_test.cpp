@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/project.h"
+#include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "tavinp2.hpp"
@@ -27,7 +28,7 @@ bool writeConditions(const std::string& te) {
   recio::open(units::kListing, "listing.txt");
   recio::open(3, "fort.3", recio::OpenStatus::Replace);
   std::array<int, 60> iopt{};
-  std::array<double, 30> cond{};
+  std::array<double, pub::kConditionCount> cond{};
   int ierr = -1;
   tavinp::inicon(iopt.data(), 10, units::kListing, 3, cond.data(), ierr);
   recio::close(10);
