@@ -18,6 +18,7 @@
 #include "blocks/blocks_driver.hpp"
 #include "blocks/blocks_grid.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "blocks/runclock.hpp"
 #include "driver_state.hpp"
 #include "grid/modgri.hpp"
 #include "integration.hpp"
@@ -42,8 +43,11 @@ constexpr double kSettled = 0.02;
 constexpr double kFloor = 1.0e-7;
 // The stride of put_grid that halves every interval instead.
 constexpr int kHalved = -2;
-// Steps each span of the settling takes at most.
+// Steps each span of the settling takes at most, and all spans of one grid: twice as many as the
+// run took (its returns), at least kLeastBudget.
 constexpr int kMaxSettleSteps = 1500;
+constexpr int kLeastBudget = 500;
+constexpr long kMaxBudget = 100000;
 // modgri's mode of the smooth equidistribution.
 constexpr int kSmoothMode = 3;
 // Failed evaluations in a row the settling takes, as the time loop does.
@@ -274,7 +278,9 @@ bool steady_at_end(const EndState& end, double span, std::vector<double>& drift,
   }
   for (std::size_t i = 0; i < end.results.size(); ++i) drift.push_back(ahead[i].value - end.results[i].value);
   for (std::size_t i = 0; i < end.results.size(); ++i) {
-    const double change = drift[i] / end.results[i].value;
+    // A place at the origin (the peak at a symmetry plane) changes relative to a unit.
+    const double scale = end.results[i].value != 0.0 ? end.results[i].value : 1.0;
+    const double change = drift[i] / scale;
     if (std::fabs(change) <= kUnsteady) continue;
     why = "THE RUN IS NOT STEADY AT ITS END (" + end.results[i].name + " CHANGES BY" +
           recio::fmt("(1PE9.2)", 100.0 * change) + " % OVER A QUARTER OF THE RUN)";
@@ -289,10 +295,19 @@ bool steady_at_end(const EndState& end, double span, std::vector<double>& drift,
 // false with the reason when it does not.
 bool settle_on(const EndState& end, int stride, int spans, int limit, double settled_share, double span,
                std::vector<Headline>& results, int& steps, std::string& why) {
+  // At most twice as many steps as the run took itself.
+  const int first = steps;
+  const int budget = std::max(kLeastBudget, static_cast<int>(std::min<long>(2 * run_clock().returns, kMaxBudget)));
   put_grid(end, stride);
   std::vector<Headline> last = headline_results();
   for (int k = 1; k <= spans; ++k) {
-    if (!integrate_to(end.t + k * span, limit, steps, why)) return false;
+    const int left = budget - (steps - first);
+    if (left <= 0) {
+      why = "THE FLAME ON" + recio::fmt("(I5)", d.ngrid) + " POINTS TOOK MORE STEPS THAN TWICE THE RUN'S" +
+            recio::fmt("(I6)", budget) + " TO SETTLE";
+      return false;
+    }
+    if (!integrate_to(end.t + k * span, std::min(limit, left), steps, why)) return false;
     std::vector<Headline> now = headline_results();
     if (now.size() != end.results.size()) {
       why = "THE COARSER GRID'S FLAME HAS NOT THE SAME RESULTS (NO STAGNATION PLANE)";
@@ -480,8 +495,9 @@ GridEstimate estimate_grid_error(const EndState& end) {
     e.why = "THE RUN HAS NO TIME SPAN";
     return e;
   }
-  recio::write_list(units::kListing, " ESTIMATE OF THE GRID ERROR: THE FLAME INTEGRATED ON AND SETTLED AGAIN ON ANOTHER "
-                                     "GRID OF ITS FAMILY");
+  recio::write_list(units::kListing,
+                    " ESTIMATE OF THE GRID ERROR: THE FLAME INTEGRATED ON AND SETTLED AGAIN ON ANOTHER "
+                    "GRID OF ITS FAMILY");
   const auto started = std::chrono::steady_clock::now();
   std::vector<double> drift;
   if (!steady_at_end(end, span, drift, e.steps, e.why)) return e;
