@@ -216,6 +216,14 @@ void size_work() {
   }
 }
 
+void controls_for_new_grid() {
+  setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
+         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  check_capacity();
+  size_work();
+  d.integration.regridded(d.system());
+}
+
 // Bytes that the residual keeps per grid point: the property cache of the point (PointData) and
 // two entries (rate coefficients and species transport values) in the temperature table of each
 // thread that evaluates points, the quotient threads' own tables besides.

@@ -80,6 +80,9 @@ void refuse_unavailable();
 void refuse_held_flame_without_profile();
 // Makes the integrators' work space hold the current grid.
 void size_work();
+// The sizes, the work space and the integrators' controls for the grid just put in place (a
+// regrid, a grid of the estimate of the grid error).
+void controls_for_new_grid();
 // The grid capacity of the run, the grid blocks and the state arrays for it (memory claimed first).
 void size_state();
 // The largest |y'/y| of the integration state and its component.

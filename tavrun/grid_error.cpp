@@ -27,7 +27,6 @@
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "start/setpar.hpp"
 #include "start/tqrinp.hpp"
 
 namespace tavrun::drive {
@@ -171,11 +170,7 @@ void put_grid(const EndState& end, int stride) {
               d.yi.begin() + static_cast<std::ptrdiff_t>(so));
   std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(outer), d.nso,
               d.ypi.begin() + static_cast<std::ptrdiff_t>(so));
-  setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
-         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
-  check_capacity();
-  size_work();
-  d.integration.regridded(d.system());
+  controls_for_new_grid();
   // No step bound of an earlier stage holds the steps.
   d.integration.lift_bound();
   fix_point();
@@ -204,11 +199,7 @@ void rebuild_grid() {
   if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
   std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
   std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
-  setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
-         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
-  check_capacity();
-  size_work();
-  d.integration.regridded(d.system());
+  controls_for_new_grid();
   fix_point();
   consistent_again();
   max_rate();

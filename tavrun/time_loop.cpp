@@ -23,7 +23,6 @@
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "start/setpar.hpp"
 #include "start/tqrinp.hpp"
 
 namespace tavrun::drive {
@@ -267,11 +266,7 @@ bool regrid(double tstart, int& stalled) {
   recio::write_wide(units::kListing,
                     "(1H0,1X,'RE-GRID DONE AT TIME =',1PE12.5,'  N(NEW) =',I3,',',I3,' RETURNS SINCE LAST OUTPUT')",
                     d.t, d.ngrid, d.nout);
-  setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
-         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
-  check_capacity();
-  size_work();
-  d.integration.regridded(d.system());
+  controls_for_new_grid();
   fix_point();
   consistent_again();
   // The step the integrator proposes was judged on the old grid: the first one on the new grid
