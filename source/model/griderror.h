@@ -27,7 +27,7 @@ struct GridError {
   bool read = false;  // the file began with its heading
   QString run;        // "free-flame", "counterflow"
   int points = -1;    // points of the result; -1: not given
-  int coarse = -1;    // points of the coarser grid of the estimate; 0: none
+  int coarse = -1;    // points of the other grid of the estimate (finer or coarser); 0: none
   double order = std::numeric_limits<double>::quiet_NaN();
   Answer estimate = Answer::Unknown;
   QString reason;  // why there is no estimate

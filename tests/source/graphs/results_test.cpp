@@ -233,6 +233,16 @@ TEST_F(ResultsPage, GridErrorBesideTheResults) {
                            "asked 0.1 %: <b style=\"color:#006000\">met</b>", "S_L (m/s)", "2.15525", "0.000421",
                            "0.0195 %", "2.15483", "T_max (K)", "-0.12", "2375.42"})
     EXPECT_TRUE(text.contains(QLatin1String(part))) << part << "\n" << text.toStdString();
+  // The grid of every interval halved is the finer one.
+  {
+    QByteArray finer = kFreeFlame;
+    finer.replace("coarse    50\n", "coarse    199\n");
+    ASSERT_TRUE(writeAll("fort.88", finer));
+    flameRun(2, 5);
+    EXPECT_TRUE(view->text().contains(QLatin1String("finer grid 199 points"))) << view->text().toStdString();
+    ASSERT_TRUE(writeAll("fort.88", kFreeFlame));
+    flameRun(2, 5);
+  }
   EXPECT_FALSE(text.contains("rounds"));  // one round: nothing to say
   {
     MessageCapture quiet;
