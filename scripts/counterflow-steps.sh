@@ -31,11 +31,12 @@ if ! [[ $N =~ ^[0-9]+$ ]] || ! awk -v f="$F" 'BEGIN { exit !(f + 0 > 0) }'; then
   exit 2
 fi
 
-# The restart input: PHI times F^2, v times F, the end time TE moved on by 10/a (a the new
-# strain rate), without the ignition source (the Source option and its SE, SW, ST lines).
+# The restart input: PHI times F^2, v times F, the end time TE 10/a (a the new strain rate) after
+# the time t0 of the block it starts from (settle rounds carry a run past its own TE), without the
+# ignition source (the Source option and its SE, SW, ST lines).
 next_inp() {
-  local inp=$1 f=$2 a=$3
-  awk -v f="$f" -v a="$a" '
+  local inp=$1 f=$2 a=$3 t0=$4
+  awk -v f="$f" -v a="$a" -v t0="$t0" '
     function num(s) { gsub(/[dD]/, "E", s); return s + 0 }
     # x in the 10 columns of the value field, with as many digits as fit.
     function field(x,   p, s, m, e) {
@@ -54,7 +55,7 @@ next_inp() {
     $1 == "SE" || $1 == "SW" || $1 == "ST" { next }
     $1 == "PHI" { printf "%-8s %s\n", "PHI", field(num($2) * f * f); next }
     $1 == "v" { printf "%-8s %s\n", "v", field(num($2) * f); next }
-    $1 == "TE" { printf "%-4s %s\n", "TE", field(num($2) + 10.0 / a); next }
+    $1 == "TE" { printf "%-4s %s\n", "TE", field(num(t0) + 10.0 / a); next }
     { print }
   ' "$inp"
 }
@@ -93,6 +94,8 @@ summary() {
 }
 
 strain() { awk -f "$TOP/scripts/counterflow-summary.awk" "$1/fort.87" | awk '{ print $3 }'; }
+# The time of a restart block: the last number of its line "> TIME (S) ...".
+block_time() { awk '/^> TIME \(S\)/ { print $NF; exit }' "$1"; }
 
 printf "%4s %10s %9s %6s %7s\n" step "a (1/s)" "Tmax (K)" points regrids
 prev=$OUT/step00
@@ -110,7 +113,7 @@ for ((k = 1; k <= N; k++)); do
     esac
   done
   a=$(awk -v a="$(strain "$prev")" -v f="$F" 'BEGIN { print a * f }')
-  next_inp "$prev/INP" "$F" "$a" > "$dir/INP"
+  next_inp "$prev/INP" "$F" "$a" "$(block_time "$prev/fort.29")" > "$dir/INP"
   run_in "$dir" "$prev/fort.29" || exit 1
   summary "$dir" "$k"
   prev=$dir

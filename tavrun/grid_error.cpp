@@ -486,6 +486,10 @@ GridEstimate estimate_grid_error(const EndState& end) {
     e.why = "THE RUN HAS NO TIME SPAN";
     return e;
   }
+  if (!d.integration.started()) {
+    e.why = "THE RUN STARTS AT ITS END TIME: NOTHING WAS INTEGRATED";
+    return e;
+  }
   recio::write_list(units::kListing,
                     " ESTIMATE OF THE GRID ERROR: THE FLAME INTEGRATED ON AND SETTLED AGAIN ON ANOTHER "
                     "GRID OF ITS FAMILY");

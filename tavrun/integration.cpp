@@ -56,6 +56,7 @@ void Integration::set_limits(int setlim_mode, const IntegrationSystem& s) {
 }
 
 void Integration::start(const IntegrationSystem& s, int max_steps) {
+  started_ = true;
   setdas(0, info_span(), s.ml, s.mu, dinfo_.data(), npars_, datol_, drtol_, drtols_, datols_, iw50_.data(),
          rw50_.data());
   relayout(s, max_steps);

@@ -112,6 +112,8 @@ class Integration {
 
   bool dae() const;
   int mode() const { return mode_; }
+  // Whether the run has set up its integration (a run that starts at its end time has not).
+  bool started() const { return started_; }
 
  private:
   void count();
@@ -125,6 +127,7 @@ class Integration {
   int npars_ = 0;
   double datol_ = 0.0, drtol_ = 0.0, drtols_ = 0.0, datols_ = 0.0;
   int mode_ = 0;  // call mode of the extrapolation integrator
+  bool started_ = false;
   double h_ = 0.0, hmax_ = kHmax;
   std::array<int, 3> counted_{};  // the extrapolation integrator's counts at the last call
 };

@@ -27,6 +27,19 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-counterflow";
+
+// The example's keyword file with the grid words it first had: regrids after every step
+// (ReGrid 1) skipped where the grid resolves the profiles (GridKeep 1), upwind convection. The
+// forms below were found with them.
+std::string former_example() {
+  std::string inp = testsupport::slurp(kExample / "INP");
+  for (const auto& [now, then] : std::vector<std::pair<std::string, std::string>>{
+           {"ReGrid  4 ", "ReGrid  1 "}, {"GridK   2 ", "GridK   1 "}, {"Convec  2 ", ""}}) {
+    const auto at = inp.find(now);
+    if (at != std::string::npos) inp.replace(at, now.size(), then);
+  }
+  return inp;
+}
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
 // Restart block of the example stepped by restarts to 704 1/s (42 points, time 0.2486 s).
@@ -298,7 +311,7 @@ double largest_difference(const std::vector<double>& ra, const std::vector<doubl
 // fitted values are found consistent (the Newton solver's code 0, not 3), and the first 0.1 ms
 // run.
 TEST_F(Counterflow, ExampleStartsWithFittedConvection) {
-  std::string inp = testsupport::slurp(kExample / "INP");
+  std::string inp = former_example();
   const auto at = inp.find("GridK   1 ");
   ASSERT_NE(at, std::string::npos);
   inp.insert(at + 10, "Convec  1 ");
@@ -351,8 +364,11 @@ std::string inert_inp(const std::vector<std::pair<std::string, int>>& words, con
 }
 
 // The example as it stands: the uniform source ignites the mixture, the source's end does not
-// stop the integration, the flame burns at 1968 K at 2 ms (with a nozzle cell of twice its mass
-// the flame peaks at 1114 K then), and it burns at the example's strain rate (its README).
+// stop the integration, the flame burns at about 2000 K at 2 ms (with a nozzle cell of twice its
+// mass the flame peaked at 1114 K then), and it burns at the example's strain rate (its README).
+// Its settled peak temperature (the top of the cubic through the hottest points, a little above
+// the hottest point) lies within twice its stated grid error of the grid limit, 1908.3 K (the
+// example on 100 and 199 points, extrapolated).
 TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
   prepare(testsupport::slurp(kExample / "INP"));
   const std::string listing = solve();
@@ -365,16 +381,23 @@ TEST_F(Counterflow, ExampleIgnitesAndBurnsAtItsStrainRate) {
     early = true;
     double peak = 0.0;
     for (const auto& row : step) peak = std::max(peak, row[table.column("T(K)")]);
-    EXPECT_NEAR(peak, 1968.0, 40.0);
+    EXPECT_NEAR(peak, 2000.0, 60.0);
   }
   EXPECT_TRUE(early) << "no output at 2 ms";
   const std::vector<double> t = last("T(K)"), j = last("J"), rho = last("rho (kg/m3)"), v = last("v(m/s)");
   ASSERT_FALSE(t.empty());
   double tmax = 0.0;
   for (double x : t) tmax = std::max(tmax, x);
-  EXPECT_NEAR(tmax, 1935.0, 15.0);
   EXPECT_NEAR(std::sqrt(-j.back() / rho.back()), kStrain, 0.5);
   EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
+  double stated = NAN, error = NAN;
+  std::istringstream in(testsupport::slurp("fort.88"));
+  for (std::string word, name, unit; in >> word;)
+    if (word == "quantity" && in >> name >> unit && name == "T_max") in >> stated >> error;
+  EXPECT_GE(stated, tmax);
+  EXPECT_GT(error, 0.0);
+  EXPECT_LT(stated - tmax, error);
+  EXPECT_LT(std::fabs(stated - 1908.3), 2.0 * error) << stated << " " << error;
 }
 
 // The options of a flow of nitrogen and oxygen between two nozzles, the inner one giving its mass
@@ -718,7 +741,7 @@ TEST_F(Counterflow, SettleRoundsRestartFromTheirBlocks) {
 // fitted convection terms when asked.
 std::string example_inp(int ng, const std::string& te, bool fitted) {
   std::string out;
-  for (std::string line : testsupport::lines_of(testsupport::slurp(kExample / "INP"))) {
+  for (std::string line : testsupport::lines_of(former_example())) {
     const std::string key = line.substr(0, line.find(' '));
     if (key == "NG") line = cond("NG", std::to_string(ng) + ".");
     else if (key == "TE") line = cond("TE", te);
@@ -799,7 +822,7 @@ std::string example_form(const Form& f) {
     if (const auto at = line.find(word); at != std::string::npos) line.erase(at, word.size());
   };
   std::string out;
-  for (std::string line : testsupport::lines_of(testsupport::slurp(kExample / "INP"))) {
+  for (std::string line : testsupport::lines_of(former_example())) {
     const std::string key = line.substr(0, line.find(' '));
     if (f.velocities && line.rfind("Impuls ", 0) == 0) line.replace(line.find("J_out   1"), 9, "v_out   1");
     if (f.fixed) {
@@ -866,7 +889,7 @@ TEST_F(Counterflow, FormsOfTheExampleRunPastTheSourcesEnd) {
 // TE in place, without the ignition source (its option and its SE, SW, ST entries), 3 outputs.
 std::string restart_inp(const std::string& v, const std::string& phi, const std::string& te) {
   std::string out;
-  for (std::string line : testsupport::lines_of(testsupport::slurp(kExample / "INP"))) {
+  for (std::string line : testsupport::lines_of(former_example())) {
     const std::string key = line.substr(0, line.find(' '));
     if (key == "SE" || key == "SW" || key == "ST") continue;
     if (const auto at = line.find("Source  6 "); at != std::string::npos) line.erase(at, 10);

@@ -131,6 +131,19 @@ TEST_F(GridError, UnsteadyEndSaysWhyThereIsNoEstimate) {
   EXPECT_TRUE(f.quantities.empty());
 }
 
+// The run started again in its folder goes on from its last block, at its end time: nothing is
+// integrated, and the estimate says so (its integration on once failed on values never set up).
+TEST_F(GridError, RunStartedAgainAtItsEndSaysWhy) {
+  prepare("h2-air-flame", "40.", "-2.0E-4");
+  ASSERT_NE(solve().find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+  const std::string again = solve();
+  ASSERT_NE(again.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(again, 2000);
+  EXPECT_EQ(again.find("Initial values lead to error"), std::string::npos);
+  EXPECT_NE(again.find("NO GRID ERROR ESTIMATE: THE RUN STARTS AT ITS END TIME"), std::string::npos)
+      << testsupport::tail(again, 2000);
+  EXPECT_EQ(read_grid_error("fort.88").keys.at("estimate"), "no");
+}
+
 // A keyword file of a steady flow that names none of the accuracy words is told what its settings
 // give and which words give better; one that names them is not.
 TEST_F(GridError, KeywordFileWithoutAccuracyWordsIsTold) {
@@ -143,9 +156,9 @@ TEST_F(GridError, KeywordFileWithoutAccuracyWordsIsTold) {
       {"h2-air-flame", {{"ReGrid  3 ", ""}, {"Convec  1 ", ""}}, "Convec 1 AND ReGrid 3 GIVE ABOUT 0.1 %"},
       {"h2-air-flame", {}, nullptr},
       {"h2-counterflow",
-       {{"ReGrid  1 ", ""}, {"GridK   1 ", ""}},
+       {{"ReGrid  4 ", ""}, {"GridK   2 ", ""}, {"Convec  2 ", ""}},
        "Convec 2, ReGrid 4 AND GridKeep 2 GIVE ABOUT 0.05 %"},
-      {"h2-counterflow", {{"GridK   1 ", ""}}, nullptr},
+      {"h2-counterflow", {{"GridK   2 ", ""}, {"Convec  2 ", ""}}, nullptr},
   };
   for (const Case& c : cases) {
     for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
