@@ -60,7 +60,7 @@ next_inp() {
   ' "$inp"
 }
 
-# The programs end with status 0 only after their normal end (README.md, Conventions: 3 refused
+# The programs end with status 0 only after their normal end (docs/conventions.md: 3 refused
 # input, 4 a file not written, 6 not enough memory, 7 a failed integration, 8 a fault).
 run_in() {
   local dir=$1 rc=0

@@ -9,7 +9,7 @@ die() {
   exit 1
 }
 
-# The status column for the exit status of a program (README.md, Conventions): 0 only after
+# The status column for the exit status of a program (docs/conventions.md): 0 only after
 # "CONGRATULATIONS: NORMAL END"; a failed integration is "abnormal".
 status_name() {
   case $1 in
