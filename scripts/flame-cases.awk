@@ -1,22 +1,171 @@
-# Keyword file of a free flame built from a flame example's INP (standard input): the unburnt
-# mixture at equivalence ratio phi, pressure p (bar) and temperature tu (K) on the left, its
-# complete-combustion products on the right as the start profile's burnt side (temperature from
-# the enthalpy balance with the NASA polynomials of the file named by thermo, less an allowance
-# for dissociation), a first guess of the mass flux and an end time raised as the guessed burning
-# velocity falls below the example's; the rest as the example (its domain and start profile). The
-# fuel is that of the example (H2 or CH4).
+# Keyword file of a free flame or a counterflow flame for scripts/make-case.sh (usable alone).
+#
+# Free flame (kind=flame, the default), built from a flame example's INP (the input): the unburnt
+# mixture of the fuel with air (O2 + 3.76 N2) at equivalence ratio phi, pressure p (bar) and
+# temperature tu (K) on the left, its complete-combustion products on the right as the start
+# profile's burnt side (temperature from the enthalpy balance with the NASA polynomials of the
+# file named by thermo, less an allowance for dissociation), a first guess of the mass flux and an
+# end time raised as the guessed burning velocity falls below the example's; the rest as the
+# example (its domain, start profile and options).
 #   awk -v phi=1 -v p=10 -v tu=298 -v thermo=THERMO -f scripts/flame-cases.awk INP
+# Optional: fuel (default the example's, H2 or CH4; else any species of thermo made of C, H, O and
+# N atoms, its stoichiometry from the element counts there).
+#
+# Counterflow (kind=counterflow): a planar counterflow diffusion flame (fuel stream from the inner
+# nozzle, J given on the outer side, nozzles 2 cm apart, as examples/h2-counterflow) with the
+# settings of a converged counterflow (Convec 2, ReGrid 4, GridKeep 2) and an ignition source; the
+# input only gives the species list.
+#   awk -v kind=counterflow -v fuelstream=H2:0.5,N2:0.5 -v oxstream=O2:0.21,N2:0.79 -v strain=200 \
+#       -v p=1.01325 -v tu=300 -v thermo=THERMO -f scripts/flame-cases.awk INP
+# strain is the strain rate on the oxidizer side (1/s), tu the temperature of both streams.
+#
+# Both: mec and molnew (the species are checked against them), species=1 (the species list from
+# mec instead of the input's), ng, accu (the conditions NG and ACCU), tell=1 (the estimates also on
+# stderr), prog (the name before the messages). Each estimate is a comment line (****) at the top.
+# A data base it cannot read, a species it lacks or a value out of range: a message, exit status 2.
+
+
+# Keys in columns 1-4 (conditions) or 1-8 (boundary states), values right-aligned.
 function field(key, value) { return sprintf("%-4s%11s", key, value) }
 function state(key, value) { return sprintf("%-8s%11s", key, value) }
 function num(v) { return sprintf("%.6f", v) }
+
+# The end of the maker with a message; END blocks test `refused` first.
+function refuse(msg) {
+  printf "%s: %s\n", (prog == "" ? "flame-cases" : prog), msg > "/dev/stderr"
+  refused = 1
+  exit 2
+}
+
+# An estimated value: a comment line of the keyword file and, with tell=1, a line on stderr.
+function note(msg) {
+  notes[++nnotes] = "**** " msg
+  if (tell) printf "%s: %s\n", (prog == "" ? "flame-cases" : prog), msg > "/dev/stderr"
+}
+
+# The NASA polynomials of file: name line (tmid in columns 66-75, elements in 25-44), then three
+# lines of 5, 5 and 4 coefficients. Fills tmid[], a[s, 1..14], elem[s, E], known[s].
+function read_thermo(file,   line, rc, name, c, k, j, e, n, count) {
+  if (file == "") refuse("no thermo data base given")
+  count = 0
+  while ((rc = getline line < file) > 0) {
+    if (substr(line, 80, 1) == "1") {
+      name = substr(line, 1, 18); gsub(/ .*/, "", name); tmid[name] = substr(line, 66, 10) + 0; k = 0
+      known[name] = 1; count++
+      for (j = 0; j < 4; j++) {
+        e = substr(line, 25 + 5 * j, 2); gsub(/ /, "", e); n = substr(line, 27 + 5 * j, 3) + 0
+        if (e != "" && n != 0) elem[name, toupper(e)] = n
+      }
+      continue
+    }
+    c = substr(line, 80, 1)
+    if (c == "2" || c == "3" || c == "4") {
+      for (j = 0; j < 5 && !(c == "4" && j == 4); j++) a[name, ++k] = substr(line, 15 * j + 1, 15) + 0
+    }
+  }
+  if (rc < 0) refuse("cannot read the thermo data base " file)
+  close(file)
+  if (count == 0) refuse("the thermo data base " file " holds no NASA polynomials")
+}
+
+# The species of the reactions of mechanism file (between "MECHANISM" and "END"), in the order of
+# their first appearance: mspec[1..nmspec], inmech[s].
+function read_mech(file,   line, rc, on, t, n, i, s) {
+  on = 0; nmspec = 0
+  while ((rc = getline line < file) > 0) {
+    if (line ~ /^\*\*\*\*/ || line ~ /^#/) continue
+    if (line ~ /^MECHANISM/) { on = 1; continue }
+    if (on && line ~ /^END/) break
+    if (!on) continue
+    t = substr(line, 1, 45)
+    n = split(t, s, /[ +=<>]+/)
+    for (i = 1; i <= n; i++) {
+      if (s[i] == "" || s[i] ~ /^M(\(.*\))?$/ || s[i] ~ /^[0-9.]/) continue
+      if (!(s[i] in inmech)) { inmech[s[i]] = 1; mspec[++nmspec] = s[i] }
+    }
+  }
+  if (rc < 0) refuse("cannot read the mechanism " file)
+  close(file)
+  if (nmspec == 0) refuse("the mechanism " file " holds no reactions")
+}
+
+# The species of transport file (first word of each data line): intrans[s].
+function read_transport(file,   line, rc, w) {
+  while ((rc = getline line < file) > 0) {
+    split(line, w, " ")
+    if (w[1] != "" && w[1] != "-" && w[1] !~ /:$/) intrans[w[1]] = 1
+  }
+  if (rc < 0) refuse("cannot read the transport data base " file)
+  close(file)
+}
+
+# The species list of keyword file file (block "GAS PHASE SPECIES"): tspec[1..ntspec].
+function read_species_list(file,   line, rc, on, n, i, w) {
+  on = 0; ntspec = 0
+  while ((rc = getline line < file) > 0) {
+    if (line ~ /^GAS PHASE SPECIES/) { on = 1; continue }
+    if (on && line ~ /^END/) break
+    if (on) { n = split(line, w, " "); for (i = 1; i <= n; i++) tspec[++ntspec] = w[i] }
+  }
+  if (rc < 0) refuse("cannot read the keyword file " file)
+  close(file)
+}
+
+# Species s checked against the data bases read (thermo always, mechanism and transport if read).
+function need(s, why) {
+  if (!(s in known)) refuse("species " s " (" why ") is not in the thermo data base " thermo)
+  if (mec != "" && !(s in inmech) && !inert(s)) refuse("species " s " (" why ") is not in the mechanism " mec)
+  if (molnew != "" && !(s in intrans)) refuse("species " s " (" why ") is not in the transport data base " molnew)
+}
+function inert(s) { return s == "N2" || s == "AR" || s == "HE" }
+
 # Enthalpy (J/mol) of species s at temperature t from its NASA polynomial.
 function h(s, t,   o) {
   o = t > tmid[s] ? 0 : 7
   return 8.314462618 * (a[s, o + 1] * t + a[s, o + 2] * t^2 / 2 + a[s, o + 3] * t^3 / 3 + a[s, o + 4] * t^4 / 4 + a[s, o + 5] * t^5 / 5 + a[s, o + 6])
 }
 function mixh(n, sp, x, t,   k, sum) { sum = 0; for (k = 1; k <= n; k++) sum += x[sp[k]] * h(sp[k], t); return sum }
+
+# Molar mass (g/mol) of species s: the fixed values of the flame makers, else from its elements.
+function molar(s,   e, m, found) {
+  if (s in mw) return mw[s]
+  m = 0; found = 0
+  for (e in aw) if ((s, e) in elem) { m += elem[s, e] * aw[e]; found = 1 }
+  if (!found) refuse("species " s " has no element counts in the thermo data base " thermo)
+  return m
+}
+function init_masses() {
+  mw["H2"] = 2.016; mw["O2"] = 31.999; mw["N2"] = 28.014; mw["CH4"] = 16.043
+  aw["C"] = 12.011; aw["H"] = 1.008; aw["O"] = 15.999; aw["N"] = 14.007; aw["AR"] = 39.948; aw["HE"] = 4.0026
+}
+
+# A stream "A:0.5,B:0.5" into sp[1..n], x[name] (mole fractions, normalized); returns n.
+function stream(text, sp, x, what,   n, i, q, kv, sum) {
+  n = split(text, q, ",")
+  sum = 0
+  for (i = 1; i <= n; i++) {
+    if (split(q[i], kv, ":") != 2 || kv[1] == "" || kv[2] !~ /^([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/ || kv[2] + 0 <= 0)
+      refuse(what " stream \"" text "\": \"" q[i] "\" is not SPECIES:MOLE-FRACTION with a positive fraction")
+    sp[i] = kv[1]; x[kv[1]] = kv[2] + 0; sum += kv[2]
+  }
+  if (n == 0) refuse(what " stream is empty")
+  if (sum < 0.999 || sum > 1.001) note(sprintf("%s stream: mole fractions summing to %g scaled to 1", what, sum))
+  for (i = 1; i <= n; i++) x[sp[i]] /= sum
+  return n
+}
+
+# Mean molar mass (g/mol) of the n species sp[] at mole fractions x[].
+function mean_molar(n, sp, x,   k, m) { m = 0; for (k = 1; k <= n; k++) m += x[sp[k]] * molar(sp[k]); return m }
+
+# The species block of a keyword file from list l[1..n], seven names of nine columns a line.
+function species_block(n, l,   i, s) {
+  s = "GAS PHASE SPECIES\n"
+  for (i = 1; i <= n; i++) s = s sprintf("%-9s", l[i]) ((i % 7 == 0 || i == n) ? "\n" : "")
+  return s "END"
+}
+
 # Piecewise linear in phi through the pairs of list "phi:value ...".
-function interp(list, f,   n, i, q, p0, v0, p1, v1) {
+function interp(list, f,   n, i, q, lo, hi) {
   n = split(list, q, " ")
   split(q[1], lo, ":"); if (f <= lo[1]) return lo[2]
   for (i = 2; i <= n; i++) {
@@ -25,58 +174,206 @@ function interp(list, f,   n, i, q, p0, v0, p1, v1) {
   }
   return hi[2]
 }
+function positive(name, v) {
+  if (v !~ /^([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/ || v + 0 <= 0) refuse(name " = \"" v "\" is not a positive number")
+}
+# A number as a field of the keyword file takes it (at most ten characters).
+function fnum(v,   d, s) {
+  for (d = 4; d >= 1; d--) { s = sprintf("%." d "E", v); if (length(s) <= 10) return s }
+  return s
+}
+function density(n, sp, x, pb, t) { return pb * 1e5 * mean_molar(n, sp, x) * 1e-3 / (8.314462618 * t) }
+function flame_checks() {
+  positive("the equivalence ratio phi", phi); positive("the pressure p (bar)", p); positive("the unburnt temperature tu (K)", tu)
+  if (tu + 0 < 200 || tu + 0 > 1500) refuse("the unburnt temperature tu = " tu " K is outside 200 to 1500 K")
+  if (ng != "" && (ng !~ /^[0-9]+$/ || ng + 0 < 3)) refuse("the point count NG = \"" ng "\" is not a whole number of at least 3")
+  if (accu != "") positive("the asked grid error ACCU", accu)
+  read_thermo(thermo)
+  if (mec != "") read_mech(mec)
+  if (molnew != "") read_transport(molnew)
+  init_masses()
+}
+function counterflow_estimates() {
+  positive("the strain rate a (1/s)", strain); positive("the pressure p (bar)", p); positive("the temperature tu (K)", tu)
+  if (tu + 0 < 200 || tu + 0 > 1500) refuse("the stream temperature tu = " tu " K is outside 200 to 1500 K")
+  if (ng == "") ng = 100
+  if (ng !~ /^[0-9]+$/ || ng + 0 < 3) refuse("the point count NG = \"" ng "\" is not a whole number of at least 3")
+  if (accu != "") positive("the asked grid error ACCU", accu)
+  read_thermo(thermo)
+  if (mec != "") read_mech(mec)
+  if (molnew != "") read_transport(molnew)
+  init_masses()
+  nf = stream(fuelstream, fs, fx, "fuel"); no = stream(oxstream, os, ox, "oxidizer")
+  for (k = 1; k <= nf; k++) need(fs[k], "fuel stream")
+  for (k = 1; k <= no; k++) need(os[k], "oxidizer stream")
+  carbon = 0; for (k = 1; k <= nf; k++) if ((fs[k], "C") in elem) carbon = 1
+  # The example's streams (H2/N2 50/50 against air, 300 K, 1 atm) and its v at 200 1/s.
+  ef[1] = "H2"; ef[2] = "N2"; efx["H2"] = 0.5; efx["N2"] = 0.5
+  ea[1] = "O2"; ea[2] = "N2"; eax["O2"] = 0.21; eax["N2"] = 0.79
+  rf = density(nf, fs, fx, p, tu); ra = density(no, os, ox, p, tu)
+  rf0 = density(2, ef, efx, 1.01325, 300); ra0 = density(2, ea, eax, 1.01325, 300)
+  J = -ra * strain * strain
+  v = 3.044 * (strain / 200) * sqrt(rf * ra / (rf0 * ra0))
+  if (carbon) { se = 4.0E4 * (strain > 100 ? strain / 100 : 1); st = 2.0E-3 } else { se = (strain > 500 ? 3.0E4 : 1.0E4); st = 1.0E-3 }
+  te = 2 / strain; if (te < 4 * st) te = 4 * st
+  note(sprintf("Counterflow diffusion flame: fuel %s against %s, %s bar, %s K, nozzles 2 cm apart.", fuelstream, oxstream, p, tu))
+  note(sprintf("Left boundary: the fuel with its mass flux v; right boundary: the oxidizer with PHI = J."))
+  note(sprintf("Estimated J = -rho_ox a^2 = %s Pa/m2: oxidizer density %.4f kg/m3, strain rate %s 1/s.", fnum(J), ra, strain))
+  note(sprintf("Estimated v = %s kg/(m2 s): the example's 3.044 at 200 1/s times a/200 and the root of the", fnum(v)))
+  note(sprintf("two streams' densities over the example's (%.4f, %.4f over %.4f, %.4f kg/m3).", rf, ra, rf0, ra0))
+  note(sprintf("Ignition source (Source 6): SE = %s J/m2 over ST = %s s (%s fuel, at this strain rate).", fnum(se), fnum(st), carbon ? "carbon" : "hydrogen"))
+  note(sprintf("End time TE = %s s: two flow times 2/a, at least four source times.", fnum(te)))
+  note("Settings of a converged counterflow: Convec 2, ReGrid 4, GridKeep 2.")
+}
 BEGIN {
-  # The NASA polynomials: name line, then three lines of 5, 5 and 4 coefficients.
-  while ((getline line < thermo) > 0) {
-    if (substr(line, 80, 1) == "1") { name = substr(line, 1, 18); gsub(/ .*/, "", name); tmid[name] = substr(line, 66, 10) + 0; k = 0; continue }
-    c = substr(line, 80, 1)
-    if (c == "2" || c == "3" || c == "4") {
-      for (j = 0; j < 5 && !(c == "4" && j == 4); j++) a[name, ++k] = substr(line, 15 * j + 1, 15) + 0
-    }
-  }
-  mw["H2"] = 2.016; mw["O2"] = 31.999; mw["N2"] = 28.014; mw["CH4"] = 16.043
+  if (kind == "") kind = "flame"
+  if (kind != "flame" && kind != "counterflow") refuse("kind \"" kind "\" is not flame or counterflow")
+  if (kind == "flame") flame_checks(); else counterflow_estimates()
 }
 # The example's fuel from its left boundary.
 /^Left boundary/ { side = "left" }
 /^Right boundary/ { side = "right" }
-side == "left" && ($1 == "H2" || $1 == "CH4") { fuel = $1 }
+side == "left" && ($1 == "H2" || $1 == "CH4") { exfuel = $1 }
 { lines[++nl] = $0 }
 END {
-  if (fuel == "H2") {
-    nr = 3; rs[1] = "H2"; rs[2] = "O2"; rs[3] = "N2"; r["H2"] = 2 * phi; r["O2"] = 1; r["N2"] = 3.76
-    if (phi <= 1) { np = 3; ps[1] = "H2O"; ps[2] = "O2"; ps[3] = "N2"; x["H2O"] = 2 * phi; x["O2"] = 1 - phi; x["N2"] = 3.76 }
-    else { np = 3; ps[1] = "H2O"; ps[2] = "H2"; ps[3] = "N2"; x["H2O"] = 2; x["H2"] = 2 * phi - 2; x["N2"] = 3.76 }
-    s0 = interp("0.5:0.55 1:2.15 2:2.8", phi) * (tu / 298)^1.6 * p^-0.2; sex = 2.15
+  if (refused) exit 2
+  if (kind == "flame") flame_file(); else counterflow_file()
+}
+# The free flame: the example's lines with the case's mixture, burnt side, v, P, NG, TE, ACCU.
+function flame_file(   k, ke, i, f, line) {
+  if (fuel == "") fuel = exfuel
+  if (fuel == "") refuse("the example's left boundary holds neither H2 nor CH4, and no fuel is given")
+  # The fuel's atoms and its oxygen need per mole (complete combustion to CO2, H2O and N2).
+  if (!(fuel in known)) refuse("species " fuel " (the fuel) is not in the thermo data base " thermo)
+  for (k in elem) { split(k, ke, SUBSEP); if (ke[1] == fuel && ke[2] !~ /^(C|H|O|N)$/) refuse("the fuel " fuel " holds " ke[2] " atoms (only C, H, O and N are burnt)") }
+  nc = elem[fuel, "C"] + 0; nh = elem[fuel, "H"] + 0; no = elem[fuel, "O"] + 0; nn = elem[fuel, "N"] + 0
+  so2 = nc + nh / 4 - no / 2
+  if (so2 <= 0) refuse("the fuel " fuel " needs no oxygen to burn (C" nc " H" nh " O" no ")")
+  need(fuel, "the fuel"); need("O2", "air"); need("N2", "air"); need("H2O", "product")
+  if (nc > 0) need("CO2", "product")
+  # Amounts per mole of O2 where the fuel needs less than one mole of it (H2 + O2 + 3.76 N2), per
+  # mole of fuel otherwise (CH4 + 2 O2 + 7.52 N2).
+  sc = so2 < 1 ? 1 / so2 : 1
+  nr = 3; rs[1] = fuel; rs[2] = "O2"; rs[3] = "N2"; r[fuel] = phi * sc; r["O2"] = so2 * sc; r["N2"] = 3.76 * so2 * sc
+  # Products: all hydrogen to water and the oxygen left to carbon (CO2, then CO); richer still,
+  # the carbon to CO and the hydrogen that finds no oxygen to H2.
+  oav = 2 * r["O2"] + no * r[fuel]; cf = nc * r[fuel]; hf = nh * r[fuel]
+  if (oav < cf) refuse(sprintf("phi = %s is too rich: the oxygen does not turn the carbon into CO", phi))
+  x["N2"] = r["N2"] + nn * r[fuel] / 2
+  if (nc == 0) {
+    np = 3; ps[1] = "H2O"; ps[3] = "N2"
+    if (phi <= 1) { ps[2] = "O2"; x["H2O"] = hf / 2; x["O2"] = r["O2"] + no * r[fuel] / 2 - hf / 4 }
+    else { ps[2] = "H2"; x["H2O"] = oav; x["H2"] = hf / 2 - oav }
   } else {
-    nr = 3; rs[1] = "CH4"; rs[2] = "O2"; rs[3] = "N2"; r["CH4"] = phi; r["O2"] = 2; r["N2"] = 7.52
-    np = 4; ps[1] = "CO2"; ps[2] = "H2O"; ps[3] = "N2"; x["H2O"] = 2 * phi; x["N2"] = 7.52
-    if (phi <= 1) { ps[4] = "O2"; x["CO2"] = phi; x["O2"] = 2 - 2 * phi }
-    else { ps[4] = "CO"; x["CO2"] = 4 - 3 * phi; x["CO"] = 4 * phi - 4 }
-    s0 = interp("0.7:0.19 1:0.37 1.3:0.22", phi) * (tu / 298)^1.8 * p^-0.45; sex = 0.37
+    np = 4; ps[1] = "CO2"; ps[2] = "H2O"; ps[3] = "N2"
+    if (phi <= 1) { ps[4] = "O2"; x["CO2"] = cf; x["H2O"] = hf / 2; x["O2"] = r["O2"] + no * r[fuel] / 2 - (cf + hf / 4) }
+    else if (oav - hf / 2 >= cf) { ps[4] = "CO"; x["H2O"] = hf / 2; x["CO2"] = oav - hf / 2 - cf; x["CO"] = 2 * cf - (oav - hf / 2) }
+    else { ps[1] = "CO"; ps[4] = "H2"; x["CO"] = cf; x["CO2"] = 0; x["H2O"] = oav - cf; x["H2"] = hf / 2 - x["H2O"] }
+  }
+  for (k = 1; k <= np; k++) need(ps[k], "product")
+  # A first guess of the burning velocity: correlations of hydrogen's and methane's (the latter
+  # also for other fuels), with the velocity of the example's mixture.
+  if (nc == 0) {
+    s0 = interp("0.5:0.55 1:2.15 2:2.8", phi) * (tu / 298)^1.6 * p^-0.2; sex = 2.15; how = "hydrogen/air"
+  } else {
+    s0 = interp("0.7:0.19 1:0.37 1.3:0.22", phi) * (tu / 298)^1.8 * p^-0.45; sex = 0.37; how = "methane/air"
   }
   # Adiabatic temperature of complete combustion by bisection.
   hr = mixh(nr, rs, r, tu); tlo = tu; thi = 3500
   for (it = 0; it < 60; it++) { mid = (tlo + thi) / 2; if (mixh(np, ps, x, mid) > hr) thi = mid; else tlo = mid }
   tb = mid - 0.3 * (mid > 1900 ? mid - 1900 : 0)
   xt = 0; for (k = 1; k <= np; k++) xt += x[ps[k]]
-  rt = 0; m = 0; for (k = 1; k <= nr; k++) { rt += r[rs[k]]; m += r[rs[k]] * mw[rs[k]] }
+  rt = 0; m = 0; for (k = 1; k <= nr; k++) { rt += r[rs[k]]; m += r[rs[k]] * molar(rs[k]) }
   rho = p * 1e5 * (m / rt) * 1e-3 / (8.314462618 * tu)
-  side = ""
+  note(sprintf("Free flame: %s/air at phi %s, %s bar, unburnt %s K.", fuel, phi, p, tu))
+  note(sprintf("Estimated burnt side: complete combustion, adiabatic %.1f K from the enthalpy balance with %s,", mid, thermo))
+  note(sprintf("less 0.3 (T - 1900 K) for dissociation: T = %.1f K.", tb))
+  note(sprintf("Estimated mass flux v = %.4f kg/(m2 s): unburnt density %.4f kg/m3 times a guessed", rho * s0, rho))
+  note(sprintf("burning velocity %.3f m/s (a %s correlation in phi, T^%s, p^%s).", s0, how, nc == 0 ? "1.6" : "1.8", nc == 0 ? "-0.2" : "-0.45"))
+  for (i = 1; i <= nl; i++) if (split(lines[i], f, " ") >= 2 && f[1] == "TE") exte = f[2]
+  if (s0 < sex) {
+    te = exte * sex / s0
+    note(sprintf("End time TE = %.3E s: the example's %s s times its burning velocity %s m/s over the guess.", te, exte, sex))
+  } else note(sprintf("End time TE = %s s: the example's (the guess is not slower than its %s m/s).", exte, sex))
+  side = ""; started = 0
   for (i = 1; i <= nl; i++) {
     line = lines[i]; split(line, f, " ")
+    if (!started && line ~ /^\*\*\*\*/) continue
+    if (!started) { for (k = 1; k <= nnotes; k++) print notes[k]; started = 1 }
+    if (line ~ /^GAS PHASE SPECIES/ && species) {
+      for (k = 1; k <= nmspec; k++) list[k] = mspec[k]
+      nlist = nmspec; for (k = 1; k <= 3; k++) if (!(rs[k] in inmech)) list[++nlist] = rs[k]
+      print species_block(nlist, list)
+      while (i < nl && lines[i] !~ /^END/) i++
+      continue
+    }
+    if (line ~ /^GAS PHASE SPECIES/) listed = 1
+    else if (listed == 1 && line ~ /^END/) {
+      listed = 2
+      for (k = 1; k <= 3; k++) if (!(rs[k] in inlist)) refuse("species " rs[k] " is not in the species list of the example's keyword file (give the mechanism with -m)")
+    } else if (listed == 1) for (k = 1; k <= 8; k++) if (f[k] != "") inlist[f[k]] = 1
     if (line ~ /^Left boundary/) side = "left"
     else if (line ~ /^Right boundary/) side = "right"
     else if (line ~ /^END/ && side == "right") {
       for (k = 1; k <= np; k++) print state(ps[k], num(x[ps[k]] / xt))
       side = ""
+    } else if (line ~ /^END/ && side == "left") {
+      print state("v", sprintf("%.4f", rho * s0)); side = ""
+    } else if (line ~ /^END/ && cond) {
+      if (accu != "") print field("ACCU", sprintf("%.2E", accu))
+      cond = 0
     } else if (line ~ /^END/) side = ""
+    if (line ~ /^Conditions/) cond = 1
     if (side != "" && f[1] == "P") { print state("P", num(p)); continue }
     if (side == "left" && f[1] == "T") { print state("T", sprintf("%.1f", tu)); continue }
     if (side == "right" && f[1] == "T") { print state("T", sprintf("%.1f", tb)); continue }
-    if (side == "left" && (f[1] in r)) { print state(f[1], num(r[f[1]])); continue }
-    if (f[1] == "TE" && s0 < sex) { print field("TE", sprintf("%.3E", f[2] * sex / s0)); continue }
-    if (side == "left" && f[1] == "v") { print state("v", sprintf("%.4f", rho * s0)); continue }
+    if (side == "left" && f[1] == "v") continue
+    if (side == "left" && f[1] != "P" && f[1] != "T" && line !~ /^Left/) {
+      if (!wrote) for (k = 1; k <= nr; k++) print state(rs[k], num(r[rs[k]]))
+      wrote = 1; continue
+    }
+    if (cond && f[1] == "NG" && ng != "") { print field("NG", ng "."); continue }
+    if (cond && f[1] == "ACCU" && accu != "") continue
+    if (f[1] == "TE" && s0 < sex) { print field("TE", sprintf("%.3E", te)); continue }
     if (side == "right" && f[1] != "P" && f[1] != "T" && line !~ /^Right/) continue
     print line
   }
+}
+# The counterflow: the whole file, the species list from the input or from mec.
+function counterflow_file(   k, kv, w, nw) {
+  if (species) {
+    for (k = 1; k <= nmspec; k++) list[k] = mspec[k]
+    nlist = nmspec
+    for (k = 1; k <= nf; k++) if (!(fs[k] in inmech)) list[++nlist] = fs[k]
+    for (k = 1; k <= no; k++) if (!(os[k] in inmech) && !(os[k] in fx)) list[++nlist] = os[k]
+  } else {
+    template = FILENAME; read_species_list(template)
+    for (k = 1; k <= ntspec; k++) { list[k] = tspec[k]; tlisted[tspec[k]] = 1 }
+    nlist = ntspec
+    for (k = 1; k <= nf; k++) if (!(fs[k] in tlisted)) refuse("species " fs[k] " is not in the species list of " template " (give the mechanism with -m)")
+    for (k = 1; k <= no; k++) if (!(os[k] in tlisted)) refuse("species " os[k] " is not in the species list of " template " (give the mechanism with -m)")
+  }
+  for (k = 1; k <= nnotes; k++) print notes[k]
+  print "OPTIONS"
+  nw = split("Impuls:-2 InnerB:1 v_in:1 J_out:1 T_in:1 T_out:1 PCon:1 FuSo:2 RevSim:1 Extr:2 ReGrid:4 Profil:1 Store:1 Source:6 GridK:2 Convec:2", w, " ")
+  for (k = 1; k <= nw; k++) { split(w[k], kv, ":"); printf "%-7s%2s %s", kv[1], kv[2], (k % 7 == 0 || k == nw) ? "\n" : "" }
+  print "END"
+  print species_block(nlist, list)
+  print "Left boundary"
+  print state("P", num(p)); print state("T", sprintf("%.1f", tu))
+  for (k = 1; k <= nf; k++) print state(fs[k], num(fx[fs[k]]))
+  print state("v", fnum(v))
+  print "END"
+  print "Right boundary"
+  print state("P", num(p)); print state("T", sprintf("%.1f", tu))
+  for (k = 1; k <= no; k++) print state(os[k], num(ox[os[k]]))
+  print state("PHI", fnum(J))
+  print "END"
+  print "Conditions"
+  print field("GE", "0."); print field("NG", ng "."); print field("RI", "0."); print field("RO", "2.0E-2")
+  print field("TE", fnum(te)); print field("NT", "11."); print field("STEP", "1.0E-7"); print field("SIGM", "1.0E-3")
+  print field("RMAX", "1.0E-2"); print field("SE", fnum(se)); print field("SW", "1.0E-3"); print field("ST", fnum(st))
+  print field("WFT", "1."); print field("WFr", "0.3")
+  if (accu != "") print field("ACCU", sprintf("%.2E", accu))
+  print "END"
 }

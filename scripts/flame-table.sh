@@ -59,7 +59,8 @@ for c in "${CASES[@]}"; do
   dir="$WORK/cases/$fuel-$phi-$p-$t"
   mkdir -p "$dir"
   cp "$ex/MEC" "$ex/MOLNEW" "$ex/THERMO" "$dir/"
-  awk -v phi="$phi" -v p="$p" -v tu="$t" -v thermo="$ex/THERMO" -f "$ROOT/scripts/flame-cases.awk" "$ex/INP" >"$dir/INP"
+  awk -v phi="$phi" -v p="$p" -v tu="$t" -v thermo="$ex/THERMO" -f "$ROOT/scripts/flame-cases.awk" \
+    "$ex/INP" >"$dir/INP"
 done
 
 # Every case at every count, the largest first (methane at 400 points takes longest).

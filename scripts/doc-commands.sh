@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Checks that the commands shown in the documents run: every fenced block marked ```sh is run with
+# bash -e, the blocks of one document in order in one scratch copy of the repository's examples/
+# and scripts/ (each block starting from its top, with "build" and "build-test" there standing for
+# the given build, and its tavinp and tavrun on PATH). A block whose first line is
+# "# not run by the check: <why>" is skipped (installs, logins to other machines, long runs).
+# A failing block names the document, the line and the command that failed.
+#
+#   bash scripts/doc-commands.sh [-t SECONDS] [BUILD_DIR [DOCUMENT...]]
+#
+# BUILD_DIR defaults to build-test, the documents to README.md and docs/user-guide.md; -t is the
+# time a block may take (default 120 s). Exits 1 when a block fails, 2 when a document or the build
+# cannot be used.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+LIMIT=120
+while getopts "t:" opt; do
+  case $opt in
+    t) LIMIT=$OPTARG ;;
+    *) echo "usage: doc-commands.sh [-t SECONDS] [BUILD_DIR [DOCUMENT...]]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+BUILD=${1:-build-test}
+[ $# -gt 0 ] && shift
+DOCS=("$@")
+[ ${#DOCS[@]} -gt 0 ] || DOCS=(README.md docs/user-guide.md)
+
+cd "$ROOT"
+BUILD=$(realpath "$BUILD" 2>/dev/null) || { echo "doc-commands: no build folder ${1:-build-test}" >&2; exit 2; }
+for prog in tavinp tavrun; do
+  [ -x "$BUILD/$prog/$prog" ] || { echo "doc-commands: no $prog in $BUILD (build it first)" >&2; exit 2; }
+done
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# The blocks of a document: one file per block (its lines), and "line<TAB>file<TAB>skip-reason".
+split_blocks() {
+  awk -v out="$2" '
+    function close_block() { close(f); printf "%d\t%s\t%s\n", start, f, why; inblock = 0 }
+    !inblock && /^```sh[ \t]*$/ { inblock = 1; n++; start = FNR + 1; f = out "/block" n; why = ""; first = 1; printf "" > f; next }
+    inblock && /^```/ { close_block(); next }
+    inblock {
+      if (first && match($0, /^# not run by the check: */)) why = substr($0, RLENGTH + 1)
+      if (first && why == "" && $0 ~ /^# not run by the check/) why = "(no reason given)"
+      first = 0
+      print > f
+    }
+    END { if (inblock) { printf "%d\t%s\tunclosed\n", start, f } }
+  ' "$1"
+}
+
+failed=0 ran=0 skipped=0
+for doc in "${DOCS[@]}"; do
+  [ -f "$doc" ] || { echo "doc-commands: no document $doc" >&2; exit 2; }
+  docpath=$(realpath "$doc")
+  scratch=$WORK/$(basename "$doc").d
+  mkdir -p "$scratch/blocks" "$scratch/repo"
+  cp -r "$ROOT/examples" "$ROOT/scripts" "$scratch/repo/"
+  ln -s "$BUILD" "$scratch/repo/build"
+  ln -s "$BUILD" "$scratch/repo/build-test"
+  while IFS=$'\t' read -r line file why; do
+    if [ "$why" = unclosed ]; then
+      echo "doc-commands: $doc:$line: the block is not closed (\`\`\`)"; failed=$((failed + 1)); continue
+    fi
+    if [ -n "$why" ]; then
+      echo "doc-commands: $doc:$line: skipped ($why)"; skipped=$((skipped + 1)); continue
+    fi
+    ran=$((ran + 1))
+    state=$scratch/state
+    rm -f "$state"
+    # The block with the line and command of a failure written to $state (line within the block).
+    {
+      echo "trap 'printf \"%s\\n%s\\n\" \"\$LINENO\" \"\$BASH_COMMAND\" > \"$state\"' ERR"
+      echo "set -eE"
+      cat "$file"
+    } >"$file.sh"
+    rc=0
+    (cd "$scratch/repo" && PATH="$BUILD/tavinp:$BUILD/tavrun:$PATH" timeout "$LIMIT" bash "$file.sh" \
+      >"$file.out" 2>&1 </dev/null) || rc=$?
+    if [ "$rc" -ne 0 ]; then
+      failed=$((failed + 1))
+      if [ "$rc" -eq 124 ]; then
+        echo "doc-commands: $doc:$line: the block took longer than $LIMIT s:"
+        sed 's/^/    /' "$file"
+      elif [ -s "$state" ]; then
+        { read -r at; read -r cmd; } <"$state"
+        echo "doc-commands: $doc:$((line + at - 3)): exit status $rc of: $cmd"
+      else
+        echo "doc-commands: $doc:$line: the block ended with exit status $rc"
+      fi
+      echo "  its output (last lines):"
+      tail -n 15 "$file.out" | sed 's/^/    /'
+    fi
+  done < <(split_blocks "$docpath" "$scratch/blocks")
+done
+echo "doc-commands: $ran blocks run, $failed failed, $skipped skipped (${DOCS[*]})"
+[ "$failed" -eq 0 ] || exit 1
