@@ -8,7 +8,8 @@
 #
 #   bash scripts/doc-commands.sh [-t SECONDS] [BUILD_DIR [DOCUMENT...]]
 #
-# BUILD_DIR defaults to build-test, the documents to README.md and docs/user-guide.md; -t is the
+# BUILD_DIR defaults to build-test, the documents to README.md and docs/user-guide.md (those of
+# them that exist); -t is the
 # time a block may take (default 120 s). Exits 1 when a block fails, 2 when a document or the build
 # cannot be used.
 set -euo pipefail
@@ -24,9 +25,13 @@ shift $((OPTIND - 1))
 BUILD=${1:-build-test}
 [ $# -gt 0 ] && shift
 DOCS=("$@")
-[ ${#DOCS[@]} -gt 0 ] || DOCS=(README.md docs/user-guide.md)
-
 cd "$ROOT"
+# The default documents as far as they exist; a document named must exist.
+if [ ${#DOCS[@]} -eq 0 ]; then
+  for doc in README.md docs/user-guide.md; do
+    if [ -f "$doc" ]; then DOCS+=("$doc"); else echo "doc-commands: no $doc to check"; fi
+  done
+fi
 BUILD=$(realpath "$BUILD" 2>/dev/null) || { echo "doc-commands: no build folder ${1:-build-test}" >&2; exit 2; }
 for prog in tavinp tavrun; do
   [ -x "$BUILD/$prog/$prog" ] || { echo "doc-commands: no $prog in $BUILD (build it first)" >&2; exit 2; }

@@ -2,7 +2,8 @@
 # The whole test suite: installs what is missing, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (Debug, clang; the hot numerical code at -O1) and runs every test
 # through CTest, then checks the routine index and the option table of docs/run-file.md against
-# the code. Prints the time of each stage.
+# the code, and runs the commands shown in README.md and docs/user-guide.md (scripts/doc-commands.sh).
+# Prints the time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stages.sh
@@ -14,3 +15,4 @@ stage "build" cmake --build build-test -j"$(nproc)"
 stage "tests" ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 stage "routine index" bash scripts/routines.sh --check
 stage "option table" bash scripts/options-check.sh build-test
+stage "documented commands" bash scripts/doc-commands.sh build-test
