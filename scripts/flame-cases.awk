@@ -89,6 +89,14 @@ function read_mech(file,   line, rc, on, t, n, i, s) {
   if (nmspec == 0) refuse("the mechanism " file " holds no reactions")
 }
 
+# Every species of the mechanism has its NASA polynomials and (when read) its transport data.
+function mech_in_data(   k) {
+  for (k = 1; k <= nmspec; k++) {
+    if (!(mspec[k] in known)) refuse("species " mspec[k] " of the mechanism " mec " is not in the thermo data base " thermo)
+    if (molnew != "" && !(mspec[k] in intrans)) refuse("species " mspec[k] " of the mechanism " mec " is not in the transport data base " molnew)
+  }
+}
+
 # The species of transport file (first word of each data line): intrans[s].
 function read_transport(file,   line, rc, w) {
   while ((rc = getline line < file) > 0) {
@@ -191,6 +199,7 @@ function flame_checks() {
   read_thermo(thermo)
   if (mec != "") read_mech(mec)
   if (molnew != "") read_transport(molnew)
+  if (mec != "") mech_in_data()
   init_masses()
 }
 function counterflow_estimates() {
@@ -202,6 +211,7 @@ function counterflow_estimates() {
   read_thermo(thermo)
   if (mec != "") read_mech(mec)
   if (molnew != "") read_transport(molnew)
+  if (mec != "") mech_in_data()
   init_masses()
   nf = stream(fuelstream, fs, fx, "fuel"); no = stream(oxstream, os, ox, "oxidizer")
   for (k = 1; k <= nf; k++) need(fs[k], "fuel stream")

@@ -44,7 +44,9 @@ usage() {
 }
 
 KIND=flame FUEL=H2 PHI=1 P="" TU="" NG=100 A=200 FS="" OS="O2:0.21,N2:0.79" MEC="" DATA="" ACCU="" OVER=0
+GIVEN=""
 while getopts "k:f:e:p:t:n:a:F:O:m:d:x:oh" opt; do
+  GIVEN+=$opt
   case $opt in
     k) KIND=$OPTARG ;;
     f) FUEL=$OPTARG ;;
@@ -79,6 +81,9 @@ case $KIND in
     ;;
   *) die "kind \"$KIND\" is not flame or counterflow" ;;
 esac
+# An option of the other kind is refused rather than left unused.
+if [ "$KIND" = flame ] && [[ $GIVEN =~ [aFO] ]]; then die "options -a, -F and -O are for a counterflow (-k counterflow)"; fi
+if [ "$KIND" = counterflow ] && [[ $GIVEN =~ e ]]; then die "option -e is for a flame (a counterflow takes the streams -F and -O)"; fi
 
 # The mechanism and the data bases: readable files, or a message naming the one that is not.
 SPECIES=0

@@ -114,6 +114,7 @@ TEST_F(MakeCase, CounterflowRunsWithTheCounterflowWords) {
 // Each refusal: exit status 2, a message naming the thing, no folder made.
 TEST_F(MakeCase, RefusesNamingWhat) {
   testsupport::spit("EMPTY", "no polynomials here\n");
+  testsupport::spit("bad.mec", "MECHANISM  one reaction\nH2      +XX      =H       +H                 1.000E+10    0.0       0.0\nEND\n");
   fs::create_directories("nothermo");
   fs::create_directories("full");
   testsupport::spit("full/x", "");
@@ -128,6 +129,7 @@ TEST_F(MakeCase, RefusesNamingWhat) {
            Row{"-m no-such-mec", "cannot read no-such-mec"},
            Row{"-f XY9", "species XY9 (the fuel) is not in the thermo data base"},
            Row{"-f CH4 -d " + ex + "/ch4-air-flame -m " + ex + "/h2-air-flame/MEC", "species CH4 (the fuel) is not in the mechanism"},
+           Row{"-m bad.mec", "species XX of the mechanism bad.mec is not in the thermo data base"},
            Row{"-k counterflow -F H2:0.5,KR:0.5", "species KR (fuel stream) is not in the thermo data base"},
            Row{"-k counterflow -F H2:0.5,N2", "fuel stream \"H2:0.5,N2\": \"N2\" is not SPECIES:MOLE-FRACTION"},
            Row{"-e 0", "the equivalence ratio phi = \"0\" is not a positive number"},
@@ -139,6 +141,7 @@ TEST_F(MakeCase, RefusesNamingWhat) {
            Row{"-n 2", "the point count NG = \"2\" is not a whole number of at least 3"},
            Row{"-k counterflow -a 0", "the strain rate a (1/s) = \"0\" is not a positive number"},
            Row{"-k spray", "kind \"spray\" is not flame or counterflow"},
+           Row{"-a 300", "options -a, -F and -O are for a counterflow (-k counterflow)"},
        }) {
     SCOPED_TRACE(row.args);
     const Result r = make_case(row.args + " case");
