@@ -360,14 +360,7 @@ void zhicom(int ns, int nsurf, int nel, double xi, const BoundaryState& a, const
 }
 
 pub::CounterflowRefusal missing_boundary_entry(const pub::OptionWords& o, const BoundaryState& right) {
-  namespace cf = pub::counterflow_bc;
-  const pub::CounterflowKinds k = pub::counterflow_kinds(o);
-  const bool inflow = k.v_inner == cf::kGiven || k.v_inner == cf::kOscillating;
-  if (k.v_outer != cf::kGiven || !inflow || right.has_v) return {};
-  return {"v_outer 1 without v in the right boundary",
-          "the outer velocity is v of the right boundary: left out, no gas enters there, and against the inner "
-          "nozzle's mass flux the start has no consistent values",
-          "v in the right boundary, the velocity at the outer nozzle (m/s, negative towards the inner one)"};
+  return pub::counterflow_missing_v(o, right.has_v);
 }
 
 }  // namespace tavinp

@@ -247,6 +247,17 @@ CounterflowRefusal counterflow_refusal(const OptionWords& o, bool nozzle, double
   return {};
 }
 
+CounterflowRefusal counterflow_missing_v(const OptionWords& o, bool right_has_v) {
+  namespace cf = counterflow_bc;
+  const CounterflowKinds k = counterflow_kinds(o);
+  const bool inflow = k.v_inner == cf::kGiven || k.v_inner == cf::kOscillating;
+  if (k.v_outer != cf::kGiven || !inflow || right_has_v) return {};
+  return {"v_outer 1 without v in the right boundary",
+          "the outer velocity is v of the right boundary: left out, no gas enters there, and against the inner "
+          "nozzle's mass flux the start has no consistent values",
+          "v in the right boundary, the velocity at the outer nozzle (m/s, negative towards the inner one)"};
+}
+
 std::string held_flame_refusal(int fix) {
   return "COUNTERFLOW WITH FIX " + std::to_string(fix) +
          " NEEDS THE PROFILE OF A FLAME TO HOLD IN PLACE, NONE GIVEN: START WITHOUT FIX (J_outer 1, J AS PHI)"

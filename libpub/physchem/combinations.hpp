@@ -59,6 +59,10 @@ struct CounterflowRefusal {
 // The refusal of the counterflow words of the option vector `o`, with the inner boundary a nozzle
 // (else a symmetry plane), the temperatures of the two boundary states and v of the left state.
 CounterflowRefusal counterflow_refusal(const OptionWords& o, bool nozzle, double tleft, double tright, double vleft);
+// The refusal of a given outer velocity (v_outer 1) against an inflow at the inner nozzle whose
+// right boundary state has no v (`right_has_v`): the outer velocity is that v, and left out no gas
+// enters there (empty when the combination runs).
+CounterflowRefusal counterflow_missing_v(const OptionWords& o, bool right_has_v);
 // The record format of a refusal's three lines (given, why, instead), in both programs' listings.
 inline constexpr std::string_view kCounterflowRefusalFormat =
     "(1H0,5X,'ERROR - Counterflow boundary conditions ',A,' refused:',/,6X,A,/,6X,'Use ',A)";

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -86,6 +87,13 @@ void restorePlace(QMainWindow* window) {
   window->setGeometry(keptInside(wanted, area));
   if (store.value(QString::fromLatin1(kMaximizedKey)).toBool())
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+// A tooltip of long lines that wraps them (rich text), each line a paragraph.
+QString wrappedTip(const QStringList& lines) {
+  QString tip;
+  for (const QString& line : lines) tip += QStringLiteral("<p>%1</p>").arg(line.toHtmlEscaped());
+  return QStringLiteral("<qt>%1</qt>").arg(tip);
 }
 
 }  // namespace
@@ -155,6 +163,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   runBtn = new QPushButton(QIcon(QStringLiteral(":/images/run.png")), tr_("RUN"));
   runBtn->setEnabled(false);
   connect(runBtn, &QPushButton::clicked, this, &MainWindow::startSimulation);
+  // Stop on every page, while a run goes on.
+  stopBtn = new QPushButton(stopAct->icon(), tr_("STOP"));
+  stopBtn->setObjectName(QStringLiteral("StopButton"));
+  stopBtn->setToolTip(stopAct->toolTip());
+  stopBtn->setEnabled(false);
+  connect(stopBtn, &QPushButton::clicked, stopAct, &QAction::trigger);
   profilesBtn = new QPushButton(runProfilesAct->text());
   profilesBtn->setEnabled(false);
   profilesBtn->setMenu(profileMenu);
@@ -167,6 +181,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   left->addWidget(saveBtn);
   auto* right = new QHBoxLayout;
   right->addWidget(profilesBtn);
+  right->addWidget(stopBtn);
   right->addWidget(runBtn);
   bar->addLayout(left, 0, 0, Qt::AlignLeft);
   bar->addWidget(progress, 0, 1);
@@ -260,6 +275,8 @@ void MainWindow::createActions() {
   saveAsAct = make(tr_("PRJ_SAVEAS0"), tr_("PRJ_SAVEAS1"), ":/images/filesaveas.png", "Shift+Ctrl+S",
                    SaveAsCmd, false);
   runAct = make(tr_("RUN"), tr_("RUN_INFO"), ":/images/run.png", "Ctrl+R", RunCmd, false);
+  stopAct = make(tr_("STOP"), tr_("STOP_TIP"), ":/images/cancel.png", "Ctrl+.", 0, false);
+  stopAct->setObjectName(QStringLiteral("StopAction"));
   runProfilesAct = make(tr_("RUN_PROFILES"), tr_("RUN_PROFILES"), nullptr, "Ctrl+P", 0, false);
   runProfilesAct->setMenu(profileMenu);
   exportAct = make(tr_("EXPORT_ALL_DATA"), tr_("EXPORT_DATA_INFO"), nullptr, "Ctrl+E", ExportCmd, false);
@@ -280,9 +297,11 @@ void MainWindow::createActions() {
   undoAct = make(tr_("UNDO"), tr_("UNDO"), nullptr, "Ctrl+Z", 0, false);
   redoAct = make(tr_("REDO"), tr_("REDO"), nullptr, "Ctrl+Shift+Z", 0, false);
   redoAct->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
-  // The run commands lie in no menu; on the window their shortcuts work.
+  // The run commands: in the menu Run, their shortcuts on the window.
   addAction(runAct);
   addAction(runProfilesAct);
+  addAction(stopAct);
+  connect(stopAct, &QAction::triggered, this, [this] { _stopRun(); });
 
   for (QAction* a : {saveAct, openAct, saveAsAct, runAct, exportAct, aboutAct})
     connect(a, &QAction::triggered, this, &MainWindow::actionTriggered);
@@ -312,6 +331,10 @@ void MainWindow::createMenus() {
   QMenu* edit = menuBar()->addMenu(tr_("EDIT_MENU"));
   edit->addAction(undoAct);
   edit->addAction(redoAct);
+  QMenu* run = menuBar()->addMenu(tr_("RUN_MENU"));
+  run->addAction(runAct);
+  run->addAction(runProfilesAct);
+  run->addAction(stopAct);
   QMenu* help = menuBar()->addMenu(tr_("HELP_MENU"));
   help->addAction(helpAct);
   help->addAction(aboutAct);
@@ -430,7 +453,7 @@ void MainWindow::updateRunState() {
                    .replace(QLatin1String("%FIELD"), QStringLiteral("<a href=\"%1\">%2</a>").arg(QString(field).toHtmlEscaped(), escaped(field)))
                    .replace(QLatin1String("%WHY"), escaped(why));
         runState->setTextFormat(Qt::RichText);
-        runState->setToolTip(invalid.join(QLatin1Char('\n')));
+        runState->setToolTip(wrappedTip(invalid));
         // The tree opens at the field.
         settings->revealOption(field);
       }
@@ -438,8 +461,12 @@ void MainWindow::updateRunState() {
       notReady = refused.first();
       if (!runFailed) {
         text = tr_("STATE_NOT_READY").replace(QLatin1String("%NAME"), refused.first());
-        runState->setToolTip(refused.join(QLatin1Char('\n')));
+        runState->setToolTip(wrappedTip(refused));
       }
+    } else if (const QStringList misread = project->misreadValues(); !misread.isEmpty() && !runFailed) {
+      // Ready, but a value is read otherwise than it stands: named, and Run asks.
+      text = tr_("STATE_READY_MISREAD").replace(QLatin1String("%NAME"), misread.first());
+      runState->setToolTip(wrappedTip(misread));
     }
   }
   runState->setStatus(text);
@@ -447,6 +474,8 @@ void MainWindow::updateRunState() {
   const bool ready = idle && !project->name.isEmpty() && notReady.isEmpty();
   for (QAction* a : {runAct}) a->setEnabled(ready);
   runBtn->setEnabled(ready);
+  stopAct->setEnabled(!idle);
+  stopBtn->setEnabled(!idle);
   runBtn->setToolTip(ready || !idle || project->name.isEmpty()
                          ? tr_("RUN_TIP")
                          : tr_("RUN_NOT_READY_TIP").replace(QLatin1String("%WHY"), notReady));
@@ -540,6 +569,7 @@ void MainWindow::actionTriggered() {
 
 void MainWindow::startSimulation() {
   if (!project->name.isEmpty()) {
+    if (!runWithMisread()) return;
     project->selectProfile(-1);
     project->start();
     return;
@@ -550,8 +580,25 @@ void MainWindow::startSimulation() {
 
 void MainWindow::runProfile() {
   auto* action = qobject_cast<QAction*>(sender());
-  if (!action) return;
+  if (!action || !runWithMisread()) return;
   if (project->selectProfile(action->data().toInt())) project->start();
+}
+
+bool MainWindow::runWithMisread() {
+  const QStringList misread = project->misreadValues();
+  if (misread.isEmpty()) return true;
+  QMessageBox box(QMessageBox::Warning, tr_("MISREAD_TITLE"),
+                  tr_("MISREAD_ASK").replace(QLatin1String("%LIST"), QStringLiteral("\n\u2022 ") + misread.join(QStringLiteral("\n\u2022 "))),
+                  QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("MisreadBox"));
+  QPushButton* run = box.addButton(tr_("MISREAD_RUN"), QMessageBox::AcceptRole);
+  QPushButton* show = box.addButton(tr_("MISREAD_SHOW"), QMessageBox::RejectRole);
+  box.setDefaultButton(show);
+  box.exec();
+  if (box.clickedButton() == run) return true;
+  // The keyword text, where the values stand, marked.
+  selector->setCurrentIndex(FilesPage);
+  return false;
 }
 
 void MainWindow::profilesChanged() {
@@ -616,7 +663,24 @@ void MainWindow::exportData() {
       tr_("EXPORT_FILTER"), QStringLiteral("tsv"));
   filedialogs::remember(QStringLiteral("Export"), file);
   if (file.isEmpty()) return;
-  const bool ok = project->exportOutData(file);
+  // A long export shows its progress, with Cancel.
+  QProgressDialog progress(tr_("EXPORTING").replace(QLatin1String("%FILE"), file), tr_("CANCEL"), 0, 1, this);
+  progress.setObjectName(QStringLiteral("ExportProgress"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  progress.setAutoReset(false);
+  bool cancelled = false;
+  const bool ok = project->exportOutData(file, [&](int done, int all) {
+    progress.setMaximum(all);
+    progress.setValue(done);
+    cancelled = progress.wasCanceled();
+    return !cancelled;
+  });
+  progress.reset();
+  if (cancelled) {
+    statusNote(this, tr_("EXPORT_CANCELLED").replace(QLatin1String("%FILE"), file));
+    return;
+  }
   statusNote(this, tr_(ok ? "FILE_SAVE_SUCCESS" : "FILE_SAVE_FAILURE").replace(QLatin1String("%FILE"), file), !ok);
 }
 

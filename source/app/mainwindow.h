@@ -64,6 +64,7 @@ class MainWindow : public QMainWindow {
   QAction* saveAsAct = nullptr;
   QAction* openAct = nullptr;
   QAction* runAct = nullptr;
+  QAction* stopAct = nullptr;  // stops the run, from every page
   QAction* showDirAct = nullptr;
   QAction* exitAct = nullptr;
   QAction* aboutAct = nullptr;
@@ -82,6 +83,7 @@ class MainWindow : public QMainWindow {
   QPushButton* saveBtn = nullptr;
   QPushButton* profilesBtn = nullptr;
   QPushButton* runBtn = nullptr;
+  QPushButton* stopBtn = nullptr;  // stopAct in the bottom bar
   QMenu* profileMenu = nullptr;
   QProgressBar* progress = nullptr;
 
@@ -130,6 +132,9 @@ class MainWindow : public QMainWindow {
   void _restoreWorkFolder();
   // Ends a running program (terminate, then kill when it does not end in time).
   void _stopRun();
+  // Whether a run goes ahead with the values of the keyword text read otherwise than they stand:
+  // asked in a box that lists them (none: yes); "Show" opens the page Files.
+  bool runWithMisread();
 
   bool runFailed = false;   // the last run reported a failure
   bool ranHere = false;     // the project shown was run in this window

@@ -257,8 +257,10 @@ OptionCombo::OptionCombo(OOption* option, QString* rec, QWidget* parent)
 void OptionCombo::showValue() {
   const QSignalBlocker quiet(this);
   // An entry for a value that is none of the choices goes when the value changes.
-  while (count() > option->values.size()) removeItem(count() - 1);
+  while (count() > option->values.size() + extra.size()) removeItem(count() - 1);
   int index = option->choiceIndex(*rec);
+  for (int i = 0; i < extra.size() && index < 0; ++i)
+    if (extra.at(i).value == rec->trimmed()) index = option->values.size() + i;
   // A value that is none of the choices (a hand edit, an old project) is shown as it is, never as
   // another choice.
   if (index < 0 && !rec->trimmed().isEmpty()) {
@@ -267,6 +269,19 @@ void OptionCombo::showValue() {
   }
   setCurrentIndex(index >= 0 ? index : count() - 1);
   check();
+}
+
+void OptionCombo::addChoices(const QVector<OValue>& more) {
+  {
+    const QSignalBlocker quiet(this);
+    while (count() > option->values.size()) removeItem(count() - 1);
+    extra = more;
+    for (const OValue& v : more) {
+      addItem(v.text, v.value);
+      setItemData(count() - 1, v.detail, Qt::ToolTipRole);
+    }
+  }
+  showValue();
 }
 
 void OptionCombo::onChange() {

@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVector>
 
+#include "model/options.h"
+
 class Options;
 struct OOption;
 
@@ -79,6 +81,9 @@ class OptionCombo : public QComboBox {
 
   // Shows the value text: its choice, or the value itself, marked, when it is none of them.
   void showValue();
+  // Choices beyond the catalogue's that the project offers (a species number of the fixing).
+  void addChoices(const QVector<OValue>& more);
+  QVector<OValue> extra;
   // Marks the menu for what is wrong with its entry in the keyword text (empty: nothing).
   void setTextProblem(const QString& why);
   QString textProblem;

@@ -41,14 +41,15 @@ SchemeExtras::SchemeExtras(QWidget* parent) : QWidget(parent) {
 }
 
 // The value fields of the blocks the options write, shaded where the preprocessor reads them; an
-// entry whose value it would misread in red, the first such named below the note.
+// entry whose value it refuses in red, one it reads otherwise than it stands (implied decimals) in
+// orange, each named below the note.
 void SchemeExtras::_markFields() {
   QTextEdit* edit = nullptr;
   for (const SESources& s : std::as_const(sources))
     if (s.id == QLatin1String(kKeywordText)) edit = s.edit;
   if (!edit) return;
   QList<QTextEdit::ExtraSelection> selections;
-  QStringList problems;
+  QStringList problems, warnings;
   QTextDocument* doc = edit->document();
   for (const keywordtext::FieldMark& mark : keywordtext::fieldMarks(edit->toPlainText())) {
     const QTextBlock line = doc->findBlockByNumber(mark.line);
@@ -61,20 +62,33 @@ void SchemeExtras::_markFields() {
     const int to = bad ? length : qMin(mark.from + mark.width, length);
     field.cursor.setPosition(line.position() + from);
     field.cursor.setPosition(line.position() + to, QTextCursor::KeepAnchor);
-    field.format.setBackground(bad ? QColor(0xff, 0xb0, 0xb0) : QColor(0xdd, 0xee, 0xff));
-    if (bad) {
+    // A number read otherwise than it stands (implied decimals) in orange.
+    const bool misread = !bad && !mark.warning.isEmpty();
+    field.format.setBackground(bad ? QColor(0xff, 0xb0, 0xb0) : misread ? QColor(0xff, 0xd0, 0x80) : QColor(0xdd, 0xee, 0xff));
+    if (bad || misread) {
       field.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-      field.format.setUnderlineColor(Qt::red);
+      field.format.setUnderlineColor(bad ? QColor(Qt::red) : QColor(0xd0, 0x70, 0x00));
+      field.format.setToolTip(bad ? mark.problem : mark.warning);
+    }
+    if (bad)
       problems << translator.translate(QStringLiteral("FIELD_LINE"))
                       .replace(QLatin1String("%LINE"), QString::number(mark.line + 1))
                       .replace(QLatin1String("%WHY"), mark.problem);
-    }
+    else if (misread)
+      warnings << translator.translate(QStringLiteral("FIELD_LINE_ONLY"))
+                      .replace(QLatin1String("%LINE"), QString::number(mark.line + 1))
+                      .replace(QLatin1String("%WHY"), mark.warning);
     selections << field;
   }
   edit->setExtraSelections(selections);
-  columns->setText(problems.isEmpty() ? translator.translate(QStringLiteral("FIELD_LEGEND"))
-                                      : problems.join(QLatin1Char('\n')));
-  columns->setStyleSheet(problems.isEmpty() ? QString() : QStringLiteral("QLabel { color: #c00000; }"));
+  // The refused lines first, then those read otherwise than they stand.
+  columns->setText(!problems.isEmpty()   ? problems.join(QLatin1Char('\n'))
+                   : !warnings.isEmpty() ? warnings.join(QLatin1Char('\n'))
+                                         : translator.translate(QStringLiteral("FIELD_LEGEND")));
+  columns->setStyleSheet(!problems.isEmpty()   ? QStringLiteral("QLabel { color: #c00000; }")
+                         : !warnings.isEmpty() ? QStringLiteral("QLabel { color: #a04c00; }")
+                                               : QString());
+  columns->setProperty("misread", problems.isEmpty() && !warnings.isEmpty());
 }
 
 void SchemeExtras::_showNote() {

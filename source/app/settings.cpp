@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
@@ -46,6 +48,14 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   runHint->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d8b400; padding: 4px; }"));
   runHint->hide();
 
+  // What the programs refuse of the settings, in full (the status bar shows its start only).
+  refusalNote = new QLabel(this);
+  refusalNote->setObjectName(QStringLiteral("RefusalNote"));
+  refusalNote->setWordWrap(true);
+  refusalNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  refusalNote->setStyleSheet(QStringLiteral("QLabel { background: #ffe4e4; border: 1px solid #d00000; padding: 4px; }"));
+  refusalNote->hide();
+
   heldNote = new QLabel(this);
   heldNote->setObjectName(QStringLiteral("HeldNote"));
   heldNote->setWordWrap(true);
@@ -74,6 +84,7 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   // The tree takes the room; the inputs below it only what they need.
   auto* box = new QVBoxLayout(this);
   box->addWidget(runHint);
+  box->addWidget(refusalNote);
   box->addWidget(heldNote);
   box->addWidget(tree, 1);
   box->addWidget(textView, 1);
@@ -86,6 +97,7 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   connect(project, &Scheme::textEdited, this, &Settings::showProblems);
   connect(project, &Scheme::optionsChanged, this, &Settings::showProblems);
   connect(project, &Project::historyChanged, this, &Settings::showTextState);
+  connect(project, &Project::inputsChanged, this, &Settings::showTextState);
 }
 
 Settings::~Settings() {
@@ -121,8 +133,40 @@ void Settings::updateData() {
   splitter->setEnabled(true);
 }
 
+namespace {
+
+// The path of an item: the texts of its first column from the top.
+QString itemPath(const QTreeWidgetItem* item) {
+  QStringList path;
+  for (; item; item = item->parent()) path.prepend(item->text(0));
+  return path.join(QLatin1Char('\n'));
+}
+
+// The paths of the expanded items below `item`.
+void expandedPaths(const QTreeWidgetItem* item, QSet<QString>& paths) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    const QTreeWidgetItem* child = item->child(i);
+    if (child->isExpanded()) paths.insert(itemPath(child));
+    expandedPaths(child, paths);
+  }
+}
+
+void expandPaths(QTreeWidgetItem* item, const QSet<QString>& paths) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    QTreeWidgetItem* child = item->child(i);
+    if (paths.contains(itemPath(child))) child->setExpanded(true);
+    expandPaths(child, paths);
+  }
+}
+
+}  // namespace
+
 void Settings::updateScheme(SchemeNode* current) {
   if (!tree || !project) return;
+  // The groups open before stay open, and the view where it was.
+  QSet<QString> expanded;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) expandedPaths(tree->topLevelItem(i), expanded);
+  const int scrolled = tree->verticalScrollBar()->value();
   _releaseEditors();
   itemOf.clear();
   tree->clear();
@@ -131,6 +175,7 @@ void Settings::updateScheme(SchemeNode* current) {
   updateSchemeNode(project->nodes, root, current);
   root->setFirstColumnSpanned(true);
   root->setExpanded(true);
+  expandPaths(root, expanded);
   for (const OFile& file : std::as_const(project->options->files)) {
     if (!project->hasExtra(file.id)) continue;
     const SchemeExtra* extra = project->getExtra(file.id);
@@ -138,6 +183,7 @@ void Settings::updateScheme(SchemeNode* current) {
     if (extra && text) *text = extra->text;
   }
   tree->updateSizes();
+  tree->verticalScrollBar()->setValue(scrolled);
   showProblems();
 }
 
@@ -178,6 +224,7 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   if (option->type == 1 && !option->values.isEmpty()) {
     auto* combo = new OptionCombo(option, &node->value);
+    if (const QVector<OValue> more = project->projectChoices(option); !more.isEmpty()) combo->addChoices(more);
     combo->setProperty("nodeEnabled", node->enabled);
     combo->setEnabled(node->enabled && !locked);
     tree->setItemWidget(item, 1, combo);
@@ -193,16 +240,7 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
   return item;
 }
 
-QString Settings::_optionText(const OOption* option) const {
-  // The unit of a quantity per unit of the geometry (the source energy).
-  QString unit = QStringLiteral("J/m\u00b2 in a slab, J/m in a cylinder, J in a sphere");
-  bool ok = false;
-  const double ge = project->getValueForOption(QStringLiteral("GE")).toDouble(&ok);
-  if (ok && ge == 0.0) unit = QStringLiteral("J/m\u00b2");
-  if (ok && ge == 1.0) unit = QStringLiteral("J/m");
-  if (ok && ge == 2.0) unit = QStringLiteral("J");
-  return QString(option->text).replace(QLatin1String("%GEOUNIT"), unit);
-}
+QString Settings::_optionText(const OOption* option) const { return project->optionText(option); }
 
 void Settings::_showTexts() {
   for (auto it = itemOf.cbegin(); it != itemOf.cend(); ++it) {
@@ -262,9 +300,14 @@ void Settings::showTextState() {
   if (!heldNote || !textView) return;  // not made yet
   if (!tree || !project || project->nodes.isEmpty()) {
     heldNote->hide();
+    refusalNote->hide();
     textView->hide();
     return;
   }
+  const QStringList refused = locked ? QStringList() : project->refusedSettings();
+  refusalNote->setText(translator.translate(QStringLiteral("STATE_NOT_READY"))
+                           .replace(QLatin1String("%NAME"), refused.join(QStringLiteral("\n"))));
+  refusalNote->setVisible(!refused.isEmpty());
   const QStringList& held = project->heldInText;
   heldNote->setText(translator.translate(QStringLiteral("HELD_IN_TEXT")).replace(QLatin1String("%LIST"), held.join(QStringLiteral(", "))));
   heldNote->setVisible(!held.isEmpty());
@@ -313,6 +356,7 @@ void Settings::setRunning(bool running) {
   if (!tree || running == locked) return;
   locked = running;
   runHint->setVisible(running);
+  showTextState();
   for (QWidget* w : std::as_const(tree->widgets))
     if (w->property("nodeEnabled").isValid()) w->setEnabled(!running && w->property("nodeEnabled").toBool());
   inputs->setEnabled(!running);

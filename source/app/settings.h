@@ -31,7 +31,7 @@ class Settings : public QWidget {
   Settings(Project* project, QWidget* parent);
   ~Settings() override;
 
-  // Rebuilds the tree from the project's nodes.
+  // Rebuilds the tree from the project's nodes; the groups open before stay open.
   void updateScheme(SchemeNode* current);
   void updateSchemeNode(QVector<SchemeNode*>& nodes, QTreeWidgetItem*& parent, SchemeNode* current);
   // A new row for a node below `parent` (at `index`, or appended when negative).
@@ -45,6 +45,7 @@ class Settings : public QWidget {
   RunInputs* inputs = nullptr;  // what a run needs beside the tree
   QLabel* runHint = nullptr;    // says that the options are locked while a run goes on
   QLabel* heldNote = nullptr;   // the values of the keyword text the tree does not hold
+  QLabel* refusalNote = nullptr;  // what the programs refuse of the settings, in full
   // Instead of the tree while it cannot show the keyword text: what the text holds, read only.
   QWidget* textView = nullptr;
   QLabel* textNote = nullptr;

@@ -132,8 +132,8 @@ void Starter::updatePrjList() {
   recentList->clear();
   for (int i = 0; i < history.size(); ++i) {
     const QString& entry = history.at(i);
-    const QString name = QFileInfo(entry).fileName();
-    const QString text = name.left(qMax(0, name.size() - 7));
+    // The name without its ending, whichever it is (".tavlen", ".xml"), as the title shows it.
+    const QString text = QFileInfo(entry).completeBaseName();
     auto* item = new QListWidgetItem(text, recentList);
     item->setToolTip(entry);
     auto* editor = new ListDelegateEditor;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -114,6 +115,7 @@ void Project::_setStatus(ProjectStatus s) {
 
 void Project::newProject() {
   clear();
+  unsavedIdentity = QUuid::createUuid().toString();
   for (OGroup& group : options->groups) {
     SchemeNode* node = addGroup(group.text, nullptr, nullptr, true);
     if (!node) continue;
@@ -129,8 +131,11 @@ void Project::newProject(Scheme* scheme) { _takeScheme(scheme, true); }
 
 void Project::_takeScheme(Scheme* scheme, bool generate) {
   clear();
+  unsavedIdentity = QUuid::createUuid().toString();
   copy(scheme);
   if (!hasExtra(QStringLiteral("OUTPUT_DATA"))) addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+  // The options its flow configuration needs are there from the start (not set).
+  offerFlowOptions();
   const QString inpId = QStringLiteral("CUSTOM_INP");
   const SchemeExtra* inp = hasExtra(inpId) ? getExtra(inpId) : nullptr;
   if (generate || !inp || inp->text.isEmpty())

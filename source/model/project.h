@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 #include "model/griderror.h"
 #include "model/outdata.h"
 #include "model/profile.h"
@@ -78,7 +80,8 @@ class Project : public Scheme {
   bool isReadyForCalculation(bool quiet);
   // Why the last run was refused before any program started; empty when it was not.
   QString refusal;
-  // The settings of the tree that the programs do not take, with the reason; a run is refused
+  // The settings of the keyword text that the programs refuse, read as the preprocessor reads the
+  // text (whatever the tree shows), by the programs' own rules, with the reason; a run is refused
   // while there are any. `fromProfile`: the run starts from a stored profile.
   QStringList refusedSettings(bool fromProfile = false);
   // The fields of the tree whose values the keyword file cannot take, and the values of the keyword
@@ -126,6 +129,10 @@ class Project : public Scheme {
   // editor to show where the value stands; and the numbers read with implied decimals, by node.
   QHash<const SchemeNode*, QString> entryProblems();
   QHash<const SchemeNode*, QString> entryWarnings();
+  // The values of the keyword text that the programs read otherwise than they stand (a number
+  // without a decimal point read with implied decimals): "NT = "5001" (Conditions: why)". A run
+  // asks before it starts with any.
+  QStringList misreadValues();
   // The columns of the keyword file's value field of an option (a condition or boundary value).
   int valueWidth(const OOption* option) const;
   // Values of the keyword text that no option node holds ("SE = 1.0E4", "PHI = -4.7E4 (Right
@@ -139,6 +146,12 @@ class Project : public Scheme {
   // what the catalogue calls it ("Impuls -2 — Flow configuration: counterflow flame"): what the
   // Options page shows while it cannot show the text as options.
   QVector<QPair<QString, QStringList>> textSettings();
+  // An option's text with the unit its geometry gives ("%GEOUNIT": J/m², J/m or J by GE of the
+  // keyword text's conditions; all three without one).
+  QString optionText(const OOption* option);
+  // Choices of a menu beyond the catalogue's that the project's own data give: the fixing of a
+  // counterflow (FIX) at the mass fraction of each gas species, by the species' number.
+  QVector<OValue> projectChoices(const OOption* option);
   // Takes what the tree cannot show of the keyword text into it: the text's species list, and a
   // node for every option, condition and boundary value of the text the catalogue has (their
   // values read back). Whether the tree changed (one edit of the history).
@@ -178,7 +191,9 @@ class Project : public Scheme {
   bool readResultTable(const QString& file, QVector<OutData>& table, QString* name);
 
   // Exports and raw import.
-  bool exportOutData(QString file);
+  // The whole result table into `file`; `going` (when given) is told the steps written of all
+  // after each, and ends the export, the file removed, when it answers false.
+  bool exportOutData(QString file, const std::function<bool(int, int)>& going = {});
   bool exportStep(int step, QString file);
   bool importRaw();
 
@@ -384,6 +399,14 @@ class Project : public Scheme {
   bool typingWord = false;  // the last entry's typing holds more than blanks
 
   bool privateMode = false;  // the working folder is the private one (usePrivateFolder)
+  // Who ran last in the working folder: the marker file names the project (its file, or an
+  // identity of its own while unsaved) and the input files its run wrote. A run of another project
+  // first removes those files and the programs' outputs ("fort.*", the manifold table kept).
+  static const char* const kRunMarker;
+  QString unsavedIdentity;
+  QString _runIdentity() const;
+  void _clearOtherProjectFiles();
+  void _markRun(const QStringList& written);
   QProcess* process = nullptr;  // owned by the parent object handed to the constructor
   bool stoppedByUser = false;
   QString resultFile;

@@ -1,4 +1,4 @@
-// The inputs of a run beside the keyword file: the settings of the option tree that the programs
+// The inputs of a run beside the keyword file: the settings of the keyword text that the programs
 // refuse, and the inputs beside the tree (start coverages, manifold table).
 #include "model/project.h"
 
@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <span>
@@ -19,32 +20,22 @@
 #include "physchem/combinations.hpp"
 #include "physchem/runfile.hpp"
 
-using projectcommon::isZero;
-using projectcommon::numberOf;
 using projectcommon::tr_;
 
 namespace {
 
-// Settings the programs do not take: an option with any value (no value given) or with one value.
+// Options the programs do not know (the preprocessor refuses their names), with advice.
 struct Refused {
   const char* option;
-  const char* value;
   const char* why;
 };
 const Refused kRefused[] = {
-    {"TPRO", nullptr, "the programs take no temperature profile: switch it off"},
-    {"RTOS", nullptr, "the programs solve no sensitivity equations: set it to 0"},
-    {"ATOS", nullptr, "the programs solve no sensitivity equations: set it to 0"},
-    {"STOM", "2", "the solver would only analyse the stored profiles: choose another analysis"},
+    {"TPRO", "the programs take no temperature profile: switch it off"},
+    {"RTOS", "the programs solve no sensitivity equations: set it to 0"},
+    {"ATOS", "the programs solve no sensitivity equations: set it to 0"},
 };
 
 const char* const kManifoldKey = "Run/ManifoldTable";  // the chosen table in the settings store
-
-// Whether the text is a number above 0 as the preprocessor reads it.
-bool isPositive(const QString& value) {
-  const std::optional<double> d = numberOf(value);
-  return d && *d > 0.0;
-}
 
 bool reducedChemistry(const QString& value) {
   const QString v = value.trimmed();
@@ -63,98 +54,155 @@ void forEachSetOption(const QVector<SchemeNode*>& list, const QString& off,
   }
 }
 
+// The number of complex (global surface) reactions of a mechanism text: the count below its
+// heading "COMP", as the preprocessor reads it; 0 without one.
+int complexReactions(const QString& mechanism) {
+  const QStringList lines = mechanism.split(QLatin1Char('\n'));
+  for (int i = 0; i + 1 < lines.size(); ++i)
+    if (lines.at(i).left(4).compare(QLatin1String("COMP"), Qt::CaseInsensitive) == 0)
+      return std::max(0, lines.at(i + 1).left(4).trimmed().toInt());
+  return 0;
+}
+
+// What the programs' rules look at, read from the keyword text as the preprocessor reads it: the
+// option vector of its OPTIONS block, the boundary states, the conditions and the surface
+// conditions. The tree's values do not count: the text is what a run writes.
+struct TextReading {
+  std::array<int, pub::numopt> vector{};
+  QMap<QString, int> named;  // every option entry by its first four characters, as taken
+  std::array<QMap<QString, double>, 2> state;  // the left, the right boundary state by entry name
+  std::array<bool, 2> surfaceValues{};
+  std::array<double, pub::kConditionCount> conditions{};
+  double cwir = 0.0;
+  QStringList species;
+  int word(int w) const { return vector[std::size_t(w - 1)]; }
+};
+
+TextReading readText(const QString& text) {
+  using keywordtext::Kind;
+  using keywordtext::kOwnedBlocks;
+  TextReading r;
+  const QStringList surface = keywordtext::surfaceSpecies(text);
+  const std::span<const pub::ConditionKey> keys = pub::condition_keys();
+  for (std::size_t i = 0; i < keys.size(); ++i) r.conditions[i] = keys[i].default_value;
+  QMap<QString, double> surfaceConditions;
+  for (int b = 0; b < int(std::size(kOwnedBlocks)); ++b) {
+    const keywordtext::OwnedBlock& owned = kOwnedBlocks[b];
+    for (const keywordtext::Entry& e :
+         keywordtext::entriesOf(keywordtext::blockLines(text, QString::fromLatin1(owned.title)), owned.kind)) {
+      if (owned.kind == Kind::Options && e.name.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
+      double v = 0.0;
+      if (e.name.trimmed().isEmpty() || !e.fault.isEmpty() || !keywordtext::readField(e.value, owned.kind, &v)) continue;
+      switch (owned.kind) {
+        case Kind::Options: {
+          // A named option without a value (or 0) is 1.
+          const int taken = int(v) == 0 ? 1 : int(v);
+          r.named.insert(e.name.left(4).toUpper(), taken);
+          if (const int w = pub::option_word(e.name.toStdString()); w > 0) r.vector[std::size_t(w - 1)] = taken;
+          break;
+        }
+        case Kind::Boundary: {
+          const std::size_t side = b == 1 ? 0 : 1;
+          if (surface.contains(e.name)) r.surfaceValues[side] = r.surfaceValues[side] || v > 0.0;
+          r.state[side].insert(e.name, v);
+          break;
+        }
+        case Kind::Conditions:
+          if (const int i = pub::condition_index(e.name.toStdString()); i >= 0) r.conditions[std::size_t(i)] = v;
+          break;
+        case Kind::Surface:
+          surfaceConditions.insert(e.name.left(4).toUpper(), v);
+          break;
+      }
+    }
+  }
+  // The surface conditions are read with surface species or Solid 1 only.
+  if (!surface.isEmpty() || r.word(pub::option::kSolid) == pub::kOn) r.cwir = surfaceConditions.value(QStringLiteral("CWIR"));
+  r.species = keywordtext::speciesList(text);
+  return r;
+}
+
+// The run input of the programs' combination rules.
+pub::RunInput runInput(const TextReading& r, int complex) {
+  pub::RunInput in;
+  for (const QString& s : r.species) in.species.push_back(s.leftJustified(8, QLatin1Char(' ')).toStdString());
+  in.complex_reactions = complex;
+  in.surface_values = r.surfaceValues;
+  const auto condition = [&r](const char* key) { return r.conditions[std::size_t(pub::condition_index(key))]; };
+  in.radius = {condition("RI"), condition("RO")};
+  in.temperature = {r.state[0].value(QStringLiteral("T")), r.state[1].value(QStringLiteral("T"))};
+  in.cwir = r.cwir;
+  in.sogr = condition("SOGR");
+  return in;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Settings the programs refuse
 
-// The counterflow refusal of the programs for the options of the tree (their values by name), as
-// the preprocessor reads them: the option vector of the OPTIONS block, the temperatures and the
-// left v of the boundary blocks (0 when not given).
-namespace {
-
-pub::CounterflowRefusal counterflowRefusal(Options* options, const QMap<QString, QString>& set) {
-  std::array<int, pub::numopt> vector{};
-  for (auto it = set.cbegin(); it != set.cend(); ++it) {
-    const OOption* o = options ? options->getOption(it.key()) : nullptr;
-    const int word = o ? optionWord(*o) : 0;
-    if (word == 0) continue;
-    // As the keyword file writes it: switched on without a value, else the value's three columns.
-    const std::optional<QString> v = it.value() == tr_("ON") ? QString() : optionVectorValue(it.key(), it.value());
-    if (!v) continue;
-    // The preprocessor takes a named option without a value (or 0) as 1.
-    const int n = v->left(3).trimmed().toInt();
-    vector[static_cast<std::size_t>(word - 1)] = n == 0 ? 1 : n;
-  }
-  const auto number = [&set](const char* name) { return numberOf(set.value(QString::fromLatin1(name))).value_or(0.0); };
-  const pub::OptionWords words(vector);
-  return pub::counterflow_refusal(words, words(pub::option::kInnerBou) != pub::inner_bound::kSymmetry, number("BCL_T"), number("BCR_T"),
-                                  number("BCL_v"));
-}
-
-}  // namespace
-
 QStringList Project::refusedSettings(bool fromProfile) {
-  // The values of the tree's options that are not off, by option name.
-  QMap<QString, QString> set;
-  forEachSetOption(nodes, tr_("OFF"), [&](const SchemeNode& node) {
-    if (node.option->configType == OOption::Condition && isZero(node.value)) return;
-    set.insert(node.option->name, node.value.trimmed());
-  });
-
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (!inp) return {};
+  const SchemeExtra* mec = hasExtra(QStringLiteral("MECHANISM")) ? getExtra(QStringLiteral("MECHANISM")) : nullptr;
+  const TextReading text = readText(inp->text);
+  const pub::OptionWords o(text.vector);
   QStringList refused;
+  // Named with the value the page shows (the text's number where no node holds the option).
   const auto refuse = [&](const QString& name, const QString& why) {
-    refused << QStringLiteral("%1 = %2: %3").arg(name, set.value(name), why);
+    QString shown = getValueForOption(name).trimmed();
+    if (shown.isEmpty() || shown == tr_("OFF")) shown = QString::number(text.named.value(optionKeyword(name).left(4).toUpper()));
+    refused << QStringLiteral("%1 = %2: %3").arg(name, shown, why);
   };
-  for (const Refused& r : kRefused) {
-    const QString name = QString::fromLatin1(r.option);
-    if (set.contains(name) && (!r.value || set.value(name) == QLatin1String(r.value)))
-      refuse(name, QString::fromLatin1(r.why));
-  }
+  const auto has = [&](const char* name) { return text.named.contains(optionKeyword(QString::fromLatin1(name)).left(4).toUpper()); };
+  for (const Refused& r : kRefused)
+    if (has(r.option)) refuse(QString::fromLatin1(r.option), QString::fromLatin1(r.why));
   // The solver has no boundary equations for a pipe open at its end or with a fixed inner boundary.
-  if (set.value(QStringLiteral("IMPULS")) == QLatin1String("-4")) {
-    for (const char* name : {"PCON", "INFINITE", "INNERB"}) {
-      const QString v = set.value(QString::fromLatin1(name));
-      if (!v.isEmpty() && v != QLatin1String("0"))
+  const int flow = o(pub::option::kImpulse);
+  if (flow == pub::flow::kPipe) {
+    for (const char* name : {"PCON", "INFINITE", "INNERB"})
+      if (has(name))
         refuse(QString::fromLatin1(name), "a pipe flow (IMPULS -4) needs a closed end and a symmetric inner boundary");
-    }
   }
   // Counterflow boundary combinations that the programs refuse, by their rules; a flame held in
   // place (Fix) starts only from a stored profile.
-  if (set.value(QStringLiteral("IMPULS")) == QString::number(pub::flow::kCounterflow)) {
-    const pub::CounterflowRefusal r = counterflowRefusal(options, set);
+  if (flow == pub::flow::kCounterflow) {
+    const auto& left = text.state[0];
+    pub::CounterflowRefusal r = pub::counterflow_refusal(o, o(pub::option::kInnerBou) != pub::inner_bound::kSymmetry,
+                                                         left.value(QStringLiteral("T")), text.state[1].value(QStringLiteral("T")),
+                                                         left.value(QStringLiteral("v")));
+    if (!r) r = pub::counterflow_missing_v(o, text.state[1].contains(QStringLiteral("v")));
     if (r)
       refuse(QStringLiteral("IMPULS"), QString::fromStdString("counterflow boundary conditions " + r.given +
                                                                " refused: " + r.why + "; use " + r.instead));
-    bool whole = false;
-    const int fix = set.value(QStringLiteral("FIX")).toInt(&whole);
-    if (whole && fix != pub::fix::kNone && !fromProfile)
-      refuse(QStringLiteral("FIX"), QString::fromStdString(pub::held_flame_refusal(fix)));
+    const int fix = o(pub::option::kFix);
+    if (fix != pub::fix::kNone && !fromProfile) refuse(QStringLiteral("FIX"), QString::fromStdString(pub::held_flame_refusal(fix)));
   }
   // Without the momentum equation an infinite volume leaves the pressure without an equation, and
   // the integrators find no consistent start for cyclic ends.
-  const QString impuls = set.value(QStringLiteral("IMPULS"));
-  if (impuls.isEmpty() || impuls == QLatin1String("0")) {
-    if (set.contains(QStringLiteral("INFINITE")))
+  if (flow == pub::flow::kNoMomentum) {
+    if (has("INFINITE"))
       refuse(QStringLiteral("INFINITE"), "without the momentum equation (IMPULS 0) the pressure has no equation");
-    if (set.contains(QStringLiteral("CYCLIC")))
+    if (has("CYCLIC"))
       refuse(QStringLiteral("CYCLIC"), "cyclic ends are not integrated without the momentum equation (IMPULS 0)");
   }
   // Surface reactions at a boundary need surface species and their start coverages there.
   const QStringList surface = surfaceSpecies();
+  bool surfaceSaid = false;
   for (const bool left : {true, false}) {
+    if (o(left ? pub::option::kWInner : pub::option::kWOuter) != pub::species_bc::kSurfaceSpecies) continue;
     const QString name = QString::fromLatin1(left ? "W_IN" : "W_OUT");
-    if (set.value(name) != QLatin1String("3")) continue;
-    bool covered = false;
-    for (const QString& species : surface) covered = covered || isPositive(coverage(left, species));
     if (surface.isEmpty())
       refuse(name, tr_("REFUSED_NO_SURFACE_SPECIES"));
-    else if (!covered)
+    else if (!text.surfaceValues[left ? 0 : 1])
       refuse(name, tr_(left ? "REFUSED_NO_COVERAGES_LEFT" : "REFUSED_NO_COVERAGES_RIGHT"));
+    else
+      continue;
+    surfaceSaid = true;
   }
   // Reduced chemistry reads its manifold table from the working folder.
   const QString reduced = QStringLiteral("REDUCED");
-  if (reducedChemistry(set.value(reduced))) {
+  if (reducedChemistry(QString::number(o(pub::option::kReduced)))) {
     const QString table = manifoldTable();
     if (table.isEmpty()) {
       if (path.isEmpty() || !QFileInfo(QDir(path).filePath(QString::fromLatin1(manifoldFile))).isFile())
@@ -164,29 +212,17 @@ QStringList Project::refusedSettings(bool fromProfile) {
     }
   }
   // Solid particles need surface conditions.
-  const bool solid = set.value(QStringLiteral("SOLID")) == QLatin1String("1");
-  if (solid) {
-    const SchemeExtra* inp = getExtra(QStringLiteral("CUSTOM_INP"));
-    if (!inp || !QRegularExpression(QStringLiteral("(^|\\n)SURFACE COND"),
-                                    QRegularExpression::CaseInsensitiveOption)
-                     .match(inp->text)
-                     .hasMatch())
-      refuse(QStringLiteral("SOLID"), "solid particles need surface conditions (a SURFACE COND block)");
+  if (o(pub::option::kSolid) == pub::kOn &&
+      !QRegularExpression(QStringLiteral("(^|\\n)SURFACE COND"), QRegularExpression::CaseInsensitiveOption)
+           .match(inp->text)
+           .hasMatch())
+    refuse(QStringLiteral("SOLID"), "solid particles need surface conditions (a SURFACE COND block)");
+  // The combinations the rows of the solver cannot hold, by the rules of both programs.
+  if (!surfaceSaid) {
+    const std::string line =
+        pub::combination_refusal(o, runInput(text, mec ? complexReactions(mec->text) : 0));
+    if (!line.empty()) refused << QString::fromStdString(line);
   }
-  // The wall energy balance takes the wall data of the surface conditions, which the preprocessor
-  // passes on with solid particles only; a droplet's inner temperature is the droplet's own.
-  const QString tIn = set.value(QStringLiteral("T_IN")), tOut = set.value(QStringLiteral("T_OUT"));
-  const bool droplet = set.value(QStringLiteral("IMPULS")) == QLatin1String("-5");
-  if (!solid && !droplet && (tIn == QLatin1String("4") || tIn == QLatin1String("5")))
-    refuse(QStringLiteral("T_IN"), "the wall energy balance needs SOLID 1 with surface conditions");
-  if (!solid && tOut == QLatin1String("4"))
-    refuse(QStringLiteral("T_OUT"), "the wall energy balance needs SOLID 1 with surface conditions");
-  // The differential inner condition has its rows with surface reactions only.
-  if (tIn == QLatin1String("5") && set.value(QStringLiteral("W_IN")) != QLatin1String("3"))
-    refuse(QStringLiteral("T_IN"), "the differential wall condition needs W_IN 3");
-  // A sinusoidal pressure takes its period from SOGR.
-  if (set.value(QStringLiteral("PCON")) == QLatin1String("3") && !set.contains(QStringLiteral("SOGR")))
-    refuse(QStringLiteral("PCON"), "a sinusoidal pressure needs its period SOGR");
   return refused;
 }
 

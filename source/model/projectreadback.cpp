@@ -273,6 +273,21 @@ QHash<const SchemeNode*, QString> Project::_entryMarks(bool warnings) {
   return found;
 }
 
+QStringList Project::misreadValues() {
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (!inp) return {};
+  QStringList misread;
+  for (const keywordtext::OwnedBlock& owned : kOwnedBlocks) {
+    const QStringList lines = keywordtext::blockLines(inp->text, QString::fromLatin1(owned.title));
+    for (const keywordtext::Entry& e : keywordtext::entriesOf(lines, owned.kind)) {
+      const QString why = keywordtext::entryWarning(e, owned.kind);
+      if (!why.isEmpty())
+        misread << QStringLiteral("%1 = \"%2\" (%3: %4)").arg(e.name.trimmed(), e.value, QString::fromLatin1(owned.title), why);
+    }
+  }
+  return misread;
+}
+
 QHash<const SchemeNode*, QString> Project::entryProblems() { return _entryMarks(false); }
 
 QHash<const SchemeNode*, QString> Project::entryWarnings() { return _entryMarks(true); }
@@ -283,6 +298,13 @@ int Project::valueWidth(const OOption* option) const {
 
 void Project::_textEdited(const QString& id) {
   if (id != QLatin1String("CUSTOM_INP")) return;
-  if (readKeywordText()) emit optionValuesRead();
+  if (readKeywordText()) {
+    // A text that makes the flow a counterflow brings the options a counterflow needs.
+    if (offerFlowOptions()) {
+      readKeywordText();
+      emit dataUpdated();
+    }
+    emit optionValuesRead();
+  }
   _noteTyping();
 }

@@ -2,6 +2,8 @@
 // look-ups, the exports and the raw import of a finished run's files.
 #include "model/project.h"
 
+#include <functional>
+
 #include <QBuffer>
 #include <QDebug>
 #include <QDir>
@@ -35,8 +37,10 @@ int columnIndex(const QVector<OutData>& data, const QString& field) {
 }
 
 // Writes the export table of steps `first` to `last` - 1 of the columns into the file `target`
-// (comma-separated for a ".csv" name); `who` begins the warning when it cannot be opened.
-bool writeExport(const QVector<OutData>& data, int first, int last, const QString& target, const char* who) {
+// (comma-separated for a ".csv" name); `who` begins the warning when it cannot be opened. `going`
+// is told the steps written of all after each; false from it ends the export and removes the file.
+bool writeExport(const QVector<OutData>& data, int first, int last, const QString& target, const char* who,
+                 const std::function<bool(int, int)>& going = {}) {
   QFile out(target);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     qWarning() << who << withName("FILE_OPEN", QFileInfo(target).absoluteFilePath());
@@ -51,6 +55,10 @@ bool writeExport(const QVector<OutData>& data, int first, int last, const QStrin
     for (const OutData& column : data) columns << (s < column.steps.size() ? column.steps.at(s) : nullptr);
     const int rows = data.first().steps.at(s)->size();
     for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r, separator));
+    if (going && !going(s - first + 1, last - first)) {
+      out.remove();
+      return false;
+    }
   }
   return true;
 }
@@ -297,14 +305,14 @@ bool Project::_getValueForOption(QString name, QVector<SchemeNode*>& nodes, QStr
 // ---------------------------------------------------------------------------------------------
 // Exports and raw import
 
-bool Project::exportOutData(QString file) {
+bool Project::exportOutData(QString file, const std::function<bool(int, int)>& going) {
   if (file.isEmpty()) {
     qWarning() << "Project::exportOutData(). File name is not specified.";
     return false;
   }
   qDebug() << "Exporting Simulation Data to" << file;
   const int steps = outData.isEmpty() ? 0 : outData.first().steps.size();
-  if (!writeExport(outData, 0, steps, QDir(path).filePath(file), "Project::exportOutData().")) return false;
+  if (!writeExport(outData, 0, steps, QDir(path).filePath(file), "Project::exportOutData().", going)) return false;
   qDebug() << "Simulation data has been exported successfully.";
   return true;
 }

@@ -215,6 +215,9 @@ void Project::calculate() {
     _refuse(tr_("PRJ_NOT_READY").replace(QLatin1String("%NAME"), tr_("NO_PRJ_PATH")));
     return;
   }
+  // Nothing of another project's run stays in the folder.
+  _clearOtherProjectFiles();
+  QStringList written;
   for (int i = 0; i < extras.size(); ++i) {
     if (extras.at(i).fileName.isEmpty()) continue;
     QString text = extras.at(i).text;
@@ -223,7 +226,9 @@ void Project::calculate() {
       removePrivateFolder(true);
       return;
     }
+    written << extras.at(i).fileName;
   }
+  _markRun(written);
   QString why;
   if (!_placeManifoldTable(why)) {
     _refuse(why);
@@ -251,6 +256,33 @@ void Project::calculate() {
   current = 0;
   process->setWorkingDirectory(path);
   _startProgram();
+}
+
+const char* const Project::kRunMarker = ".tavlen-run";
+
+QString Project::_runIdentity() const {
+  return dataFile.isEmpty() ? unsavedIdentity : QFileInfo(dataFile).absoluteFilePath();
+}
+
+void Project::_clearOtherProjectFiles() {
+  const QDir dir(path);
+  QFile marker(dir.filePath(QString::fromLatin1(kRunMarker)));
+  if (!marker.open(QIODevice::ReadOnly)) return;  // no run of the front end there yet
+  const QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  marker.close();
+  if (lines.isEmpty() || lines.first() == _runIdentity()) return;
+  // The input files that run wrote, and the programs' outputs.
+  QStringList gone = lines.mid(1);
+  for (const QString& f : dir.entryList({QStringLiteral("fort.*")}, QDir::Files))
+    if (f != QString::fromLatin1(manifoldFile)) gone << f;
+  for (const QString& f : std::as_const(gone))
+    if (!f.contains(QLatin1Char('/')) && !f.contains(QLatin1Char('\\'))) QFile::remove(dir.filePath(f));
+}
+
+void Project::_markRun(const QStringList& written) {
+  QFile marker(QDir(path).filePath(QString::fromLatin1(kRunMarker)));
+  if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  marker.write((QStringList{_runIdentity()} + written).join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
 void Project::_startProgram() {

@@ -158,7 +158,7 @@ QVector<QPair<QString, QStringList>> Project::textSettings() {
       // What the catalogue calls it.
       const OOption* option = owned.kind == Kind::Boundary ? nullptr : catalogueOption(options, b, e.name);
       if (option) {
-        QString meaning = option->text;
+        QString meaning = optionText(option);
         if (owned.kind == Kind::Options) {
           double v = 0.0;
           if (keywordtext::readField(e.value, Kind::Options, &v)) {
@@ -177,4 +177,45 @@ QVector<QPair<QString, QStringList>> Project::textSettings() {
     if (b == 0 && !gas.isEmpty()) blocks.append({QStringLiteral("GAS PHASE SPECIES"), {gas.join(QStringLiteral(", "))}});
   }
   return blocks;
+}
+
+QString Project::optionText(const OOption* option) {
+  if (!option) return QString();
+  if (!option->text.contains(QLatin1String("%GEOUNIT"))) return option->text;
+  // GE as the preprocessor reads it from the conditions block.
+  QString unit = QStringLiteral("J/m\u00b2 in a slab, J/m in a cylinder, J in a sphere");
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  if (inp) {
+    const QStringList lines = keywordtext::blockLines(inp->text, QString::fromLatin1(kOwnedBlocks[3].title));
+    for (const keywordtext::Entry& e : keywordtext::entriesOf(lines, Kind::Conditions)) {
+      double v = 0.0;
+      if (!e.fault.isEmpty() || pub::condition_index(e.name.toStdString()) != pub::condition_index("GE") ||
+          !keywordtext::readField(e.value, Kind::Conditions, &v))
+        continue;
+      const int geometry = pub::condition_geometry(v);
+      if (geometry == 0) unit = QStringLiteral("J/m\u00b2");
+      if (geometry == 1) unit = QStringLiteral("J/m");
+      if (geometry == 2) unit = QStringLiteral("J");
+    }
+  }
+  return QString(option->text).replace(QLatin1String("%GEOUNIT"), unit);
+}
+
+QVector<OValue> Project::projectChoices(const OOption* option) {
+  QVector<OValue> choices;
+  if (!option || option->name != QLatin1String("FIX")) return choices;
+  // The solver holds the flame where species k (its number in the species list) has the mass
+  // fraction between those of the two streams.
+  const SchemeExtra* inp = hasExtra(QStringLiteral("CUSTOM_INP")) ? getExtra(QStringLiteral("CUSTOM_INP")) : nullptr;
+  QStringList list = inp ? keywordtext::speciesList(inp->text) : QStringList();
+  if (list.isEmpty()) list = species;
+  for (int k = 0; k < list.size(); ++k) {
+    OValue v;
+    v.index = option->values.size() + k;
+    v.value = QString::number(k + 1);
+    v.text = tr_("FIX_SPECIES").replace(QLatin1String("%NAME"), list.at(k)).replace(QLatin1String("%N"), v.value);
+    v.detail = tr_("FIX_SPECIES_DETAIL").replace(QLatin1String("%NAME"), list.at(k));
+    choices << v;
+  }
+  return choices;
 }

@@ -176,11 +176,15 @@ bool buildScheme(Options& options, Scheme& scheme, const QString& inp) {
     node->enabled = true;
     return true;
   };
-  // Reduced chemistry is offered in every scheme: detailed (its 0, not written) unless named.
-  if (OOption* reduced = options.getOption(QStringLiteral("REDUCED"))) {
+  // Offered in every scheme at their 0 (not written) unless named: the chemistry (detailed), the
+  // form of the convection terms (upwind; the counterflow's balanced faces among its choices) and
+  // the solver's listing (the element table).
+  for (const char* name : {"REDUCED", "CONVEC", "OUTPUT"}) {
+    OOption* offered = options.getOption(QString::fromLatin1(name));
+    if (!offered) continue;
     bool named = false;
-    for (const Entry& e : std::as_const(entries)) named = named || e.option == reduced;
-    if (!named) entries.append({reduced, QStringLiteral("0")});
+    for (const Entry& e : std::as_const(entries)) named = named || e.option == offered;
+    if (!named) entries.append({offered, QStringLiteral("0")});
   }
   // Options and conditions in the catalogue's groups, in the catalogue's order.
   QMap<int, QVector<Entry>> byGroup;

@@ -131,13 +131,11 @@ TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
   EXPECT_EQ(window->saveAct->shortcut(), QKeySequence("Ctrl+S"));
   EXPECT_EQ(window->saveAsAct->shortcut(), QKeySequence("Shift+Ctrl+S"));
   EXPECT_EQ(window->helpAct->shortcut(), QKeySequence("F1"));
-  // The run commands lie in no menu, but on the window, where their shortcuts work.
-  EXPECT_EQ(window->runAct->associatedWidgets(), QList<QWidget*>({window}));
-  EXPECT_TRUE(window->runProfilesAct->associatedWidgets().contains(window));
-  for (QAction* a : window->menuBar()->actions()) {
-    EXPECT_FALSE(a->menu()->actions().contains(window->runAct));
-    EXPECT_FALSE(a->menu()->actions().contains(window->runProfilesAct));
-  }
+  // The run commands lie in the menu Run, and on the window, where their shortcuts work.
+  EXPECT_EQ(menuTexts("&Run"), QStringList({"Run", "Run with Profile", "Stop"}));
+  for (QAction* a : {window->runAct, window->runProfilesAct, window->stopAct})
+    EXPECT_TRUE(a->associatedWidgets().contains(window)) << a->text().toStdString();
+  EXPECT_EQ(window->stopAct->shortcut(), QKeySequence("Ctrl+."));
   // Without a project there is nothing to save, and no recent project yet.
   EXPECT_FALSE(window->saveAct->isEnabled());
   EXPECT_FALSE(window->saveAsAct->isEnabled());
@@ -707,6 +705,64 @@ TEST_F(Window, KeywordTextAndOptionsAreOneState) {
   EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("SE  =     1.0E4"));
   EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("TE  =    3.0E-3 "));
   EXPECT_EQ(window->undoAct->text(), "Undo Option Change");
+}
+
+// A number the programs read otherwise than it stands (no decimal point: implied decimals) is
+// marked on the Files page, named in the status bar, and Run asks before it runs with it: "Show
+// them" opens the page Files and runs nothing, "Run as read" runs (picture beside the test program).
+TEST_F(Window, AValueReadOtherwiseThanTypedIsNamedAndRunAsks) {
+  newFromScheme();
+  window->selector->setCurrentIndex(MainWindow::FilesPage);
+  QTextEdit* edit = keywordEditor(window);
+  ASSERT_NE(edit, nullptr);
+  replaceLine(edit, "NT  =", "NT  =      5001");
+  auto* page = qobject_cast<SchemeExtras*>(window->selector->stack->widget(MainWindow::FilesPage));
+  EXPECT_TRUE(page->columns->text().contains("\"5001\" has no decimal point and is read with implied decimals as 5.001"))
+      << page->columns->text().toStdString();
+  EXPECT_TRUE(page->columns->property("misread").toBool());
+  bool orange = false;
+  for (const QTextEdit::ExtraSelection& s : edit->extraSelections())
+    orange = orange || (s.format.underlineStyle() == QTextCharFormat::WaveUnderline &&
+                        s.format.background().color() == QColor(0xff, 0xd0, 0x80));
+  EXPECT_TRUE(orange);
+  window->resize(1600, 1000);
+  EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_misread_files.png")));
+  EXPECT_TRUE(window->runState->text().startsWith("Ready to run, but read otherwise than it stands: NT = \"5001\" (Conditions:"))
+      << window->runState->text().toStdString();
+  EXPECT_TRUE(window->runBtn->isEnabled());
+  // Run asks; shown, nothing runs.
+  Answerer answers;
+  answers.buttonAnswers << "Show them";
+  window->selector->setCurrentIndex(MainWindow::OptionsPage);
+  window->runBtn->click();
+  ASSERT_EQ(answers.texts.size(), 1);
+  EXPECT_TRUE(answers.texts.first().contains("NT = \"5001\"")) << answers.texts.first().toStdString();
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::FilesPage);
+  EXPECT_NE(window->project->status, Project::Running);
+  EXPECT_FALSE(QFile::exists(QDir(window->workPath).filePath("tavinp.x.ran")));
+  // Run as read: it runs.
+  answers.buttonAnswers << "Run as read";
+  runAndWait(answers);
+  EXPECT_EQ(answers.texts.size(), 2);
+  EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("NT  =      5001\n"));
+}
+
+// Stop stands beside Run on every page and in the menu Run, enabled while a run goes on.
+TEST_F(Window, StopIsReachableFromEveryPage) {
+  newFromScheme();
+  EXPECT_EQ(menuTexts("&Run"), QStringList({"Run", "Run with Profile", "Stop"}));
+  EXPECT_FALSE(window->stopAct->isEnabled());
+  EXPECT_FALSE(window->stopBtn->isEnabled());
+  modes("silent", "wait");
+  window->selector->setCurrentIndex(MainWindow::GraphTimePage);
+  window->runBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running && window->project->current == 1; }, kWaitMs));
+  EXPECT_TRUE(window->stopBtn->isVisible());
+  EXPECT_TRUE(window->stopBtn->isEnabled());
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  window->stopBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status != Project::Running; }, kWaitMs));
+  EXPECT_FALSE(window->stopAct->isEnabled());
 }
 
 // The Files page shades the value fields and marks a value moved out of its field; the run is

@@ -19,7 +19,10 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QRegularExpression>
 #include <QUrl>
+
+#include <functional>
 
 #include "app/mainwindow.h"
 #include "app/optionedit.h"
@@ -192,6 +195,59 @@ TEST_F(OptionsPage, ACounterflowIsOfferedWhatItNeeds) {
   // Back to the flame: nothing ran, so the state is ready, not a stopped run.
   chooseFlame("laminar flat flame");
   EXPECT_EQ(window->runState->text(), "Ready to run");
+}
+
+// Finding: a fresh counterflow lacked FIX, V_OUT, G_IN, G_OUT and J_IN until another option
+// changed, every change collapsed the tree, FIX offered no species and the refusal was cut at
+// 1600 px. Now all are there from the start, the tree stays as opened, FIX offers each species by
+// its number, and the refusal stands in full above the tree (pictures at 1600 x 1000 and, as on a
+// screen of ratio 1.8, 2880 x 1800).
+TEST_F(OptionsPage, AFreshCounterflowHasAllItsOptionsAndTheTreeStaysOpen) {
+  newFrom("H2_COUNTERFLOW");
+  window->resize(1600, 1000);
+  window->settings->tree->expandAll();
+  QApplication::processEvents();
+  for (const char* name : {"FIX", "V_OUT", "G_IN", "G_OUT", "J_IN", "CONVEC"}) EXPECT_NE(combo(name), nullptr) << name;
+  ASSERT_NE(combo("CONVEC"), nullptr);
+  EXPECT_GE(combo("CONVEC")->findData("2"), 0) << "the counterflow's balanced faces offered";
+  QComboBox* fix = combo("FIX");
+  ASSERT_NE(fix, nullptr);
+  EXPECT_GE(fix->findText("species 1: mass fraction of H2"), 0);
+  const auto collapsed = [&] {
+    int n = 0;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+      if (i->childCount() > 0 && !i->isExpanded()) ++n;
+      for (int k = 0; k < i->childCount(); ++k) walk(i->child(k));
+    };
+    for (int k = 0; k < window->settings->tree->topLevelItemCount(); ++k) walk(window->settings->tree->topLevelItem(k));
+    return n;
+  };
+  EXPECT_EQ(collapsed(), 0);
+  // The tree made anew (a flow that needs more options, a text taken in) stays as opened.
+  window->settings->updateScheme(nullptr);
+  EXPECT_EQ(collapsed(), 0);
+  // Fixed at a temperature: the programs' refusals in full above the tree.
+  fix = combo("FIX");
+  fix->setCurrentIndex(fix->findText("temperature"));
+  QApplication::processEvents();
+  EXPECT_EQ(collapsed(), 0);
+  QLabel* note = window->settings->refusalNote;
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_TRUE(note->text().contains("use Fix with the number of a species whose mass fraction differs between the "
+                                    "streams (the fuel)"))
+      << note->text().toStdString();
+  EXPECT_TRUE(note->text().contains("AND RESTART THE BURNING FLAME WITH FIX")) << note->text().toStdString();
+  EXPECT_TRUE(window->runState->toolTip().startsWith("<qt><p>")) << "a tooltip that wraps";
+  EXPECT_FALSE(window->runBtn->isEnabled());
+  apppictures::save(window, "options_counterflow_refused_1600.png");
+  apppictures::saveScaled(window, "options_counterflow_refused_2880.png", 1.8);
+  // Fixed at the fuel's mass fraction: only the refusal of a held flame without a profile stays.
+  fix->setCurrentIndex(fix->findText("species 1: mass fraction of H2"));
+  QApplication::processEvents();
+  EXPECT_EQ(window->project->getValueForOption("FIX"), "1");
+  EXPECT_TRUE(text().contains(QRegularExpression("FIX +1\\b"))) << text().toStdString();
+  EXPECT_TRUE(note->text().startsWith("Not ready to run: FIX = 1: COUNTERFLOW WITH FIX 1 NEEDS THE PROFILE"))
+      << note->text().toStdString();
 }
 
 // A state longer than the status bar's room shows its start, as a label of its start alone shows it,

@@ -335,15 +335,17 @@ TEST_F(KeywordFile, SurfaceConditionsBlock) {
   EXPECT_TRUE(inp().endsWith("SURFACE SPECIES\nEND\nSURFACE COND\nTW         300.\nEND\n")) << inp().toStdString();
 }
 
-// Settings that the programs do not take refuse the run before any program starts.
+// Settings that the programs do not take refuse the run before any program starts; what they take
+// (the mechanism analysis of stored profiles) or never see (the sensitivity tolerances, which the
+// keyword file leaves out) is not refused.
 TEST_F(KeywordFile, RefusedSettings) {
   struct Case {
     const char* name;
     const char* value;
     bool refused;
   } cases[] = {
-      {"TPRO", "on", true},     {"TPRO", "off", false},  {"RTOS", "1e-3", true},
-      {"RTOS", "0", false},     {"ATOS", "1e-9", true},  {"STOM", "2", true},
+      {"TPRO", "on", true},     {"TPRO", "off", false},  {"RTOS", "1e-3", false},
+      {"RTOS", "0", false},     {"ATOS", "1e-9", false}, {"STOM", "2", false},
       {"STOM", "1", false},     {"REDUCED", "1", true},  {"REDUCED", "2", true},
       {"REDUCED", "0", false},  {"PCON", "0", false},    {"W_IN", "3", true},
       {"W_OUT", "3", true},     {"W_IN", "1", false},    {"SOLID", "1", true},
@@ -397,12 +399,14 @@ TEST_F(KeywordFile, RefusedCombinations) {
       {{{"SOLID", "1"}, {"TSTO", "3000"}, {"RTOS", "0"}}, 1},
       {{{"T_IN", "4"}}, 1},
       {{{"T_IN", "4"}, {"IMPULS", "-5"}}, 0},
-      {{{"T_IN", "4"}, {"SOLID", "1"}, {"TW", "300"}}, 0},
-      {{{"T_IN", "5"}, {"SOLID", "1"}, {"TW", "300"}}, 1},
-      {{{"T_IN", "5"}}, 2},
+      {{{"T_IN", "4"}, {"SOLID", "1"}, {"TW", "300"}}, 1},  // no wall radius
+      {{{"T_IN", "4"}, {"SOLID", "1"}, {"TW", "300"}, {"RI", "1.0E-3"}, {"RO", "1.0E-2"}}, 1},  // no CWIR
+      {{{"T_IN", "4"}, {"SOLID", "1"}, {"TW", "300"}, {"RI", "1.0E-3"}, {"RO", "1.0E-2"}, {"CWIR", "1.0"}}, 0},
+      {{{"T_IN", "5"}, {"SOLID", "1"}, {"TW", "300"}, {"RI", "1.0E-3"}, {"RO", "1.0E-2"}, {"CWIR", "1.0"}}, 0},
+      {{{"T_IN", "5"}}, 1},
       {{{"T_OUT", "4"}}, 1},
       {{{"T_OUT", "4"}, {"IMPULS", "-5"}}, 1},
-      {{{"T_OUT", "4"}, {"SOLID", "1"}, {"TW", "300"}}, 0},
+      {{{"T_OUT", "4"}, {"SOLID", "1"}, {"TW", "300"}, {"RO", "1.0E-2"}, {"CWIR", "1.0"}}, 0},
       {{{"PCON", "3"}}, 1},
       {{{"PCON", "3"}, {"SOGR", "0"}}, 1},
       {{{"PCON", "3"}, {"SOGR", "-1E-4"}}, 0},

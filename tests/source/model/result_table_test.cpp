@@ -195,6 +195,21 @@ TEST_F(ResultTable, Exports) {
   ASSERT_TRUE(project->exportOutData("all.tsv"));
   EXPECT_EQ(readAll("all.tsv"),
             "Time (s)\tr(m)\t\n300\t0.00012\t\n1.23e-05\t1.23457e+06\t\n1\t0\t\n2\t0.5\t\n");
+  // Told of each step written; cancelled after the first, no file is left.
+  QVector<QPair<int, int>> told;
+  EXPECT_FALSE(project->exportOutData("cancelled.tsv", [&](int done, int all) {
+    told.append({done, all});
+    return false;
+  }));
+  EXPECT_EQ(told, (QVector<QPair<int, int>>{{1, 2}}));
+  EXPECT_FALSE(QFile::exists("cancelled.tsv"));
+  told.clear();
+  ASSERT_TRUE(project->exportOutData("told.tsv", [&](int done, int all) {
+    told.append({done, all});
+    return true;
+  }));
+  EXPECT_EQ(told, (QVector<QPair<int, int>>{{1, 2}, {2, 2}}));
+  EXPECT_EQ(readAll("told.tsv"), readAll("all.tsv"));
   project->testRead();  // the final read again, exported to "test87.txt"
   EXPECT_EQ(readAll("test87.txt"), readAll("all.tsv"));
   ASSERT_TRUE(project->exportStep(1, QDir::current().absoluteFilePath("one.tsv")));

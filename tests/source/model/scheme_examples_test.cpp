@@ -4,10 +4,13 @@
 // the preprocessor writes the same run file from the project's input files as from the example's.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "model/keywordtext.h"
 #include "physchem/runfile.hpp"
@@ -178,6 +181,130 @@ TEST_F(SchemeExamples, ThePreprocessorWritesTheExamplesRunFile) {
                     << a.value(line).constData() << "\n example: " << b.value(line).constData();
     }
   }
+}
+
+// Each example's keyword text pasted whole into a new project of each scheme (the page Files, select
+// all and paste): the page is ready to run when the preprocessor, given the project's input files
+// with that text, writes its run file, and where the page refuses, the preprocessor refuses too
+// (the page's checks read the text, not the option tree, by the programs' own rules); where the
+// preprocessor alone refuses, the species of the text are missing from the project's data files.
+TEST_F(SchemeExamples, APastedTextIsReadyWhereThePreprocessorTakesIt) {
+  if (QString(TAVINP_PATH).isEmpty() || !QFile::exists(TAVINP_PATH)) GTEST_SKIP() << "tavinp is not built in this tree";
+  QStringList table, wrong;
+  QHash<QByteArray, bool> takenBy;
+  QHash<QByteArray, QString> reasonOf;
+  for (const Example& into : kExamples) {
+    for (const Example& from : kExamples) {
+      Scheme* s = scheme(into.scheme);
+      ASSERT_NE(s, nullptr);
+      {
+        MessageCapture quiet;
+        project->newProject(s);
+        project->editExtra("CUSTOM_INP", readText(QDir(exampleDir(from.folder)).filePath("INP")));
+      }
+      const QStringList page = project->invalidValues() + project->refusedSettings();
+      // The preprocessor on the project's input files with the pasted text (once for each set of
+      // files: schemes may share their mechanism and data).
+      QCryptographicHash files(QCryptographicHash::Sha1);
+      for (const SchemeExtra& x : project->extras)
+        if (!x.fileName.isEmpty()) files.addData((x.fileName + '\n' + x.text + '\n').toUtf8());
+      const QByteArray key = files.result();
+      if (!takenBy.contains(key)) {
+        const QString dir = QStringLiteral("paste_%1_into_%2").arg(from.folder, into.folder);
+        ASSERT_TRUE(QDir::current().mkpath(dir));
+        for (const SchemeExtra& x : project->extras) {
+          if (x.fileName.isEmpty()) continue;
+          QFile out(QDir(dir).filePath(x.fileName));
+          ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+          out.write(x.text.toLocal8Bit());
+        }
+        QProcess tavinp;
+        tavinp.setWorkingDirectory(dir);
+        tavinp.start(QStringLiteral(TAVINP_PATH), QStringList());
+        ASSERT_TRUE(tavinp.waitForFinished(300000));
+        takenBy.insert(key, tavinp.exitStatus() == QProcess::NormalExit && tavinp.exitCode() == 0);
+        // Its reason: the first line of its listing that names an error.
+        for (const QString& line : QString::fromLocal8Bit(tavinp.readAllStandardOutput()).split('\n'))
+          if (line.contains("ERROR", Qt::CaseInsensitive) && !reasonOf.contains(key)) reasonOf.insert(key, line.trimmed());
+      }
+      const bool taken = takenBy.value(key);
+      const QString row = QStringLiteral("%1 into %2: page %3, tavinp %4")
+                              .arg(from.folder, into.folder, page.isEmpty() ? "ready" : "refuses \"" + page.first() + "\"",
+                                   taken ? "takes it" : "refuses it: " + reasonOf.value(key));
+      table << row;
+      // The page does not judge the pasted species lists against the project's data files (its
+      // mechanism, thermochemical and molecular data): those refusals are the preprocessor's alone.
+      const QString reason = reasonOf.value(key);
+      const bool dataFiles = reason.contains("In species input") || reason.contains("not found in thermochemical database");
+      if (taken != page.isEmpty() && !(!taken && dataFiles)) wrong << row;
+    }
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << "the page and the preprocessor disagree:\n"
+                               << wrong.join('\n').toStdString() << "\n\nall:\n" << table.join('\n').toStdString();
+  // Each example in its own scheme is taken, and the counterflow's text in a flame project too.
+  for (const Example& e : kExamples)
+    EXPECT_TRUE(table.contains(QStringLiteral("%1 into %1: page ready, tavinp takes it").arg(e.folder))) << e.folder;
+  EXPECT_TRUE(table.contains("h2-counterflow into h2-air-flame: page ready, tavinp takes it")) << table.join('\n').toStdString();
+}
+
+// The counterflow's text pasted into a flame and into a droplet project: ready as it stands (the
+// checks read the text, whatever the tree held), the tree grown by what a counterflow needs; the
+// summary of a text the tree cannot show names the source energy's unit.
+TEST_F(SchemeExamples, ACounterflowTextPastedIntoAnotherSchemeIsReady) {
+  const QString counterflow = readText(QDir(exampleDir("h2-counterflow")).filePath("INP"));
+  for (const char* into : {"H2AIR_FLAME", "METHANOL_DROPLET"}) {
+    SCOPED_TRACE(into);
+    {
+      MessageCapture quiet;
+      project->newProject(scheme(into));
+      project->editExtra("CUSTOM_INP", counterflow);
+    }
+    EXPECT_TRUE(project->refusedSettings().isEmpty()) << project->refusedSettings().join('\n').toStdString();
+    EXPECT_TRUE(project->invalidValues().isEmpty()) << project->invalidValues().join('\n').toStdString();
+    for (const char* name : {"INNERB", "V_IN", "V_OUT", "G_IN", "G_OUT", "J_IN", "J_OUT", "FIX"})
+      EXPECT_TRUE(project->hasOption(project->getOption(name))) << name;
+    EXPECT_EQ(project->getValueForOption("J_OUT"), "1");
+    EXPECT_EQ(project->getValueForOption("V_IN"), "1");
+    // Without J_out the programs' refusal, in their words.
+    QString noJ = counterflow;
+    noJ.replace(QRegularExpression("J_out +1 "), "          ");
+    project->editExtra("CUSTOM_INP", noJ);
+    EXPECT_EQ(project->refusedSettings(),
+              QStringList({"IMPULS = -2: counterflow boundary conditions J_outer 0 without v_outer refused: J has no "
+                           "condition; use v_inner 1 with J_outer 1 (J as PHI of the right boundary), or v_inner 1 "
+                           "with v_outer 1 (J found from the two velocities)"}));
+  }
+  // The summary of a text the tree cannot show: the source energy with its unit (a slab's).
+  {
+    MessageCapture quiet;
+    project->newProject(scheme("H2AIR_FLAME"));
+    project->editExtra("CUSTOM_INP", counterflow);
+  }
+  QStringList items;
+  for (const auto& block : project->textSettings()) items += block.second;
+  EXPECT_TRUE(items.filter("%GEOUNIT").isEmpty()) << items.join('\n').toStdString();
+  EXPECT_FALSE(items.filter(QString::fromUtf8("Source energy [J/m\u00b2]")).isEmpty()) << items.join('\n').toStdString();
+}
+
+// A new counterflow project has every option a counterflow takes from the start, not set, and the
+// fixing offers each species by its number as the solver takes it.
+TEST_F(SchemeExamples, ANewCounterflowOffersAllItsOptions) {
+  {
+    MessageCapture quiet;
+    project->newProject(scheme("H2_COUNTERFLOW"));
+  }
+  for (const char* name : {"FIX", "V_OUT", "G_IN", "G_OUT", "J_IN", "CONVEC"})
+    EXPECT_TRUE(project->hasOption(project->getOption(name))) << name;
+  EXPECT_TRUE(project->saved) << "offered, not changed";
+  const QVector<OValue> fix = project->projectChoices(project->getOption("FIX"));
+  ASSERT_EQ(fix.size(), keywordtext::speciesList(project->getExtra("CUSTOM_INP")->text).size());
+  EXPECT_EQ(fix.first().value, "1");
+  EXPECT_EQ(fix.first().text, "species 1: mass fraction of H2");
+  // Convec 2 is among the choices.
+  bool balanced = false;
+  for (const OValue& v : project->getOption("CONVEC")->values) balanced = balanced || v.value == "2";
+  EXPECT_TRUE(balanced);
+  EXPECT_TRUE(project->projectChoices(project->getOption("IMPULS")).isEmpty());
 }
 
 }  // namespace
