@@ -99,7 +99,8 @@ class OptionsPage : public testsupport::InTempDir {
 
 // Finding: SE added and NG changed on the Files page; Options kept NG 140. unmarked. Now NG shows
 // what runs, and SE is listed above the tree. Pasting the counterflow example into a flame project
-// shows the text read only, with what it holds, until it is taken into the tree.
+// offers what a counterflow needs, is ready to run, and shows the text read only, with what it
+// holds, while the tree lacks some of it, until it is taken into the tree.
 TEST_F(OptionsPage, ShowsWhatTheRunWillUse) {
   newFrom("H2AIR_FLAME");
   QString t = text();
@@ -116,8 +117,14 @@ TEST_F(OptionsPage, ShowsWhatTheRunWillUse) {
   setText(example("h2-counterflow"));
   EXPECT_TRUE(window->settings->textView->isVisible());
   EXPECT_FALSE(window->settings->tree->isVisible());
-  EXPECT_TRUE(window->settings->textNote->text().contains("the option InnerB 1, which the page does not hold"))
-      << window->settings->textNote->text().toStdString();
+  // What a counterflow needs is offered at once; what the flame's tree still lacks is named.
+  const QString note = window->settings->textNote->text();
+  EXPECT_TRUE(note.contains("which the page does not hold")) << note.toStdString();
+  for (const char* offered : {"InnerB", "v_in", "J_out"}) EXPECT_FALSE(note.contains(offered)) << note.toStdString();
+  // Finding: "Not ready to run: ... J_outer 0 without v_outer refused" beside a summary listing
+  // J_out 1 and v_in 1. The checks read the text: ready to run.
+  EXPECT_EQ(window->runState->text(), "Ready to run");
+  EXPECT_TRUE(window->runBtn->isEnabled());
   QTreeWidgetItem* options = window->settings->textTree->topLevelItem(0);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->text(0), "OPTIONS");

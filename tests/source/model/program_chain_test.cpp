@@ -68,6 +68,33 @@ class Chain : public ProjectTest {
   }
 };
 
+// The working folder keeps nothing of another project's run: before a run of another project the
+// input files that run wrote and the programs' outputs go; the manifold table and the user's own
+// files stay, and a run of the same project removes nothing.
+TEST_F(Chain, AnotherProjectsFilesGoBeforeARun) {
+  modes("silent", "silent");
+  SchemeExtra liquid;
+  liquid.id = "THERMLIQ";
+  liquid.fileName = "THERMLIQ";
+  liquid.text = "liquid data\n";
+  ASSERT_TRUE(project->addExtra(liquid));
+  SignalLog sig(project);
+  run(sig);
+  ASSERT_TRUE(QFile::exists("THERMLIQ"));
+  for (const char* f : {"fort.7", "fort.94", "notes.txt"}) ASSERT_TRUE(writeAll(f, "kept?\n"));
+  run(sig);
+  EXPECT_TRUE(QFile::exists("THERMLIQ") && QFile::exists("fort.7")) << "the same project's files stay";
+  Scheme other(&o);
+  project->newProject(&other);
+  project->setExtra("CUSTOM_INP", "OPTIONS\nEND\n");
+  run(sig);
+  EXPECT_FALSE(QFile::exists("THERMLIQ"));
+  EXPECT_FALSE(QFile::exists("fort.7"));
+  EXPECT_TRUE(QFile::exists("fort.94")) << "the manifold table stays";
+  EXPECT_TRUE(QFile::exists("notes.txt")) << "the user's own file stays";
+  EXPECT_TRUE(QFile::exists("INP"));
+}
+
 TEST_F(Chain, SilentPreprocessorThenSolver) {
   modes("silent", "solve");
   ASSERT_TRUE(writeAll("fort.3", "stale run file\n"));
