@@ -141,6 +141,7 @@ TEST_F(RunInputs, SurfaceReactionsNeedSpeciesAndStartCoverages) {
   // The outer boundary the same way.
   SchemeNode* wout = project->addOption(o.getOption("W_OUT"), project->nodes.first(), nullptr, true);
   wout->value = "3";
+  project->generateFiles();  // the text the run writes, which the checks read
   EXPECT_TRUE(refused().contains("W_OUT = 3: give the start coverages of the surface species at the right boundary"))
       << refused().toStdString();
   project->setCoverage(false, "O(S)", "1.0");
@@ -153,6 +154,7 @@ TEST_F(RunInputs, ReducedChemistryNeedsItsManifoldTable) {
   project->setCoverage(true, "PT(S)", "1");
   for (const char* value : {"1", "2"}) {
     reduced->value = value;
+    project->generateFiles();
     EXPECT_EQ(refused(), QString("REDUCED = %1: choose the manifold table on the page Options, below the options").arg(value));
   }
   // One already in the working folder is taken.
@@ -178,6 +180,7 @@ TEST_F(RunInputs, ReducedChemistryNeedsItsManifoldTable) {
   project->setManifoldTable(QString());
   for (SchemeNode* n : project->nodes.first()->children)
     if (n->option && n->option->name == "REDUCED") n->value = "0";
+  project->generateFiles();
   EXPECT_TRUE(refused().isEmpty()) << refused().toStdString();
 }
 
