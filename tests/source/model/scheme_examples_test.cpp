@@ -6,11 +6,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include "model/keywordtext.h"
 #include "physchem/runfile.hpp"
@@ -190,9 +192,15 @@ TEST_F(SchemeExamples, ThePreprocessorWritesTheExamplesRunFile) {
 // preprocessor alone refuses, the species of the text are missing from the project's data files.
 TEST_F(SchemeExamples, APastedTextIsReadyWhereThePreprocessorTakesIt) {
   if (QString(TAVINP_PATH).isEmpty() || !QFile::exists(TAVINP_PATH)) GTEST_SKIP() << "tavinp is not built in this tree";
-  QStringList table, wrong;
-  QHash<QByteArray, bool> takenBy;
-  QHash<QByteArray, QString> reasonOf;
+  // Each pair: what the page says, and the set of input files the preprocessor reads (once for
+  // each set: schemes may share their mechanism and data).
+  struct Pair {
+    QString name;
+    QStringList page;
+    QByteArray key;
+  };
+  QVector<Pair> pairs;
+  QVector<QPair<QByteArray, QString>> runs;  // a folder for each set of files
   for (const Example& into : kExamples) {
     for (const Example& from : kExamples) {
       Scheme* s = scheme(into.scheme);
@@ -202,42 +210,56 @@ TEST_F(SchemeExamples, APastedTextIsReadyWhereThePreprocessorTakesIt) {
         project->newProject(s);
         project->editExtra("CUSTOM_INP", readText(QDir(exampleDir(from.folder)).filePath("INP")));
       }
-      const QStringList page = project->invalidValues() + project->refusedSettings();
-      // The preprocessor on the project's input files with the pasted text (once for each set of
-      // files: schemes may share their mechanism and data).
       QCryptographicHash files(QCryptographicHash::Sha1);
       for (const SchemeExtra& x : project->extras)
         if (!x.fileName.isEmpty()) files.addData((x.fileName + '\n' + x.text + '\n').toUtf8());
-      const QByteArray key = files.result();
-      if (!takenBy.contains(key)) {
-        const QString dir = QStringLiteral("paste_%1_into_%2").arg(from.folder, into.folder);
-        ASSERT_TRUE(QDir::current().mkpath(dir));
-        for (const SchemeExtra& x : project->extras) {
-          if (x.fileName.isEmpty()) continue;
-          QFile out(QDir(dir).filePath(x.fileName));
-          ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-          out.write(x.text.toLocal8Bit());
-        }
-        QProcess tavinp;
-        tavinp.setWorkingDirectory(dir);
-        tavinp.start(QStringLiteral(TAVINP_PATH), QStringList());
-        ASSERT_TRUE(tavinp.waitForFinished(300000));
-        takenBy.insert(key, tavinp.exitStatus() == QProcess::NormalExit && tavinp.exitCode() == 0);
-        // Its reason: the first line of its listing that names an error.
-        for (const QString& line : QString::fromLocal8Bit(tavinp.readAllStandardOutput()).split('\n'))
-          if (line.contains("ERROR", Qt::CaseInsensitive) && !reasonOf.contains(key)) reasonOf.insert(key, line.trimmed());
+      const QString name = QStringLiteral("%1 into %2").arg(from.folder, into.folder);
+      pairs.append({name, project->invalidValues() + project->refusedSettings(), files.result()});
+      bool known = false;
+      for (const auto& r : runs) known = known || r.first == pairs.last().key;
+      if (known) continue;
+      const QString dir = QStringLiteral("paste_%1_into_%2").arg(from.folder, into.folder);
+      ASSERT_TRUE(QDir::current().mkpath(dir));
+      for (const SchemeExtra& x : project->extras) {
+        if (x.fileName.isEmpty()) continue;
+        QFile out(QDir(dir).filePath(x.fileName));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(x.text.toLocal8Bit());
       }
-      const bool taken = takenBy.value(key);
-      const QString row = QStringLiteral("%1 into %2: page %3, tavinp %4")
-                              .arg(from.folder, into.folder, page.isEmpty() ? "ready" : "refuses \"" + page.first() + "\"",
-                                   taken ? "takes it" : "refuses it: " + reasonOf.value(key));
-      table << row;
-      // The page does not judge the pasted species lists against the project's data files (its
-      // mechanism, thermochemical and molecular data): those refusals are the preprocessor's alone.
-      const QString reason = reasonOf.value(key);
-      const bool dataFiles = reason.contains("In species input") || reason.contains("not found in thermochemical database");
-      if (taken != page.isEmpty() && !(!taken && dataFiles)) wrong << row;
+      runs.append({pairs.last().key, dir});
     }
+  }
+  // The preprocessor, two at a time; taken or not, and its reason: the first line of its listing
+  // that names an error.
+  QHash<QByteArray, bool> takenBy;
+  QHash<QByteArray, QString> reasonOf;
+  for (int k = 0; k < runs.size(); k += 2) {
+    QProcess tavinp[2];
+    const int n = std::min(2, int(runs.size()) - k);
+    for (int i = 0; i < n; ++i) {
+      tavinp[i].setWorkingDirectory(runs.at(k + i).second);
+      tavinp[i].start(QStringLiteral(TAVINP_PATH), QStringList());
+    }
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(tavinp[i].waitForFinished(300000));
+      const QByteArray& key = runs.at(k + i).first;
+      takenBy.insert(key, tavinp[i].exitStatus() == QProcess::NormalExit && tavinp[i].exitCode() == 0);
+      for (const QString& line : QString::fromLocal8Bit(tavinp[i].readAllStandardOutput()).split('\n'))
+        if (line.contains("ERROR", Qt::CaseInsensitive) && !reasonOf.contains(key)) reasonOf.insert(key, line.trimmed());
+    }
+  }
+  QStringList table, wrong;
+  for (const Pair& p : pairs) {
+    const bool taken = takenBy.value(p.key);
+    const QString reason = reasonOf.value(p.key);
+    const QString row = QStringLiteral("%1: page %2, tavinp %3")
+                            .arg(p.name, p.page.isEmpty() ? "ready" : "refuses \"" + p.page.first() + "\"",
+                                 taken ? "takes it" : "refuses it: " + reason);
+    table << row;
+    // The page does not judge the pasted species lists against the project's data files (its
+    // mechanism, thermochemical and molecular data): those refusals are the preprocessor's alone.
+    const bool dataFiles = reason.contains("In species input") || reason.contains("not found in thermochemical database");
+    if (taken != p.page.isEmpty() && !(!taken && dataFiles)) wrong << row;
   }
   EXPECT_TRUE(wrong.isEmpty()) << "the page and the preprocessor disagree:\n"
                                << wrong.join('\n').toStdString() << "\n\nall:\n" << table.join('\n').toStdString();
