@@ -221,7 +221,8 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
 }
 
 // The flames of 10, 53 and 100 species on ng points, one thread each: per point and per step, and
-// the shares of the wall time: the evaluations of f (ordinary ones, wherever they are made, and
+// the shares of the wall time (the times per point and per step are of processor time, which a
+// shared machine disturbs less): the evaluations of f (ordinary ones, wherever they are made, and
 // those of the difference-quotient Jacobians; the point properties are inside both), the outputs,
 // and the rest (the linear algebra, the integrator's own work, the start, the regrids).
 void sizes(int ng, double ref) {
@@ -229,10 +230,10 @@ void sizes(int ng, double ref) {
   std::vector<Result> runs;
   for (const char* f : flames) runs.push_back(run_case(fs::path(RF_SOURCE_DIR) / "examples" / f, {"sizes", 1, false, "", ng}, ref));
   std::printf(
-      "\n| flame | species | points | steps | wall (s) | ms per point | ms per step | us per point and step | "
+      "\n| flame | species | points | steps | cpu (s) | wall (s) | ms per point | ms per step | us per point and step | "
       "f per step | Jacobians | f | f of Jacobians | properties in both | output | rest | "
       "memory (MB) | S_L (m/s) | T_max (K) |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-      "---:|---:|---:|\n");
+      "---:|---:|---:|---:|\n");
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Result& r = runs[i];
     const tavrun::RunClock& k = r.clock;
@@ -244,14 +245,15 @@ void sizes(int ng, double ref) {
     const double rest = r.wall - k.residual - k.jacobian - k.output - k.restart;
     auto share = [&r](double s) { return 100.0 * s / r.wall; };
     std::printf(
-        "| %s | %d | %d | %ld | %.2f | %.2f | %.2f | %.1f | %.1f | %ld | %.0f %% | %.0f %% | %.0f %% | %.1f %% | "
+        "| %s | %d | %d | %ld | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f | %ld | %.0f %% | %.0f %% | %.0f %% | %.1f %% | "
         "%.0f %% | %.0f | %.5f | %.1f |\n",
-        flames[i], r.flame.species, r.flame.points, k.steps, r.wall, 1e3 * r.wall / pts, 1e3 * r.wall / steps,
-        1e6 * r.wall / (pts * steps), static_cast<double>(k.evaluations + k.jacobian_evaluations) / steps, k.jacobians,
+        flames[i], r.flame.species, r.flame.points, k.steps, r.cpu, r.wall, 1e3 * r.cpu / pts, 1e3 * r.cpu / steps,
+        1e6 * r.cpu / (pts * steps), static_cast<double>(k.evaluations + k.jacobian_evaluations) / steps, k.jacobians,
         share(k.residual), share(k.jacobian), share(k.properties), share(k.output + k.restart), share(rest), r.memory, r.flame.velocity, r.flame.tmax);
   }
   if (runs[1].wall > 0.0 && runs[2].wall > 0.0)
-    std::printf("\nper point, %s / %s: %.2f\n", flames[2], flames[1],
+    std::printf("\nper point, %s / %s: processor time %.2f, wall %.2f\n", flames[2], flames[1],
+                (runs[2].cpu / runs[2].flame.points) / (runs[1].cpu / runs[1].flame.points),
                 (runs[2].wall / runs[2].flame.points) / (runs[1].wall / runs[1].flame.points));
 }
 
