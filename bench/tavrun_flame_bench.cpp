@@ -5,6 +5,8 @@
 // runs (processor time for the one-core runs, which a shared machine disturbs less).
 // With --grid, the first example (default the hydrogen/air flame) at several grid sizes on one
 // thread instead: upwind convection terms up to 1,000 points and exponentially fitted ones.
+// With --sizes, the flames of 10, 53 and 100 species (hydrogen, methane and n-dodecane/air) on
+// NG points (default 100), one thread: the time per point and per step and its split.
 //
 // Each run goes in a child process in a scratch folder (the solver ends its process), pinned to
 // the first one or four processors the benchmark may use (start it under `taskset -c 0-3`); the
@@ -15,11 +17,14 @@
 //   bench_tavrun_flame_bench [--compare TAVRUN] [example folder[@NG]...]
 //       (default: examples/h2-air-flame and examples/ch4-air-flame; @NG asks for NG grid points)
 //   bench_tavrun_flame_bench --grid [example folder]
+//   bench_tavrun_flame_bench --sizes [NG]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +58,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 struct Flame {
   double velocity = NAN, tmax = NAN;
   int points = 0;
+  int species = 0;  // "w_" columns of the heading
 };
 
 Flame last_step(const fs::path& table) {
@@ -66,6 +72,8 @@ Flame last_step(const fs::path& table) {
     c.erase(c.find_last_not_of(' ') + 1);
     names.push_back(c);
   }
+  int species = 0;
+  for (const std::string& n : names) species += n.rfind("w_", 0) == 0 ? 1 : 0;
   auto column = [&](const std::string& n) {
     for (std::size_t k = 0; k < names.size(); ++k)
       if (names[k] == n) return static_cast<int>(k);
@@ -83,6 +91,7 @@ Flame last_step(const fs::path& table) {
     step.push_back(v);
   }
   Flame f;
+  f.species = species;
   if (step.empty() || krv < 0 || kt < 0 || krho < 0) return f;
   f.points = static_cast<int>(step.size());
   f.velocity = step[0][static_cast<std::size_t>(krv)] / step[0][static_cast<std::size_t>(krho)];
@@ -120,7 +129,9 @@ struct Case {
 struct Result {
   double wall = 0.0;  // 0 when the run did not end normally
   double cpu = 0.0;   // processor time of the run (user and system, all threads)
+  double memory = 0.0;  // peak resident memory (MB)
   Flame flame;
+  tavrun::RunClock clock;  // the split and counts of the run (this build's solver only)
 };
 
 Result run_case(const fs::path& example, const Case& c, double ref) {
@@ -181,6 +192,7 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
           1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
   const bool normal = slurp(dir / "listing.txt").find("CONGRATULATIONS: NORMAL END") != std::string::npos;
   r.flame = last_step(dir / "fort.87");
+  r.memory = static_cast<double>(use.ru_maxrss) / 1024.0;
   std::printf(
       "%-9s %-10s %s wall %7.3f s (%6.2f ref)  cpu %7.3f s (%6.2f ref)  memory %6.1f MB  S_L %.5f m/s  "
       "T_max %.1f K  %d pts\n",
@@ -199,12 +211,50 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
         k.returns, k.steps, k.evaluations, k.jacobians, k.jacobian_evaluations, k.decompositions, k.solves,
         100 * k.properties / r.wall, 100 * k.residual / r.wall, 100 * k.jacobian / r.wall, 100 * linalg / r.wall,
         100 * k.output / r.wall, 100 * k.restart / r.wall, 100 * k.regrid / r.wall);
+    r.clock = k;
   }
   std::fflush(stdout);
   std::error_code ec;
   if (normal) fs::remove_all(dir, ec);
   if (!normal) r.wall = 0.0;
   return r;
+}
+
+// The flames of 10, 53 and 100 species on ng points, one thread each: per point and per step, and
+// the shares of the wall time (the times per point and per step are of processor time, which a
+// shared machine disturbs less): the evaluations of f (ordinary ones, wherever they are made, and
+// those of the difference-quotient Jacobians; the point properties are inside both), the outputs,
+// and the rest (the linear algebra, the integrator's own work, the start, the regrids).
+void sizes(int ng, double ref) {
+  const char* flames[] = {"h2-air-flame", "ch4-air-flame", "nc12-air-flame"};
+  std::vector<Result> runs;
+  for (const char* f : flames) runs.push_back(run_case(fs::path(RF_SOURCE_DIR) / "examples" / f, {"sizes", 1, false, "", ng}, ref));
+  std::printf(
+      "\n| flame | species | points | steps | cpu (s) | wall (s) | ms per point | ms per step | us per point and step | "
+      "f per step | Jacobians | f | f of Jacobians | properties in both | output | rest | "
+      "memory (MB) | S_L (m/s) | T_max (K) |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+      "---:|---:|---:|---:|\n");
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Result& r = runs[i];
+    const tavrun::RunClock& k = r.clock;
+    if (r.wall <= 0.0) {
+      std::printf("| %s | run failed |\n", flames[i]);
+      continue;
+    }
+    const double pts = r.flame.points, steps = static_cast<double>(std::max(k.steps, 1L));
+    const double rest = r.wall - k.residual - k.jacobian - k.output - k.restart;
+    auto share = [&r](double s) { return 100.0 * s / r.wall; };
+    std::printf(
+        "| %s | %d | %d | %ld | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f | %ld | %.0f %% | %.0f %% | %.0f %% | %.1f %% | "
+        "%.0f %% | %.0f | %.5f | %.1f |\n",
+        flames[i], r.flame.species, r.flame.points, k.steps, r.cpu, r.wall, 1e3 * r.cpu / pts, 1e3 * r.cpu / steps,
+        1e6 * r.cpu / (pts * steps), static_cast<double>(k.evaluations + k.jacobian_evaluations) / steps, k.jacobians,
+        share(k.residual), share(k.jacobian), share(k.properties), share(k.output + k.restart), share(rest), r.memory, r.flame.velocity, r.flame.tmax);
+  }
+  if (runs[1].wall > 0.0 && runs[2].wall > 0.0)
+    std::printf("\nper point, %s / %s: processor time %.2f, wall %.2f\n", flames[2], flames[1],
+                (runs[2].cpu / runs[2].flame.points) / (runs[1].cpu / runs[1].flame.points),
+                (runs[2].wall / runs[2].flame.points) / (runs[1].wall / runs[1].flame.points));
 }
 
 double ratio(const Result& a, const Result& b) { return a.wall > 0.0 && b.wall > 0.0 ? a.wall / b.wall : NAN; }
@@ -215,11 +265,14 @@ double cpu_ratio(const Result& a, const Result& b) { return a.wall > 0.0 && b.wa
 int main(int argc, char** argv) {
   std::string compare;
   bool grid = false;
+  int size_points = 0;  // --sizes: the grid points asked of each flame
   std::vector<fs::path> examples;
   std::vector<int> asked;  // NG of each example, 0 as it has it
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--grid") == 0) {
       grid = true;
+    } else if (std::strcmp(argv[i], "--sizes") == 0) {
+      size_points = i + 1 < argc && std::isdigit(static_cast<unsigned char>(argv[i + 1][0])) ? std::atoi(argv[++i]) : 100;
     } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
       compare = fs::absolute(argv[++i]).string();
     } else {
@@ -243,6 +296,10 @@ int main(int argc, char** argv) {
   const double ref = bench::reference_seconds();
   std::printf("reference: 1e6 products of a 53x53 matrix and a vector = %.3f s of processor time\n", ref);
   std::fflush(stdout);
+  if (size_points > 0) {
+    sizes(size_points, ref);
+    return 0;
+  }
   if (grid) {
     // Upwind terms up to 1,000 points (beyond the former fixed capacity of 301 points); the
     // fitted terms at the counts that give the grid limit within 0.1 %.

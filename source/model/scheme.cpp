@@ -445,7 +445,10 @@ bool Scheme::addSpecies(QString name, bool asGiven) {
                       .replace(QLatin1String("%NAME"), n, Qt::CaseSensitive);
     return false;
   }
-  if (!options->isSpeciesGood(n)) {
+  // A name as given is the mechanism's own (the preprocessor takes its elements from the
+  // thermodynamic data): any name of up to 8 characters without blanks (c12ket, A1c2h-).
+  const bool mechanismName = asGiven && !n.isEmpty() && n.size() <= 8 && !n.contains(QLatin1Char(' '));
+  if (!mechanismName && !options->isSpeciesGood(n)) {
     qWarning() << translator.translate(QStringLiteral("SPECIES_WRONG"))
                       .replace(QLatin1String("%NAME"), n, Qt::CaseSensitive);
     return false;

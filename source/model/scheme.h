@@ -73,7 +73,7 @@ class Scheme : public QObject {
 
   // Species.
   // Adds a species at the end of the list, with its two boundary options; its name spelt as its
-  // elements are (CH4, Ar), or `asGiven`.
+  // elements are (CH4, Ar), or `asGiven` (then any name of up to 8 characters without blanks).
   bool addSpecies(QString name, bool asGiven = false);
   int speciesIndex(QString name);
   bool hasSpecies(QString name);

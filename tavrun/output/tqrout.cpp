@@ -11,6 +11,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/tqrend.hpp"
+#include "output/tqrout_table.hpp"
 
 namespace tavrun {
 
@@ -45,6 +46,7 @@ void tqrou1(int npde, int nspec, int ngrid) {
     recio::write(kList, "(1X,'SURF XI(I)',6X,3(1PE10.2,8X))",
                  std::span<const double>(initw.at(Initw::value(1)), static_cast<std::size_t>(n)));
   }
+  outtab::wide_table_line(nspec, bnele, info(B::kFlow) == pub::flow::kCounterflow);
   recio::write(kList, "(1X,77('*'))");
 }
 

@@ -66,8 +66,8 @@ void tqrou1(int npde, int nspec, int ngrid);
 //   first                        non-zero: "fort.87" starts anew with its heading (after the
 //                                records that OutputState::kept keeps, when there are any)
 //   ypg, npdep, nspecp           not read
-// A row of "fort.87" of more than 168 values (2860 characters) ends the run with a message
-// and the abnormal-end lines; so do two gas species assigned to droplet species.
+// The records of "fort.87" are as long as its rows (outtab::record_length). Two gas species
+// assigned to droplet species end the run with a message and the abnormal-end lines.
 void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg, const double* ypg, const double* ysi,
             const double* yso, int npdep, int nspecp, int ngridp, int ldp, const double* y, int first);
 

@@ -328,11 +328,6 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   const int nelem = bnele;
   const bool counterflow = info(B::kFlow) == pub::flow::kCounterflow;
 
-  // The result table must fit its records; the profile table, which no program reads, may be
-  // one column wider (flat flame) and then takes longer records.
-  const int cells = result_cells(nspec, nelem, counterflow);
-  if (cells > kMaxCells) refuse_wide("THE RESULT TABLE fort.87", cells);
-
   // Droplet data, also on the droplet table.
   if (ngridp != 0) {
     recio::write(kList, "(2X,'**********    PARTCILE DATA    **********',/,3X,'NGRIDP',4X,'R(M)',8X,'T(K)')");

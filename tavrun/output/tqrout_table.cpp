@@ -90,11 +90,11 @@ int result_cells(int nspec, int nelem, bool counterflow) {
   return cells;
 }
 
-void refuse_wide(const char* table, int cells) {
-  recio::write(units::kListing, "(1X,'OUTPUT ERROR: A ROW OF ',A,' NEEDS',I6,' COLUMNS OF',I3,' CHARACTERS,')", table, cells, kCell);
-  recio::write(units::kListing, "(1X,'BUT ITS RECORD OF',I5,' CHARACTERS HOLDS AT MOST',I4,' COLUMNS')", kRecordLength, kMaxCells);
-  recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
-  recio::stop(recio::kExitRefused);
+void wide_table_line(int nspec, int nelem, bool counterflow) {
+  const int cells = result_cells(nspec, nelem, counterflow);
+  if (cells <= kMaxCells) return;
+  recio::write(units::kListing, "(1X,'RESULT TABLE fort.87: RECORDS OF',I6,' CHARACTERS,',I4,' COLUMNS OF',I3,' CHARACTERS')",
+               record_length(cells), cells, kCell);
 }
 
 std::vector<std::string> result_columns(int nspec, int nelem, bool counterflow) {

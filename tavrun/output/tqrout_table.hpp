@@ -9,9 +9,14 @@
 
 namespace tavrun::outtab {
 
-inline constexpr int kRecordLength = 2860;               // characters of a table record
+inline constexpr int kRecordLength = 2860;               // characters of a table record of up to kMaxCells values
 inline constexpr int kCell = 17;                         // characters of one row value
 inline constexpr int kMaxCells = kRecordLength / kCell;  // 168
+
+// Characters of a record of a table whose rows hold `cells` values: kRecordLength when they fit,
+// else the row's own length. The heading is as long as a row, so every reader takes the columns
+// from it (its length over kCell).
+constexpr int record_length(int cells) { return kCell * cells > kRecordLength ? kCell * cells : kRecordLength; }
 
 // One row value takes 17 characters; the colon ends the record after the last value.
 inline constexpr const char* kRow = "(50000(1X,1PE16.8E3,:))";
@@ -47,9 +52,9 @@ int result_cells(int nspec, int nelem, bool counterflow);
 void result_row(double t, const double* v, const Point& pt, const std::vector<int>& column_of, bool counterflow,
                 const std::vector<double>& z1, const std::vector<double>& zn, recio::OutList& row);
 
-// Ends the run with a message and the abnormal-end lines, exit status 3: a row of `cells`
-// values does not fit the record of `table`.
-void refuse_wide(const char* table, int cells);
+// The banner line of a run whose "fort.87" takes records longer than kRecordLength: its record
+// length and columns (nothing for a table of the old width).
+void wide_table_line(int nspec, int nelem, bool counterflow);
 
 // The heading of "fort.87" (cells of 17 characters), and its writer.
 std::string result_heading_text(int nspec, int nelem, bool counterflow);

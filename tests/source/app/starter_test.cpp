@@ -46,9 +46,10 @@ class StartPage : public ProjectTest {
 };
 
 TEST_F(StartPage, NewProjectFromTheScheme) {
-  // One scheme per example, the hydrogen/air flame first, the counterflow last.
-  ASSERT_EQ(page->schemeList->count(), 6);
+  // One scheme per example, the hydrogen/air flame first, the n-dodecane flame last.
+  ASSERT_EQ(page->schemeList->count(), 7);
   EXPECT_EQ(page->schemeList->item(5)->text(), "Hydrogen/air counterflow diffusion flame, 1 atm, strain rate 200 1/s");
+  EXPECT_EQ(page->schemeList->item(6)->text(), "n-Dodecane/air flat flame, stoichiometric, 1 atm, 400 K, 100 species");
   EXPECT_EQ(page->schemeList->item(0)->text(), "Hydrogen/air flat flame, stoichiometric, 1 bar");
   // The row says its whole name when it is cut, and the page says what a click does.
   EXPECT_EQ(page->schemeList->itemWidget(page->schemeList->item(0))->toolTip(),

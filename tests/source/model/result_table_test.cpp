@@ -106,6 +106,29 @@ TEST_F(ResultTable, StepsStartWhereTheCoordinateDrops) {
   }
 }
 
+// A table as wide as the solver writes one (200 species, 4 elements: 412 columns, records of 7,004
+// characters) reads whole, as the narrow ones: every column with its name and its values.
+TEST_F(ResultTable, TheWidestTableReadsWhole) {
+  QStringList columns = {"Time (s)", "r(m)", "p(Pa)", "rho*v", "T(K)", "rho (kg/m3)", "H (J/kg)", "M (kg/mol)"};
+  for (const char* kind : {"w_", "x_"})
+    for (int i = 1; i <= 200; ++i) columns << QString("%1S%2").arg(kind).arg(i);
+  for (const char* e : {"z_H", "z_O", "z_N", "z_C"}) columns << e;
+  QByteArray table = heading(columns);
+  ASSERT_EQ(table.size(), 412 * 17 + 1);
+  for (double r : {0.0, 0.5, 1.0}) {
+    QByteArray line;
+    for (int c = 0; c < columns.size(); ++c) line += row({c == 1 ? r : 1.0 + c + r}).chopped(1);
+    table += line + "\n";
+  }
+  MessageCapture quiet;
+  ASSERT_TRUE(import(table));
+  ASSERT_EQ(names().size(), 412);
+  EXPECT_EQ(names().at(207), "w_S200");
+  EXPECT_EQ(names().last(), "z_C");
+  EXPECT_EQ(steps(1), "0 0.5 1");
+  EXPECT_EQ(steps(411), "412 412.5 413");
+}
+
 TEST_F(ResultTable, CellsThatAreNoNumbersAndShortRows) {
   QByteArray table = heading({"Time (s)", "r(m)", "T(K)"});
   table += row({1e-3, 0.0, 300.0});

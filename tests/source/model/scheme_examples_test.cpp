@@ -26,7 +26,8 @@ struct Example {
 };
 const Example kExamples[] = {{"H2AIR_FLAME", "h2-air-flame"},       {"H2AIR_IGNITION", "h2-air-ignition"},
                              {"CH4AIR_FLAME", "ch4-air-flame"},     {"METHANOL_DROPLET", "methanol-droplet"},
-                             {"H2_PT_WALL", "h2-pt-wall"},          {"H2_COUNTERFLOW", "h2-counterflow"}};
+                             {"H2_PT_WALL", "h2-pt-wall"},          {"H2_COUNTERFLOW", "h2-counterflow"},
+                             {"NC12AIR_FLAME", "nc12-air-flame"}};
 
 QString exampleDir(const char* folder) { return QDir(QStringLiteral(TAVLEN_EXAMPLES_DIR)).filePath(QString::fromLatin1(folder)); }
 

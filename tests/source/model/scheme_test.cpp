@@ -391,6 +391,21 @@ TEST_F(Species, Refusals) {
   EXPECT_EQ(s.ownOptions.size(), 4);
 }
 
+// Names as a mechanism gives them are taken whatever their letters (the preprocessor finds their
+// elements in the thermodynamic data); typed ones must be spelt of elements.
+TEST_F(Species, MechanismNamesAsGiven) {
+  Scheme s(&o);
+  MessageCapture log;
+  for (const char* name : {"c12ket", "A1c2h-", "c6h112-4", "c10ket21"}) {
+    EXPECT_TRUE(s.addSpecies(name, true)) << name;
+    EXPECT_FALSE(s.addSpecies(QString(name).toUpper())) << name;
+  }
+  EXPECT_FALSE(s.addSpecies("c10ket2-1", true));
+  EXPECT_FALSE(s.addSpecies("Xq2"));
+  EXPECT_EQ(s.species, QStringList({"c12ket", "A1c2h-", "c6h112-4", "c10ket21"}));
+  EXPECT_EQ(log.warnings().filter("unknown elements").size(), 2);
+}
+
 TEST_F(Species, Lookups) {
   Scheme s(&o);
   s.addSpecies("N2");

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "outcase.hpp"
+#include "output/tqrout_table.hpp"
+#include "result_table.hpp"
 #include "recio/unit_numbers.hpp"
 
 namespace {
@@ -509,7 +511,7 @@ TEST_F(Output, ProfileBlockUnits) {
   }
 }
 
-// Widest table that fits: 168 cells of 17 characters; one more species is refused.
+// Widest table of the old record: 168 cells of 17 characters.
 class WideTable : public InCase {
  protected:
   // Flat flame with n species and 4 elements; returns the whole gas vector.
@@ -563,23 +565,47 @@ TEST_F(WideTable, WidestTableFits) {
   EXPECT_EQ(t200[1].size(), 169u * 17u);
 }
 
-TEST_F(WideTable, WiderTableIsRefused) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  int npde = 0;
-  auto g = wide(79, npde);
-  EXPECT_EXIT(tqroul(npde, 79, kNgrid, 0.5, 0, g.data(), g.data(), g.data(), g.data(), 0, 0, 0, 1, g.data(), 1),
-              ::testing::ExitedWithCode(recio::kExitRefused), "");
-  auto l = trimmed_lines("listing.txt");
-  const std::vector<std::string> expect = {
-      " OUTPUT ERROR: A ROW OF THE RESULT TABLE fort.87 NEEDS   170 COLUMNS OF 17 CHARACTERS,",
-      " BUT ITS RECORD OF 2860 CHARACTERS HOLDS AT MOST 168 COLUMNS",
-      "0",
-      std::string(32, '+') + " ABNORMAL END " + std::string(32, '+'),
-      std::string(32, '+') + " ABNORMAL END " + std::string(32, '+'),
-      std::string(32, '+') + " ABNORMAL END " + std::string(32, '+'),
+// A wider table takes records as long as its rows, up to the 200 species the solver holds: the
+// heading has as many cells as each row, every reader's rule (the heading's length over 17) finds
+// them, and the banner names the record; a table of the old width adds no banner line.
+TEST_F(WideTable, WiderTablesTakeRecordsOfTheirRows) {
+  struct Row {
+    int nspec;
+    int cells;
+    const char* banner;  // the banner line, "" for none
   };
-  EXPECT_EQ(l, expect);
-  EXPECT_FALSE(std::filesystem::exists("fort.87"));
+  const std::vector<Row> rows = {
+      {78, 168, ""},
+      {79, 170, " RESULT TABLE fort.87: RECORDS OF  2890 CHARACTERS, 170 COLUMNS OF 17 CHARACTERS"},
+      {100, 212, " RESULT TABLE fort.87: RECORDS OF  3604 CHARACTERS, 212 COLUMNS OF 17 CHARACTERS"},
+      {200, 412, " RESULT TABLE fort.87: RECORDS OF  7004 CHARACTERS, 412 COLUMNS OF 17 CHARACTERS"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.nspec) + " species");
+    std::filesystem::remove("fort.87");
+    recio::open(units::kListing, "listing.txt", recio::OpenStatus::Replace);
+    int npde = 0;
+    auto g = wide(r.nspec, npde);
+    tavrun::tqrou1(npde, r.nspec, kNgrid);
+    tqroul(npde, r.nspec, kNgrid, 0.5, 0, g.data(), g.data(), g.data(), g.data(), 0, 0, 0, 1, g.data(), 1);
+    flush();
+    EXPECT_EQ(tavrun::outtab::record_length(r.cells), std::max(2860, 17 * r.cells));
+    const auto t87 = lines("fort.87");
+    ASSERT_EQ(t87.size(), 1u + kNgrid);
+    for (const auto& l : t87) EXPECT_EQ(l.size(), 17u * static_cast<std::size_t>(r.cells));
+    const auto table = testsupport::read_result_table("fort.87");
+    ASSERT_EQ(table.names.size(), static_cast<std::size_t>(r.cells));
+    EXPECT_EQ(table.names[static_cast<std::size_t>(r.cells) - 5], "x_S" + std::to_string(r.nspec));
+    EXPECT_EQ(table.names.back(), "z_C");
+    ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(kNgrid));
+    EXPECT_NEAR(table.rows[1][table.column("x_S" + std::to_string(r.nspec))], 1.0 / r.nspec, 1e-8 / r.nspec);
+    EXPECT_DOUBLE_EQ(table.rows[1].back(), 0.25);
+    const auto l = trimmed_lines("listing.txt");
+    if (*r.banner != '\0') EXPECT_NE(std::find(l.begin(), l.end(), std::string(r.banner)), l.end());
+    EXPECT_EQ(std::count_if(l.begin(), l.end(),
+                            [](const std::string& s) { return s.find("RESULT TABLE fort.87") != std::string::npos; }),
+              *r.banner != '\0' ? 1 : 0);
+  }
 }
 
 // Species tables of 23 species in blocks of 10; four elements take two heading lines.
