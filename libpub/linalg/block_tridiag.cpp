@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "linalg/blas.hpp"
+#include "linalg/blas_buffer.hpp"
 #include "linalg/block_products.hpp"
 #include "linalg/spread.hpp"
 #include "linalg/target_copies.hpp"
@@ -203,12 +205,90 @@ RF_AVX2_COPY bool invert(const Work g, double* a, double* ainv) {
   return ok;
 }
 
+// Orders beyond this one are inverted by halves (invert_by_halves): their products then go to
+// the library's kernels, which take about half the time of the elimination at such orders.
+constexpr int kGaussJordanOrder = 64;
+
+// A column-major matrix of `rows` rows in a buffer, 1-based.
+struct View {
+  double* p;
+  int rows;
+  double& operator()(int i, int j) const {
+    return p[static_cast<std::ptrdiff_t>(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * rows];
+  }
+};
+
+// C(m,n) := alpha * A(m,k) * B(k,n) + beta * C, by the library (each matrix its own buffer).
+void product(int m, int n, int k, double alpha, const View& a, const View& b, double beta, const View& c) {
+  const BlasTurn turn;
+  dgemm_("N", "N", &m, &n, &k, &alpha, a.p, &a.rows, b.p, &b.rows, &beta, c.p, &c.rows, 1, 1);
+}
+
+// The inverse of A(N,N) by halves, A = [P Q; R S] split after row and column h = N/2:
+//   X = P^-1 Q,  Y = R P^-1,  T = S - R X,
+//   A^-1 = [P^-1 + X T^-1 Y, -X T^-1; -T^-1 Y, T^-1],
+// P^-1 and T^-1 by dgqinv. A is left as it is; false when P or T is singular.
+bool invert_by_halves(int n, const double* a, double* ainv) {
+  const int h = n / 2, q = n - h;
+  const auto hq = static_cast<std::size_t>(h) * static_cast<std::size_t>(q);
+  std::vector<double> work(2 * static_cast<std::size_t>(h) * h + 2 * static_cast<std::size_t>(q) * q + 5 * hq);
+  double* next = work.data();
+  auto take = [&next](int rows, int cols) {
+    const View v{next, rows};
+    next += static_cast<std::ptrdiff_t>(rows) * cols;
+    return v;
+  };
+  const View pp = take(h, h), pinv = take(h, h), qq = take(h, q), x = take(h, q), xt = take(h, q);
+  const View rr = take(q, h), y = take(q, h), tt = take(q, q), tinv = take(q, q);
+  const View whole{const_cast<double*>(a), n}, out{ainv, n};
+
+  // The four parts of A.
+  for (int j = 1; j <= h; ++j) {
+    for (int i = 1; i <= h; ++i) pp(i, j) = whole(i, j);
+    for (int i = 1; i <= q; ++i) rr(i, j) = whole(h + i, j);
+  }
+  for (int j = 1; j <= q; ++j) {
+    for (int i = 1; i <= h; ++i) qq(i, j) = whole(i, h + j);
+    for (int i = 1; i <= q; ++i) tt(i, j) = whole(h + i, h + j);
+  }
+
+  // The upper left part's inverse, X, Y and the Schur complement T (in place of S), its inverse.
+  int info = 0;
+  dgqinv(h, pp.p, pinv.p, info);
+  if (info != 0) return false;
+  product(h, q, h, 1.0, pinv, qq, 0.0, x);
+  product(q, h, h, 1.0, rr, pinv, 0.0, y);
+  product(q, q, h, -1.0, rr, x, 1.0, tt);
+  dgqinv(q, tt.p, tinv.p, info);
+  if (info != 0) return false;
+
+  // The parts of the inverse: -X T^-1 (into xt), -T^-1 Y (into rr), P^-1 - (-X T^-1) Y.
+  product(h, q, q, -1.0, x, tinv, 0.0, xt);
+  product(q, h, q, -1.0, tinv, y, 0.0, rr);
+  product(h, h, q, -1.0, xt, y, 1.0, pinv);
+  for (int j = 1; j <= h; ++j) {
+    for (int i = 1; i <= h; ++i) out(i, j) = pinv(i, j);
+    for (int i = 1; i <= q; ++i) out(h + i, j) = rr(i, j);
+  }
+  for (int j = 1; j <= q; ++j) {
+    for (int i = 1; i <= h; ++i) out(i, h + j) = xt(i, j);
+    for (int i = 1; i <= q; ++i) out(h + i, h + j) = tinv(i, j);
+  }
+  return true;
+}
+
 }  // namespace
 
 void dgqinv(int n, double* a_, double* ainv_, int& info) {
   info = 0;
   if (n <= 0) {
     info = 1;
+    return;
+  }
+  // By halves where the order allows; where a half is singular, by elimination as below (which
+  // adds a row to a zero pivot).
+  if (n > kGaussJordanOrder && invert_by_halves(n, a_, ainv_)) {
+    std::copy_n(ainv_, static_cast<std::size_t>(n) * static_cast<std::size_t>(n), a_);
     return;
   }
   const int h = (n + kLanes - 1) / kLanes * kLanes;

@@ -28,8 +28,10 @@ void dgtfa_both_ends(int nblk, int nb, int split, double* a, int& info);
 // b is the right-hand side on entry, the solution on return. Writes the scratch blocks.
 void dgtsl_both_ends(int nblk, int nb, int split, double* a, double* b);
 
-// Invert A(N,N) by Gauss-Jordan elimination without interchanges; the inverse is returned in
-// both A and AINV. info := 0, or 1 when A is singular.
+// Invert A(N,N) by Gauss-Jordan elimination without interchanges (above order 64: by halves).
+// By halves: the inverses of the upper left part and of its Schur complement by the elimination,
+// the products by the library; by the elimination alone when one of the two is singular. The
+// inverse is returned in both A and AINV. info := 0, or 1 when A is singular.
 void dgqinv(int n, double* a, double* ainv, int& info);
 
 }  // namespace pub

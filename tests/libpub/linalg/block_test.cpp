@@ -268,6 +268,18 @@ void expect_inverse(const Dense& d, const Vec& inv, double tol) {
   }
 }
 
+// [0 I; I D] of order n (n even, D with a large diagonal): its upper left half is zero.
+Vec swapped_halves(int n) {
+  const int h = n / 2;
+  Vec a(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 0; i < h; ++i) {
+    a[i + static_cast<std::size_t>(h + i) * n] = 1.0;
+    a[h + i + static_cast<std::size_t>(i) * n] = 1.0;
+    for (int j = 0; j < h; ++j) a[h + i + static_cast<std::size_t>(h + j) * n] = i == j ? 10.0 : 0.1 * ((i + 2 * j) % 5);
+  }
+  return a;
+}
+
 TEST(Dgqinv, InvertsWithoutInterchanges) {
   struct Case {
     const char* name;
@@ -281,6 +293,10 @@ TEST(Dgqinv, InvertsWithoutInterchanges) {
       {"zero (1,1), nonzero below", 3, {0, 0, 2, 1, 3, 1, 1, 1, 1}},
       {"zero (2,2) after elimination", 3, {1, 1, 1, 1, 1, 2, 1, 3, 1}},
       {"needs a large block", 70, random_dense(70, rng, 10.0).a},
+      {"largest order by elimination alone", 64, random_dense(64, rng, 10.0).a},
+      {"by halves, odd order", 105, random_dense(105, rng, 10.0).a},
+      {"by halves twice", 150, random_dense(150, rng, 10.0).a},
+      {"singular upper left half: by elimination", 70, swapped_halves(70)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,12 +315,21 @@ TEST(Dgqinv, InvertsWithoutInterchanges) {
   EXPECT_EQ(one[0], 0.25);
 }
 
+// A random matrix of order n whose last column is zero.
+Vec zero_last_column(int n) {
+  Rng rng(13);
+  Vec a = random_dense(n, rng, 5.0).a;
+  std::fill(a.end() - n, a.end(), 0.0);
+  return a;
+}
+
 TEST(Dgqinv, SingularMatrices) {
   const std::vector<std::pair<int, Vec>> cases = {
       {1, {0.0}},
       {2, {1, 2, 2, 4}},                 // last pivot zero
       {3, {0, 0, 0, 1, 2, 3, 4, 5, 7}},  // zero first column: no row to add
       {3, {1, 1, 0, 1, 1, 0, 5, 6, 7}},  // zero (2,2) and below after step 1
+      {70, zero_last_column(70)},        // a singular Schur complement, then by elimination
   };
   for (const auto& [n, m] : cases) {
     Vec a = m, ainv(m.size());
