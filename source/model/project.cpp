@@ -93,11 +93,8 @@ Project::Project(Options* options, QObject* parent) : Scheme(options, parent) {
   connect(process, &QProcess::started, this, &Project::procStarted, Qt::QueuedConnection);
   connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
           &Project::procFinished, Qt::QueuedConnection);
-  connect(process, &QProcess::readyReadStandardError, this, &Project::readyErr,
-          Qt::QueuedConnection);
-  connect(process, &QProcess::readyReadStandardOutput, this, &Project::readyStd,
-          Qt::QueuedConnection);
-  connect(process, &QProcess::readyRead, this, &Project::procReadRead, Qt::QueuedConnection);
+  connect(process, &QProcess::readyReadStandardError, this, &Project::readyErr);
+  connect(process, &QProcess::readyReadStandardOutput, this, &Project::readyStd);
   connect(this, &Scheme::optionsChanged, this, &Project::generateFiles);
   connect(this, &Scheme::textEdited, this, &Project::_textEdited);
 }
@@ -235,6 +232,7 @@ int Project::addExecutor(QString name, QString path, QString failure, QString su
   prog.successMarker = success;
   prog.failureMarker = failure;
   prog.output.clear();
+  prog.received = 0;
   prog.successAt = prog.failureAt = -1;
   return index;
 }
@@ -270,7 +268,9 @@ void Project::clear() {
   savedAt = -1;
   changedBeyond = false;
   typingOpen = false;
-  outData.clear();
+  // The views let go of the columns before anything else is said (a view still pointing at them
+  // would read freed vectors).
+  if (!outData.isEmpty()) _clearOutData();
   _setGridError(GridError());
   qDeleteAll(profiles);
   profiles.clear();
@@ -278,9 +278,11 @@ void Project::clear() {
   dataFile.clear();
   // Nothing of an earlier project's run stays with the next one.
   refusal.clear();
-  keepEarlierResults = keptEarlierResults = false;
+  keepEarlierResults = keptEarlierResults = stopKeepsFurther = false;
+  endSignal = 0;
   for (PrjProg& prog : executors) {
     prog.output.clear();
+    prog.received = 0;
     prog.ok = false;
     prog.successAt = prog.failureAt = -1;
   }
@@ -291,6 +293,7 @@ void Project::clear() {
   durOptionName = options->settings.durOptionName;
   simTime = 0.0f;
   stepTime = 0.0f;
+  shortRunReach = -1.0f;
   duration = 0.0f;
   _setStatus(Empty);
   emit dataUpdated();

@@ -72,8 +72,11 @@ void Project::readOutput() {
   // A poll that comes after the end of the run (from an event loop run meanwhile) reads nothing:
   // the table shown is then the run's or the stored one, read to its end.
   if (status != Running && status != Paused) return;
+  const qint64 before = readOffset;
+  const int columns = outData.size();
   _readOutFile(false);
-  _updateSimTime();
+  // Said only when the table took something in: the views redraw at each report.
+  if (readOffset != before || outData.size() != columns) _updateSimTime();
   _readStepTime();
 }
 
@@ -222,9 +225,10 @@ void Project::_updateSimTime() {
     if (column.name.toUpper() != key) continue;
     if (column.steps.isEmpty() || column.steps.last()->isEmpty()) continue;
     simTime = column.steps.last()->last();
-    emit outDataUpdated();
-    return;
+    break;
   }
+  // Said also without a time: the table may have been replaced by one without steps.
+  emit outDataUpdated();
 }
 
 float Project::_reach() const {
@@ -374,6 +378,7 @@ bool Project::importRaw() {
   _clearOutData();
   _setGridError(GridError());
   readOffset = 0;
+  shortRunReach = -1.0f;
   qDebug() << QByteArray(39, '=').constData() << "Loading raw data from" << path;
   if (!_readOutFile(true)) {
     qWarning() << " File read failed " << resultFile;
