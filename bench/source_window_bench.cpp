@@ -8,7 +8,8 @@
 //
 //   build/source/bench_source_window_bench [--rounds N] [--only SCHEME] [--page terminal|options]
 //
-// It lies beside TavlenGUI, where the schemes file and the programs are.
+// It lies beside TavlenGUI, where the schemes file and the programs are. With WINDOWBENCH_PHASES
+// set it also says, on the error stream, when each program of a window run started and ended.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,10 +85,13 @@ Walls windowRun(const QString& scheme, bool terminal, Inputs& inputs) {
 
   std::chrono::steady_clock::time_point solverStart;
   QEventLoop loop;
+  std::chrono::steady_clock::time_point preStart, preEnd;
   QObject::connect(project, &Project::programStarted, &loop, [&](int i) {
+    if (i == 0) preStart = std::chrono::steady_clock::now();
     if (i == 1) solverStart = std::chrono::steady_clock::now();
   });
   QObject::connect(project, &Project::progFinished, &loop, [&](int i) {
+    if (i == 0) preEnd = std::chrono::steady_clock::now();
     if (i == 1 && std::isnan(w.solver)) w.solver = seconds(solverStart);
   });
   QObject::connect(project, &Project::simulationFinished, &loop, [&] {
@@ -106,12 +110,15 @@ Walls windowRun(const QString& scheme, bool terminal, Inputs& inputs) {
   }
   const auto t0 = std::chrono::steady_clock::now();
   window->runBtn->click();
+  const double clickSeconds = seconds(t0);
   if (project->status == Project::Running || project->current >= 0) loop.exec();
   w.whole = seconds(t0);
-  if (getenv("WINDOWBENCH_PHASES"))
-    std::fprintf(stderr, "%s: to solver start %.3f s, solver %.3f s, after it %.3f s\n", scheme.toLatin1().constData(),
-                 std::chrono::duration<double>(solverStart - t0).count(), w.solver,
-                 w.whole - std::chrono::duration<double>(solverStart - t0).count() - w.solver);
+  if (getenv("WINDOWBENCH_PHASES")) {
+    const auto at = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - t0).count(); };
+    std::fprintf(stderr, "%s: click %.3f s, preprocessor %.3f to %.3f s, solver %.3f to %.3f s, end %.3f s\n",
+                 scheme.toLatin1().constData(), clickSeconds, at(preStart), at(preEnd), at(solverStart), at(solverStart) + w.solver,
+                 w.whole);
+  }
   w.normal = project->wasSimulationSuccessful();
   delete window;
   QApplication::processEvents();

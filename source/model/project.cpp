@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include "model/projectcommon.h"
 #include "model/storestream.h"
@@ -46,14 +48,22 @@ bool isPlainSettingType(quint32 type) {
   }
 }
 
+// Room of the pipes of a program's output: a listing written in bursts never waits for the
+// window while it draws (the system may grant less).
+const int kPipeBytes = 1 << 20;
+
 // The process of the run's programs: a program ends when the front end's process ends, whatever
-// way it ends, so no program of a run outlives the application.
+// way it ends, so no program of a run outlives the application. Its output pipes get the room of
+// kPipeBytes.
 class ChildProcess : public QProcess {
  public:
   using QProcess::QProcess;
 
  protected:
-  void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
+  void setupChildProcess() override {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+  }
 };
 
 }  // namespace

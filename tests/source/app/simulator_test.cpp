@@ -267,6 +267,7 @@ TEST_F(RunPage, ProgressIsTheTimeReachedOverTheEndTimesMagnitude) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->value() == 170; }, kWaitMs))
         << page->progress->value();
     EXPECT_EQ(project->progressPromille(), 170);
+    if (te[0] == '-') apppictures::save(page, "terminal_progress_negative_te.png");
     ASSERT_TRUE(writeAll("release", ""));
     ASSERT_TRUE(outcomes.wait(1));
     ASSERT_TRUE(finished());
