@@ -22,8 +22,8 @@
 
 namespace {
 
-const int kRefreshMs = 200;
-const int kThrottleMs = 500;
+// Output that comes while the page is shown reaches its console within this time (ms).
+const int kFeedMs = 100;
 
 QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }
 
@@ -68,9 +68,11 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
     }
     edit->setPalette(palette);
     edit->setLineWrapMode(QTextEdit::NoWrap);
+    edit->document()->setMaximumBlockCount(kConsoleLines);
+    edit->document()->setUndoRedoEnabled(false);
     logs.append(edit);
     tabs->addTab(edit, prog.name);
-    logTimes.append(QElapsedTimer());
+    fed.append(-1);
   }
 
   auto* row = new QHBoxLayout;
@@ -86,7 +88,14 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   column->addWidget(tabs);
 
   timer = new QTimer(this);
-  connect(project, &Project::progFinished, this, &Simulator::updateLogs);
+  timer->setSingleShot(true);
+  timer->setInterval(kFeedMs);
+  connect(project, &Project::progUpdated, this, &Simulator::onProgUpdated);
+  // A program's end shows its last words at once.
+  connect(project, &Project::progFinished, this, [this](int idx) {
+    if (isVisible()) updateLogs(idx);
+    onDataUpdated();
+  });
   connect(project, &Project::outDataUpdated, this, &Simulator::onDataUpdated);
   connect(project, &Project::progressChanged, this, &Simulator::onDataUpdated);
   connect(project, &Project::dataUpdated, this, &Simulator::onProjUpdated);
@@ -95,11 +104,15 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
     reached = 0;
     showReached = false;
     outcome->clear();
+    for (int i = 0; i < logs.size(); ++i) {
+      logs.at(i)->clear();
+      fed[i] = 0;
+    }
   });
   connect(project, &Project::simulationFinished, this, &Simulator::onFinished);
   connect(project, &Project::simulationFailure, this, &Simulator::onFailed);
   connect(project, &Project::profilesChanged, this, &Simulator::updateCbPrf);
-  connect(timer, &QTimer::timeout, this, &Simulator::updProgs);
+  connect(timer, &QTimer::timeout, this, &Simulator::feedConsoles);
   connect(tabs, &QTabWidget::currentChanged, this, &Simulator::showEnd);
 }
 
@@ -126,36 +139,44 @@ void Simulator::onPrjStatusChange() {
     case Project::Running:
       startBtn->setEnabled(false);
       stopBtn->setEnabled(true);
-      timer->start(kRefreshMs);
       break;
     default:
       startBtn->setEnabled(false);
       stopBtn->setEnabled(false);
       break;
   }
-  QCoreApplication::processEvents();
-}
-
-void Simulator::updProgs() {
-  if (project->current >= 0) updateLogs(project->current);
 }
 
 void Simulator::updateLogs(int idx) {
   if (idx < 0 || idx >= logs.size() || idx >= project->executors.size()) return;
+  const PrjProg& prog = project->executors.at(idx);
   QTextEdit* edit = logs.at(idx);
-  edit->setPlainText(project->executors.at(idx).output);
-  edit->moveCursor(QTextCursor::End);
-  edit->ensureCursorVisible();
-  onDataUpdated();
+  const qint64 fresh = prog.received - fed.at(idx);
+  if (fresh == 0) return;
+  QScrollBar* bar = edit->verticalScrollBar();
+  const bool atEnd = bar->value() >= bar->maximum();
+  if (fed.at(idx) < 0 || fresh < 0 || fresh > prog.output.size()) {
+    // Set whole: a console set anew, or more came than the output keeps.
+    edit->setPlainText(prog.output);
+  } else {
+    QTextCursor end(edit->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(prog.output.right(int(fresh)));
+  }
+  fed[idx] = prog.received;
+  // The console follows the output unless the user scrolled back.
+  if (atEnd || fresh < 0) bar->setValue(bar->maximum());
 }
 
 void Simulator::onProgUpdated(int idx) {
   if (idx < 0 || idx >= logs.size()) return;
-  if (!logs.at(idx)->isVisible()) return;
-  QElapsedTimer& last = logTimes[idx];
-  if (last.isValid() && last.elapsed() <= kThrottleMs) return;
-  updateLogs(idx);
-  last.start();
+  if (!isVisible()) return;  // fed when the page is shown
+  if (!timer->isActive()) timer->start();
+}
+
+void Simulator::feedConsoles() {
+  if (!isVisible()) return;
+  for (int i = 0; i < logs.size(); ++i) updateLogs(i);
 }
 
 void Simulator::onDataUpdated() {
@@ -184,8 +205,10 @@ void Simulator::onProjUpdated() {
     runGoing = false;
     showReached = false;
     outcome->clear();
-    for (int i = 0; i < logs.size() && i < project->executors.size(); ++i)
+    for (int i = 0; i < logs.size() && i < project->executors.size(); ++i) {
       logs.at(i)->setPlainText(project->executors.at(i).output);
+      fed[i] = project->executors.at(i).received;
+    }
   }
   onPrjStatusChange();
   onDataUpdated();
@@ -212,6 +235,7 @@ void Simulator::onFinished() {
 
 void Simulator::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  feedConsoles();
   showEnd();
 }
 
@@ -229,7 +253,10 @@ void Simulator::onFailed() {
   const int failed = qBound(0, project->current, logs.size() - 1);
   if (failed >= 0 && failed < logs.size()) {
     tabs->setCurrentIndex(failed);
-    updateLogs(failed);
+    if (isVisible()) {
+      updateLogs(failed);
+      showEnd();
+    }
   }
   progress->setMaximum(1000);
   showReached = true;
@@ -241,6 +268,13 @@ void Simulator::onFailed() {
   }
   const QString program =
       failed >= 0 && failed < project->executors.size() ? project->executors.at(failed).name : QString();
+  if (project->endSignal > 0) {
+    // Killed from outside or crashed: its console ends where the signal came.
+    _tellOutcome(QStringLiteral("Simulation Failed! %1 %2; its console below shows what it printed until then.")
+                     .arg(program, Project::signalEnd(project->endSignal)),
+                 true);
+    return;
+  }
   _tellOutcome(QStringLiteral("Simulation Failed! %1 ended abnormally: the reason stands at the end of its console below.")
                    .arg(program),
                true);

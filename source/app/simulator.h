@@ -5,7 +5,6 @@
 #ifndef SIMULATOR_H
 #define SIMULATOR_H
 
-#include <QElapsedTimer>
 #include <QVector>
 #include <QWidget>
 
@@ -37,23 +36,30 @@ class Simulator : public QWidget {
   QProgressBar* progress = nullptr;
   QTabWidget* tabs = nullptr;           // the consoles
   QVector<QTextEdit*> logs;             // one console per program of the run
-  QVector<QElapsedTimer> logTimes;      // last throttled refresh per console; invalid: none yet
-  QTimer* timer = nullptr;
+  // Per console: the characters of its program's output it shows (PrjProg::received when it was
+  // last fed), -1 when it is to be set whole.
+  QVector<qint64> fed;
+  QTimer* timer = nullptr;  // feeds the consoles a moment after output came, while the page is shown
+  // Lines a console keeps; older ones go as new ones come.
+  static constexpr int kConsoleLines = 5000;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private slots:
   void onPrjStatusChange();
+  // Brings console `idx` up to its program's output now (appending what came since it was fed).
   void updateLogs(int idx);
+  // Output came: the consoles are fed soon when the page is shown, else when it is shown.
   void onProgUpdated(int idx);
+  // Feeds every console that is behind its program's output.
+  void feedConsoles();
   void onProjUpdated();
   void onDataUpdated();
   void onFinished();
   void onFailed();
   void onCbPrfChange(int idx);
   void updateCbPrf();
-  void updProgs();
   // Shows the end of the current console.
   void showEnd();
 

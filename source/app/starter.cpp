@@ -330,6 +330,7 @@ bool Starter::releaseProject() {
     if (named && target.isEmpty()) return false;
     if (isRunning()) {
       project->keepEarlierResults = keepEarlier;
+      project->stopKeepsFurther = true;  // what is saved is the furthest results there are
       stopRun(project);
     }
     if (named) _writeTo(target);

@@ -89,8 +89,13 @@ void DataTable::updateData() {
   delete old;
 }
 
+// Read from the view's own model and selection, never through the columns' vectors: those belong
+// to the project and may be gone (another project, a new run) before the table is refilled.
 QString DataTable::selectedText() const {
-  const QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+  const QItemSelectionModel* selection = selectionModel();
+  const QAbstractItemModel* shown = QTableView::model();
+  if (!selection || !shown || selection->model() != shown) return QString();
+  const QModelIndexList cells = selection->selectedIndexes();
   if (cells.isEmpty()) return QString();
   int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
   for (const QModelIndex& cell : cells) {
@@ -99,15 +104,19 @@ QString DataTable::selectedText() const {
     left = std::min(left, cell.column());
     right = std::max(right, cell.column());
   }
+  top = std::max(top, 0);
+  left = std::max(left, 0);
+  bottom = std::min(bottom, shown->rowCount() - 1);
+  right = std::min(right, shown->columnCount() - 1);
+  if (top > bottom || left > right) return QString();
   QStringList lines, names;
-  for (int c = left; c <= right; ++c) names << columns.value(c).name;
+  for (int c = left; c <= right; ++c) names << shown->headerData(c, Qt::Horizontal).toString();
   lines << names.join(QLatin1Char('\t'));
   for (int r = top; r <= bottom; ++r) {
     QStringList items;
     for (int c = left; c <= right; ++c) {
-      const QVector<float>* values = c < columns.size() ? columns.at(c).data : nullptr;
-      items << (values && r < values->size() ? QString::number(static_cast<double>(values->at(r)), 'g', 6)
-                                             : QString());
+      const QVariant value = shown->index(r, c).data(Qt::EditRole);
+      items << (value.isValid() ? QString::number(value.toDouble(), 'g', 6) : QString());
     }
     lines << items.join(QLatin1Char('\t'));
   }

@@ -28,7 +28,12 @@ Results::Results(Project* p, QWidget* parent) : QWidget(parent) {
   gridError->setGridError(project->gridError);
   connect(project, &Project::gridErrorChanged, this, [this] { gridError->setGridError(project->gridError); });
   connect(project, &Project::outDataUpdated, this, &Results::onDataUpdated);
-  connect(project, &Project::dataUpdated, this, [this] { stale = true; });
+  // Another project, or the same one anew: nothing of the results before stays in the table.
+  connect(project, &Project::dataUpdated, this, [this] {
+    stale = true;
+    if (project->outData.isEmpty()) table->clear();
+    onDataUpdated();
+  });
   // A project opened shows its last output, as the graph over position does.
   connect(project, &Project::dataUpdated, toolBar, &TimeToolBar::showNewest);
 }
@@ -47,7 +52,9 @@ void Results::createToolBar() {
 void Results::onDataUpdated() {
   const QVector<OutData>& data = project->outData;
   if (data.isEmpty() || data.first().steps.isEmpty()) {
+    // The columns point into the results that went: the table lets go of them at once.
     stale = true;
+    if (toolBar->currentProfile < 0 && !table->columns.isEmpty()) table->clear();
     return;
   }
   if (toolBar->currentProfile >= 0) return;
@@ -61,7 +68,10 @@ void Results::onDataUpdated() {
 
 void Results::updateTable(int step) {
   QVector<OutData>& data = project->outData;
-  if (data.isEmpty() || data.first().steps.isEmpty()) return;
+  if (data.isEmpty() || data.first().steps.isEmpty()) {
+    table->clear();
+    return;
+  }
   const int s = std::clamp(step, 0, static_cast<int>(data.first().steps.size()) - 1);
   {
     const DataTable::Batch batch(table);

@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include "model/projectcommon.h"
 #include "model/storestream.h"
@@ -46,14 +48,22 @@ bool isPlainSettingType(quint32 type) {
   }
 }
 
+// Room of the pipes of a program's output: a listing written in bursts never waits for the
+// window while it draws (the system may grant less).
+const int kPipeBytes = 1 << 20;
+
 // The process of the run's programs: a program ends when the front end's process ends, whatever
-// way it ends, so no program of a run outlives the application.
+// way it ends, so no program of a run outlives the application. Its output pipes get the room of
+// kPipeBytes.
 class ChildProcess : public QProcess {
  public:
   using QProcess::QProcess;
 
  protected:
-  void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
+  void setupChildProcess() override {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+  }
 };
 
 }  // namespace
@@ -93,11 +103,8 @@ Project::Project(Options* options, QObject* parent) : Scheme(options, parent) {
   connect(process, &QProcess::started, this, &Project::procStarted, Qt::QueuedConnection);
   connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
           &Project::procFinished, Qt::QueuedConnection);
-  connect(process, &QProcess::readyReadStandardError, this, &Project::readyErr,
-          Qt::QueuedConnection);
-  connect(process, &QProcess::readyReadStandardOutput, this, &Project::readyStd,
-          Qt::QueuedConnection);
-  connect(process, &QProcess::readyRead, this, &Project::procReadRead, Qt::QueuedConnection);
+  connect(process, &QProcess::readyReadStandardError, this, &Project::readyErr);
+  connect(process, &QProcess::readyReadStandardOutput, this, &Project::readyStd);
   connect(this, &Scheme::optionsChanged, this, &Project::generateFiles);
   connect(this, &Scheme::textEdited, this, &Project::_textEdited);
 }
@@ -235,6 +242,7 @@ int Project::addExecutor(QString name, QString path, QString failure, QString su
   prog.successMarker = success;
   prog.failureMarker = failure;
   prog.output.clear();
+  prog.received = 0;
   prog.successAt = prog.failureAt = -1;
   return index;
 }
@@ -270,7 +278,9 @@ void Project::clear() {
   savedAt = -1;
   changedBeyond = false;
   typingOpen = false;
-  outData.clear();
+  // The views let go of the columns before anything else is said (a view still pointing at them
+  // would read freed vectors).
+  if (!outData.isEmpty()) _clearOutData();
   _setGridError(GridError());
   qDeleteAll(profiles);
   profiles.clear();
@@ -278,9 +288,11 @@ void Project::clear() {
   dataFile.clear();
   // Nothing of an earlier project's run stays with the next one.
   refusal.clear();
-  keepEarlierResults = keptEarlierResults = false;
+  keepEarlierResults = keptEarlierResults = stopKeepsFurther = false;
+  endSignal = 0;
   for (PrjProg& prog : executors) {
     prog.output.clear();
+    prog.received = 0;
     prog.ok = false;
     prog.successAt = prog.failureAt = -1;
   }
@@ -291,6 +303,7 @@ void Project::clear() {
   durOptionName = options->settings.durOptionName;
   simTime = 0.0f;
   stepTime = 0.0f;
+  shortRunReach = -1.0f;
   duration = 0.0f;
   _setStatus(Empty);
   emit dataUpdated();

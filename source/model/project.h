@@ -27,6 +27,7 @@ struct PrjProg {
   QString name;
   QString path;
   QString output;  // what the program printed in the current run, at most the last 81,920 characters
+  qint64 received = 0;  // characters the program printed in the current run (output keeps the last)
   QString successMarker;
   QString failureMarker;
   bool ok = false;
@@ -93,13 +94,14 @@ class Project : public Scheme {
   QHash<const SchemeNode*, QString> ruleProblems();
   bool wasSimulationSuccessful();
   // Progress of the running simulation in thousandths, 0 to 1000, or -1 without a duration:
-  // the time of the newest integrator step or output against the end time.
+  // the time of the newest integrator step or output against the end time's magnitude.
   int progressPromille();
   // The time of the restart block `file` (its line "> TIME (S) "), which the solver rewrites
   // after every integrator step; -1 when there is none or it cannot be read.
   static double restartBlockTime(const QString& file);
   // The end time of the run file `file`, from its record "T0,TEND,NTSTEPS, NMAX" read as the solver
-  // reads it; 0 when there is none, it cannot be read or it is not above 0.
+  // reads it, as a magnitude (a negative TEND runs to |TEND|); 0 when there is none, it cannot be
+  // read or it is 0.
   static float runFileEndTime(const QString& file);
 
   // Inputs of a run that the option tree does not hold. The surface species are those the
@@ -214,6 +216,9 @@ class Project : public Scheme {
   int current = -1;
   float simTime = 0.0f;   // the time of the newest output
   float stepTime = 0.0f;  // the time of the newest integrator step of the run
+  // The time the last run reached when it ended short (stopped, failed): its progress, whatever
+  // results are shown after it; -1 otherwise.
+  float shortRunReach = -1.0f;
   QVector<OutData> outData;
   QVector<Profile*> profiles;
   int selectedProfile = -1;  // the stored profile the next run starts from, -1: none
@@ -223,8 +228,15 @@ class Project : public Scheme {
   QString path;              // the working folder that setPath last accepted (or the private one)
   // Set before a run is stopped: its results are dropped and the stored ones kept.
   bool keepEarlierResults = false;
+  // Set before a run is stopped: stored results that reach further than the run's stay (a plain
+  // stop shows the run's own results once it has an output).
+  bool stopKeepsFurther = false;
   // The last run ended short of the stored results, which it left in place.
   bool keptEarlierResults = false;
+  // The signal that ended the program of the last run that failed by one (not a stop), 0: none.
+  int endSignal = 0;
+  // How a program ended by signal `signal` is said: "ended by signal 9 (killed)".
+  static QString signalEnd(int signal);
 
  public slots:
   void generateFiles();
@@ -265,7 +277,6 @@ class Project : public Scheme {
   void procError(QProcess::ProcessError error);
   void readyStd();
   void readyErr();
-  void procReadRead();
   void readOutput();
   // Takes the time of the restart block when this run has rewritten it.
   void _readStepTime();

@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
 #include "model/projectcommon.h"
 
 using projectcommon::kPollMs;
@@ -19,12 +23,20 @@ using projectcommon::withName;
 namespace {
 
 // One cell of a result-table row as a number; 0 when it is missing or no number.
-float cellValue(const QByteArray& line, int index, int width) {
+// Read in place, without a copy: a table has a cell per column and row.
+float cellValue(const char* line, int length, int index, int width) {
   const qint64 from = qint64(index) * width;
-  if (width <= 0 || from >= line.size()) return 0.0f;
-  bool ok = false;
-  const double d = line.mid(static_cast<int>(from), width).trimmed().toDouble(&ok);
-  return ok ? narrowToFloat(d) : 0.0f;
+  if (width <= 0 || from >= length) return 0.0f;
+  const char* first = line + from;
+  const char* last = line + std::min<qint64>(length, from + width);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (first < last && blank(*first)) ++first;
+  while (last > first && blank(last[-1])) --last;
+  if (first < last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
+  double d = 0.0;
+  const auto [end, error] = std::from_chars(first, last, d);
+  if (first == last || error != std::errc() || end != last) return 0.0f;
+  return narrowToFloat(d);
 }
 
 // The index of the column named `field`, -1 when there is none (or no name).
@@ -72,8 +84,11 @@ void Project::readOutput() {
   // A poll that comes after the end of the run (from an event loop run meanwhile) reads nothing:
   // the table shown is then the run's or the stored one, read to its end.
   if (status != Running && status != Paused) return;
+  const qint64 before = readOffset;
+  const int columns = outData.size();
   _readOutFile(false);
-  _updateSimTime();
+  // Said only when the table took something in: the views redraw at each report.
+  if (readOffset != before || outData.size() != columns) _updateSimTime();
   _readStepTime();
 }
 
@@ -200,15 +215,16 @@ void Project::_readOutData(QIODevice& device, QString* text, bool final) {
       if (!blank) ++skipped;
       continue;
     }
-    const QByteArray line = data.mid(begin, end - begin);
+    const char* line = data.constData() + begin;
+    const int size = end - begin;
     // With fewer than two columns there is no coordinate: the rows form one step.
     OutData& coordinate = outData[n >= 2 ? 1 : 0];
     bool newStep = coordinate.steps.isEmpty() || coordinate.steps.last()->isEmpty();
-    if (!newStep && n >= 2) newStep = cellValue(line, 1, fieldSize) < coordinate.steps.last()->last();
+    if (!newStep && n >= 2) newStep = cellValue(line, size, 1, fieldSize) < coordinate.steps.last()->last();
     if (newStep) {
       for (int i = 0; i < n; ++i) outData[i].steps.append(new QVector<float>());
     }
-    for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, i, fieldSize));
+    for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, size, i, fieldSize));
   }
   readOffset += at;
   if (skipped > 0)
@@ -222,9 +238,10 @@ void Project::_updateSimTime() {
     if (column.name.toUpper() != key) continue;
     if (column.steps.isEmpty() || column.steps.last()->isEmpty()) continue;
     simTime = column.steps.last()->last();
-    emit outDataUpdated();
-    return;
+    break;
   }
+  // Said also without a time: the table may have been replaced by one without steps.
+  emit outDataUpdated();
 }
 
 float Project::_reach() const {
@@ -345,16 +362,22 @@ bool Project::_addOutputFile(QString id, QString fileName) {
   if (fileName.isEmpty()) return false;
   QFile in(QDir(path).filePath(fileName));
   if (!in.open(QIODevice::ReadOnly)) return false;
-  // Every line up to its first NUL byte (which drops the rest of the line with its line end).
+  // Every line up to its first NUL byte (which drops the rest of the line with its line end);
+  // the stretches between are taken whole.
   const QByteArray data = in.readAll();
   QByteArray kept;
-  kept.reserve(data.size());
-  for (int i = 0; i < data.size(); ++i) {
-    if (data.at(i) != '\0') {
-      kept.append(data.at(i));
-      continue;
+  if (data.indexOf('\0') < 0) {
+    kept = data;
+  } else {
+    kept.reserve(data.size());
+    int from = 0;
+    for (int nul = data.indexOf('\0'); nul >= 0; nul = data.indexOf('\0', from)) {
+      kept.append(data.constData() + from, nul - from);
+      const int lf = data.indexOf('\n', nul);
+      from = lf < 0 ? data.size() : lf + 1;
+      if (from >= data.size()) break;
     }
-    while (i < data.size() && data.at(i) != '\n') ++i;
+    if (from < data.size()) kept.append(data.constData() + from, data.size() - from);
   }
   const QString text = QString::fromUtf8(kept);
   if (hasExtra(id))
@@ -374,6 +397,7 @@ bool Project::importRaw() {
   _clearOutData();
   _setGridError(GridError());
   readOffset = 0;
+  shortRunReach = -1.0f;
   qDebug() << QByteArray(39, '=').constData() << "Loading raw data from" << path;
   if (!_readOutFile(true)) {
     qWarning() << " File read failed " << resultFile;

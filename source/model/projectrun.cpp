@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <signal.h>
+#include <string.h>
 
 #include <algorithm>
 #include <array>
@@ -106,6 +107,7 @@ void Project::_refuse(const QString& why) {
   for (PrjProg& prog : executors) {
     prog.ok = false;
     prog.output.clear();
+    prog.received = 0;
     prog.successAt = prog.failureAt = -1;
   }
   emit simulationFailure();
@@ -120,7 +122,8 @@ bool Project::wasSimulationSuccessful() {
 
 int Project::progressPromille() {
   if (duration == 0.0f) return -1;
-  const float ratio = std::max(simTime, stepTime) / duration;
+  const float reached = shortRunReach >= 0.0f ? shortRunReach : std::max(simTime, stepTime);
+  const float ratio = reached / duration;
   const double promille = static_cast<double>(ratio) * 1000.0;
   if (std::isnan(promille) || promille <= 0.0) return 0;
   if (promille >= 1000.0) return 1000;
@@ -165,7 +168,8 @@ float Project::runFileEndTime(const QString& file) {
     if (recio::read_str(line.substr(0, line.find_first_of("\r\n")), pub::kConditionReadFormat,
                         std::span<double>(times)) != recio::kOk)
       return 0.0f;
-    const double end = times[pub::times_value::kTend];
+    // A negative end time runs to its magnitude, with the outputs at the times asked for.
+    const double end = std::fabs(times[pub::times_value::kTend]);
     return std::isfinite(end) && end > 0.0 ? static_cast<float>(end) : 0.0f;
   }
   return 0.0f;
@@ -184,7 +188,7 @@ void Project::start() {
   if (!value.isEmpty()) {
     bool ok = false;
     const float d = value.toFloat(&ok);
-    duration = ok ? d : 0.0f;
+    duration = ok && std::isfinite(d) ? std::fabs(d) : 0.0f;
   }
   // Nothing of the stored results goes before a run really starts (calculate).
   calculate();
@@ -239,9 +243,11 @@ void Project::calculate() {
   // results ("OUTPUT_DATA", "COMPUT_DATA", "GRID_ERROR") stay until this run has made its own.
   simTime = 0.0f;
   stepTime = 0.0f;
+  shortRunReach = -1.0f;
   // A restart block left by an earlier run tells nothing of this one.
   restartSeen = QFileInfo(QDir(path).filePath(QString::fromLatin1(kRestartFile))).lastModified();
-  keepEarlierResults = keptEarlierResults = false;
+  keepEarlierResults = keptEarlierResults = stopKeepsFurther = false;
+  endSignal = 0;
   _clearOutData();
   if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
   if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
@@ -250,6 +256,7 @@ void Project::calculate() {
   for (PrjProg& prog : executors) {
     prog.ok = prog.successMarker.isEmpty();
     prog.output.clear();
+    prog.received = 0;
     prog.successAt = prog.failureAt = -1;
   }
   emit simulationStarted();
@@ -330,14 +337,16 @@ void Project::onProcessStateChange(QProcess::ProcessState state) { Q_UNUSED(stat
 // ---------------------------------------------------------------------------------------------
 // Program chain
 
-void Project::procReadRead() {
-  while (current >= 0 && current < executors.size() && process->bytesAvailable() > 0)
-    _addProcLine(process->readLine());
+// What arrived is taken whole as soon as it arrives, so the program never waits on a full pipe.
+void Project::readyStd() {
+  const QByteArray piece = process->readAllStandardOutput();
+  if (!piece.isEmpty()) _addProcLine(piece);
 }
 
-void Project::readyStd() { _addProcLine(process->readAllStandardOutput()); }
-
-void Project::readyErr() { _addProcLine(process->readAllStandardError()); }
+void Project::readyErr() {
+  const QByteArray piece = process->readAllStandardError();
+  if (!piece.isEmpty()) _addProcLine(piece);
+}
 
 // The markers are searched in the collected output, so a marker split between two pieces is
 // found too; only the stretch that the new piece can complete is scanned.
@@ -349,6 +358,7 @@ void Project::_addProcLine(QByteArray piece) {
   PrjProg& prog = executors[current];
   const int old = prog.output.size();
   prog.output += text;
+  prog.received += text.size();
   if (!prog.successMarker.isEmpty()) {
     const int at = lastMarker(prog.output, prog.successMarker,
                               qMax(0, old - (prog.successMarker.size() - 1)));
@@ -370,8 +380,14 @@ void Project::_addProcLine(QByteArray piece) {
   emit progUpdated(current);
 }
 
+QString Project::signalEnd(int signal) {
+  QString name = QString::fromLocal8Bit(::strsignal(signal)).trimmed();
+  if (!name.isEmpty()) name[0] = name.at(0).toLower();
+  return name.isEmpty() ? QStringLiteral("ended by signal %1").arg(signal)
+                        : QStringLiteral("ended by signal %1 (%2)").arg(signal).arg(name);
+}
+
 void Project::procFinished(int exitCode, QProcess::ExitStatus exitStatus) {
-  Q_UNUSED(exitCode);
   // A run that the clearing of the project ended leaves nothing behind.
   if (current < 0 || current >= executors.size()) return;
   // What the program printed last is taken before it is judged.
@@ -379,6 +395,16 @@ void Project::procFinished(int exitCode, QProcess::ExitStatus exitStatus) {
   if (!out.isEmpty()) _addProcLine(out);
   const QByteArray err = process->readAllStandardError();
   if (!err.isEmpty()) _addProcLine(err);
+  // On a crash the exit code is the signal that ended the program; its console says it last.
+  if (exitStatus == QProcess::CrashExit && !stoppedByUser && exitCode > 0) {
+    endSignal = exitCode;
+    PrjProg& prog = executors[current];
+    const QString note = QStringLiteral("%1[%2 %3]\n")
+                             .arg(prog.output.endsWith(QLatin1Char('\n')) || prog.output.isEmpty() ? QString()
+                                                                                                : QStringLiteral("\n"),
+                                  prog.name, signalEnd(endSignal));
+    _addProcLine(note.toUtf8());
+  }
   _programEnded(exitStatus == QProcess::CrashExit);
 }
 
@@ -417,6 +443,7 @@ void Project::_programEnded(bool crashed) {
         qWarning().noquote() << why;
         executors[current].ok = false;
         executors[current].output = why + QLatin1Char('\n');
+        executors[current].received = executors[current].output.size();
         emit progFinished(current);
         emit simulationFailure();
         _endRun();
@@ -435,15 +462,19 @@ void Project::_endRun() {
   qDebug() << QByteArray(39, '=').constData() << "Computation is over.";
   bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
   _readOutFile(true);
-  // A run that did not end normally replaces no results that reach further than its own (nor
-  // any, when the earlier ones are to be kept).
+  // A run that ended short keeps its own progress, whichever results are shown after it.
+  shortRunReach = stoppedByUser || !wasSimulationSuccessful() ? std::max({_reach(), stepTime, 0.0f}) : -1.0f;
+  // A run that failed replaces no results that reach further than its own, a stopped one only
+  // when it has an output (and, when so asked, reaches further); none replaces them when the
+  // earlier ones are to be kept.
   if (made && (stoppedByUser || !wasSimulationSuccessful())) {
     const float reach = _reach();
     QVector<OutData> run;
     run.swap(outData);
     _readStoredTable();
     const float earlier = _reach();
-    if (!outData.isEmpty() && earlier >= 0.0f && (keepEarlierResults || earlier > reach)) {
+    const bool further = earlier > reach && (!stoppedByUser || stopKeepsFurther);
+    if (!outData.isEmpty() && earlier >= 0.0f && (keepEarlierResults || further || reach < 0.0f)) {
       made = false;
       keptEarlierResults = true;
       qWarning().noquote() << tr_("RUN_KEPT_EARLIER")

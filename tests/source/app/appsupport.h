@@ -62,11 +62,13 @@ inline void clearStandinModes() {
   qunsetenv("STANDIN_TAVRUN.X");
 }
 
-// A new main window, shown (what it logs on the way kept quiet).
+// A new main window, shown and active (what it logs on the way kept quiet).
 inline MainWindow* openWindow() {
   MessageCapture quiet;
   auto* window = new MainWindow;
   window->show();
+  // Active, as a window the user opens is: the focus goes where the tests put it.
+  QApplication::setActiveWindow(window);
   return window;
 }
 

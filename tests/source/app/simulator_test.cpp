@@ -217,10 +217,10 @@ TEST_F(RunPage, StoppedRunShowsNoBox) {
   EXPECT_TRUE(page->logs.at(1)->toPlainText().contains("waiting"));
 }
 
-// A run the user stops after a longer one: its program's end by the stop signal is no crash, and
-// no read of the result table follows the end of the run (the table shown is the earlier run's,
-// which reaches further).
-TEST_F(RunPage, AStopIsNoCrashAndEndsTheReading) {
+// A run the user stops after a longer one: its program's end by the stop signal is no crash, no
+// read of the result table follows the end of the run, and the page shows the stopped run itself:
+// its progress (the step at 1.7 ms of 10 ms), not the earlier run's 100 %, and its own output.
+TEST_F(RunPage, AStopIsNoCrashAndShowsTheStoppedRun) {
   modes("silent", "flame");
   Outcomes outcomes(page);
   page->startBtn->click();
@@ -238,8 +238,68 @@ TEST_F(RunPage, AStopIsNoCrashAndEndsTheReading) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(log.warnings().filter("crashed").isEmpty()) << log.warnings().join('\n').toStdString();
   EXPECT_TRUE(log.warnings().filter("maxSize").isEmpty()) << log.warnings().join('\n').toStdString();
-  EXPECT_EQ(project->outData.first().steps.size(), steps) << "the earlier results, which reach further";
-  EXPECT_TRUE(project->keptEarlierResults);
+  EXPECT_EQ(steps, 10);
+  EXPECT_EQ(project->outData.first().steps.size(), 1) << "the stopped run's own output";
+  EXPECT_FALSE(project->keptEarlierResults);
+  EXPECT_EQ(project->progressPromille(), 170);
+  EXPECT_EQ(page->progress->value(), 170);
+  EXPECT_EQ(page->outcome->text(), "Run stopped.");
+}
+
+// Progress is the time reached over the end time's magnitude, for either sign of TE (a negative
+// TE runs to |TE| with its outputs at the times asked for): held at a step at 1.7 ms of 10 ms.
+TEST_F(RunPage, ProgressIsTheTimeReachedOverTheEndTimesMagnitude) {
+  for (const char* te : {"1.0E-2", "-1.0E-2"}) {
+    SCOPED_TRACE(te);
+    QFile::remove("ready");
+    QFile::remove("release");
+    std::function<void(QVector<SchemeNode*>&)> setTe = [&](QVector<SchemeNode*>& nodes) {
+      for (SchemeNode* n : nodes) {
+        if (n->option && n->option->name == "TE") n->value = te;
+        setTe(n->children);
+      }
+    };
+    setTe(project->nodes);
+    modes("silent", "flame-paced");
+    Outcomes outcomes(page);
+    page->startBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists("ready"); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->progress->value() == 170; }, kWaitMs))
+        << page->progress->value();
+    EXPECT_EQ(project->progressPromille(), 170);
+    if (te[0] == '-') apppictures::save(page, "terminal_progress_negative_te.png");
+    ASSERT_TRUE(writeAll("release", ""));
+    ASSERT_TRUE(outcomes.wait(1));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(page->progress->value(), 1000);
+  }
+}
+
+// A program ended by a signal from outside (kill -9) says so by the signal's name, and its console
+// keeps what it printed, with the signal said at its end.
+TEST_F(RunPage, AProgramKilledBySignalSaysSoAndKeepsItsConsole) {
+  modes("silent", "killed");
+  Answerer answers;
+  Outcomes outcomes(page);
+  page->startBtn->click();
+  ASSERT_TRUE(outcomes.wait(1));
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(answers.texts.isEmpty());
+  EXPECT_EQ(project->endSignal, 9);
+  EXPECT_EQ(outcomes.texts,
+            QStringList({"Simulation Failed! TavRun ended by signal 9 (killed); its console below shows what it "
+                         "printed until then."}));
+  EXPECT_EQ(tabs()->currentIndex(), 1);
+  const QString console = page->logs.at(1)->toPlainText();
+  EXPECT_TRUE(console.contains(" STEP  40  T =  4.000E-03\n STEP  41  T =\n")) << console.toStdString();
+  EXPECT_TRUE(console.endsWith("[TavRun ended by signal 9 (killed)]\n")) << console.right(200).toStdString();
+  apppictures::save(page, "terminal_killed_run.png");
+  // The next run starts with no signal of its own.
+  modes("silent", "flame");
+  page->startBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Running; }, kWaitMs));
+  EXPECT_EQ(project->endSignal, 0);
+  ASSERT_TRUE(finished());
 }
 
 TEST_F(RunPage, RunWithoutDurationShowsABusyBarThenAFullOne) {

@@ -84,6 +84,19 @@ TEST(DataTable, CopyTakesTheSelectedRangeWithItsNames) {
   EXPECT_EQ(QApplication::clipboard()->text(), "b\tT(K)\n20.5\t\n30\t\n");
 }
 
+// Copy takes what the table shows, from the table's own model: the vectors it was given may be
+// gone already (another project, a new run), and are never read again.
+TEST(DataTable, CopyReadsWhatIsShownNotTheVectorsGiven) {
+  DataTable t(nullptr);
+  auto* a = new QVector<float>{1, 2, 3};
+  t.addData("a", a);
+  t.selectAll();
+  delete a;  // the owner dropped its results before the table was refilled
+  EXPECT_EQ(t.selectedText(), "a\n1\n2\n3\n");
+  t.clear();
+  EXPECT_EQ(t.selectedText(), "");
+}
+
 TEST(DataTable, ABatchRebuildsOnceAtItsEnd) {
   DataTable t(nullptr);
   QVector<float> a{1, 2};
@@ -136,12 +149,16 @@ TEST_F(ResultsPage, StepsAndProfiles) {
   show(2);
   EXPECT_EQ(t->columns.at(T).data, project->outData.at(T).steps.at(2));
 
-  // Emptied results: the table keeps what it shows until the next report with data.
+  // Emptied results: the table lets go of the columns that went, at once (a cell chosen before
+  // copies nothing).
+  t->selectAll();
+  ASSERT_FALSE(t->selectedText().isEmpty());
   ASSERT_TRUE(writeAll("fort.87", QByteArray()));
   MessageCapture quiet;
   project->importRaw();
-  EXPECT_EQ(t->model->rowCount(), 5);
-  EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(2)));
+  EXPECT_TRUE(t->columns.isEmpty());
+  EXPECT_EQ(t->model->rowCount(), 0);
+  EXPECT_TRUE(t->selectedText().isEmpty());
 }
 
 // New results appear without a move of the step: after a run the page shows the last step of the

@@ -187,8 +187,9 @@ TEST_F(ProjectFile, Clearing) {
   EXPECT_TRUE(project->nodes.isEmpty());
   EXPECT_TRUE(project->extras.isEmpty());
   EXPECT_EQ(project->simTime, 0.0f);
+  // The views let go of the results first, before any other report.
   EXPECT_EQ(sig.without({"changed", "extrasChanged"}),
-            QStringList({"statusChanged", "dataUpdated", "profilesChanged"}));
+            QStringList({"outDataUpdated", "statusChanged", "dataUpdated", "profilesChanged"}));
   sig.names.clear();
   project->clear();
   EXPECT_EQ(sig.without({"changed", "extrasChanged"}), QStringList({"dataUpdated", "profilesChanged"}));

@@ -201,7 +201,8 @@ TEST_F(ResultTable, EndTimeOfTheRunFile) {
       {"T0,TEND,NTSTEPS, NMAX  -1.0000E-03  2.5000E+01  1.0000E+00  1.0000E+00 \n", 25.0f},
       {"T0,TEND,NTSTEPS, NMAX   0.0000E+00 \n", 0.0f},              // cut short
       {"T0,TEND,NTSTEPS, NMAX   0.0000E+00 *********** \n", 0.0f},  // no number
-      {"T0,TEND,NTSTEPS, NMAX   0.0000E+00 -1.0000E+00 \n", 0.0f},  // not a time to run to
+      {"T0,TEND,NTSTEPS, NMAX   0.0000E+00 -1.0000E+00 \n", 1.0f},  // runs to its magnitude
+      {"T0,TEND,NTSTEPS, NMAX   0.0000E+00  0.0000E+00 \n", 0.0f},  // no time to run to
       {"no such record\n", 0.0f},
   };
   for (const auto& c : cases) {

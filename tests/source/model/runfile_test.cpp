@@ -46,7 +46,7 @@ TEST(RunFile, EndTimeReadAsThePreprocessorWroteIt) {
       {"2.5", 2.5f},
       {"1234.5678", 1234.6f},  // five significant digits in the record
       {"1.0D+02", 100.0f},
-      {"-1.0E-2", 0.0f},  // a negative end time is no time to run to
+      {"-1.0E-2", 1.0e-2f},  // a negative end time runs to its magnitude
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(writeConditions(c.te)) << c.te;

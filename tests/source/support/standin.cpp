@@ -201,6 +201,11 @@ int main(int, char** argv) {
     for (int i = 0; i < 1000; ++i) std::fputs(line.c_str(), stdout);
     say("TAIL\n");
     say(kSuccess);
+  } else if (mode == "killed") {
+    // A listing cut off by SIGKILL in mid-line, as a kill -9 from outside leaves it.
+    for (int i = 1; i <= 40; ++i) std::printf(" STEP %3d  T = %10.3E\n", i, 1.0e-4 * i);
+    say(" STEP  41  T =");
+    raise(SIGKILL);
   } else if (mode == "ignoreterm") {
     signal(SIGTERM, SIG_IGN);
     // The line goes out before the file tells the test that it may stop the program.
