@@ -1,6 +1,7 @@
 // A restart from the last of many profile blocks: the ignition example with `Store 1` (a block per
 // output) and 250, 1,000, 2,000 and 4,000 outputs, restarted from its run file and result table,
-// against reading that run file once (every record, through the record layer, in this process).
+// against reading that run file once (every record, through the record layer, in this process)
+// and reading it and the result table, which the restart reads too.
 // The restart finds the last block, checks the blocks' time order and keeps the steps of
 // "fort.87" before it: its time should grow with the file's size, not with its square. With
 // --compare another build's solver restarts from the same files.
@@ -79,7 +80,8 @@ bool stored_run(const fs::path& example, const fs::path& dir, int outputs, const
   for (const char* n : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(example / n, dir / n);
   std::string inp = bench::slurp(example / "INP");
   inp = std::regex_replace(inp, std::regex("\nPCon    1 "), "\nPCon    1 Store   1 ");
-  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT " + std::string(12, ' ') + std::to_string(outputs) + ".");
+  const std::string nt = std::to_string(outputs) + ".";  // columns 6-15, right-aligned
+  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT   " + std::string(10 - nt.size(), ' ') + nt);
   std::ofstream(dir / "INP") << inp;
   const std::string prep = "cd '" + dir.string() + "' && '" + build + "/tavinp/tavinp' > tavinp.out";
   if (std::system(prep.c_str()) != 0) return false;
@@ -97,11 +99,11 @@ Run restart(const std::string& program, const fs::path& dir) {
   return run(program, dir);
 }
 
-// Processor time of reading the stored run file once: open, every record, close.
-double read_once(const fs::path& dir) {
+// Processor time of reading a stored file once: open, every record, close.
+double read_once(const fs::path& file) {
   constexpr int kUnit = 40;
   const double t0 = bench::cpu_seconds();
-  recio::open(kUnit, (dir / "fort.3.stored").string(), recio::OpenStatus::Old);
+  recio::open(kUnit, file.string(), recio::OpenStatus::Old);
   std::string rec;
   long n = 0;
   while (recio::read_record(kUnit, rec) == recio::kOk) ++n;
@@ -144,8 +146,9 @@ int main(int argc, char** argv) {
 
   const std::string build = RF_BIN_DIR;
   const fs::path example = fs::path(RF_SOURCE_DIR) / "examples" / "h2-air-ignition";
-  std::printf("%8s %8s %10s %10s %10s %10s %9s%s\n", "outputs", "MB", "stored s", "read s", "restart s", "per block",
-              "/ read", compare.empty() ? "" : "  compared s  / read");
+  std::printf("%8s %8s %10s %10s %10s %10s %10s %9s%s\n", "outputs", "MB", "stored s", "read s", "both s",
+              "restart s", "per block", "/ read", compare.empty() ? "" : "  compared s  / read");
+  std::fflush(stdout);
   for (int outputs : counts) {
     const fs::path dir = fs::temp_directory_path() / ("restartbench." + std::to_string(getpid()) + "." +
                                                       std::to_string(outputs));
@@ -158,12 +161,13 @@ int main(int argc, char** argv) {
     std::string text = bench::slurp(dir / "fort.3.stored");
     long blocks = 0;
     for (std::size_t at = 0; (at = text.find("\n>DATA", at)) != std::string::npos; ++at) ++blocks;
-    read_once(dir);
+    read_once(dir / "fort.3.stored");
     restart(build + "/tavrun/tavrun", dir);
-    std::vector<double> reads, ours, theirs;
+    std::vector<double> reads, boths, ours, theirs;
     bool normal = true;
     for (int k = 0; k < rounds; ++k) {
-      reads.push_back(read_once(dir));
+      reads.push_back(read_once(dir / "fort.3.stored"));
+      boths.push_back(reads.back() + read_once(dir / "fort.87.stored"));
       const Run r = restart(build + "/tavrun/tavrun", dir);
       normal = normal && r.normal;
       ours.push_back(r.cpu);
@@ -174,8 +178,8 @@ int main(int argc, char** argv) {
       }
     }
     const double read = median(reads), ours_s = median(ours);
-    std::printf("%8d %8.2f %10.3f %10.3f %10.3f %8.1f us %9.2f", outputs, mb, made.cpu, read, ours_s,
-                1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)), ours_s / read);
+    std::printf("%8d %8.2f %10.3f %10.3f %10.3f %10.3f %7.1f us %9.2f", outputs, mb, made.cpu, read, median(boths),
+                ours_s, 1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)), ours_s / read);
     if (!compare.empty()) std::printf("  %10.3f %6.2f", median(theirs), median(theirs) / read);
     std::printf("  (%ld blocks)%s\n", blocks, normal ? "" : "  (a restart did not end normally)");
     std::fflush(stdout);

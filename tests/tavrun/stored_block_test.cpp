@@ -101,10 +101,10 @@ TEST_F(StoredBlock, CorruptedValuesOfTheFlameAreRefused) {
   const std::string table = testsupport::slurp("fort.87");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const long record = values_record(c.variable);
+    const long record = values_record(c.variable) + (c.point - 1) / 5;
     ASSERT_GT(record, last);
     std::string text = stored;
-    text.replace(record_start(text, record) + 16 * static_cast<std::size_t>(c.point - 1), 15, c.field);
+    text.replace(record_start(text, record) + 16 * static_cast<std::size_t>((c.point - 1) % 5), 15, c.field);
     testsupport::spit("fort.3", text);
     testsupport::spit("fort.87", table);
     EXPECT_EQ(solve().status, recio::kExitRefused);
@@ -188,10 +188,11 @@ TEST_F(StoredBlock, PreprocessorRefusesWhatTheSolverWould) {
     std::vector<std::pair<std::string, std::string>> inp;  // edits of the keyword file
     std::string run_file;                                  // the run file of before
     std::string message;
+    std::string also = {};  // a second text both name
   };
   const std::vector<Case> cases = {
       {"NG 2.", {{"\nNG +[^\n]*", "\nNG           2."}}, with_record("  100 GRIDP.", "    2 GRIDP.      0"),
-       "Number of grid points NG"},
+       "Number of grid points NG", "below 3 (two boundary points and one between them)"},
       {"SE without ST", {{"\nEND\n$", "\nSE        1.0E5\nSW       1.0E-3\nEND\n"}},
        with_record("SOURCE ENE,WIDTH,T,GRA", source), "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00"},
       {"PCon 2", {{"PCon    1", "PCon    2"}}, with_option(1, 2), inflow + "Impulse = -1, PConst. = 2"},
@@ -207,17 +208,16 @@ TEST_F(StoredBlock, PreprocessorRefusesWhatTheSolverWould) {
     EXPECT_EQ(preprocess().status, recio::kExitRefused);
     const std::string before = testsupport::slurp("tavinp.out");
     EXPECT_NE(before.find(c.message), std::string::npos) << testsupport::tail(before, 1500);
+    EXPECT_NE(before.find(c.also), std::string::npos);
     EXPECT_NE(before.find("ABNORMAL END"), std::string::npos);
 
     testsupport::spit("fort.3", c.run_file);
     EXPECT_EQ(solve().status, recio::kExitRefused);
     const std::string listing = testsupport::slurp("tavrun.out");
     EXPECT_NE(listing.find(c.message), std::string::npos) << testsupport::tail(listing, 1500);
+    EXPECT_NE(listing.find(c.also), std::string::npos);
     EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
   }
-  // NG 2: both name the value and why.
-  EXPECT_NE(testsupport::slurp("tavrun.out").find("below 3 (two boundary points and one between them)"),
-            std::string::npos);
 }
 
 // A thread count that the solver cannot take from TAVRUN_THREADS is named in the listing with the
