@@ -63,8 +63,10 @@ void chicon(std::string_view head, int ns, int nsurf, int nel, const std::string
             int& ierr) {
   const int ng = ns - nsurf;
   const std::string head4 = columns(std::string(head), 0, 4);
+  // The block named: "Left" or "Right boundary".
   auto fail = [&] {
-    recio::write(msgfil, "(1H ,5X,'ERROR - Wrong operation of CHICON')");
+    recio::write(msgfil, "(1H ,5X,'ERROR - Wrong operation of CHICON in the block ',A,' boundary')",
+                 head4 == "Left" ? "Left" : "Right");
     ierr = 0;
   };
 

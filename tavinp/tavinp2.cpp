@@ -77,9 +77,15 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
     return;
   }
 
+  std::string missing;
   for (int k : required) {
     if (given[static_cast<std::size_t>(k - 1)]) continue;
-    recio::write(msgfil, "(/,5X,'DATA ON FLAME CONDITIONS INCOMPLETE')");
+    std::string key = keys[static_cast<std::size_t>(k - 1)].key;
+    key.erase(key.find_last_not_of(' ') + 1);
+    missing += (missing.empty() ? " " : ", ") + key;
+  }
+  if (!missing.empty()) {
+    recio::write(msgfil, "(/,5X,'DATA ON FLAME CONDITIONS INCOMPLETE: NOT GIVEN',A)", missing);
     ierr = 0;
     return;
   }

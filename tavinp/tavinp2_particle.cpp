@@ -91,12 +91,13 @@ bool section(int nfil10, int msgfil, int nfisto, int nsmax, int npart, bool liqu
     std::size_t k = 0;
     while (k < names.size() && names[k] != name) ++k;
     if (k == names.size()) {
-      recio::write(msgfil, "('*!* ERROR: UNKNOWN SPECIES OR MISSING END')");
+      recio::write(msgfil, "('*!* ERROR: UNKNOWN SPECIES OR MISSING END: ',A)", name);
       wrong_entry = true;
       return false;
     }
     if (frac[k] > 0.0 || v < 0.0) {
-      recio::write(msgfil, "('*!* ERROR IN SPECIES CONCENTRATION')");
+      recio::write(msgfil, "('*!* ERROR IN SPECIES CONCENTRATION: ',A,' =',1PE11.4,A)", name, v,
+                   v < 0.0 ? " (BELOW 0)" : " (GIVEN TWICE)");
       wrong_entry = true;
       return false;
     }

@@ -82,6 +82,8 @@ pub::RunInput run_input(const Storage& s) {
   in.temperature = {s.left.t, s.right.t};
   in.cwir = s.cwir;
   in.sogr = c(condition::kSOGR);
+  in.inflow = s.left.v;
+  in.source = {c(condition::kSE), c(condition::kSW), c(condition::kST)};
   return in;
 }
 

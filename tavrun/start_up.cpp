@@ -56,6 +56,9 @@ void read_input() {
   refuse_unavailable();
   // Threads as the work of the run asks for them, waiting as the machine allows.
   set_point_threads(run_threads(d.ngdes, d.nspec));
+  if (const std::string v = untaken_threads_value(); !v.empty())
+    recio::write(units::kListing, "(' TAVRUN_THREADS = ',A,' NOT TAKEN (A WHOLE NUMBER FROM 1 TO',I3,'):',I3,' THREAD(S) USED')",
+                 v, kMaxThreads, point_threads());
   fit_waiting();
 }
 

@@ -148,6 +148,32 @@ std::string pressure_rules(const OptionWords& o, const RunInput& in) {
                           {{option::kPConst, o(option::kPConst)}});
 }
 
+// The inflow v of the left state enters at constant outer pressure, into a flow without the
+// momentum equation; it never leaves there.
+std::string inflow_rules(const OptionWords& o, const RunInput& in) {
+  if (in.inflow <= -kNoInflow)
+    return "THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v =" + recio::fmt("(1PE11.4)", in.inflow);
+  if (std::fabs(in.inflow) <= kNoInflow) return {};
+  const bool infinite = o(option::kInfinte) != kOff;
+  if (o(option::kImpulse) <= flow::kNoMomentum && !infinite && o(option::kPConst) == pconst::kConstant) return {};
+  const OptionGiven pressure = infinite ? OptionGiven{option::kInfinte, o(option::kInfinte)}
+                                        : OptionGiven{option::kPConst, o(option::kPConst)};
+  return combination_line("AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW",
+                          {{option::kImpulse, o(option::kImpulse)}, pressure});
+}
+
+// An artificial source (SE not 0) needs a duration ST and, unless it fills the whole domain, a
+// width SW: without them its power density is infinite.
+std::string source_rules(const OptionWords& o, const RunInput& in) {
+  const double se = in.source[0], sw = in.source[1], st = in.source[2];
+  if (se == 0.0) return {};
+  if (!(st > 0.0)) return "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =" + recio::fmt("(1PE10.3)", st);
+  const int shape = std::max(o(option::kSource), source_shape::kGauss8);
+  if (shape != source_shape::kUniform && !(sw > 0.0))
+    return "WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH =" + recio::fmt("(1PE10.3)", sw);
+  return {};
+}
+
 }  // namespace
 
 std::string combination_line(std::string_view why, std::initializer_list<OptionGiven> given) {
@@ -177,7 +203,8 @@ bool species_balance(int flow, int t_kind, int w_kind, bool outer) {
 }
 
 std::string combination_refusal(const OptionWords& o, const RunInput& in) {
-  for (auto rules : {option_rules, surface_rules, wall_rules, droplet_rules, methane_rules, pressure_rules})
+  for (auto rules :
+       {option_rules, surface_rules, wall_rules, droplet_rules, methane_rules, pressure_rules, inflow_rules, source_rules})
     if (std::string line = rules(o, in); !line.empty()) return line;
   return {};
 }

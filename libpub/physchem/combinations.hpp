@@ -23,7 +23,12 @@ struct RunInput {
   std::array<double, 2> temperature{};      // T of the left and the right state (K)
   double cwir = 0.0;                        // CWIR of the surface conditions (0 without them)
   double sogr = 0.0;                        // SOGR of the conditions: the period of a sine pressure
+  double inflow = 0.0;                      // v of the left state: the inflow of a flame (kg/(m2 s))
+  std::array<double, 3> source{};           // SE, SW, ST of the conditions: the artificial source
 };
+
+// An inflow |v| of the left state up to this is no inflow.
+inline constexpr double kNoInflow = 1.0e-20;
 
 // An option word and the value it has in the run.
 struct OptionGiven {

@@ -330,6 +330,14 @@ int key_index(const char* key) { return condition_index(key); }
 
 }  // namespace
 
+ValueFault grid_fault(int ng) {
+  const char* what = "Number of grid points NG";
+  if (ng < 1) return fault(what, ng, "not above 0");
+  if (ng < kLeastGrid) return fault(what, ng, "below 3 (two boundary points and one between them)");
+  if (ng > kMaxCount) return fault(what, ng, "above 99999");
+  return {};
+}
+
 int condition_geometry(double ge) { return ge < 0.0 ? saturated(std::trunc(ge - kWholeEps)) : whole_count(ge); }
 
 ConditionRecords condition_records(std::span<const double> values) {
@@ -354,9 +362,7 @@ ConditionsFault conditions_fault(std::span<const double> values, std::span<const
   const int igeo = condition_geometry(value("GE"));
   const int ng = whole_count(value("NG")), ngk = whole_count(value("NGK"));
   if (igeo < 0 || igeo > 2) return at("GE", "Geometry GE", "not 0, 1 or 2");
-  if (ng < 1) return at("NG", "Number of grid points NG", "not above 0");
-  if (ng < 2) return at("NG", "Number of grid points NG", "below 2");
-  if (ng > kMaxCount) return at("NG", "Number of grid points NG", "above 99999");
+  if (const ValueFault f = grid_fault(ng)) return {key_index("NG"), {f.what, value("NG"), f.wrong}};
   if (ngk < 0 || ngk > kMaxCount) return at("NGK", "Grid count NGK", "outside 0..99999");
   if (value("RO") < value("RI")) return at("RO", "Outer radius RO", "below the inner radius RI");
   const ConditionFault f = condition_fault(condition_records(values), igeo);
@@ -409,6 +415,27 @@ ValueFault pressure_fault(const std::string& what, double p) {
   if (!std::isfinite(p)) return fault(what, p, "not a finite number");
   if (!(p > 0.0)) return fault(what, p, "not above 0");
   if (p > kMaxPressure) return fault(what, p, recio::fmt("('above',1PE11.4,' Pa')", kMaxPressure));
+  return {};
+}
+
+ValueFault mass_fraction_fault(const std::string& what, double w) {
+  if (!std::isfinite(w)) return fault(what, w, "not a finite number");
+  if (w < -kMassFractionRoundoff || w > 1.0 + kMassFractionRoundoff)
+    return fault(what, w, recio::fmt("('outside 0 .. 1 (a mass fraction, within a round-off of',1PE8.1,')')",
+                                     kMassFractionRoundoff));
+  return {};
+}
+
+ValueFault mass_fraction_sum_fault(const std::string& what, double sum) {
+  if (!std::isfinite(sum)) return fault(what, sum, "not a finite number");
+  if (std::fabs(sum - 1.0) > kMassFractionRoundoff)
+    return fault(what, sum, recio::fmt("('not 1 within a round-off of',1PE8.1)", kMassFractionRoundoff));
+  return {};
+}
+
+ValueFault density_fault(const std::string& what, double rho) {
+  if (!std::isfinite(rho)) return fault(what, rho, "not a finite number");
+  if (!(rho > 0.0)) return fault(what, rho, "not above 0");
   return {};
 }
 

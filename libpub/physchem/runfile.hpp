@@ -176,7 +176,13 @@ int condition_geometry(double ge);
 // RS taken from STEP when it is 0.
 ConditionRecords condition_records(std::span<const double> values);
 
-// The first value of a conditions block that the programs refuse: GE not 0, 1 or 2; NG below 2 or
+// The least grid a run takes: its two boundary points and one between them (on two points every
+// row is a boundary's algebraic row and no integrator takes the problem).
+inline constexpr int kLeastGrid = 3;
+// A grid-point count NG below kLeastGrid or above 99999: its fault.
+ValueFault grid_fault(int ng);
+
+// The first value of a conditions block that the programs refuse: GE not 0, 1 or 2; NG below 3 or
 // above 99999; NGK outside 0..99999; RO below RI; then condition_fault of its records. `values` in
 // the order of condition_keys() with the defaults of those not given, `given` which were given.
 // The fault names the keyword whose line gave the value (STEP for RS taken from it).
@@ -215,6 +221,17 @@ inline constexpr double kMaxPressure = 1.0e8;
 ValueFault temperature_fault(const std::string& what, double t, const TemperatureRange& fits);
 // A pressure p not above 0, above kMaxPressure or not a finite number: its fault, named `what`.
 ValueFault pressure_fault(const std::string& what, double p);
+
+// Round-off within which a stored mass fraction may lie outside 0 .. 1 and the mass fractions of a
+// point may sum to other than 1: the integrators let small values go a little below 0 and the sum
+// drift (below 1E-3 in the examples' runs).
+inline constexpr double kMassFractionRoundoff = 1.0e-2;
+// A mass fraction w outside 0 .. 1 beyond the round-off (or not a finite number): its fault.
+ValueFault mass_fraction_fault(const std::string& what, double w);
+// A sum of the mass fractions of a point farther from 1 than the round-off: its fault.
+ValueFault mass_fraction_sum_fault(const std::string& what, double sum);
+// A density not above 0 (or not a finite number): its fault.
+ValueFault density_fault(const std::string& what, double rho);
 
 // The first value of a boundary-state record " T ,P ,X " that the solver refuses (ns gas and
 // nsspec surface species; inner: the left state): a value that is not a finite number, a negative

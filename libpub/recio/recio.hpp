@@ -297,6 +297,9 @@ bool check_writable(int unit, const std::string& path);
 // The unit whose write-out failed last (-1 when none has), and why (write_error).
 int failed_unit();
 void rewind(int unit);
+// Positions before record `record` (from 0) as a rewind and that many reads would, in one step:
+// past the last record, after it as a read that met the end. Standard input is read through.
+void position(int unit, long record);
 // Steps back one record; at the first record nothing happens. After a read that met the end
 // of the file (or after endfile) it steps back over the end only, so a write then appends.
 void backspace(int unit);

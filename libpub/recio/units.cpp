@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -207,15 +208,23 @@ std::vector<std::string> load_lines(const std::string& path, bool* open_line) {
   if (open_line) *open_line = false;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return out;
+  // The whole file in one read, then each record made once at its length.
   std::ifstream in(path, std::ios::binary);
-  std::string line;
-  bool ended = true;
-  while (std::getline(in, line)) {
-    ended = !in.eof();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(std::move(line));
+  std::string text(static_cast<std::size_t>(fs::file_size(path, ec)), '\0');
+  if (ec) text.clear();
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool ended = end != std::string::npos;
+    if (!ended) end = text.size();
+    std::size_t len = end - start;
+    if (len > 0 && text[start + len - 1] == '\r') --len;
+    out.emplace_back(text, start, len);
+    if (!ended && open_line) *open_line = true;
+    start = end + 1;
   }
-  if (open_line) *open_line = !ended;
   return out;
 }
 
@@ -568,6 +577,23 @@ void rewind(int unit) {
   u.pos = 0;
   u.last = 0;
   u.at_eof = false;
+}
+
+void position(int unit, long record) {
+  Unit& u = get(unit);
+  rewind(unit);
+  if (record <= 0) return;
+  if (u.kind != Kind::File) {
+    std::string rec;
+    for (long k = 0; k < record && take(u, rec); ++k) {
+    }
+    return;
+  }
+  const std::size_t end = u.dropped + u.recs.size();
+  const auto at = static_cast<std::size_t>(record);
+  u.pos = std::min(at, end);
+  u.last = static_cast<long>(u.pos);
+  u.at_eof = at > end;
 }
 
 void backspace(int unit) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -22,7 +23,6 @@ namespace tavrun {
 
 namespace {
 
-constexpr int kMaxThreads = 64;
 constexpr int kDefaultThreads = 4;
 // Wall time a waiting thread polls before it sleeps, on a machine that leaves the run's threads
 // their cores: longer than the serial work between two jobs of an integration (a factorisation,
@@ -68,17 +68,30 @@ int idle_threads(int allowed, int online, int running, bool in_parallel_run) {
 
 namespace {
 
+// The thread count of a value of TAVRUN_THREADS (1..64), 0 when it is none.
+int threads_of(const char* env) {
+  char* end = nullptr;
+  const long n = std::strtol(env, &end, 10);
+  return end != env && *end == '\0' && n >= 1 && n <= kMaxThreads ? static_cast<int>(n) : 0;
+}
+
 // The thread count TAVRUN_THREADS sets (1..64), 0 when it sets none.
 int variable_threads() {
-  if (const char* env = std::getenv("TAVRUN_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(env, &end, 10);
-    if (end != env && *end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
-  }
-  return 0;
+  const char* env = std::getenv("TAVRUN_THREADS");
+  return env != nullptr ? threads_of(env) : 0;
 }
 
 }  // namespace
+
+std::string untaken_threads_value() {
+  const char* env = std::getenv("TAVRUN_THREADS");
+  if (env == nullptr || threads_of(env) > 0) return {};
+  constexpr std::size_t kShown = 40;
+  std::string v(env, std::min(std::strlen(env), kShown));
+  for (char& c : v)
+    if (c < ' ' || c > '~') c = '?';
+  return "\"" + v + "\"";
+}
 
 int default_point_threads() {
   if (const int n = variable_threads(); n > 0) return n;

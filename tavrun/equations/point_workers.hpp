@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace tavrun {
 
@@ -32,6 +33,11 @@ void fit_waiting();
 // Threads of a run on `points` grid points with `species` gas species.
 // TAVRUN_THREADS when set, otherwise threads_for_work of default_point_threads().
 int run_threads(int points, int species);
+// The value of TAVRUN_THREADS when it is set but no thread count the program takes (a whole
+// number from 1 to kMaxThreads; an empty value neither), its characters outside the printable
+// ones as '?' and cut to 40 of them; empty when it is not set or is such a count.
+std::string untaken_threads_value();
+inline constexpr int kMaxThreads = 64;
 
 // Work of one residual call (the points it evaluates times the species pairs and reactions of a
 // point) below which its points are evaluated on the calling thread: handing out work costs some

@@ -50,15 +50,27 @@ void back_to(int nunit, const char* p) {
   } while (!starts(rec, p));
 }
 
-// Least number of points of a stored grid.
+// Least number of points of a stored droplet grid (the gas grid's: pub::kLeastGrid).
 constexpr int kMinPoints = 2;
 
-// The refusal of a stored profile block: its message with the record read last, then the end.
-[[noreturn]] void refuse_block(const std::string& what) {
+// The refusal of a stored profile block: its message with the record that holds the value refused
+// (0: the record read last), then the end.
+[[noreturn]] void refuse_block(const std::string& what, long record = 0) {
   const int u = units::kRunFile;
-  recio::write(units::kListing, "(' STORED PROFILE, RECORD',I8,' OF ',A,': ',A)", recio::record_number(u),
-               recio::unit_file(u), what);
+  recio::write(units::kListing, "(' STORED PROFILE, RECORD',I8,' OF ',A,': ',A)",
+               record > 0 ? record : recio::record_number(u), recio::unit_file(u), what);
   refuse_run();
+}
+
+// The record read last, which its format cannot read: refused with its text (80 characters at most).
+[[noreturn]] void refuse_unreadable(int u) {
+  const long at = recio::record_number(u);
+  std::string text;
+  recio::position(u, at - 1);
+  if (recio::read_record(u, text) != recio::kOk) text.clear();
+  text = text.substr(0, 80);
+  text.erase(text.find_last_not_of(' ') + 1);
+  refuse_block("NOT READ AS THE NUMBERS OF ITS FORMAT: \"" + text + "\"", at);
 }
 
 void refuse_count(const char* name, int n, int least) {
@@ -71,10 +83,20 @@ void refuse_room(const char* name, long long n, long long room) {
 }
 
 // point 0: a single value.
-void refuse_value(const std::string& name, int point, double v) {
-  if (point == 0) refuse_block(recio::fmt("(A,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, v));
-  refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, point, v));
+void refuse_value(const std::string& name, int point, double v, long record = 0) {
+  if (point == 0) refuse_block(recio::fmt("(A,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, v), record);
+  refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, point, v), record);
 }
+
+// Where the values of a list stand: `per` to a record from record `first` (counted from 1).
+struct Stored {
+  long first = 0;
+  int per = 5;
+  long record(std::size_t i) const { return first + static_cast<long>(i) / per; }
+};
+
+// What a variable of a block is besides a finite number.
+enum class Kind { kValue, kTemperature, kPressure, kDensity, kMassFraction };
 
 // The variable name of a name line, without blanks around it.
 std::string name_of(const std::string& line) {
@@ -91,19 +113,44 @@ void check_name(const char* part, int k, const std::string& stored, const std::s
   if (stored != name) refuse_block(recio::fmt("(A,' VARIABLE',I4,' IS ',A,', THIS RUN HAS ',A)", part, k, stored, name));
 }
 
-// The gas temperatures and pressures of a block within what the run (ns gas species) can evaluate.
-void check_state(const std::string& name, std::span<const double> v, bool temperature, int ns) {
-  const pub::TemperatureRange fits = runcheck::gas_fits(ns);
+// The values of a variable of a block within what the run (ns gas species) can evaluate: the
+// temperatures within the fits, the pressures and densities above 0 (the pressures up to the
+// highest a state may have), the mass fractions within 0 .. 1 up to the round-off.
+void check_values(Kind kind, const std::string& name, std::span<const double> v, const Stored& at, int ns) {
+  if (kind == Kind::kValue) return;
+  const pub::TemperatureRange fits = kind == Kind::kTemperature ? runcheck::gas_fits(ns) : pub::TemperatureRange{};
   for (std::size_t i = 0; i < v.size(); ++i) {
-    const pub::ValueFault f = temperature ? pub::temperature_fault(name, v[i], fits) : pub::pressure_fault(name, v[i]);
-    if (f) refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,1X,A)", name, static_cast<int>(i + 1), v[i], f.wrong));
+    pub::ValueFault f;
+    switch (kind) {
+      case Kind::kTemperature: f = pub::temperature_fault(name, v[i], fits); break;
+      case Kind::kPressure: f = pub::pressure_fault(name, v[i]); break;
+      case Kind::kDensity: f = pub::density_fault(name, v[i]); break;
+      case Kind::kMassFraction: f = pub::mass_fraction_fault(name, v[i]); break;
+      case Kind::kValue: break;
+    }
+    if (f)
+      refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,1X,A)", name, static_cast<int>(i + 1), v[i], f.wrong),
+                   at.record(i));
   }
 }
 
 // Every value of a list read from the block must be a number.
-void check_finite(const std::string& name, std::span<const double> v) {
+void check_finite(const std::string& name, std::span<const double> v, const Stored& at) {
   for (std::size_t i = 0; i < v.size(); ++i)
-    if (!std::isfinite(v[i])) refuse_value(name, static_cast<int>(i + 1), v[i]);
+    if (!std::isfinite(v[i])) refuse_value(name, static_cast<int>(i + 1), v[i], at.record(i));
+}
+
+// The mass fractions of each of npts points, variables first.. of nvar (from 1) point-major from
+// y[start], sum to 1 up to the round-off; `last` holds the record of the last variable's values.
+void check_sums(std::span<const double> y, std::size_t start, int nvar, int npts, int first, const Stored& last) {
+  if (first > nvar) return;
+  for (int i = 1; i <= npts; ++i) {
+    double sum = 0.0;
+    for (int k = first; k <= nvar; ++k) sum += y[start + static_cast<std::size_t>((i - 1) * nvar + k - 1)];
+    if (const pub::ValueFault f = pub::mass_fraction_sum_fault("SUM OF THE MASS FRACTIONS", sum))
+      refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,1X,A)", f.what, i, sum, f.wrong),
+                   last.record(static_cast<std::size_t>(i - 1)));
+  }
 }
 
 }  // namespace
@@ -113,7 +160,7 @@ std::vector<long> profile_blocks(int nunit) {
   std::vector<long> found;
   std::string rec;
   long n = 0, open = -1;
-  while (recio::read_stat(nunit, "(A4)", rec) == recio::kOk) {
+  while (recio::read_record(nunit, rec) == recio::kOk) {
     if (starts(rec, ">DAT")) {
       open = n;
     } else if (open >= 0 && starts(rec, "<   ")) {
@@ -125,12 +172,7 @@ std::vector<long> profile_blocks(int nunit) {
   return found;
 }
 
-void position_at(int nunit, long record) {
-  recio::rewind(nunit);
-  std::string rec;
-  for (long k = 0; k < record; ++k)
-    if (recio::read_record(nunit, rec) != recio::kOk) return;
-}
+void position_at(int nunit, long record) { recio::position(nunit, record); }
 
 void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size) {
   const std::vector<long> starts = profile_blocks(units::kRunFile);
@@ -256,7 +298,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     if (eof) return false;
     int st = recio::read_stat(u, format, t...);
     if (st == recio::kEnd) eof = true;
-    else if (st != recio::kOk) recio::read_failed(u, st);
+    else if (st != recio::kOk) refuse_unreadable(u);
     return !eof;
   };
   auto skip = [&]() {
@@ -283,28 +325,33 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   };
 
   // nvar named variables of npts values and derivatives each, point-major from y[first]; the
-  // run names variable k name_in_run(k); the temperature at t_at and the pressure at p_at are
-  // checked (0: none).
+  // run names variable k name_in_run(k) and checks it as kind_of(k) says; the mass fractions (the
+  // variables from `species` on) of each point sum to 1.
   auto variables = [&](int nvar, int npts, int first, const char* part, const std::string& (*name_in_run)(int),
-                       int t_at, int p_at) {
+                       const auto& kind_of, int species) {
     std::vector<double> v(static_cast<std::size_t>(npts)), d(v.size());
+    const long records = (npts + 4) / 5;
+    Stored values;
     for (int k = 1; k <= nvar && !eof; ++k) {
       if (!name_line()) break;
       const std::string name = name_of(rec);
       check_name(part, k, name, name_in_run(k));
+      values = {recio::record_number(u) + 1, 5};
       get("(5(1PE15.8,1X))", std::span<double>(v));
       get("(5(1PE15.8,1X))", std::span<double>(d));
       if (eof) break;
-      check_finite(name, v);
-      check_finite(name + " DERIVATIVE", d);
-      if (k == t_at || k == p_at) check_state(name, v, k == t_at, npde - locs(Locs::kNpdeg));
+      check_finite(name, v, values);
+      check_finite(name + " DERIVATIVE", d, {values.first + records, 5});
+      check_values(kind_of(k), name, v, values, npde - locs(Locs::kNpdeg));
       for (int i = 1; i <= npts; ++i) {
         const auto at = static_cast<std::size_t>(first + (i - 1) * nvar + k - 1);
         y[at] = v[static_cast<std::size_t>(i - 1)];
         yp[at] = d[static_cast<std::size_t>(i - 1)];
       }
     }
+    if (!eof) check_sums(y, static_cast<std::size_t>(first), nvar, npts, species, values);
   };
+  const bool enthalpy = binfo(Binfo::kEnergy) >= pub::energy::kEnthalpy;
 
   if (npdep >= 1 && !eof) {
     head(ngridp, npdep, "NPDEP");
@@ -315,8 +362,15 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
         refuse_room("NEQP", static_cast<long long>(npdep) * ngridp, static_cast<long long>(y.size()));
       skip();
       const std::span<double> psi(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp));
-      if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("DROPLET GRID", psi);
-      variables(npdep, ngridp, 0, "DROPLET", droplet_variable, 0, 0);
+      const Stored grid{recio::record_number(u) + 1, 3};
+      if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("DROPLET GRID", psi, grid);
+      const auto droplet_kind = [&](int k) {
+        if (k == locsp(Locsp::kT) && !enthalpy) return Kind::kTemperature;
+        if (k == locsp(Locsp::kP)) return Kind::kPressure;
+        if (k == locsp(Locsp::kRho)) return Kind::kDensity;
+        return k > locsp(Locsp::kNpdegp) ? Kind::kMassFraction : Kind::kValue;
+      };
+      variables(npdep, ngridp, 0, "DROPLET", droplet_variable, droplet_kind, locsp(Locsp::kNpdegp) + 1);
       const int kr = locsp(Locsp::kRho);
       if (!eof && kr >= 1 && kr <= npdep)
         for (int i = 1; i <= ngridp; ++i)
@@ -329,7 +383,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   if (!eof) {
     const int neqp = npdep >= 1 ? npdep * ngridp : 0;
     const int nsi = bnreacs(Bnreacs::kNsi), nso = bnreacs(Bnreacs::kNso);
-    if (ng < kMinPoints) refuse_count("NGRID", ng, kMinPoints);
+    if (ng < pub::kLeastGrid) refuse_count("NGRID", ng, pub::kLeastGrid);
     if (ng > mesh.points()) refuse_room("NGRID", ng, mesh.points());
     const long long need = static_cast<long long>(neqp) + nsi + static_cast<long long>(npde) * ng + nso;
     const auto room = static_cast<long long>(std::min(y.size(), yp.size()));
@@ -341,23 +395,30 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     const int l1 = locs(Locs::kInnerSurf), lg = locs(Locs::kGas), lo = locs(Locs::kOuterSurf);
     skip();
     const std::span<double> psi(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid));
-    if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("GRID", psi);
+    const Stored grid{recio::record_number(u) + 1, 3};
+    if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("GRID", psi, grid);
     auto surface = [&](int start, int n) {
       for (int j = 0; j < n && !eof; ++j) {
         if (!name_line()) break;
         const std::string name = name_of(rec);
         check_name("SURFACE", j + 1, name, pub::bnsymb(pub::Bnsymb::kSurface + j));
         double v[2] = {0.0, 0.0};
+        const Stored at{recio::record_number(u) + 1, 2};
         if (get("(5(1PE15.8,1X))", std::span<double>(v, 2))) {
-          check_finite(name + " VALUE, DERIVATIVE", std::span<const double>(v, 2));
+          check_finite(name + " VALUE, DERIVATIVE", std::span<const double>(v, 2), at);
           y[static_cast<std::size_t>(start + j - 1)] = v[0];
           yp[static_cast<std::size_t>(start + j - 1)] = v[1];
         }
       }
     };
     if (boundary_kind(binfo, Binfo::kWInner).unknowns) surface(l1, nsi);
-    const int t_at = binfo(Binfo::kEnergy) >= pub::energy::kEnthalpy ? 0 : locs(Locs::kT);
-    variables(npde, ngrid, lg - 1, "GAS", gas_variable, t_at, locs(Locs::kP));
+    const auto gas_kind = [&](int k) {
+      if (k == locs(Locs::kT) && !enthalpy) return Kind::kTemperature;
+      if (k == locs(Locs::kP)) return Kind::kPressure;
+      if (k == locs(Locs::kD)) return Kind::kDensity;
+      return k > locs(Locs::kNpdeg) ? Kind::kMassFraction : Kind::kValue;
+    };
+    variables(npde, ngrid, lg - 1, "GAS", gas_variable, gas_kind, locs(Locs::kNpdeg) + 1);
     if (boundary_kind(binfo, Binfo::kWOuter).unknowns) surface(lo, nso);
     skip();
   }

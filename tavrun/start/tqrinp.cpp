@@ -657,6 +657,8 @@ void SectionReader::translate_options() {
   in.temperature = {left().t(), right().t()};
   in.cwir = parrad(9);
   in.sogr = boco(Boco::kGra);
+  in.inflow = left().v();
+  in.source = {laser(Laser::kEne), laser(Laser::kWidth), laser(Laser::kTime)};
   runcheck::combinations(pub::OptionWords(raw_vector_), in);
 }
 
@@ -670,22 +672,10 @@ void SectionReader::sensitivity_analysis() {
   if (raw(option::kVSens) != pub::kOff) sensitivity_marks();
 }
 
-// A source without duration or width would have an infinite power density.
+// A source without duration or width is refused with the combinations (pub::combination_refusal).
 void SectionReader::artificial_source() {
   header("                 ARTIFICIAL ENERGY SOURCE                   ");
   int shape = std::abs(binfo(Binfo::kSource));
-  if (laser(Laser::kEne) != 0.0 && shape != 0) {
-    if (!(laser(Laser::kTime) > 0.0)) {
-      recio::write(units::kListing, "('    DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =',1PE10.3)",
-                   laser(Laser::kTime));
-      input_error(iflag_);
-    }
-    if (shape != 6 && !(laser(Laser::kWidth) > 0.0)) {
-      recio::write(units::kListing, "('    WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH =',1PE10.3)",
-                   laser(Laser::kWidth));
-      input_error(iflag_);
-    }
-  }
   tqrsou(shape, 0.0, 0, boco(Boco::kRi), boco(Boco::kRo), iord_);
 }
 

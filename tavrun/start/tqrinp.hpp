@@ -44,7 +44,7 @@ void posit(int mode, int nunit, int& ifound);
 // in file order; the last one is the block that posit in mode 1 finds.
 std::vector<long> profile_blocks(int nunit);
 
-// Positions unit nunit before its record number `record` (from 0).
+// Positions unit nunit before its record number `record` (from 0), in one step (recio::position).
 void position_at(int nunit, long record);
 
 // Before a restart from the last complete profile block of the run file: the steps of
@@ -87,11 +87,14 @@ void blocks_in_time_order();
 //                  (they are set from the stored counts); mesh psi and meshp are filled too
 //   ifound         0 when the block ends early (message on the listing), else as it was
 //   unused1, unused2  not read
-// A block that the run cannot use ends the run with a message naming the record and exit
-// status 3: a time or a value that is not a finite number, fewer than 2 points in a grid, more
-// points than the grids or y give room for, a variable count in a grid head that is not npde
-// (npdep for the droplet grid), or a variable name that is not the run's (gas_variable,
-// droplet_variable, the surface species' names).
+// A block that the run cannot use ends the run with a message naming the record (that of the value
+// refused) and exit status 3: a record that its format cannot read; a time or a value that is not a
+// finite number; a temperature of the temperature form outside the fits (pub::fit_range), a
+// pressure that pub::pressure_fault refuses, a density not above 0, a mass fraction outside 0 .. 1
+// or the mass fractions of a point summing to other than 1 (each beyond pub::kMassFractionRoundoff);
+// fewer than pub::kLeastGrid gas points or 2 droplet points, more points than the grids or y give
+// room for; a variable count in a grid head that is not npde (npdep for the droplet grid), or a
+// variable name that is not the run's (gas_variable, droplet_variable, the surface species' names).
 void tqrin2(int npde, int unused1, int unused2, int& ngrid, double& time, int npdep, int& ngridp,
             std::span<double> y, std::span<double> yp, int& ifound);
 

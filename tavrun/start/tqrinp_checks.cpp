@@ -214,7 +214,7 @@ void boundary_state(const pub::StateRecord& r, int ns, int nsspec, bool inner, l
 }
 
 void conditions(int ngrid, long grid_line, const pub::ConditionRecords& c, int iord, long line) {
-  check_index("GRIDP.", grid_line, "Grid points NG", ngrid, 2, 99999);
+  if (const pub::ValueFault f = pub::grid_fault(ngrid)) refuse_value("GRIDP.", grid_line, f.what, f.value, f.wrong);
   const pub::ConditionFault f = pub::condition_fault(c, iord);
   if (f.record >= 0)
     refuse_value(std::string(pub::condition_label(f.record)), line + f.record, f.fault.what, f.fault.value,

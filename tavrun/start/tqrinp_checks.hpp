@@ -57,8 +57,8 @@ pub::TemperatureRange gas_and_surface_states(int ns, int nsspec);
 // temperature within gas_states().
 void boundary_state(const pub::StateRecord& r, int ns, int nsspec, bool inner, long line);
 
-// The grid-size record and the condition records: at least 2 grid points; the shared checks of
-// the condition records (pub::condition_fault).
+// The grid-size record and the condition records: the shared checks of the grid count
+// (pub::grid_fault) and of the condition records (pub::condition_fault).
 void conditions(int ngrid, long grid_line, const pub::ConditionRecords& c, int iord, long line);
 
 // The estimated size of the outputs (pub::output_estimate over the option vector `raw`, ns gas

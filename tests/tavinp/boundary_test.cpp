@@ -196,7 +196,7 @@ TEST_F(ChiconTest, FailureTable) {
   for (const auto& [inp, message] : cases) {
     run(inp);
     EXPECT_EQ(ierr, 0) << message;
-    EXPECT_EQ(listing, "LeftLeft\n" + message + "      ERROR - Wrong operation of CHICON\n");
+    EXPECT_EQ(listing, "LeftLeft\n" + message + "      ERROR - Wrong operation of CHICON in the block Left boundary\n");
   }
 
   run("Right\n" + tp + air + "END\n");

@@ -175,7 +175,8 @@ TEST_F(IniconTest, RefusedValuesTable) {
       {"RO", "1.0E+999", "Value not a finite number: Infinity", 5},
       {"SE", "-Inf", "Value not a finite number: -Infinity", 8},
       // What the solver refuses to read is not written either.
-      {"NG", "1.", "Number of grid points NG below 2: 1.0000E+00", 3},
+      {"NG", "1.", "Number of grid points NG below 3 (two boundary points and one between them): 1.0000E+00", 3},
+      {"NG", "2.", "Number of grid points NG below 3 (two boundary points and one between them): 2.0000E+00", 3},
       {"RO", "0.02", "Outer radius RO not above the inner radius RI: 2.0000E-02", 5},
       {"NT", "0.02", "Output count NT below 2: 2.0000E-02", 7},
       {"NT", "2.0E+9", "Output count NT above 10000: 2.0000E+09", 7},
@@ -239,7 +240,14 @@ TEST_F(IniconTest, FailureTable) {
       {"COND\n" + required + line("RS", "1.") + line("R", "1.") + "END\n", "\n     ERROR IN INPUT OF CONDITIONS : R\n"},
       {"COND\n" + line("GE", "0.") + line("NG", "11.") + line("RI", "0.") + line("RO", "1.") + line("NT", "1.") +
            line("TSTA", "0.") + "END\n",
-       "\n     DATA ON FLAME CONDITIONS INCOMPLETE\n"},
+       "\n     DATA ON FLAME CONDITIONS INCOMPLETE: NOT GIVEN TE\n"},
+      // Each entry missing is named, in the order of the conditions.
+      {"COND\n" + line("GE", "0.") + line("TE", "1.") + line("NT", "1.") + "END\n",
+       "\n     DATA ON FLAME CONDITIONS INCOMPLETE: NOT GIVEN NG, RI, RO\n"},
+      {"COND\n" + line("GE", "0.") + line("NG", "11.") + line("RI", "0.") + line("TE", "1.") + line("NT", "1.") +
+           "END\n",
+       "\n     DATA ON FLAME CONDITIONS INCOMPLETE: NOT GIVEN RO\n"},
+      {"COND\nEND\n", "\n     DATA ON FLAME CONDITIONS INCOMPLETE: NOT GIVEN GE, NG, RI, RO, TE, NT\n"},
       {"COND\n" + required, "0     ERROR - End of file on unit 10 (fort.10) after record     7\n"},
       {"COND\n" + required + line("TE", "1.0*E-3") + "END\n",
        "0     ERROR - Data not readable on unit 10 (fort.10), record     8\n      TE      1.0*E-3\n"},

@@ -49,6 +49,8 @@ TEST_F(CounterflowRun, WordWithoutItsEntryIsRefusedNamingIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options) + "| " + c.left + "| " + c.right);
     inp = preptest::inert_inp(std::string("Impuls -2 ") + c.options);
+    // The nozzle's inflow v enters at constant outer pressure.
+    inp.insert(inp.find("OPTIONS\n") + 8, "PCon    1 \n");
     const auto add = [&](const char* after, const char* entries) {
       const std::size_t at = inp.find("END\n", inp.find(after));
       inp.insert(at, entries);

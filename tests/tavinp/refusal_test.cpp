@@ -78,7 +78,7 @@ TEST_F(Refusal, WholeRunsTable) {
       // Numbers that are none.
       {"NaN boundary fraction", [&](Refusal& t) { replace(t.inp, entry("O2", "0.21"), entry("O2", "NaN")); },
        "0     ERROR - Value not a finite number: NaN in record    10 of unit 10 (fort.10)\n"
-       "      O2              NaN\n      ERROR - Wrong operation of CHICON\n"},
+       "      O2              NaN\n      ERROR - Wrong operation of CHICON in the block Left boundary\n"},
       {"overflowing condition", [&](Refusal& t) { replace(t.inp, cond("RO", "1.0E-2"), cond("RO", "1.0E+999")); },
        "0     ERROR - Value not a finite number: Infinity in record    22 of unit 10 (fort.10)\n"
        "      RO     1.0E+999\n"},
@@ -91,7 +91,7 @@ TEST_F(Refusal, WholeRunsTable) {
       // Values that leave their field, or fields that do not hold one number.
       {"sign of T in column 9", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), "T       -500.0\n"); },
        "0     ERROR - Characters outside the value's field in columns  9 -  9 of record     9 of unit 10 (fort.10)\n"
-       "      T       -500.0\n      ERROR - Wrong operation of CHICON\n"},
+       "      T       -500.0\n      ERROR - Wrong operation of CHICON in the block Left boundary\n"},
       {"first digit of T in column 9", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), "T       1350.0\n"); },
        "0     ERROR - Characters outside the value's field in columns  9 -  9 of record     9 of unit 10 (fort.10)\n"},
       {"last digit of P in column 20",
@@ -156,7 +156,7 @@ TEST_F(Refusal, WholeRunsTable) {
       // Physically impossible values.
       {"temperature 0 or below", [&](Refusal& t) { replace(t.inp, entry("T", "300.0"), entry("T", "-300.")); },
        "0     ERROR - Temperature T not above 0: -3.0000E+02 in record     9 of unit 10 (fort.10)\n"
-       "      T             -300.\n      ERROR - Wrong operation of CHICON\n"},
+       "      T             -300.\n      ERROR - Wrong operation of CHICON in the block Left boundary\n"},
       {"pressure 0 or below",
        [&](Refusal& t) {
          replace(t.inp, "Right boundary\n" + entry("P", "1.0"), "Right boundary\n" + entry("P", "0."));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,6 +203,53 @@ TEST(CombinationRefusal, MethaneInflowAndSinePressure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(refusal(c), c.line);
+  }
+}
+
+// The rules that the solver's residual and reader used to apply alone: an inflow of the left state
+// (a flame's mass flux) and the artificial source.
+TEST(CombinationRefusal, InflowEnergyAndSource) {
+  const int flow = option::kImpulse, pconst = option::kPConst, infinite = option::kInfinte, source = option::kSource;
+  const auto inflow = [](pub::RunInput& in) { in.inflow = 1.9; };
+  const std::string needs =
+      kTogether + "AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW; GIVEN ";
+  const auto with_source = [](double se, double sw, double st) {
+    return [se, sw, st](pub::RunInput& in) { in.source = {se, sw, st}; };
+  };
+  using Input = std::function<void(pub::RunInput&)>;
+  struct Row {
+    const char* what;
+    Words words;
+    Input input;
+    std::string line;
+  };
+  const std::vector<Row> cases = {
+      {"flame inflow", {{flow, -1}, {pconst, 1}}, inflow, ""},
+      {"flame inflow, closed domain", {{flow, -1}}, inflow, needs + "Impulse = -1, PConst. = 0"},
+      {"flame inflow, pressure ramp", {{flow, -1}, {pconst, 2}}, inflow, needs + "Impulse = -1, PConst. = 2"},
+      {"flame inflow, infinite domain", {{flow, -1}, {pconst, 1}, {infinite, 1}}, inflow,
+       needs + "Impulse = -1, Infinte = 1"},
+      {"inflow into a shock-tube flow", {{flow, 1}, {pconst, 1}}, inflow, needs + "Impulse = 1, PConst. = 1"},
+      {"inflow into a Navier-Stokes flow", {{flow, 2}, {pconst, 1}}, inflow, needs + "Impulse = 2, PConst. = 1"},
+      {"inflow, Impulse above 2 (taken as 2)", {{flow, 5}, {pconst, 1}}, inflow, needs + "Impulse = 5, PConst. = 1"},
+      {"no inflow, pressure ramp", {{flow, 2}, {pconst, 2}}, nullptr, ""},
+      {"inflow below 0", {{flow, -1}, {pconst, 1}}, [](pub::RunInput& in) { in.inflow = -0.5; },
+       "THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v =-5.0000E-01"},
+      {"source without duration", {}, with_source(1.0e5, 1.0e-3, 0.0),
+       "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00"},
+      {"source without width", {{source, 3}}, with_source(1.0e5, 0.0, 1.0e-4),
+       "WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH = 0.000E+00"},
+      {"uniform source without width", {{source, 6}}, with_source(1.0e5, 0.0, 1.0e-4), ""},
+      {"heat sink", {}, with_source(-1.0e5, 1.0e-3, 1.0e-4), ""},
+      {"no source energy", {}, with_source(0.0, 0.0, 0.0), ""},
+  };
+  for (const Row& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::array<int, pub::numopt> o{};
+    for (auto [word, value] : c.words) o[static_cast<std::size_t>(word - 1)] = value;
+    pub::RunInput in = base_input();
+    if (c.input) c.input(in);
+    EXPECT_EQ(pub::combination_refusal(pub::OptionWords(o), in), c.line);
   }
 }
 

@@ -62,11 +62,12 @@ TEST(ConditionsBlock, TheValuesRefusedNameTheirKeyword) {
   } cases[] = {
       {{{"TE", -1.0e-3}}, nullptr, ""},  // outputs by the integrator's own steps
       {{{"NT", -1.0e-4}}, nullptr, ""},  // an output interval
-      {{{"NG", 2.0}}, nullptr, ""},
+      {{{"NG", 3.0}}, nullptr, ""},  // two boundary points and one between them
       {{{"RI", -0.01}, {"RO", 0.01}}, nullptr, ""},  // a slab may lie on either side of 0
       {{{"SE", -5.0}, {"AMPL", -300.0}, {"ART", -3.0}}, nullptr, ""},
       {{{"GE", 3.0}}, "GE", "Geometry GE not 0, 1 or 2"},
-      {{{"NG", 1.0}}, "NG", "Number of grid points NG below 2"},
+      {{{"NG", 2.0}}, "NG", "Number of grid points NG below 3 (two boundary points and one between them)"},
+      {{{"NG", 1.0}}, "NG", "Number of grid points NG below 3 (two boundary points and one between them)"},
       {{{"NG", 0.0}}, "NG", "Number of grid points NG not above 0"},
       {{{"NGK", 100000.0}}, "NGK", "Grid count NGK outside 0..99999"},
       {{{"RO", -0.01}}, "RO", "Outer radius RO below the inner radius RI"},

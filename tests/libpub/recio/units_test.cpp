@@ -528,3 +528,47 @@ TEST_F(Units, StandardOutputPipeIsReadInWholeLines) {
 }
 
 }  // namespace
+
+// A position in one step is the position that a rewind and that many reads reach: the same record
+// read next, the same record number, and a write there ends the file at the same place; past the
+// last record, as after a read that met the end. Also with records written out and released.
+TEST_F(Units, PositionIsTheRewindAndReads) {
+  const int n = 20000;
+  auto fill = [&](int unit, const char* name) {
+    recio::open(unit, name);
+    for (int i = 1; i <= n; ++i) {
+      recio::write(unit, "(I6)", i);
+      if (i % 1000 == 0) recio::flush(unit);
+    }
+  };
+  fill(26, "stepped.txt");
+  fill(27, "positioned.txt");
+  spit("one.txt", "a\nb\n");
+  for (long at : {0L, 1L, 777L, static_cast<long>(n - 1), static_cast<long>(n), static_cast<long>(n + 5)}) {
+    SCOPED_TRACE(at);
+    recio::rewind(26);
+    std::string r, s;
+    for (long k = 0; k < at && recio::read_record(26, r) == recio::kOk; ++k) {
+    }
+    recio::position(27, at);
+    EXPECT_EQ(recio::record_number(27), recio::record_number(26));
+    const int got26 = recio::read_record(26, r), got27 = recio::read_record(27, s);
+    EXPECT_EQ(got27, got26);
+    if (got26 == recio::kOk) EXPECT_EQ(s, r);
+    recio::backspace(26);
+    recio::backspace(27);
+    EXPECT_EQ(recio::record_number(27), recio::record_number(26));
+  }
+  // A write after the position ends the file there.
+  recio::position(27, 3);
+  recio::write(27, "(I6)", -1);
+  recio::close(27);
+  EXPECT_EQ(slurp("positioned.txt"), "     1\n     2\n     3\n    -1\n");
+  // Past the end of a short file, a backspace steps back over the end only: a write appends.
+  ASSERT_EQ(recio::open(28, "one.txt", recio::OpenStatus::Old), recio::kOk);
+  recio::position(28, 9);
+  recio::backspace(28);
+  recio::write_record(28, "c");
+  recio::close(28);
+  EXPECT_EQ(slurp("one.txt"), "a\nb\nc\n");
+}

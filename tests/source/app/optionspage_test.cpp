@@ -153,7 +153,7 @@ TEST_F(OptionsPage, AFieldNoRunTakesIsNamedAndFound) {
   setText(t);
   EXPECT_EQ(window->runState->text(),
             "<a href=\"NG\">NG</a> holds a value no run takes (marked red): \"1.\" (Conditions: Number of grid "
-            "points NG below 2)");
+            "points NG below 3 (two boundary points and one between them))");
   OptionField* field = appsupport::optionField(window, "NG");
   ASSERT_NE(field, nullptr);
   EXPECT_TRUE(field->property("invalid").toBool());

@@ -114,6 +114,21 @@ TEST_F(ProfileBlock, RecordsPerList) {
 // Round trips through the restart reader: the 9-digit values come back bit for bit.
 class RoundTrip : public InCase {
  protected:
+  // Values that the reader takes, of many digits: the gas mass fractions of the case and the liquid
+  // ones shared evenly, each times 1 + sqrt(2)/1E4 (sums 1 within the round-off); the droplet
+  // temperature (its eighth variable) within the data, 300 K and up.
+  static void physical(Case& c) {
+    const double f = 1.0 + std::sqrt(2.0) * 1.0e-4;
+    for (int k = 1; k <= kNgrid; ++k)
+      for (int i = 1; i <= kNspec; ++i)
+        c.gas(c.npdeg + i, k) = kW[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(i - 1)] * f;
+    constexpr int kDropletT = 8;
+    for (int k = 1; k <= c.ngridp; ++k) {
+      double* v = c.y.data() + static_cast<std::ptrdiff_t>((k - 1) * c.ldp);
+      v[kDropletT - 1] = 300.0 * f + k;
+      for (int i = kDropletT + 1; i <= c.npdep; ++i) v[i - 1] = f / (c.npdep - kDropletT);
+    }
+  }
   // Snaps every value to the nine digits of its field, so that it reads back exactly.
   static void snap(std::vector<double>& v) {
     for (double& x : v) x = std::stod(recio::fmt("(1PE15.8)", x));
@@ -154,6 +169,7 @@ TEST_F(RoundTrip, LayoutsBitForBit) {
       c.y[n] += 1.0 / (3.0 + static_cast<double>(n));
       c.yp[n] *= std::sqrt(2.0);
     }
+    physical(c);
     snap(c.y);
     snap(c.yp);
     for (int k = 1; k <= kNgrid; ++k) mesh.psi(k) = std::sqrt(static_cast<double>(k)) / 7.0;
@@ -189,6 +205,7 @@ TEST_F(RoundTrip, ValuesReadBackAtTheirPrecision) {
   for (std::size_t n = 0; n < c.y.size(); ++n) c.y[n] = std::exp(-static_cast<double>(n) / 3.0);
   // Temperatures that the data can evaluate, with as many digits.
   for (int k = 1; k <= kNgrid; ++k) c.gas(locs(Locs::kT), k) += 1000.0;
+  physical(c);
   std::vector<double> y, yp;
   int ngrid = 0, ngridp = 0;
   double t = 0.0;

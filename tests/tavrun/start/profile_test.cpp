@@ -28,8 +28,9 @@ const char* const kNames[kNpde] = {"  r(m)  ", "  p(Pa) ", "  T(K)  ", "H2      
 const char* const kDrop = "  drop  ";
 const char* const kSurf = "PT(S)   ";
 
-// Value k of point i of the block stored for time t (and its derivative).
-double value(double t, int k, int i) { return 1000.0 * t + 10.0 * k + 0.01 * i; }
+// Value k of point i of the block stored for time t (and its derivative); the one species (k = 4)
+// is all of the mixture.
+double value(double t, int k, int i) { return k == kNpde ? 1.0 : 1000.0 * t + 10.0 * k + 0.01 * i; }
 double rate(double t, int k, int i) { return -value(t, k, i); }
 
 // Writes one profile block at time t with ngrid points on unit 3. With npdep > 0 a droplet
@@ -48,7 +49,9 @@ void write_block(double t, int ngrid, bool closed = true, int npdep = 0, int ngr
     recio::write(3, "(1PE25.18,2X,1PE25.18,2X,1PE25.18)", values(ngridp, 0.0));
     for (int k = 1; k <= npdep; ++k) {
       recio::write(3, "(A8)", kDrop);
-      recio::write(3, "(5(1PE15.8,1X))", values(ngridp, 500.0 + k));
+      // The liquid species (after the eight droplet variables) are all of the liquid.
+      recio::write(3, "(5(1PE15.8,1X))", k > 8 ? std::vector<double>(static_cast<std::size_t>(ngridp), 1.0)
+                                               : values(ngridp, 500.0 + k));
       recio::write(3, "(5(1PE15.8,1X))", values(ngridp, -500.0 - k));
     }
   }
@@ -238,6 +241,54 @@ TEST_F(Profiles, FirstBlockModeAndTheWalkThroughAllBlocks) {
             std::string::npos);
 }
 
+// Hundreds of blocks: each found by its record (profile_blocks, position_at), in any order, is the
+// block that a read of the file from the start meets in turn; the last is the one posit finds.
+TEST_F(Profiles, EachBlockFoundByItsRecordIsTheBlockReadInTurn) {
+  constexpr int kBlocks = 300;
+  auto points = [](int b) { return 3 + b % 7; };
+  for (int b = 0; b < kBlocks; ++b) write_block(1.0e-3 * (b + 1), points(b));
+  struct Read {
+    double t = 0.0;
+    int ngrid = 0;
+    std::vector<double> y;
+  };
+  recio::open(6, "listing.txt");
+  auto read_next = [&](int& found) {
+    Read r;
+    int ngridp = 0;
+    tqrin2(kNpde, 0, 0, r.ngrid, r.t, 0, ngridp, y, yp, found);
+    r.y.assign(y.begin(), y.begin() + kNpde * r.ngrid);
+    return r;
+  };
+  int found = -1;
+  posit(-1, 3, found);
+  std::vector<Read> in_turn;
+  for (;;) {
+    Read r = read_next(found);
+    if (found == 0) break;
+    in_turn.push_back(r);
+  }
+  ASSERT_EQ(in_turn.size(), static_cast<std::size_t>(kBlocks));
+  const std::vector<long> starts = profile_blocks(3);
+  ASSERT_EQ(starts.size(), static_cast<std::size_t>(kBlocks));
+  for (int b : {kBlocks - 1, 0, 150, 149, 151, 7, kBlocks - 2}) {
+    SCOPED_TRACE(b);
+    position_at(3, starts[static_cast<std::size_t>(b)]);
+    found = 1;
+    const Read r = read_next(found);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(r.t, in_turn[static_cast<std::size_t>(b)].t);
+    EXPECT_EQ(r.ngrid, points(b));
+    EXPECT_EQ(r.y, in_turn[static_cast<std::size_t>(b)].y);
+  }
+  posit(1, 3, found);
+  ASSERT_EQ(found, 1);
+  const Read last = read_next(found);
+  recio::close(6);
+  EXPECT_EQ(last.t, in_turn.back().t);
+  EXPECT_EQ(last.y, in_turn.back().y);
+}
+
 TEST_F(Profiles, LargerStoredGridReplacesTheInputCount) {
   write_block(1.0e-3, 120);
   recio::rewind(3);
@@ -363,8 +414,9 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
     long record = 0;  // the record named, when checked
   };
   const std::vector<Case> cases = {
-      {"one grid point", 1.0e-3, 1, 0, 0, {}, "NGRID =          1 BELOW  2"},
-      {"no grid point", 1.0e-3, 0, 0, 0, {}, "NGRID =          0 BELOW  2"},
+      {"two grid points", 1.0e-3, 2, 0, 0, {}, "NGRID =          2 BELOW  3"},
+      {"one grid point", 1.0e-3, 1, 0, 0, {}, "NGRID =          1 BELOW  3"},
+      {"no grid point", 1.0e-3, 0, 0, 0, {}, "NGRID =          0 BELOW  3"},
       {"one droplet grid point", 1.0e-3, 5, 2, 1, {}, "NGRIDP =          1 BELOW  2"},
       {"time NaN", nan, 5, 0, 0, {}, "TIME =        NaN IS NOT A FINITE NUMBER"},
       {"time Inf", inf, 5, 0, 0, {}, "TIME =   Infinity IS NOT A FINITE NUMBER"},
@@ -393,6 +445,24 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
       {"pressure 1E+9 Pa", 1.0e-3, 5, 0, 0, first_value("  p(Pa) ", " 1.00000000E+09"),
        "p(Pa) AT POINT    1 = 1.0000E+09 above 1.0000E+08 Pa"},
       {"time before T0", -1.0e-3, 5, 0, 0, {}, "TIME =-1.0000E-03 OUTSIDE T0 = 0.0000E+00 .. |TEND| = 1.0000E+00"},
+      // The mass fractions within 0 .. 1 and their sum 1, up to the round-off; the record named is
+      // the one that holds the value.
+      {"mass fraction 2", 1.0e-3, 5, 0, 0, first_value("H2      ", " 2.00000000E+00"),
+       "H2 AT POINT    1 = 2.0000E+00 outside 0 .. 1 (a mass fraction, within a round-off of 1.0E-02)",
+       name_record(4) + 1},
+      {"mass fraction -0.5", 1.0e-3, 5, 0, 0, first_value("H2      ", "-5.00000000E-01"),
+       "H2 AT POINT    1 =-5.0000E-01 outside 0 .. 1 (a mass fraction, within a round-off of 1.0E-02)",
+       name_record(4) + 1},
+      {"mass fraction 1E+308", 1.0e-3, 5, 0, 0, first_value("H2      ", " 1.0000000E+308"),
+       "H2 AT POINT    1 = 1.0000+308 outside 0 .. 1 (a mass fraction, within a round-off of 1.0E-02)"},
+      {"sum of the mass fractions 0.98", 1.0e-3, 5, 0, 0, first_value("H2      ", " 9.80000000E-01"),
+       "SUM OF THE MASS FRACTIONS AT POINT    1 = 9.8000E-01 not 1 within a round-off of 1.0E-02",
+       name_record(4) + 1},
+      {"a derivative NaN", 1.0e-3, 5, 0, 0,
+       [](std::string& text) { text.replace(text.find("\nH2      \n") + 10 + 81, 15, "            NaN"); },
+       "H2 DERIVATIVE AT POINT    1 =        NaN IS NOT A FINITE NUMBER", name_record(4) + 2},
+      {"a field that is no number", 1.0e-3, 5, 0, 0, first_value("  T(K)  ", "            abc"),
+       "NOT READ AS THE NUMBERS OF ITS FORMAT: \"            abc", name_record(3) + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -414,7 +484,8 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
         },
         ::testing::ExitedWithCode(3), "");
     const std::string listing = testsupport::slurp("listing.txt");
-    EXPECT_NE(listing.find(" OF fort.3: " + c.message + "\n"), std::string::npos) << listing;
+    const bool whole = c.message.back() != '"' && c.message.find('"') == std::string::npos;
+    EXPECT_NE(listing.find(" OF fort.3: " + c.message + (whole ? "\n" : "")), std::string::npos) << listing;
     if (c.record > 0) {
       EXPECT_NE(listing.find(recio::fmt("(' RECORD',I8,' OF fort.3')", c.record)), std::string::npos);
     }

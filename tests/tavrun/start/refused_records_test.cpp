@@ -235,10 +235,12 @@ TEST_F(RefusedRecords, Table) {
       {"output limit 0", edited([](Lines& l) { condition(l, "T0,TEND", 3, "0.0000E+00"); }),
        "T0,TEND,NTSTEPS, NMAX  ", "Output limit Nmax = 0.0000E+00 below 1"},
       // 5. Grid counts below their least value.
+      {"two grid points", edited([](Lines& l) { l[runtest::find(l, "   61 GRIDP.")] = "    2 GRIDP.      0"; }),
+       "GRIDP.", "Number of grid points NG = 2.0000E+00 below 3 (two boundary points and one between them)"},
       {"one grid point", edited([](Lines& l) { l[runtest::find(l, "   61 GRIDP.")] = "    1 GRIDP.      0"; }),
-       "GRIDP.", "Grid points NG =          1 OUTSIDE      2 ..  99999"},
+       "GRIDP.", "Number of grid points NG = 1.0000E+00 below 3 (two boundary points and one between them)"},
       {"no grid point", edited([](Lines& l) { l[runtest::find(l, "   61 GRIDP.")] = "    0 GRIDP.      0"; }),
-       "GRIDP.", "Grid points NG =          0 OUTSIDE      2 ..  99999"},
+       "GRIDP.", "Number of grid points NG = 0.0000E+00 not above 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

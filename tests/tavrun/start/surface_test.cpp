@@ -133,7 +133,7 @@ TEST_F(SurfaceRunFile, MechanismDataBlockWithSurfaceRecords) {
   auto raw = runtest::base_options();
   raw.fill(0);
   raw[5] = 2;  // Mech.An.
-  raw[2] = 1;  // Energy
+  raw[2] = 0;  // Energy (the internal energy needs the momentum equation)
   raw[pub::option::kWInner - 1] = 3;  // the left state's coverages
   runtest::set_options(lines, raw);
   read();

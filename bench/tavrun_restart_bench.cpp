@@ -1,0 +1,189 @@
+// A restart from the last of many profile blocks: the ignition example with `Store 1` (a block per
+// output) and 250, 1,000, 2,000 and 4,000 outputs, restarted from its run file and result table,
+// against reading that run file once (every record, through the record layer, in this process)
+// and reading it and the result table, which the restart reads too.
+// The restart finds the last block, checks the blocks' time order and keeps the steps of
+// "fort.87" before it: its time should grow with the file's size, not with its square. With
+// --compare another build's solver restarts from the same files.
+//
+// Figures are medians of processor times (user and system) over the rounds (default 3), each
+// after a warm-up; every run is pinned to the first processor the benchmark may use.
+//
+//   bench_tavrun_restart_bench [--rounds N] [--compare BUILD] [--blocks N,N,...]
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "recio/recio.hpp"
+#include "support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int first_cpu = 0;
+
+// Processor time of a finished child, and whether it ended normally.
+struct Run {
+  double cpu = 0.0;
+  bool normal = false;
+};
+
+// Runs `program` in `dir`, pinned to one processor, on one thread.
+Run run(const std::string& program, const fs::path& dir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first_cpu, &one);
+    sched_setaffinity(0, sizeof(one), &one);
+    fs::current_path(dir);
+    if (std::freopen("listing.txt", "w", stdout) == nullptr) _exit(126);
+    setenv("TAVRUN_THREADS", "1", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  Run r;
+  r.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+          1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+  r.normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// The stored run of `outputs` outputs: its folder, with the run file and result table it left
+// kept as fort.3.stored and fort.87.stored. False when a program failed.
+bool stored_run(const fs::path& example, const fs::path& dir, int outputs, const std::string& build, Run& run_made) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* n : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(example / n, dir / n);
+  std::string inp = bench::slurp(example / "INP");
+  inp = std::regex_replace(inp, std::regex("\nPCon    1 "), "\nPCon    1 Store   1 ");
+  const std::string nt = std::to_string(outputs) + ".";  // columns 6-15, right-aligned
+  inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT   " + std::string(10 - nt.size(), ' ') + nt);
+  std::ofstream(dir / "INP") << inp;
+  const std::string prep = "cd '" + dir.string() + "' && '" + build + "/tavinp/tavinp' > tavinp.out";
+  if (std::system(prep.c_str()) != 0) return false;
+  run_made = run(build + "/tavrun/tavrun", dir);
+  if (!run_made.normal) return false;
+  for (const char* n : {"fort.3", "fort.87"})
+    fs::copy_file(dir / n, dir / (std::string(n) + ".stored"), fs::copy_options::overwrite_existing);
+  return true;
+}
+
+// The restart from the stored files with `program`.
+Run restart(const std::string& program, const fs::path& dir) {
+  for (const char* n : {"fort.3", "fort.87"})
+    fs::copy_file(dir / (std::string(n) + ".stored"), dir / n, fs::copy_options::overwrite_existing);
+  return run(program, dir);
+}
+
+// Processor time of reading a stored file once: open, every record, close.
+double read_once(const fs::path& file) {
+  constexpr int kUnit = 40;
+  const double t0 = bench::cpu_seconds();
+  recio::open(kUnit, file.string(), recio::OpenStatus::Old);
+  std::string rec;
+  long n = 0;
+  while (recio::read_record(kUnit, rec) == recio::kOk) ++n;
+  recio::close(kUnit);
+  const double t = bench::cpu_seconds() - t0;
+  return n > 0 ? t : NAN;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 3;
+  std::string compare;
+  std::vector<int> counts = {250, 1000, 2000, 4000};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
+      compare = fs::absolute(argv[++i]).string();
+    } else if (std::strcmp(argv[i], "--blocks") == 0 && i + 1 < argc) {
+      counts.clear();
+      for (const char* p = argv[++i]; *p != '\0';) {
+        counts.push_back(std::max(2, std::atoi(p)));
+        const char* comma = std::strchr(p, ',');
+        if (comma == nullptr) break;
+        p = comma + 1;
+      }
+    } else {
+      std::fprintf(stderr, "usage: %s [--rounds N] [--compare BUILD] [--blocks N,N,...]\n", argv[0]);
+      return 2;
+    }
+  }
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
+  while (first_cpu < CPU_SETSIZE && !CPU_ISSET(first_cpu, &allowed)) ++first_cpu;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first_cpu, &one);
+  sched_setaffinity(0, sizeof(one), &one);
+
+  const std::string build = RF_BIN_DIR;
+  const fs::path example = fs::path(RF_SOURCE_DIR) / "examples" / "h2-air-ignition";
+  std::printf("%8s %8s %10s %10s %10s %10s %10s %9s%s\n", "outputs", "MB", "stored s", "read s", "both s",
+              "restart s", "per block", "/ read", compare.empty() ? "" : "  compared s  / read");
+  std::fflush(stdout);
+  for (int outputs : counts) {
+    const fs::path dir = fs::temp_directory_path() / ("restartbench." + std::to_string(getpid()) + "." +
+                                                      std::to_string(outputs));
+    Run made;
+    if (!stored_run(example, dir, outputs, build, made)) {
+      std::printf("%8d the stored run failed (%s)\n", outputs, dir.c_str());
+      continue;
+    }
+    const double mb = static_cast<double>(fs::file_size(dir / "fort.3.stored")) / 1.0e6;
+    std::string text = bench::slurp(dir / "fort.3.stored");
+    long blocks = 0;
+    for (std::size_t at = 0; (at = text.find("\n>DATA", at)) != std::string::npos; ++at) ++blocks;
+    read_once(dir / "fort.3.stored");
+    restart(build + "/tavrun/tavrun", dir);
+    std::vector<double> reads, boths, ours, theirs;
+    bool normal = true;
+    for (int k = 0; k < rounds; ++k) {
+      reads.push_back(read_once(dir / "fort.3.stored"));
+      boths.push_back(reads.back() + read_once(dir / "fort.87.stored"));
+      const Run r = restart(build + "/tavrun/tavrun", dir);
+      normal = normal && r.normal;
+      ours.push_back(r.cpu);
+      if (!compare.empty()) {
+        const Run c = restart(compare + "/tavrun/tavrun", dir);
+        normal = normal && c.normal;
+        theirs.push_back(c.cpu);
+      }
+    }
+    const double read = median(reads), ours_s = median(ours);
+    std::printf("%8d %8.2f %10.3f %10.3f %10.3f %10.3f %7.1f us %9.2f", outputs, mb, made.cpu, read, median(boths),
+                ours_s, 1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)), ours_s / read);
+    if (!compare.empty()) std::printf("  %10.3f %6.2f", median(theirs), median(theirs) / read);
+    std::printf("  (%ld blocks)%s\n", blocks, normal ? "" : "  (a restart did not end normally)");
+    std::fflush(stdout);
+    fs::remove_all(dir);
+  }
+  return 0;
+}
