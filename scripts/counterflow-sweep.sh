@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one case at every point count asked, from its start and restarted from its own last block,
 # and prints per count the end of each run (normal or the exit status), its seconds (wall and
-# processor) and the most integrator returns of any output interval; then the median time of each stage and the counts
-# above three times it.
+# processor) and the most integrator returns of any output interval; then the median time of each
+# stage and the counts above three times it (processor seconds).
 #
 #   bash scripts/counterflow-sweep.sh [-j JOBS] [-k DIR] [-e SECONDS] BUILD CASE N...
 #
@@ -138,8 +138,8 @@ printf '%s\n' "${COUNTS[@]}" | xargs -P "$JOBS" -I{} bash "$SELF" --one "$BUILD"
 
 # The table: per count and stage the end, the seconds and the most returns of an output interval.
 for n in "${COUNTS[@]}"; do
-  printf '%s %s %s\n' "$n" "$(awk '{ print $1, $2, $3, NF > 3 ? $4 : "-" }' "$WORK/n$n/ign/done" 2>/dev/null || echo "- - - -")" \
-    "$(awk '{ print $1, $2, $3, NF > 3 ? $4 : "-" }' "$WORK/n$n/res/done" 2>/dev/null || echo "- - - -")"
+  printf '%s %s %s\n' "$n" "$(awk '{ print $1, $2, $3, (NF > 3 ? $4 : "-") }' "$WORK/n$n/ign/done" 2>/dev/null || echo "- - - -")" \
+    "$(awk '{ print $1, $2, $3, (NF > 3 ? $4 : "-") }' "$WORK/n$n/res/done" 2>/dev/null || echo "- - - -")"
 done | awk '
   function end(s) { return s == "0" ? "normal" : (s == "-" ? "-" : "status " s) }
   function median(a, m,   i, j, t) {
@@ -148,14 +148,15 @@ done | awk '
   }
   BEGIN { printf "| NG | start | s | cpu s | returns | restart | s | cpu s | returns |\n|---|---|---|---|---|---|---|---|---|\n" }
   {
-    n[NR] = $1; s1[NR] = $2; t1[NR] = $3; s2[NR] = $6; t2[NR] = $7
+    # The processor seconds where known (the wall time of a loaded machine varies with its load).
+    n[NR] = $1; s1[NR] = $2; t1[NR] = $5 != "-" ? $5 : $3; s2[NR] = $6; t2[NR] = $9 != "-" ? $9 : $7
     printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", $1, end($2), $3, $5, $4, end($6), $7, $9, $8
-    if ($3 != "-") a[++na] = $3
-    if ($7 != "-") b[++nb] = $7
+    if (t1[NR] != "-") a[++na] = t1[NR]
+    if (t2[NR] != "-") b[++nb] = t2[NR]
   }
   END {
     ma = median(a, na); mb = median(b, nb)
-    printf "\nmedian time: start %.1f s, restart %.1f s\n", ma, mb
+    printf "\nmedian time (processor seconds where known): start %.1f s, restart %.1f s\n", ma, mb
     for (i = 1; i <= NR; i++) {
       if (s1[i] != "0" || s2[i] != "0") printf "NG %s: not normal\n", n[i]
       if (t1[i] != "-" && t1[i] > 3 * ma) printf "NG %s: start above three times the median\n", n[i]
