@@ -220,6 +220,10 @@ bool integrate_to(double target, int limit, int& steps, std::string& why) {
   const int first = steps;
   int reductions = 0;
   bool restarted = false;
+  // The call that met the span before left its last step, shortened to meet that time, as the
+  // bound of the steps: kept, it would hold every later span below it, each span's last step
+  // shortening it further (hundreds of steps of one length on the coarser grid).
+  d.integration.lift_bound();
   while (d.t < target) {
     const Advance a = d.integration.advance(d.system(), d.t, target, target);
     if (a.outcome == Outcome::kStepReduced) {

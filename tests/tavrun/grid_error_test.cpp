@@ -89,6 +89,16 @@ TEST_F(GridError, SteadyFlameStatesItsErrorOnTheListingAndInTheFile) {
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
   EXPECT_NE(listing.find("GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN WITH EVERY INTERVAL HALVED"),
             std::string::npos);
+  // The settling of the converged flame takes fewer steps than the run that brought it from its
+  // start profile (12 against 23). Each span of it starts with the step bound lifted: the last step
+  // of the span before, shortened to meet its end, held every later span below it (73 steps).
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(listing, m, std::regex(R"(\( *(\d+) STEPS, *[0-9.]+ S\))")));
+  int returns = 0;
+  const std::regex per_output(R"((\d+) RETURNS FROM INTEGRATOR SINCE LAST OUTPUT)");
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), per_output); it != std::sregex_iterator(); ++it)
+    returns += std::stoi((*it)[1]);
+  EXPECT_LT(std::stoi(m[1]), returns) << m[0];
   ASSERT_TRUE(fs::exists("fort.88"));
   const GridErrorFile f = read_grid_error("fort.88");
   EXPECT_EQ(f.keys.at("run"), "free-flame");
