@@ -4,7 +4,8 @@
 # build-test): ThreadSanitizer with the reference BLAS and LAPACK (RF_REFERENCE_BLAS=ON, in
 # build-tsan), built only for what its checks need:
 #  1. the solver's threaded tests (the residual and the property cache on several threads, the
-#     Jacobian's hand-off to the workers) and the library tests that call BLAS and LAPACK, under
+#     Jacobian's hand-off to the workers) and the library tests that call BLAS and LAPACK (among
+#     them the library's block products above order 32 on two threads at once), under
 #     ThreadSanitizer with the reference libraries;
 #  2. Debian's alternatives switched to the other library for libblas.so.3 and liblapack.so.3:
 #     the linear algebra and physical chemistry tests of both builds must keep loading the

@@ -48,6 +48,65 @@ Outcome outcome_of(bool dae, int code) {
   }
 }
 
+const char* code_name(bool dae, int code) {
+  if (dae) {
+    namespace c = pub::bdfdae_code;
+    switch (code) {
+      case c::kTooManySteps:
+        return "2000 STEPS ON THIS CALL";
+      case c::kTooAccurate:
+        return "TOO MUCH ACCURACY ASKED";
+      case c::kWeight:
+        return "AN ERROR WEIGHT NO LONGER ABOVE ZERO";
+      case c::kErrorTest:
+        return "ERROR TEST FAILED REPEATEDLY";
+      case c::kCorrector:
+        return "CORRECTOR FAILED REPEATEDLY";
+      case c::kSingular:
+        return "ITERATION MATRIX SINGULAR";
+      case c::kCorrectorErrorTest:
+        return "CORRECTOR AND ERROR TEST FAILED";
+      case c::kResidualRetry:
+        return "CORRECTOR FAILED WITH IRES = -1";
+      case c::kResidualGaveUp:
+        return "RESIDUAL GAVE UP (IRES = -2)";
+      case c::kInitialYprime:
+        return "NO CONSISTENT INITIAL YPRIME";
+      case c::kIllegalInput:
+        return "ILLEGAL INPUT";
+      default:
+        return "";
+    }
+  }
+  namespace c = pub::exint_code;
+  switch (code) {
+    case c::kTooManyReductions:
+      return "STEP FAILED AFTER THE LARGEST NUMBER OF REDUCTIONS";
+    case c::kTooManySteps:
+      return "LARGEST NUMBER OF STEPS TAKEN";
+    case c::kStepTooSmall:
+      return "STEP COULD NOT BE SHORTENED FURTHER";
+    case c::kSingularPencil:
+      return "PENCIL B - H*J SINGULAR";
+    case c::kIndexAboveOne:
+      return "INDEX OF THE SYSTEM ABOVE ONE";
+    case c::kInconsistent:
+      return "INITIAL DATA INCONSISTENT";
+    case c::kWorkSpace:
+      return "WORK SPACE TOO SMALL";
+    case c::kBVanishes:
+      return "B VANISHES";
+    case c::kOutsideStructure:
+      return "AN ENTRY OF B OUTSIDE THE MATRIX STRUCTURE";
+    case c::kEvaluationFailed:
+      return "FAILED EVALUATION AT THE START OR IN THE JACOBIAN";
+    case c::kEvaluationInStep:
+      return "FAILED EVALUATION INSIDE THE STEP";
+    default:
+      return "";
+  }
+}
+
 bool Integration::dae() const { return binfo(Binfo::kIntegrator) == pub::integrator::kDae; }
 
 void Integration::set_limits(int setlim_mode, const IntegrationSystem& s) {

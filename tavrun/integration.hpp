@@ -53,6 +53,8 @@ struct Advance {
 };
 // The outcome of an integrator's code.
 Outcome outcome_of(bool dae, int code);
+// What an integrator's failure code says, for the listing ("" for a code that is none).
+const char* code_name(bool dae, int code);
 
 // The statistics of the integration so far.
 struct IntegrationStatistics {

@@ -168,7 +168,9 @@ void take_return(const Advance& a) {
 }
 
 [[noreturn]] void failed_return(int code) {
-  recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-')", code);
+  // The number as ever (users search it), then what it says.
+  recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-: ',A)", code,
+                    std::string(code_name(d.integration.dae(), code)));
   recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
   abnormal_end(recio::kExitFailed);
 }

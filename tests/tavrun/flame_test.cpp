@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +16,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +29,7 @@ namespace fs = std::filesystem;
 const fs::path kExample = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
 const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
 const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+const std::string kKillable = RF_TAVRUN_KILLABLE;  // tavrun with the kill after an output
 
 // The burning velocity of the example (2.1566 m/s at 106 points at 4 ms on ReGrid 1; its smooth
 // grid, ReGrid 3, gives 2.1553 m/s at 100 points; its README), and the
@@ -242,26 +241,19 @@ TEST_F(Flame, FactorisedFromBothEndsOnSeveralThreadsAsOnOne) {
 
 TEST_F(Flame, KilledRunContinuesFromItsLastBlock) {
   prepare();
-  // Killed once a few blocks are stored.
+  // The test program kills itself once the files of its sixth output are written.
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-    std::FILE* out = std::freopen("first.out", "w", stdout);
-    if (out == nullptr) _exit(126);
-    execl(kTavrun.c_str(), "tavrun", static_cast<char*>(nullptr));
+    if (std::freopen("first.out", "w", stdout) == nullptr || std::freopen("first.err", "w", stderr) == nullptr)
+      _exit(126);
+    setenv("TAVRUN_KILL_AFTER_OUTPUT", "6", 1);
+    execl(kKillable.c_str(), "tavrun", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Until six blocks are stored or the run has ended by itself (a run that hangs is ended by the
-  // test's own time limit).
   int status = 0;
-  bool ended = false;
-  while (blocks_in("fort.3") < 6 && !(ended = waitpid(pid, &status, WNOHANG) == pid))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the first run ended before it was stopped";
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the first run was not killed: " << status;
   const int stored = blocks_in("fort.3");
   ASSERT_GE(stored, 6);
   // The run file up to its last complete block: the section and the blocks before it.

@@ -50,8 +50,13 @@ TEST(IntegrationOutcome, EachCodeHasItsOutcome) {
       {true, pub::bdfdae_code::kCorrector, Outcome::kFailed},
       {true, pub::bdfdae_code::kInitialYprime, Outcome::kFailed},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(outcome_of(c.dae, c.code), c.outcome) << (c.dae ? "DAE " : "extrapolation ") << c.code;
+    // Every failure has its name for the listing; a success none.
+    EXPECT_EQ(std::string(code_name(c.dae, c.code)).empty(), c.outcome == Outcome::kReturned) << c.code;
+  }
+  EXPECT_STREQ(code_name(false, code::kInconsistent), "INITIAL DATA INCONSISTENT");
+  EXPECT_STREQ(code_name(true, pub::bdfdae_code::kCorrector), "CORRECTOR FAILED REPEATEDLY");
   // The codes the extrapolation integrator lists.
   EXPECT_EQ(code::kTooManyReductions, -1);
   EXPECT_EQ(code::kStepTooSmall, -3);

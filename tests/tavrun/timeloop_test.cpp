@@ -44,13 +44,23 @@ struct Script {
   // Every call hands back the distance to its target as the bound when that is shorter, as the
   // integrator does.
   bool bounded_by_target = false;
+  // The bound call `shortened` hands back.
+  double shortened_to = 1.0e-9;
+  // The flame moves: the first call towards a target past the end time (a round of GridKeep 2)
+  // shifts the gas profile by one point, downstream and upstream in turn.
+  bool moving = false;
+  double last_target = 0.0;
+  int shifts = 0;
+  // From this call on, every call fails (-4): a run that would not end.
+  std::size_t failing_from = kNoCall;
 };
 Script script;
 
-void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, double& t, double* y, double*,
+void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, double& t, double* y, double* yp,
              double tend, double, const double*, double, double, double& hmax, double&, int* iopt, int, double*, int,
              int*, int, double*, int* ipar) {
-  const int code = script.call < script.codes.size() ? script.codes[script.call] : 0;
+  int code = script.call < script.codes.size() ? script.codes[script.call] : 0;
+  if (script.call >= script.failing_from) code = pub::exint_code::kSingularPencil;
   // The step limit the driver hands over, once.
   if (script.call == 0) recio::write(units::kListing, "(' STEP LIMIT',I8)", iopt[pub::ExintOpt::kMaxSteps - 1]);
   // Whether the driver switched the test of the initial data off.
@@ -64,11 +74,30 @@ void standin(int neq, int, int, pub::ExintLeft, pub::ExintRight, pub::ExintJac, 
     using tavrun::Locs;
     y[tavrun::locs(Locs::kGas) - 1 + 4 * ipar[tavrun::kIparNpdei - 1] + tavrun::locs(Locs::kT) - 1] = -5.0;
   }
-  // The bound of the steps each call is given.
+  if (script.moving && tend != script.last_target && tend > 1.0e-3 * (1.0 + 1.0e-9)) {
+    using tavrun::Locs;
+    const int npdei = ipar[tavrun::kIparNpdei - 1], ngrid = ipar[tavrun::kIparNgrid - 1];
+    double* gas = y + tavrun::locs(Locs::kGas) - 1;
+    const auto point = [&](int p) { return gas + static_cast<std::ptrdiff_t>(p) * npdei; };
+    if (script.shifts++ % 2 == 0) {
+      for (int p = ngrid - 1; p >= 1; --p) std::copy(point(p - 1), point(p), point(p));
+    } else {
+      for (int p = 0; p + 1 < ngrid; ++p) std::copy(point(p + 1), point(p + 2), point(p));
+    }
+  }
+  script.last_target = tend;
+  // The derivative of the first gas temperature each call is given.
+  {
+    using tavrun::Locs;
+    recio::write(units::kListing, "(' YP T',1PE12.4)", yp[tavrun::locs(Locs::kGas) - 1 + tavrun::locs(Locs::kT) - 1]);
+  }
+  // The bound of the steps each call is given, which holds the step.
   recio::write(units::kListing, "(' STEP BOUND',1PE10.3)", hmax);
-  if (script.call == script.shortened) hmax = 1.0e-9;
+  const double given = hmax;
+  if (script.call == script.shortened) hmax = script.shortened_to;
   if (script.bounded_by_target) hmax = std::min(hmax, tend - t);
-  const double step = script.call < script.steps.size() ? script.steps[script.call] : script.step;
+  const double step =
+      std::min(script.call < script.steps.size() ? script.steps[script.call] : script.step, given);
   ++script.call;
   if (code >= 0 || code == -3) t = std::min(t + step, tend);
   iopt[pub::ExintOpt::kError - 1] = code;
@@ -130,7 +159,8 @@ class TimeLoop : public testsupport::InTempDir {
     testsupport::spit(dir() / "INP", inp);
     const std::string prep = std::string(RF_BIN_DIR) + "/tavinp/tavinp > tavinp.out";
     EXPECT_EQ(std::system(prep.c_str()), 0);
-    script = Script{codes, 0, 1.0e-4, unevaluable, {}, steps, shortened, bounded_by_target};
+    script = Script{codes, 0, 1.0e-4, unevaluable, {}, steps, shortened, bounded_by_target, shortened_to, moving};
+    script.failing_from = failing_from;
     EXPECT_EXIT(
         {
           tavrun::time_integrators().extrapolation = standin_recording;
@@ -143,6 +173,9 @@ class TimeLoop : public testsupport::InTempDir {
   }
 
   bool bounded_by_target = false;  // the stand-in's bound as the integrator's (Script)
+  double shortened_to = 1.0e-9;    // (Script)
+  bool moving = false;             // (Script)
+  std::size_t failing_from = kNoCall;
 
   static int count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -173,7 +206,7 @@ TEST_F(TimeLoop, EndlessStepSizeReductionsEndTheRun) {
 TEST_F(TimeLoop, OneRestartPerPass) {
   // -6 twice in a row: the second one in the same pass ends the run.
   std::string l = run({-6, -7}, "", "11.", recio::kExitFailed);
-  EXPECT_NE(l.find("IDID =  -7 RETURN CODE OF -BDFDAE-/-EXINT-"), std::string::npos);
+  EXPECT_NE(l.find("IDID =  -7 RETURN CODE OF -BDFDAE-/-EXINT-: INITIAL DATA INCONSISTENT\n"), std::string::npos);
   EXPECT_EQ(count(l, kAbnormal), 3);
   // -6, a completed pass, -6 again: two restarts and a normal end.
   l = run({-6, 0, -6, 0});
@@ -209,7 +242,7 @@ TEST_F(TimeLoop, CheckOfTheInitialDataStaysOnWhenNoConsistentValuesAreFound) {
 
 TEST_F(TimeLoop, OtherFailureCodesEndTheRun) {
   const std::string l = run({0, 0, -4}, "", "11.", recio::kExitFailed);
-  EXPECT_NE(l.find("IDID =  -4 RETURN CODE OF -BDFDAE-/-EXINT-"), std::string::npos);
+  EXPECT_NE(l.find("IDID =  -4 RETURN CODE OF -BDFDAE-/-EXINT-: PENCIL B - H*J SINGULAR\n"), std::string::npos);
   EXPECT_NE(l.find("NOUT =   1"), std::string::npos);
   EXPECT_EQ(count(l, kAbnormal), 3);
 }
@@ -255,6 +288,19 @@ TEST_F(TimeLoop, SettleRoundsStartWithTheBoundLifted) {
   EXPECT_GE(rounds, 1) << testsupport::tail(l, 3000);
 }
 
+// GridKeep 2 on a flame that keeps moving (shifted by a point at the start of each round): the
+// grid is rebuilt at the end time and after each of 8 rounds, the last rebuild only tells that it
+// still moves, and the run ends normally (a run that went on would fail at the stand-in's call 400).
+TEST_F(TimeLoop, SettleRoundsEndAfterEightWhenTheGridKeepsMoving) {
+  moving = true;
+  failing_from = 400;
+  const std::string l = run({}, "", "11.", recio::kExitNormal, kNoCall, {}, kNoCall, "GridK   2 ");
+  EXPECT_EQ(count(l, " GRID OF THE SETTLED FLAME REBUILT"), 1 + 8) << testsupport::tail(l, 3000);
+  EXPECT_EQ(count(l, " GRID OF THE SETTLED FLAME STILL MOVES AFTER  8 ROUNDS"), 1);
+  EXPECT_EQ(count(l, " STANDS STILL"), 0);
+  EXPECT_EQ(count(l, kNormal), 1);
+}
+
 // Steps that no longer move the time on (below 1E-12 of the end time 1E-3 s here) for 20 returns
 // in a row, or a step the integrator could not shorten any further (-3): the integration starts
 // afresh from consistent values once (the Newton solver's line follows); when the steps stall
@@ -274,6 +320,7 @@ TEST_F(TimeLoop, StalledStepsStartAfreshOnceThenEndTheRun) {
     int afresh, status;
     const char* ends;  // the message that ends the run (a pattern), "" for a normal end
     int calls;  // of the stand-in
+    std::size_t shortened = kNoCall;  // the call that hands back a bound of 1E-19 s
   };
   const Case cases[] = {
       {"19 short steps", {}, steps({{2, 1e-4}, {19, 1e-18}}), 0, recio::kExitNormal, "", 2 + 19 + 8},
@@ -285,10 +332,17 @@ TEST_F(TimeLoop, StalledStepsStartAfreshOnceThenEndTheRun) {
        steps({{1, 1e-5}, {20, 1e-18}, {20, 1e-5}, {20, 1e-18}}), 2, recio::kExitNormal, "", 1 + 20 + 20 + 20 + 8},
       {"a step too short twice", {0, -3, 0, -3}, {}, 1, recio::kExitFailed,
        " NO PROGRESS: STEPS BELOW 8\\.882E-19 S AT TIME = 4\\.00000E-04 S", 4},
+      // Short steps that never come 20 in a row.
+      {"short runs between single normal steps", {}, steps({{2, 1e-4}, {10, 1e-18}, {1, 1e-5}, {10, 1e-18}}), 0,
+       recio::kExitNormal, "", 2 + 10 + 1 + 10 + 8},
+      // The fresh start begins with the bound lifted: the step the integrator could not shorten,
+      // handed back as the bound, would hold it below the stall and end the run.
+      {"a step too short, handed back as the bound", {0, -3}, {}, 1, recio::kExitNormal, "", 2 + 8, 1},
   };
+  shortened_to = 1.0e-19;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string l = run(c.codes, "", "11.", c.status, kNoCall, c.steps);
+    const std::string l = run(c.codes, "", "11.", c.status, kNoCall, c.steps, c.shortened);
     EXPECT_EQ(count(l, afresh), c.afresh) << testsupport::tail(l, 3000);
     if (c.afresh > 0) {
       const std::size_t at = l.find(afresh);
@@ -353,6 +407,14 @@ TEST_F(TimeLoop, OutputsInterpolatedWithinTheSteps) {
     }
   }
   EXPECT_EQ(times.size(), 40u);
+  // The next call starts from the return's derivatives, not those of the last output.
+  EXPECT_EQ(count(l, " YP T  1.0000E+06"), 0);
+  // A restart keeps the bound a failed call handed back (2E-5 s); the first outputs within a step
+  // lift it, as an output at a stop does: then 1E-4 s steps again.
+  shortened_to = 2.0e-5;
+  const std::string held = run({0, -1}, "", "41.", recio::kExitNormal, kNoCall, {}, 1, "DenseO  1 ", "-1.0E-3", "ReGrid  [0-9] ");
+  EXPECT_EQ(count(held, kNormal), 1);
+  EXPECT_EQ(count(held.substr(0, held.find(" ESTIMATE OF THE GRID ERROR")), " TARGET"), 2 + 2 + 9);
   // The old form stops the integrator at each of the 40 output times (and once more at the end
   // time, which the sum of the intervals misses by a rounding error).
   const std::string stops = run({}, "", "41.", recio::kExitNormal, kNoCall, {}, kNoCall, "", "-1.0E-3");

@@ -1,6 +1,5 @@
 // Block products and the block-tridiagonal factorisation.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -292,6 +291,9 @@ TEST(Dgqinv, InvertsWithoutInterchanges) {
       {"random", 6, random_dense(6, rng, 3.0).a},
       {"zero (1,1), nonzero below", 3, {0, 0, 2, 1, 3, 1, 1, 1, 1}},
       {"zero (2,2) after elimination", 3, {1, 1, 1, 1, 1, 2, 1, 3, 1}},
+      // The row added lies in the second vector of four: the rows below it must take it on.
+      {"zero (1,1), first nonzero in row 5", 6, {0, 0, 0, 0, 2, 1, 1, 3, 0, 1, 0, 1, 2, 1, 4, 0, 1, 0,
+                                                 0, 1, 1, 5, 0, 2, 1, 0, 2, 1, 6, 1, 0, 2, 0, 1, 1, 7}},
       {"needs a large block", 70, random_dense(70, rng, 10.0).a},
       {"largest order by elimination alone", 64, random_dense(64, rng, 10.0).a},
       {"by halves, odd order", 105, random_dense(105, rng, 10.0).a},
@@ -527,40 +529,36 @@ TEST(BlockTridiagBothEnds, ThroughLinsolWhenASecondThreadIsOffered) {
 // The two ends form their block products on two threads at the same moment. The single-threaded
 // OpenBLAS shares its work buffers between threads: products made at once took each other's
 // buffer and came out wrong in some percent of the calls (the hydrogen/air flame on 400 points
-// and two threads then ended at t = 0). Two threads form products of flame-sized blocks until
-// each has formed many while the other was forming its own (the other's count moved meanwhile):
-// every one is the product formed alone, bit for bit. On one processor the two threads take turns
-// by time slices and the count of products made beside the other's would take minutes: skipped.
+// and two threads then ended at t = 0), most often in the first calls of a new thread. New threads
+// form products of blocks above the order of the small-block loops (the library's) in lock step
+// with this one, a fixed number of rounds each: every one is the product formed alone, bit for
+// bit. On a loaded machine the rounds wait for each other, never for the clock.
 TEST(BlockTridiagBothEnds, ProductsOfTwoThreadsAtOnceAreThoseOfOne) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) < 2)
-    GTEST_SKIP() << "one processor: the two threads cannot form their products at the same moment";
-  constexpr int nb = 14, together = 20000;
+  constexpr int nb = 36, threads = 8, rounds = 1000;
   Rng rng(91);
   const Vec a = rng.vec(nb * nb), b = rng.vec(nb * nb);
   Vec alone(a.size());
   pub::dgqmmm(nb, a.data(), b.data(), alone.data(), 0);
-  std::array<std::atomic<long>, 2> formed{};
-  std::array<std::atomic<bool>, 2> done{};
   std::array<long, 2> wrong{};
-  auto products = [&](int part) {
-    const auto own = static_cast<std::size_t>(part), other = 1 - own;
-    Vec c(a.size());
-    long beside = 0;
-    for (long seen = formed[other].load(); beside < together || !done[other].load();) {
-      pub::dgqmmm(nb, a.data(), b.data(), c.data(), 0);
-      if (c != alone) ++wrong[own];
-      ++formed[own];
-      const long now = formed[other].load();
-      if (now != seen) ++beside;
-      seen = now;
-      if (beside >= together) done[own] = true;
-    }
-  };
-  std::thread other(products, 1);
-  products(0);
-  other.join();
+  for (int n = 0; n < threads; ++n) {
+    std::array<std::atomic<int>, 2> reached{};
+    auto products = [&](int part) {
+      const auto own = static_cast<std::size_t>(part), other = 1 - own;
+      Vec c(a.size());
+      for (int round = 1; round <= rounds; ++round) {
+        // Both threads start the round together.
+        reached[own].store(round);
+        for (int k = 0; reached[other].load() < round; ++k)
+          if (k > 256) std::this_thread::yield();
+        std::fill(c.begin(), c.end(), 0.0);
+        pub::dgqmmm(nb, a.data(), b.data(), c.data(), 0);
+        if (c != alone) ++wrong[own];
+      }
+    };
+    std::thread other(products, 1);
+    products(0);
+    other.join();
+  }
   EXPECT_EQ(wrong[0], 0);
   EXPECT_EQ(wrong[1], 0);
 }

@@ -142,6 +142,8 @@ TEST(CounterflowRefusal, CombinationsTable) {
        "Fix -1 with both streams at one temperature"},
       {"symmetry plane, outer velocity, v in the left boundary", {{vo, 1}}, 300.0,
        "v of the left boundary with v_outer 1 at a symmetry plane (InnerBou 0)", 3.044},
+      {"symmetry plane, outer velocity, an outflowing v in the left boundary", {{vo, 1}}, 300.0,
+       "v of the left boundary with v_outer 1 at a symmetry plane (InnerBou 0)", -1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -298,6 +299,22 @@ TEST(FormatWrite, DigitsAsPrintfRoundsTheExactValue) {
       std::string rf(ref);
       if (dec == 0) rf += '.';
       EXPECT_EQ(f.substr(f.find_first_not_of(' ')), rf) << v << " dec=" << dec;
+    }
+  }
+  // Values within a rounding unit or two of a decimal tie, where the scaled value alone cannot
+  // tell the side: 7.7255E-36 lies above its tie, 9.6945E-29 below.
+  EXPECT_EQ(recio::fmt("(1PE11.3)", 7.7255e-36), "  7.726E-36");
+  EXPECT_EQ(recio::fmt("(1PE11.3)", 9.6945e-29), "  9.694E-29");
+  for (int i = 0; i < 20000; ++i) {
+    const int d = 1 + static_cast<int>(rng() % 15);
+    const double low = std::pow(10.0, d), digits = low + static_cast<double>(rng() % static_cast<std::uint64_t>(9.0 * low));
+    const double tie = (digits + 0.5) * std::pow(10.0, static_cast<int>(rng() % 80) - 40 - d);
+    for (const double v : {tie, std::nextafter(tie, (rng() & 1) ? 0.0 : 1e300)}) {
+      const std::string e = recio::fmt("(1PE" + std::to_string(d + 12) + "." + std::to_string(d) + "E3)", v);
+      std::snprintf(ref, sizeof ref, "%.*E", d, v);
+      const std::string r(ref);
+      const std::size_t lead = e.find_first_not_of(' ');
+      EXPECT_EQ(e.substr(lead, e.find('E') - lead), r.substr(0, r.find('E'))) << v << " d=" << d;
     }
   }
 }

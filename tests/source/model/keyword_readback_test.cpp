@@ -54,6 +54,10 @@ TEST_F(Readback, HandEditsReachTheTreeAndSurviveTheNextChange) {
   EXPECT_TRUE(inp().contains("T       :     350.0 "));
   EXPECT_TRUE(inp().contains("PCON    2/"));
   EXPECT_TRUE(inp().contains("NT  =       30. "));
+  // An option named in lower case is the same option.
+  handEdit("PCON    2/", "pcon    1/");
+  EXPECT_EQ(value("PCON"), "1");
+  EXPECT_TRUE(project->unrepresented.isEmpty()) << project->unrepresented.join(',').toStdString();
   // Removing a line turns the option off.
   handEdit("NT  =       30. \n", "");
   EXPECT_EQ(value("NT"), "off");
@@ -68,6 +72,10 @@ TEST_F(Readback, AnOptionNamedWithZeroIsOne) {
   EXPECT_EQ(value("PCON"), "1") << "named without a value: 1";
   handEdit("PCON     /", "");
   EXPECT_EQ(value("PCON"), "0") << "not named: the menu's 0";
+  // The options end at an END field in either case: what follows it is not read.
+  handEdit("IMPULS -1/", "IMPULS -1/end     /PCON    2/");
+  EXPECT_EQ(value("PCON"), "0") << "named after the end";
+  EXPECT_TRUE(project->unrepresented.isEmpty()) << project->unrepresented.join(',').toStdString();
 }
 
 // Entries the tree has no node for: a condition is listed as held in the text while the rest of
@@ -164,6 +172,11 @@ TEST_F(Readback, ValuesOutsideTheirFieldsRefuseTheRunAndImpliedDecimalsAreMarked
   EXPECT_EQ(warned.begin().value(),
             "Conditions: \"20\" has no decimal point and is read with implied decimals as 0.02: write the point "
             "where 20 is meant");
+  // The same number with its point is another entry: the text's is taken.
+  handEdit("TE  =        20", "TE  =   2.0E-02");
+  emit project->optionsChanged();
+  handEdit("TE  =   2.0E-02", "TE  =        20");
+  EXPECT_EQ(value("TE"), "20") << "0.02 as the tree's 2.0E-02, but without its point";
   handEdit("T       :  3.00E+02 ", "T       :       300 ");
   EXPECT_EQ(project->entryWarnings().size(), 2) << "T 300 is 3.00 K";
   emit project->optionsChanged();
@@ -383,6 +396,42 @@ TEST_F(Readback, TheSavedMarkFollowsTheStateSaved) {
   EXPECT_FALSE(project->saved);
   ASSERT_TRUE(project->save("p.tavlen"));
   EXPECT_TRUE(project->saved);
+}
+
+// The history keeps its last 500 states: the saved mark follows the state saved when the first
+// ones are dropped, and a state after it does not show as saved.
+TEST_F(Readback, TheSavedMarkFollowsItsStateWhenTheHistoryIsFull) {
+  SchemeNode* nt = project->getNode(1)->children.at(5);
+  const auto edit = [&](int k) {
+    nt->value = QString::number(100 + k) + ".";
+    emit project->optionsChanged();
+    project->noteEdit();
+  };
+  edit(0);
+  ASSERT_TRUE(project->save("p.tavlen"));
+  for (int k = 1; k < 500; ++k) edit(k);  // 501 states: the state loaded dropped
+  int undone = 0;
+  while (project->undo()) ++undone;
+  EXPECT_EQ(undone, 499);
+  EXPECT_EQ(value("NT"), "100.");
+  EXPECT_TRUE(project->saved) << "the state saved";
+  ASSERT_TRUE(project->redo());
+  EXPECT_EQ(value("NT"), "101.");
+  EXPECT_FALSE(project->saved) << "the state after it";
+}
+
+// Backspacing right after typing goes with the typed word: one undo takes both back.
+TEST_F(Readback, BackspacingGoesWithTheTypedWord) {
+  const QString start = inp();
+  const int at = start.indexOf("\nEND", start.indexOf("GAS PHASE SPECIES"));
+  ASSERT_GE(at, 0);
+  typeAt(project, at, " xyz");
+  QString text = inp();
+  project->editExtra("CUSTOM_INP", text.remove(at + 3, 1));
+  EXPECT_EQ(inp(), QString(start).insert(at, " xy"));
+  ASSERT_TRUE(project->undo());
+  EXPECT_EQ(inp(), start);
+  EXPECT_FALSE(project->canUndo());
 }
 
 // A word typed with a blank before it is one edit: one undo takes " xyz" back and finds the state

@@ -279,6 +279,16 @@ TEST_F(Regrid, MonitoredVariablesPerConfiguration) {
     }
     EXPECT_EQ(ivar[static_cast<std::size_t>(nvar)], 0);
   }
+  // The smooth equidistribution: the temperature, the pressure and velocity of a flow with
+  // momentum, and every species from the first on.
+  binfo(Binfo::kFlow) = 2;
+  binfo(Binfo::kEnergy) = 0;
+  std::vector<int> ivar(MNPDE, 0);
+  std::vector<double> fac(2 * MNPDE), dmin(MNPDE);
+  int nvar = 0;
+  double wfr = 0.0;
+  inigri_smooth(kS2, MNPDE, nvar, ivar.data(), fac.data(), dmin.data(), wfr);
+  EXPECT_EQ(std::vector<int>(ivar.begin(), ivar.begin() + nvar), std::vector<int>({kT, kP, kV, kS1, kS2}));
 }
 
 TEST_F(Regrid, SingleSpeciesMonitorsOnlyWhatExists) {
@@ -827,6 +837,8 @@ TEST(GridKeeping, ResolvedWhileNoIntervalHoldsTwoEquidistributedOnes) {
       {"constant count", 2, {0.1, 1.9, 1.0, 1.0}, 5, true},
       {"constant count, an interval of two", 2, {0.0, 2.0, 1.0, 1.0}, 5, false},
       {"flat monitor", 2, {0.0, 0.0, 0.0, 0.0}, 5, true},
+      {"smooth grid, finer than asked", 3, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, 5, false},
+      {"smooth grid, the count asked", 3, {0.1, 1.9, 1.0, 1.0}, 5, true},
   };
   for (const auto& c : cases) {
     const std::vector<double> xm = monitor_of(c.shares);
