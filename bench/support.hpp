@@ -4,9 +4,13 @@
 // reading of a whole file.
 #pragma once
 
+#include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +51,34 @@ inline double reference_seconds() {
     x[static_cast<std::size_t>(k % n)] = y[0] * 1e-3;
   }
   return cpu_seconds() - t0;
+}
+
+// The first processor of this process's affinity mask (0 when it cannot be read).
+inline int first_allowed_cpu() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 0;
+  int cpu = 0;
+  while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed)) ++cpu;
+  return cpu < CPU_SETSIZE ? cpu : 0;
+}
+
+// Pins the calling process to one processor.
+inline void pin_to(int cpu) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  sched_setaffinity(0, sizeof(one), &one);
+}
+
+// In a forked child: the solver `program` run in `dir` on processor `cpu` and one thread, its
+// listing in "listing.txt"; never returns.
+[[noreturn]] inline void exec_solver_in(const std::string& program, const std::filesystem::path& dir, int cpu) {
+  pin_to(cpu);
+  std::filesystem::current_path(dir);
+  if (std::freopen("listing.txt", "w", stdout) == nullptr) _exit(126);
+  setenv("TAVRUN_THREADS", "1", 1);
+  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
 }
 
 }  // namespace bench

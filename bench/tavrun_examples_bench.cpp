@@ -83,15 +83,7 @@ Run run(const Form& f) {
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first_cpu, &one);
-    sched_setaffinity(0, sizeof(one), &one);
-    fs::current_path(f.dir);
-    if (std::freopen("listing.txt", "w", stdout) == nullptr) _exit(126);
-    setenv("TAVRUN_THREADS", "1", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    bench::exec_solver_in(program, f.dir, first_cpu);
   }
   int status = 0;
   rusage use{};
@@ -169,13 +161,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
-  while (first_cpu < CPU_SETSIZE && !CPU_ISSET(first_cpu, &allowed)) ++first_cpu;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first_cpu, &one);
-  sched_setaffinity(0, sizeof(one), &one);
+  first_cpu = bench::first_allowed_cpu();
+  bench::pin_to(first_cpu);
   const double ref = bench::reference_seconds();
   std::printf("reference: 1e6 products of a 53x53 matrix and a vector = %.3f s of processor time (cpu %d)\n", ref,
               first_cpu);

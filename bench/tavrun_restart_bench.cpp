@@ -45,15 +45,7 @@ struct Run {
 Run run(const std::string& program, const fs::path& dir) {
   const pid_t pid = fork();
   if (pid == 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first_cpu, &one);
-    sched_setaffinity(0, sizeof(one), &one);
-    fs::current_path(dir);
-    if (std::freopen("listing.txt", "w", stdout) == nullptr) _exit(126);
-    setenv("TAVRUN_THREADS", "1", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    bench::exec_solver_in(program, dir, first_cpu);
   }
   int status = 0;
   rusage use{};
@@ -136,13 +128,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
-  while (first_cpu < CPU_SETSIZE && !CPU_ISSET(first_cpu, &allowed)) ++first_cpu;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first_cpu, &one);
-  sched_setaffinity(0, sizeof(one), &one);
+  first_cpu = bench::first_allowed_cpu();
+  bench::pin_to(first_cpu);
 
   const std::string build = RF_BIN_DIR;
   const fs::path example = fs::path(RF_SOURCE_DIR) / "examples" / "h2-air-ignition";
