@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "support.hpp"
+
 #include "app/mainwindow.h"
 #include "app/starter.h"
 #include "app/startup.h"
@@ -166,13 +168,6 @@ Walls commandLineRun(const Inputs& inputs, const QString& appDir) {
   return w;
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,8 +213,8 @@ int main(int argc, char** argv) {
       ws.push_back(win.solver);
       rs.push_back(win.solver / cmd.solver);
     }
-    std::printf("%-18s %12.2f %12.2f %7.2f   %12.2f %12.2f %7.2f%s\n", s, median(cw), median(ww), median(rw),
-                median(cs), median(ws), median(rs), normal ? "" : "  (a run did not end normally)");
+    std::printf("%-18s %12.2f %12.2f %7.2f   %12.2f %12.2f %7.2f%s\n", s, bench::median(cw), bench::median(ww), bench::median(rw),
+                bench::median(cs), bench::median(ws), bench::median(rs), normal ? "" : "  (a run did not end normally)");
     std::fflush(stdout);
   }
   return 0;

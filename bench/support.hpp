@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,20 @@ inline double reference_seconds() {
     x[static_cast<std::size_t>(k % n)] = y[0] * 1e-3;
   }
   return cpu_seconds() - t0;
+}
+
+// The median of the values (NaN of none).
+inline double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// Processor seconds (user and system) of a child's resource use.
+inline double child_seconds(const rusage& use) {
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
 }
 
 // The first processor of this process's affinity mask (0 when it cannot be read).

@@ -90,17 +90,9 @@ Run run(const Form& f) {
   wait4(pid, &status, 0, &use);
   Run r;
   r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  r.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-          1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+  r.cpu = bench::child_seconds(use);
   r.normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
 }
 
 // A and B in turn, `rounds` times after a warm-up run each: medians and the pairwise ratios.
@@ -120,11 +112,11 @@ void pair(const Form& a, const Form& b, int rounds, double ref, const char* what
     rc.push_back(x.cpu / y.cpu);
   }
   const auto [lo, hi] = std::minmax_element(rw.begin(), rw.end());
-  std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s%s\n", a.label.c_str(), median(wa), median(wa) / ref,
-              median(ca), normal ? "" : "  (a run did not end normally)");
-  std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s\n", b.label.c_str(), median(wb), median(wb) / ref,
-              median(cb));
-  std::printf("  %s: wall %.2f (%.2f to %.2f), cpu %.2f\n", what, median(rw), *lo, *hi, median(rc));
+  std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s%s\n", a.label.c_str(), bench::median(wa), bench::median(wa) / ref,
+              bench::median(ca), normal ? "" : "  (a run did not end normally)");
+  std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s\n", b.label.c_str(), bench::median(wb), bench::median(wb) / ref,
+              bench::median(cb));
+  std::printf("  %s: wall %.2f (%.2f to %.2f), cpu %.2f\n", what, bench::median(rw), *lo, *hi, bench::median(rc));
   std::fflush(stdout);
 }
 
@@ -139,8 +131,8 @@ void alone(const Form& a, int rounds, double ref) {
     w.push_back(x.wall);
     c.push_back(x.cpu);
   }
-  std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s (%5.2f ref)%s\n", a.label.c_str(), median(w),
-              median(w) / ref, median(c), median(c) / ref, normal ? "" : "  (a run did not end normally)");
+  std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s (%5.2f ref)%s\n", a.label.c_str(), bench::median(w),
+              bench::median(w) / ref, bench::median(c), bench::median(c) / ref, normal ? "" : "  (a run did not end normally)");
   std::fflush(stdout);
 }
 

@@ -51,17 +51,9 @@ Run run(const std::string& program, const fs::path& dir) {
   rusage use{};
   wait4(pid, &status, 0, &use);
   Run r;
-  r.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-          1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+  r.cpu = bench::child_seconds(use);
   r.normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
 }
 
 // The stored run of `outputs` outputs: its folder, with the run file and result table it left
@@ -164,10 +156,10 @@ int main(int argc, char** argv) {
         theirs.push_back(c.cpu);
       }
     }
-    const double read = median(reads), ours_s = median(ours);
-    std::printf("%8d %8.2f %10.3f %10.3f %10.3f %10.3f %7.1f us %9.2f", outputs, mb, made.cpu, read, median(boths),
+    const double read = bench::median(reads), ours_s = bench::median(ours);
+    std::printf("%8d %8.2f %10.3f %10.3f %10.3f %10.3f %7.1f us %9.2f", outputs, mb, made.cpu, read, bench::median(boths),
                 ours_s, 1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)), ours_s / read);
-    if (!compare.empty()) std::printf("  %10.3f %6.2f", median(theirs), median(theirs) / read);
+    if (!compare.empty()) std::printf("  %10.3f %6.2f", bench::median(theirs), bench::median(theirs) / read);
     std::printf("  (%ld blocks)%s\n", blocks, normal ? "" : "  (a restart did not end normally)");
     std::fflush(stdout);
     fs::remove_all(dir);
