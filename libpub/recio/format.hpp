@@ -193,6 +193,17 @@ int read_list(const InList& targets, const std::function<bool(std::string&)>& ne
 
 // Characters past its field that an edit_* renderer may write (the caller gives it room).
 inline constexpr std::size_t kFieldSlack = 64;
+// Room for a field of w characters at the end of out, and kFieldSlack after it: its first
+// character. The field's editor then calls shrink.
+inline char* grow(std::string& out, int w) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w) + kFieldSlack);
+  return out.data() + at;
+}
+// Drops the kFieldSlack characters that grow added after a field.
+inline void shrink(std::string& out) { out.resize(out.size() - kFieldSlack); }
+// The text of a value that is not finite in a field of w columns: NaN, Inf or Infinity with its sign.
+std::string nonfinite_text(double v, int w);
 // Field renderers (exposed for the benchmark and tests): edit_* write the w characters of one
 // field at p (and may write up to kFieldSlack characters after them), put_* append them to out.
 void edit_int(char* p, long long v, int w, int m, bool has_m);
