@@ -49,8 +49,6 @@ constexpr int kLeastBudget = 500;
 constexpr long kMaxBudget = 100000;
 // modgri's mode of the smooth equidistribution.
 constexpr int kSmoothMode = 3;
-// Failed evaluations in a row the settling takes, as the time loop does.
-constexpr int kMaxReductions = 10;
 // A run whose headline results still change by more than this fraction of their values over one
 // span of the settling is not steady; a result that changes by more than kDriftShare of its
 // estimated error (and kFloor of its value) makes its estimate uncertain.

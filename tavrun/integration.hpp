@@ -51,6 +51,8 @@ struct Advance {
   Outcome outcome = Outcome::kReturned;
   int code = 0;  // the integrator's own code (IDID, bdfdae_code; iopt kError, exint_code)
 };
+// Largest number of step-size reductions in a row (Outcome::kStepReduced) before a run gives up.
+inline constexpr int kMaxReductions = 10;
 // The outcome of an integrator's code.
 Outcome outcome_of(bool dae, int code);
 // What an integrator's failure code says, for the listing ("" for a code that is none).

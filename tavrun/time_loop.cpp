@@ -29,8 +29,6 @@ namespace tavrun::drive {
 
 namespace {
 
-// Largest number of empirical step-size reductions in a row before the run is given up.
-constexpr int kMaxReductions = 10;
 // End time that the stop test sets.
 constexpr double kStopTime = 1.0e-20;
 // Largest ratio of the first step on a new grid to the last step taken on the old one.

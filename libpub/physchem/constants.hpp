@@ -13,4 +13,12 @@ inline constexpr double rgas = 8.3143;
 // history, the angle of the manifold analysis); each names its value beside its use and says so.
 inline constexpr double kPi = std::numbers::pi;
 
+// pi, 2 pi and 4 pi cut after the ninth decimal, as the solver has always used them: the
+// boundary rows (the pressure oscillation, the oscillating inflows, the mass flow through the
+// boundary), the source shapes and collision rates, the convecting flow of a cylinder or sphere.
+// Kept instead of kPi so that these give the results they gave.
+inline constexpr double kPi9 = 3.141592653;
+inline constexpr double kTwoPi9 = 6.283185306;
+inline constexpr double kFourPi9 = 12.566370612;
+
 }  // namespace pub

@@ -7,6 +7,7 @@
 #include "blocks/tqrend.hpp"
 #include "equations/difops.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -16,12 +17,9 @@ namespace tavrun {
 
 namespace {
 
-// pi, 2 pi and 4 pi cut after the ninth decimal, as the boundary rows have always used them (the
-// pressure oscillation, the oscillating inflows and the mass flow through the boundary); kept
-// instead of pub::kPi so that the rows give the results they gave.
-constexpr double kPi9 = 3.141592653;
-constexpr double kTwoPi9 = 6.283185306;
-constexpr double kFourPi9 = 12.566370612;
+using pub::kFourPi9;  // the mass flow through the boundary
+using pub::kPi9;      // the pressure oscillation
+using pub::kTwoPi9;   // the oscillating inflows
 
 // A pipe flow has the rows of a closed outer end at a symmetric inner boundary only.
 [[noreturn]] void not_allowed() {

@@ -34,8 +34,6 @@ constexpr int kPolynomialMode = 100;
 // Limits of the correlation temperature.
 constexpr double kTmin = 200.0;
 constexpr double kCritFraction = 0.95;
-// Vapour pressures above the ambient one are scaled to this fraction of it.
-constexpr double kBelowAmbient = 0.9999;
 
 double field(int i, int word) { return pub::liqdata.record(i)[word - 1]; }
 int code(int i) { return static_cast<int>(std::lround(field(i, kCode))); }

@@ -3,6 +3,10 @@
 
 namespace tavrun {
 
+// A vapour pressure above the ambient (gas) pressure scales the vapour pressures so that theirs
+// is this fraction of it.
+inline constexpr double kBelowAmbient = 0.9999;
+
 // Properties of one droplet point from its variables (the npdep values of the point, laid out by
 // locsp) at the ambient pressure pamb (Pa), the gas pressure at the first gas point.
 //   npdep, nspecp, nspec   variables of a droplet point, liquid species, gas species

@@ -17,6 +17,7 @@
 #include "blocks/blocks_manifold.hpp"
 #include "blocks/blocks_residual.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/runclock.hpp"
@@ -284,10 +285,7 @@ void transport_velocity(PointData& d, double r, const ResidualSwitches& s) {
   double flo = boco(Boco::kVi);
   if (s.free || s.multip) flo = d.vx;
   if (s.coflow) flo = 0.0;
-  // 2 pi and 4 pi cut after the ninth decimal, as the boundary rows use them (tqrbou.cpp); kept
-  // instead of pub::kPi so that the convecting flow keeps its values.
-  constexpr double kTwoPi9 = 6.283185306, kFourPi9 = 12.566370612;
-  double concon = s.alpha == 0 ? flo : (s.alpha == 1 ? flo / kTwoPi9 : flo / kFourPi9);
+  double concon = s.alpha == 0 ? flo : (s.alpha == 1 ? flo / pub::kTwoPi9 : flo / pub::kFourPi9);
   if (s.multip) concon = d.vx;
   if (locs(Locs::kU) == 0) {
     d.trcl = d.rho * d.ril;

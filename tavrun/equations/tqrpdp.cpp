@@ -18,9 +18,6 @@ namespace tavrun {
 
 namespace {
 
-// Vapour pressures above the gas pressure are scaled to this fraction of it.
-constexpr double kBelowAmbient = 0.9999;
-
 // A 1-based view of the droplet block: variable at position pos of droplet point k.
 class DropletView {
  public:

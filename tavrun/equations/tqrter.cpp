@@ -17,9 +17,7 @@ namespace tavrun {
 
 namespace {
 
-// pi cut after the ninth decimal, as the source shapes and the collision rates have always used
-// it; kept instead of pub::kPi so that they give the results they gave.
-constexpr double kPi9 = 3.141592653;
+using pub::kPi9;  // the source shapes and collision rates
 
 [[noreturn]] void source_error() {
   recio::write(units::kListing, "(3(' ++++++      ERROR IN -TQRSOU-      ++++++',/))");

@@ -15,6 +15,7 @@
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_residual.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "start/setloc.hpp"
@@ -25,7 +26,7 @@ namespace {
 
 using namespace tavrun;
 
-constexpr double kR = 8.3143;
+constexpr double kR = pub::rgas;
 constexpr double kUnset = -777.0;
 constexpr int kNs = 3;
 

@@ -11,6 +11,7 @@
 
 #include "gasgrid.hpp"
 #include "equations/difops.hpp"
+#include "physchem/constants.hpp"
 #include "equations/tqrter.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 
 using namespace gastest;
 
-constexpr double kR = 8.3143;
+constexpr double kR = pub::rgas;
 
 // One configuration: flow, geometry, energy form and the switches that select terms.
 struct Config {

@@ -20,6 +20,7 @@
 #include "blocks/blocks_output.hpp"
 #include "blocks/blocks_residual.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "runfile.hpp"
@@ -34,7 +35,7 @@ namespace {
 using namespace tavrun;
 namespace fs = std::filesystem;
 
-constexpr double kR = 8.3143;
+constexpr double kR = pub::rgas;
 constexpr double kUnset = -777.0;
 
 // Layout of flow configuration `flow` (planar) over nspec species; returns NPDE.

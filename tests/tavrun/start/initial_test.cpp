@@ -9,6 +9,7 @@
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "physchem/blocks.hpp"
+#include "physchem/constants.hpp"
 #include "recio/recio.hpp"
 #include "runfile.hpp"
 #include "start/setloc.hpp"
@@ -19,7 +20,7 @@ namespace {
 
 using namespace tavrun;
 
-constexpr double kR = 8.3143;
+constexpr double kR = pub::rgas;
 
 class InitialProfile : public testsupport::InTempDir {
  protected:
