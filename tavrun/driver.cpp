@@ -435,10 +435,7 @@ void paroff() {
   paroff_state(d.ngrid, d.nspec, d.npde, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)), d.y.data(),
                d.yp.data());
   // 2. Options and counts without droplet.
-  info(Binfo::kFlow) = pub::flow::kNoMomentum;
-  info(Binfo::kTInner) = pub::temperature_bc::kZeroGradient;
-  info(Binfo::kWInner) = pub::species_bc::kZeroGradient;
-  boco(Boco::kVi) = 0.0;
+  droplet_off_options();
   d.ngridp = 0;
   d.npdep = 0;
   d.neqp = 0;

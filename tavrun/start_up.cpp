@@ -157,10 +157,10 @@ bool restart_block_read() {
     tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
     if (status >= 1) {
       restart_time(d.t);
-      blocks_in_time_order();
+      const std::vector<StoredBlock> blocks = blocks_in_time_order();
       // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
       // output step n of the result table. Then the block is read again.
-      earlier_steps(d.npde, d.nspec, d.ngdes, d.npdep, d.y.size());
+      earlier_steps(d.npde, d.nspec, d.ngdes, d.npdep, d.y.size(), blocks);
       posit(1, units::kRunFile, found);
       d.ngrid = d.ngdes;
       tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);

@@ -174,6 +174,26 @@ std::string source_rules(const OptionWords& o, const RunInput& in) {
   return {};
 }
 
+// The energy forms: the coordinates fixed by the temperature take it as an unknown of its own,
+// neither under the enthalpy nor held uniform; a droplet's rows take the temperature form; the
+// internal energy needs the pressure work p*div(v) of the momentum equation. In the order in which
+// the solver met them at its start, in the droplet rows and in the gas rows.
+std::string energy_rules(const OptionWords& o, const RunInput&) {
+  const int flow = o(option::kImpulse), form = o(option::kEnergy), fix = o(option::kFix);
+  if (fix == fix::kTemperature && energy::enthalpy_unknown(form))
+    return combination_line("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
+                            {{option::kFix, fix}, {option::kEnergy, form}});
+  if (flow == flow::kDroplet && form != energy::kTemperature)
+    return combination_line("A DROPLET (Impulse -5) NEEDS Energy 0", {{option::kImpulse, flow}, {option::kEnergy, form}});
+  if (energy::internal(form) && (flow <= flow::kNoMomentum || energy::enthalpy_unknown(form)))
+    return combination_line("INTERNAL ENERGY (Energy 1) NEEDS Impulse 1 OR 2",
+                            {{option::kEnergy, form}, {option::kImpulse, flow}});
+  if (fix == fix::kTemperature && o(option::kTUni) != kOff)
+    return combination_line("THE TEMPERATURE (Fix -1) CANNOT FIX THE COORDINATES OF A UNIFORM TEMPERATURE (T_uni 1)",
+                            {{option::kFix, fix}, {option::kTUni, o(option::kTUni)}});
+  return {};
+}
+
 }  // namespace
 
 std::string combination_line(std::string_view why, std::initializer_list<OptionGiven> given) {
@@ -204,7 +224,8 @@ bool species_balance(int flow, int t_kind, int w_kind, bool outer) {
 
 std::string combination_refusal(const OptionWords& o, const RunInput& in) {
   for (auto rules :
-       {option_rules, surface_rules, wall_rules, droplet_rules, methane_rules, pressure_rules, inflow_rules, source_rules})
+       {option_rules, surface_rules, wall_rules, droplet_rules, methane_rules, pressure_rules, inflow_rules, source_rules,
+        energy_rules})
     if (std::string line = rules(o, in); !line.empty()) return line;
   return {};
 }

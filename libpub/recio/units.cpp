@@ -89,7 +89,7 @@ struct Unit {
   bool open_line = false;   // the file on disk ends without a line end
   bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
-  std::string image;        // the content of the last rewrite, while nothing was added after it
+  std::string image;        // the content on disk as loaded or last rewritten, while nothing was added after it
   bool checked = false;     // the file was found writable (looked at once per connection)
   int fd = -1;              // the file opened for writing on, kept open while the unit is connected
   long long disk = -1;      // size of the file behind fd as written (-1: not a regular file)
@@ -201,9 +201,9 @@ void hook() {
   }
 }
 
-// The records of a file; *open_line tells whether its last line lacks the line end. A device or
-// pipe has no records to load.
-std::vector<std::string> load_lines(const std::string& path, bool* open_line) {
+// The records of a file; *open_line tells whether its last line lacks the line end, *image
+// (when given) takes the file's text. A device or pipe has no records to load.
+std::vector<std::string> load_lines(const std::string& path, bool* open_line, std::string* image = nullptr) {
   std::vector<std::string> out;
   if (open_line) *open_line = false;
   std::error_code ec;
@@ -225,6 +225,7 @@ std::vector<std::string> load_lines(const std::string& path, bool* open_line) {
     if (!ended && open_line) *open_line = true;
     start = end + 1;
   }
+  if (image) *image = std::move(text);
   return out;
 }
 
@@ -395,7 +396,8 @@ Unit make_file_unit(const std::string& path, bool exists) {
   const fs::path abs = fs::absolute(path, ec);
   u.path = ec ? path : abs.lexically_normal().string();
   u.name = path;
-  if (exists) u.recs.assign(load_lines(u.path, &u.open_line));
+  // A restart that writes back what it read leaves the file as it stands (rewrite_out).
+  if (exists) u.recs.assign(load_lines(u.path, &u.open_line, &u.image));
   u.flushed = u.recs.size();
   return u;
 }

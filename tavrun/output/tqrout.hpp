@@ -19,6 +19,9 @@ struct OutputState {
   // Names of the global variables in the heading of "fort.87": the gas rows keep these columns
   // when the layout changes during the run (droplet switch-off).
   std::vector<std::string> columns;
+  // The columns of a stored heading that the restart keeps (table_records): they replace those of
+  // the layout when the table goes on after its kept records.
+  std::vector<std::string> stored_columns;
   // Records of "fort.87" that a first call keeps instead of starting the table anew: the heading
   // and the steps of the profile blocks before a restart (result_rows).
   int kept = 0;

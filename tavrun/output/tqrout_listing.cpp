@@ -215,7 +215,10 @@ void start_result_table(int nspec, int nelem, bool counterflow) {
   for (int k = 0; k < kept; ++k)
     if (recio::read_record(units::kResultTable, rec) != recio::kOk) break;
   if (kept == 0) result_heading(nspec, nelem, counterflow);
-  output_state().columns.assign(bpsym.names.begin(), bpsym.names.begin() + locs(Locs::kNpdeg));
+  if (kept > 0 && !output_state().stored_columns.empty())
+    output_state().columns = output_state().stored_columns;
+  else
+    output_state().columns.assign(bpsym.names.begin(), bpsym.names.begin() + locs(Locs::kNpdeg));
 }
 
 // Position in the current layout of each global variable of the heading (0 when gone), into
@@ -264,6 +267,37 @@ void keep_profile_table(int npde, int nspec, int ngrid, double t, double c, cons
   for (int k = 1; k <= ngrid; ++k) s.psi[static_cast<std::size_t>(k - 1)] = mesh.psi(k);
 }
 
+// The global variables of a stored heading of "fort.87" as names of the layout's columns (a name
+// the layout lacks stays a column of zeros): a heading whose other cells are this run's and whose
+// variables include each of the layout's, as a run gone on without its droplet keeps the heading
+// that its table began with. Empty when the heading is not such a one.
+std::vector<std::string> stored_columns(const std::string& stored, int nspec, int nelem, bool counterflow) {
+  using outtext::adjustl, outtext::name8, outtext::rtrim;
+  const std::string now = result_heading_text(nspec, nelem, counterflow);
+  const int npdeg = locs(Locs::kNpdeg);
+  const auto cell = static_cast<std::size_t>(kCell);
+  const std::size_t tail = now.size() - cell * static_cast<std::size_t>(1 + npdeg);  // the cells after them
+  if (stored.size() < cell + tail || (stored.size() - cell - tail) % cell != 0 ||
+      stored.compare(0, cell, now, 0, cell) != 0 || stored.compare(stored.size() - tail, tail, now, now.size() - tail, tail) != 0)
+    return {};
+  std::vector<std::string> names;
+  int found = 0;
+  for (std::size_t at = cell; at + tail < stored.size(); at += cell) {
+    std::string name = rtrim(stored.substr(at, cell));
+    name.erase(0, name.find_first_not_of(' '));
+    for (int i = 1; i <= npdeg; ++i) {
+      std::string own = rtrim(adjustl(name8(bpsym(i))));
+      if (own == name) {
+        name = bpsym(i);
+        ++found;
+        break;
+      }
+    }
+    names.push_back(name);
+  }
+  return found == npdeg ? names : std::vector<std::string>{};
+}
+
 }  // namespace
 
 int table_records(const std::vector<TableStep>& steps, int nspec) {
@@ -271,9 +305,12 @@ int table_records(const std::vector<TableStep>& steps, int nspec) {
   if (recio::open(units::kResultTable, "fort.87", recio::OpenStatus::Old) != recio::kOk) return 0;
   recio::rewind(units::kResultTable);
   std::string rec;
-  if (recio::read_record(units::kResultTable, rec) != recio::kOk ||
-      rec != result_heading_text(nspec, bnele, counterflow))
-    return 0;
+  if (recio::read_record(units::kResultTable, rec) != recio::kOk) return 0;
+  std::vector<std::string> columns;
+  if (rec != result_heading_text(nspec, bnele, counterflow)) {
+    columns = stored_columns(rec, nspec, bnele, counterflow);
+    if (columns.empty()) return 0;
+  }
   int n = 1;
   for (const TableStep& s : steps) {
     const std::string time = recio::fmt("(1X,1PE16.8E3)", s.t);
@@ -281,6 +318,7 @@ int table_records(const std::vector<TableStep>& steps, int nspec) {
       if (recio::read_record(units::kResultTable, rec) != recio::kOk || rec.compare(0, time.size(), time) != 0)
         return 0;
   }
+  output_state().stored_columns = columns;
   return n;
 }
 

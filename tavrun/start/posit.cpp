@@ -1,6 +1,7 @@
 // Profile search in the run file and the restart read of one profile block.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,6 +50,41 @@ void back_to(int nunit, const char* p) {
     if (recio::read_stat(nunit, "(A4)", rec) != recio::kOk) return;
   } while (!starts(rec, p));
 }
+
+// Positions before the ">DAT" line of the last complete profile block, found walking back from
+// the end: the last line beginning "<   " and the last ">DAT" before it. False (the position
+// undefined) when there is none.
+bool last_block(int nunit) {
+  // Past the last record: the record number then counts the records.
+  constexpr long kPastTheEnd = std::numeric_limits<long>::max();
+  recio::position(nunit, kPastTheEnd);
+  std::string rec;
+  long n = recio::record_number(nunit);
+  const auto line_starts = [&](long r, const char* p) {
+    recio::position(nunit, r);
+    return recio::read_record(nunit, rec) == recio::kOk && starts(rec, p);
+  };
+  while (--n >= 0 && !line_starts(n, "<   ")) {
+  }
+  while (--n >= 0 && !line_starts(n, ">DAT")) {
+  }
+  if (n < 0) return false;
+  recio::position(nunit, n);
+  return true;
+}
+
+}  // namespace
+
+bool last_block_without_droplet(int nunit) {
+  if (!last_block(nunit)) return false;
+  std::string rec;
+  int heads = 0;
+  while (recio::read_record(nunit, rec) == recio::kOk && !starts(rec, "<   "))
+    if (starts(rec, "> GR")) ++heads;
+  return heads == 1;
+}
+
+namespace {
 
 // Least number of points of a stored droplet grid (the gas grid's: pub::kLeastGrid).
 constexpr int kMinPoints = 2;
@@ -174,32 +210,75 @@ std::vector<long> profile_blocks(int nunit) {
 
 void position_at(int nunit, long record) { recio::position(nunit, record); }
 
-void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size) {
-  const std::vector<long> starts = profile_blocks(units::kRunFile);
-  if (starts.size() < 2) return;
-  std::vector<double> y(size), yp(size);
-  const bool droplet = binfo(Binfo::kFlow) == pub::flow::kDroplet;
-  // Reads earlier block b into y, yp; returns its time and point counts.
-  auto read = [&](std::size_t b, int& ngrid, int& ngridp) {
-    position_at(units::kRunFile, starts[b]);
-    int ok = 1;
-    double t = 0.0;
-    ngrid = ngdes;
-    ngridp = 0;
-    tqrin2(npde, nspec, 0, ngrid, t, npdep, ngridp, y, yp, ok);
-    return t;
-  };
-  std::vector<TableStep> steps;
-  for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
-    int ngrid = 0, ngridp = 0;
-    const double t = read(b, ngrid, ngridp);
-    steps.push_back({t, ngrid + (droplet ? ngridp : 0)});
+std::vector<StoredBlock> stored_blocks(int nunit) {
+  recio::rewind(nunit);
+  std::vector<StoredBlock> found;
+  std::string rec;
+  StoredBlock open;
+  bool in_block = false;
+  int heads = 0, first_points = 0, first_vars = 0;
+  for (long n = 0; recio::read_record(nunit, rec) == recio::kOk; ++n) {
+    if (rec.empty() || (rec[0] != '>' && rec[0] != '<')) continue;
+    if (starts(rec, ">DAT")) {
+      open = StoredBlock{};
+      open.start = n;
+      in_block = true;
+      heads = 0;
+    } else if (!in_block) {
+      continue;
+    } else if (starts(rec, "<   ")) {
+      // One grid head: the gas alone; two: the droplet's, then the gas's.
+      if (heads == 2) {
+        open.ngridp = first_points;
+        open.npdep = first_vars;
+      }
+      found.push_back(open);
+      in_block = false;
+    } else if (n == open.start + 1) {
+      std::string a4;
+      open.time_read = recio::read_str(rec, "(A4,21X,1PE25.18)", a4, open.time) == recio::kOk;
+      if (!open.time_read) open.time = 0.0;
+    } else if (starts(rec, "> GR")) {
+      std::string a4;
+      int points = -1, vars = 0;
+      if (recio::read_str(rec, "(A4,7X,I10,11X,I10)", a4, points, vars) != recio::kOk) points = -1;
+      if (++heads == 1) {
+        first_points = points;
+        first_vars = vars;
+      }
+      open.ngrid = points;
+    }
   }
-  output_state().kept = table_records(steps, nspec);
-  if (output_state().kept > 0) return;
-  for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
-    int ngrid = 0, ngridp = 0;
-    const double t = read(b, ngrid, ngridp);
+  return found;
+}
+
+void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks) {
+  if (blocks.size() < 2) return;
+  // The steps from the blocks' heads (a droplet part's rows before the gas rows); a head that
+  // cannot be read is read with its block below.
+  std::vector<TableStep> steps;
+  bool heads_read = true, droplet_parts = false;
+  for (std::size_t b = 0; b + 1 < blocks.size(); ++b) {
+    const StoredBlock& s = blocks[b];
+    heads_read = heads_read && s.time_read && s.ngrid >= 0 && s.ngridp >= 0;
+    droplet_parts = droplet_parts || s.ngridp > 0;
+    steps.push_back({s.time, s.ngrid + s.ngridp});
+  }
+  if (heads_read) output_state().kept = table_records(steps, nspec);
+  if (heads_read && output_state().kept > 0) return;
+  // A run gone on without its droplet cannot read the blocks with it: the table starts anew.
+  if (npdep == 0 && droplet_parts) {
+    output_state().kept = 0;
+    recio::write(units::kListing, "(' THE STEPS OF \"fort.87\" BEFORE THE LAST STORED PROFILE ARE NOT WRITTEN AGAIN:',"
+                                  "' BLOCKS WITH THE DROPLET BEFORE IT')");
+    return;
+  }
+  std::vector<double> y(size), yp(size);
+  for (std::size_t b = 0; b + 1 < blocks.size(); ++b) {
+    position_at(units::kRunFile, blocks[b].start);
+    int ok = 1, ngrid = ngdes, ngridp = 0;
+    double t = 0.0;
+    tqrin2(npde, nspec, 0, ngrid, t, npdep, ngridp, y, yp, ok);
     result_rows(npde, nspec, ngrid, t, y.data() + (locs(Locs::kGas) - 1), ngridp, std::max(1, npdep), y.data(),
                 b == 0 ? 1 : 0);
   }
@@ -233,23 +312,22 @@ void restart_time(double t) {
                           t, t0, latest, tend, rounds));
 }
 
-void blocks_in_time_order() {
-  constexpr int u = units::kRunFile;
-  const std::vector<long> blocks = profile_blocks(u);
+std::vector<StoredBlock> blocks_in_time_order() {
+  const std::vector<StoredBlock> blocks = stored_blocks(units::kRunFile);
   double before = 0.0;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     // The time record, the second of the block (records counted from 1).
-    position_at(u, blocks[b] + 1);
-    std::string rec;
-    double t = 0.0;
-    if (recio::read_stat(u, "(A4,21X,1PE25.18)", rec, t) != recio::kOk || !std::isfinite(t))
-      refuse_value("TIME", 0, t);
+    const double t = blocks[b].time;
+    const long record = blocks[b].start + 2;
+    if (!blocks[b].time_read || !std::isfinite(t)) refuse_value("TIME", 0, t, record);
     if (b > 0 && t < before)
       refuse_block(recio::fmt("('TIME =',1PE11.4,' OF BLOCK',I5,' BEFORE THE TIME',1PE11.4,' OF THE BLOCK BEFORE IT:',"
                               "' THE STORED PROFILES ARE OUT OF TIME ORDER')",
-                              t, static_cast<int>(b + 1), before));
+                              t, static_cast<int>(b + 1), before),
+                   record);
     before = t;
   }
+  return blocks;
 }
 
 void posit(int mode, int nunit, int& ifound) {
@@ -258,6 +336,8 @@ void posit(int mode, int nunit, int& ifound) {
     first_block(nunit, ifound);
     return;
   }
+  if (last_block(nunit)) return;
+  // No complete block: the search from the start says so (with the echo flag) and positions.
   recio::rewind(nunit);
   std::string rec;
   const int msg = bmsgf(1);

@@ -690,7 +690,29 @@ void SectionReader::mechanism_data_block() {
   if (binfo(Binfo::kMechAn) != pub::mechan::kNone) tqrmdb(ns_, nsspec_, iord_);
 }
 
+// A droplet run whose last stored profile holds the gas alone goes on as the run without droplet
+// that stored it (the switch-off's options); the droplet's counts are 0.
+void gas_alone_after_droplet(int& nspecp, int& ngridp) {
+  constexpr int u = units::kRunFile;
+  const long at = recio::record_number(u);
+  const bool gas_alone = last_block_without_droplet(u);
+  recio::position(u, at);
+  if (!gas_alone) return;
+  droplet_off_options();
+  nspecp = 0;
+  ngridp = 0;
+  recio::write(units::kListing, "(' THE LAST STORED PROFILE HOLDS THE GAS ALONE (THE DROPLET WAS SWITCHED OFF):',"
+                                "' THE RUN GOES ON WITHOUT THE DROPLET')");
+}
+
 }  // namespace
+
+void droplet_off_options() {
+  binfo(Binfo::kFlow) = pub::flow::kNoMomentum;
+  binfo(Binfo::kTInner) = pub::temperature_bc::kZeroGradient;
+  binfo(Binfo::kWInner) = pub::species_bc::kZeroGradient;
+  boco(Boco::kVi) = 0.0;
+}
 
 void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag) {
   SectionReader in(nsspec, iflag);
@@ -722,6 +744,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   nspecp = 0;
   ngridp = 0;
   if (binfo(Binfo::kFlow) == pub::flow::kDroplet) particle_section(in.ns(), nspecp, ngridp, iflag);
+  if (binfo(Binfo::kFlow) == pub::flow::kDroplet && iflag == 1) gas_alone_after_droplet(nspecp, ngridp);
   locsp(Locsp::kIord) = in.iord();
 }
 

@@ -47,12 +47,35 @@ std::vector<long> profile_blocks(int nunit);
 // Positions unit nunit before its record number `record` (from 0), in one step (recio::position).
 void position_at(int nunit, long record);
 
+// A complete profile block of the run file as its head records give it, its values not read.
+struct StoredBlock {
+  long start = 0;     // record number (from 0) of its ">DAT" line
+  double time = 0.0;  // the time of its time record (0 when that record cannot be read)
+  bool time_read = false;
+  int ngrid = -1;     // the gas points of its last grid head (-1: not read)
+  int ngridp = 0;     // the droplet points of a droplet part (0: the block has none)
+  int npdep = 0;      // the variables per droplet point of that part
+};
+
+// Whether the last complete profile block of unit nunit holds the gas alone (one grid head): in a
+// droplet run, a block stored after the droplet was switched off. Leaves the unit positioned within
+// the block.
+bool last_block_without_droplet(int nunit);
+
+// The options of a droplet run once its droplet is switched off: the gas alone, without momentum
+// equation, zero gradients at the former droplet surface and no inflow there.
+void droplet_off_options();
+
+// The complete profile blocks of unit nunit in file order, found in one pass over its records.
+std::vector<StoredBlock> stored_blocks(int nunit);
+
 // Before a restart from the last complete profile block of the run file: the steps of
 // "fort.87" of the blocks before it, so that block n stays output step n (OutputState::kept).
 // They are kept as the run that stored the blocks wrote them when the table still holds them
-// (times and rows), else written anew from the blocks. npde, nspec, ngdes, npdep: as for the
-// restart read; size: the length of the state vectors.
-void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size);
+// (times and rows, from the blocks' head records), else written anew from the blocks read whole.
+// npde, nspec, ngdes, npdep: as for the restart read; size: the length of the state vectors;
+// blocks: the run file's blocks (stored_blocks).
+void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks);
 
 // GridKeep 2 with a ReGrid: past the end time the grid of the settled flame is rebuilt in at most
 // kMaxSettleRounds rounds, each running on by kSettleSpan of the run's span (at most |TEND|, a run
@@ -76,8 +99,8 @@ void restart_time(double t);
 // Ends the run (message naming the time record of the block and the block's number, exit status
 // 3) unless the complete profile blocks of the run file stand in time order: each at the time of
 // the block before it or later, so that the steps of "fort.87" kept from them and the outputs of
-// the continued run follow one another in time.
-void blocks_in_time_order();
+// the continued run follow one another in time. Returns the blocks (stored_blocks).
+std::vector<StoredBlock> blocks_in_time_order();
 
 // Reads the next profile block of unit 3 into the state y and its time derivative yp.
 //   npde, npdep    variables of a gas and of a droplet point (npdep 0: no droplet block)

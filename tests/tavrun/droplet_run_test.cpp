@@ -238,6 +238,66 @@ TEST_F(DropletRun, SwitchOffGoesOnWithTheGasPhase) {
       << tec;
 }
 
+// A run started again in its folder after the droplet was switched off: its last block holds the
+// gas alone, and the run goes on as the gas-phase run that stored it. Started as it ended, it ends
+// at once and keeps the table's rows; with a later end time it integrates on, its blocks and rows
+// of the gas alone in the columns the table began with (the flux column 0).
+TEST_F(DropletRun, RestartAfterTheSwitchOffGoesOnWithTheGas) {
+  prepare(example_inp(kOptions, {{"TE", "1.0E-3"}, {"NT", "11."}}, "4"));
+  const auto run_shrinking = [] {
+    EXPECT_EXIT(
+        {
+          tavrun::time_integrators().extrapolation = shrinking;
+          recio::open(units::kListing, "listing.txt");
+          tavrun::run();
+        },
+        ::testing::ExitedWithCode(0), "");
+    return testsupport::slurp("listing.txt");
+  };
+  ASSERT_EQ(count(run_shrinking(), "DROPLET COMPLETELY VAPORIZED"), 1);
+  const std::string stored = testsupport::slurp("fort.3"), table = testsupport::slurp("fort.87");
+  const std::string gas_alone =
+      " THE LAST STORED PROFILE HOLDS THE GAS ALONE (THE DROPLET WAS SWITCHED OFF): THE RUN GOES ON WITHOUT THE DROPLET";
+
+  // Started again as it ended: the rows before the last step stay as they were.
+  std::string l = run_shrinking();
+  EXPECT_EQ(count(l, gas_alone), 1) << testsupport::tail(l, 2000);
+  EXPECT_EQ(count(l, "CONGRATULATIONS: NORMAL END"), 1);
+  const Table before = read_table(dir() / "fort.87");
+  ASSERT_GE(before.steps.size(), 2u);
+  const std::string again = testsupport::slurp("fort.87");
+  // The bytes of the table before its last step (the rows of the last time).
+  std::size_t last_step = table.size();
+  const std::string last_time = table.substr(table.rfind('\n', table.size() - 2) + 1, 17);
+  while (last_step > 0) {
+    const std::size_t start = table.rfind('\n', last_step - 2) + 1;
+    if (table.compare(start, 17, last_time) != 0) break;
+    last_step = start;
+  }
+  EXPECT_EQ(again.substr(0, last_step), table.substr(0, last_step));
+
+  // A later end time: five more outputs of the gas alone.
+  std::string later = stored;
+  const std::size_t at = later.find("T0,TEND,NTSTEPS, NMAX");
+  ASSERT_NE(at, std::string::npos);
+  later.replace(at, later.find('\n', at) - at,
+                recio::fmt("(A22,1X,4(1PE11.4,1X))", std::string("T0,TEND,NTSTEPS, NMAX"), 0.0, 1.5e-3, 16.0, 1.0e30));
+  testsupport::spit("fort.3", later);
+  testsupport::spit("fort.87", table);
+  l = run_shrinking();
+  EXPECT_EQ(count(l, gas_alone), 1) << testsupport::tail(l, 2000);
+  EXPECT_EQ(count(l, "CONGRATULATIONS: NORMAL END"), 1);
+  const std::vector<Block> b = blocks(dir() / "fort.3");
+  const Table t = read_table(dir() / "fort.87");
+  EXPECT_GT(static_cast<int>(b.size()), count(stored, ">DATA"));
+  EXPECT_EQ(t.steps.size(), b.size());
+  EXPECT_EQ(b.back().npde, std::vector<int>{23});
+  EXPECT_NEAR(t.steps.back()[0][0], 1.5e-3, 1.0e-12);
+  for (std::size_t n : t.lengths) EXPECT_EQ(n, t.heading);
+  EXPECT_EQ(t.steps.back()[0][3], 0.0);
+  EXPECT_EQ(testsupport::slurp("fort.87").substr(0, last_step), table.substr(0, last_step));
+}
+
 // The smallest interior grid (centre and surface) with the integrator for a tenth of a
 // millisecond: the droplet evaporates, and every output is one step of two droplet rows.
 TEST_F(DropletRun, SmallestInteriorGridRuns) {

@@ -33,7 +33,49 @@ class StoredBlock : public testsupport::InTempDir {
   }
   testsupport::Ended preprocess() { return testsupport::run_program(kTavinp, "tavinp.out", "tavinp.err", kSeconds); }
   testsupport::Ended solve() { return testsupport::run_program(kTavrun, "tavrun.out", "tavrun.err", kSeconds); }
+
+  // A keyword file that tavinp refuses, and the run file of before (the same input in its records)
+  // that tavrun refuses.
+  struct Refused {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> inp;  // edits of the keyword file
+    std::string run_file;                                  // the run file of before
+    std::string message;
+    std::string also = {};  // a second text both name
+  };
+  // Each case refused by both programs with status 3 and the same words; `base_inp` is the
+  // keyword file that the edits change.
+  void refused_by_both(const std::string& base_inp, const std::vector<Refused>& cases) {
+    for (const Refused& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::string inp = base_inp;
+      for (const auto& [from, to] : c.inp) inp = std::regex_replace(inp, std::regex(from), to);
+      ASSERT_NE(inp, base_inp);
+      testsupport::spit("INP", inp);
+      EXPECT_EQ(preprocess().status, recio::kExitRefused);
+      const std::string before = testsupport::slurp("tavinp.out");
+      EXPECT_NE(before.find(c.message), std::string::npos) << testsupport::tail(before, 1500);
+      EXPECT_NE(before.find(c.also), std::string::npos);
+      EXPECT_NE(before.find("ABNORMAL END"), std::string::npos);
+
+      testsupport::spit("fort.3", c.run_file);
+      EXPECT_EQ(solve().status, recio::kExitRefused);
+      const std::string listing = testsupport::slurp("tavrun.out");
+      EXPECT_NE(listing.find(c.message), std::string::npos) << testsupport::tail(listing, 1500);
+      EXPECT_NE(listing.find(c.also), std::string::npos);
+      EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
+    }
+  }
 };
+
+// The run file `text` with word `word` of its option vector (twenty to a record " OPTIONS :",
+// three columns each) set to `value`.
+std::string with_option(std::string text, int word, int value) {
+  std::size_t at = text.find(" OPTIONS :");
+  for (int line = 0; line < (word - 1) / 20; ++line) at = text.find(" OPTIONS :", at + 1);
+  text.replace(at + 12 + 3 * static_cast<std::size_t>((word - 1) % 20), 3, recio::fmt("(I3)", value));
+  return text;
+}
 
 // The record numbers (from 1) of the lines of `text` that begin with `start`.
 std::vector<long> records_of(const std::string& text, const std::string& start) {
@@ -164,14 +206,7 @@ TEST_F(StoredBlock, PreprocessorRefusesWhatTheSolverWould) {
   ASSERT_EQ(preprocess().status, 0);
   const std::string base = testsupport::slurp("fort.3");
   const std::string base_inp = testsupport::slurp("INP");
-  // A word of the option vector (twenty to a record " OPTIONS :", three columns each) in the run file.
-  const auto with_option = [&base](int word, int value) {
-    std::string text = base;
-    std::size_t at = text.find(" OPTIONS :");
-    for (int line = 0; line < (word - 1) / 20; ++line) at = text.find(" OPTIONS :", at + 1);
-    text.replace(at + 12 + 3 * static_cast<std::size_t>((word - 1) % 20), 3, recio::fmt("(I3)", value));
-    return text;
-  };
+  const auto option = [&base](int word, int value) { return with_option(base, word, value); };
   const auto with_record = [&base](const std::string& label, const std::string& record) {
     std::string text = base;
     const std::size_t at = text.find(label);
@@ -183,41 +218,48 @@ TEST_F(StoredBlock, PreprocessorRefusesWhatTheSolverWould) {
   const std::string inflow =
       "OPTIONS NOT TAKEN TOGETHER: AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND "
       "Impulse 0 OR BELOW; GIVEN ";
-  struct Case {
-    const char* what;
-    std::vector<std::pair<std::string, std::string>> inp;  // edits of the keyword file
-    std::string run_file;                                  // the run file of before
-    std::string message;
-    std::string also = {};  // a second text both name
-  };
-  const std::vector<Case> cases = {
-      {"NG 2.", {{"\nNG +[^\n]*", "\nNG           2."}}, with_record("  100 GRIDP.", "    2 GRIDP.      0"),
-       "Number of grid points NG", "below 3 (two boundary points and one between them)"},
-      {"SE without ST", {{"\nEND\n$", "\nSE        1.0E5\nSW       1.0E-3\nEND\n"}},
-       with_record("SOURCE ENE,WIDTH,T,GRA", source), "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00"},
-      {"PCon 2", {{"PCon    1", "PCon    2"}}, with_option(1, 2), inflow + "Impulse = -1, PConst. = 2"},
-      {"Impuls 2", {{"Impuls -1", "Impuls  2"}}, with_option(2, 2), inflow + "Impulse = 2, PConst. = 1"},
-      {"Impuls 5", {{"Impuls -1", "Impuls  5"}}, with_option(2, 5), inflow + "Impulse = 5, PConst. = 1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string inp = base_inp;
-    for (const auto& [from, to] : c.inp) inp = std::regex_replace(inp, std::regex(from), to);
-    ASSERT_NE(inp, base_inp);
-    testsupport::spit("INP", inp);
-    EXPECT_EQ(preprocess().status, recio::kExitRefused);
-    const std::string before = testsupport::slurp("tavinp.out");
-    EXPECT_NE(before.find(c.message), std::string::npos) << testsupport::tail(before, 1500);
-    EXPECT_NE(before.find(c.also), std::string::npos);
-    EXPECT_NE(before.find("ABNORMAL END"), std::string::npos);
+  refused_by_both(
+      base_inp,
+      {
+          {"NG 2.", {{"\nNG +[^\n]*", "\nNG           2."}}, with_record("  100 GRIDP.", "    2 GRIDP.      0"),
+           "Number of grid points NG", "below 3 (two boundary points and one between them)"},
+          {"SE without ST", {{"\nEND\n$", "\nSE        1.0E5\nSW       1.0E-3\nEND\n"}},
+           with_record("SOURCE ENE,WIDTH,T,GRA", source), "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00"},
+          {"PCon 2", {{"PCon    1", "PCon    2"}}, option(1, 2), inflow + "Impulse = -1, PConst. = 2"},
+          {"Impuls 2", {{"Impuls -1", "Impuls  2"}}, option(2, 2), inflow + "Impulse = 2, PConst. = 1"},
+          {"Impuls 5", {{"Impuls -1", "Impuls  5"}}, option(2, 5), inflow + "Impulse = 5, PConst. = 1"},
+          // The flame fixes its coordinates by the temperature (Fix -1).
+          {"Energy 2 with Fix -1", {{"Store   1 ", "Store   1 Energy  2 "}}, option(3, 2),
+           "OPTIONS NOT TAKEN TOGETHER: THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM "
+           "(Energy 0 OR 1); GIVEN Fix = -1, Energy = 2"},
+          {"Energy 1 in a flame", {{"Store   1 ", "Store   1 Energy  1 "}}, option(3, 1),
+           "OPTIONS NOT TAKEN TOGETHER: INTERNAL ENERGY (Energy 1) NEEDS Impulse 1 OR 2; GIVEN Energy = 1, Impulse = -1"},
+      });
+}
 
-    testsupport::spit("fort.3", c.run_file);
-    EXPECT_EQ(solve().status, recio::kExitRefused);
-    const std::string listing = testsupport::slurp("tavrun.out");
-    EXPECT_NE(listing.find(c.message), std::string::npos) << testsupport::tail(listing, 1500);
-    EXPECT_NE(listing.find(c.also), std::string::npos);
-    EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
-  }
+// The same for the energy forms of the ignition (no momentum equation, the two boundary states
+// alike): the solver refused these only at its start or in its gas rows.
+TEST_F(StoredBlock, PreprocessorRefusesTheEnergyFormsAsTheSolverWould) {
+  prepare("h2-air-ignition", {{"\nTE +[^\n]*", "\nTE      -1.0E-6"}, {"\nNT +[^\n]*", "\nNT           3."}});
+  ASSERT_EQ(preprocess().status, 0);
+  const std::string base = testsupport::slurp("fort.3");
+  const std::string base_inp = testsupport::slurp("INP");
+  constexpr int kEnergy = 3, kTUni = 4, kFix = 27;  // words of the option vector
+  const std::string options = "PCon    1 Extr    1 RevSim  1 DenseO  1 ";
+  refused_by_both(
+      base_inp,
+      {
+          {"Energy 1 without momentum", {{options, options + "Energy  1 "}}, with_option(base, kEnergy, 1),
+           "OPTIONS NOT TAKEN TOGETHER: INTERNAL ENERGY (Energy 1) NEEDS Impulse 1 OR 2; GIVEN Energy = 1, Impulse = 0"},
+          {"Fix -1 with T_uni 1", {{options, options + "Fix    -1 \nT_uni   1 "}},
+           with_option(with_option(base, kFix, -1), kTUni, 1),
+           "OPTIONS NOT TAKEN TOGETHER: THE TEMPERATURE (Fix -1) CANNOT FIX THE COORDINATES OF A UNIFORM TEMPERATURE "
+           "(T_uni 1); GIVEN Fix = -1, T_uni = 1"},
+          {"Fix -1 with Energy 2", {{options, options + "Fix    -1 \nEnergy  2 "}},
+           with_option(with_option(base, kFix, -1), kEnergy, 2),
+           "OPTIONS NOT TAKEN TOGETHER: THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM "
+           "(Energy 0 OR 1); GIVEN Fix = -1, Energy = 2"},
+      });
 }
 
 // A thread count that the solver cannot take from TAVRUN_THREADS is named in the listing with the

@@ -53,7 +53,7 @@ TEST(CombinationRefusal, OptionsOfTheWholeRun) {
       {"cyclic Navier-Stokes flow", {{cyclic, 1}, {flow, 2}}, nullptr,
        kTogether + "CYCLIC BOUNDARIES (Cyclic 1) NEED Impulse 0; GIVEN Cyclic = 1, Impulse = 2"},
       {"uniform temperature", {{uni, 1}}, nullptr, ""},
-      {"uniform temperature, internal energy", {{uni, 1}, {energy, 1}}, nullptr, ""},
+      {"uniform temperature, internal energy", {{uni, 1}, {energy, 1}, {flow, 2}}, nullptr, ""},
       {"uniform temperature with two temperatures", {{uni, 1}}, [](pub::RunInput& in) { in.temperature[1] = 2000.0; },
        kTogether + "TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT 3.0000E+02 AND 2.0000E+03 K); GIVEN T_uni = 1"},
       {"uniform temperature with the enthalpy", {{uni, 1}, {energy, 2}}, nullptr,
@@ -250,6 +250,50 @@ TEST(CombinationRefusal, InflowEnergyAndSource) {
     pub::RunInput in = base_input();
     if (c.input) c.input(in);
     EXPECT_EQ(pub::combination_refusal(pub::OptionWords(o), in), c.line);
+  }
+}
+
+// The energy forms that the solver used to refuse alone, at its start and in its rows: the
+// temperature fixing the coordinates, a droplet's rows, the internal energy without momentum. A
+// combination breaking two rules is refused by the one the solver met first.
+TEST(CombinationRefusal, EnergyForms) {
+  const int flow = option::kImpulse, energy = option::kEnergy, fix = option::kFix, uni = option::kTUni,
+            tin = option::kTInner;
+  const std::string fixes = kTogether + "THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1); GIVEN ";
+  const std::string internal = kTogether + "INTERNAL ENERGY (Energy 1) NEEDS Impulse 1 OR 2; GIVEN ";
+  const std::string uniform =
+      kTogether + "THE TEMPERATURE (Fix -1) CANNOT FIX THE COORDINATES OF A UNIFORM TEMPERATURE (T_uni 1); GIVEN ";
+  const std::string droplet = kTogether + "A DROPLET (Impulse -5) NEEDS Energy 0; GIVEN ";
+  // A droplet's boundary kinds that its own rules take.
+  const Words drop = {{flow, -5}, {tin, 4}};
+  const auto with = [](Words w, Words more) {
+    w.insert(w.end(), more.begin(), more.end());
+    return w;
+  };
+  const std::vector<Case> cases = {
+      {"flame fixed by T", {{flow, -1}, {fix, -1}}, nullptr, ""},
+      {"flame fixed by T, internal energy", {{flow, -1}, {fix, -1}, {energy, 1}}, nullptr,
+       internal + "Energy = 1, Impulse = -1"},
+      {"flame fixed by T, enthalpy", {{flow, -1}, {fix, -1}, {energy, 2}}, nullptr, fixes + "Fix = -1, Energy = 2"},
+      {"flame fixed by a species, enthalpy", {{flow, -1}, {fix, 3}, {energy, 2}}, nullptr, ""},
+      {"internal energy without momentum", {{energy, 1}}, nullptr, internal + "Energy = 1, Impulse = 0"},
+      {"internal energy, shock tube", {{energy, 1}, {flow, 1}}, nullptr, ""},
+      {"internal energy, Navier-Stokes", {{energy, 1}, {flow, 2}}, nullptr, ""},
+      {"internal energy, Impulse above 2 (taken as 2)", {{energy, 1}, {flow, 5}}, nullptr, ""},
+      {"internal energy of the enthalpy form", {{energy, 3}, {flow, 2}}, nullptr, internal + "Energy = 3, Impulse = 2"},
+      {"uniform T fixed by T", {{uni, 1}, {fix, -1}}, nullptr, uniform + "Fix = -1, T_uni = 1"},
+      {"uniform T fixed by a species", {{uni, 1}, {fix, 2}}, nullptr, ""},
+      {"uniform T fixed by T, internal energy without momentum", {{uni, 1}, {fix, -1}, {energy, 1}}, nullptr,
+       internal + "Energy = 1, Impulse = 0"},
+      {"uniform T fixed by T, enthalpy", {{uni, 1}, {fix, -1}, {energy, 2}}, nullptr,
+       kTogether + "TCON -1 not with energy equation; GIVEN T_uni = 1, Energy = 2"},
+      {"droplet", drop, nullptr, ""},
+      {"droplet, internal energy", with(drop, {{energy, 1}}), nullptr, droplet + "Impulse = -5, Energy = 1"},
+      {"droplet, enthalpy", with(drop, {{energy, 2}}), nullptr, droplet + "Impulse = -5, Energy = 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(refusal(c), c.line);
   }
 }
 
