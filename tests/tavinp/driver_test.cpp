@@ -52,7 +52,7 @@ const std::string kInertInp =
     "**** comment line\n"
     "---- separator line\n"
     "OPTIONS\n"
-    "Energy  1 Output  0 \n"
+    "Impuls  2 Energy  1 Output  0 \n"
     "END\n"
     "GAS PHASE SPECIES\n" +
     pad("O2", 8) + "*" + pad("N2", 9) + pad("AR", 8) + "+\n" +
@@ -130,7 +130,7 @@ TEST_F(TavinpRun, GoldenRunFileOfAnInertCase) {
   ASSERT_EQ(result, 1) << listing;
   const std::vector<std::string> expected = {
       ">INPUT DATA FROM PROGRAM TAVINP",
-      " OPTIONS :    0  0  1  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0",
+      " OPTIONS :    0  2  1  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0",
       " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
       " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
       "    3 SPECIES ",
@@ -211,13 +211,13 @@ TEST_F(TavinpRun, BrokenInputTable) {
   no_elements.replace(24, 5, "     ");
 
   const std::vector<Case> cases = {
-      {"no option block", [&](TavinpRun& t) { replace(t.inp, "OPTIONS\nEnergy  1 Output  0 \nEND\n", ""); },
+      {"no option block", [&](TavinpRun& t) { replace(t.inp, "OPTIONS\nImpuls  2 Energy  1 Output  0 \nEND\n", ""); },
        "1     ERROR - Wrong heading of options : GAS PHAS...\n"},
       {"unknown option", [&](TavinpRun& t) { replace(t.inp, "Output  0", "Foobar  1"); },
        "1     ERROR - Option Foobar  1 is incorrect\n"},
       {"unreadable option value", [&](TavinpRun& t) { replace(t.inp, "Output  0", "Output  x"); },
        "0     ERROR - Data not readable on unit 10 (fort.10), record     3\n"},
-      {"end of file in the option block", [&](TavinpRun& t) { t.inp = "OPTIONS\nEnergy  1 Output  0 \n"; },
+      {"end of file in the option block", [&](TavinpRun& t) { t.inp = "OPTIONS\nImpuls  2 Energy  1 Output  0 \n"; },
        "0     ERROR - End of file on unit 10 (fort.10) after record     2\n"},
       {"no gas-phase species list", [&](TavinpRun& t) { replace(t.inp, "GAS PHASE SPECIES", "GASPHASE SPECIES"); },
        "1     ERROR - In species input: No heading, no end card, or missing data\n"},
@@ -442,6 +442,8 @@ TEST_F(TavinpRun, SurfaceParticleAndTwoDimensionalRunsComplete) {
        " 3.3000E+00  2.0000E+01  2.1000E+01  2.2000E+01  2.3000E+01  2.4000E+01\n");
   for (const auto& c : cases) {
     reset();
+    // A card that names the flow takes the place of the inert run's (a droplet takes the temperature form).
+    if (std::string(c.card).find("Impuls") != std::string::npos) inp.replace(inp.find("Impuls  2 Energy  1 "), 20, "");
     inp.replace(inp.find("Output  0 "), 10, std::string("Output  0 ") + c.card);
     inp += c.blocks;
     run();

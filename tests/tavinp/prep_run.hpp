@@ -30,11 +30,13 @@ inline const std::string kAbnormal =
     "      *******************************ABNORMAL END*******************************\n";
 
 // Oxygen, nitrogen and argon without reactions; `options` goes onto the option card after
-// "Energy  1 ", `extra` after the conditions block.
+// "Energy  1 " of a Navier-Stokes flow (the internal energy needs its momentum equation), or alone
+// when they name the flow; `extra` after the conditions block.
 inline std::string inert_inp(const std::string& options, const std::string& extra = "") {
   auto entry = [](const std::string& n, const std::string& v) { return pad(n, 8) + ' ' + right(v, 10) + '\n'; };
   auto cond = [](const std::string& k, const std::string& v) { return pad(k, 4) + ' ' + right(v, 10) + '\n'; };
-  return "OPTIONS\nEnergy  1 " + options +
+  const bool flow = options.find("Impuls") != std::string::npos;
+  return "OPTIONS\n" + std::string(flow ? "" : "Impuls  2 Energy  1 ") + options +
          "\nEND\n"
          "GAS PHASE SPECIES\n" +
          pad("O2", 9) + pad("N2", 9) + pad("AR", 9) +
