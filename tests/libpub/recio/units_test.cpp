@@ -358,6 +358,32 @@ TEST_F(Units, RewriteWithTheSameRecordsLeavesTheFile) {
   EXPECT_EQ(slurp("fort.26"), "head\nb\n");
 }
 
+// A file read in and written back with what it held (a restart that writes its last block again)
+// stays as it stands; written back with other records it is replaced; records added after the
+// same ones are written on.
+TEST_F(Units, FileWrittenBackAsLoadedLeavesTheFile) {
+  auto inode = [] {
+    struct stat st {};
+    return ::stat("fort.27", &st) == 0 ? st.st_ino : 0;
+  };
+  spit("fort.27", "one\ntwo\nthree\n");
+  const auto first = inode();
+  recio::position(27, 2);
+  recio::write_record(27, "three");
+  ASSERT_TRUE(recio::flush(27));
+  EXPECT_EQ(inode(), first);
+  recio::write_record(27, "four");
+  ASSERT_TRUE(recio::flush(27));
+  EXPECT_EQ(inode(), first);
+  EXPECT_EQ(slurp("fort.27"), "one\ntwo\nthree\nfour\n");
+  recio::position(27, 1);
+  recio::write_record(27, "TWO");
+  ASSERT_TRUE(recio::flush(27));
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(slurp("fort.27"), "one\nTWO\n");
+  EXPECT_FALSE(std::filesystem::exists("fort.27.new"));
+}
+
 // Records written on that do not fit are cut off again: the file ends at its last complete
 // write-out (a limit on the file size stands for a full disk).
 TEST_F(Units, FailedAppendCutsItsRecordsOff) {
