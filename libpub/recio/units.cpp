@@ -300,6 +300,20 @@ void content(const Unit& u, std::size_t k, std::string& text) {
   }
 }
 
+// Whether the records held, as they go to disk, are the image of the file (compared in place).
+bool same_as_image(const Unit& u) {
+  if (u.image.empty()) return false;
+  const std::string_view image(u.image);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < u.recs.size(); ++i) {
+    const std::string& r = u.recs[i];
+    if (image.size() - at < r.size() + 1 || image.compare(at, r.size(), r) != 0 || image[at + r.size()] != '\n')
+      return false;
+    at += r.size() + 1;
+  }
+  return at == image.size();
+}
+
 // Writes the whole text to fd; false (errno set) when it could not.
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -329,9 +343,9 @@ bool write_file(const std::string& path, std::string_view text) {
 // record in memory; a file rewritten with what it holds already stays as it is.
 bool rewrite_out(Unit& u) {
   close_handle(u);  // it holds the file that is replaced
+  if (same_as_image(u) && fs::exists(u.path)) return true;
   u.out.clear();
   content(u, 0, u.out);
-  if (!u.image.empty() && u.out == u.image && fs::exists(u.path)) return true;
   u.image.clear();
   const std::string aside = u.path + ".new";
   if (!write_file(aside, u.out) || !replace_file(aside, u.path)) {
