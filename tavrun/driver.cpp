@@ -494,7 +494,7 @@ void run() {
   drive::start_up();
   drive::advise_accuracy_words();
   drive::first_pass();
-  drive::time_loop();
+  drive::time_loop(run_plan());
   drive::finish(drive::meet_asked_accuracy());
 }
 

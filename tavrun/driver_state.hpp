@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocks/blocks_driver.hpp"
+#include "blocks/run_plan.hpp"
 #include "grid_error.hpp"
 #include "integration.hpp"
 
@@ -112,9 +113,9 @@ void paroff();
 void start_up();
 // The first pass at the start time: output interval, integrator set-up, consistent values.
 void first_pass();
-// The time loop (time_loop.cpp) up to the end time.
-void time_loop();
+// The time loop (time_loop.cpp) up to the end time, as the plan asks.
+void time_loop(const RunPlan& plan);
 // Whether the outputs fall at the asked times by interpolation within the steps.
-bool outputs_interpolated();
+bool outputs_interpolated(const RunPlan& plan);
 
 }  // namespace tavrun::drive

@@ -18,6 +18,7 @@
 #include "blocks/blocks_driver.hpp"
 #include "blocks/blocks_grid.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/runclock.hpp"
 #include "driver_state.hpp"
 #include "grid/modgri.hpp"
@@ -47,8 +48,6 @@ constexpr int kHalved = -2;
 constexpr int kMaxSettleSteps = 1500;
 constexpr int kLeastBudget = 500;
 constexpr long kMaxBudget = 100000;
-// modgri's mode of the smooth equidistribution.
-constexpr int kSmoothMode = 3;
 // A run whose headline results still change by more than this fraction of their values over one
 // span of the settling is not steady; a result that changes by more than kDriftShare of its
 // estimated error (and kFloor of its value) makes its estimate uncertain.
@@ -178,21 +177,19 @@ void put_grid(const EndState& end, int stride) {
   integration_to_full();
 }
 
-// The grid rebuilt from the flame's own monitor for d.ngdes points (the smooth equidistribution of
-// ReGrid 4 or, for the other modes, of ReGrid 3), put in place as a regrid does.
+// The grid rebuilt from the flame's own monitor for d.ngdes points (the smooth equidistribution
+// with the slope of the run's grid policy), put in place as a regrid does.
 void rebuild_grid() {
-  const int option = binfo(Binfo::kRegrid);
-  modgri_state().slope = option == pub::regrid::kSmoothFine ? kFineSlope : kSmoothSlope;
+  GridPolicy smooth = run_plan().grid;
+  smooth.mode = GridMode::kSmooth;
   std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
   std::vector<double> sop(d.at(d.ypi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)) + d.nso);
   const int lrw1 = 7 * d.ngmax + 2, liw1 = d.ngmax;
   std::vector<double> rw1(static_cast<std::size_t>(lrw1));
   std::vector<int> iw1(static_cast<std::size_t>(liw1));
   int ireg = 0;
-  modgri_state().fresh = true;
-  modgri(kSmoothMode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
+  modgri(smooth, GridRebuild::kFresh, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
          d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
-  modgri_state().fresh = false;
   if (ireg == 0) return;
   if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
   std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
@@ -361,10 +358,13 @@ AskedAccuracy meet_asked_accuracy() {
   const double asked = bgrid(Bgrid::kAsked);
   if (!(asked > 0.0) || !steady_flow()) return a;
   const int cap = asked_point_cap(d.ngdes);
-  // Each round runs to an end time of its own; the asked one stays.
+  // Each round runs to an end time of its own, without regrids; the asked one stays.
   const double asked_end = btime(Btime::kTend);
   const double span = asked_end - btime(Btime::kT0) > 0.0 ? asked_end - btime(Btime::kT0) : asked_end;
-  for (;; btime(Btime::kTend) = asked_end) {
+  RunPlan rounds = run_plan();
+  rounds.grid.regrids = false;
+  rounds.grid.settle = false;
+  for (;;) {
     ++a.rounds;
     const EndState end = keep_end_state();
     // The estimate leaves the integrator's controls as they were (a step bound of a coarser grid
@@ -395,19 +395,14 @@ AskedAccuracy meet_asked_accuracy() {
       d.ngdes = points;
       rebuild_grid();
     }
-    btime(Btime::kTend) = d.t + kRoundSpan * span;
-    d.settle_end = 0.0;
+    d.settle_end = d.t + kRoundSpan * span;
     recio::write(units::kListing, "(2X,'NEXT ROUND ON',I6,' POINTS, UP TO TIME',1PE12.5,' S')", d.ngrid,
-                 btime(Btime::kTend));
+                 d.settle_end);
     while (d.loopf * d.tout <= d.t) d.tout += d.dt;
     d.restart_used = false;
     // The round keeps its rebuilt grid.
-    const int regrid = binfo(Binfo::kRegrid);
-    binfo(Binfo::kRegrid) = pub::regrid::kNone;
-    time_loop();
-    binfo(Binfo::kRegrid) = regrid;
+    time_loop(rounds);
   }
-  btime(Btime::kTend) = asked_end;
   return a;
 }
 
@@ -418,10 +413,7 @@ double GridEstimate::largest_relative() const {
   return r;
 }
 
-bool steady_flow() {
-  const int flow = binfo(Binfo::kFlow);
-  return flow == pub::flow::kFlatFlame || flow == pub::flow::kCounterflow;
-}
+bool steady_flow() { return run_plan().flow.steady(); }
 
 std::vector<Headline> headline_results() {
   const int n = d.ngrid;
@@ -437,7 +429,7 @@ std::vector<Headline> headline_results() {
   double place = 0.0, peak = 0.0;
   peak_temperature(r, t, place, peak);
   std::vector<Headline> h;
-  if (binfo(Binfo::kFlow) == pub::flow::kFlatFlame) {
+  if (run_plan().flow.free_flame()) {
     h.push_back({"S_L", "m/s", point(1)[locs(Locs::kRhoV) - 1] / rho[0]});
     h.push_back({"T_max", "K", peak});
     return h;
@@ -474,7 +466,7 @@ GridEstimate estimate_grid_error(const EndState& end) {
   GridEstimate e;
   e.points = end.ngrid;
   e.fine = end.results;
-  e.order = binfo(Binfo::kConvection) == pub::convection::kUpwind ? 1.0 : 2.0;
+  e.order = run_plan().convection == Convection::kUpwind ? 1.0 : 2.0;
   const double span = kSpanFraction * run_span(end);
   if (end.ngrid < 5) {
     e.why = "THE GRID HAS FEWER THAN 5 POINTS";
@@ -550,7 +542,7 @@ void report_grid_error(const GridEstimate& e, double asked, bool met, int rounds
   constexpr int kFile = units::kGridError;
   if (recio::open(kFile, "fort.88", recio::OpenStatus::Rewrite) != recio::kOk) return;
   recio::write(kFile, "('GRID ERROR OF THE STEADY RESULT')");
-  recio::write(kFile, "('run       ',A)", binfo(Binfo::kFlow) == pub::flow::kFlatFlame ? "free-flame" : "counterflow");
+  recio::write(kFile, "('run       ',A)", run_plan().flow.free_flame() ? "free-flame" : "counterflow");
   recio::write(kFile, "('points    ',I6)", e.points);
   recio::write(kFile, "('coarse    ',I6)", e.coarse);
   recio::write(kFile, "('order     ',F4.2)", e.order);
@@ -573,11 +565,9 @@ void report_grid_error(const GridEstimate& e, double asked, bool met, int rounds
 }
 
 void advise_accuracy_words() {
-  const auto& info = binfo;
-  if (!steady_flow() || info(Binfo::kConvection) != pub::kOff || info(Binfo::kRegrid) != pub::kOff ||
-      info(Binfo::kGridKeep) != pub::kOff)
-    return;
-  const bool flame = info(Binfo::kFlow) == pub::flow::kFlatFlame;
+  const RunPlan& plan = run_plan();
+  if (!plan.flow.steady() || plan.convection != Convection::kUpwind || plan.grid.regrids || plan.grid.keep) return;
+  const bool flame = plan.flow.free_flame();
   recio::write_list(
       units::kListing,
       std::string(" NO ACCURACY WORDS NAMED (Convec, ReGrid, GridKeep): UPWIND CONVECTION ON THE START GRID, ") +

@@ -93,6 +93,7 @@ void list_options() {
   recio::write_list(units::kListing, rule);
   for (int k = 1; k <= 60; ++k) recio::write_list(units::kListing, "INFORM( ", k, " ) = ", info(k));
   recio::write_list(units::kListing, rule);
+  for (const std::string& line : plan_words(run_plan())) recio::write(units::kListing, "(A)", line);
 
   // 7. Sensitivity control words.
   bsens(Bsens::kFixed9) = 1;
@@ -143,7 +144,7 @@ void integrated_counts(int npdeg) {
 // past it (unless the rounds of GridKeep 2 go on from there).
 bool ends_at_once() {
   if (binfo(Binfo::kMechAn) == pub::mechan::kStoredOnly) return true;
-  return d.t >= std::fabs(btime(Btime::kTend)) && !settles_grid() && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
+  return d.t >= std::fabs(btime(Btime::kTend)) && !run_plan().grid.settle && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
 }
 
 // The last profile block of the run file, when there is a whole one: the run goes on from it.
@@ -291,7 +292,7 @@ void first_pass() {
     d.negative_tend = true;
   }
   d.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
-  d.interpolated = outputs_interpolated();
+  d.interpolated = outputs_interpolated(run_plan());
 
   // 16. Integrator set-up.
   d.integration.start(d.system(), step_limit());

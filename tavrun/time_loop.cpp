@@ -14,6 +14,7 @@
 #include "blocks/blocks_driver.hpp"
 #include "blocks/blocks_grid.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/runclock.hpp"
 #include "blocks/tqrend.hpp"
 #include "driver_state.hpp"
@@ -185,13 +186,13 @@ void restart_after_failure(int code) {
 
 // An accepted return: a state whose values have run away ends the run; the DAE integrator's
 // statistics on the listing when asked for.
-void check_return() {
+void check_return(const OutputPlan& output) {
   if (d.ngrid > 0) {
     const std::string why = runaway(d.npde, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)));
     if (!why.empty()) fatal(why, recio::kExitFailed);
   }
   d.integration.rearm(d.system());
-  if (binfo(Binfo::kOutput) >= pub::output::kIntegrator && d.integration.dae()) {
+  if (output.integrator_statistics() && d.integration.dae()) {
     const IntegrationStatistics st = d.integration.statistics();
     recio::write(units::kListing,
                  "(/,1H ,'TIME                                           ',1PE12.5,/,1H ,'STEP SIZE H TO BE "
@@ -231,14 +232,11 @@ bool output_at_return() {
   return false;
 }
 
-// Regrid: a new grid for the integration state when the grid's criteria ask for one, the
-// integration started anew on it from consistent values; true when the grid changed. `stalled`
-// counts the regrids in a row after steps that did not advance the time.
-bool regrid(double tstart, int& stalled) {
-  const int option = binfo(Binfo::kRegrid);
-  const bool smooth = option == pub::regrid::kSmooth || option == pub::regrid::kSmoothFine;
-  const int rmode = smooth ? 3 : (option == pub::regrid::kEquidistribute ? 2 : 1);
-  modgri_state().slope = option == pub::regrid::kSmoothFine ? kFineSlope : kSmoothSlope;
+// Regrid: a new grid for the integration state when the grid's criteria ask for one (the
+// policy's), or the grid rebuilt from the monitor alone (`rebuild`), the integration started anew
+// on it from consistent values; true when the grid changed. `stalled` counts the regrids in a row
+// after steps that did not advance the time.
+bool regrid(const GridPolicy& policy, double tstart, int& stalled, GridRebuild rebuild = GridRebuild::kNone) {
   if (btest(Btest::kEcho) != 0) {
     recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
     call_output(0, 0);
@@ -256,7 +254,7 @@ bool regrid(double tstart, int& stalled) {
   std::vector<int> iw1(static_cast<std::size_t>(liw1));
   ClockScope scope(run_clock().regrid);
   int ireg = 0;
-  modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
+  modgri(policy, rebuild, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
          d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
   if (ireg == 0) return false;
   d.full_is_return = false;
@@ -280,24 +278,19 @@ bool regrid(double tstart, int& stalled) {
   return true;
 }
 
-// GridKeep 2 at the end time: the grid is rebuilt from the monitor of the flame reached, and the
-// run goes on to the end of a new round, a quarter of the run's span (`span`, from its start to
-// the end time asked) on, when the rebuilt grid moved, so that the flame settles on it again; true
-// when the run goes on. The final grid then follows from the count asked and the steady flame, not
-// from the path of the run. `rounds` counts the rebuilds.
-bool settle_grid(double span, int& rounds) {
-  if (!settles_grid() || end_time() == kStopTime) return false;
+// The settle rounds of the grid policy at the end time: the grid is rebuilt from the monitor of
+// the flame reached, and the run goes on to the end of a new round, the policy's share of the
+// run's span (`span`, from its start to the end time asked) on, when the rebuilt grid moved, so
+// that the flame settles on it again; true when the run goes on. The final grid then follows from
+// the count asked and the steady flame, not from the path of the run. `rounds` counts the rebuilds.
+bool settle_grid(const GridPolicy& policy, double span, int& rounds) {
+  if (!policy.settle || end_time() == kStopTime) return false;
   // After the last round the rebuild only tells whether the grid stands still: the flame keeps the
   // grid it settled on.
-  ModgriState& grid = modgri_state();
-  const bool last = rounds >= kMaxSettleRounds;
+  const bool last = rounds >= policy.settle_rounds;
   int stalled = 0;
-  grid.fresh = true;
-  grid.probe = last;
-  regrid(d.t, stalled);
-  grid.fresh = false;
-  grid.probe = false;
-  if (!grid.moved) {
+  regrid(policy, d.t, stalled, last ? GridRebuild::kProbe : GridRebuild::kFresh);
+  if (!modgri_state().moved) {
     recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STANDS STILL AFTER',I3,' ROUNDS')", rounds);
     return false;
   }
@@ -306,7 +299,7 @@ bool settle_grid(double span, int& rounds) {
     return false;
   }
   ++rounds;
-  d.settle_end = end_time() + kSettleSpan * span;
+  d.settle_end = end_time() + policy.settle_span * span;
   while (d.loopf * d.tout <= d.t) d.tout += d.dt;
   // The integrator bounds its steps by the distance to the target it is given: the last call of a
   // round leaves the rest of the step that met its end as the bound, which every later round would
@@ -316,16 +309,16 @@ bool settle_grid(double span, int& rounds) {
   return true;
 }
 
-// A restart at the end time or past it (GridKeep 2): the rounds go on from the block read, each a
-// quarter of |TEND| (the longest span of a run of the run file), their ends counted from TEND. A
-// block within a round runs to the round's end on its grid first; one at a round's end starts the
-// next round at once. Returns the span; false in `goes_on` when the rounds end at once.
-double resume_settle(int& rounds, bool& goes_on) {
+// A restart at the end time or past it (settle rounds): the rounds go on from the block read, each
+// the policy's share of |TEND| (the longest span of a run of the run file), their ends counted from
+// TEND. A block within a round runs to the round's end on its grid first; one at a round's end
+// starts the next round at once. Returns the span; false in `goes_on` when the rounds end at once.
+double resume_settle(const GridPolicy& policy, int& rounds, bool& goes_on) {
   const double tend = btime(Btime::kTend), span = tend;
-  const double passed = (d.t - tend) / (kSettleSpan * span);
-  rounds = std::clamp(static_cast<int>(std::ceil(passed - kAtRoundEnd)), 0, kMaxSettleRounds);
-  d.settle_end = tend + rounds * kSettleSpan * span;
-  goes_on = d.t < d.loopf * d.settle_end || settle_grid(span, rounds);
+  const double passed = (d.t - tend) / (policy.settle_span * span);
+  rounds = std::clamp(static_cast<int>(std::ceil(passed - kAtRoundEnd)), 0, policy.settle_rounds);
+  d.settle_end = tend + rounds * policy.settle_span * span;
+  goes_on = d.t < d.loopf * d.settle_end || settle_grid(policy, span, rounds);
   return span;
 }
 
@@ -334,10 +327,9 @@ double resume_settle(int& rounds, bool& goes_on) {
 // time, as its bound on the steps. A counterflow lifts it (its ignition leaves a flame whose steps
 // grow far beyond that one); the other flows keep it, as their stored results were computed with
 // it.
-void after_source() {
+void after_source(const FlowPlan& flow) {
   consistent_after_source();
-  const int flow = binfo(Binfo::kFlow);
-  d.integration.start_afresh(flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate);
+  d.integration.start_afresh(flow.stretched());
 }
 
 // Droplet switch-off once the droplet has shrunk to a tenth of its radius.
@@ -354,22 +346,22 @@ void switch_off_droplet() {
 // Whether the outputs of the run fall at the asked times by interpolation within the steps: a
 // negative end time with DenseOut 1, unless the extrapolation integrator carries sensitivities
 // (which it does not interpolate: it stops at the output times).
-bool outputs_interpolated() {
-  const auto& info = binfo;
-  if (!d.negative_tend || info(Binfo::kOutputTimes) != pub::output_times::kInterpolated) return false;
-  return info(Binfo::kIntegrator) == pub::integrator::kDae || bsens(Bsens::kChosen) == 0;
+bool outputs_interpolated(const RunPlan& plan) {
+  if (!d.negative_tend || !plan.output.dense) return false;
+  return plan.integrator.dae() || bsens(Bsens::kChosen) == 0;
 }
 
-void time_loop() {
+void time_loop(const RunPlan& plan) {
+  const GridPolicy& grid = plan.grid;
   const double f = d.loopf;
   const double send = source_end();
-  const bool dae = d.integration.dae();
+  const bool dae = plan.integrator.dae();
   int reductions = 0;
   int stalled = 0;  // regrids in a row after steps that did not advance the time
-  int settle_rounds = 0;  // rebuilds of the grid of the settled flame (GridKeep 2)
+  int settle_rounds = 0;  // rebuilds of the grid of the settled flame
   bool goes_on = true;
-  const bool past_end = settles_grid() && d.t >= f * btime(Btime::kTend);
-  const double span = past_end ? resume_settle(settle_rounds, goes_on) : btime(Btime::kTend) - d.t;
+  const bool past_end = grid.settle && d.t >= f * btime(Btime::kTend);
+  const double span = past_end ? resume_settle(grid, settle_rounds, goes_on) : btime(Btime::kTend) - d.t;
   while (goes_on) {
     const double tstart = d.t;
     Advance a;
@@ -393,19 +385,19 @@ void time_loop() {
       continue;
     }
     if (a.outcome == Outcome::kFailed) failed_return(a.code);
-    check_return();
+    check_return(plan.output);
     outputs_within_step(end_time());
     if (output_at_return() || d.t >= f * end_time()) {
-      if (settle_grid(span, settle_rounds)) continue;
+      if (settle_grid(grid, span, settle_rounds)) continue;
       break;
     }
 
     const double tnext = std::min(end_time(), d.tout);
     d.integration.carry_on();
     // The rounds of the settled flame keep their rebuilt grid.
-    if (binfo(Binfo::kRegrid) != pub::regrid::kNone && settle_rounds == 0) regrid(tstart, stalled);
-    if (tstart < send && d.t >= send && !dae) after_source();
-    if (binfo(Binfo::kFlow) == pub::flow::kDroplet && boco(Boco::kRi) <= 0.1 * bocop(Bocop::kRadius))
+    if (grid.regrids && settle_rounds == 0) regrid(grid, tstart, stalled);
+    if (tstart < send && d.t >= send && !dae) after_source(plan.flow);
+    if (plan.flow.droplet() && boco(Boco::kRi) <= 0.1 * bocop(Bocop::kRadius))
       switch_off_droplet();
     if (!dae) watch_step(d.t - tstart, false);
     d.tout = tnext;

@@ -19,15 +19,15 @@
 #include "recio/unit_numbers.hpp"
 #include "testdir.hpp"
 
-namespace {
+namespace regrid_testing {
 
 using namespace tavrun;
 
-constexpr int kNgmax = 301;
-constexpr int kLrw = 2709;
+inline constexpr int kNgmax = 301;
+inline constexpr int kLrw = 2709;
 // Grid-point vector of the fixtures: r, p, v, T, two species.
-constexpr int kNpde = 6;
-constexpr int kR = 1, kP = 2, kV = 3, kT = 4, kS1 = 5, kS2 = 6;
+inline constexpr int kNpde = 6;
+inline constexpr int kR = 1, kP = 2, kV = 3, kT = 4, kS1 = 5, kS2 = 6;
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -113,10 +113,12 @@ class Regrid : public testsupport::InTempDir {
     iw.assign(kNgmax, 0);
   }
 
-  // Runs modgri with the listing in "listing.txt"; returns the listing.
+  // Runs modgri in mode (0 uniform, 1 refine, 2 equidistribute, 3 smooth) with the grid policy and
+  // the rebuild of the fixture and the listing in "listing.txt"; returns the listing.
   std::string run(int mode, int ngdes, Field& f, int& ichang, int ngmax = kNgmax, int lrw = kLrw, int liw = kNgmax) {
     recio::open(units::kListing, "listing.txt");
-    modgri(mode, kNpde, ngdes, 1.0, f.ngrid, f.x.data(), f.y.data(), f.yp.data(), ichang, ngmax, lrw, rw.data(), liw,
+    policy.mode = static_cast<GridMode>(mode);
+    modgri(policy, rebuild, kNpde, ngdes, 1.0, f.ngrid, f.x.data(), f.y.data(), f.yp.data(), ichang, ngmax, lrw, rw.data(), liw,
            iw.data());
     recio::close(units::kListing);
     return testsupport::slurp("listing.txt");
@@ -146,10 +148,14 @@ class Regrid : public testsupport::InTempDir {
 
   std::vector<double> rw;
   std::vector<int> iw;
+  GridPolicy policy;
+  GridRebuild rebuild = GridRebuild::kNone;
 };
 
 inline int points_in(const std::vector<double>& x, int n, double lo, double hi) {
   return static_cast<int>(std::count_if(x.begin(), x.begin() + n, [&](double v) { return v > lo && v < hi; }));
 }
 
-}  // namespace
+}  // namespace regrid_testing
+
+using namespace regrid_testing;  // NOLINT

@@ -38,7 +38,7 @@ TEST(GridKeeping, ResolvedWhileNoIntervalHoldsTwoEquidistributedOnes) {
   };
   for (const auto& c : cases) {
     const std::vector<double> xm = monitor_of(c.shares);
-    EXPECT_EQ(grid_resolves(c.mode, static_cast<int>(xm.size()), c.ngdes, xm.data()), c.resolves) << c.what;
+    EXPECT_EQ(grid_resolves(static_cast<GridMode>(c.mode), static_cast<int>(xm.size()), c.ngdes, xm.data()), c.resolves) << c.what;
   }
 }
 
@@ -70,7 +70,7 @@ TEST_F(Regrid, GridKeepingSkipsRegridsTheGridResolves) {
     for (const auto& [shift, kept] : {std::pair{0.002, true}, std::pair{0.05, false}}) {
       for (int keep : {0, 1}) {
         SCOPED_TRACE("shift " + std::to_string(shift) + ", grid keeping " + std::to_string(keep));
-        tavrun::binfo(tavrun::Binfo::kGridKeep) = keep;
+        policy.keep = keep != 0;
         modgri_state() = ModgriState{};
         Field g = moved(0.5 + shift);
         const Field old = g;
@@ -88,7 +88,7 @@ TEST_F(Regrid, GridKeepingSkipsRegridsTheGridResolves) {
         }
       }
     }
-    tavrun::binfo(tavrun::Binfo::kGridKeep) = 0;
+    policy.keep = false;
   }
 }
 
@@ -276,7 +276,7 @@ TEST_F(Regrid, SmoothModesKeepAUniformField) {
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", slope " + std::to_string(slope) + ", " + std::to_string(n) + " points");
         bgrid(Bgrid::kWfr) = c.wfr;
-        modgri_state().slope = slope;
+        policy.slope = slope;
         Field f;
         f.ngrid = n;
         for (int j = 1; j <= n; ++j) {
@@ -320,8 +320,7 @@ TEST_F(Regrid, ProbeOfTheSettledGridKeepsTheGrid) {
     std::fill(f.y.begin() + kNpde * 41, f.y.end(), 7.0);
     const Field before = f;
     modgri_state() = ModgriState{};
-    modgri_state().fresh = true;
-    modgri_state().probe = probe;
+    rebuild = probe ? GridRebuild::kProbe : GridRebuild::kFresh;
     int ichang = -1;
     const std::string listing = run(1, 41, f, ichang);
     EXPECT_NE(listing.find(" GRID OF THE SETTLED FLAME REBUILT ON"), std::string::npos) << listing;
@@ -374,7 +373,7 @@ TEST_F(Regrid, RebuiltGridOfASteadyFrontForgetsTheStart) {
       std::vector<double> x = start;
       int ichang = 1, rounds = 0;
       modgri_state() = ModgriState{};
-      modgri_state().fresh = fresh;
+      rebuild = fresh ? GridRebuild::kFresh : GridRebuild::kNone;
       for (; ichang == 1 && rounds < 12; ++rounds) {
         Field f = on_grid(x, static_cast<int>(x.size()));
         const Field before = f;

@@ -16,7 +16,8 @@ class RegridStops : public Regrid {
   std::string listing() { return testsupport::trimmed(testsupport::slurp("listing.txt")); }
   void call(Field& f, int mode, int ngdes, int ngmax = kNgmax, int lrw = kLrw, int liw = kNgmax) {
     int ichang = 0;
-    modgri(mode, kNpde, ngdes, 1.0, f.ngrid, f.x.data(), f.y.data(), f.yp.data(), ichang, ngmax, lrw, rw.data(), liw,
+    policy.mode = static_cast<GridMode>(mode);
+    modgri(policy, rebuild, kNpde, ngdes, 1.0, f.ngrid, f.x.data(), f.y.data(), f.yp.data(), ichang, ngmax, lrw, rw.data(), liw,
            iw.data());
   }
   void TearDown() override {
@@ -47,7 +48,8 @@ TEST_F(RegridStops, TooFewPoints) {
   EXPECT_EQ(listing(), "1     NOLD =  2  <  5  IN -TQRMGR-\n" + frame);
   Field three = smooth(3);
   int ichang = -1;
-  modgri(2, kNpde, 3, 1.0, three.ngrid, three.x.data(), three.y.data(), three.yp.data(), ichang, kNgmax, kLrw,
+  policy.mode = GridMode::kEquidistribute;
+  modgri(policy, rebuild, kNpde, 3, 1.0, three.ngrid, three.x.data(), three.y.data(), three.yp.data(), ichang, kNgmax, kLrw,
          rw.data(), kNgmax, iw.data());
   EXPECT_EQ(three.ngrid, 3);
 }
