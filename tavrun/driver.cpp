@@ -181,9 +181,9 @@ void refuse_unavailable() {
 // of the fixing variable does not depend on J: the Newton matrix of the consistent values is
 // singular.
 void refuse_held_flame_without_profile() {
-  const auto& info = binfo;
-  if (info(Binfo::kFlow) != pub::flow::kCounterflow || info(Binfo::kFix) == pub::fix::kNone) return;
-  fatal(" " + pub::held_flame_refusal(info(Binfo::kFix)), recio::kExitRefused);
+  const FlowPlan& flow = run_plan().flow;
+  if (!flow.counterflow() || !flow.fixed_coordinates) return;
+  fatal(" " + pub::held_flame_refusal(binfo(Binfo::kFix)), recio::kExitRefused);
 }
 
 // Work space of the integrators and of the Newton solver for a grid of ngrid points (and neqp
@@ -315,9 +315,8 @@ void integration_to_full() {
 void fix_point() {
   fixibo(0, d.npdei, d.ngrid, d.t, bfix.ifix, bfix.jfix, bfix.rfix, kFval, d.at(d.yi, locs(Locs::kGas)),
          d.at(d.ypi, locs(Locs::kGas)));
-  const int flow = binfo(Binfo::kFlow);
-  const bool fixed =
-      flow == pub::flow::kFlatFlame || (flow == pub::flow::kCounterflow && binfo(Binfo::kFix) != pub::fix::kNone);
+  const FlowPlan& flow = run_plan().flow;
+  const bool fixed = flow.free_flame() || (flow.counterflow() && flow.fixed_coordinates);
   if (!fixed) {
     bfix.jfix = 1;
     bfix.rfix = boco(Boco::kRi);
@@ -338,8 +337,8 @@ void consistent_values(int* ipar) {
 // velocity following from the one before, it finds. The values are found with upwind convection
 // first (the residual asked for it through its parameters), the fitted ones from them.
 void consistent_start_values() {
-  const auto& info = binfo;
-  if (info(Binfo::kFlow) == pub::flow::kCounterflow && pub::convection::fitted(info(Binfo::kConvection))) {
+  const RunPlan& plan = run_plan();
+  if (plan.flow.counterflow() && plan.convection != Convection::kUpwind) {
     std::array<int, 20> upwind = bparm.ipar;
     upwind[kIparUpwind - 1] = 1;
     consistent_values(upwind.data());

@@ -249,7 +249,7 @@ void sizes_and_checks() {
   size_work();
 
   // 12. Block-tridiagonal matrices have no room for surface unknowns.
-  if (info(Binfo::kIntegrator) == pub::integrator::kBlockTridiagonal && (d.nsi != 0 || d.nso != 0)) {
+  if (run_plan().integrator.kind == Integrator::kBlockTridiagonal && (d.nsi != 0 || d.nso != 0)) {
     recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
     refuse_combination("THE BLOCK-TRIDIAGONAL MATRIX (Extrap. 2) HAS NO ROOM FOR SURFACE SPECIES (w_inner OR w_outer 3)",
                        {{pub::option::kExtrap, 2},
@@ -311,7 +311,7 @@ void first_pass() {
   d.maxres = 0.0;
   d.imaxres = 0;
   d.nout = 0;
-  d.toggle = info(Binfo::kStore) != pub::store::kNone ? -1 : 0;
+  d.toggle = run_plan().output.store != pub::store::kNone ? -1 : 0;
   call_output(1, 0);
   std::copy(d.y.begin(), d.y.begin() + d.neqp, d.yi.begin());
   std::copy(d.yp.begin(), d.yp.begin() + d.neqp, d.ypi.begin());
