@@ -61,9 +61,9 @@ int rebuilt_size(int nold, const int* iadd) {
 // `mode` refines them, replaces x when one of its points lies farther than kFreshShift of its
 // interval from the old one (or the count differs: ModgriState::moved) and the rebuild is no probe;
 // otherwise x, y and yp stay as they were.
-void fresh_grid(GridMode mode, bool probe, int npde, int ngmax, int& ngrid, double* x, double* y, double* yp, int& nnew, double* xnew,
-                int& ichang, double* cold, double* cnew, double* d, double* wk, int lwk, double dxend1,
-                double dxend2) {
+void fresh_grid(GridMode mode, bool probe, int npde, int ngmax, int& ngrid, double* x, double* y, double* yp, int& nnew,
+                double* xnew, int& ichang, double* cold, double* cnew, double* d, double* wk, int lwk,
+                double dxend1, double dxend2) {
   const int nold = ngrid;
   // A larger grid writes past the old one, over the values that follow it (the outer surface).
   const auto cells = static_cast<std::size_t>(npde) * static_cast<std::size_t>(ngmax);
@@ -121,8 +121,8 @@ bool grid_settled(int n, const double* xold, const double* xnew, double shift) {
   return true;
 }
 
-void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, double t, int& ngrid, double* x, double* y, double* yp, int& ichang,
-            int ngmax, int lrw1, double* rw1, int liw1, int* iw1) {
+void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, double t, int& ngrid, double* x,
+            double* y, double* yp, int& ichang, int ngmax, int lrw1, double* rw1, int liw1, int* iw1) {
   const int n = ngmax;
   const int nold = ngrid;
   bool short_space = false;
@@ -190,7 +190,8 @@ void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, 
   }
 
   if (!uniform && rebuild != GridRebuild::kNone) {
-    fresh_grid(mode, rebuild == GridRebuild::kProbe, npde, ngmax, ngrid, x, y, yp, nnew, xnew, ichang, der1, yv, der2, wk, lwk, dxend1, dxend2);
+    fresh_grid(mode, rebuild == GridRebuild::kProbe, npde, ngmax, ngrid, x, y, yp, nnew, xnew, ichang, der1, yv, der2,
+               wk, lwk, dxend1, dxend2);
     return;
   }
 

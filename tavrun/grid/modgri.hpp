@@ -34,8 +34,8 @@ ModgriState& modgri_state();
 // test of the limits) and replaces the old one unless it has the same count and each of its points
 // lies within kFreshShift of its interval from the old one (ModgriState::moved false), or a probe
 // keeps the old one anyway. rw1 needs 7*ngmax + 2 doubles, iw1 ngmax integers.
-void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, double t, int& ngrid, double* x, double* y, double* yp, int& ichang,
-            int ngmax, int lrw1, double* rw1, int liw1, int* iw1);
+void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, double t, int& ngrid, double* x,
+            double* y, double* yp, int& ichang, int ngmax, int lrw1, double* rw1, int liw1, int* iw1);
 // Whether the grid of nold points, with the cumulative grid monitor xmesh(1..nold) of calgri,
 // resolves the monitor as the regrid of `mode` to ngdes points would: no interval holds two or more
 // intervals of the equidistributed grid (kEquidistribute and kSmooth: also the count asked).
