@@ -72,10 +72,10 @@ void call_output(int first, int last) {
   static long outputs = 0;
   {
     ClockScope scope(run_clock().output);
-    output(d.npde, d.nspec, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)), d.nout,
-           d.toggle, d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)),
-           d.at(d.y, locs(Locs::kOuterSurf)), d.at(d.yp, locs(Locs::kOuterSurf)), d.npdep, d.nspecp, d.ngridp,
-           std::max(1, d.npdep), d.y.data(), d.yp.data(), d.maxres, d.imaxres, bint.w.data(), first, last);
+    output(d.n.npde, d.n.nspec, d.n.ngrid, d.s.t, d.at(d.s.y, locs(Locs::kGas)), d.at(d.s.yp, locs(Locs::kGas)), d.out.nout,
+           d.out.toggle, d.at(d.s.y, locs(Locs::kInnerSurf)), d.at(d.s.yp, locs(Locs::kInnerSurf)),
+           d.at(d.s.y, locs(Locs::kOuterSurf)), d.at(d.s.yp, locs(Locs::kOuterSurf)), d.n.npdep, d.n.nspecp, d.n.ngridp,
+           std::max(1, d.n.npdep), d.s.y.data(), d.s.yp.data(), d.out.maxres, d.out.imaxres, bint.w.data(), first, last);
     // The front end follows the listing and the result table while the run goes on, and a
     // restart needs the profile blocks on disk: each grows by one write per output. A table that
     // cannot be written ends the run before the profile block of the same output is written out.
@@ -88,10 +88,10 @@ void call_output(int first, int last) {
 
 // The restart block of the latest return, unless it is on disk.
 void write_restart() {
-  if (d.restart_current) return;
+  if (d.out.restart_current) return;
   ClockScope scope(run_clock().restart);
-  stopro(d.npde, d.nspec, d.nsspec, d.ngrid, d.t, d.y.data(), d.yp.data());
-  d.restart_current = true;
+  stopro(d.n.npde, d.n.nspec, d.n.nsspec, d.n.ngrid, d.s.t, d.s.y.data(), d.s.yp.data());
+  d.out.restart_current = true;
 }
 
 // The files rewritten whole and those that grow unwatched to disk: the restart block of the
@@ -99,14 +99,14 @@ void write_restart() {
 // the Tecplot files.
 void write_out_files() {
   ClockScope scope(run_clock().restart);
-  if (d.full_is_return) write_restart();
+  if (d.out.full_is_return) write_restart();
   write_rewritten_outputs();
   if (!recio::flush_all()) write_failure(recio::failed_unit(), recio::unit_file(recio::failed_unit()));
-  d.rewritten = std::chrono::steady_clock::now();
+  d.out.rewritten = std::chrono::steady_clock::now();
 }
 
 void last_output() {
-  if (!d.state_ready) return;
+  if (!d.out.state_ready) return;
   call_output(0, 0);
   write_out_files();
 }
@@ -114,26 +114,26 @@ void last_output() {
 // The residual of the gas phase at the full state; f goes into the full time derivatives.
 void evaluate_full() {
   int ifcn = 0;
-  tqrpde(d.npde, d.npde * d.ngrid, d.nspec, d.t, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
-         d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)), d.at(d.y, locs(Locs::kOuterSurf)),
-         d.at(d.yp, locs(Locs::kOuterSurf)), bparm.rpar.data(), bparm.ipar.data(), ifcn, d.iwres.data());
+  tqrpde(d.n.npde, d.n.npde * d.n.ngrid, d.n.nspec, d.s.t, d.at(d.s.y, locs(Locs::kGas)), d.at(d.s.yp, locs(Locs::kGas)),
+         d.at(d.s.y, locs(Locs::kInnerSurf)), d.at(d.s.yp, locs(Locs::kInnerSurf)), d.at(d.s.y, locs(Locs::kOuterSurf)),
+         d.at(d.s.yp, locs(Locs::kOuterSurf)), bparm.rpar.data(), bparm.ipar.data(), ifcn, d.s.iwres.data());
 }
 
 void convert(int mode) {
-  tqrchv(mode, d.ngrid, d.nspec, bnele, d.nsspec, d.nsr, d.npde, d.at(d.y, locs(Locs::kGas)),
-         d.at(d.yp, locs(Locs::kGas)), d.at(d.y, locs(Locs::kInnerSurf)), d.at(d.yp, locs(Locs::kInnerSurf)),
-         d.at(d.y, locs(Locs::kOuterSurf)), d.at(d.yp, locs(Locs::kOuterSurf)), d.npdei, d.at(d.yi, locs(Locs::kGas)),
-         d.at(d.ypi, locs(Locs::kGas)), d.at(d.yi, locs(Locs::kInnerSurf)), d.at(d.ypi, locs(Locs::kInnerSurf)),
-         d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)), bparm.rpar.data(), bparm.ipar.data());
+  tqrchv(mode, d.n.ngrid, d.n.nspec, bnele, d.n.nsspec, d.n.nsr, d.n.npde, d.at(d.s.y, locs(Locs::kGas)),
+         d.at(d.s.yp, locs(Locs::kGas)), d.at(d.s.y, locs(Locs::kInnerSurf)), d.at(d.s.yp, locs(Locs::kInnerSurf)),
+         d.at(d.s.y, locs(Locs::kOuterSurf)), d.at(d.s.yp, locs(Locs::kOuterSurf)), d.n.npdei, d.at(d.s.yi, locs(Locs::kGas)),
+         d.at(d.s.ypi, locs(Locs::kGas)), d.at(d.s.yi, locs(Locs::kInnerSurf)), d.at(d.s.ypi, locs(Locs::kInnerSurf)),
+         d.at(d.s.yi, locs(Locs::kOuterSurf)), d.at(d.s.ypi, locs(Locs::kOuterSurf)), bparm.rpar.data(), bparm.ipar.data());
 }
 
 // The equation count against the room of the state arrays, with the message of the first count
 // beyond it.
 void check_capacity() {
-  for (long long n : {static_cast<long long>(d.npde) * d.ngrid, static_cast<long long>(d.neq),
-                      static_cast<long long>(d.npdei) * d.ngrid}) {
-    if (n > d.neqmax) {
-      recio::write_wide(units::kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, d.neqmax);
+  for (long long n : {static_cast<long long>(d.n.npde) * d.n.ngrid, static_cast<long long>(d.n.neq),
+                      static_cast<long long>(d.n.npdei) * d.n.ngrid}) {
+    if (n > d.n.neqmax) {
+      recio::write_wide(units::kListing, "(1H1,5X,' NEQ (',I4,') > MNEQU(',I4,') -- INCREASE ARRAY')", n, d.n.neqmax);
       abnormal_end(recio::kExitFault);
     }
   }
@@ -149,7 +149,7 @@ int grid_capacity(int ngdes) {
 // Accepted steps of one integration of the extrapolation integrator: kStepsPerOutput per output
 // interval of the run, at least pub::kNstmax.
 int step_limit() {
-  const double intervals = d.dt > 0.0 ? btime(Btime::kTend) / d.dt : 0.0;
+  const double intervals = d.loop.dt > 0.0 ? btime(Btime::kTend) / d.loop.dt : 0.0;
   const double limit = std::ceil(kStepsPerOutput * std::min(intervals, 1.0e7));
   return std::max(pub::kNstmax, static_cast<int>(limit));
 }
@@ -181,18 +181,18 @@ void refuse_unavailable() {
 // of the fixing variable does not depend on J: the Newton matrix of the consistent values is
 // singular.
 void refuse_held_flame_without_profile() {
-  const auto& info = binfo;
-  if (info(Binfo::kFlow) != pub::flow::kCounterflow || info(Binfo::kFix) == pub::fix::kNone) return;
-  fatal(" " + pub::held_flame_refusal(info(Binfo::kFix)), recio::kExitRefused);
+  const FlowPlan& flow = run_plan().flow;
+  if (!flow.counterflow() || !flow.fixed_coordinates) return;
+  fatal(" " + pub::held_flame_refusal(binfo(Binfo::kFix)), recio::kExitRefused);
 }
 
 // Work space of the integrators and of the Newton solver for a grid of ngrid points (and neqp
 // droplet unknowns).
 void work_lengths(int ngrid, long long neqp, long long& lrw, long long& liw) {
-  const long long n = neqp + d.nsi + d.nso + static_cast<long long>(ngrid) * d.npdei;
-  const long long band = 2LL * d.ml + d.mu + 1;
+  const long long n = neqp + d.n.nsi + d.n.nso + static_cast<long long>(ngrid) * d.n.npdei;
+  const long long band = 2LL * d.n.ml + d.n.mu + 1;
   const long long nsens = static_cast<long long>(bsens(Bsens::kChosen) + 1);
-  lrw = (2 * band + 40) * n * nsens + 3LL * d.npdei * d.npdei * 6 + 10000;
+  lrw = (2 * band + 40) * n * nsens + 3LL * d.n.npdei * d.n.npdei * 6 + 10000;
   liw = 8 * n + 1000;
 }
 
@@ -201,9 +201,9 @@ void work_lengths(int ngrid, long long neqp, long long& lrw, long long& liw) {
 // goes beyond it.
 void size_work() {
   long long lrw = 0, liw = 0;
-  work_lengths(std::max(MNGRI, d.ngrid), d.neqp, lrw, liw);
+  work_lengths(std::max(MNGRI, d.n.ngrid), d.n.neqp, lrw, liw);
   if (lrw <= bwork.lrw() && liw <= bwork.liw()) return;
-  if (d.ngrid > MNGRI) work_lengths(std::min(d.ngmax, d.ngrid + d.ngrid / 4), d.neqp, lrw, liw);
+  if (d.n.ngrid > MNGRI) work_lengths(std::min(d.n.ngmax, d.n.ngrid + d.n.ngrid / 4), d.n.neqp, lrw, liw);
   if (lrw > INT_MAX || liw > INT_MAX) out_of_memory(lrw * sizeof(double) + liw * sizeof(int));
   const long long more = (lrw - bwork.lrw()) * static_cast<long long>(sizeof(double)) +
                          (liw - bwork.liw()) * static_cast<long long>(sizeof(int));
@@ -217,11 +217,11 @@ void size_work() {
 }
 
 void controls_for_new_grid() {
-  setpar(1, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
-         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  setpar(1, d.n.npdei, d.n.npdep, d.n.ngrid, d.n.ngridp, d.n.nspec, d.n.neqg, d.n.nsi, d.n.nso, d.n.neqp, d.n.nspecp, d.n.neq, d.n.ngridin,
+         d.n.ndifg, d.n.bflag, d.n.ndifp, d.n.ml, d.n.mu, info_span(), bparm.ipar.data(), d.n.nzc, d.n.nzv);
   check_capacity();
   size_work();
-  d.integration.regridded(d.system());
+  d.loop.integration.regridded(d.system());
 }
 
 // Bytes that the residual keeps per grid point: the property cache of the point (PointData) and
@@ -229,7 +229,7 @@ void controls_for_new_grid() {
 // thread that evaluates points, the quotient threads' own tables besides.
 long long residual_bytes_per_point(int threads) {
   constexpr long long kVector = static_cast<long long>(sizeof(std::vector<double>)) + 16;  // its heap block's head
-  const long long ns = d.nspec, npde = d.npde, nc = d.nspec + pub::bnreac.ntb + 1;
+  const long long ns = d.n.nspec, npde = d.n.npde, nc = d.n.nspec + pub::bnreac.ntb + 1;
   const long long point = static_cast<long long>(sizeof(PointData)) + 17 * kVector +
                           8 * (11 * ns + nc + ns * ns + ns * npde + 2 * npde + npde * (ns + 2) + 1);
   const long long entry = static_cast<long long>(sizeof(Btemp::Entry)) + 9 * kVector +
@@ -245,37 +245,37 @@ long long residual_bytes_per_point(int threads) {
 // the capacity), and the address space of the BLAS library's buffer, which is then mapped at once
 // (a library that finds no room for it would try again without end).
 void size_state() {
-  d.ngmax = grid_capacity(d.ngdes);
-  d.neqmax = static_cast<long long>(MNGRIP) * std::max(d.npdep, 1) + d.nsi + d.nso +
-             static_cast<long long>(d.ngmax) * d.npde * (bsens(Bsens::kChosen) + 1);
-  if (d.neqmax > INT_MAX) out_of_memory(d.neqmax * static_cast<long long>(5 * sizeof(double) + sizeof(int)));
-  const auto n = static_cast<std::size_t>(d.neqmax);
-  const std::size_t flux = static_cast<std::size_t>(MNSPE) * static_cast<std::size_t>(d.ngmax);
+  d.n.ngmax = grid_capacity(d.n.ngdes);
+  d.n.neqmax = static_cast<long long>(MNGRIP) * std::max(d.n.npdep, 1) + d.n.nsi + d.n.nso +
+             static_cast<long long>(d.n.ngmax) * d.n.npde * (bsens(Bsens::kChosen) + 1);
+  if (d.n.neqmax > INT_MAX) out_of_memory(d.n.neqmax * static_cast<long long>(5 * sizeof(double) + sizeof(int)));
+  const auto n = static_cast<std::size_t>(d.n.neqmax);
+  const std::size_t flux = static_cast<std::size_t>(MNSPE) * static_cast<std::size_t>(d.n.ngmax);
   const long long bytes = static_cast<long long>(n * (5 * sizeof(double) + sizeof(int)) + flux * sizeof(double) +
-                                                 14 * static_cast<std::size_t>(d.ngmax) * sizeof(double));
-  band_widths(d.npdei, d.npdep, d.nsi, d.nso, d.ml, d.mu);
+                                                 14 * static_cast<std::size_t>(d.n.ngmax) * sizeof(double));
+  band_widths(d.n.npdei, d.n.npdep, d.n.nsi, d.n.nso, d.n.ml, d.n.mu);
   long long lrw = 0, liw = 0;
-  work_lengths(std::max(MNGRI, d.ngdes), static_cast<long long>(d.npdep) * d.ngridp_in, lrw, liw);
+  work_lengths(std::max(MNGRI, d.n.ngdes), static_cast<long long>(d.n.npdep) * d.n.ngridp_in, lrw, liw);
   const long long work = lrw * static_cast<long long>(sizeof(double)) + liw * static_cast<long long>(sizeof(int));
   if (lrw > INT_MAX || liw > INT_MAX) out_of_memory(bytes + work);
   // The work space and the residual's tables of the grid at its capacity, and a quarter more for
   // the smaller arrays of the steps, the consistent values and the regrids (measured on the
   // flame examples: they take 10 to 15 % of the memory per point).
   long long lrw_room = 0, liw_room = 0;
-  work_lengths(d.ngmax, static_cast<long long>(d.npdep) * d.ngridp_in, lrw_room, liw_room);
+  work_lengths(d.n.ngmax, static_cast<long long>(d.n.npdep) * d.n.ngridp_in, lrw_room, liw_room);
   const long long per_grid = lrw_room * static_cast<long long>(sizeof(double)) +
                              liw_room * static_cast<long long>(sizeof(int)) +
-                             residual_bytes_per_point(point_threads()) * (d.ngmax + 1);
+                             residual_bytes_per_point(point_threads()) * (d.n.ngmax + 1);
   const long long room = per_grid + per_grid / 4;
   claim_memory(bytes + std::max(work, room), -1, pub::blas_buffer_bytes());
   pub::take_blas_buffer();
   try {
-    mesh.size(d.ngmax);
-    banal.size(d.ngmax);
-    for (auto* v : {&d.y, &d.yp, &d.yi, &d.ypi}) v->assign(n, 0.0);
-    d.atol.assign(n, 0.0);
-    d.iwres.assign(n, 0);
-    d.flux.assign(flux, 0.0);
+    mesh.size(d.n.ngmax);
+    banal.size(d.n.ngmax);
+    for (auto* v : {&d.s.y, &d.s.yp, &d.s.yi, &d.s.ypi}) v->assign(n, 0.0);
+    d.s.atol.assign(n, 0.0);
+    d.s.iwres.assign(n, 0);
+    d.s.flux.assign(flux, 0.0);
   } catch (const std::bad_alloc&) {
     out_of_memory(bytes);
   }
@@ -283,17 +283,17 @@ void size_state() {
 
 // The largest |y'/y| over the components with |y| above the absolute tolerance.
 void max_rate() {
-  d.maxres = 0.0;
-  d.imaxres = 0;
+  d.out.maxres = 0.0;
+  d.out.imaxres = 0;
   double best = 0.0;
-  for (int i = 0; i < d.neq; ++i) {
-    const double v = d.yi[static_cast<std::size_t>(i)];
+  for (int i = 0; i < d.n.neq; ++i) {
+    const double v = d.s.yi[static_cast<std::size_t>(i)];
     if (std::fabs(v) > bint(Bint::kAtol)) {
-      const double r = d.ypi[static_cast<std::size_t>(i)] / v;
+      const double r = d.s.ypi[static_cast<std::size_t>(i)] / v;
       if (std::fabs(r) > best) {
         best = std::fabs(r);
-        d.maxres = r;
-        d.imaxres = i + 1;
+        d.out.maxres = r;
+        d.out.imaxres = i + 1;
       }
     }
   }
@@ -301,34 +301,33 @@ void max_rate() {
 
 // Copies the droplet block and the sensitivity entries of the integration state into the full state.
 void integration_to_full() {
-  std::copy(d.yi.begin(), d.yi.begin() + d.neqp, d.y.begin());
-  std::copy(d.ypi.begin(), d.ypi.begin() + d.neqp, d.yp.begin());
-  convert(-d.chv);
+  std::copy(d.s.yi.begin(), d.s.yi.begin() + d.n.neqp, d.s.y.begin());
+  std::copy(d.s.ypi.begin(), d.s.ypi.begin() + d.n.neqp, d.s.yp.begin());
+  convert(-d.n.chv);
   const int nsens = bsens(Bsens::kNsens);
-  const int from = d.ngrid * d.npdei + d.nsi + d.nso;
+  const int from = d.n.ngrid * d.n.npdei + d.n.nsi + d.n.nso;
   for (int i = 0; i < nsens; ++i) {
-    d.y[static_cast<std::size_t>(from + i)] = d.yi[static_cast<std::size_t>(from + i)];
-    d.yp[static_cast<std::size_t>(from + i)] = d.ypi[static_cast<std::size_t>(from + i)];
+    d.s.y[static_cast<std::size_t>(from + i)] = d.s.yi[static_cast<std::size_t>(from + i)];
+    d.s.yp[static_cast<std::size_t>(from + i)] = d.s.ypi[static_cast<std::size_t>(from + i)];
   }
 }
 
 void fix_point() {
-  fixibo(0, d.npdei, d.ngrid, d.t, bfix.ifix, bfix.jfix, bfix.rfix, kFval, d.at(d.yi, locs(Locs::kGas)),
-         d.at(d.ypi, locs(Locs::kGas)));
-  const int flow = binfo(Binfo::kFlow);
-  const bool fixed =
-      flow == pub::flow::kFlatFlame || (flow == pub::flow::kCounterflow && binfo(Binfo::kFix) != pub::fix::kNone);
+  fixibo(0, d.n.npdei, d.n.ngrid, d.s.t, bfix.ifix, bfix.jfix, bfix.rfix, kFval, d.at(d.s.yi, locs(Locs::kGas)),
+         d.at(d.s.ypi, locs(Locs::kGas)));
+  const FlowPlan& flow = run_plan().flow;
+  const bool fixed = flow.free_flame() || (flow.counterflow() && flow.fixed_coordinates);
   if (!fixed) {
     bfix.jfix = 1;
     bfix.rfix = boco(Boco::kRi);
   }
 }
 
-// Consistent values at time d.t, the residual called with the integrator parameters ipar.
+// Consistent values at time d.s.t, the residual called with the integrator parameters ipar.
 void consistent_values(int* ipar) {
   int nalg = 0, ierr = 0;
-  coniva(d.neq, d.yi.data(), d.nzc, nalg, d.ml, d.mu, bparm.rpar.data(), ipar, bwork.liw(), bwork.iwork.data(),
-         bwork.lrw(), bwork.rwork.data(), ierr, d.t);
+  coniva(d.n.neq, d.s.yi.data(), d.n.nzc, nalg, d.n.ml, d.n.mu, bparm.rpar.data(), ipar, bwork.liw(), bwork.iwork.data(),
+         bwork.lrw(), bwork.rwork.data(), ierr, d.s.t);
 }
 
 // Consistent values at the start. In counterflow the fitted convection couples each continuity
@@ -338,8 +337,8 @@ void consistent_values(int* ipar) {
 // velocity following from the one before, it finds. The values are found with upwind convection
 // first (the residual asked for it through its parameters), the fitted ones from them.
 void consistent_start_values() {
-  const auto& info = binfo;
-  if (info(Binfo::kFlow) == pub::flow::kCounterflow && pub::convection::fitted(info(Binfo::kConvection))) {
+  const RunPlan& plan = run_plan();
+  if (plan.flow.counterflow() && plan.convection != Convection::kUpwind) {
     std::array<int, 20> upwind = bparm.ipar;
     upwind[kIparUpwind - 1] = 1;
     consistent_values(upwind.data());
@@ -359,13 +358,13 @@ void consistent_again(double t) {
   const std::vector<int> iw(bwork.iwork.begin(), bwork.iwork.begin() + kept);
   const std::vector<double> rw(bwork.rwork.begin(), bwork.rwork.begin() + kept);
   int nalg = 0, ierr = 0;
-  coniva(d.neq, d.yi.data(), d.nzc, nalg, d.ml, d.mu, bparm.rpar.data(), bparm.ipar.data(), bwork.liw(),
+  coniva(d.n.neq, d.s.yi.data(), d.n.nzc, nalg, d.n.ml, d.n.mu, bparm.rpar.data(), bparm.ipar.data(), bwork.liw(),
          bwork.iwork.data(), bwork.lrw(), bwork.rwork.data(), ierr, t, false);
   std::copy(iw.begin(), iw.end(), bwork.iwork.begin());
   std::copy(rw.begin(), rw.end(), bwork.rwork.begin());
-  d.integration.set_consistent(ierr == 0 || ierr == kNewtonSlow);
+  d.loop.integration.set_consistent(ierr == 0 || ierr == kNewtonSlow);
 }
-void consistent_again() { consistent_again(d.t); }
+void consistent_again() { consistent_again(d.s.t); }
 
 // Consistent values at the end of the source: the velocities it drives jump there.
 void consistent_after_source() { consistent_again(); }
@@ -392,20 +391,20 @@ double source_end() {
       recio::write(units::kListing, "(1H ,' NO DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
     } else {
       for (;;) {
-        tqrin2(d.npde, d.nspec, d.neqg, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, found);
+        tqrin2(d.n.npde, d.n.nspec, d.n.neqg, d.n.ngrid, d.s.t, d.n.npdep, d.n.ngridp, d.s.y, d.s.yp, found);
         if (found == 0) {
           recio::write(units::kListing, "(1H ,' NO MORE DATA AVAILABLE FOR MECHANISM ANALYSIS ')");
           break;
         }
-        bparm.ip(kIparNgrid) = d.ngrid;
-        bparm.ip(kIparNeqg) = d.npdei * d.ngrid;
+        bparm.ip(kIparNgrid) = d.n.ngrid;
+        bparm.ip(kIparNeqg) = d.n.npdei * d.n.ngrid;
         binfo(Binfo::kAnalyse) = -binfo(Binfo::kAnalyse);
         binfo(Binfo::kMechAn) = -binfo(Binfo::kMechAn);
         evaluate_full();
         binfo(Binfo::kAnalyse) = -binfo(Binfo::kAnalyse);
         binfo(Binfo::kMechAn) = -binfo(Binfo::kMechAn);
         recio::write(units::kListing, "(1H ,' OUTPUT OF DATA FOR THE ANALYSIS OF THE REACTION ','AT TIME = ',1PE10.3)",
-                     d.t);
+                     d.s.t);
       }
     }
   }
@@ -430,23 +429,23 @@ double source_end() {
 void paroff() {
   auto& info = binfo;
   // The full state as the integrator (and a regrid of this pass) left it.
-  convert(-d.chv);
+  convert(-d.n.chv);
   // 1. The gas state (r, p, T|H, species) from position 1; droplet and inner surface blocks go.
-  paroff_state(d.ngrid, d.nspec, d.npde, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)), d.y.data(),
-               d.yp.data());
+  paroff_state(d.n.ngrid, d.n.nspec, d.n.npde, d.at(d.s.y, locs(Locs::kGas)), d.at(d.s.yp, locs(Locs::kGas)), d.s.y.data(),
+               d.s.yp.data());
   // 2. Options and counts without droplet.
   droplet_off_options();
-  d.ngridp = 0;
-  d.npdep = 0;
-  d.neqp = 0;
-  d.ndifp = 0;
+  d.n.ngridp = 0;
+  d.n.npdep = 0;
+  d.n.neqp = 0;
+  d.n.ndifp = 0;
   // 3. Layout.
-  setloc(info_span(), d.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+  setloc(info_span(), d.n.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
          locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
-         std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
+         std::span<int>(vardef.w), d.n.npde, d.n.nf, d.n.ndifgas, d.n.bflag, std::span<std::string>(bpsym.names),
          units::kListing);
-  d.npdei -= 1;
-  d.ndifg = d.nspec + locs(Locs::kNpdeg) - d.nf;
+  d.n.npdei -= 1;
+  d.n.ndifg = d.n.nspec + locs(Locs::kNpdeg) - d.n.nf;
   locs(Locs::kInnerSurf) = 1;
   locs(Locs::kGas) = 1;
   locs(Locs::kOuterSurf) = 1;
@@ -454,17 +453,17 @@ void paroff() {
   bfix.ifix = info(Binfo::kFix) == pub::fix::kTemperature ? locs(Locs::kT)
                                                           : locs(Locs::kNpdeg) + std::max(info(Binfo::kFix), 1);
   // 4. Sizes and the extrapolation integrator's controls anew.
-  setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, 0, d.neq, d.ngridin, d.ndifg,
-         d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
-  d.integration.relayout(d.system(), step_limit());
+  setpar(0, d.n.npdei, d.n.npdep, d.n.ngrid, d.n.ngridp, d.n.nspec, d.n.neqg, d.n.nsi, d.n.nso, d.n.neqp, 0, d.n.neq, d.n.ngridin, d.n.ndifg,
+         d.n.bflag, d.n.ndifp, d.n.ml, d.n.mu, info_span(), bparm.ipar.data(), d.n.nzc, d.n.nzv);
+  d.loop.integration.relayout(d.system(), step_limit());
   // 5. The integration state.
-  convert(d.chv);
-  convert(-d.chv);
+  convert(d.n.chv);
+  convert(-d.n.chv);
   // 6. Listing; 7. the Tecplot heading of the profiles that follow; 8. output.
   recio::write(units::kListing, "(55('*'))");
   recio::write(units::kListing, "(10('*'),'   DROPLET COMPLETELY VAPORIZED    ',10('*'))");
   recio::write(units::kListing, "(55('*'))");
-  paroff_tecplot_heading(d.nspec);
+  paroff_tecplot_heading(d.n.nspec);
   call_output(0, 0);
 }
 
@@ -494,7 +493,7 @@ void run() {
   drive::start_up();
   drive::advise_accuracy_words();
   drive::first_pass();
-  drive::time_loop();
+  drive::time_loop(run_plan());
   drive::finish(drive::meet_asked_accuracy());
 }
 

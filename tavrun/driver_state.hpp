@@ -8,24 +8,40 @@
 #include <vector>
 
 #include "blocks/blocks_driver.hpp"
+#include "blocks/run_plan.hpp"
 #include "grid_error.hpp"
 #include "integration.hpp"
 
 namespace tavrun::drive {
 
-// The driver's state: counts, the full and the integration state, time control and the
-// integrators' controls.
-struct Driver {
+// The driver's state by stage. What start-up produces: the counts and sizes of the system (a
+// regrid, a grid of the grid error's estimate and the droplet's switch-off set them anew).
+struct Sizes {
   int nspec = 0, nspecp = 0, nsspec = 0, ngdes = 0, ngridp_in = 0, ngrid = 0, ngridp = 0;
   int npde = 0, nf = 0, ndifgas = 0, bflag = 0, npdep = 0, nfp = 0, ndifdrop = 0, ndifp = 0;
   int npdei = 0, nsr = 2, nsi = 0, nso = 0, ndifg = 0;
-  int neqp = 0, neqg = 0, neq = 0, ngridin = 0, ml = 0, mu = 0, nzc = 0, nzv = 0, nout = 0;
+  int neqp = 0, neqg = 0, neq = 0, ngridin = 0, ml = 0, mu = 0, nzc = 0, nzv = 0;
+  int chv = 1;  // conversion mode between the full and the integration state
+  int ngmax = MNGRI;  // grid capacity of the run
+  long long neqmax = 0;  // equations the state arrays hold
+};
+
+// The state of the run: the full state (y, yp), the integration state (yi, ypi) with the
+// absolute tolerances, the droplet residual's work and the time reached.
+struct State {
   std::vector<double> y, yp, yi, ypi, atol, flux;
   std::vector<int> iwres;
-  double t = 0.0, dt = 0.0, tout = 0.0, loopf = 1.0;
-  // End time of the round of GridKeep 2 under way (0 before the rounds); TEND stays as asked.
+  double t = 0.0;
+};
+
+// What the time loop owns: the output interval and the next output time, the integration and the
+// watch of its returns.
+struct Loop {
+  double dt = 0.0, tout = 0.0, loopf = 1.0;
+  // End time of the round under way (settle rounds, rounds of an asked grid error; 0 before the
+  // rounds); TEND stays as asked.
   double settle_end = 0.0;
-  bool negative_tend = false, restart_used = false, state_ready = false;
+  bool negative_tend = false, restart_used = false;
   // Returns in a row whose steps did not move the time on, and whether the integration has started
   // afresh since the last run of steps of normal length.
   int short_steps = 0, normal_steps = 0;
@@ -35,23 +51,34 @@ struct Driver {
   bool interpolated = false;
   std::vector<double> kept_y, kept_yp;
   Integration integration;
+};
+
+// What the outputs read and write: the returns since the last output, the alternation of the
+// profile files, the largest rate and its component; the wall time of the last write-out of the
+// files rewritten whole, whether the restart block holds the latest return, whether the full
+// state still is that return's (no regrid or switch-off since), and whether a state exists to write.
+struct Outputs {
+  int nout = 0;
   int toggle = 0;
   double maxres = 0.0;
   int imaxres = 0;
-  int chv = 1;  // conversion mode between the full and the integration state
-  int ngmax = MNGRI;  // grid capacity of the run
-  long long neqmax = 0;  // equations the state arrays hold
-
-  double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
-  // The system the integration advances: the integration state and its sizes.
-  IntegrationSystem system() { return {neq, nzc, nzv, ml, mu, ngrid, npdei, nsi, yi.data(), ypi.data(), atol.data()}; }
-
-  // Wall time of the last write-out of the files rewritten whole; whether the restart block
-  // holds the latest return, and whether the full state still is that return's (no regrid or
-  // switch-off since).
   std::chrono::steady_clock::time_point rewritten{};
   bool restart_current = false;
   bool full_is_return = false;
+  bool state_ready = false;
+};
+
+struct Driver {
+  Sizes n;
+  State s;
+  Loop loop;
+  Outputs out;
+
+  double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
+  // The system the integration advances: the integration state and its sizes.
+  IntegrationSystem system() {
+    return {n.neq, n.nzc, n.nzv, n.ml, n.mu, n.ngrid, n.npdei, n.nsi, s.yi.data(), s.ypi.data(), s.atol.data()};
+  }
 };
 
 extern Driver d;
@@ -112,9 +139,9 @@ void paroff();
 void start_up();
 // The first pass at the start time: output interval, integrator set-up, consistent values.
 void first_pass();
-// The time loop (time_loop.cpp) up to the end time.
-void time_loop();
+// The time loop (time_loop.cpp) up to the end time, as the plan asks.
+void time_loop(const RunPlan& plan);
 // Whether the outputs fall at the asked times by interpolation within the steps.
-bool outputs_interpolated();
+bool outputs_interpolated(const RunPlan& plan);
 
 }  // namespace tavrun::drive

@@ -18,6 +18,7 @@
 #include "blocks/blocks_driver.hpp"
 #include "blocks/blocks_grid.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/runclock.hpp"
 #include "driver_state.hpp"
 #include "grid/modgri.hpp"
@@ -47,8 +48,6 @@ constexpr int kHalved = -2;
 constexpr int kMaxSettleSteps = 1500;
 constexpr int kLeastBudget = 500;
 constexpr long kMaxBudget = 100000;
-// modgri's mode of the smooth equidistribution.
-constexpr int kSmoothMode = 3;
 // A run whose headline results still change by more than this fraction of their values over one
 // span of the settling is not steady; a result that changes by more than kDriftShare of its
 // estimated error (and kFloor of its value) makes its estimate uncertain.
@@ -56,7 +55,7 @@ constexpr double kUnsteady = 1.0e-2;
 constexpr double kDriftShare = 0.25;
 
 // The point j (from 1) of the full state's gas block.
-const double* point(int j) { return d.at(d.y, locs(Locs::kGas) + (j - 1) * d.npde); }
+const double* point(int j) { return d.at(d.s.y, locs(Locs::kGas) + (j - 1) * d.n.npde); }
 
 // The cubic through the four points (x[i], y[i]), i = 0..3, at x.
 double cubic(const double* x, const double* y, double at) {
@@ -128,7 +127,7 @@ std::vector<double> relative_errors(const std::vector<double>& error, const std:
 // consistent algebraic values on the coarser grid.
 void put_grid(const EndState& end, int stride) {
   const auto gas = static_cast<std::size_t>(locs(Locs::kGas) - 1);
-  const auto npdei = static_cast<std::size_t>(d.npdei);
+  const auto npdei = static_cast<std::size_t>(d.n.npdei);
   // The outer surface block follows the gas block.
   const std::size_t outer = gas + static_cast<std::size_t>(end.ngrid) * npdei;
   // The points of the new grid: (a, b, w) is the point w of the way from old point a to b.
@@ -155,54 +154,52 @@ void put_grid(const EndState& end, int stride) {
     mesh.psi(k) =
         (1.0 - q.w) * end.psi[static_cast<std::size_t>(q.a - 1)] + q.w * end.psi[static_cast<std::size_t>(q.b - 1)];
     for (std::size_t i = 0; i < npdei; ++i) {
-      d.yi[to + i] = mix(end.yi, from, next, q.w, i);
-      d.ypi[to + i] = mix(end.ypi, from, next, q.w, i);
+      d.s.yi[to + i] = mix(end.yi, from, next, q.w, i);
+      d.s.ypi[to + i] = mix(end.ypi, from, next, q.w, i);
     }
   }
-  std::copy(end.yi.begin(), end.yi.begin() + static_cast<std::ptrdiff_t>(gas), d.yi.begin());
-  std::copy(end.ypi.begin(), end.ypi.begin() + static_cast<std::ptrdiff_t>(gas), d.ypi.begin());
-  d.ngrid = n;
-  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
+  std::copy(end.yi.begin(), end.yi.begin() + static_cast<std::ptrdiff_t>(gas), d.s.yi.begin());
+  std::copy(end.ypi.begin(), end.ypi.begin() + static_cast<std::ptrdiff_t>(gas), d.s.ypi.begin());
+  d.n.ngrid = n;
+  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.n.ngrid * d.n.npdei;
   const auto so = static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1);
-  std::copy_n(end.yi.begin() + static_cast<std::ptrdiff_t>(outer), d.nso,
-              d.yi.begin() + static_cast<std::ptrdiff_t>(so));
-  std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(outer), d.nso,
-              d.ypi.begin() + static_cast<std::ptrdiff_t>(so));
+  std::copy_n(end.yi.begin() + static_cast<std::ptrdiff_t>(outer), d.n.nso,
+              d.s.yi.begin() + static_cast<std::ptrdiff_t>(so));
+  std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(outer), d.n.nso,
+              d.s.ypi.begin() + static_cast<std::ptrdiff_t>(so));
   controls_for_new_grid();
   // No step bound of an earlier stage holds the steps.
-  d.integration.lift_bound();
+  d.loop.integration.lift_bound();
   fix_point();
   if (stride != 1) consistent_again(end.t);
-  d.t = end.t;
+  d.s.t = end.t;
   max_rate();
   integration_to_full();
 }
 
-// The grid rebuilt from the flame's own monitor for d.ngdes points (the smooth equidistribution of
-// ReGrid 4 or, for the other modes, of ReGrid 3), put in place as a regrid does.
+// The grid rebuilt from the flame's own monitor for d.n.ngdes points (the smooth equidistribution
+// with the slope of the run's grid policy), put in place as a regrid does.
 void rebuild_grid() {
-  const int option = binfo(Binfo::kRegrid);
-  modgri_state().slope = option == pub::regrid::kSmoothFine ? kFineSlope : kSmoothSlope;
-  std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
-  std::vector<double> sop(d.at(d.ypi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)) + d.nso);
-  const int lrw1 = 7 * d.ngmax + 2, liw1 = d.ngmax;
+  GridPolicy smooth = run_plan().grid;
+  smooth.mode = GridMode::kSmooth;
+  std::vector<double> so(d.at(d.s.yi, locs(Locs::kOuterSurf)), d.at(d.s.yi, locs(Locs::kOuterSurf)) + d.n.nso);
+  std::vector<double> sop(d.at(d.s.ypi, locs(Locs::kOuterSurf)), d.at(d.s.ypi, locs(Locs::kOuterSurf)) + d.n.nso);
+  const int lrw1 = 7 * d.n.ngmax + 2, liw1 = d.n.ngmax;
   std::vector<double> rw1(static_cast<std::size_t>(lrw1));
   std::vector<int> iw1(static_cast<std::size_t>(liw1));
   int ireg = 0;
-  modgri_state().fresh = true;
-  modgri(kSmoothMode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
-         d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
-  modgri_state().fresh = false;
+  modgri(smooth, GridRebuild::kFresh, d.n.npdei, d.n.ngdes, d.s.t, d.n.ngrid, mesh.at(Mesh::kPsi), d.at(d.s.yi, locs(Locs::kGas)),
+         d.at(d.s.ypi, locs(Locs::kGas)), ireg, d.n.ngmax, lrw1, rw1.data(), liw1, iw1.data());
   if (ireg == 0) return;
-  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
-  std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
-  std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
+  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.n.ngrid * d.n.npdei;
+  std::copy(so.begin(), so.end(), d.at(d.s.yi, locs(Locs::kOuterSurf)));
+  std::copy(sop.begin(), sop.end(), d.at(d.s.ypi, locs(Locs::kOuterSurf)));
   controls_for_new_grid();
   fix_point();
   consistent_again();
   max_rate();
   integration_to_full();
-  d.full_is_return = false;
+  d.out.full_is_return = false;
 }
 
 // The run's span: from its start to the time reached.
@@ -221,12 +218,12 @@ bool integrate_to(double target, int limit, int& steps, std::string& why) {
   // The call that met the span before left its last step, shortened to meet that time, as the
   // bound of the steps: kept, it would hold every later span below it, each span's last step
   // shortening it further (hundreds of steps of one length on the coarser grid).
-  d.integration.lift_bound();
-  while (d.t < target) {
-    const Advance a = d.integration.advance(d.system(), d.t, target, target);
+  d.loop.integration.lift_bound();
+  while (d.s.t < target) {
+    const Advance a = d.loop.integration.advance(d.system(), d.s.t, target, target);
     if (a.outcome == Outcome::kStepReduced) {
       if (++reductions > kMaxReductions) {
-        why = "THE INTEGRATION ON" + recio::fmt("(I5)", d.ngrid) + " POINTS MADE NO PROGRESS (CODE " +
+        why = "THE INTEGRATION ON" + recio::fmt("(I5)", d.n.ngrid) + " POINTS MADE NO PROGRESS (CODE " +
               std::to_string(a.code) + ")";
         return false;
       }
@@ -235,21 +232,21 @@ bool integrate_to(double target, int limit, int& steps, std::string& why) {
     reductions = 0;
     if (a.outcome == Outcome::kRestartable && !restarted) {
       if (a.code == pub::exint_code::kTooManyReductions) consistent_again();
-      d.integration.restart(d.system(), false);
+      d.loop.integration.restart(d.system(), false);
       restarted = true;
       continue;
     }
     if (a.outcome != Outcome::kReturned && a.outcome != Outcome::kStepTooShort) {
-      why = "THE INTEGRATION ON" + recio::fmt("(I5)", d.ngrid) + " POINTS FAILED (CODE " + std::to_string(a.code) + ")";
+      why = "THE INTEGRATION ON" + recio::fmt("(I5)", d.n.ngrid) + " POINTS FAILED (CODE " + std::to_string(a.code) + ")";
       return false;
     }
     if (++steps - first > limit) {
-      why = "THE FLAME ON" + recio::fmt("(I5)", d.ngrid) + " POINTS TOOK MORE THAN" + recio::fmt("(I5)", limit) +
-            " STEPS TO TIME" + recio::fmt("(1PE10.3)", target) + " (AT" + recio::fmt("(1PE10.3)", d.t) + ")";
+      why = "THE FLAME ON" + recio::fmt("(I5)", d.n.ngrid) + " POINTS TOOK MORE THAN" + recio::fmt("(I5)", limit) +
+            " STEPS TO TIME" + recio::fmt("(1PE10.3)", target) + " (AT" + recio::fmt("(1PE10.3)", d.s.t) + ")";
       return false;
     }
-    d.integration.rearm(d.system());
-    d.integration.carry_on();
+    d.loop.integration.rearm(d.system());
+    d.loop.integration.carry_on();
   }
   max_rate();
   integration_to_full();
@@ -296,7 +293,7 @@ bool settle_on(const EndState& end, int stride, int spans, int limit, double set
   for (int k = 1; k <= spans; ++k) {
     const int left = budget - (steps - first);
     if (left <= 0) {
-      why = "THE FLAME ON" + recio::fmt("(I5)", d.ngrid) + " POINTS TOOK MORE STEPS THAN TWICE THE RUN'S" +
+      why = "THE FLAME ON" + recio::fmt("(I5)", d.n.ngrid) + " POINTS TOOK MORE STEPS THAN TWICE THE RUN'S" +
             recio::fmt("(I6)", budget) + " TO SETTLE";
       return false;
     }
@@ -334,10 +331,10 @@ constexpr int kAskedPointFactor = 4;
 // errors alone meet the asked one (the drift of the results needs time, not points).
 int next_count(const GridEstimate& e, double asked, int cap) {
   const double largest = e.relative.empty() ? 0.0 : *std::max_element(e.relative.begin(), e.relative.end());
-  if (e.made && largest <= asked) return d.ngrid;
+  if (e.made && largest <= asked) return d.n.ngrid;
   double growth = kMostGrowth;
   if (e.made) growth = std::clamp(kRoundMargin * std::pow(largest / asked, 1.0 / e.order), kLeastGrowth, kMostGrowth);
-  return std::min(cap, static_cast<int>(std::ceil(growth * d.ngrid)));
+  return std::min(cap, static_cast<int>(std::ceil(growth * d.n.ngrid)));
 }
 
 // The relative errors and drifts of an estimate whose errors are in.
@@ -360,18 +357,21 @@ AskedAccuracy meet_asked_accuracy() {
   AskedAccuracy a;
   const double asked = bgrid(Bgrid::kAsked);
   if (!(asked > 0.0) || !steady_flow()) return a;
-  const int cap = asked_point_cap(d.ngdes);
-  // Each round runs to an end time of its own; the asked one stays.
+  const int cap = asked_point_cap(d.n.ngdes);
+  // Each round runs to an end time of its own, without regrids; the asked one stays.
   const double asked_end = btime(Btime::kTend);
   const double span = asked_end - btime(Btime::kT0) > 0.0 ? asked_end - btime(Btime::kT0) : asked_end;
-  for (;; btime(Btime::kTend) = asked_end) {
+  RunPlan rounds = run_plan();
+  rounds.grid.regrids = false;
+  rounds.grid.settle = false;
+  for (;;) {
     ++a.rounds;
     const EndState end = keep_end_state();
     // The estimate leaves the integrator's controls as they were (a step bound of a coarser grid
     // would hold the steps of the rounds).
-    const Integration kept = d.integration;
+    const Integration kept = d.loop.integration;
     a.estimate = estimate_grid_error(end);
-    d.integration = kept;
+    d.loop.integration = kept;
     put_grid(end, 1);
     a.met = a.estimate.made && a.estimate.largest_relative() <= asked;
     if (a.estimate.made)
@@ -385,29 +385,24 @@ AskedAccuracy meet_asked_accuracy() {
                         " ASKED GRID ERROR, ROUND" + recio::fmt("(I3)", a.rounds) + ": NO ESTIMATE: " + a.estimate.why);
     if (a.met || a.rounds >= kMaxAskedRounds) break;
     const int points = next_count(a.estimate, asked, cap);
-    if (a.estimate.made && points <= d.ngrid && d.ngrid >= cap) {
+    if (a.estimate.made && points <= d.n.ngrid && d.n.ngrid >= cap) {
       recio::write(units::kListing, "(2X,'THE POINTS REACH THEIR CAP OF',I6,' (4 TIMES NG)')", cap);
       break;
     }
     // The next round: the points asked raised (or, without an estimate or where only the drift is
     // above the asked error, the flame given more time), the time loop on for half the run's span.
-    if (a.estimate.made && points > d.ngrid) {
-      d.ngdes = points;
+    if (a.estimate.made && points > d.n.ngrid) {
+      d.n.ngdes = points;
       rebuild_grid();
     }
-    btime(Btime::kTend) = d.t + kRoundSpan * span;
-    d.settle_end = 0.0;
-    recio::write(units::kListing, "(2X,'NEXT ROUND ON',I6,' POINTS, UP TO TIME',1PE12.5,' S')", d.ngrid,
-                 btime(Btime::kTend));
-    while (d.loopf * d.tout <= d.t) d.tout += d.dt;
-    d.restart_used = false;
+    d.loop.settle_end = d.s.t + kRoundSpan * span;
+    recio::write(units::kListing, "(2X,'NEXT ROUND ON',I6,' POINTS, UP TO TIME',1PE12.5,' S')", d.n.ngrid,
+                 d.loop.settle_end);
+    while (d.loop.loopf * d.loop.tout <= d.s.t) d.loop.tout += d.loop.dt;
+    d.loop.restart_used = false;
     // The round keeps its rebuilt grid.
-    const int regrid = binfo(Binfo::kRegrid);
-    binfo(Binfo::kRegrid) = pub::regrid::kNone;
-    time_loop();
-    binfo(Binfo::kRegrid) = regrid;
+    time_loop(rounds);
   }
-  btime(Btime::kTend) = asked_end;
   return a;
 }
 
@@ -418,14 +413,11 @@ double GridEstimate::largest_relative() const {
   return r;
 }
 
-bool steady_flow() {
-  const int flow = binfo(Binfo::kFlow);
-  return flow == pub::flow::kFlatFlame || flow == pub::flow::kCounterflow;
-}
+bool steady_flow() { return run_plan().flow.steady(); }
 
 std::vector<Headline> headline_results() {
-  const int n = d.ngrid;
-  outtab::Point pt(d.nspec, bnele);
+  const int n = d.n.ngrid;
+  outtab::Point pt(d.n.nspec, bnele);
   std::vector<double> r(static_cast<std::size_t>(n)), t(r.size()), rho(r.size());
   for (int j = 1; j <= n; ++j) {
     pt.compute(point(j));
@@ -437,7 +429,7 @@ std::vector<Headline> headline_results() {
   double place = 0.0, peak = 0.0;
   peak_temperature(r, t, place, peak);
   std::vector<Headline> h;
-  if (binfo(Binfo::kFlow) == pub::flow::kFlatFlame) {
+  if (run_plan().flow.free_flame()) {
     h.push_back({"S_L", "m/s", point(1)[locs(Locs::kRhoV) - 1] / rho[0]});
     h.push_back({"T_max", "K", peak});
     return h;
@@ -461,11 +453,11 @@ std::vector<Headline> headline_results() {
 
 EndState keep_end_state() {
   EndState e;
-  e.ngrid = d.ngrid;
-  e.t = d.t;
-  e.psi.assign(mesh.at(Mesh::kPsi), mesh.at(Mesh::kPsi) + d.ngrid);
-  e.yi.assign(d.yi.begin(), d.yi.begin() + d.neq);
-  e.ypi.assign(d.ypi.begin(), d.ypi.begin() + d.neq);
+  e.ngrid = d.n.ngrid;
+  e.t = d.s.t;
+  e.psi.assign(mesh.at(Mesh::kPsi), mesh.at(Mesh::kPsi) + d.n.ngrid);
+  e.yi.assign(d.s.yi.begin(), d.s.yi.begin() + d.n.neq);
+  e.ypi.assign(d.s.ypi.begin(), d.s.ypi.begin() + d.n.neq);
   e.results = headline_results();
   return e;
 }
@@ -474,7 +466,7 @@ GridEstimate estimate_grid_error(const EndState& end) {
   GridEstimate e;
   e.points = end.ngrid;
   e.fine = end.results;
-  e.order = binfo(Binfo::kConvection) == pub::convection::kUpwind ? 1.0 : 2.0;
+  e.order = run_plan().convection == Convection::kUpwind ? 1.0 : 2.0;
   const double span = kSpanFraction * run_span(end);
   if (end.ngrid < 5) {
     e.why = "THE GRID HAS FEWER THAN 5 POINTS";
@@ -488,7 +480,7 @@ GridEstimate estimate_grid_error(const EndState& end) {
     e.why = "THE RUN HAS NO TIME SPAN";
     return e;
   }
-  if (!d.integration.started()) {
+  if (!d.loop.integration.started()) {
     e.why = "THE RUN STARTS AT ITS END TIME: NOTHING WAS INTEGRATED";
     return e;
   }
@@ -500,10 +492,10 @@ GridEstimate estimate_grid_error(const EndState& end) {
   if (!steady_at_end(end, span, drift, e.steps, e.why)) return e;
   // Every interval halved; where the room of the run does not hold that grid, or its flame does not
   // settle, every other point instead.
-  e.halved = 2 * end.ngrid - 1 <= d.ngmax &&
+  e.halved = 2 * end.ngrid - 1 <= d.n.ngmax &&
              settle_on(end, kHalved, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why);
   if (!e.halved && !settle_on(end, 2, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why)) return e;
-  e.coarse = d.ngrid;
+  e.coarse = d.n.ngrid;
   e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   // The error of the final result: from the coarser grid's, (Q - Q_c) / (2^p - 1) less; from the
   // halved grid's, (Q - Q_h) 2^p / (2^p - 1).
@@ -550,7 +542,7 @@ void report_grid_error(const GridEstimate& e, double asked, bool met, int rounds
   constexpr int kFile = units::kGridError;
   if (recio::open(kFile, "fort.88", recio::OpenStatus::Rewrite) != recio::kOk) return;
   recio::write(kFile, "('GRID ERROR OF THE STEADY RESULT')");
-  recio::write(kFile, "('run       ',A)", binfo(Binfo::kFlow) == pub::flow::kFlatFlame ? "free-flame" : "counterflow");
+  recio::write(kFile, "('run       ',A)", run_plan().flow.free_flame() ? "free-flame" : "counterflow");
   recio::write(kFile, "('points    ',I6)", e.points);
   recio::write(kFile, "('coarse    ',I6)", e.coarse);
   recio::write(kFile, "('order     ',F4.2)", e.order);
@@ -573,11 +565,9 @@ void report_grid_error(const GridEstimate& e, double asked, bool met, int rounds
 }
 
 void advise_accuracy_words() {
-  const auto& info = binfo;
-  if (!steady_flow() || info(Binfo::kConvection) != pub::kOff || info(Binfo::kRegrid) != pub::kOff ||
-      info(Binfo::kGridKeep) != pub::kOff)
-    return;
-  const bool flame = info(Binfo::kFlow) == pub::flow::kFlatFlame;
+  const RunPlan& plan = run_plan();
+  if (!plan.flow.steady() || plan.convection != Convection::kUpwind || plan.grid.regrids || plan.grid.keep) return;
+  const bool flame = plan.flow.free_flame();
   recio::write_list(
       units::kListing,
       std::string(" NO ACCURACY WORDS NAMED (Convec, ReGrid, GridKeep): UPWIND CONVECTION ON THE START GRID, ") +

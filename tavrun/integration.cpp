@@ -7,6 +7,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_driver.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/runclock.hpp"
 #include "equations/tqrcal.hpp"
 #include "physchem/runfile.hpp"
@@ -107,7 +108,7 @@ const char* code_name(bool dae, int code) {
   }
 }
 
-bool Integration::dae() const { return binfo(Binfo::kIntegrator) == pub::integrator::kDae; }
+bool Integration::dae() const { return run_plan().integrator.dae(); }
 
 void Integration::set_limits(int setlim_mode, const IntegrationSystem& s) {
   setlim(setlim_mode, info_span(), s.ml, s.mu, s.ngrid, s.npdei, s.neq, iopt_.data(), bsens(Bsens::kChosen), s.nsi,

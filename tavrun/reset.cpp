@@ -48,7 +48,7 @@ void reset_blocks() {
         pub::bireas, pub::brreas, pub::liqdata, bnele, bxmolw, bxmolp, bsspec, bfsout, bnphot, bnumph, bapho, bnbrut,
         bstobr, bnums, bord, babru, btbru, bebru);
   // States kept between calls.
-  renew(modgri_state(), output_state(), surface_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(),
+  renew(run_plan(), modgri_state(), output_state(), surface_state(), pub::exint_state(), pub::bdfdae_state(), pub::nlsol1_state(),
         pub::iterative_state(), pub::root_state(), pub::time_monitor(), btemp, bwtemp);
 }
 

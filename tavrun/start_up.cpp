@@ -42,7 +42,7 @@ void read_input() {
   // 1. Capacities and clearing.
   set_capacities();
   pub::nouflo();
-  d.loopf = 1.0 - pub::dround();
+  d.loop.loopf = 1.0 - pub::dround();
 
   // 2. Banner.
   recio::write(units::kListing,
@@ -51,11 +51,11 @@ void read_input() {
 
   // 3. Input.
   int iflag = 0;
-  tqrinp(d.nspec, d.nspecp, d.nsspec, d.ngdes, d.ngridp_in, iflag);
+  tqrinp(d.n.nspec, d.n.nspecp, d.n.nsspec, d.n.ngdes, d.n.ngridp_in, iflag);
   if (iflag != 1) abnormal_end(recio::kExitRefused);
   refuse_unavailable();
   // Threads as the work of the run asks for them, waiting as the machine allows.
-  set_point_threads(run_threads(d.ngdes, d.nspec));
+  set_point_threads(run_threads(d.n.ngdes, d.n.nspec));
   if (const std::string v = untaken_threads_value(); !v.empty())
     recio::write(units::kListing, "(' TAVRUN_THREADS = ',A,' NOT TAKEN (A WHOLE NUMBER FROM 1 TO',I3,'):',I3,' THREAD(S) USED')",
                  v, kMaxThreads, point_threads());
@@ -66,23 +66,23 @@ void read_input() {
 void lay_out() {
   const auto& info = binfo;
   // 4. Reduced chemistry: the manifold table; 5. layout.
-  d.nsr = 2;
+  d.n.nsr = 2;
   bnsr(1) = 2;
   if (info(Binfo::kReduced) > pub::reduced::kDetailed) {
     int ldc = 0;
-    redtab(d.nspec, bnele, bparm.ipar.data(), bcmat.w.data(), ldc, d.nsr);
+    redtab(d.n.nspec, bnele, bparm.ipar.data(), bcmat.w.data(), ldc, d.n.nsr);
   }
-  setloc(info_span(), d.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+  setloc(info_span(), d.n.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
          locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
-         std::span<int>(vardef.w), d.npde, d.nf, d.ndifgas, d.bflag, std::span<std::string>(bpsym.names),
+         std::span<int>(vardef.w), d.n.npde, d.n.nf, d.n.ndifgas, d.n.bflag, std::span<std::string>(bpsym.names),
          units::kListing);
   if (info(Binfo::kFlow) == pub::flow::kDroplet) {
-    setlop(info_span(), d.nspecp, locsp(Locsp::kR), locsp(Locsp::kP), locsp(Locsp::kRho), locsp(Locsp::kV),
+    setlop(info_span(), d.n.nspecp, locsp(Locsp::kR), locsp(Locsp::kP), locsp(Locsp::kRho), locsp(Locsp::kV),
            locsp(Locsp::kMdrop), locsp(Locsp::kRhovd), locsp(Locsp::kPeclet), locsp(Locsp::kT), locsp(Locsp::kSpecies),
-           locsp(Locsp::kNpdegp), std::span<int>(locsp.w.data() + 10, MNPDE), d.npdep, d.nfp, d.ndifdrop,
+           locsp(Locsp::kNpdegp), std::span<int>(locsp.w.data() + 10, MNPDE), d.n.npdep, d.n.nfp, d.n.ndifdrop,
            std::span<std::string>(bpsym.names.data() + 8, 8));
   }
-  d.ndifp = d.npdep > 0 ? d.nspecp + 1 : 0;
+  d.n.ndifp = d.n.npdep > 0 ? d.n.nspecp + 1 : 0;
 }
 
 // The option listing and the sensitivity control words.
@@ -93,6 +93,7 @@ void list_options() {
   recio::write_list(units::kListing, rule);
   for (int k = 1; k <= 60; ++k) recio::write_list(units::kListing, "INFORM( ", k, " ) = ", info(k));
   recio::write_list(units::kListing, rule);
+  for (const std::string& line : plan_words(run_plan())) recio::write(units::kListing, "(A)", line);
 
   // 7. Sensitivity control words.
   bsens(Bsens::kFixed9) = 1;
@@ -128,42 +129,42 @@ void fixing_variable(int npdeg) {
 // The counts per point of the state the integrator advances.
 void integrated_counts(int npdeg) {
   // 9. Integrated per-point counts.
-  d.npdei = d.npde;
-  d.ndifg = npdeg - d.nf + d.nspec;
+  d.n.npdei = d.n.npde;
+  d.n.ndifg = npdeg - d.n.nf + d.n.nspec;
   if (binfo(Binfo::kReduced) >= pub::reduced::kManifold) {
-    d.npdei = npdeg + d.nsr;
-    d.ndifg = npdeg - d.nf + d.nsr;
+    d.n.npdei = npdeg + d.n.nsr;
+    d.n.ndifg = npdeg - d.n.nf + d.n.nsr;
     bfix.ifix = npdeg + 1;
   }
-  d.nsi = bnreacs(Bnreacs::kNsi);
-  d.nso = bnreacs(Bnreacs::kNso);
+  d.n.nsi = bnreacs(Bnreacs::kNsi);
+  d.n.nso = bnreacs(Bnreacs::kNso);
 }
 
 // Whether the run ends at once: it analyses the stored profiles only, or starts at the end time or
 // past it (unless the rounds of GridKeep 2 go on from there).
 bool ends_at_once() {
   if (binfo(Binfo::kMechAn) == pub::mechan::kStoredOnly) return true;
-  return d.t >= std::fabs(btime(Btime::kTend)) && !settles_grid() && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
+  return d.s.t >= std::fabs(btime(Btime::kTend)) && !run_plan().grid.settle && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
 }
 
 // The last profile block of the run file, when there is a whole one: the run goes on from it.
 bool restart_block_read() {
-  d.t = 0.0;
+  d.s.t = 0.0;
   int found = 0;
   posit(1, units::kRunFile, found);
   int status = found;  // tqrin2 clears it when the block ends early
   if (found != 0) {
-    d.ngrid = d.ngdes;
-    tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+    d.n.ngrid = d.n.ngdes;
+    tqrin2(d.n.npde, d.n.nspec, 0, d.n.ngrid, d.s.t, d.n.npdep, d.n.ngridp, d.s.y, d.s.yp, status);
     if (status >= 1) {
-      restart_time(d.t);
+      restart_time(d.s.t);
       const std::vector<StoredBlock> blocks = blocks_in_time_order();
       // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
       // output step n of the result table. Then the block is read again.
-      earlier_steps(d.npde, d.nspec, d.ngdes, d.npdep, d.y.size(), blocks);
+      earlier_steps(d.n.npde, d.n.nspec, d.n.ngdes, d.n.npdep, d.s.y.size(), blocks);
       posit(1, units::kRunFile, found);
-      d.ngrid = d.ngdes;
-      tqrin2(d.npde, d.nspec, 0, d.ngrid, d.t, d.npdep, d.ngridp, d.y, d.yp, status);
+      d.n.ngrid = d.n.ngdes;
+      tqrin2(d.n.npde, d.n.nspec, 0, d.n.ngrid, d.s.t, d.n.npdep, d.n.ngridp, d.s.y, d.s.yp, status);
     }
   }
   return found != 0 && status >= 1;
@@ -178,12 +179,12 @@ void go_on_from_block() {
   // ends at once appends its last output after it.
   const bool at_once = ends_at_once();
   posit(1, units::kRunFile, found);
-  d.neqp = d.npdep * d.ngridp;
-  locs(Locs::kInnerSurf) = d.neqp + 1;
-  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+  d.n.neqp = d.n.npdep * d.n.ngridp;
+  locs(Locs::kInnerSurf) = d.n.neqp + 1;
+  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.n.nsi;
   locs(Locs::kOuterSurf) =
-      boundary_kind(info, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + d.ngrid * d.npdei : locs(Locs::kGas);
-  d.state_ready = true;
+      boundary_kind(info, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + d.n.ngrid * d.n.npdei : locs(Locs::kGas);
+  d.out.state_ready = true;
   set_last_output(last_output);
   call_output(1, 0);
   if (!at_once) posit(1, units::kRunFile, found);
@@ -194,46 +195,46 @@ void new_start() {
   const auto& info = binfo;
   int found = 0;
   // A block that ends early leaves no trace: the new calculation starts at T0 on its own grid.
-  d.t = 0.0;
+  d.s.t = 0.0;
   output_state().kept = 0;
   recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
   posit(-1, units::kRunFile, found);
-  if (d.npdep != 0) {
-    pariva(d.ngridp_in, d.nspecp, d.npdep, d.ngridp, d.y.data(), d.yp.data());
-    d.neqp = d.npdep * d.ngridp;
+  if (d.n.npdep != 0) {
+    pariva(d.n.ngridp_in, d.n.nspecp, d.n.npdep, d.n.ngridp, d.s.y.data(), d.s.yp.data());
+    d.n.neqp = d.n.npdep * d.n.ngridp;
   }
-  locs(Locs::kInnerSurf) = d.neqp + 1;
-  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.nsi;
+  locs(Locs::kInnerSurf) = d.n.neqp + 1;
+  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.n.nsi;
   if (info(Binfo::kProfile) == pub::profiles::kTwoStream) {
-    spliva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+    spliva(d.n.ngdes, d.n.nspec, bnele, d.n.npde, d.n.ngrid, d.at(d.s.y, locs(Locs::kGas)), d.at(d.s.yp, locs(Locs::kGas)),
            bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
   } else {
     refuse_held_flame_without_profile();
-    tqriva(d.ngdes, d.nspec, bnele, d.npde, d.ngrid, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)),
+    tqriva(d.n.ngdes, d.n.nspec, bnele, d.n.npde, d.n.ngrid, d.at(d.s.y, locs(Locs::kGas)), d.at(d.s.yp, locs(Locs::kGas)),
            bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
   }
   locs(Locs::kOuterSurf) = locs(Locs::kGas);
   if (boundary_kind(info, Binfo::kWInner).unknowns) {
-    for (int i = 0; i < d.nsspec; ++i) {
-      d.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
-      d.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
+    for (int i = 0; i < d.n.nsspec; ++i) {
+      d.s.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
+      d.s.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
     }
   }
   if (boundary_kind(info, Binfo::kWOuter).unknowns) {
-    locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
-    for (int i = 0; i < d.nsspec; ++i) {
-      d.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
-      d.yp[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = 0.0;
+    locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.n.ngrid * d.n.npdei;
+    for (int i = 0; i < d.n.nsspec; ++i) {
+      d.s.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
+      d.s.yp[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = 0.0;
     }
   }
-  const int nsens = (d.ngrid * d.npdei + d.nsi + d.nso) * bsens(Bsens::kChosen);
+  const int nsens = (d.n.ngrid * d.n.npdei + d.n.nsi + d.n.nso) * bsens(Bsens::kChosen);
   bsens(Bsens::kNsens) = nsens;
-  const int from = d.ngrid * d.npdei + d.nsi + d.nso;
+  const int from = d.n.ngrid * d.n.npdei + d.n.nsi + d.n.nso;
   for (int i = 0; i < nsens; ++i) {
-    d.yi[static_cast<std::size_t>(from + i)] = 0.0;
-    d.ypi[static_cast<std::size_t>(from + i)] = 0.0;
+    d.s.yi[static_cast<std::size_t>(from + i)] = 0.0;
+    d.s.ypi[static_cast<std::size_t>(from + i)] = 0.0;
   }
-  d.state_ready = true;
+  d.out.state_ready = true;
   set_last_output(last_output);
 }
 
@@ -241,14 +242,14 @@ void new_start() {
 void sizes_and_checks() {
   const auto& info = binfo;
   // 11. Start time and sizes.
-  btime(Btime::kT0) = std::max(d.t, btime(Btime::kT0));
-  setpar(0, d.npdei, d.npdep, d.ngrid, d.ngridp, d.nspec, d.neqg, d.nsi, d.nso, d.neqp, d.nspecp, d.neq, d.ngridin,
-         d.ndifg, d.bflag, d.ndifp, d.ml, d.mu, info_span(), bparm.ipar.data(), d.nzc, d.nzv);
+  btime(Btime::kT0) = std::max(d.s.t, btime(Btime::kT0));
+  setpar(0, d.n.npdei, d.n.npdep, d.n.ngrid, d.n.ngridp, d.n.nspec, d.n.neqg, d.n.nsi, d.n.nso, d.n.neqp, d.n.nspecp, d.n.neq, d.n.ngridin,
+         d.n.ndifg, d.n.bflag, d.n.ndifp, d.n.ml, d.n.mu, info_span(), bparm.ipar.data(), d.n.nzc, d.n.nzv);
   check_capacity();
   size_work();
 
   // 12. Block-tridiagonal matrices have no room for surface unknowns.
-  if (info(Binfo::kIntegrator) == pub::integrator::kBlockTridiagonal && (d.nsi != 0 || d.nso != 0)) {
+  if (run_plan().integrator.kind == Integrator::kBlockTridiagonal && (d.n.nsi != 0 || d.n.nso != 0)) {
     recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
     refuse_combination("THE BLOCK-TRIDIAGONAL MATRIX (Extrap. 2) HAS NO ROOM FOR SURFACE SPECIES (w_inner OR w_outer 3)",
                        {{pub::option::kExtrap, 2},
@@ -258,7 +259,7 @@ void sizes_and_checks() {
 
   // 13. Regrid control.
   bindrg(Bindrg::kFirst) = 1;
-  bindrg(Bindrg::kThird) = d.nsr > 1 ? 2 : 0;
+  bindrg(Bindrg::kThird) = d.n.nsr > 1 ? 2 : 0;
 }
 
 }  // namespace
@@ -288,49 +289,49 @@ void first_pass() {
   // 15. Output interval.
   if (btime(Btime::kTend) < 0.0) {
     btime(Btime::kTend) = -btime(Btime::kTend);
-    d.negative_tend = true;
+    d.loop.negative_tend = true;
   }
-  d.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
-  d.interpolated = outputs_interpolated();
+  d.loop.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
+  d.loop.interpolated = outputs_interpolated(run_plan());
 
   // 16. Integrator set-up.
-  d.integration.start(d.system(), step_limit());
+  d.loop.integration.start(d.system(), step_limit());
   for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
   bfix.jfix = 1;
   bfix.rfix = boco(Boco::kRi);
 
   // 17. First pass at the start time; the droplet surface state exists before the gas phase.
-  if (d.neqp > 0) {
-    std::fill(d.flux.begin(), d.flux.end(), 0.0);
+  if (d.n.neqp > 0) {
+    std::fill(d.s.flux.begin(), d.s.flux.end(), 0.0);
     int ifcn = 0;
-    tqrpdp(0, d.npdep, d.neqp, d.t, d.flux.data(), d.y.data(), d.yp.data(), d.at(d.y, locs(Locs::kGas)),
-           bparm.rpar.data(), bparm.ipar.data(), d.nspecp, d.ngridp, d.nspec, ifcn, d.iwres.data(), 0);
+    tqrpdp(0, d.n.npdep, d.n.neqp, d.s.t, d.s.flux.data(), d.s.y.data(), d.s.yp.data(), d.at(d.s.y, locs(Locs::kGas)),
+           bparm.rpar.data(), bparm.ipar.data(), d.n.nspecp, d.n.ngridp, d.n.nspec, ifcn, d.s.iwres.data(), 0);
   }
   evaluate_full();
-  d.maxres = 0.0;
-  d.imaxres = 0;
-  d.nout = 0;
-  d.toggle = info(Binfo::kStore) != pub::store::kNone ? -1 : 0;
+  d.out.maxres = 0.0;
+  d.out.imaxres = 0;
+  d.out.nout = 0;
+  d.out.toggle = run_plan().output.store != pub::store::kNone ? -1 : 0;
   call_output(1, 0);
-  std::copy(d.y.begin(), d.y.begin() + d.neqp, d.yi.begin());
-  std::copy(d.yp.begin(), d.yp.begin() + d.neqp, d.ypi.begin());
-  d.chv = 1;
+  std::copy(d.s.y.begin(), d.s.y.begin() + d.n.neqp, d.s.yi.begin());
+  std::copy(d.s.yp.begin(), d.s.yp.begin() + d.n.neqp, d.s.ypi.begin());
+  d.n.chv = 1;
   if (info(Binfo::kReduced) >= pub::reduced::kManifold)
-    d.chv = info(Binfo::kEnergy) < pub::energy::kEnthalpy ? 3 : 2;
-  convert(d.chv);
-  convert(-d.chv);
+    d.n.chv = info(Binfo::kEnergy) < pub::energy::kEnthalpy ? 3 : 2;
+  convert(d.n.chv);
+  convert(-d.n.chv);
   call_output(0, 0);
-  for (int k = 1; k <= d.npdei; ++k) {
-    bbova(k) = d.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + k)];
-    bbova(208 + k) = d.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + (d.ngrid - 1) * d.npdei + k)];
+  for (int k = 1; k <= d.n.npdei; ++k) {
+    bbova(k) = d.s.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + k)];
+    bbova(208 + k) = d.s.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + (d.n.ngrid - 1) * d.n.npdei + k)];
   }
   fix_point();
   consistent_start_values();
-  convert(-d.chv);
+  convert(-d.n.chv);
   call_output(0, 0);
-  d.integration.load_start_words();
-  d.tout = std::max(d.dt, btime(Btime::kT0));
-  d.restart_used = false;
+  d.loop.integration.load_start_words();
+  d.loop.tout = std::max(d.loop.dt, btime(Btime::kT0));
+  d.loop.restart_used = false;
 }
 
 }  // namespace tavrun::drive

@@ -14,6 +14,7 @@
 #include "blocks/blocks_driver.hpp"
 #include "blocks/blocks_grid.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/runclock.hpp"
 #include "blocks/tqrend.hpp"
 #include "driver_state.hpp"
@@ -48,38 +49,38 @@ constexpr double kAtRoundEnd = 1.0e-6;
 constexpr std::chrono::seconds kRewriteEvery{1};
 
 // The end time of the integration: TEND, or that of the round of GridKeep 2 under way.
-double& end_time() { return d.settle_end > 0.0 ? d.settle_end : btime(Btime::kTend); }
+double& end_time() { return d.loop.settle_end > 0.0 ? d.loop.settle_end : btime(Btime::kTend); }
 
 // Watches the step `step` of an accepted return (`too_short`: the integrator could not shorten it
 // enough, code -3). Steps that no longer move the time on make the integration start afresh from
 // consistent values at the time reached (its first step, a new Jacobian); when they stall again
 // before kStallReturns steps of normal length, the run ends with the time and the step.
 void watch_step(double step, bool too_short) {
-  const double bound = kStallStep * std::max(std::fabs(d.t), std::fabs(end_time()));
+  const double bound = kStallStep * std::max(std::fabs(d.s.t), std::fabs(end_time()));
   if (!too_short && step >= bound) {
-    d.short_steps = 0;
-    if (++d.normal_steps >= kStallReturns) d.started_afresh = false;
+    d.loop.short_steps = 0;
+    if (++d.loop.normal_steps >= kStallReturns) d.loop.started_afresh = false;
     return;
   }
-  d.normal_steps = 0;
-  if (!too_short && ++d.short_steps < kStallReturns) return;
+  d.loop.normal_steps = 0;
+  if (!too_short && ++d.loop.short_steps < kStallReturns) return;
   // The integrator gives up below ten rounding units of the time.
-  if (too_short) step = 10.0 * std::numeric_limits<double>::epsilon() * std::fabs(d.t);
+  if (too_short) step = 10.0 * std::numeric_limits<double>::epsilon() * std::fabs(d.s.t);
   const std::string where = std::string(too_short ? " STEPS BELOW" : " STEPS OF") + recio::fmt("(1PE10.3)", step) +
-                            " S AT TIME =" + recio::fmt("(1PE12.5)", d.t) + " S";
-  if (d.started_afresh) fatal(" NO PROGRESS:" + where, recio::kExitFailed);
+                            " S AT TIME =" + recio::fmt("(1PE12.5)", d.s.t) + " S";
+  if (d.loop.started_afresh) fatal(" NO PROGRESS:" + where, recio::kExitFailed);
   recio::write_list(units::kListing, where + ": STARTED AFRESH FROM CONSISTENT VALUES");
   consistent_again();
-  d.integration.restart(d.system(), true);
-  d.short_steps = 0;
-  d.started_afresh = true;
+  d.loop.integration.restart(d.system(), true);
+  d.loop.short_steps = 0;
+  d.loop.started_afresh = true;
 }
 
 // Whether the extrapolation integrator is asked to stop at each output time (a negative end time
 // without interpolated outputs); otherwise it steps towards the end time.
-bool stops_at_outputs() { return d.negative_tend && !d.interpolated; }
+bool stops_at_outputs() { return d.loop.negative_tend && !d.loop.interpolated; }
 
-// The output of the full state at d.t, with the analysis pass when it is asked for at every output.
+// The output of the full state at d.s.t, with the analysis pass when it is asked for at every output.
 void output_now() {
   auto& info = binfo;
   call_output(0, 0);
@@ -90,13 +91,13 @@ void output_now() {
   evaluate_full();
   info(Binfo::kMechAn) = 1;
   if (info(Binfo::kAnalyse) != pub::kOff) {
-    tqrana(d.npde, d.nspec, d.ngrid, d.t, d.nout, d.at(d.y, locs(Locs::kGas)), d.at(d.yp, locs(Locs::kGas)));
+    tqrana(d.n.npde, d.n.nspec, d.n.ngrid, d.s.t, d.out.nout, d.at(d.s.y, locs(Locs::kGas)), d.at(d.s.yp, locs(Locs::kGas)));
   }
 }
 
 // The integration state and derivatives at time t within the step the integrator has just taken.
 void values_within_step(double t) {
-  if (!d.integration.values_at(d.system(), t)) fatal(" NO VALUES OF THE INTEGRATOR AT TIME =" + recio::fmt("(1PE12.5)", t), recio::kExitFault);
+  if (!d.loop.integration.values_at(d.system(), t)) fatal(" NO VALUES OF THE INTEGRATOR AT TIME =" + recio::fmt("(1PE12.5)", t), recio::kExitFault);
 }
 
 // Interpolated outputs (DenseOut 1): every output time that the step just taken passed, up to
@@ -104,30 +105,30 @@ void values_within_step(double t) {
 // its output from the integrator's values there, in time order before anything is done at the
 // return; the return's state is taken back afterwards.
 void outputs_within_step(double tend) {
-  const double near = kReached * std::fabs(d.t);  // the return's own output time
-  if (!d.interpolated || !(d.tout < d.t - near) || d.tout > tend) return;
-  const double t_return = d.t;
-  const auto n = static_cast<std::size_t>(d.neq);
+  const double near = kReached * std::fabs(d.s.t);  // the return's own output time
+  if (!d.loop.interpolated || !(d.loop.tout < d.s.t - near) || d.loop.tout > tend) return;
+  const double t_return = d.s.t;
+  const auto n = static_cast<std::size_t>(d.n.neq);
   // The return's restart block before the full state changes (the analysis pass would write it).
   if (binfo(Binfo::kMechAn) == pub::mechan::kEveryOutput) write_restart();
-  d.kept_y.assign(d.yi.begin(), d.yi.begin() + static_cast<std::ptrdiff_t>(n));
-  d.kept_yp.assign(d.ypi.begin(), d.ypi.begin() + static_cast<std::ptrdiff_t>(n));
-  d.full_is_return = false;
-  while (d.tout < t_return - near) {
-    d.t = d.tout;
-    values_within_step(d.t);
+  d.loop.kept_y.assign(d.s.yi.begin(), d.s.yi.begin() + static_cast<std::ptrdiff_t>(n));
+  d.loop.kept_yp.assign(d.s.ypi.begin(), d.s.ypi.begin() + static_cast<std::ptrdiff_t>(n));
+  d.out.full_is_return = false;
+  while (d.loop.tout < t_return - near) {
+    d.s.t = d.loop.tout;
+    values_within_step(d.s.t);
     max_rate();
     integration_to_full();
     output_now();
-    d.tout = std::min(d.tout + d.dt, tend);
+    d.loop.tout = std::min(d.loop.tout + d.loop.dt, tend);
   }
-  d.integration.lift_bound();  // as after the output of a stop at an output time
-  d.t = t_return;
-  std::copy(d.kept_y.begin(), d.kept_y.end(), d.yi.begin());
-  std::copy(d.kept_yp.begin(), d.kept_yp.end(), d.ypi.begin());
+  d.loop.integration.lift_bound();  // as after the output of a stop at an output time
+  d.s.t = t_return;
+  std::copy(d.loop.kept_y.begin(), d.loop.kept_y.end(), d.s.yi.begin());
+  std::copy(d.loop.kept_yp.begin(), d.loop.kept_yp.end(), d.s.ypi.begin());
   max_rate();
   integration_to_full();
-  d.full_is_return = true;
+  d.out.full_is_return = true;
 }
 
 
@@ -135,9 +136,9 @@ void outputs_within_step(double tend) {
 // end time, and never past the end of the source.
 Advance integrate(double send) {
   ClockScope scope(run_clock().integrator);
-  double target = stops_at_outputs() ? d.tout : end_time();
-  if (d.t < send) target = std::min(target, send);
-  return d.integration.advance(d.system(), d.t, target, end_time());
+  double target = stops_at_outputs() ? d.loop.tout : end_time();
+  if (d.s.t < send) target = std::min(target, send);
+  return d.loop.integration.advance(d.system(), d.s.t, target, end_time());
 }
 
 // A failed evaluation inside the step: the step is repeated with a smaller size; so many
@@ -145,7 +146,7 @@ Advance integrate(double send) {
 void step_reduced(int code, int& reductions) {
   recio::write_list(units::kListing, " ERROR CODE FROM EXINT: " + std::to_string(code) + " - ",
                     "!!! EMPIRICAL STEPSIZE REDUCTION !!!");
-  recio::write_list(units::kListing, " NEW STEP SIZE :", d.integration.step());
+  recio::write_list(units::kListing, " NEW STEP SIZE :", d.loop.integration.step());
   if (++reductions > kMaxReductions) {
     recio::write_list(units::kListing, " NO PROGRESS AFTER", kMaxReductions, "STEP-SIZE REDUCTIONS IN A ROW");
     abnormal_end(recio::kExitFailed);
@@ -157,9 +158,9 @@ void step_reduced(int code, int& reductions) {
 void take_return(const Advance& a) {
   max_rate();
   integration_to_full();
-  d.restart_current = false;
-  d.full_is_return = true;
-  if (a.code < 0 || std::chrono::steady_clock::now() - d.rewritten >= kRewriteEvery) {
+  d.out.restart_current = false;
+  d.out.full_is_return = true;
+  if (a.code < 0 || std::chrono::steady_clock::now() - d.out.rewritten >= kRewriteEvery) {
     write_out_files();
     fit_waiting();  // the machine's load of this second
   }
@@ -168,8 +169,8 @@ void take_return(const Advance& a) {
 [[noreturn]] void failed_return(int code) {
   // The number as ever (users search it), then what it says.
   recio::write_wide(units::kListing, "(1H1,5X,'IDID = ',I3,' RETURN CODE OF -BDFDAE-/-EXINT-: ',A)", code,
-                    std::string(code_name(d.integration.dae(), code)));
-  recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.nout);
+                    std::string(code_name(d.loop.integration.dae(), code)));
+  recio::write_wide(units::kListing, "(1H0,5X,'NOUT = ',I3)", d.out.nout);
   abnormal_end(recio::kExitFailed);
 }
 
@@ -177,36 +178,36 @@ void take_return(const Advance& a) {
 // does not settle however small it gets starts from algebraic values that no longer fit the
 // state: made consistent at the last accepted time.
 void restart_after_failure(int code) {
-  if (d.restart_used) failed_return(code);
+  if (d.loop.restart_used) failed_return(code);
   if (code == pub::exint_code::kTooManyReductions) consistent_again();
-  d.integration.restart(d.system(), false);
-  d.restart_used = true;
+  d.loop.integration.restart(d.system(), false);
+  d.loop.restart_used = true;
 }
 
 // An accepted return: a state whose values have run away ends the run; the DAE integrator's
 // statistics on the listing when asked for.
-void check_return() {
-  if (d.ngrid > 0) {
-    const std::string why = runaway(d.npde, d.ngrid, d.t, d.at(d.y, locs(Locs::kGas)));
+void check_return(const OutputPlan& output) {
+  if (d.n.ngrid > 0) {
+    const std::string why = runaway(d.n.npde, d.n.ngrid, d.s.t, d.at(d.s.y, locs(Locs::kGas)));
     if (!why.empty()) fatal(why, recio::kExitFailed);
   }
-  d.integration.rearm(d.system());
-  if (binfo(Binfo::kOutput) >= pub::output::kIntegrator && d.integration.dae()) {
-    const IntegrationStatistics st = d.integration.statistics();
+  d.loop.integration.rearm(d.system());
+  if (output.integrator_statistics() && d.loop.integration.dae()) {
+    const IntegrationStatistics st = d.loop.integration.statistics();
     recio::write(units::kListing,
                  "(/,1H ,'TIME                                           ',1PE12.5,/,1H ,'STEP SIZE H TO BE "
                  "ATTEMPTED ON THE NEXT STEP : ',1PE12.5,/,1H ,'STEPSIZE USED ON THE LAST SUCCESSFUL STEP :    ',"
                  "1PE12.5,/,1H ,'TOTAL NUMBER OF ERROR TEST FAILURES :          ',8X,I4,/,1H ,'TOTAL NUMBER OF "
                  "CONVERGENCE TEST FAILURES :    ',8X,I4)",
-                 d.t, st.next_step, st.last_step, st.error_test_failures, st.convergence_failures);
+                 d.s.t, st.next_step, st.last_step, st.error_test_failures, st.convergence_failures);
   }
 }
 
 // Stop test: a point at the stop temperature or the stop mass fraction ends the run at this
 // return (the end time set to kStopTime).
 bool stop_reached() {
-  for (int j = 1; j <= d.ngrid; ++j) {
-    const double* p = d.at(d.y, locs(Locs::kGas) + (j - 1) * d.npde);
+  for (int j = 1; j <= d.n.ngrid; ++j) {
+    const double* p = d.at(d.s.y, locs(Locs::kGas) + (j - 1) * d.n.npde);
     if (p[locs(Locs::kT) - 1] >= btime(Btime::kTsop) || p[locs(Locs::kSpecies) - 1] >= btime(Btime::kMstop)) {
       end_time() = kStopTime;
       return true;
@@ -218,86 +219,78 @@ bool stop_reached() {
 // The output of the return when one is due (a stop, an output time, the largest number of
 // returns); true when the run has reached its end time.
 bool output_at_return() {
-  const double f = d.loopf;
+  const double f = d.loop.loopf;
   bool output_due = stop_reached();
-  if (!output_due) output_due = d.t >= f * d.tout || d.nout >= btime(Btime::kNmax);
+  if (!output_due) output_due = d.s.t >= f * d.loop.tout || d.out.nout >= btime(Btime::kNmax);
   if (!output_due) return false;
   output_now();
-  if (d.t >= f * end_time()) return true;
-  while (f * d.tout <= d.t) d.tout += d.dt;
+  if (d.s.t >= f * end_time()) return true;
+  while (f * d.loop.tout <= d.s.t) d.loop.tout += d.loop.dt;
   // Stopped at an output time, the integrator left the last short step as its bound; the
   // interpolated outputs of a negative end time lift the bound at their outputs the same way.
-  if (d.negative_tend) d.integration.lift_bound();
+  if (d.loop.negative_tend) d.loop.integration.lift_bound();
   return false;
 }
 
-// Regrid: a new grid for the integration state when the grid's criteria ask for one, the
-// integration started anew on it from consistent values; true when the grid changed. `stalled`
-// counts the regrids in a row after steps that did not advance the time.
-bool regrid(double tstart, int& stalled) {
-  const int option = binfo(Binfo::kRegrid);
-  const bool smooth = option == pub::regrid::kSmooth || option == pub::regrid::kSmoothFine;
-  const int rmode = smooth ? 3 : (option == pub::regrid::kEquidistribute ? 2 : 1);
-  modgri_state().slope = option == pub::regrid::kSmoothFine ? kFineSlope : kSmoothSlope;
+// Regrid: a new grid for the integration state when the grid's criteria ask for one (the
+// policy's), or the grid rebuilt from the monitor alone (`rebuild`), the integration started anew
+// on it from consistent values; true when the grid changed. `stalled` counts the regrids in a row
+// after steps that did not advance the time.
+bool regrid(const GridPolicy& policy, double tstart, int& stalled, GridRebuild rebuild = GridRebuild::kNone) {
   if (btest(Btest::kEcho) != 0) {
     recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
     call_output(0, 0);
   }
-  if (d.ngdes > d.ngmax) {
+  if (d.n.ngdes > d.n.ngmax) {
     recio::write_list(units::kListing, "NGDES > NGMAX");
     recio::stop(recio::kExitFault);
   }
   // The outer surface block follows the gas block: kept aside while the grid changes.
-  std::vector<double> so(d.at(d.yi, locs(Locs::kOuterSurf)), d.at(d.yi, locs(Locs::kOuterSurf)) + d.nso);
-  std::vector<double> sop(d.at(d.ypi, locs(Locs::kOuterSurf)), d.at(d.ypi, locs(Locs::kOuterSurf)) + d.nso);
+  std::vector<double> so(d.at(d.s.yi, locs(Locs::kOuterSurf)), d.at(d.s.yi, locs(Locs::kOuterSurf)) + d.n.nso);
+  std::vector<double> sop(d.at(d.s.ypi, locs(Locs::kOuterSurf)), d.at(d.s.ypi, locs(Locs::kOuterSurf)) + d.n.nso);
   // Work arrays of the regridding for the grid capacity.
-  const int lrw1 = 7 * d.ngmax + 2, liw1 = d.ngmax;
+  const int lrw1 = 7 * d.n.ngmax + 2, liw1 = d.n.ngmax;
   std::vector<double> rw1(static_cast<std::size_t>(lrw1));
   std::vector<int> iw1(static_cast<std::size_t>(liw1));
   ClockScope scope(run_clock().regrid);
   int ireg = 0;
-  modgri(rmode, d.npdei, d.ngdes, d.t, d.ngrid, mesh.at(Mesh::kPsi), d.at(d.yi, locs(Locs::kGas)),
-         d.at(d.ypi, locs(Locs::kGas)), ireg, d.ngmax, lrw1, rw1.data(), liw1, iw1.data());
+  modgri(policy, rebuild, d.n.npdei, d.n.ngdes, d.s.t, d.n.ngrid, mesh.at(Mesh::kPsi), d.at(d.s.yi, locs(Locs::kGas)),
+         d.at(d.s.ypi, locs(Locs::kGas)), ireg, d.n.ngmax, lrw1, rw1.data(), liw1, iw1.data());
   if (ireg == 0) return false;
-  d.full_is_return = false;
-  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.ngrid * d.npdei;
-  std::copy(so.begin(), so.end(), d.at(d.yi, locs(Locs::kOuterSurf)));
-  std::copy(sop.begin(), sop.end(), d.at(d.ypi, locs(Locs::kOuterSurf)));
+  d.out.full_is_return = false;
+  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.n.ngrid * d.n.npdei;
+  std::copy(so.begin(), so.end(), d.at(d.s.yi, locs(Locs::kOuterSurf)));
+  std::copy(sop.begin(), sop.end(), d.at(d.s.ypi, locs(Locs::kOuterSurf)));
   recio::write_wide(units::kListing,
                     "(1H0,1X,'RE-GRID DONE AT TIME =',1PE12.5,'  N(NEW) =',I3,',',I3,' RETURNS SINCE LAST OUTPUT')",
-                    d.t, d.ngrid, d.nout);
+                    d.s.t, d.n.ngrid, d.out.nout);
   controls_for_new_grid();
   fix_point();
   consistent_again();
   // The step the integrator proposes was judged on the old grid: the first one on the new grid
   // grows at most by kRegridGrowth over the last step taken.
-  if (d.t > tstart) d.integration.limit_step(kRegridGrowth * (d.t - tstart));
+  if (d.s.t > tstart) d.loop.integration.limit_step(kRegridGrowth * (d.s.t - tstart));
   // A grid that keeps changing while the time stands still ends the run.
-  stalled = d.t - tstart <= kStalledStep * std::fabs(d.t) ? stalled + 1 : 0;
+  stalled = d.s.t - tstart <= kStalledStep * std::fabs(d.s.t) ? stalled + 1 : 0;
   if (stalled >= kMaxStalledRegrids)
-    fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.t),
+    fatal(" NO PROGRESS: " + std::to_string(stalled) + " REGRIDS IN A ROW AT TIME =" + recio::fmt("(1PE12.5)", d.s.t),
           recio::kExitFailed);
   return true;
 }
 
-// GridKeep 2 at the end time: the grid is rebuilt from the monitor of the flame reached, and the
-// run goes on to the end of a new round, a quarter of the run's span (`span`, from its start to
-// the end time asked) on, when the rebuilt grid moved, so that the flame settles on it again; true
-// when the run goes on. The final grid then follows from the count asked and the steady flame, not
-// from the path of the run. `rounds` counts the rebuilds.
-bool settle_grid(double span, int& rounds) {
-  if (!settles_grid() || end_time() == kStopTime) return false;
+// The settle rounds of the grid policy at the end time: the grid is rebuilt from the monitor of
+// the flame reached, and the run goes on to the end of a new round, the policy's share of the
+// run's span (`span`, from its start to the end time asked) on, when the rebuilt grid moved, so
+// that the flame settles on it again; true when the run goes on. The final grid then follows from
+// the count asked and the steady flame, not from the path of the run. `rounds` counts the rebuilds.
+bool settle_grid(const GridPolicy& policy, double span, int& rounds) {
+  if (!policy.settle || end_time() == kStopTime) return false;
   // After the last round the rebuild only tells whether the grid stands still: the flame keeps the
   // grid it settled on.
-  ModgriState& grid = modgri_state();
-  const bool last = rounds >= kMaxSettleRounds;
+  const bool last = rounds >= policy.settle_rounds;
   int stalled = 0;
-  grid.fresh = true;
-  grid.probe = last;
-  regrid(d.t, stalled);
-  grid.fresh = false;
-  grid.probe = false;
-  if (!grid.moved) {
+  regrid(policy, d.s.t, stalled, last ? GridRebuild::kProbe : GridRebuild::kFresh);
+  if (!modgri_state().moved) {
     recio::write_wide(units::kListing, "(1H0,1X,'GRID OF THE SETTLED FLAME STANDS STILL AFTER',I3,' ROUNDS')", rounds);
     return false;
   }
@@ -306,26 +299,26 @@ bool settle_grid(double span, int& rounds) {
     return false;
   }
   ++rounds;
-  d.settle_end = end_time() + kSettleSpan * span;
-  while (d.loopf * d.tout <= d.t) d.tout += d.dt;
+  d.loop.settle_end = end_time() + policy.settle_span * span;
+  while (d.loop.loopf * d.loop.tout <= d.s.t) d.loop.tout += d.loop.dt;
   // The integrator bounds its steps by the distance to the target it is given: the last call of a
   // round leaves the rest of the step that met its end as the bound, which every later round would
   // keep (ever shorter steps, until the step limit ends the run).
-  d.integration.lift_bound();
-  d.restart_used = false;
+  d.loop.integration.lift_bound();
+  d.loop.restart_used = false;
   return true;
 }
 
-// A restart at the end time or past it (GridKeep 2): the rounds go on from the block read, each a
-// quarter of |TEND| (the longest span of a run of the run file), their ends counted from TEND. A
-// block within a round runs to the round's end on its grid first; one at a round's end starts the
-// next round at once. Returns the span; false in `goes_on` when the rounds end at once.
-double resume_settle(int& rounds, bool& goes_on) {
+// A restart at the end time or past it (settle rounds): the rounds go on from the block read, each
+// the policy's share of |TEND| (the longest span of a run of the run file), their ends counted from
+// TEND. A block within a round runs to the round's end on its grid first; one at a round's end
+// starts the next round at once. Returns the span; false in `goes_on` when the rounds end at once.
+double resume_settle(const GridPolicy& policy, int& rounds, bool& goes_on) {
   const double tend = btime(Btime::kTend), span = tend;
-  const double passed = (d.t - tend) / (kSettleSpan * span);
-  rounds = std::clamp(static_cast<int>(std::ceil(passed - kAtRoundEnd)), 0, kMaxSettleRounds);
-  d.settle_end = tend + rounds * kSettleSpan * span;
-  goes_on = d.t < d.loopf * d.settle_end || settle_grid(span, rounds);
+  const double passed = (d.s.t - tend) / (policy.settle_span * span);
+  rounds = std::clamp(static_cast<int>(std::ceil(passed - kAtRoundEnd)), 0, policy.settle_rounds);
+  d.loop.settle_end = tend + rounds * policy.settle_span * span;
+  goes_on = d.s.t < d.loop.loopf * d.loop.settle_end || settle_grid(policy, span, rounds);
   return span;
 }
 
@@ -334,19 +327,18 @@ double resume_settle(int& rounds, bool& goes_on) {
 // time, as its bound on the steps. A counterflow lifts it (its ignition leaves a flame whose steps
 // grow far beyond that one); the other flows keep it, as their stored results were computed with
 // it.
-void after_source() {
+void after_source(const FlowPlan& flow) {
   consistent_after_source();
-  const int flow = binfo(Binfo::kFlow);
-  d.integration.start_afresh(flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate);
+  d.loop.integration.start_afresh(flow.stretched());
 }
 
 // Droplet switch-off once the droplet has shrunk to a tenth of its radius.
 void switch_off_droplet() {
-  d.full_is_return = false;
+  d.out.full_is_return = false;
   paroff();
   fix_point();
   consistent_values();
-  convert(-d.chv);
+  convert(-d.n.chv);
 }
 
 }  // namespace
@@ -354,26 +346,26 @@ void switch_off_droplet() {
 // Whether the outputs of the run fall at the asked times by interpolation within the steps: a
 // negative end time with DenseOut 1, unless the extrapolation integrator carries sensitivities
 // (which it does not interpolate: it stops at the output times).
-bool outputs_interpolated() {
-  const auto& info = binfo;
-  if (!d.negative_tend || info(Binfo::kOutputTimes) != pub::output_times::kInterpolated) return false;
-  return info(Binfo::kIntegrator) == pub::integrator::kDae || bsens(Bsens::kChosen) == 0;
+bool outputs_interpolated(const RunPlan& plan) {
+  if (!d.loop.negative_tend || !plan.output.dense) return false;
+  return plan.integrator.dae() || bsens(Bsens::kChosen) == 0;
 }
 
-void time_loop() {
-  const double f = d.loopf;
+void time_loop(const RunPlan& plan) {
+  const GridPolicy& grid = plan.grid;
+  const double f = d.loop.loopf;
   const double send = source_end();
-  const bool dae = d.integration.dae();
+  const bool dae = plan.integrator.dae();
   int reductions = 0;
   int stalled = 0;  // regrids in a row after steps that did not advance the time
-  int settle_rounds = 0;  // rebuilds of the grid of the settled flame (GridKeep 2)
+  int settle_rounds = 0;  // rebuilds of the grid of the settled flame
   bool goes_on = true;
-  const bool past_end = settles_grid() && d.t >= f * btime(Btime::kTend);
-  const double span = past_end ? resume_settle(settle_rounds, goes_on) : btime(Btime::kTend) - d.t;
+  const bool past_end = grid.settle && d.s.t >= f * btime(Btime::kTend);
+  const double span = past_end ? resume_settle(grid, settle_rounds, goes_on) : btime(Btime::kTend) - d.s.t;
   while (goes_on) {
-    const double tstart = d.t;
+    const double tstart = d.s.t;
     Advance a;
-    if (d.t < f * end_time()) {
+    if (d.s.t < f * end_time()) {
       a = integrate(send);
       if (a.outcome == Outcome::kStepReduced) {
         step_reduced(a.code, reductions);
@@ -386,30 +378,30 @@ void time_loop() {
       restart_after_failure(a.code);
       continue;
     }
-    ++d.nout;
+    ++d.out.nout;
     ++run_clock().returns;
     if (a.outcome == Outcome::kStepTooShort) {
-      watch_step(d.t - tstart, true);
+      watch_step(d.s.t - tstart, true);
       continue;
     }
     if (a.outcome == Outcome::kFailed) failed_return(a.code);
-    check_return();
+    check_return(plan.output);
     outputs_within_step(end_time());
-    if (output_at_return() || d.t >= f * end_time()) {
-      if (settle_grid(span, settle_rounds)) continue;
+    if (output_at_return() || d.s.t >= f * end_time()) {
+      if (settle_grid(grid, span, settle_rounds)) continue;
       break;
     }
 
-    const double tnext = std::min(end_time(), d.tout);
-    d.integration.carry_on();
+    const double tnext = std::min(end_time(), d.loop.tout);
+    d.loop.integration.carry_on();
     // The rounds of the settled flame keep their rebuilt grid.
-    if (binfo(Binfo::kRegrid) != pub::regrid::kNone && settle_rounds == 0) regrid(tstart, stalled);
-    if (tstart < send && d.t >= send && !dae) after_source();
-    if (binfo(Binfo::kFlow) == pub::flow::kDroplet && boco(Boco::kRi) <= 0.1 * bocop(Bocop::kRadius))
+    if (grid.regrids && settle_rounds == 0) regrid(grid, tstart, stalled);
+    if (tstart < send && d.s.t >= send && !dae) after_source(plan.flow);
+    if (plan.flow.droplet() && boco(Boco::kRi) <= 0.1 * bocop(Bocop::kRadius))
       switch_off_droplet();
-    if (!dae) watch_step(d.t - tstart, false);
-    d.tout = tnext;
-    d.restart_used = false;
+    if (!dae) watch_step(d.s.t - tstart, false);
+    d.loop.tout = tnext;
+    d.loop.restart_used = false;
   }
   write_restart();
 }

@@ -25,7 +25,7 @@ constexpr double kDtmax = 20.0;  // temperature step that keeps the first interv
 constexpr double kRmins = 0.2;   // fraction of the source width bounding the end intervals
 // With grid keeping, the largest share of the monitor that one interval of the kept grid may hold,
 // in intervals of the equidistributed grid: below two, the regrid would move no point farther than
-// the interval it bounds (the grids that a regrid of mode 1 builds hold less than two).
+// the interval it bounds (the grids that a refining regrid builds hold less than two).
 constexpr double kKeepCoarse = 2.0;
 
 bool verbose() { return btest(Btest::kEcho) != 0; }
@@ -58,17 +58,18 @@ int rebuilt_size(int nold, const int* iadd) {
 }
 
 // The grid xnew(1..nnew) that the monitor alone asks for, with the ends refined as a regrid of
-// MODE refines them, replaces x when one of its points lies farther than kFreshShift of its
+// `mode` refines them, replaces x when one of its points lies farther than kFreshShift of its
 // interval from the old one (or the count differs: ModgriState::moved) and the rebuild is no probe;
 // otherwise x, y and yp stay as they were.
-void fresh_grid(int mode, int npde, int ngmax, int& ngrid, double* x, double* y, double* yp, int& nnew, double* xnew,
-                int& ichang, double* cold, double* cnew, double* d, double* wk, int lwk, double dxend1,
-                double dxend2) {
+void fresh_grid(GridMode mode, bool probe, int npde, int ngmax, int& ngrid, double* x, double* y, double* yp, int& nnew,
+                double* xnew, int& ichang, double* cold, double* cnew, double* d, double* wk, int lwk,
+                double dxend1, double dxend2) {
   const int nold = ngrid;
   // A larger grid writes past the old one, over the values that follow it (the outer surface).
   const auto cells = static_cast<std::size_t>(npde) * static_cast<std::size_t>(ngmax);
   const std::vector<double> x0(x, x + ngmax), y0(y, y + cells), yp0(yp, yp + cells);
-  intgri(mode == 1 ? 1 : 0, ngmax, ngrid, x, cold, nnew, xnew, cnew, npde, y, yp, d, wk, lwk, dxend1, dxend2);
+  intgri(mode == GridMode::kRefine ? 1 : 0, ngmax, ngrid, x, cold, nnew, xnew, cnew, npde, y, yp, d, wk, lwk, dxend1,
+         dxend2);
   ichang = 1;
   ModgriState& state = modgri_state();
   if (ngrid != nold) {
@@ -80,7 +81,7 @@ void fresh_grid(int mode, int npde, int ngmax, int& ngrid, double* x, double* y,
                       "(1H ,' GRID OF THE SETTLED FLAME REBUILT: LARGEST SHIFT',1PE10.3,' INTERVALS')", shift);
     state.moved = shift > kFreshShift;
   }
-  if (state.moved && !state.probe) return;
+  if (state.moved && !probe) return;
   ngrid = nold;
   std::copy(x0.begin(), x0.end(), x);
   std::copy(y0.begin(), y0.end(), y);
@@ -90,11 +91,12 @@ void fresh_grid(int mode, int npde, int ngmax, int& ngrid, double* x, double* y,
 
 }  // namespace
 
-bool grid_resolves(int mode, int nold, int ngdes, const double* xmesh) {
+bool grid_resolves(GridMode mode, int nold, int ngdes, const double* xmesh) {
   if (nold < 2 || ngdes < 2) return false;
   const double target = (xmesh[nold - 1] - xmesh[0]) / (ngdes - 1);
   if (!(target > 0.0)) return true;  // a flat monitor asks for no change
-  if (mode >= 2 && nold != ngdes) return false;
+  const bool count_asked = mode == GridMode::kEquidistribute || mode == GridMode::kSmooth;
+  if (count_asked && nold != ngdes) return false;
   for (int j = 0; j + 1 < nold; ++j) {
     const double share = (xmesh[j + 1] - xmesh[j]) / target;
     if (share >= kKeepCoarse) return false;
@@ -119,8 +121,8 @@ bool grid_settled(int n, const double* xold, const double* xnew, double shift) {
   return true;
 }
 
-void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, double* y, double* yp, int& ichang,
-            int ngmax, int lrw1, double* rw1, int liw1, int* iw1) {
+void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, double t, int& ngrid, double* x,
+            double* y, double* yp, int& ichang, int ngmax, int lrw1, double* rw1, int liw1, int* iw1) {
   const int n = ngmax;
   const int nold = ngrid;
   bool short_space = false;
@@ -173,32 +175,36 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   pub::Vec1<double> xn(xnew);
   pub::Vec1<int> iadd(iw1);
 
+  const GridMode mode = policy.mode;
+  const bool uniform = mode == GridMode::kUniform, refine = mode == GridMode::kRefine,
+             smooth = mode == GridMode::kSmooth;
   int nnew = ngdes;
-  if (mode == 0) {
+  if (uniform) {
     for (int i = 1; i <= ngdes; ++i) xn(i) = x[0] + (i - 1) * (x[nold - 1] - x[0]) / (ngdes - 1);
   } else {
-    calgri(npde, ngmax, ngdes, nold, x, y, xnew, ichang, xmesh, der1, der2, yv, lwk, wk, mode == 3);
+    calgri(npde, ngmax, ngdes, nold, x, y, xnew, ichang, xmesh, der1, der2, yv, lwk, wk, smooth, policy.slope);
   }
-  if (mode == 1) {
+  if (refine) {
     int iflag = 1;
     disgri(nnew, xnew, ngmax, iflag);
   }
 
-  if (mode >= 1 && modgri_state().fresh) {
-    fresh_grid(mode, npde, ngmax, ngrid, x, y, yp, nnew, xnew, ichang, der1, yv, der2, wk, lwk, dxend1, dxend2);
+  if (!uniform && rebuild != GridRebuild::kNone) {
+    fresh_grid(mode, rebuild == GridRebuild::kProbe, npde, ngmax, ngrid, x, y, yp, nnew, xnew, ichang, der1, yv, der2,
+               wk, lwk, dxend1, dxend2);
     return;
   }
 
   bool keep = false;
-  if (mode >= 1 && binfo(Binfo::kGridKeep) != pub::grid_keep::kNone && grid_resolves(mode, nold, ngdes, xmesh)) {
+  if (!uniform && policy.keep && grid_resolves(mode, nold, ngdes, xmesh)) {
     ichang = 0;
     keep = true;
-  } else if (mode == 3) {
+  } else if (smooth) {
     // The smooth grid is kept while it lies near its own equidistribution: a steady solution then
     // ends on the grid that its own monitor asks for, not on one that counts of points let pass.
     keep = nold == nnew && grid_settled(nold, x, xnew);
     if (keep) ichang = 0;
-  } else if (mode >= 1) {
+  } else if (!uniform) {
     comgri(nold, nnew, x, xnew, iw1);
     if (iadd(1) == -1 && iadd(2) == -1) iadd(2) = 0;
     if (std::fabs(ym(it, 3) - ym(it, 2)) > kDtmax) iadd(1) = std::max(iadd(1), 0);
@@ -223,7 +229,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
     if (maxiadd < icont[0] && igesp < icont[1] && igesn < icont[2]) {
       ichang = 0;
       keep = true;
-    } else if (mode == 1) {
+    } else if (refine) {
       // The rebuilt grid must fit into the capacity.
       const int m = rebuilt_size(nold, iw1);
       if (m > ngmax) storage_error(nullptr, m, ngmax);
@@ -237,7 +243,7 @@ void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, doub
   }
 
   if (!keep) {
-    intgri(mode == 1 ? 1 : 0, ngmax, ngrid, x, der1, nnew, xnew, yv, npde, y, yp, der2, wk, lwk, dxend1, dxend2);
+    intgri(refine ? 1 : 0, ngmax, ngrid, x, der1, nnew, xnew, yv, npde, y, yp, der2, wk, lwk, dxend1, dxend2);
   }
   if (verbose()) {
     for (int k = 1; k <= npde; ++k) recio::write(units::kListing, "(2(3X,1PE9.2))", ym(k, ngrid - 1), ym(k, ngrid));

@@ -2,47 +2,44 @@
 // and smoothing of the grid, and transfer of the solution and its derivatives.
 #pragma once
 
+#include "blocks/run_plan.hpp"
+
 namespace tavrun {
 
-// The smooth equidistribution (MODE 3): the weight of the second differences against that of
-// calgri's other modes, the slope of the spacing (bound_spacing) and its largest value at few
-// points, and the largest shift of a point, in intervals, that keeps the grid.
+// The smooth equidistribution (GridMode::kSmooth): the weight of the second differences against
+// that of calgri's other modes, the largest growth of its spacing at few points (its slope is the
+// grid policy's), and the largest shift of a point, in intervals, that keeps the grid.
 inline constexpr double kSmoothCurvature = 5.0;
-inline constexpr double kSmoothSlope = 60.0;
-// The slope of the finer smooth grid (ReGrid 4): the spacing grows four times as slowly away from
-// the flame, so that its outer edges, where the cell Peclet number is large, get points too.
-inline constexpr double kFineSlope = 15.0;
 inline constexpr double kSmoothLargestGrowth = 1.0;
 inline constexpr double kSmoothShift = 0.1;
 // The largest shift of a point, in intervals, that ends the rebuilding of the grid of a settled
-// flame (ModgriState::fresh).
+// flame (GridRebuild::kFresh).
 inline constexpr double kFreshShift = 0.01;
 
 // Limits that decide whether a regrid is due: largest addition per interval, sum of the
-// additions (raised with the grid size and kept between calls), sum of the removals.
-// With fresh, the grid is built from the monitor alone (the equidistributed points with the
-// refinements of the mode, not the old grid refined and thinned, no test of the limits) and
-// replaces the old one unless it has the same count and each of its points lies within
-// kFreshShift of its interval from the old one (moved false), or probe keeps the old one anyway.
-// slope is the slope of bound_spacing for MODE 3 (kSmoothSlope or kFineSlope).
+// additions (raised with the grid size and kept between calls), sum of the removals; and whether
+// the last rebuild from the monitor alone (GridRebuild) found the grid moved.
 struct ModgriState {
   int icont[3] = {2, 4, 8};
-  bool fresh = false, probe = false, moved = false;
-  double slope = kSmoothSlope;
+  bool moved = false;
 };
 // The single state of modgri.
 ModgriState& modgri_state();
 
-// Adapts the grid X(1..NGRID) with solution Y and derivatives YP (NPDE x NGRID) to MODE
-// (0 uniform, 1 refine/thin the old grid, 2 equidistributed NGDES points, 3 as 2 on a smooth grid,
-// kept while every point lies near its place in the new one); ichang = 1 when the grid and
-// solution were replaced. rw1 needs 7*ngmax + 2 doubles, iw1 ngmax integers.
-void modgri(int mode, int npde, int ngdes, double t, int& ngrid, double* x, double* y, double* yp, int& ichang,
-            int ngmax, int lrw1, double* rw1, int liw1, int* iw1);
+// Adapts the grid X(1..NGRID) with solution Y and derivatives YP (NPDE x NGRID) as the grid
+// policy's mode asks (the smooth grid kept while every point lies near its place in the new one;
+// with the policy's keep, a grid that resolves the monitor kept too); ichang = 1 when the grid and
+// solution were replaced. With a rebuild, the grid is built from the monitor alone (the
+// equidistributed points with the refinements of the mode, not the old grid refined and thinned, no
+// test of the limits) and replaces the old one unless it has the same count and each of its points
+// lies within kFreshShift of its interval from the old one (ModgriState::moved false), or a probe
+// keeps the old one anyway. rw1 needs 7*ngmax + 2 doubles, iw1 ngmax integers.
+void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, double t, int& ngrid, double* x,
+            double* y, double* yp, int& ichang, int ngmax, int lrw1, double* rw1, int liw1, int* iw1);
 // Whether the grid of nold points, with the cumulative grid monitor xmesh(1..nold) of calgri,
-// resolves the monitor as the regrid of MODE to ngdes points would: no interval holds two or more
-// intervals of the equidistributed grid (MODE 2 and 3: also the count asked).
-bool grid_resolves(int mode, int nold, int ngdes, const double* xmesh);
+// resolves the monitor as the regrid of `mode` to ngdes points would: no interval holds two or more
+// intervals of the equidistributed grid (kEquidistribute and kSmooth: also the count asked).
+bool grid_resolves(GridMode mode, int nold, int ngdes, const double* xmesh);
 // Splits intervals whose neighbour ratio reaches 2.55, upwards then downwards; stops on overflow.
 void disgri(int& nnew, double* xnew, int ngmax, int& iflag);
 // Per old interval: points to add (> 0), keep (0) or drop the right end point (< 0).
@@ -61,11 +58,12 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
 void inigri_smooth(int npde, int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& wfr);
 // Equidistributes the grid monitor of y over xold(1..nold) into xnew(1..ngdes). With smooth, the
 // variables are those of inigri_smooth, the monitor's density in an interval is the largest of
-// theirs (each normalised to its own integral) and bound_spacing bounds it (modgri_state().slope).
+// theirs (each normalised to its own integral) and bound_spacing bounds it with `slope`.
 // A flat monitor (no variable beyond its threshold, no coordinate share) follows the point numbers,
 // unbounded: with ngdes = nold the new points are the old ones.
 void calgri(int npde, int ngmax, int ngdes, int nold, const double* xold, const double* y, double* xnew, int& ichang,
-            double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk, bool smooth = false);
+            double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk, bool smooth = false,
+            double slope = kSmoothSlope);
 // Raises the cumulative monitor xmesh(1..nold) on xold so that the spacing of its equidistributed
 // grid of ngdes points grows by at most g = min(slope/(ngdes - 1), kSmoothLargestGrowth) times the
 // distance (in the grid coordinate) from any point: neighbouring intervals then differ by at most

@@ -137,7 +137,8 @@ void bound_spacing(int nold, const double* xold, int ngdes, double slope, double
 }
 
 void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, const double* y, double* xnew,
-            int& ichang, double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk, bool smooth) {
+            int& ichang, double* xmesh, double* der1, double* der2, double* yv, int lwk, double* wk, bool smooth,
+            double slope) {
   constexpr int maxv = MNPDE;
   constexpr double half = 0.5, vsmall = 1e-20, small = 1e-12;
   const bool verbose = btest(Btest::kEcho) != 0;
@@ -239,7 +240,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
       for (int j = 1; j <= nold; ++j) xm(j) = j - 1;
   }
   // A flat monitor asks for no change: the spacing bound would move the points of an uneven grid.
-  if (smooth && !flat) bound_spacing(nold, xold, ngdes, modgri_state().slope, xmesh, wk);
+  if (smooth && !flat) bound_spacing(nold, xold, ngdes, slope, xmesh, wk);
   if (verbose) {
     recio::write(units::kListing, "(1H ,'  DER1     ','   DER2    ','  INTEGR.  ')");
     write_differences(nold, der1, der2, xmesh);

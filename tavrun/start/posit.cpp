@@ -284,15 +284,12 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, 
   }
 }
 
-bool settles_grid() {
-  return binfo(Binfo::kGridKeep) == pub::grid_keep::kSettled && binfo(Binfo::kRegrid) != pub::regrid::kNone;
-}
-
 double latest_time() {
   // The rounds' ends are sums of their spans: a few rounding units beyond the product.
   constexpr double kRoundings = 1.0e-12;
   const double tend = std::fabs(btime(Btime::kTend));
-  const double settled = settles_grid() ? 1.0 + kMaxSettleRounds * kSettleSpan : 1.0;
+  const GridPolicy& grid = run_plan().grid;
+  const double settled = grid.settle ? 1.0 + grid.settle_rounds * grid.settle_span : 1.0;
   const double asked = bgrid(Bgrid::kAsked) > 0.0 ? 1.0 + (kMaxAskedRounds - 1) * kRoundSpan : 1.0;
   return settled > 1.0 || asked > 1.0 ? tend * settled * asked * (1.0 + kRoundings) : tend;
 }
@@ -303,7 +300,7 @@ void restart_time(double t) {
   const std::vector<long> blocks = profile_blocks(units::kRunFile);
   // The time record, the second of the last block (records counted from 1).
   if (!blocks.empty()) position_at(units::kRunFile, blocks.back() + 2);
-  const bool settles = settles_grid(), asked = bgrid(Bgrid::kAsked) > 0.0;
+  const bool settles = run_plan().grid.settle, asked = bgrid(Bgrid::kAsked) > 0.0;
   if (!settles && !asked)
     refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend));
   const char* rounds = settles && asked ? "GridKeep 2 AND ACCU" : settles ? "GridKeep 2" : "ACCU";

@@ -1,4 +1,5 @@
 // Run-file reader of the solver: the preprocessor section of fort.3 into the data blocks.
+#include "start/run_plan.hpp"
 #include "start/tqrinp.hpp"
 
 #include <algorithm>
@@ -712,6 +713,7 @@ void droplet_off_options() {
   binfo(Binfo::kTInner) = pub::temperature_bc::kZeroGradient;
   binfo(Binfo::kWInner) = pub::species_bc::kZeroGradient;
   boco(Boco::kVi) = 0.0;
+  run_plan().flow = plan_run(binfo, bint).flow;
 }
 
 void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "blocks/run_plan.hpp"
+
 namespace tavrun {
 
 // Reads the preprocessor section of the run file (unit 3) into the data blocks and builds
@@ -77,17 +79,10 @@ std::vector<StoredBlock> stored_blocks(int nunit);
 // blocks: the run file's blocks (stored_blocks).
 void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks);
 
-// GridKeep 2 with a ReGrid: past the end time the grid of the settled flame is rebuilt in at most
-// kMaxSettleRounds rounds, each running on by kSettleSpan of the run's span (at most |TEND|, a run
-// starts at 0 or later) with its own end time; TEND stays as asked.
-inline constexpr int kMaxSettleRounds = 8;
-inline constexpr double kSettleSpan = 0.25;
 // An asked grid error (ACCU): past the end time at most kMaxAskedRounds estimates, each round
 // between two of them running on by kRoundSpan of the run's span.
 inline constexpr int kMaxAskedRounds = 5;
 inline constexpr double kRoundSpan = 0.5;
-// Whether the run settles the grid of its flame past the end time.
-bool settles_grid();
 // The latest time that the runs of the run file reach: |TEND|, and the most that their rounds of
 // GridKeep 2 and of an asked grid error add to it.
 double latest_time();

@@ -9,6 +9,7 @@
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "start/run_plan.hpp"
 #include "start/tqrinp.hpp"
 #include "start/tqrinp_checks.hpp"
 
@@ -123,6 +124,7 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kOutputTimes) = raw(option::kDenseOut);
   if (raw(option::kOutput) == pub::output::kEcho)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
+  run_plan() = plan_run(info, bint);
 }
 
 }  // namespace tavrun

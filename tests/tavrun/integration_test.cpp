@@ -13,6 +13,7 @@
 #include "integration.hpp"
 #include "integrators/exint.hpp"
 #include "physchem/runfile.hpp"
+#include "start/run_plan.hpp"
 #include "reset.hpp"
 #include "testdir.hpp"
 
@@ -112,6 +113,7 @@ class IntegrationOnDae : public testsupport::InTempDir {
     bint(Bint::kStep) = 1.0e-3;
     bint(Bint::kRtol) = 1.0e-8;
     bint(Bint::kAtol) = 1.0e-10;
+    run_plan() = plan_run(binfo, bint);
     bwork.rwork.assign(20000, 0.0);
     bwork.iwork.assign(2000, 0);
     time_integrators().extrapolation = on_test_dae;

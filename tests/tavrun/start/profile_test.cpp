@@ -16,6 +16,7 @@
 #include "recio/recio.hpp"
 #include "runfile.hpp"
 #include "testdir.hpp"
+#include "start/run_plan.hpp"
 #include "start/tqrinp.hpp"
 
 namespace {
@@ -524,6 +525,7 @@ TEST_F(Profiles, BlocksOfTheSettleRoundsRestart) {
     std::remove("listing.txt");
     binfo(Binfo::kGridKeep) = c.keep;
     binfo(Binfo::kRegrid) = c.regrid;
+    run_plan() = plan_run(binfo, bint);
     EXPECT_EXIT(
         {
           read_stored(0);

@@ -1,0 +1,109 @@
+// The plan of the run: what the option words and conditions decide, made once at start-up (by
+// plan_run in start/run_plan.cpp) and asked by name by the layers that act on it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "physchem/runfile.hpp"
+
+namespace tavrun {
+
+// How a regrid builds the new grid.
+enum class GridMode {
+  kUniform,          // evenly spaced points
+  kRefine,           // the old grid refined and thinned (ReGrid 1)
+  kEquidistribute,   // the asked number of equidistributed points (ReGrid 2)
+  kSmooth,           // as kEquidistribute on a smooth grid, kept near its own equidistribution (ReGrid 3, 4)
+};
+
+// The slope of the spacing of the smooth grid (bound_spacing), and that of the finer smooth grid
+// (ReGrid 4): its spacing grows four times as slowly away from the flame, so that its outer edges,
+// where the cell Peclet number is large, get points too.
+inline constexpr double kSmoothSlope = 60.0;
+inline constexpr double kFineSlope = 15.0;
+// GridKeep 2 with a ReGrid: past the end time the grid of the settled flame is rebuilt in at most
+// kMaxSettleRounds rounds, each running on by kSettleSpan of the run's span (at most |TEND|, a run
+// starts at 0 or later) with its own end time; TEND stays as asked.
+inline constexpr int kMaxSettleRounds = 8;
+inline constexpr double kSettleSpan = 0.25;
+
+// The grid policy (ReGrid, GridKeep), handed to the grid layer.
+struct GridPolicy {
+  bool regrids = false;                 // a regrid after every return
+  GridMode mode = GridMode::kRefine;    // how a regrid builds the grid
+  double slope = kSmoothSlope;          // growth bound of the smooth grid's spacing
+  bool keep = false;                    // regrids that the grid already resolves are skipped
+  bool settle = false;                  // at the end time the grid of the settled flame is rebuilt
+  int settle_rounds = kMaxSettleRounds;  // rounds of the settling at most
+  double settle_span = kSettleSpan;     // each round's share of the run's span
+};
+
+// What a call of modgri does: a regrid, or the grid rebuilt from the monitor alone (the rounds of
+// the settled flame, the grid error's grids), kept all the same by a probe.
+enum class GridRebuild { kNone, kFresh, kProbe };
+
+// The flow and its equations (Impulse, Cyclic, InnerBou, Energy, T_uni, Fix), asked by name.
+struct FlowPlan {
+  int kind = pub::flow::kNoMomentum;  // the configuration (pub::flow)
+  bool cyclic = false;                // cyclic boundary conditions
+  bool symmetric_inner = false;       // a symmetry plane at the inner boundary (InnerBou 0)
+  bool enthalpy = false;              // the enthalpy the unknown in place of T
+  bool internal_energy = false;       // the internal-energy equation
+  bool uniform_temperature = false;   // a uniform, fixed temperature
+  bool fixed_coordinates = false;     // a variable fixes the coordinates (Fix not 0)
+
+  bool momentum() const { return kind > pub::flow::kNoMomentum; }
+  bool compressible() const { return kind == pub::flow::kCompressible; }
+  bool shock() const { return kind == pub::flow::kShock; }
+  bool free_flame() const { return kind == pub::flow::kFlatFlame; }
+  bool counterflow() const { return kind == pub::flow::kCounterflow; }
+  bool rotating_plate() const { return kind == pub::flow::kRotatingPlate; }
+  bool pipe() const { return kind == pub::flow::kPipe; }
+  bool droplet() const { return kind == pub::flow::kDroplet; }
+  // A stretched flow: the counterflow or the counterflow against a rotating plate.
+  bool stretched() const { return counterflow() || rotating_plate(); }
+  // A flow whose steady state the run seeks: the free flame and the counterflow.
+  bool steady() const { return free_flame() || counterflow(); }
+};
+
+// The form of the convection terms (Convect).
+enum class Convection {
+  kUpwind,       // first-order upwind
+  kFitted,       // exponentially fitted, second order
+  kFittedFaces,  // as kFitted, the counterflow's radial momentum balanced face by face
+};
+
+// The outputs (Output, Store, DenseOut).
+struct OutputPlan {
+  int listing = 0;                 // listing level (pub::output)
+  int store = pub::store::kNone;   // where the profile blocks go (pub::store)
+  bool dense = false;              // outputs of a negative end time interpolated within the steps (DenseOut 1)
+  bool integrator_statistics() const { return listing >= pub::output::kIntegrator; }
+};
+
+// The time integrator (Extrap.) and its tolerances (the conditions ATOL, RTOL, STEP, RSTEP).
+enum class Integrator { kNone, kDae, kBand, kBlockTridiagonal };
+struct IntegratorPlan {
+  Integrator kind = Integrator::kNone;
+  double atol = 0.0, rtol = 0.0;   // absolute and relative tolerance
+  double first_step = 0.0;         // first step (0: the integrator's own)
+  double restart_step = 0.0;       // first step after a regrid
+  bool dae() const { return kind == Integrator::kDae; }
+};
+
+struct RunPlan {
+  FlowPlan flow;
+  GridPolicy grid;
+  Convection convection = Convection::kUpwind;
+  OutputPlan output;
+  IntegratorPlan integrator;
+};
+
+// The plan of this run (one instance).
+RunPlan& run_plan();
+
+// The plan in a few words for the listing: the lines of its block, the first "THE RUN USES: ...".
+std::vector<std::string> plan_words(const RunPlan& plan);
+
+}  // namespace tavrun

@@ -1,0 +1,82 @@
+// The plan of the run from the option array and the integration conditions: each word's meaning
+// for the run, written once.
+#include "start/run_plan.hpp"
+
+#include "physchem/runfile.hpp"
+
+namespace tavrun {
+
+namespace {
+
+GridPolicy grid_policy(const Binfo& info) {
+  GridPolicy g;
+  const int regrid = info(Binfo::kRegrid);
+  g.regrids = regrid != pub::regrid::kNone;
+  switch (regrid) {
+    case pub::regrid::kEquidistribute: g.mode = GridMode::kEquidistribute; break;
+    case pub::regrid::kSmooth:
+    case pub::regrid::kSmoothFine: g.mode = GridMode::kSmooth; break;
+    default: g.mode = GridMode::kRefine; break;
+  }
+  g.slope = regrid == pub::regrid::kSmoothFine ? kFineSlope : kSmoothSlope;
+  g.keep = info(Binfo::kGridKeep) != pub::grid_keep::kNone;
+  g.settle = info(Binfo::kGridKeep) == pub::grid_keep::kSettled && g.regrids;
+  return g;
+}
+
+FlowPlan flow_plan(const Binfo& info) {
+  FlowPlan f;
+  f.kind = info(Binfo::kFlow);
+  f.cyclic = info(Binfo::kCyclic) != pub::kOff;
+  f.symmetric_inner = info(Binfo::kInnerBound) == pub::inner_bound::kSymmetry;
+  f.enthalpy = pub::energy::enthalpy_unknown(info(Binfo::kEnergy));
+  f.internal_energy = pub::energy::internal(info(Binfo::kEnergy));
+  f.uniform_temperature = info(Binfo::kUniformT) != pub::kOff;
+  f.fixed_coordinates = info(Binfo::kFix) != pub::fix::kNone;
+  return f;
+}
+
+Convection convection(const Binfo& info) {
+  switch (info(Binfo::kConvection)) {
+    case pub::convection::kFitted: return Convection::kFitted;
+    case pub::convection::kFittedFaces: return Convection::kFittedFaces;
+    default: return Convection::kUpwind;
+  }
+}
+
+OutputPlan output_plan(const Binfo& info) {
+  OutputPlan o;
+  o.listing = info(Binfo::kOutput);
+  o.store = info(Binfo::kStore);
+  o.dense = info(Binfo::kOutputTimes) == pub::output_times::kInterpolated;
+  return o;
+}
+
+IntegratorPlan integrator_plan(const Binfo& info, const Bint& conditions) {
+  IntegratorPlan i;
+  switch (info(Binfo::kIntegrator)) {
+    case pub::integrator::kDae: i.kind = Integrator::kDae; break;
+    case pub::integrator::kBand: i.kind = Integrator::kBand; break;
+    case pub::integrator::kBlockTridiagonal: i.kind = Integrator::kBlockTridiagonal; break;
+    default: i.kind = Integrator::kNone; break;
+  }
+  i.atol = conditions(Bint::kAtol);
+  i.rtol = conditions(Bint::kRtol);
+  i.first_step = conditions(Bint::kStep);
+  i.restart_step = conditions(Bint::kRstep);
+  return i;
+}
+
+}  // namespace
+
+RunPlan plan_run(const Binfo& info, const Bint& conditions) {
+  RunPlan p;
+  p.flow = flow_plan(info);
+  p.grid = grid_policy(info);
+  p.convection = convection(info);
+  p.output = output_plan(info);
+  p.integrator = integrator_plan(info, conditions);
+  return p;
+}
+
+}  // namespace tavrun

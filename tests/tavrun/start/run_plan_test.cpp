@@ -1,0 +1,170 @@
+// The plan of the run from the option array and the integration conditions, and its block on the
+// listing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "blocks/run_plan.hpp"
+#include "physchem/runfile.hpp"
+#include "reset.hpp"
+#include "start/run_plan.hpp"
+
+namespace {
+
+using namespace tavrun;
+
+struct Word {
+  int slot, value;
+};
+
+RunPlan plan_of(const std::vector<Word>& words) {
+  Binfo info;
+  for (const Word& w : words) info(w.slot) = w.value;
+  Bint conditions;
+  conditions(Bint::kStep) = 1e-7;
+  conditions(Bint::kRstep) = 1e-8;
+  conditions(Bint::kAtol) = 1e-9;
+  conditions(Bint::kRtol) = 1e-4;
+  return plan_run(info, conditions);
+}
+
+// ReGrid and GridKeep: the grid policy's mode, slope, keep and settle rounds.
+TEST(RunPlan, GridPolicyOfReGridAndGridKeep) {
+  struct Case {
+    const char* what;
+    int regrid, keep;
+    bool regrids;
+    GridMode mode;
+    double slope;
+    bool keeps, settle;
+  };
+  const Case cases[] = {
+      {"no regrid", 0, 0, false, GridMode::kRefine, kSmoothSlope, false, false},
+      {"ReGrid 1", 1, 0, true, GridMode::kRefine, kSmoothSlope, false, false},
+      {"ReGrid 2", 2, 0, true, GridMode::kEquidistribute, kSmoothSlope, false, false},
+      {"ReGrid 3", 3, 0, true, GridMode::kSmooth, kSmoothSlope, false, false},
+      {"ReGrid 4", 4, 0, true, GridMode::kSmooth, kFineSlope, false, false},
+      {"ReGrid 3, GridKeep 1", 3, 1, true, GridMode::kSmooth, kSmoothSlope, true, false},
+      {"ReGrid 4, GridKeep 2", 4, 2, true, GridMode::kSmooth, kFineSlope, true, true},
+      {"ReGrid 1, GridKeep 2", 1, 2, true, GridMode::kRefine, kSmoothSlope, true, true},
+      {"GridKeep 2 without ReGrid: no rounds", 0, 2, false, GridMode::kRefine, kSmoothSlope, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GridPolicy g = plan_of({{Binfo::kRegrid, c.regrid}, {Binfo::kGridKeep, c.keep}}).grid;
+    EXPECT_EQ(g.regrids, c.regrids);
+    EXPECT_EQ(g.mode, c.mode);
+    EXPECT_EQ(g.slope, c.slope);
+    EXPECT_EQ(g.keep, c.keeps);
+    EXPECT_EQ(g.settle, c.settle);
+    EXPECT_EQ(g.settle_rounds, kMaxSettleRounds);
+    EXPECT_EQ(g.settle_span, kSettleSpan);
+  }
+}
+
+// Impulse, Cyclic, InnerBou, Energy, T_uni and Fix: the flow asked by name.
+TEST(RunPlan, FlowAskedByName) {
+  namespace flow = pub::flow;
+  struct Case {
+    const char* what;
+    std::vector<Word> words;
+    bool momentum, free_flame, stretched, steady, droplet, pipe, enthalpy, internal, cyclic, symmetric, fixed;
+  };
+  const Case cases[] = {
+      {"free flame, Fix -1, InnerBou 1",
+       {{Binfo::kFlow, flow::kFlatFlame}, {Binfo::kFix, -1}, {Binfo::kInnerBound, 1}},
+       false, true, false, true, false, false, false, false, false, false, true},
+      {"counterflow, symmetry plane, Energy 2",
+       {{Binfo::kFlow, flow::kCounterflow}, {Binfo::kEnergy, 2}},
+       false, false, true, true, false, false, true, false, false, true, false},
+      {"rotating plate", {{Binfo::kFlow, flow::kRotatingPlate}, {Binfo::kInnerBound, 1}},
+       false, false, true, false, false, false, false, false, false, false, false},
+      {"droplet", {{Binfo::kFlow, flow::kDroplet}, {Binfo::kInnerBound, 1}},
+       false, false, false, false, true, false, false, false, false, false, false},
+      {"pipe, cyclic", {{Binfo::kFlow, flow::kPipe}, {Binfo::kCyclic, 1}, {Binfo::kInnerBound, 1}},
+       false, false, false, false, false, true, false, false, true, false, false},
+      {"Navier-Stokes, internal energy",
+       {{Binfo::kFlow, flow::kCompressible}, {Binfo::kEnergy, 1}, {Binfo::kInnerBound, 1}},
+       true, false, false, false, false, false, false, true, false, false, false},
+      {"shock tube", {{Binfo::kFlow, flow::kShock}, {Binfo::kInnerBound, 1}},
+       true, false, false, false, false, false, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FlowPlan f = plan_of(c.words).flow;
+    EXPECT_EQ(f.momentum(), c.momentum);
+    EXPECT_EQ(f.free_flame(), c.free_flame);
+    EXPECT_EQ(f.stretched(), c.stretched);
+    EXPECT_EQ(f.steady(), c.steady);
+    EXPECT_EQ(f.droplet(), c.droplet);
+    EXPECT_EQ(f.pipe(), c.pipe);
+    EXPECT_EQ(f.enthalpy, c.enthalpy);
+    EXPECT_EQ(f.internal_energy, c.internal);
+    EXPECT_EQ(f.cyclic, c.cyclic);
+    EXPECT_EQ(f.symmetric_inner, c.symmetric);
+    EXPECT_EQ(f.fixed_coordinates, c.fixed);
+  }
+}
+
+// Convect, Extrap. with the conditions, Output, Store and DenseOut.
+TEST(RunPlan, ConvectionIntegratorAndOutputs) {
+  struct Case {
+    int convect;
+    Convection form;
+    int extrap;
+    Integrator kind;
+  };
+  const Case cases[] = {{0, Convection::kUpwind, 0, Integrator::kDae},
+                        {1, Convection::kFitted, 1, Integrator::kBand},
+                        {2, Convection::kFittedFaces, 2, Integrator::kBlockTridiagonal},
+                        {0, Convection::kUpwind, -1, Integrator::kNone}};
+  for (const Case& c : cases) {
+    const RunPlan p = plan_of({{Binfo::kConvection, c.convect}, {Binfo::kIntegrator, c.extrap}});
+    EXPECT_EQ(p.convection, c.form) << c.convect;
+    EXPECT_EQ(p.integrator.kind, c.kind) << c.extrap;
+    EXPECT_EQ(p.integrator.dae(), c.extrap == 0);
+    EXPECT_EQ(p.integrator.atol, 1e-9);
+    EXPECT_EQ(p.integrator.rtol, 1e-4);
+    EXPECT_EQ(p.integrator.first_step, 1e-7);
+    EXPECT_EQ(p.integrator.restart_step, 1e-8);
+  }
+  const RunPlan p = plan_of({{Binfo::kOutput, 3}, {Binfo::kStore, 2}, {Binfo::kOutputTimes, 1}});
+  EXPECT_EQ(p.output.listing, 3);
+  EXPECT_TRUE(p.output.integrator_statistics());
+  EXPECT_EQ(p.output.store, pub::store::kAlternate);
+  EXPECT_TRUE(p.output.dense);
+  const RunPlan q = plan_of({{Binfo::kOutput, 2}});
+  EXPECT_FALSE(q.output.integrator_statistics());
+  EXPECT_FALSE(q.output.dense);
+}
+
+// The block on the listing: four short lines, the first naming the flow and the convection.
+TEST(RunPlan, BlockOnTheListing) {
+  const RunPlan p = plan_of({{Binfo::kFlow, pub::flow::kCounterflow},
+                             {Binfo::kConvection, 2},
+                             {Binfo::kRegrid, 4},
+                             {Binfo::kGridKeep, 2},
+                             {Binfo::kIntegrator, 2},
+                             {Binfo::kStore, 1}});
+  const std::vector<std::string> lines = plan_words(p);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], " THE RUN USES: COUNTERFLOW, TEMPERATURE, FITTED CONVECTION BY FACES");
+  EXPECT_EQ(lines[1], "   REGRID SMOOTH, SLOPE 15, RESOLVED GRID KEPT, UP TO 8 SETTLE ROUNDS");
+  EXPECT_EQ(lines[2], "   EXTRAPOLATION, BLOCK-TRIDIAGONAL MATRIX, ATOL 1.00E-09 RTOL 1.00E-04");
+  EXPECT_EQ(lines[3], "   LISTING LEVEL 0, PROFILES TO THE RUN FILE");
+  for (const std::string& l : lines) EXPECT_LE(l.size(), 80u) << l;
+  EXPECT_EQ(plan_words(plan_of({}))[1], "   GRID FIXED");
+}
+
+// The plan is one of the blocks that a second run in one process starts from afresh.
+TEST(RunPlan, ResetWithTheBlocks) {
+  run_plan().grid.regrids = true;
+  run_plan().flow.kind = pub::flow::kDroplet;
+  reset_blocks();
+  EXPECT_FALSE(run_plan().grid.regrids);
+  EXPECT_EQ(run_plan().flow.kind, pub::flow::kNoMomentum);
+}
+
+}  // namespace
