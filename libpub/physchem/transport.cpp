@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "linalg/blas.hpp"
+#include "linalg/target_copies.hpp"
 #include "linalg/vecutil.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -42,8 +43,9 @@ double mix(int nspec, const double* x, const double* coef, double lt) {
   return mix(nspec, x, q.data());
 }
 
-// Two doubles operated on lane by lane.
-using Pair = double __attribute__((vector_size(16)));
+// Four doubles operated on lane by lane, and a lane mask.
+typedef double V4 __attribute__((vector_size(32), aligned(8), may_alias));
+typedef long long M4 __attribute__((vector_size(32), aligned(8), may_alias));
 
 // dmix(k) from the sum over l != k of x(l) / D(l,k); column k of dbin holds D(., k).
 inline double mixture_value(long n, long k, const double* y, const double* dbin, double sum) {
@@ -57,21 +59,23 @@ inline double mixture_value(long n, long k, const double* y, const double* dbin,
 }
 
 // dmix from the binary coefficients dbin (symmetric, both halves stored).
-void mixture_diffusion(int nspec, const double* y, const double* x, const double* dbin, double* dmix) {
+// dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each sum in the order of l.
+// Species k to k + 3 at a time, one in each lane: D(l, k..k+3) is row k..k+3 of column l.
+RF_AVX2_COPY void mixture_diffusion(int nspec, const double* y, const double* x, const double* dbin, double* dmix) {
   const long n = nspec;
-  // dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each sum in the order of l.
-  // Species k and k + 1 at a time, one in each lane.
   long k = 0;
-  for (; k + 1 < n; k += 2) {
-    const double* c0 = dbin + n * k;
-    const double* c1 = c0 + n;
-    Pair s = {0.0, 0.0};
-    for (long l = 0; l < k; ++l) s += Pair{x[l], x[l]} / Pair{c0[l], c1[l]};
-    s[1] += x[k] / c1[k];
-    s[0] += x[k + 1] / c0[k + 1];
-    for (long l = k + 2; l < n; ++l) s += Pair{x[l], x[l]} / Pair{c0[l], c1[l]};
-    dmix[k] = mixture_value(n, k, y, dbin, s[0]);
-    dmix[k + 1] = mixture_value(n, k + 1, y, dbin, s[1]);
+  for (; k + 3 < n; k += 4) {
+    V4 s = {0.0, 0.0, 0.0, 0.0};
+    for (long l = 0; l < k; ++l) s += V4{x[l], x[l], x[l], x[l]} / *reinterpret_cast<const V4*>(dbin + n * l + k);
+    // l = k + j adds to every lane but lane j.
+    for (long j = 0; j < 4; ++j) {
+      const long l = k + j;
+      const V4 q = V4{x[l], x[l], x[l], x[l]} / *reinterpret_cast<const V4*>(dbin + n * l + k);
+      const M4 other = M4{0, 1, 2, 3} != M4{j, j, j, j};
+      s = other ? s + q : s;
+    }
+    for (long l = k + 4; l < n; ++l) s += V4{x[l], x[l], x[l], x[l]} / *reinterpret_cast<const V4*>(dbin + n * l + k);
+    for (long j = 0; j < 4; ++j) dmix[k + j] = mixture_value(n, k + j, y, dbin, s[j]);
   }
   for (; k < n; ++k) {
     const double* col = dbin + n * k;
