@@ -12,8 +12,8 @@ namespace pub {
 // formed from them; blocks up to order 64 are inverted as without it.
 void dgtfa(int nblk, int nb, double* a, int& info, int* ipvt = nullptr);
 
-// Solve with the factors of dgtfa (the same IPVT or none); b is the right-hand side on entry, the
-// solution on return. Writes the scratch block A(.,.,NBLK,3).
+// Solve with the factors of dgtfa (and the same IPVT or none).
+// b is the right-hand side on entry, the solution on return. Writes the scratch block A(.,.,NBLK,3).
 void dgtsl(int nblk, int nb, double* a, double* b, const int* ipvt = nullptr);
 
 // Factorises in place by block elimination from both ends, the two ends side by side.
