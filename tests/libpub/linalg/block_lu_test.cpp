@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linalg/block_tridiag.hpp"
 #include "linalg/linsol.hpp"
+#include "linalg/spread.hpp"
 #include "linsys_fixtures.hpp"
 
 namespace {
@@ -164,6 +167,46 @@ TEST(BlockTridiagLu, ThroughLinsol) {
   pub::linsol(1, matdes.data(), d.n, 0.0, 0.0, maxit, &x, &w, 1, &rw, 1, &iw, ipvt.data(), la, a.t.data(),
               again.data(), ifail);
   EXPECT_EQ(again, b);
+}
+
+int two_threads() { return 2; }
+void on_threads(int parts, double, const std::function<void(int)>& job) {
+  std::vector<std::thread> others;
+  for (int part = 1; part < parts; ++part) others.emplace_back(job, part);
+  job(0);
+  for (std::thread& t : others) t.join();
+}
+
+// The two ends on two threads at once factorise with the library's LU routines side by side:
+// the factors and solutions are those of the ends one after the other, bit for bit, call after
+// call.
+TEST(BlockTridiagLuBothEnds, TwoThreadsAsOne) {
+  const int nb = 80, nblk = 9, split = 4;
+  Rng rng(12);
+  const BlockTri orig = hard_blocktri(nb, nblk, rng);
+  const Dense d = assemble(orig);
+  const Vec xs = rng.vec(d.n);
+  BlockTri alone = orig;
+  Ints p_alone(static_cast<std::size_t>(d.n), 0);
+  int info = -1;
+  pub::dgtfa_both_ends(nblk, nb, split, alone.t.data(), info, p_alone.data());
+  ASSERT_EQ(info, 0);
+  Vec b_alone = d.mul(xs);
+  pub::dgtsl_both_ends(nblk, nb, split, alone.t.data(), b_alone.data(), p_alone.data());
+  EXPECT_LT(max_abs_diff(b_alone, xs), 1e-10);
+  const pub::LinalgSpread before = pub::linalg_spread;
+  pub::linalg_spread = {&two_threads, &on_threads};
+  for (int round = 0; round < 20; ++round) {
+    BlockTri side = orig;
+    Ints p_side(static_cast<std::size_t>(d.n), 0);
+    pub::dgtfa_both_ends(nblk, nb, split, side.t.data(), info, p_side.data());
+    EXPECT_EQ(info, 0);
+    Vec b = d.mul(xs);
+    pub::dgtsl_both_ends(nblk, nb, split, side.t.data(), b.data(), p_side.data());
+    EXPECT_EQ(p_side, p_alone) << round;
+    EXPECT_EQ(b, b_alone) << round;
+  }
+  pub::linalg_spread = before;
 }
 
 }  // namespace
