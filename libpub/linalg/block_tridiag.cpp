@@ -303,7 +303,48 @@ void dgqinv(int n, double* a_, double* ainv_, int& info) {
   if (!invert(Work{n, h, h / kLanes, w, w + words - 4 * static_cast<std::size_t>(h)}, a_, ainv_)) info = 1;
 }
 
-void dgtfa(int nblk, int nb, double* a, int& info) {
+namespace {
+
+// The pivot blocks of one factorisation: inverted (dgqinv), or, given interchange words and above
+// the order of the elimination, kept as LU factors with row interchanges (LAPACK's dgetrf), the
+// interchanges of block row k in ipvt(., k).
+struct Pivots {
+  int nb;
+  int* ipvt;  // nullptr: inverses
+  bool lu() const { return ipvt != nullptr && nb > kGaussJordanOrder; }
+  int* of(int k) const { return ipvt + static_cast<std::size_t>(nb) * static_cast<std::size_t>(k - 1); }
+
+  // Factorises pivot block d of block row k (s: a scratch block); false when it is singular.
+  bool factor(int k, double* d, double* s) const {
+    int info = 0;
+    if (lu()) {
+      const BlasTurn turn;
+      dgetrf_(&nb, &nb, d, &nb, of(k), &info);
+    } else {
+      dgqinv(nb, d, s, info);
+    }
+    return info == 0;
+  }
+  // x := D^-1 x for the factors d of block row k, x a block (nrhs = nb) or a block vector (1);
+  // s: a scratch block (or vector) of that size.
+  void solve(int k, const double* d, double* x, int nrhs, double* s) const {
+    if (lu()) {
+      const BlasTurn turn;
+      int info = 0;
+      dgetrs_("N", &nb, &nrhs, d, &nb, of(k), x, &nb, &info, 1);
+    } else if (nrhs == 1) {
+      for (int i = 0; i < nb; ++i) s[i] = x[i];
+      dgqmmv(nb, d, s, x, 0);
+    } else {
+      dgqmmm(nb, d, x, s, 0);
+      dgqmeq(nb, s, x);
+    }
+  }
+};
+
+}  // namespace
+
+void dgtfa(int nblk, int nb, double* a, int& info, int* ipvt) {
   if (nblk < 2 || nb < 1) {
     info = std::max(nblk, 0) + 1;
     return;
@@ -314,27 +355,16 @@ void dgtfa(int nblk, int nb, double* a, int& info) {
     return a + nb2 * (static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(nblk) * (layer - 1));
   };
   double* s = blk(nblk, 3);
+  const Pivots piv{nb, ipvt};
 
-  dgqinv(nb, blk(1, 2), s, info);
-  if (info >= 1) {
-    info = 1;
-    return;
-  }
-  dgqmmm(nb, blk(1, 2), blk(1, 3), s, 0);
-  dgqmeq(nb, s, blk(1, 3));
-  for (int k = 2; k <= nblk - 1; ++k) {
-    dgqmmm(nb, blk(k, 1), blk(k - 1, 3), blk(k, 2), -1);
-    dgqinv(nb, blk(k, 2), s, info);
-    if (info > 0) {
+  for (int k = 1; k <= nblk; ++k) {
+    if (k >= 2) dgqmmm(nb, blk(k, 1), blk(k - 1, 3), blk(k, 2), -1);
+    if (!piv.factor(k, blk(k, 2), s)) {
       info = k;
       return;
     }
-    dgqmmm(nb, blk(k, 2), blk(k, 3), s, 0);
-    dgqmeq(nb, s, blk(k, 3));
+    if (k < nblk) piv.solve(k, blk(k, 2), blk(k, 3), nb, s);
   }
-  dgqmmm(nb, blk(nblk, 1), blk(nblk - 1, 3), blk(nblk, 2), -1);
-  dgqinv(nb, blk(nblk, 2), s, info);
-  if (info > 0) info = nblk;
 }
 
 namespace {
@@ -352,47 +382,43 @@ struct Blocks {
 
 // Block rows 1..last eliminated downwards as dgtfa does; s is the scratch block. Returns 0, or the
 // block row of a singular pivot block.
-int eliminate_down(const Blocks& m, int last, double* s) {
+int eliminate_down(const Blocks& m, const Pivots& piv, int last, double* s) {
   const int nb = m.nb;
-  int info = 0;
   for (int k = 1; k <= last; ++k) {
     if (k >= 2) dgqmmm(nb, m.blk(k, 1), m.blk(k - 1, 3), m.blk(k, 2), -1);
-    dgqinv(nb, m.blk(k, 2), s, info);
-    if (info > 0) return k;
-    dgqmmm(nb, m.blk(k, 2), m.blk(k, 3), s, 0);
-    dgqmeq(nb, s, m.blk(k, 3));
+    if (!piv.factor(k, m.blk(k, 2), s)) return k;
+    piv.solve(k, m.blk(k, 2), m.blk(k, 3), nb, s);
   }
   return 0;
 }
 
 // Block rows NBLK..first eliminated upwards, the mirror of eliminate_down: layer 1 receives
 // Q_k^-1 * L_k.
-int eliminate_up(const Blocks& m, int first, double* s) {
+int eliminate_up(const Blocks& m, const Pivots& piv, int first, double* s) {
   const int nb = m.nb;
-  int info = 0;
   for (int k = m.nblk; k >= first; --k) {
     if (k < m.nblk) dgqmmm(nb, m.blk(k, 3), m.blk(k + 1, 1), m.blk(k, 2), -1);
-    dgqinv(nb, m.blk(k, 2), s, info);
-    if (info > 0) return k;
-    dgqmmm(nb, m.blk(k, 2), m.blk(k, 1), s, 0);
-    dgqmeq(nb, s, m.blk(k, 1));
+    if (!piv.factor(k, m.blk(k, 2), s)) return k;
+    piv.solve(k, m.blk(k, 2), m.blk(k, 1), nb, s);
   }
   return 0;
 }
 
 }  // namespace
 
-void dgtfa_both_ends(int nblk, int nb, int split, double* a, int& info) {
+void dgtfa_both_ends(int nblk, int nb, int split, double* a, int& info, int* ipvt) {
   info = 0;
   if (nb < 1 || split < 1 || split > nblk - 2) {
     info = std::max(nblk, 0) + 1;
     return;
   }
   const Blocks m{nblk, nb, a};
+  const Pivots piv{nb, ipvt};
   int failed[2] = {0, 0};
   const double cube = static_cast<double>(nb) * nb * nb;
   spread(2, 6.0 * cube * split, [&](int end) {
-    failed[end] = end == 0 ? eliminate_down(m, split, m.blk(nblk, 3)) : eliminate_up(m, split + 2, m.blk(1, 1));
+    failed[end] = end == 0 ? eliminate_down(m, piv, split, m.blk(nblk, 3))
+                           : eliminate_up(m, piv, split + 2, m.blk(1, 1));
   });
   if (failed[0] > 0 || failed[1] > 0) {
     info = failed[0] > 0 ? failed[0] : failed[1];
@@ -401,13 +427,13 @@ void dgtfa_both_ends(int nblk, int nb, int split, double* a, int& info) {
   const int r = split + 1;
   dgqmmm(nb, m.blk(r, 1), m.blk(split, 3), m.blk(r, 2), -1);
   dgqmmm(nb, m.blk(r, 3), m.blk(r + 1, 1), m.blk(r, 2), -1);
-  dgqinv(nb, m.blk(r, 2), m.blk(nblk, 3), info);
-  if (info > 0) info = r;
+  if (!piv.factor(r, m.blk(r, 2), m.blk(nblk, 3))) info = r;
 }
 
-void dgtsl_both_ends(int nblk, int nb, int split, double* a, double* b) {
+void dgtsl_both_ends(int nblk, int nb, int split, double* a, double* b, const int* ipvt) {
   if (nb < 1 || split < 1 || split > nblk - 2) return;
   const Blocks m{nblk, nb, a};
+  const Pivots piv{nb, const_cast<int*>(ipvt)};
   const int r = split + 1;
   const double sweep = 2.0 * nb * nb * split;  // one block-vector product per row
   // Forward from each end into its scratch vector.
@@ -416,18 +442,15 @@ void dgtsl_both_ends(int nblk, int nb, int split, double* a, double* b) {
     const int from = end == 0 ? 1 : nblk, to = end == 0 ? split : r + 1, step = end == 0 ? 1 : -1;
     const int coupling = end == 0 ? 1 : 3;  // the block towards the end already solved
     for (int k = from;; k += step) {
-      for (int i = 0; i < nb; ++i) t[i] = m.vec(b, k)[i];
-      if (k != from) dgqmmv(nb, m.blk(k, coupling), m.vec(b, k - step), t, -1);
-      dgqmmv(nb, m.blk(k, 2), t, m.vec(b, k), 0);
+      if (k != from) dgqmmv(nb, m.blk(k, coupling), m.vec(b, k - step), m.vec(b, k), -1);
+      piv.solve(k, m.blk(k, 2), m.vec(b, k), 1, t);
       if (k == to) break;
     }
   });
   // The meeting row.
-  double* t = m.blk(nblk, 3);
-  for (int i = 0; i < nb; ++i) t[i] = m.vec(b, r)[i];
-  dgqmmv(nb, m.blk(r, 1), m.vec(b, split), t, -1);
-  dgqmmv(nb, m.blk(r, 3), m.vec(b, r + 1), t, -1);
-  dgqmmv(nb, m.blk(r, 2), t, m.vec(b, r), 0);
+  dgqmmv(nb, m.blk(r, 1), m.vec(b, split), m.vec(b, r), -1);
+  dgqmmv(nb, m.blk(r, 3), m.vec(b, r + 1), m.vec(b, r), -1);
+  piv.solve(r, m.blk(r, 2), m.vec(b, r), 1, m.blk(nblk, 3));
   // Back from the meeting row to each end.
   spread(2, sweep, [&](int end) {
     if (end == 0) {
@@ -438,7 +461,7 @@ void dgtsl_both_ends(int nblk, int nb, int split, double* a, double* b) {
   });
 }
 
-void dgtsl(int nblk, int nb, double* a, double* b) {
+void dgtsl(int nblk, int nb, double* a, double* b, const int* ipvt) {
   if (nblk < 1 || nb < 1) return;
   const std::size_t nb2 = static_cast<std::size_t>(nb) * static_cast<std::size_t>(nb);
   auto blk = [&](int k, int layer) {
@@ -446,13 +469,11 @@ void dgtsl(int nblk, int nb, double* a, double* b) {
   };
   auto bk = [&](int k) { return b + static_cast<std::size_t>(nb) * static_cast<std::size_t>(k - 1); };
   double* t = blk(nblk, 3);
+  const Pivots piv{nb, const_cast<int*>(ipvt)};
 
-  for (int i = 0; i < nb; ++i) t[i] = bk(1)[i];
-  dgqmmv(nb, blk(1, 2), t, bk(1), 0);
-  for (int k = 2; k <= nblk; ++k) {
-    for (int i = 0; i < nb; ++i) t[i] = bk(k)[i];
-    dgqmmv(nb, blk(k, 1), bk(k - 1), t, -1);
-    dgqmmv(nb, blk(k, 2), t, bk(k), 0);
+  for (int k = 1; k <= nblk; ++k) {
+    if (k >= 2) dgqmmv(nb, blk(k, 1), bk(k - 1), bk(k), -1);
+    piv.solve(k, blk(k, 2), bk(k), 1, t);
   }
   for (int k = nblk - 1; k >= 1; --k) dgqmmv(nb, blk(k, 3), bk(k + 1), bk(k), -1);
 }

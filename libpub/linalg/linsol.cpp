@@ -223,16 +223,16 @@ void linsol(int mode, int* matdes, int n, double satol, double srtol, int& maxit
       if (factorise) {
         matdes[9] = both_ends_split(nblk, nb);
         if (matdes[9] > 0) {
-          dgtfa_both_ends(nblk, nb, matdes[9], a, ifail);
+          dgtfa_both_ends(nblk, nb, matdes[9], a, ifail, ipvt);
         } else {
-          dgtfa(nblk, nb, a, ifail);
+          dgtfa(nblk, nb, a, ifail, ipvt);
         }
         if (ifail > 0) return;
       }
       if (matdes[9] > 0) {
-        dgtsl_both_ends(nblk, nb, matdes[9], a, b);
+        dgtsl_both_ends(nblk, nb, matdes[9], a, b, ipvt);
       } else {
-        dgtsl(nblk, nb, a, b);
+        dgtsl(nblk, nb, a, b, ipvt);
       }
       return;
     }

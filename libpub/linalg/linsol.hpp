@@ -22,7 +22,8 @@ inline constexpr int kMatdesLen = 10;
 // A*x = b for the structure matdes describes; b receives the solution. A block-tridiagonal
 // matrix of NB^3 * NBLK >= 1e6 is factorised from both ends side by side when the program offers
 // threads (linalg_spread, two or more): the same factors for its upper half, the others in another
-// order of operations. ifail: 0 success,
+// order of operations; its pivot blocks above order 64 are kept as LU factors with their row
+// interchanges in ipvt (N words). ifail: 0 success,
 // > 0 failure (zero pivot, singular pivot block, failed iteration, 9 sizes of a grid or
 // iterative structure that do not fit n and la, 8 an unknown preconditioner kind, or the
 // type for a structure not served);

@@ -11,6 +11,9 @@
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && \
     !defined(RF_NO_TARGET_CLONES)
 #define RF_AVX2_COPY __attribute__((target_clones("avx2", "default")))
+// Copies for AVX-512 and AVX2 (wider vectors, the same values).
+#define RF_AVX512_COPY __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define RF_AVX2_COPY
+#define RF_AVX512_COPY
 #endif

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "linalg/blas.hpp"
+#include "linalg/target_copies.hpp"
 #include "linalg/vecutil.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -42,8 +43,11 @@ double mix(int nspec, const double* x, const double* coef, double lt) {
   return mix(nspec, x, q.data());
 }
 
-// Two doubles operated on lane by lane.
-using Pair = double __attribute__((vector_size(16)));
+// Eight and four doubles operated on lane by lane, and their lane masks.
+typedef double V8 __attribute__((vector_size(64), aligned(8), may_alias));
+typedef long long M8 __attribute__((vector_size(64), aligned(8), may_alias));
+typedef double V4 __attribute__((vector_size(32), aligned(8), may_alias));
+typedef long long M4 __attribute__((vector_size(32), aligned(8), may_alias));
 
 // dmix(k) from the sum over l != k of x(l) / D(l,k); column k of dbin holds D(., k).
 inline double mixture_value(long n, long k, const double* y, const double* dbin, double sum) {
@@ -56,23 +60,39 @@ inline double mixture_value(long n, long k, const double* y, const double* dbin,
   return 1.0 / s;
 }
 
-// dmix from the binary coefficients dbin (symmetric, both halves stored).
-void mixture_diffusion(int nspec, const double* y, const double* x, const double* dbin, double* dmix) {
-  const long n = nspec;
-  // dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each sum in the order of l.
-  // Species k and k + 1 at a time, one in each lane.
-  long k = 0;
-  for (; k + 1 < n; k += 2) {
-    const double* c0 = dbin + n * k;
-    const double* c1 = c0 + n;
-    Pair s = {0.0, 0.0};
-    for (long l = 0; l < k; ++l) s += Pair{x[l], x[l]} / Pair{c0[l], c1[l]};
-    s[1] += x[k] / c1[k];
-    s[0] += x[k + 1] / c0[k + 1];
-    for (long l = k + 2; l < n; ++l) s += Pair{x[l], x[l]} / Pair{c0[l], c1[l]};
-    dmix[k] = mixture_value(n, k, y, dbin, s[0]);
-    dmix[k + 1] = mixture_value(n, k + 1, y, dbin, s[1]);
+// The sums of species k .. k + W - 1, one in each lane, each over l != k in the order of l:
+// D(l, k..k+W-1) is rows k..k+W-1 of column l (dbin symmetric); l = k + j adds to every lane
+// but lane j. Then dmix of those species.
+template <class V, class M, int W>
+__attribute__((always_inline)) inline void mixture_lanes(long n, long k, const double* y, const double* x,
+                                                         const double* dbin, double* dmix) {
+  auto splat = [](double v) {
+    V r;
+    for (int j = 0; j < W; ++j) r[j] = v;
+    return r;
+  };
+  M lane;
+  for (int j = 0; j < W; ++j) lane[j] = j;
+  V s = splat(0.0);
+  for (long l = 0; l < k; ++l) s += splat(x[l]) / *reinterpret_cast<const V*>(dbin + n * l + k);
+  for (long j = 0; j < W; ++j) {
+    const long l = k + j;
+    const V q = splat(x[l]) / *reinterpret_cast<const V*>(dbin + n * l + k);
+    s = lane != static_cast<long long>(j) ? s + q : s;
   }
+  for (long l = k + W; l < n; ++l) s += splat(x[l]) / *reinterpret_cast<const V*>(dbin + n * l + k);
+  for (int j = 0; j < W; ++j) dmix[k + j] = mixture_value(n, k + j, y, dbin, s[j]);
+}
+
+// dmix from the binary coefficients dbin (symmetric, both halves stored).
+// dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each sum in the order of l: species
+// eight at a time, then four, then one.
+RF_AVX512_COPY void mixture_diffusion(int nspec, const double* y, const double* x, const double* dbin,
+                                      double* dmix) {
+  const long n = nspec;
+  long k = 0;
+  for (; k + 8 <= n; k += 8) mixture_lanes<V8, M8, 8>(n, k, y, x, dbin, dmix);
+  for (; k + 4 <= n; k += 4) mixture_lanes<V4, M4, 4>(n, k, y, x, dbin, dmix);
   for (; k < n; ++k) {
     const double* col = dbin + n * k;
     double s = 0.0;

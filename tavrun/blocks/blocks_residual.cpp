@@ -18,26 +18,30 @@ Words<int, 1> binfev;
 Words<int, 1> bnman;
 Words<double, 1> brelax;
 
-void PointData::resize(int nspec, int npde, int nc) {
+void PointData::resize(int nspec, int npde, int nc, bool reduced) {
   const auto ns = static_cast<std::size_t>(nspec);
-  for (auto* v : {&w, &x, &ddf, &dtf, &hi, &cpi, &rate, &dt, &v1, &qw}) v->assign(ns, 0.0);
+  const auto nv = static_cast<std::size_t>(npde);
+  const std::size_t room = reduced ? 1 : 0;
+  for (auto* v : {&w, &x, &ddf, &dtf, &hi, &cpi, &rate, &dt, &v1}) v->assign(ns, 0.0);
   c.assign(static_cast<std::size_t>(nc), 0.0);
-  dm.assign(ns * ns, 0.0);
-  dxdy.assign(ns * static_cast<std::size_t>(npde), 0.0);
-  dtdy.assign(static_cast<std::size_t>(npde), 0.0);
-  rred.assign(static_cast<std::size_t>(npde), 0.0);
-  proj.assign(static_cast<std::size_t>(npde) * (ns + 2), 0.0);
+  dtdy.assign(nv, 0.0);
+  qw.assign(room * ns, 0.0);
+  dm.assign(room * ns * ns, 0.0);
+  dxdy.assign(room * ns * nv, 0.0);
+  rred.assign(room * nv, 0.0);
+  proj.assign(room * nv * (ns + 2), 0.0);
   fitw.assign(ns + 1, 0.0);
   fit_valid = false;
 }
 
 void PointData::swap(PointData& o) noexcept { std::swap(*this, o); }
 
-void Bsave::size(int nspec_, int npde_, int nc_, int entries) {
-  if (nspec_ != nspec || npde_ != npde || nc_ != nc) {
+void Bsave::size(int nspec_, int npde_, int nc_, int entries, bool reduced_) {
+  if (nspec_ != nspec || npde_ != npde || nc_ != nc || reduced_ != reduced) {
     nspec = nspec_;
     npde = npde_;
     nc = nc_;
+    reduced = reduced_;
     entry.clear();
   }
   const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(entries), MNGRI + 1);
@@ -45,7 +49,7 @@ void Bsave::size(int nspec_, int npde_, int nc_, int entries) {
   // Grown with room to spare, so that a grid growing point by point moves the cache rarely.
   const std::size_t from = entry.size();
   entry.resize(std::max(n, from + from / 4));
-  for (std::size_t i = from; i < entry.size(); ++i) entry[i].resize(nspec, npde, nc);
+  for (std::size_t i = from; i < entry.size(); ++i) entry[i].resize(nspec, npde, nc, reduced);
 }
 
 void Btemp::room(int ngrid) {

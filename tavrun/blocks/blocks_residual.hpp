@@ -57,8 +57,9 @@ struct PointData {
   std::vector<double> fitw;
   double fit_hm = 0.0, fit_hp = 0.0;
   bool fit_valid = false;
-  // Sizes the vectors for nspec species, npde variables and nc concentrations.
-  void resize(int nspec, int npde, int nc);
+  // Sizes the vectors for nspec species, npde variables and nc concentrations; the matrices and
+  // values only reduced chemistry forms (dm, qw, dxdy, rred, proj) stay empty unless `reduced`.
+  void resize(int nspec, int npde, int nc, bool reduced = true);
   // Exchanges the contents with another point (no copying of the vectors).
   void swap(PointData& o) noexcept;
 };
@@ -69,10 +70,11 @@ struct PointData {
 struct Bsave {
   std::vector<PointData> entry;
   int nspec = -1, npde = -1, nc = -1;
+  bool reduced = true;
   PointData& operator()(int i) { return entry[static_cast<std::size_t>(i - 1)]; }
-  // Makes room for the given counts and at least `entries` points; the contents are kept when
-  // the counts do not change.
-  void size(int nspec_, int npde_, int nc_, int entries);
+  // Makes room for the given counts and at least `entries` points (the reduced-chemistry values
+  // as PointData::resize); the contents are kept when the counts do not change.
+  void size(int nspec_, int npde_, int nc_, int entries, bool reduced_ = true);
 };
 
 // Point properties that depend on temperature and pressure alone: the rate coefficients and the

@@ -275,7 +275,7 @@ ResidualCall::ResidualCall(int npde, int nspec, double t, const double* y, doubl
   nc_ = nspec + pub::bnreac.ntb + 1;
   if (binfev(1) != 0) binfev(1) = 0;
   work_.size(nspec, npde, nc_);
-  bsave.size(nspec, npde, nc_, ngrid_ + 1);
+  bsave.size(nspec, npde, nc_, ngrid_ + 1, binfo(Binfo::kReduced) > pub::reduced::kDetailed);
   point_table().room(ngrid_);
   if (sw_.redu) bsred.resize(static_cast<std::size_t>(npdd_) * static_cast<std::size_t>(ngrid_));
   std::fill(work_.fbou.begin(), work_.fbou.end(), 0.0);

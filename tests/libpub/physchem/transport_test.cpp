@@ -91,6 +91,42 @@ TEST(Transport, BinaryAndMixtureDiffusionCoefficients) {
   EXPECT_NEAR(dbin[0], 10.0, 1e-12);
 }
 
+// The mixture coefficients of every species count up to beyond the vector widths (and the
+// 100 species of a large mechanism): each sum over l != k in the order of l, bit for bit, one
+// species nearly pure.
+TEST(Transport, MixtureDiffusionSumsInTheOrderOfTheSpecies) {
+  for (int n : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 53, 100}) {
+    SCOPED_TRACE("n " + std::to_string(n));
+    std::vector<double> fit(4 * static_cast<std::size_t>(n) * n, 0.0), x(n), y(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j <= i; ++j) {
+        const double v = -9.0 + 0.37 * std::sin(1.3 * i + 0.7 * j), s = 1.75 + 0.01 * ((i * 7 + j * 3) % 11);
+        for (int c = 0; c < 4; ++c) {
+          const double a = c == 0 ? v : c == 1 ? s : c == 2 ? 1.0e-3 * (i - j) : 0.0;
+          fit[4 * i + 4 * n * j + c] = fit[4 * j + 4 * n * i + c] = a;
+        }
+      }
+      x[i] = (1.0 + (i * 13 % 7)) / (4.0 * n);
+      y[i] = x[i];
+    }
+    if (n > 1) y[n / 2] = 0.99995;
+    std::vector<double> dmix(n), dbin(static_cast<std::size_t>(n) * n);
+    int ierr = -1;
+    caldif(n, y.data(), x.data(), 1650.0, 1.0e5, fit.data(), dmix.data(), dbin.data(), ierr);
+    ASSERT_EQ(ierr, 0);
+    for (int k = 0; k < n; ++k) {
+      double s = 0.0, pure = 0.0;
+      for (int l = 0; l < n; ++l) {
+        if (l == k) continue;
+        s += x[l] / dbin[l + n * k];
+        pure += 1.0 / dbin[l + n * k];
+      }
+      const double want = y[k] < 0.9999 ? (1.0 - y[k]) / s : 1.0 / pure;
+      EXPECT_EQ(dmix[k], want) << k;
+    }
+  }
+}
+
 struct ThdCase {
   double tstar, f;
 };
