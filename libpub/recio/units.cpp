@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recio/format.hpp"
 #include "recio/unit_numbers.hpp"
@@ -42,35 +44,85 @@ enum class Kind { File, Stdin, Stdout, Stderr };
 // Strings kept for the records of a unit beyond those it holds.
 constexpr std::size_t kKeepRecords = 8192;
 
-// The records a unit holds in memory. Records let go keep their strings with their room for the
-// records that follow (up to kKeepRecords of them), so that a unit whose records have the same
-// lengths from one output to the next takes them without allocating.
+// The text of a file as loaded (read in one piece, never filled first) or as last rewritten.
+class Text {
+ public:
+  explicit Text(std::size_t n) : bytes_(std::make_unique_for_overwrite<char[]>(n)), view_(bytes_.get(), n) {}
+  explicit Text(std::string&& s) : owned_(std::move(s)), view_(owned_) {}
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  char* data() { return bytes_.get(); }
+  // Keeps the first n bytes (n <= size()).
+  void shorten(std::size_t n) { view_ = view_.substr(0, n); }
+  std::string_view view() const { return view_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::string owned_;
+  std::string_view view_;
+};
+
+// The records a unit holds in memory: those of a loaded text are views into it (a line without
+// its line end, and without a carriage return before it), those written after them strings of
+// their own. Strings let go keep their room for the records that follow (up to kKeepRecords of
+// them), so that a unit whose records have the same lengths from one output to the next takes
+// them without allocating.
 class Records {
  public:
-  std::size_t size() const { return n_; }
-  std::string& operator[](std::size_t i) { return v_[i]; }
-  const std::string& operator[](std::size_t i) const { return v_[i]; }
+  std::size_t size() const { return loaded_ + owned_n_; }
+  std::string_view operator[](std::size_t i) const {
+    if (i >= loaded_) return owned_[i - loaded_];
+    const std::string_view t = text_->view();
+    std::size_t end = starts_[i + 1] - 1;  // the line end, or the end of the text
+    if (end > starts_[i] && t[end - 1] == '\r') --end;
+    return t.substr(starts_[i], end - starts_[i]);
+  }
   void push(std::string_view r) {
-    if (n_ < v_.size())
-      v_[n_].assign(r);
+    if (owned_n_ < owned_.size())
+      owned_[owned_n_].assign(r);
     else
-      v_.emplace_back(r);
-    ++n_;
+      owned_.emplace_back(r);
+    ++owned_n_;
   }
   // Keeps the first n records (n <= size()).
-  void resize(std::size_t n) { n_ = n; }
-  void clear() {
-    n_ = 0;
-    if (v_.size() > kKeepRecords) v_.resize(kKeepRecords);
+  void resize(std::size_t n) {
+    if (n <= loaded_) {
+      loaded_ = n;
+      owned_n_ = 0;
+    } else {
+      owned_n_ = n - loaded_;
+    }
   }
-  void assign(std::vector<std::string>&& lines) {
-    v_ = std::move(lines);
-    n_ = v_.size();
+  void clear() {
+    loaded_ = 0;
+    owned_n_ = 0;
+    text_.reset();
+    starts_ = {};
+    if (owned_.size() > kKeepRecords) owned_.resize(kKeepRecords);
+  }
+  // The records become the lines of `text`; true when its last line lacks the line end.
+  bool load(std::shared_ptr<const Text> text) {
+    clear();
+    const std::string_view t = text->view();
+    if (t.empty()) return false;
+    const auto ends = static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n'));
+    const bool open = t.back() != '\n';
+    starts_.reserve(ends + (open ? 2 : 1));
+    starts_.push_back(0);
+    for (std::size_t at = t.find('\n'); at != std::string_view::npos; at = t.find('\n', at + 1))
+      starts_.push_back(at + 1);
+    if (open) starts_.push_back(t.size() + 1);  // as if a line end followed
+    loaded_ = starts_.size() - 1;
+    text_ = std::move(text);
+    return open;
   }
 
  private:
-  std::vector<std::string> v_;
-  std::size_t n_ = 0;
+  std::shared_ptr<const Text> text_;  // the loaded text
+  std::vector<std::size_t> starts_;   // where each of its lines starts; then one past the last
+  std::size_t loaded_ = 0;            // its lines held (the first ones)
+  std::vector<std::string> owned_;    // the records after them
+  std::size_t owned_n_ = 0;
 };
 
 // A sequential file: records [dropped, dropped + recs.size()) are held in memory, the
@@ -89,7 +141,7 @@ struct Unit {
   bool open_line = false;   // the file on disk ends without a line end
   bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
-  std::string image;        // the content on disk as loaded or last rewritten, while nothing was added after it
+  std::shared_ptr<const Text> image;  // the content on disk as loaded or last rewritten, while nothing was added after it
   bool checked = false;     // the file was found writable (looked at once per connection)
   int fd = -1;              // the file opened for writing on, kept open while the unit is connected
   long long disk = -1;      // size of the file behind fd as written (-1: not a regular file)
@@ -201,39 +253,43 @@ void hook() {
   }
 }
 
-// The records of a file; *open_line tells whether its last line lacks the line end, *image
-// (when given) takes the file's text. A device or pipe has no records to load.
-std::vector<std::string> load_lines(const std::string& path, bool* open_line, std::string* image = nullptr) {
-  std::vector<std::string> out;
-  if (open_line) *open_line = false;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return out;
-  // The whole file in one read, then each record made once at its length.
-  std::ifstream in(path, std::ios::binary);
-  std::string text(static_cast<std::size_t>(fs::file_size(path, ec)), '\0');
-  if (ec) text.clear();
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool ended = end != std::string::npos;
-    if (!ended) end = text.size();
-    std::size_t len = end - start;
-    if (len > 0 && text[start + len - 1] == '\r') --len;
-    out.emplace_back(text, start, len);
-    if (!ended && open_line) *open_line = true;
-    start = end + 1;
+// The text of a file in one read (null for a device or pipe, which has no records to load, or
+// a file that cannot be read).
+std::shared_ptr<Text> load_text(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
   }
-  if (image) *image = std::move(text);
-  return out;
+  auto text = std::make_shared<Text>(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  const auto want = static_cast<std::size_t>(st.st_size);
+  while (got < want) {
+    const ssize_t n = ::read(fd, text->data() + got, want - got);
+    if (n > 0)
+      got += static_cast<std::size_t>(n);
+    else if (n == 0 || errno != EINTR)
+      break;
+  }
+  ::close(fd);
+  text->shorten(got);
+  return text;
+}
+
+// Loads the records of the file; the text loaded, or null.
+std::shared_ptr<const Text> load_records(Unit& u) {
+  std::shared_ptr<const Text> text = load_text(u.path);
+  u.open_line = text ? u.recs.load(text) : (u.recs.clear(), false);
+  return text;
 }
 
 // Brings every record of the file back into memory.
 void reload(Unit& u) {
   if (u.dropped == 0) return;
   flush_unit(u);
-  u.recs.assign(load_lines(u.path, &u.open_line));
+  load_records(u);
   u.dropped = 0;
   u.flushed = u.recs.size();
 }
@@ -302,12 +358,13 @@ void content(const Unit& u, std::size_t k, std::string& text) {
 
 // Whether the records held, as they go to disk, are the image of the file (compared in place).
 bool same_as_image(const Unit& u) {
-  if (u.image.empty()) return false;
-  const std::string_view image(u.image);
+  if (!u.image || u.image->view().empty()) return false;
+  const std::string_view image = u.image->view();
   std::size_t at = 0;
   for (std::size_t i = 0; i < u.recs.size(); ++i) {
-    const std::string& r = u.recs[i];
-    if (image.size() - at < r.size() + 1 || image.compare(at, r.size(), r) != 0 || image[at + r.size()] != '\n')
+    const std::string_view r = u.recs[i];
+    if (image.size() - at < r.size() + 1 || image[at + r.size()] != '\n' ||
+        (r.data() != image.data() + at && image.compare(at, r.size(), r) != 0))
       return false;
     at += r.size() + 1;
   }
@@ -346,7 +403,7 @@ bool rewrite_out(Unit& u) {
   if (same_as_image(u) && fs::exists(u.path)) return true;
   u.out.clear();
   content(u, 0, u.out);
-  u.image.clear();
+  u.image.reset();
   const std::string aside = u.path + ".new";
   if (!write_file(aside, u.out) || !replace_file(aside, u.path)) {
     const int why = errno;
@@ -354,7 +411,8 @@ bool rewrite_out(Unit& u) {
     errno = why;
     return false;
   }
-  u.image.assign(u.out);
+  u.image = std::make_shared<const Text>(std::move(u.out));
+  u.out = std::string();
   return true;
 }
 
@@ -362,7 +420,7 @@ bool rewrite_out(Unit& u) {
 // and kept: one write per write-out. When they cannot all be written, the file is cut back to
 // what stood on disk before.
 bool append_out(Unit& u) {
-  u.image.clear();
+  u.image.reset();
   u.out.clear();
   if (u.open_line) u.out += '\n';  // new records start on a line of their own
   content(u, u.flushed - u.dropped, u.out);
@@ -411,7 +469,7 @@ Unit make_file_unit(const std::string& path, bool exists) {
   u.path = ec ? path : abs.lexically_normal().string();
   u.name = path;
   // A restart that writes back what it read leaves the file as it stands (rewrite_out).
-  if (exists) u.recs.assign(load_lines(u.path, &u.open_line, &u.image));
+  if (exists) u.image = load_records(u);
   u.flushed = u.recs.size();
   return u;
 }
