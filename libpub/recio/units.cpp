@@ -95,34 +95,78 @@ class Records {
   }
   void clear() {
     loaded_ = 0;
+    ended_ = 0;
     owned_n_ = 0;
     text_.reset();
     starts_ = {};
     if (owned_.size() > kKeepRecords) owned_.resize(kKeepRecords);
   }
-  // The records become the lines of `text`; true when its last line lacks the line end.
-  bool load(std::shared_ptr<const Text> text) {
+  // The records become the lines of a text read piece by piece: start, then take each piece
+  // read (bytes [from, to) of the text) while it is fresh in the cache, then finish with the text
+  // read. Finish is true when its last line lacks the line end.
+  void start(std::size_t size) {
     clear();
-    const std::string_view t = text->view();
-    if (t.empty()) return false;
-    const auto ends = static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n'));
-    const bool open = t.back() != '\n';
-    starts_.reserve(ends + (open ? 2 : 1));
+    // Room for lines of 16 bytes on average: pages never written are never taken.
+    starts_.reserve(size / 16 + 2);
     starts_.push_back(0);
-    for (std::size_t at = t.find('\n'); at != std::string_view::npos; at = t.find('\n', at + 1))
-      starts_.push_back(at + 1);
+    verbatim_ = true;
+  }
+  void take(const char* text, std::size_t from, std::size_t to) {
+    for (const char* p = text + from; (p = static_cast<const char*>(std::memchr(p, '\n', to - static_cast<std::size_t>(p - text))));)
+      starts_.push_back(static_cast<std::size_t>(++p - text));
+    verbatim_ = verbatim_ && std::memchr(text + from, '\r', to - from) == nullptr;
+  }
+  bool finish(std::shared_ptr<const Text> text) {
+    const std::string_view t = text->view();
+    if (t.empty()) {
+      clear();
+      return false;
+    }
+    const bool open = t.back() != '\n';
+    ended_ = starts_.size() - 1;
     if (open) starts_.push_back(t.size() + 1);  // as if a line end followed
     loaded_ = starts_.size() - 1;
     text_ = std::move(text);
     return open;
   }
+  // The leading records that stand in the loaded text as they are written (each with its line
+  // end, no carriage return taken off): their count, and the text of their bytes (empty for none).
+  std::size_t verbatim(std::string_view& bytes) const {
+    const std::size_t k = verbatim_ ? std::min(loaded_, ended_) : 0;
+    bytes = k > 0 ? text_->view().substr(0, starts_[k]) : std::string_view();
+    return k;
+  }
+  const std::shared_ptr<const Text>& text() const { return text_; }
 
  private:
   std::shared_ptr<const Text> text_;  // the loaded text
   std::vector<std::size_t> starts_;   // where each of its lines starts; then one past the last
   std::size_t loaded_ = 0;            // its lines held (the first ones)
+  std::size_t ended_ = 0;             // its lines with a line end
+  bool verbatim_ = false;             // it holds no carriage return
   std::vector<std::string> owned_;    // the records after them
   std::size_t owned_n_ = 0;
+};
+
+// The content of a file on disk as loaded or last rewritten: the first bytes of a loaded text (a
+// rewrite writes the records that stand in it as they are from that text), then a text of its own.
+struct Image {
+  std::shared_ptr<const Text> loaded;
+  std::size_t head = 0;  // its bytes taken
+  std::shared_ptr<const Text> rest;
+  std::string_view first() const { return loaded ? loaded->view().substr(0, head) : std::string_view(); }
+  std::string_view second() const { return rest ? rest->view() : std::string_view(); }
+  std::size_t size() const { return first().size() + second().size(); }
+  // Whether it holds `r` and a line end from byte `at` on.
+  bool holds(std::size_t at, std::string_view r) const {
+    const std::string_view a = first(), b = second();
+    const std::size_t end = at + r.size();
+    if (end >= a.size() + b.size() || (end < a.size() ? a[end] : b[end - a.size()]) != '\n') return false;
+    if (end <= a.size()) return r.data() == a.data() + at || a.compare(at, r.size(), r) == 0;
+    if (at >= a.size()) return b.compare(at - a.size(), r.size(), r) == 0;
+    const std::size_t n = a.size() - at;
+    return a.compare(at, n, r.substr(0, n)) == 0 && b.compare(0, r.size() - n, r.substr(n)) == 0;
+  }
 };
 
 // A sequential file: records [dropped, dropped + recs.size()) are held in memory, the
@@ -141,11 +185,12 @@ struct Unit {
   bool open_line = false;   // the file on disk ends without a line end
   bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
-  std::shared_ptr<const Text> image;  // the content on disk as loaded or last rewritten, while nothing was added after it
+  Image image;              // the content on disk as loaded or last rewritten, while nothing was added after it
   bool checked = false;     // the file was found writable (looked at once per connection)
   int fd = -1;              // the file opened for writing on, kept open while the unit is connected
   long long disk = -1;      // size of the file behind fd as written (-1: not a regular file)
   std::string out;          // the text of a write-out, kept with its room
+  std::string line;         // the record of standard input read last as a view
 };
 
 struct Registry {
@@ -253,35 +298,36 @@ void hook() {
   }
 }
 
-// The text of a file in one read (null for a device or pipe, which has no records to load, or
-// a file that cannot be read).
-std::shared_ptr<Text> load_text(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Loads the records of the file, read in pieces that are indexed as they come; the text loaded,
+// or null for a device or pipe, which has no records to load, or a file that cannot be read.
+std::shared_ptr<const Text> load_records(Unit& u) {
+  u.recs.clear();
+  u.open_line = false;
+  const int fd = ::open(u.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return nullptr;
   }
-  auto text = std::make_shared<Text>(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
+  // Pieces that stay in the cache between their read and their index.
+  constexpr std::size_t kPiece = std::size_t{1} << 18;
   const auto want = static_cast<std::size_t>(st.st_size);
+  auto text = std::make_shared<Text>(want);
+  u.recs.start(want);
+  std::size_t got = 0;
   while (got < want) {
-    const ssize_t n = ::read(fd, text->data() + got, want - got);
-    if (n > 0)
+    const ssize_t n = ::read(fd, text->data() + got, std::min(kPiece, want - got));
+    if (n > 0) {
+      u.recs.take(text->data(), got, got + static_cast<std::size_t>(n));
       got += static_cast<std::size_t>(n);
-    else if (n == 0 || errno != EINTR)
+    } else if (n == 0 || errno != EINTR) {
       break;
+    }
   }
   ::close(fd);
   text->shorten(got);
-  return text;
-}
-
-// Loads the records of the file; the text loaded, or null.
-std::shared_ptr<const Text> load_records(Unit& u) {
-  std::shared_ptr<const Text> text = load_text(u.path);
-  u.open_line = text ? u.recs.load(text) : (u.recs.clear(), false);
+  u.open_line = u.recs.finish(text);
   return text;
 }
 
@@ -358,17 +404,15 @@ void content(const Unit& u, std::size_t k, std::string& text) {
 
 // Whether the records held, as they go to disk, are the image of the file (compared in place).
 bool same_as_image(const Unit& u) {
-  if (!u.image || u.image->view().empty()) return false;
-  const std::string_view image = u.image->view();
+  const std::size_t size = u.image.size();
+  if (size == 0) return false;
   std::size_t at = 0;
   for (std::size_t i = 0; i < u.recs.size(); ++i) {
     const std::string_view r = u.recs[i];
-    if (image.size() - at < r.size() + 1 || image[at + r.size()] != '\n' ||
-        (r.data() != image.data() + at && image.compare(at, r.size(), r) != 0))
-      return false;
+    if (!u.image.holds(at, r)) return false;
     at += r.size() + 1;
   }
-  return at == image.size();
+  return at == size;
 }
 
 // Writes the whole text to fd; false (errno set) when it could not.
@@ -383,12 +427,12 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-// Writes the text as the whole content of the file `path`, in one piece where the system allows;
-// false (errno set) when it could not be written whole.
-bool write_file(const std::string& path, std::string_view text) {
+// Writes the texts, one after the other, as the whole content of the file `path`; false (errno
+// set) when they could not be written whole.
+bool write_file(const std::string& path, std::string_view head, std::string_view text) {
   const int fd = ::open(path.c_str(), O_TRUNC | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  const bool ok = write_all(fd, text);
+  const bool ok = write_all(fd, head) && write_all(fd, text);
   const int saved = errno;
   const bool closed = ::close(fd) == 0;
   if (!ok) errno = saved;
@@ -397,21 +441,24 @@ bool write_file(const std::string& path, std::string_view text) {
 
 // A rewritten file goes to a file aside that replaces it when complete, so the old or the new
 // content stands whole whenever the program is stopped. A rewrite always happens with every
-// record in memory; a file rewritten with what it holds already stays as it is.
+// record in memory; a file rewritten with what it holds already stays as it is. The leading
+// records that stand in the loaded text as they are written go from that text.
 bool rewrite_out(Unit& u) {
   close_handle(u);  // it holds the file that is replaced
   if (same_as_image(u) && fs::exists(u.path)) return true;
+  std::string_view head;
+  const std::size_t k = u.recs.verbatim(head);
   u.out.clear();
-  content(u, 0, u.out);
-  u.image.reset();
+  content(u, k, u.out);
+  u.image = Image{};
   const std::string aside = u.path + ".new";
-  if (!write_file(aside, u.out) || !replace_file(aside, u.path)) {
+  if (!write_file(aside, head, u.out) || !replace_file(aside, u.path)) {
     const int why = errno;
     std::remove(aside.c_str());
     errno = why;
     return false;
   }
-  u.image = std::make_shared<const Text>(std::move(u.out));
+  u.image = Image{u.recs.text(), head.size(), std::make_shared<const Text>(std::move(u.out))};
   u.out = std::string();
   return true;
 }
@@ -420,7 +467,7 @@ bool rewrite_out(Unit& u) {
 // and kept: one write per write-out. When they cannot all be written, the file is cut back to
 // what stood on disk before.
 bool append_out(Unit& u) {
-  u.image.reset();
+  u.image = Image{};
   u.out.clear();
   if (u.open_line) u.out += '\n';  // new records start on a line of their own
   content(u, u.flushed - u.dropped, u.out);
@@ -469,7 +516,10 @@ Unit make_file_unit(const std::string& path, bool exists) {
   u.path = ec ? path : abs.lexically_normal().string();
   u.name = path;
   // A restart that writes back what it read leaves the file as it stands (rewrite_out).
-  if (exists) u.image = load_records(u);
+  if (exists) {
+    std::shared_ptr<const Text> text = load_records(u);
+    if (text) u.image = Image{text, text->view().size(), nullptr};
+  }
   u.flushed = u.recs.size();
   return u;
 }
@@ -544,6 +594,24 @@ bool take(Unit& u, std::string& rec) {
   return true;
 }
 
+
+// As take, the record as a view (see read_record_view).
+bool take_view(Unit& u, std::string_view& rec) {
+  if (u.kind != Kind::File) {
+    if (!take(u, u.line)) return false;
+    rec = u.line;
+    return true;
+  }
+  if (u.pos < u.dropped) reload(u);
+  if (u.pos >= u.dropped + u.recs.size()) {
+    u.at_eof = true;
+    return false;
+  }
+  rec = u.recs[u.pos - u.dropped];
+  ++u.pos;
+  ++u.last;
+  return true;
+}
 
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -717,6 +785,8 @@ long record_number(int unit) { return get(unit).last; }
 void write_record(int unit, std::string_view record) { put(get(unit), record); }
 
 int read_record(int unit, std::string& record) { return take(get(unit), record) ? kOk : kEnd; }
+
+int read_record_view(int unit, std::string_view& record) { return take_view(get(unit), record) ? kOk : kEnd; }
 
 void write_items(int unit, std::string_view fmt, const OutList& values) {
   Unit& u = get(unit);
