@@ -44,7 +44,7 @@ enum class Kind { File, Stdin, Stdout, Stderr };
 // Strings kept for the records of a unit beyond those it holds.
 constexpr std::size_t kKeepRecords = 8192;
 
-// The text of a file as loaded (read in one piece, never filled first) or as last rewritten.
+// The text of a file as loaded (read into room that is never filled first) or as last rewritten.
 class Text {
  public:
   explicit Text(std::size_t n) : bytes_(std::make_unique_for_overwrite<char[]>(n)), view_(bytes_.get(), n) {}
