@@ -406,8 +406,15 @@ void content(const Unit& u, std::size_t k, std::string& text) {
 bool same_as_image(const Unit& u) {
   const std::size_t size = u.image.size();
   if (size == 0) return false;
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < u.recs.size(); ++i) {
+  // The leading records that stand as they are in the text the image begins with are its bytes.
+  std::string_view head;
+  std::size_t i = u.recs.verbatim(head), at = 0;
+  const std::string_view first = u.image.first();
+  if (i > 0 && head.data() == first.data() && head.size() <= first.size())
+    at = head.size();
+  else
+    i = 0;
+  for (; i < u.recs.size(); ++i) {
     const std::string_view r = u.recs[i];
     if (!u.image.holds(at, r)) return false;
     at += r.size() + 1;
