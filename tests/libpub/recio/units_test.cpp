@@ -660,7 +660,9 @@ TEST_F(Units, LoadedFileCutAgainAndAgain) {
       recio::write_record(25, record_of(cut * 7 + k));
       want.push_back(record_of(cut * 7 + k));
     }
-    if (cut % 1000 == 0) ASSERT_TRUE(recio::flush(25));
+    if (cut % 1000 == 0) {
+      ASSERT_TRUE(recio::flush(25));
+    }
   }
   recio::rewind(25);
   std::vector<std::string> got;
