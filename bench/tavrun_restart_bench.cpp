@@ -1,7 +1,9 @@
 // A restart from the last of many profile blocks: the ignition example with `Store 1` (a block per
 // output) and 250, 1,000, 2,000 and 4,000 outputs, restarted from its run file and result table,
-// against reading that run file once (every record, through the record layer, in this process)
-// and reading it and the result table, which the restart reads too.
+// against reading that run file once (every record, through the record layer, in this process:
+// the reference of the ratio) and reading it and the result table, which the restart reads too.
+// For comparison: a plain read of the run file's bytes, and the read through the record layer in
+// a process of its own (this program started again with --read-once FILE).
 // The restart finds the last block, checks the blocks' time order and keeps the steps of
 // "fort.87" before it: its time should grow with the file's size, not with its square. With
 // --compare another build's solver restarts from the same files.
@@ -83,6 +85,28 @@ Run restart(const std::string& program, const fs::path& dir) {
   return run(program, dir);
 }
 
+// Processor time of a plain read of the file's bytes into memory (no records).
+double read_plain(const fs::path& file) {
+  const double t0 = bench::cpu_seconds();
+  const std::string text = bench::slurp(file);
+  const double t = bench::cpu_seconds() - t0;
+  return text.empty() ? NAN : t;
+}
+
+// Processor time of a process of its own (this program, started again) that reads the file once
+// through the record layer: its start, its loader and its fresh memory included.
+double read_in_own_process(const char* self, const fs::path& file) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(self, self, "--read-once", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? bench::child_seconds(use) : NAN;
+}
+
 // Processor time of reading a stored file once: open, every record, close.
 double read_once(const fs::path& file) {
   constexpr int kUnit = 40;
@@ -99,6 +123,7 @@ double read_once(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--read-once") == 0) return std::isnan(read_once(argv[2])) ? 1 : 0;
   int rounds = 3;
   std::string compare;
   std::vector<int> counts = {250, 1000, 2000, 4000};
@@ -120,13 +145,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
   first_cpu = bench::first_allowed_cpu();
   bench::pin_to(first_cpu);
 
   const std::string build = RF_BIN_DIR;
   const fs::path example = fs::path(RF_SOURCE_DIR) / "examples" / "h2-air-ignition";
-  std::printf("%8s %8s %10s %10s %10s %10s %10s %9s%s\n", "outputs", "MB", "stored s", "read s", "both s",
-              "restart s", "per block", "/ read", compare.empty() ? "" : "  compared s  / read");
+  std::printf("%8s %8s %10s %10s %10s %10s %10s %10s %10s %9s%s\n", "outputs", "MB", "stored s", "read s", "both s",
+              "plain s", "process s", "restart s", "per block", "/ read", compare.empty() ? "" : "  compared s  / read");
   std::fflush(stdout);
   for (int outputs : counts) {
     const fs::path dir = fs::temp_directory_path() / ("restartbench." + std::to_string(getpid()) + "." +
@@ -142,11 +168,13 @@ int main(int argc, char** argv) {
     for (std::size_t at = 0; (at = text.find("\n>DATA", at)) != std::string::npos; ++at) ++blocks;
     read_once(dir / "fort.3.stored");
     restart(build + "/tavrun/tavrun", dir);
-    std::vector<double> reads, boths, ours, theirs;
+    std::vector<double> reads, boths, plains, own, ours, theirs;
     bool normal = true;
     for (int k = 0; k < rounds; ++k) {
       reads.push_back(read_once(dir / "fort.3.stored"));
       boths.push_back(reads.back() + read_once(dir / "fort.87.stored"));
+      plains.push_back(read_plain(dir / "fort.3.stored"));
+      own.push_back(read_in_own_process(self.c_str(), dir / "fort.3.stored"));
       const Run r = restart(build + "/tavrun/tavrun", dir);
       normal = normal && r.normal;
       ours.push_back(r.cpu);
@@ -157,8 +185,9 @@ int main(int argc, char** argv) {
       }
     }
     const double read = bench::median(reads), ours_s = bench::median(ours);
-    std::printf("%8d %8.2f %10.3f %10.3f %10.3f %10.3f %7.1f us %9.2f", outputs, mb, made.cpu, read, bench::median(boths),
-                ours_s, 1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)), ours_s / read);
+    std::printf("%8d %8.2f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %7.1f us %9.2f", outputs, mb, made.cpu, read,
+                bench::median(boths), bench::median(plains), bench::median(own), ours_s,
+                1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)), ours_s / read);
     if (!compare.empty()) std::printf("  %10.3f %6.2f", bench::median(theirs), bench::median(theirs) / read);
     std::printf("  (%ld blocks)%s\n", blocks, normal ? "" : "  (a restart did not end normally)");
     std::fflush(stdout);

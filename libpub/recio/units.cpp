@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recio/format.hpp"
 #include "recio/unit_numbers.hpp"
@@ -42,35 +44,129 @@ enum class Kind { File, Stdin, Stdout, Stderr };
 // Strings kept for the records of a unit beyond those it holds.
 constexpr std::size_t kKeepRecords = 8192;
 
-// The records a unit holds in memory. Records let go keep their strings with their room for the
-// records that follow (up to kKeepRecords of them), so that a unit whose records have the same
-// lengths from one output to the next takes them without allocating.
-class Records {
+// The text of a file as loaded (read into room that is never filled first) or as last rewritten.
+class Text {
  public:
-  std::size_t size() const { return n_; }
-  std::string& operator[](std::size_t i) { return v_[i]; }
-  const std::string& operator[](std::size_t i) const { return v_[i]; }
-  void push(std::string_view r) {
-    if (n_ < v_.size())
-      v_[n_].assign(r);
-    else
-      v_.emplace_back(r);
-    ++n_;
-  }
-  // Keeps the first n records (n <= size()).
-  void resize(std::size_t n) { n_ = n; }
-  void clear() {
-    n_ = 0;
-    if (v_.size() > kKeepRecords) v_.resize(kKeepRecords);
-  }
-  void assign(std::vector<std::string>&& lines) {
-    v_ = std::move(lines);
-    n_ = v_.size();
-  }
+  explicit Text(std::size_t n) : bytes_(std::make_unique_for_overwrite<char[]>(n)), view_(bytes_.get(), n) {}
+  explicit Text(std::string&& s) : owned_(std::move(s)), view_(owned_) {}
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  char* data() { return bytes_.get(); }
+  // Keeps the first n bytes (n <= size()).
+  void shorten(std::size_t n) { view_ = view_.substr(0, n); }
+  std::string_view view() const { return view_; }
 
  private:
-  std::vector<std::string> v_;
-  std::size_t n_ = 0;
+  std::unique_ptr<char[]> bytes_;
+  std::string owned_;
+  std::string_view view_;
+};
+
+// The records a unit holds in memory: those of a loaded text are views into it (a line without
+// its line end, and without a carriage return before it), those written after them strings of
+// their own. Strings let go keep their room for the records that follow (up to kKeepRecords of
+// them), so that a unit whose records have the same lengths from one output to the next takes
+// them without allocating.
+class Records {
+ public:
+  std::size_t size() const { return loaded_ + owned_n_; }
+  std::string_view operator[](std::size_t i) const {
+    if (i >= loaded_) return owned_[i - loaded_];
+    const std::string_view t = text_->view();
+    std::size_t end = starts_[i + 1] - 1;  // the line end, or the end of the text
+    if (end > starts_[i] && t[end - 1] == '\r') --end;
+    return t.substr(starts_[i], end - starts_[i]);
+  }
+  void push(std::string_view r) {
+    if (owned_n_ < owned_.size())
+      owned_[owned_n_].assign(r);
+    else
+      owned_.emplace_back(r);
+    ++owned_n_;
+  }
+  // Keeps the first n records (n <= size()).
+  void resize(std::size_t n) {
+    if (n <= loaded_) {
+      loaded_ = n;
+      owned_n_ = 0;
+    } else {
+      owned_n_ = n - loaded_;
+    }
+  }
+  void clear() {
+    loaded_ = 0;
+    ended_ = 0;
+    owned_n_ = 0;
+    text_.reset();
+    starts_ = {};
+    if (owned_.size() > kKeepRecords) owned_.resize(kKeepRecords);
+  }
+  // The records become the lines of a text read piece by piece: start, then take each piece
+  // read (bytes [from, to) of the text) while it is fresh in the cache, then finish with the text
+  // read. Finish is true when its last line lacks the line end.
+  void start(std::size_t size) {
+    clear();
+    // Room for lines of 16 bytes on average: pages never written are never taken.
+    starts_.reserve(size / 16 + 2);
+    starts_.push_back(0);
+    verbatim_ = true;
+  }
+  void take(const char* text, std::size_t from, std::size_t to) {
+    for (const char* p = text + from; (p = static_cast<const char*>(std::memchr(p, '\n', to - static_cast<std::size_t>(p - text))));)
+      starts_.push_back(static_cast<std::size_t>(++p - text));
+    verbatim_ = verbatim_ && std::memchr(text + from, '\r', to - from) == nullptr;
+  }
+  bool finish(std::shared_ptr<const Text> text) {
+    const std::string_view t = text->view();
+    if (t.empty()) {
+      clear();
+      return false;
+    }
+    const bool open = t.back() != '\n';
+    ended_ = starts_.size() - 1;
+    if (open) starts_.push_back(t.size() + 1);  // as if a line end followed
+    loaded_ = starts_.size() - 1;
+    text_ = std::move(text);
+    return open;
+  }
+  // The leading records that stand in the loaded text as they are written (each with its line
+  // end, no carriage return taken off): their count, and the text of their bytes (empty for none).
+  std::size_t verbatim(std::string_view& bytes) const {
+    const std::size_t k = verbatim_ ? std::min(loaded_, ended_) : 0;
+    bytes = k > 0 ? text_->view().substr(0, starts_[k]) : std::string_view();
+    return k;
+  }
+  const std::shared_ptr<const Text>& text() const { return text_; }
+
+ private:
+  std::shared_ptr<const Text> text_;  // the loaded text
+  std::vector<std::size_t> starts_;   // where each of its lines starts; then one past the last
+  std::size_t loaded_ = 0;            // its lines held (the first ones)
+  std::size_t ended_ = 0;             // its lines with a line end
+  bool verbatim_ = false;             // it holds no carriage return
+  std::vector<std::string> owned_;    // the records after them
+  std::size_t owned_n_ = 0;
+};
+
+// The content of a file on disk as loaded or last rewritten: the first bytes of a loaded text (a
+// rewrite writes the records that stand in it as they are from that text), then a text of its own.
+struct Image {
+  std::shared_ptr<const Text> loaded;
+  std::size_t head = 0;  // its bytes taken
+  std::shared_ptr<const Text> rest;
+  std::string_view first() const { return loaded ? loaded->view().substr(0, head) : std::string_view(); }
+  std::string_view second() const { return rest ? rest->view() : std::string_view(); }
+  std::size_t size() const { return first().size() + second().size(); }
+  // Whether it holds `r` and a line end from byte `at` on.
+  bool holds(std::size_t at, std::string_view r) const {
+    const std::string_view a = first(), b = second();
+    const std::size_t end = at + r.size();
+    if (end >= a.size() + b.size() || (end < a.size() ? a[end] : b[end - a.size()]) != '\n') return false;
+    if (end <= a.size()) return r.data() == a.data() + at || a.compare(at, r.size(), r) == 0;
+    if (at >= a.size()) return b.compare(at - a.size(), r.size(), r) == 0;
+    const std::size_t n = a.size() - at;
+    return a.compare(at, n, r.substr(0, n)) == 0 && b.compare(0, r.size() - n, r.substr(n)) == 0;
+  }
 };
 
 // A sequential file: records [dropped, dropped + recs.size()) are held in memory, the
@@ -89,11 +185,12 @@ struct Unit {
   bool open_line = false;   // the file on disk ends without a line end
   bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
-  std::string image;        // the content on disk as loaded or last rewritten, while nothing was added after it
+  Image image;              // the content on disk as loaded or last rewritten, while nothing was added after it
   bool checked = false;     // the file was found writable (looked at once per connection)
   int fd = -1;              // the file opened for writing on, kept open while the unit is connected
   long long disk = -1;      // size of the file behind fd as written (-1: not a regular file)
   std::string out;          // the text of a write-out, kept with its room
+  std::string line;         // the record of standard input read last as a view
 };
 
 struct Registry {
@@ -201,39 +298,44 @@ void hook() {
   }
 }
 
-// The records of a file; *open_line tells whether its last line lacks the line end, *image
-// (when given) takes the file's text. A device or pipe has no records to load.
-std::vector<std::string> load_lines(const std::string& path, bool* open_line, std::string* image = nullptr) {
-  std::vector<std::string> out;
-  if (open_line) *open_line = false;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return out;
-  // The whole file in one read, then each record made once at its length.
-  std::ifstream in(path, std::ios::binary);
-  std::string text(static_cast<std::size_t>(fs::file_size(path, ec)), '\0');
-  if (ec) text.clear();
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool ended = end != std::string::npos;
-    if (!ended) end = text.size();
-    std::size_t len = end - start;
-    if (len > 0 && text[start + len - 1] == '\r') --len;
-    out.emplace_back(text, start, len);
-    if (!ended && open_line) *open_line = true;
-    start = end + 1;
+// Loads the records of the file, read in pieces that are indexed as they come; the text loaded,
+// or null for a device or pipe, which has no records to load, or a file that cannot be read.
+std::shared_ptr<const Text> load_records(Unit& u) {
+  u.recs.clear();
+  u.open_line = false;
+  const int fd = ::open(u.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
   }
-  if (image) *image = std::move(text);
-  return out;
+  // Pieces that stay in the cache between their read and their index.
+  constexpr std::size_t kPiece = std::size_t{1} << 18;
+  const auto want = static_cast<std::size_t>(st.st_size);
+  auto text = std::make_shared<Text>(want);
+  u.recs.start(want);
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(fd, text->data() + got, std::min(kPiece, want - got));
+    if (n > 0) {
+      u.recs.take(text->data(), got, got + static_cast<std::size_t>(n));
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(fd);
+  text->shorten(got);
+  u.open_line = u.recs.finish(text);
+  return text;
 }
 
 // Brings every record of the file back into memory.
 void reload(Unit& u) {
   if (u.dropped == 0) return;
   flush_unit(u);
-  u.recs.assign(load_lines(u.path, &u.open_line));
+  load_records(u);
   u.dropped = 0;
   u.flushed = u.recs.size();
 }
@@ -302,16 +404,22 @@ void content(const Unit& u, std::size_t k, std::string& text) {
 
 // Whether the records held, as they go to disk, are the image of the file (compared in place).
 bool same_as_image(const Unit& u) {
-  if (u.image.empty()) return false;
-  const std::string_view image(u.image);
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < u.recs.size(); ++i) {
-    const std::string& r = u.recs[i];
-    if (image.size() - at < r.size() + 1 || image.compare(at, r.size(), r) != 0 || image[at + r.size()] != '\n')
-      return false;
+  const std::size_t size = u.image.size();
+  if (size == 0) return false;
+  // The leading records that stand as they are in the text the image begins with are its bytes.
+  std::string_view head;
+  std::size_t i = u.recs.verbatim(head), at = 0;
+  const std::string_view first = u.image.first();
+  if (i > 0 && head.data() == first.data() && head.size() <= first.size())
+    at = head.size();
+  else
+    i = 0;
+  for (; i < u.recs.size(); ++i) {
+    const std::string_view r = u.recs[i];
+    if (!u.image.holds(at, r)) return false;
     at += r.size() + 1;
   }
-  return at == image.size();
+  return at == size;
 }
 
 // Writes the whole text to fd; false (errno set) when it could not.
@@ -326,12 +434,12 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-// Writes the text as the whole content of the file `path`, in one piece where the system allows;
-// false (errno set) when it could not be written whole.
-bool write_file(const std::string& path, std::string_view text) {
+// Writes the texts, one after the other, as the whole content of the file `path`; false (errno
+// set) when they could not be written whole.
+bool write_file(const std::string& path, std::string_view head, std::string_view text) {
   const int fd = ::open(path.c_str(), O_TRUNC | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  const bool ok = write_all(fd, text);
+  const bool ok = write_all(fd, head) && write_all(fd, text);
   const int saved = errno;
   const bool closed = ::close(fd) == 0;
   if (!ok) errno = saved;
@@ -340,21 +448,25 @@ bool write_file(const std::string& path, std::string_view text) {
 
 // A rewritten file goes to a file aside that replaces it when complete, so the old or the new
 // content stands whole whenever the program is stopped. A rewrite always happens with every
-// record in memory; a file rewritten with what it holds already stays as it is.
+// record in memory; a file rewritten with what it holds already stays as it is. The leading
+// records that stand in the loaded text as they are written go from that text.
 bool rewrite_out(Unit& u) {
   close_handle(u);  // it holds the file that is replaced
   if (same_as_image(u) && fs::exists(u.path)) return true;
+  std::string_view head;
+  const std::size_t k = u.recs.verbatim(head);
   u.out.clear();
-  content(u, 0, u.out);
-  u.image.clear();
+  content(u, k, u.out);
+  u.image = Image{};
   const std::string aside = u.path + ".new";
-  if (!write_file(aside, u.out) || !replace_file(aside, u.path)) {
+  if (!write_file(aside, head, u.out) || !replace_file(aside, u.path)) {
     const int why = errno;
     std::remove(aside.c_str());
     errno = why;
     return false;
   }
-  u.image.assign(u.out);
+  u.image = Image{u.recs.text(), head.size(), std::make_shared<const Text>(std::move(u.out))};
+  u.out = std::string();
   return true;
 }
 
@@ -362,7 +474,7 @@ bool rewrite_out(Unit& u) {
 // and kept: one write per write-out. When they cannot all be written, the file is cut back to
 // what stood on disk before.
 bool append_out(Unit& u) {
-  u.image.clear();
+  u.image = Image{};
   u.out.clear();
   if (u.open_line) u.out += '\n';  // new records start on a line of their own
   content(u, u.flushed - u.dropped, u.out);
@@ -411,7 +523,10 @@ Unit make_file_unit(const std::string& path, bool exists) {
   u.path = ec ? path : abs.lexically_normal().string();
   u.name = path;
   // A restart that writes back what it read leaves the file as it stands (rewrite_out).
-  if (exists) u.recs.assign(load_lines(u.path, &u.open_line, &u.image));
+  if (exists) {
+    std::shared_ptr<const Text> text = load_records(u);
+    if (text) u.image = Image{text, text->view().size(), nullptr};
+  }
   u.flushed = u.recs.size();
   return u;
 }
@@ -486,6 +601,24 @@ bool take(Unit& u, std::string& rec) {
   return true;
 }
 
+
+// As take, the record as a view (see read_record_view).
+bool take_view(Unit& u, std::string_view& rec) {
+  if (u.kind != Kind::File) {
+    if (!take(u, u.line)) return false;
+    rec = u.line;
+    return true;
+  }
+  if (u.pos < u.dropped) reload(u);
+  if (u.pos >= u.dropped + u.recs.size()) {
+    u.at_eof = true;
+    return false;
+  }
+  rec = u.recs[u.pos - u.dropped];
+  ++u.pos;
+  ++u.last;
+  return true;
+}
 
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -659,6 +792,8 @@ long record_number(int unit) { return get(unit).last; }
 void write_record(int unit, std::string_view record) { put(get(unit), record); }
 
 int read_record(int unit, std::string& record) { return take(get(unit), record) ? kOk : kEnd; }
+
+int read_record_view(int unit, std::string_view& record) { return take_view(get(unit), record) ? kOk : kEnd; }
 
 void write_items(int unit, std::string_view fmt, const OutList& values) {
   Unit& u = get(unit);

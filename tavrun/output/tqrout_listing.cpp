@@ -209,11 +209,8 @@ void droplet_rows(int nspec, int ngridp, int ldp, const double* y, double rgas, 
 // state keeps (the steps of the profile blocks before a restart).
 void start_result_table(int nspec, int nelem, bool counterflow) {
   recio::open(units::kResultTable, "fort.87");
-  recio::rewind(units::kResultTable);
   const int kept = output_state().kept;
-  std::string rec;
-  for (int k = 0; k < kept; ++k)
-    if (recio::read_record(units::kResultTable, rec) != recio::kOk) break;
+  recio::position(units::kResultTable, kept);
   if (kept == 0) result_heading(nspec, nelem, counterflow);
   if (kept > 0 && !output_state().stored_columns.empty())
     output_state().columns = output_state().stored_columns;
@@ -304,19 +301,18 @@ int table_records(const std::vector<TableStep>& steps, int nspec) {
   const bool counterflow = binfo(B::kFlow) == pub::flow::kCounterflow;
   if (recio::open(units::kResultTable, "fort.87", recio::OpenStatus::Old) != recio::kOk) return 0;
   recio::rewind(units::kResultTable);
-  std::string rec;
-  if (recio::read_record(units::kResultTable, rec) != recio::kOk) return 0;
+  std::string_view rec;
+  if (recio::read_record_view(units::kResultTable, rec) != recio::kOk) return 0;
   std::vector<std::string> columns;
   if (rec != result_heading_text(nspec, bnele, counterflow)) {
-    columns = stored_columns(rec, nspec, bnele, counterflow);
+    columns = stored_columns(std::string(rec), nspec, bnele, counterflow);
     if (columns.empty()) return 0;
   }
   int n = 1;
   for (const TableStep& s : steps) {
     const std::string time = recio::fmt("(1X,1PE16.8E3)", s.t);
     for (int k = 0; k < s.rows; ++k, ++n)
-      if (recio::read_record(units::kResultTable, rec) != recio::kOk || rec.compare(0, time.size(), time) != 0)
-        return 0;
+      if (recio::read_record_view(units::kResultTable, rec) != recio::kOk || !rec.starts_with(time)) return 0;
   }
   output_state().stored_columns = columns;
   return n;

@@ -20,7 +20,7 @@ namespace tavrun {
 
 namespace {
 
-bool starts(const std::string& s, const char* p) { return s.compare(0, std::char_traits<char>::length(p), p) == 0; }
+bool starts(std::string_view s, const char* p) { return s.starts_with(p); }
 
 // Positions before the first line beginning ">DAT", or after the last line when there is none.
 void first_block(int nunit, int& ifound) {
@@ -194,9 +194,9 @@ void check_sums(std::span<const double> y, std::size_t start, int nvar, int npts
 std::vector<long> profile_blocks(int nunit) {
   recio::rewind(nunit);
   std::vector<long> found;
-  std::string rec;
+  std::string_view rec;
   long n = 0, open = -1;
-  while (recio::read_record(nunit, rec) == recio::kOk) {
+  while (recio::read_record_view(nunit, rec) == recio::kOk) {
     if (starts(rec, ">DAT")) {
       open = n;
     } else if (open >= 0 && starts(rec, "<   ")) {
@@ -213,11 +213,11 @@ void position_at(int nunit, long record) { recio::position(nunit, record); }
 std::vector<StoredBlock> stored_blocks(int nunit) {
   recio::rewind(nunit);
   std::vector<StoredBlock> found;
-  std::string rec;
+  std::string_view rec;
   StoredBlock open;
   bool in_block = false;
   int heads = 0, first_points = 0, first_vars = 0;
-  for (long n = 0; recio::read_record(nunit, rec) == recio::kOk; ++n) {
+  for (long n = 0; recio::read_record_view(nunit, rec) == recio::kOk; ++n) {
     if (rec.empty() || (rec[0] != '>' && rec[0] != '<')) continue;
     if (starts(rec, ">DAT")) {
       open = StoredBlock{};

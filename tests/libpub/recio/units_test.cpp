@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "recio/recio.hpp"
 #include "testdir.hpp"
@@ -597,4 +598,79 @@ TEST_F(Units, PositionIsTheRewindAndReads) {
   recio::write_record(28, "c");
   recio::close(28);
   EXPECT_EQ(slurp("one.txt"), "a\nb\nc\n");
+}
+
+// The records of a loaded file are its lines without their line ends (a carriage return before a
+// line end goes too, a last line without an end counts); read back, cut inside them, written on
+// and read again, they keep what the file held before the cut.
+TEST_F(Units, LoadedLinesReadBackAndWrittenOn) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\n\nbc", {"a", "", "bc"}},
+      {"x\n\r\n\r", {"x", "", ""}},
+      {"one\ntwo\nthree\n", {"one", "two", "three"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    spit("lines.txt", c.text);
+    ASSERT_EQ(recio::open(24, "lines.txt", recio::OpenStatus::Old), recio::kOk);
+    std::vector<std::string> got;
+    std::string r;
+    while (recio::read_record(24, r) == recio::kOk) got.push_back(r);
+    EXPECT_EQ(got, c.lines);
+    // Cut after the first line and written on: the first line stays, the rest is what was written.
+    recio::position(24, 1);
+    recio::write_record(24, "new");
+    recio::write_record(24, std::string(40, 'z'));
+    recio::position(24, 0);
+    got.clear();
+    while (recio::read_record(24, r) == recio::kOk) got.push_back(r);
+    const std::string first = c.lines.empty() ? "new" : c.lines[0];
+    std::vector<std::string> want = {first};
+    if (!c.lines.empty()) want.push_back("new");
+    want.push_back(std::string(40, 'z'));
+    EXPECT_EQ(got, want);
+    ASSERT_TRUE(recio::close(24));
+    std::string disk;
+    for (const std::string& w : want) disk += w + "\n";
+    EXPECT_EQ(slurp("lines.txt"), disk);
+  }
+}
+
+// A file of many lines opened again after it was written out whole reads back as written, line by
+// line, also after cuts inside the lines it was loaded with.
+TEST_F(Units, LoadedFileCutAgainAndAgain) {
+  std::string text;
+  for (int k = 0; k < 3000; ++k) text += record_of(k) + "\n";
+  spit("many.txt", text);
+  ASSERT_EQ(recio::open(25, "many.txt", recio::OpenStatus::Old), recio::kOk);
+  std::vector<std::string> want;
+  for (int k = 0; k < 3000; ++k) want.push_back(record_of(k));
+  for (int cut : {2999, 2000, 1500, 10}) {
+    recio::position(25, cut);
+    want.resize(static_cast<std::size_t>(cut));
+    for (int k = 0; k < 3; ++k) {
+      recio::write_record(25, record_of(cut * 7 + k));
+      want.push_back(record_of(cut * 7 + k));
+    }
+    if (cut % 1000 == 0) {
+      ASSERT_TRUE(recio::flush(25));
+    }
+  }
+  recio::rewind(25);
+  std::vector<std::string> got;
+  std::string r;
+  while (recio::read_record(25, r) == recio::kOk) got.push_back(r);
+  EXPECT_EQ(got, want);
+  ASSERT_TRUE(recio::close(25));
+  std::string disk;
+  for (const std::string& w : want) disk += w + "\n";
+  EXPECT_EQ(slurp("many.txt"), disk);
 }
