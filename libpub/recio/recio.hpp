@@ -320,7 +320,7 @@ long record_number(int unit);
 void write_record(int unit, std::string_view record);
 // Reads the next record as it stands; kOk or kEnd.
 int read_record(int unit, std::string& record);
-// The same without a copy: a view of the record, valid until the next call on the unit.
+// Reads the next record as a view without a copy (valid until the next call on the unit); kOk or kEnd.
 int read_record_view(int unit, std::string_view& record);
 
 void write_items(int unit, std::string_view fmt, const OutList& values);
