@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -23,6 +24,7 @@
 
 #include <functional>
 
+#include "app/accesskeys.h"
 #include "app/appinfo.h"
 #include "app/mainwindow.h"
 #include "app/optionedit.h"
@@ -54,6 +56,22 @@ inline int processesOf(const QString& program) {
   return n;
 }
 
+// The keyword editor of the Files page.
+inline QTextEdit* keywordEditor(MainWindow* window) {
+  auto* page = qobject_cast<SchemeExtras*>(window->selector->stack->widget(MainWindow::FilesPage));
+  for (const SESources& s : page->sources)
+    if (s.id == "CUSTOM_INP") return s.edit;
+  return nullptr;
+}
+
+// Replaces the line beginning with `start` in the keyword editor, as typing does.
+inline void replaceLine(QTextEdit* edit, const QString& start, const QString& line) {
+  QStringList lines = edit->toPlainText().split('\n');
+  for (QString& l : lines)
+    if (l.startsWith(start)) l = line;
+  edit->setPlainText(lines.join('\n'));
+}
+
 class Window : public testsupport::InTempDir {
  protected:
   void SetUp() override {
@@ -73,7 +91,8 @@ class Window : public testsupport::InTempDir {
     for (QAction* a : window->menuBar()->actions()) {
       if (a->text() != title) continue;
       QStringList texts;
-      for (QAction* item : a->menu()->actions()) texts << (item->isSeparator() ? "--" : item->text());
+      // The entries' texts without their access keys.
+      for (QAction* item : a->menu()->actions()) texts << (item->isSeparator() ? "--" : item->text().remove('&'));
       return texts;
     }
     return {};
@@ -81,7 +100,7 @@ class Window : public testsupport::InTempDir {
   QAction* menuAction(const QString& text) {
     for (QAction* a : window->menuBar()->actions())
       for (QAction* item : a->menu()->actions())
-        if (item->text() == text) return item;
+        if (item->text().remove('&') == text) return item;
     return nullptr;
   }
   void newFromScheme() {
