@@ -312,6 +312,7 @@ bool Starter::releaseProject() {
   }
   box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
   box.setDefaultButton(isRunning() ? QMessageBox::Cancel : QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
   // A run that ends while the box is open: the box says so instead of a second box over it.
   const QMetaObject::Connection ended = connect(project, &Project::statusChanged, &box, [&] {
     if (isRunning()) return;

@@ -8,7 +8,9 @@ namespace {
 using appsupport::Answerer;
 using appsupport::kWaitMs;
 using appsupport::Outcomes;
+using windowtest::keywordEditor;
 using windowtest::processesOf;
+using windowtest::replaceLine;
 using windowtest::Window;
 
 TEST_F(Window, RunFollowsTheProgressAndEnds) {
@@ -105,7 +107,7 @@ TEST_F(Window, ProfileMenuRunsFromAStoredProfile) {
   Answerer answers;
   runAndWait(answers);
   ASSERT_EQ(window->profileMenu->actions().size(), 1);
-  EXPECT_EQ(window->profileMenu->actions().first()->text(), "No Profiles");
+  EXPECT_EQ(window->profileMenu->actions().first()->text().remove('&'), "No Profiles");
   EXPECT_FALSE(window->profileMenu->actions().first()->isEnabled());
   for (int step : {1, 4, 7}) ASSERT_EQ(window->project->addProfile(QString("step %1").arg(step), step), 0);
   const QList<QAction*> entries = window->profileMenu->actions();

@@ -9,7 +9,9 @@ namespace {
 using appsupport::Answerer;
 using appsupport::kWaitMs;
 using appsupport::Outcomes;
+using windowtest::keywordEditor;
 using windowtest::processesOf;
+using windowtest::replaceLine;
 using windowtest::Window;
 
 TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
@@ -37,7 +39,7 @@ TEST_F(Window, StartsWithTheHomePageAndTheProjectCommands) {
   EXPECT_FALSE(window->saveAct->isEnabled());
   EXPECT_FALSE(window->saveAsAct->isEnabled());
   ASSERT_EQ(window->recentMenu->actions().size(), 1);
-  EXPECT_EQ(window->recentMenu->actions().first()->text(), "No recent projects");
+  EXPECT_EQ(window->recentMenu->actions().first()->text().remove('&'), "No recent projects");
   EXPECT_FALSE(window->recentMenu->actions().first()->isEnabled());
   EXPECT_EQ(window->runState->text(), "No project: click a scheme on the Home page, or open a project");
   EXPECT_EQ(window->runProfilesAct->menu(), window->profileMenu);
@@ -107,7 +109,7 @@ TEST_F(Window, SaveAndOpenFromTheMenu) {
   EXPECT_EQ(window->starter->history, QStringList({path("menu.tavlen")}));
   // The recent menu lists the file and opens it.
   ASSERT_EQ(window->recentMenu->actions().size(), 1);
-  EXPECT_EQ(window->recentMenu->actions().first()->text(), "menu");
+  EXPECT_EQ(window->recentMenu->actions().first()->text().remove('&'), "menu");
   EXPECT_EQ(window->recentMenu->actions().first()->toolTip(), path("menu.tavlen"));
   window->project->clear();
   window->recentMenu->actions().first()->trigger();
@@ -316,31 +318,15 @@ TEST_F(Window, UnsavedMarkOnlyAfterAChange) {
   appsupport::typeOption(window, "TE", "3.0E-3");
   EXPECT_EQ(window->windowTitle(), "plain* - Tavlen GUI");
   // Undo, with the focus still in the field, takes the change back to the state saved: no "*".
-  EXPECT_EQ(window->undoAct->text(), "Undo Option Change");
+  EXPECT_EQ(window->undoAct->text().remove('&'), "Undo Option Change");
   ASSERT_EQ(QApplication::focusWidget(), te);
   QTest::keyClick(te, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(window->windowTitle(), "plain - Tavlen GUI");
   EXPECT_EQ(te->text(), window->project->getValueForOption("TE"));
-  EXPECT_EQ(window->redoAct->text(), "Redo Option Change");
+  EXPECT_EQ(window->redoAct->text().remove('&'), "Redo Option Change");
   QTest::keyClick(te, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(window->windowTitle(), "plain* - Tavlen GUI");
   EXPECT_EQ(te->text(), "3.0E-3");
-}
-
-// The keyword editor of the Files page.
-QTextEdit* keywordEditor(MainWindow* window) {
-  auto* page = qobject_cast<SchemeExtras*>(window->selector->stack->widget(MainWindow::FilesPage));
-  for (const SESources& s : page->sources)
-    if (s.id == "CUSTOM_INP") return s.edit;
-  return nullptr;
-}
-
-// Replaces the line beginning with `start` in the keyword editor, as typing does.
-void replaceLine(QTextEdit* edit, const QString& start, const QString& line) {
-  QStringList lines = edit->toPlainText().split('\n');
-  for (QString& l : lines)
-    if (l.startsWith(start)) l = line;
-  edit->setPlainText(lines.join('\n'));
 }
 
 // A hand edit of the keyword text shows on the Options page and Ctrl+Z takes it back; an edit the
@@ -374,7 +360,7 @@ TEST_F(Window, KeywordTextAndOptionsAreOneState) {
   EXPECT_TRUE(answers.texts.isEmpty()) << "nothing to ask: nothing is lost";
   EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("SE  =     1.0E4"));
   EXPECT_TRUE(window->project->getExtra("CUSTOM_INP")->text.contains("TE  =    3.0E-3 "));
-  EXPECT_EQ(window->undoAct->text(), "Undo Option Change");
+  EXPECT_EQ(window->undoAct->text().remove('&'), "Undo Option Change");
 }
 
 // Ctrl+R runs the project; Ctrl+N shows the schemes a new project starts from.
@@ -429,6 +415,103 @@ TEST_F(Window, HelpShowsTheFirstSteps) {
     EXPECT_TRUE(text.contains(part)) << part;
   EXPECT_TRUE(help->grab().save(QDir(appsupport::appDir()).filePath("help_first_steps.png")));
   help->close();
+}
+
+// Every menu title, menu entry and bottom-bar button has an access key, none twice among its
+// neighbours: the bottom bar's differ from the menu titles, a page's buttons from both; Alt with a
+// button's key clicks it.
+TEST_F(Window, EveryMenuEntryAndButtonHasItsOwnAccessKey) {
+  newFromScheme();
+  QApplication::processEvents();
+  const auto key = [](const QString& text) { return accesskeys::keyOf(text); };
+  // Entries with their keys, each once.
+  const auto distinct = [&](const QList<QAction*>& actions, const QString& where) {
+    QSet<QChar> seen;
+    for (const QAction* a : actions) {
+      if (a->isSeparator() || a->text().isEmpty()) continue;
+      const QChar k = key(a->text());
+      EXPECT_FALSE(k.isNull()) << where.toStdString() << ": " << a->text().toStdString();
+      EXPECT_FALSE(seen.contains(k)) << where.toStdString() << ": " << a->text().toStdString();
+      seen.insert(k);
+    }
+    return seen;
+  };
+  const QSet<QChar> titles = distinct(window->menuBar()->actions(), "menu bar");
+  EXPECT_EQ(titles, QSet<QChar>({'p', 'e', 'r', 'h'}));
+  for (QAction* title : window->menuBar()->actions()) {
+    distinct(title->menu()->actions(), title->text());
+    for (QAction* a : title->menu()->actions())
+      if (a->menu()) distinct(a->menu()->actions(), a->text());
+  }
+  EXPECT_EQ(menuTexts("&Project").size(), 13);
+  QSet<QChar> shared = titles;
+  for (const QPushButton* b : {window->saveBtn, window->profilesBtn, window->stopBtn, window->runBtn}) {
+    const QChar k = key(b->text());
+    EXPECT_FALSE(k.isNull()) << b->text().toStdString();
+    EXPECT_FALSE(shared.contains(k)) << b->text().toStdString();
+    shared.insert(k);
+  }
+  for (int page : {MainWindow::HomePage, MainWindow::OptionsPage, MainWindow::FilesPage, MainWindow::ResultsPage}) {
+    QSet<QChar> own = shared;
+    for (const QAbstractButton* b : window->selector->stack->widget(page)->findChildren<QAbstractButton*>()) {
+      if (b->text().isEmpty() || qobject_cast<const OptButton*>(b) || b->inherits("QToolButton") ||
+          b->inherits("ListDelegateEditor"))
+        continue;
+      const QChar k = key(b->text());
+      EXPECT_FALSE(k.isNull()) << page << ": " << b->text().toStdString();
+      EXPECT_FALSE(own.contains(k)) << page << ": " << b->text().toStdString();
+      own.insert(k);
+    }
+  }
+  // The undo entry keeps a key when it names its edit.
+  appsupport::expandGroup(window, "Output parameters");
+  appsupport::typeOption(window, "TE", "3.0E-3");
+  EXPECT_EQ(window->undoAct->text().remove('&'), "Undo Option Change");
+  EXPECT_FALSE(key(window->undoAct->text()).isNull());
+  // Alt with Save's key saves (into the file the dialog names).
+  Answerer answers;
+  answers.fileAnswers << path("keyed.tavlen");
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  window->saveBtn->setFocus();
+  QTest::keyClick(window, key(window->saveBtn->text()).toLatin1(), Qt::AltModifier);
+  // The button shows itself pressed a moment before it clicks.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("keyed.tavlen")); }, kWaitMs));
+  EXPECT_TRUE(window->project->saved);
+}
+
+// The pages from the keyboard: the side list's arrow keys go from entry to entry past the
+// separators, Ctrl+PgDown and Ctrl+PgUp from anywhere past the pages not open without a project.
+TEST_F(Window, ThePagesAreReachedFromTheKeyboard) {
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  EXPECT_EQ(window->selector->list->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+  EXPECT_FALSE(window->selector->list->toolTip().isEmpty());
+  // Without a project: Home and Terminal only.
+  QTest::keyClick(window, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::TerminalPage);
+  QTest::keyClick(window, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::HomePage);
+  newFromScheme();
+  ASSERT_EQ(window->selector->stack->currentIndex(), MainWindow::OptionsPage);
+  QList<int> seen;
+  for (int i = 0; i < 7; ++i) {
+    QTest::keyClick(window, Qt::Key_PageDown, Qt::ControlModifier);
+    seen << window->selector->stack->currentIndex();
+  }
+  EXPECT_EQ(seen, QList<int>({MainWindow::FilesPage, MainWindow::ResultsPage, MainWindow::GraphTimePage,
+                              MainWindow::GraphRPage, MainWindow::TerminalPage, MainWindow::HomePage,
+                              MainWindow::OptionsPage}));
+  QTest::keyClick(window, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::HomePage);
+  // The side list itself: Down from Home past the separator to Options, Up back.
+  window->selector->list->setFocus();
+  QTest::keyClick(window->selector->list, Qt::Key_Down);
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::OptionsPage);
+  QTest::keyClick(window->selector->list, Qt::Key_End);
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::TerminalPage);
+  QTest::keyClick(window->selector->list, Qt::Key_Up);
+  EXPECT_EQ(window->selector->stack->currentIndex(), MainWindow::GraphRPage);
 }
 
 }  // namespace
