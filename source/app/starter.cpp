@@ -300,7 +300,8 @@ bool Starter::releaseProject() {
   };
   const bool named = !project->name.isEmpty();
   if (!isRunning() && (project->saved || !named)) return true;
-  QMessageBox box;
+  // Over the window it asks for.
+  QMessageBox box(window());
   QPushButton* keep = nullptr;
   if (isRunning()) {
     box.setText(tr_("RUN_GOING_ON"));

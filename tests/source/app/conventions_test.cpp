@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTest>
@@ -58,6 +59,8 @@ class Conventions : public testsupport::InTempDir, public ::testing::WithParamIn
     appsupport::standinModes("silent", "flame");
     window = appsupport::openWindow();
     window->resize(size.screen / size.ratio);
+    // The whole screen, as a maximised window has it (where the screen is as large).
+    window->move(window->screen()->availableGeometry().topLeft());
   }
   void TearDown() override {
     appsupport::discardWindow(window);
@@ -83,6 +86,11 @@ class Conventions : public testsupport::InTempDir, public ::testing::WithParamIn
   }
   // The window under a strip with its title, the widgets opened over it where they stand.
   QImage framed(const QList<QWidget*>& over = {}) {
+    // The widgets over the window first: the events a shot lets through may close them.
+    QVector<QPair<QPoint, QImage>> opened;
+    for (QWidget* w : over)
+      if (w && w->isVisible())
+        opened.append({(w->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint())) * size.ratio, shot(w)});
     const QImage body = shot(window);
     const int strip = int(30 * size.ratio);
     QImage out(body.width(), body.height() + strip, QImage::Format_ARGB32);
@@ -94,11 +102,7 @@ class Conventions : public testsupport::InTempDir, public ::testing::WithParamIn
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, out.width(), strip), Qt::AlignCenter, window->windowTitle());
     p.drawImage(0, strip, body);
-    for (QWidget* w : over) {
-      if (!w || !w->isVisible()) continue;
-      const QPoint at = (w->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint())) * size.ratio;
-      p.drawImage(at + QPoint(0, strip), shot(w));
-    }
+    for (const auto& [at, image] : opened) p.drawImage(at + QPoint(0, strip), image);
     return out;
   }
   // Keeps a picture of convention `n` and returns its path.
