@@ -137,6 +137,8 @@ pub::RunInput runInput(const TextReading& r, int complex) {
   in.temperature = {r.state[0].value(QStringLiteral("T")), r.state[1].value(QStringLiteral("T"))};
   in.cwir = r.cwir;
   in.sogr = condition("SOGR");
+  in.inflow = r.state[0].value(QStringLiteral("v"));
+  in.source = {condition("SE"), condition("SW"), condition("ST")};
   return in;
 }
 

@@ -392,4 +392,53 @@ TEST_F(SchemeExamples, NamesThePreprocessorDoesNotKnowAreRefusedInItsWords) {
       << project->refusedSettings().join('\n').toStdString();
 }
 
+// An artificial source without its duration (SE without ST) and an inflow below 0: the page refuses
+// each in the words the preprocessor refuses it with, and the preprocessor does refuse it; with
+// its duration the source is taken by both.
+TEST_F(SchemeExamples, TheCombinationsThePreprocessorRefusesAreRefusedFirst) {
+  if (QString(TAVINP_PATH).isEmpty() || !QFile::exists(TAVINP_PATH)) GTEST_SKIP() << "tavinp is not built in this tree";
+  const QString flame = readText(QDir(exampleDir("h2-air-flame")).filePath("INP"));
+  ASSERT_TRUE(flame.contains("TE       4.0E-3\n")) << flame.toStdString();
+  ASSERT_TRUE(flame.contains("v               1.9\n"));
+  struct Case {
+    QString from, to, refusal;
+  } cases[] = {
+      {"TE       4.0E-3\n", "TE       4.0E-3\nSE        1.0E4\n", "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00"},
+      {"TE       4.0E-3\n", "TE       4.0E-3\nSE        1.0E4\nST       1.0E-4\nSW       1.0E-3\n", ""},
+      {"v               1.9\n", "v              -1.9\n", "THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v =-1.9000E+00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to.toStdString());
+    {
+      MessageCapture quiet;
+      project->newProject(scheme("H2AIR_FLAME"));
+      project->editExtra("CUSTOM_INP", QString(flame).replace(c.from, c.to));
+    }
+    const QStringList refused = project->invalidValues() + project->refusedSettings();
+    if (c.refusal.isEmpty())
+      EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
+    else
+      EXPECT_EQ(refused.filter(c.refusal).size(), 1) << refused.join('\n').toStdString();
+    // The preprocessor on the project's input files.
+    const QString dir = QDir::current().absoluteFilePath("combination");
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const SchemeExtra& x : project->extras) {
+      if (x.fileName.isEmpty()) continue;
+      QFile out(QDir(dir).filePath(x.fileName));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(x.text.toLocal8Bit());
+    }
+    QProcess tavinp;
+    tavinp.setWorkingDirectory(dir);
+    tavinp.start(QStringLiteral(TAVINP_PATH), QStringList());
+    ASSERT_TRUE(tavinp.waitForFinished(300000));
+    const QString listing = QString::fromLocal8Bit(tavinp.readAllStandardOutput());
+    EXPECT_EQ(tavinp.exitCode() == 0, c.refusal.isEmpty()) << listing.right(2000).toStdString();
+    if (!c.refusal.isEmpty()) {
+      EXPECT_TRUE(listing.contains(c.refusal)) << listing.right(2000).toStdString();
+    }
+  }
+}
+
 }  // namespace
