@@ -320,7 +320,9 @@ QStringList Project::_dataRefusals(const QString& text) {
       const int shown = 6;
       QStringList others = lacked.mid(1, shown);
       if (lacked.size() - 1 > shown) others << QStringLiteral("...");
-      words += tr_("REFUSED_MORE_SPECIES").replace(QLatin1String("%N"), QString::number(lacked.size() - 1)).replace(QLatin1String("%NAMES"), others.join(QLatin1Char(' ')));
+      words += tr_("REFUSED_MORE_SPECIES")
+                   .replace(QLatin1String("%NAMES"), others.join(QLatin1Char(' ')))
+                   .replace(QLatin1String("%N"), QString::number(lacked.size() - 1));
     }
     refused << tr_("REFUSED_DATA_SPECIES")
                    .replace(QLatin1String("%LIST"), list)

@@ -382,6 +382,13 @@ TEST_F(SchemeExamples, NamesThePreprocessorDoesNotKnowAreRefusedInItsWords) {
     ASSERT_FALSE(refused.isEmpty());
     EXPECT_TRUE(refused.first().startsWith(c.first)) << refused.join('\n').toStdString();
   }
+  // Many missing: the first named in the preprocessor's words, the count of the others and the
+  // next six of them.
+  EXPECT_TRUE(QRegularExpression("^GAS PHASE SPECIES: ERROR - Species c12h26 not found in thermochemical database, "
+                                 "and [1-9][0-9] more: c12h25 c12h25o2 c12ket c10h21 c10h21o2 c10ket21 \\.\\.\\. \\(the file THERMO")
+                  .match(project->refusedSettings().value(0))
+                  .hasMatch())
+      << project->refusedSettings().value(0).toStdString();
   // The species lacking from the molecular data too: both files named.
   {
     MessageCapture quiet;
