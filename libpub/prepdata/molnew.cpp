@@ -7,11 +7,32 @@
 #include <vector>
 
 #include "linalg/vecutil.hpp"
+#include "prepdata/fixed_text.hpp"
 #include "prepdata/input_check.hpp"
 #include "prepdata/options.hpp"
+#include "prepdata/thermo.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
+
+namespace {
+
+constexpr std::string_view kRecord = "(A8,I2,6F10.3)";  // one species
+
+}  // namespace
+
+std::vector<std::string> molnew_names(std::span<const std::string> lines) {
+  std::vector<std::string> names;
+  for (const std::string& rec : lines) {
+    std::string name;
+    int ig = 0;
+    double v[6] = {};
+    const recio::InList targets(recio::Chars{name, 8}, ig, std::span<double>(v, 6));
+    if (recio::parse_records(kRecord, std::span<const std::string>(&rec, 1), targets) != recio::kOk) break;
+    names.push_back(padded(name, 8));
+  }
+  return names;
+}
 
 void genspe(int ns, int nfimol, int lunit, const std::string* names, int* igeo, double* xmolb, double* sig,
             double* eps, double* dip, double* pol, double* zrot, bool* found, int& status, bool lsw) {
@@ -28,7 +49,7 @@ void genspe(int ns, int nfimol, int lunit, const std::string* names, int* igeo, 
     int ig = 0;
     double v[6] = {};
     const recio::InList targets(recio::Chars{name, 8}, ig, std::span<double>(v, 6));
-    if (recio::parse_records("(A8,I2,6F10.3)", std::span<const std::string>(&rec, 1), targets) != recio::kOk) {
+    if (recio::parse_records(kRecord, std::span<const std::string>(&rec, 1), targets) != recio::kOk) {
       // A record that cannot be converted ends the reading: the data base is unusable.
       inperr(lunit, nfimol, recio::kError, rec);
       status = 0;
@@ -56,7 +77,7 @@ void genspe(int ns, int nfimol, int lunit, const std::string* names, int* igeo, 
 
   for (int k = 0; k < ns; ++k) {
     if (found[k]) continue;
-    recio::write(lunit, "(1H1,5X,'ERROR - Species ',A8,' not found in ','species database')", names[k]);
+    recio::write(lunit, "(1H1,5X,A)", species_not_found(names[k], kMolnewDatabase));
     status = 0;
   }
 

@@ -1,9 +1,19 @@
 // Reader of the molecular transport data base "MOLNEW".
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pub {
+
+// The species names of the data base's lines as genspe takes them, up to the first record it
+// cannot read.
+std::vector<std::string> molnew_names(std::span<const std::string> lines);
+
+// The name of the data base in the line of a species it lacks (species_not_found).
+inline constexpr std::string_view kMolnewDatabase = "species database";
 
 // Reads the molecular parameters of the ns species names(0..ns-1) from unit nfimol: geometry
 // index igeo (0 atom, 1 linear, 2 non-linear), molar mass xmolb (g/mol), collision diameter sig

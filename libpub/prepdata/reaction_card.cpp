@@ -9,6 +9,7 @@
 #include "physchem/reaction_type.hpp"
 #include "prepdata/fixed_text.hpp"
 #include "prepdata/input_check.hpp"
+#include "prepdata/mechanism.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 
@@ -257,7 +258,7 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
       }
     }
     if (found == 0) {
-      recio::write(nfiout, "('0',5X,'UNKNOWN SPECIES -',A8,'-IN THE FOLLOWING REACTION')", card.fld[k]);
+      recio::write(nfiout, "('0',5X,A)", unknown_species_line(card.fld[k]));
       return fail();
     }
     num[k] = products ? found : -found;
@@ -304,6 +305,51 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
     if (num[k] < 0) kslot[ie++] = -num[k];
     if (num[k] > 0) kslot[ip++] = num[k];
   }
+}
+
+std::string unknown_species_line(std::string_view name) {
+  return "UNKNOWN SPECIES -" + padded(name, 8) + "-IN THE FOLLOWING REACTION";
+}
+
+UnknownSpecies unknown_species(std::span<const std::string> lines, std::span<const std::string> names, bool surface) {
+  // The lines as the preprocessor's comment-free copy holds them.
+  std::vector<std::string> recs;
+  for (const std::string& line : lines)
+    if (line.compare(0, 4, "****") != 0 && line.compare(0, 4, "----") != 0) recs.push_back(padded(line, 80));
+  std::vector<std::string> known;
+  for (const std::string& n : names) known.push_back(padded(n, 8));
+  for (std::string_view m : mcolli) known.push_back(padded(m, 8));
+  const std::string_view key = surface ? "SURF" : "MECH";
+  std::size_t i = 0;
+  while (i < recs.size() && !equsym(4, recs[i], key)) ++i;
+  ++i;
+  Card card;
+  while (i < recs.size()) {
+    std::string shown = recs[i];
+    if (card.parse(std::span<const std::string>(&recs[i], 1)) != recio::kOk) return {};
+    ++i;
+    const std::string_view head = std::string_view(card.fld[0]).substr(0, 4);
+    if (head == "000 " || head == "END ") return {};
+    if (head == "STIC") continue;
+    if (head == "MAXI") {
+      if (i + 2 > recs.size() || card.parse(std::span<const std::string>(&recs[i], 2)) != recio::kOk) return {};
+      shown = recs[i] + "\n" + recs[i + 1];
+      i += 2;
+    }
+    // Continuation lines: "$" and "@" one, "#" two.
+    if (i < recs.size()) {
+      const char c1 = recs[i][0];
+      if (c1 == '$' || c1 == '@') ++i;
+      if (c1 == '#') i += 2;
+    }
+    for (const std::string& f : card.fld) {
+      if (is_blank(f)) continue;
+      bool found = false;
+      for (const std::string& n : known) found = found || same_name(f, n);
+      if (!found) return {f, shown};
+    }
+  }
+  return {};
 }
 
 }  // namespace pub

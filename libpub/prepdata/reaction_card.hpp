@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace pub {
 
@@ -19,5 +20,18 @@ void inimin(int ns, int ntb, std::span<const std::string> names, int nfil11, int
             double& b, double& e, std::span<double, 3> aux, int& iarrh, int& istic, int& icov,
             std::span<int, 12> kslot, std::span<double, 8> fall, int& istat, int& irev, int& isens,
             int& iend, int isurf);
+
+// A species of a mechanism block's cards that the card reader does not know, with its card's line.
+struct UnknownSpecies {
+  std::string name;
+  std::string card;
+};
+// The first species of the cards of a mechanism block ("MECH", or "SURF" for a surface block) in
+// the lines of a mechanism file that inimin finds neither among `names` (the block's species) nor
+// among the third bodies; an empty name when there is none, or when a card cannot be read (which
+// inimin refuses in words of its own).
+UnknownSpecies unknown_species(std::span<const std::string> lines, std::span<const std::string> names, bool surface);
+// The line inimin writes for such a species ("UNKNOWN SPECIES -X-IN THE FOLLOWING REACTION").
+std::string unknown_species_line(std::string_view name);
 
 }  // namespace pub

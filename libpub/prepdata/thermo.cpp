@@ -9,12 +9,16 @@
 
 #include "linalg/vecutil.hpp"
 #include "linalg/views.hpp"
+#include "prepdata/fixed_text.hpp"
 #include "prepdata/input_check.hpp"
 #include "recio/recio.hpp"
 
 namespace pub {
 
 namespace {
+
+// One species' record of the data base: its name line and three lines of coefficients.
+constexpr std::string_view kRecord = "(A8,16X,4(A2,I3),2X,2E10.0,E8.0/,5E15.8,/,5E15.8,/,4E15.8)";
 
 // Coefficient column of species k for temperature t.
 const double* range(int k, double t, const double* hcpl, const double* hcph, const double* tr) {
@@ -50,6 +54,27 @@ void signed_item(recio::OutList& out, double v, bool first) {
 
 }  // namespace
 
+std::vector<std::string> thermo_names(std::span<const std::string> lines) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at + 4 <= lines.size(); at += 4) {
+    std::string name, s[4];
+    int n[4] = {};
+    double t[3] = {};
+    std::array<double, 14> a{};
+    recio::InList targets;
+    targets.add(name);
+    for (int i = 0; i < 4; ++i) targets.add(s[i]).add(n[i]);
+    targets.add(t[0]).add(t[1]).add(t[2]).add(std::span<double>(a));
+    if (recio::parse_records(kRecord, lines.subspan(at, 4), targets) != recio::kOk) break;
+    names.push_back(padded(name, 8));
+  }
+  return names;
+}
+
+std::string species_not_found(std::string_view name, std::string_view database) {
+  return "ERROR - Species " + padded(name, 8) + " not found in " + std::string(database);
+}
+
 void genthe(int ns, int nfithe, int msgfil, const std::string* nsymb, bool lstout, bool* found, double* hcpl,
             double* hcph, double* tr, std::string* elsym, int* elcnt, int& ierr) {
   Mat1<double> lo(hcpl, 7), hi(hcph, 7), t3(tr, 3);
@@ -78,8 +103,7 @@ void genthe(int ns, int nfithe, int msgfil, const std::string* nsymb, bool lstou
     targets.add(name);
     for (int i = 0; i < 4; ++i) targets.add(s[i]).add(n[i]);
     targets.add(tlow).add(thigh).add(tmid).add(std::span<double>(a));
-    int st = recio::parse_records("(A8,16X,4(A2,I3),2X,2E10.0,E8.0/,5E15.8,/,5E15.8,/,4E15.8)",
-                                  std::span<const std::string>(lines), targets);
+    int st = recio::parse_records(kRecord, std::span<const std::string>(lines), targets);
     if (st != recio::kOk) {
       std::string head = lines[0].substr(0, 8);
       head.resize(8, ' ');
@@ -127,7 +151,7 @@ void genthe(int ns, int nfithe, int msgfil, const std::string* nsymb, bool lstou
 
   for (int k = 0; k < ns; ++k) {
     if (found[k]) continue;
-    recio::write(msgfil, "(1H1,5X,'ERROR - Species ',A8,' not found in ','thermochemical database')", nsymb[k]);
+    recio::write(msgfil, "(1H1,5X,A)", species_not_found(nsymb[k], kThermoDatabase));
     ierr = 0;
   }
 

@@ -6,7 +6,10 @@
 // limit. Element fields: elsym(4, *) (2 characters) and elcnt(4, *). Species numbers are 1-based.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "physchem/constants.hpp"
 
@@ -16,6 +19,15 @@ namespace pub {
 // species was found, 0 otherwise. With lstout the fits are listed.
 void genthe(int ns, int nfithe, int msgfil, const std::string* nsymb, bool lstout, bool* found, double* hcpl,
             double* hcph, double* tr, std::string* elsym, int* elcnt, int& ierr);
+
+// The species names of a data base's lines as genthe takes them: the name of each record of four
+// lines, up to the first record it cannot read.
+std::vector<std::string> thermo_names(std::span<const std::string> lines);
+// The line genthe and genspe write for a species their data base lacks ("ERROR - Species X not
+// found in thermochemical database").
+std::string species_not_found(std::string_view name, std::string_view database);
+// The name of the data base in that line.
+inline constexpr std::string_view kThermoDatabase = "thermochemical database";
 
 // Heat capacity of species k in J/(mol K); t at or below tr(1, k) is raised to tr(1, k).
 void calcpi(int k, double& t, const double* hcpl, const double* hcph, const double* tr, double& cp, int msgfil);

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,11 +26,13 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/accesskeys.h"
 #include "app/appinfo.h"
 #include "app/schemeextras.h"
 #include "app/settings.h"
@@ -189,6 +192,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   bar->setContentsMargins(5, 5, 10, 5);
   bar->setSpacing(0);
 
+  giveAccessKeys();
+
   auto* central = new QWidget;
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
@@ -313,6 +318,53 @@ void MainWindow::createActions() {
   connect(helpAct, &QAction::triggered, this, &MainWindow::showHelp);
 }
 
+// Access keys: the menus' own; the bottom bar's beside the menu titles; each page's buttons beside
+// both (the Terminal's go with its own controls).
+void MainWindow::giveAccessKeys() {
+  accesskeys::giveKeys(menuBar());
+  QSet<QChar> shared;
+  for (const QAction* a : menuBar()->actions()) shared.insert(accesskeys::keyOf(a->text()));
+  const QList<QAbstractButton*> bar{saveBtn, profilesBtn, stopBtn, runBtn};
+  accesskeys::giveKeys(bar, shared);
+  for (const QAbstractButton* b : bar) shared.insert(accesskeys::keyOf(b->text()));
+  // A page's buttons when it is shown (some come with the project).
+  const auto keyPage = [this, shared](int page) {
+    if (page < 0 || page == TerminalPage) return;
+    QList<QAbstractButton*> own;
+    // Buttons and boxes with a text of their own (not the entries of lists, not tool buttons).
+    for (QAbstractButton* b : selector->stack->widget(page)->findChildren<QAbstractButton*>())
+      if (!b->text().isEmpty() && !b->inherits("OptButton") &&
+          (b->inherits("QCheckBox") || b->inherits("QRadioButton") ||
+           (qobject_cast<QPushButton*>(b) && !static_cast<QPushButton*>(b)->isFlat() && !static_cast<QPushButton*>(b)->menu())))
+        own << b;
+    accesskeys::giveKeys(own, shared);
+  };
+  for (int i = 0; i < selector->stack->count(); ++i) keyPage(i);
+  connect(selector->stack, &QStackedWidget::currentChanged, this, keyPage);
+  // The pages one after the other from the keyboard, as the side list's arrow keys go.
+  const auto step = [this](int by) {
+    const int count = selector->list->count();
+    int row = selector->list->currentRow();
+    for (int n = 0; n < count; ++n) {
+      row = (row + by + count) % count;
+      const QListWidgetItem* item = selector->list->item(row);
+      if (item->data(Qt::UserRole).toInt() >= 0 && (item->flags() & Qt::ItemIsEnabled)) {
+        selector->setCurrentIndex(item->data(Qt::UserRole).toInt());
+        return;
+      }
+    }
+  };
+  nextPageAct = new QAction(this);
+  nextPageAct->setShortcut(QKeySequence(QStringLiteral("Ctrl+PgDown")));
+  connect(nextPageAct, &QAction::triggered, this, [step] { step(1); });
+  prevPageAct = new QAction(this);
+  prevPageAct->setShortcut(QKeySequence(QStringLiteral("Ctrl+PgUp")));
+  connect(prevPageAct, &QAction::triggered, this, [step] { step(-1); });
+  addAction(nextPageAct);
+  addAction(prevPageAct);
+  selector->list->setToolTip(tr_("PAGES_TIP"));
+}
+
 void MainWindow::createMenus() {
   QMenu* menu = menuBar()->addMenu(QStringLiteral("&Project"));
   menu->addAction(newAct);
@@ -328,9 +380,9 @@ void MainWindow::createMenus() {
   menu->addAction(exportAct);
   menu->addSeparator();
   menu->addAction(exitAct);
-  QMenu* edit = menuBar()->addMenu(tr_("EDIT_MENU"));
-  edit->addAction(undoAct);
-  edit->addAction(redoAct);
+  editMenu = menuBar()->addMenu(tr_("EDIT_MENU"));
+  editMenu->addAction(undoAct);
+  editMenu->addAction(redoAct);
   QMenu* run = menuBar()->addMenu(tr_("RUN_MENU"));
   run->addAction(runAct);
   run->addAction(runProfilesAct);
@@ -386,6 +438,7 @@ void MainWindow::updateEditActions() {
   redoAct->setToolTip(redoAct->text());
   undoAct->setEnabled(idle && project->canUndo());
   redoAct->setEnabled(idle && project->canRedo());
+  accesskeys::giveKeys(editMenu);
 }
 
 void MainWindow::updateTitle() {
@@ -594,6 +647,7 @@ bool MainWindow::runWithMisread() {
   QPushButton* run = box.addButton(tr_("MISREAD_RUN"), QMessageBox::AcceptRole);
   QPushButton* show = box.addButton(tr_("MISREAD_SHOW"), QMessageBox::RejectRole);
   box.setDefaultButton(show);
+  box.setEscapeButton(show);
   box.exec();
   if (box.clickedButton() == run) return true;
   // The keyword text, where the values stand, marked.
@@ -607,15 +661,17 @@ void MainWindow::profilesChanged() {
   if (names.isEmpty()) {
     QAction* none = profileMenu->addAction(QStringLiteral("No Profiles"));
     none->setEnabled(false);
+    accesskeys::giveKeys(profileMenu);
     profilesBtn->setEnabled(false);
     runProfilesAct->setEnabled(false);
     return;
   }
   for (int i = 0; i < names.size(); ++i) {
-    QAction* entry = profileMenu->addAction(names.at(i));
+    QAction* entry = profileMenu->addAction(QString(names.at(i)).replace(QLatin1String("&"), QLatin1String("&&")));
     entry->setData(i);
     connect(entry, &QAction::triggered, this, &MainWindow::runProfile);
   }
+  accesskeys::giveKeys(profileMenu);
   profilesBtn->setEnabled(true);
   runProfilesAct->setEnabled(true);
 }
@@ -630,7 +686,8 @@ void MainWindow::newProject() {
 void MainWindow::fillRecentMenu() {
   recentMenu->clear();
   for (const QString& file : std::as_const(starter->history)) {
-    QAction* entry = recentMenu->addAction(QFileInfo(file).completeBaseName());
+    QAction* entry =
+        recentMenu->addAction(QFileInfo(file).completeBaseName().replace(QLatin1String("&"), QLatin1String("&&")));
     entry->setToolTip(file);
     entry->setStatusTip(file);
     entry->setEnabled(QFileInfo::exists(file));
@@ -638,6 +695,7 @@ void MainWindow::fillRecentMenu() {
   }
   if (starter->history.isEmpty()) recentMenu->addAction(tr_("RECENT_NONE"))->setEnabled(false);
   recentMenu->setToolTipsVisible(true);
+  accesskeys::giveKeys(recentMenu);
 }
 
 void MainWindow::showHelp() {

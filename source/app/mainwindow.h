@@ -77,6 +77,9 @@ class MainWindow : public QMainWindow {
   QAction* undoAct = nullptr;   // undo and redo of option changes and keyword text edits
   QAction* redoAct = nullptr;
   QMenu* recentMenu = nullptr;  // the recent project files
+  QMenu* editMenu = nullptr;
+  QAction* nextPageAct = nullptr;  // the next, the previous page of the side list (Ctrl+PgDown, Ctrl+PgUp)
+  QAction* prevPageAct = nullptr;
   StatusLabel* runState = nullptr;  // the state of the run, in the status bar
   Settings* settings = nullptr;
   SchemeExtras* extras = nullptr;  // the page "Files"
@@ -128,6 +131,7 @@ class MainWindow : public QMainWindow {
  private:
   void createActions();
   void createMenus();
+  void giveAccessKeys();
   // Back to the working folder in use after an import from another folder.
   void _restoreWorkFolder();
   // Ends a running program (terminate, then kill when it does not end in time).

@@ -300,7 +300,8 @@ bool Starter::releaseProject() {
   };
   const bool named = !project->name.isEmpty();
   if (!isRunning() && (project->saved || !named)) return true;
-  QMessageBox box;
+  // Over the window it asks for.
+  QMessageBox box(window());
   QPushButton* keep = nullptr;
   if (isRunning()) {
     box.setText(tr_("RUN_GOING_ON"));
@@ -312,6 +313,7 @@ bool Starter::releaseProject() {
   }
   box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
   box.setDefaultButton(isRunning() ? QMessageBox::Cancel : QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
   // A run that ends while the box is open: the box says so instead of a second box over it.
   const QMetaObject::Connection ended = connect(project, &Project::statusChanged, &box, [&] {
     if (isRunning()) return;

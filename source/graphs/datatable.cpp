@@ -1,22 +1,35 @@
 // The result table's view over named float columns.
 #include "graphs/datatable.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
 #include <algorithm>
+
+#include "model/translation.h"
 
 DataTable::DataTable(QWidget* parent) : QTableView(parent) {
   model = new QStandardItemModel(this);
   setModel(model);
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
-  setContextMenuPolicy(Qt::CustomContextMenu);
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+  copyAct = new QAction(translator.translate(QStringLiteral("TABLE_COPY")), this);
+  copyAct->setShortcut(QKeySequence::Copy);
+  copyAct->setShortcutContext(Qt::WidgetShortcut);
+  connect(copyAct, &QAction::triggered, this, &DataTable::copySelection);
+  selectAllAct = new QAction(translator.translate(QStringLiteral("TABLE_SELECT_ALL")), this);
+  selectAllAct->setShortcut(QKeySequence::SelectAll);
+  selectAllAct->setShortcutContext(Qt::WidgetShortcut);
+  connect(selectAllAct, &QAction::triggered, this, &QTableView::selectAll);
   // Fitting a column to its contents measures the rows in view only.
   horizontalHeader()->setResizeContentsPrecision(0);
 }
@@ -123,14 +136,30 @@ QString DataTable::selectedText() const {
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+void DataTable::copySelection() {
+  const QString text = selectedText();
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
 void DataTable::keyPressEvent(QKeyEvent* event) {
   if (event == QKeySequence::Copy) {
-    const QString text = selectedText();
-    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    copySelection();
     event->accept();
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+void DataTable::contextMenuEvent(QContextMenuEvent* event) {
+  const QAbstractItemModel* shown = QTableView::model();
+  const bool cells = shown && shown->rowCount() > 0 && shown->columnCount() > 0;
+  copyAct->setEnabled(cells && selectionModel() && selectionModel()->hasSelection());
+  selectAllAct->setEnabled(cells);
+  QMenu menu(this);
+  menu.addAction(copyAct);
+  menu.addAction(selectAllAct);
+  menu.exec(event->globalPos());
+  event->accept();
 }
 
 DataTable::Batch::Batch(DataTable* t) : table(t) { ++table->held; }

@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <QVector>
 
+class QAction;
+class QMenu;
 class QStandardItemModel;
 
 // One column: its title and its values, one per row; the values belong to their owner.
@@ -34,6 +36,9 @@ class DataTable : public QTableView {
 
   QVector<TableData> columns;
   QStandardItemModel* model = nullptr;
+  // Copy and Select All, with their shortcuts, in the table's context menu.
+  QAction* copyAct = nullptr;
+  QAction* selectAllAct = nullptr;
 
   // While one lives, the model is rebuilt once at its end instead of at every change.
   class Batch {
@@ -50,10 +55,13 @@ class DataTable : public QTableView {
  public slots:
   // Rebuilds the model from the columns.
   void updateData();
+  // Puts the selected range on the clipboard (nothing without a selection).
+  void copySelection();
 
  protected:
   // Copy (Ctrl+C) puts the selected range on the clipboard.
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   int held = 0;

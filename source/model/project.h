@@ -395,6 +395,10 @@ class Project : public Scheme {
   // The conditions of the keyword text that the programs refuse: an unknown keyword, one of the six
   // every block gives missing, the first value pub::conditions_fault names (with `byNode`, also by
   // the node of its keyword).
+  // What the preprocessor refuses of the keyword text against the names it knows: a boundary entry
+  // that is neither a keyword nor a species, a species its data files (THERMO, MOLNEW) lack, a
+  // species of the mechanism (MEC) that the lists lack.
+  QStringList _dataRefusals(const QString& text);
   QStringList _conditionProblems(QHash<const SchemeNode*, QString>* byNode);
 
   QVector<HistoryEntry> history;

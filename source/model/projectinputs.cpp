@@ -16,9 +16,13 @@
 
 #include "model/keywordtext.h"
 #include "model/projectcommon.h"
+#include "linalg/vecutil.hpp"
 #include "physchem/boundary.hpp"
 #include "physchem/combinations.hpp"
 #include "physchem/runfile.hpp"
+#include "prepdata/molnew.hpp"
+#include "prepdata/reaction_card.hpp"
+#include "prepdata/thermo.hpp"
 
 using projectcommon::tr_;
 
@@ -133,9 +137,66 @@ pub::RunInput runInput(const TextReading& r, int complex) {
   in.temperature = {r.state[0].value(QStringLiteral("T")), r.state[1].value(QStringLiteral("T"))};
   in.cwir = r.cwir;
   in.sogr = condition("SOGR");
+  in.inflow = r.state[0].value(QStringLiteral("v"));
+  in.source = {condition("SE"), condition("SW"), condition("ST")};
   return in;
 }
 
+
+// The text of the input file of that name in the working folder, or null.
+const SchemeExtra* inputFile(const QVector<SchemeExtra>& extras, const char* name) {
+  for (const SchemeExtra& x : extras)
+    if (x.fileName == QLatin1String(name)) return &x;
+  return nullptr;
+}
+
+// The lines of a text as the programs read its file.
+std::vector<std::string> fileLines(const QString& text) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  std::vector<std::string> out;
+  out.reserve(std::size_t(lines.size()));
+  for (QString& line : lines) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    out.push_back(line.toLocal8Bit().toStdString());
+  }
+  return out;
+}
+
+// The species names of a data file's text as the preprocessor takes them, read once for each text.
+const std::vector<std::string>& dataNames(const QString& text, bool thermo) {
+  struct Read {
+    QString text;
+    std::vector<std::string> names;
+    bool done = false;
+  };
+  static Read cache[2];
+  Read& r = cache[thermo ? 0 : 1];
+  if (!r.done || r.text != text) {
+    const std::vector<std::string> lines = fileLines(text);
+    r.names = thermo ? pub::thermo_names(lines) : pub::molnew_names(lines);
+    r.text = text;
+    r.done = true;
+  }
+  return r.names;
+}
+
+std::string padded8(const QString& name) { return name.leftJustified(8, QLatin1Char(' '), true).toLocal8Bit().toStdString(); }
+
+// The names of `species` that the data base lacks, compared as the preprocessor compares them.
+QStringList missingFrom(const QStringList& species, const std::vector<std::string>& base) {
+  QStringList missing;
+  for (const QString& s : species) {
+    const std::string name = padded8(s);
+    bool found = false;
+    for (const std::string& b : base) found = found || pub::equsym(8, name, b);
+    if (!found) missing << s;
+  }
+  return missing;
+}
+
+// The boundary keywords of the preprocessor, by the first four columns of an entry.
+const char* const kBoundaryKeywords[] = {"RHO ", "P   ", "T   ", "H(T0", "PHI ", "G   ", "v   ", "FREQ", "FAC ", "OMEG"};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -155,6 +216,7 @@ QStringList Project::refusedSettings(bool fromProfile) {
     refused << QStringLiteral("%1 = %2: %3").arg(name, shown, why);
   };
   const auto has = [&](const char* name) { return text.named.contains(optionKeyword(QString::fromLatin1(name)).left(4).toUpper()); };
+  refused << _dataRefusals(inp->text);
   for (const Refused& r : kRefused)
     if (has(r.option)) refuse(QString::fromLatin1(r.option), QString::fromLatin1(r.why));
   // The solver has no boundary equations for a pipe open at its end or with a fixed inner boundary.
@@ -222,6 +284,70 @@ QStringList Project::refusedSettings(bool fromProfile) {
     const std::string line =
         pub::combination_refusal(o, runInput(text, mec ? complexReactions(mec->text) : 0));
     if (!line.empty()) refused << QString::fromStdString(line);
+  }
+  return refused;
+}
+
+QStringList Project::_dataRefusals(const QString& text) {
+  QStringList refused;
+  const QStringList gas = keywordtext::speciesList(text);
+  const QStringList surface = keywordtext::surfaceSpecies(text);
+  // A boundary entry is a keyword or a species of the lists, by its eight columns as typed.
+  for (const bool left : {true, false}) {
+    const QString title = QString::fromLatin1(keywordtext::kOwnedBlocks[left ? 1 : 2].title);
+    for (const keywordtext::Entry& e : keywordtext::entriesOf(keywordtext::blockLines(text, title), keywordtext::Kind::Boundary)) {
+      if (e.name.trimmed().isEmpty() || !e.fault.isEmpty()) continue;
+      const std::string name = padded8(e.name);
+      bool known = false;
+      for (const char* k : kBoundaryKeywords) known = known || name.compare(0, 4, k) == 0;
+      for (const QString& s : gas + surface) known = known || padded8(s) == name;
+      if (known) continue;
+      refused << tr_("REFUSED_BOUNDARY_NAME")
+                     .replace(QLatin1String("%BLOCK"), title)
+                     .replace(QLatin1String("%NAME"), e.name.trimmed());
+    }
+  }
+  // The species lists against the data files that go with the keyword file: as the preprocessor
+  // reads them, in its words, the first missing species named and the others counted.
+  const auto missing = [&](const QString& list, const QStringList& names, const char* file, bool thermo) {
+    const SchemeExtra* data = inputFile(extras, file);
+    if (!data || names.isEmpty()) return;
+    const QStringList lacked = missingFrom(names, dataNames(data->text, thermo));
+    if (lacked.isEmpty()) return;
+    QString words = QString::fromStdString(
+        pub::species_not_found(padded8(lacked.first()), thermo ? pub::kThermoDatabase : pub::kMolnewDatabase)).simplified();
+    if (lacked.size() > 1) {
+      const int shown = 6;
+      QStringList others = lacked.mid(1, shown);
+      if (lacked.size() - 1 > shown) others << QStringLiteral("...");
+      words += tr_("REFUSED_MORE_SPECIES")
+                   .replace(QLatin1String("%NAMES"), others.join(QLatin1Char(' ')))
+                   .replace(QLatin1String("%N"), QString::number(lacked.size() - 1));
+    }
+    refused << tr_("REFUSED_DATA_SPECIES")
+                   .replace(QLatin1String("%LIST"), list)
+                   .replace(QLatin1String("%WORDS"), words)
+                   .replace(QLatin1String("%FILE"), QString::fromLatin1(file));
+  };
+  missing(QStringLiteral("GAS PHASE SPECIES"), gas, "THERMO", true);
+  missing(QStringLiteral("SURFACE SPECIES"), surface, "THERMO", true);
+  missing(QStringLiteral("GAS PHASE SPECIES"), gas, "MOLNEW", false);
+  // The mechanism's cards name species of the lists only (the gas block the gas species, the
+  // surface block every species).
+  if (const SchemeExtra* mec = inputFile(extras, "MEC"); mec && !gas.isEmpty()) {
+    const std::vector<std::string> lines = fileLines(mec->text);
+    std::vector<std::string> names;
+    for (const QString& n : gas) names.push_back(padded8(n));
+    pub::UnknownSpecies u = pub::unknown_species(lines, names, false);
+    if (u.name.empty() && !surface.isEmpty()) {
+      for (const QString& n : surface) names.push_back(padded8(n));
+      u = pub::unknown_species(lines, names, true);
+    }
+    if (!u.name.empty())
+      refused << tr_("REFUSED_MECHANISM_SPECIES")
+                     .replace(QLatin1String("%WORDS"), QString::fromStdString(pub::unknown_species_line(u.name)).simplified())
+                     .replace(QLatin1String("%CARD"), QString::fromLocal8Bit(u.card.c_str()).simplified())
+                     .replace(QLatin1String("%NAME"), QString::fromLocal8Bit(u.name.c_str()).trimmed());
   }
   return refused;
 }

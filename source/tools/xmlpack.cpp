@@ -1,7 +1,8 @@
 // Build tool: turns a UTF-8 XML master into the UTF-16LE resource the front end embeds.
 //   xmlpack MASTER OUTPUT [NAME=FILE ...]
 // A master line holding only "@BASE64:NAME@" (indentation allowed) is replaced by the Base64
-// text of FILE in lines of 76 characters, each with that indentation.
+// text of FILE in lines of 76 characters, each with that indentation; one holding only
+// "@TEXT:NAME@" by the text of FILE as it stands (a master continued in a file of its own).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -132,6 +133,16 @@ int main(int argc, char** argv) {
       const std::string encoded = base64(data);
       for (std::size_t p = 0; p < encoded.size(); p += 76)
         text += indent + encoded.substr(p, 76) + "\n";
+    } else if (body.rfind("@TEXT:", 0) == 0 && body.size() > 7 && body.back() == '@') {
+      const std::string name = body.substr(6, body.size() - 7);
+      const auto it = embeds.find(name);
+      std::string data;
+      if (it == embeds.end() || !readFile(it->second, data)) {
+        std::cerr << "xmlpack: no text for " << name << "\n";
+        return 1;
+      }
+      if (!data.empty() && data.back() != '\n') data += '\n';
+      text += data;
     } else {
       text += line + "\n";
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "linalg/vecutil.hpp"
+#include "prepdata/thermo.hpp"
 #include "recio/recio.hpp"
 #include "testdir.hpp"
 
@@ -155,6 +157,29 @@ TEST_F(Molnew, Listing) {
             "        DI1= 0.00E+00      ,  DI2= 2.60E+00     ,  DI3= 1.30E+01  ,  non-lin.\n"
             "  H       : M  = 1.01E+00 G/MOL,  SIG= 2.05E+00 A   ,  EPS= 1.45E+02 K\n"
             "        DI1= 0.00E+00      ,  DI2= 0.00E+00     ,  DI3= 0.00E+00  ,  Atom    \n");
+}
+
+// The names of a data base as genspe takes them: a species is found exactly when its name is among
+// them, up to the first record it cannot read; the line of a missing species is the listing's.
+TEST_F(Molnew, NamesAreThoseGenspeFinds) {
+  const std::string n2 = "N2       1    28.013    97.530     3.621     0.000     1.760     4.000\n";
+  const std::string ar = "AR       0    39.948   136.500     3.330     0.000     0.000     0.000\n";
+  const std::string files[] = {"Inerts:\n-\n" + n2 + ar, n2 + "Inert-Species:\n" + ar, std::string()};
+  const std::vector<std::string> species = {"n2", "Ar", "H2"};
+  for (const std::string& file : files) {
+    spit("MOL", file);
+    const std::vector<std::string> known = pub::molnew_names(testsupport::lines_of(file));
+    const Out o = read("MOL", species, false);
+    for (std::size_t k = 0; k < species.size(); ++k) {
+      bool named = false;
+      for (const std::string& n : known) named = named || pub::equsym(8, n, species[k]);
+      EXPECT_EQ(o.found[k], named) << species[k] << " in\n" << file;
+    }
+  }
+  spit("MOL", n2);
+  const Out o = read("MOL", {"N2", "H2"}, false);
+  EXPECT_NE(o.listing.find(pub::species_not_found("H2", pub::kMolnewDatabase)), std::string::npos) << o.listing;
+  EXPECT_EQ(pub::species_not_found("H2", pub::kMolnewDatabase), "ERROR - Species H2       not found in species database");
 }
 
 }  // namespace

@@ -233,4 +233,63 @@ TEST_F(ReactionCardTest, FramedCardShowsEnergyInKilojoules) {
   EXPECT_NE(lst.find("\n" + framed), std::string::npos) << lst;
 }
 
+// The first unknown species of a mechanism block is the one inimin names, card after card, with
+// marker cards, two-line cards and continuation lines between them; names are compared without
+// regard to case, the third bodies are known, comment lines are skipped.
+TEST_F(ReactionCardTest, UnknownSpeciesIsTheOneIniminNames) {
+  const std::string h2 = card({"H2", "+", "M(3)", "=", "H", "+", "H", "+", "M(3)", ""}, "4.57E+19", "-1.4", "436.7");
+  const std::string bad = card({"H", "+", "XY", "=", "H2", "", "", "", "", ""}, "1.0E+13", "0.0", "0.0");
+  const std::string lower = card({"h", "+", "o2", "=", "ho2", "", "", "", "", ""}, "1.0E+13", "0.0", "0.0");
+  const std::string onward = card({"H", "+", "O2", ">", "HO2", "", "", "", "", ""}, "1.0E+13", "0.0", "0.0");
+  const std::string two = card({"H", "+", "H", "+", "H2", "", "", "", "", ""}, "", "", "");
+  const std::string two2 = card({"", "", "", "=", "H2", "+", "ZZ", "", "", ""}, "1.0E+13", "0.0", "0.0");
+  const std::string dollar = at("$H2", 46, " 1.000E+00    0.0       0.0");
+  const std::string hash1 = at("#", 7, " 1.000E+16    0.00    0.00");
+  const std::string hash2 = at("#", 7, " 1.000E+00   1.000E+02   1.000E+03   1.000E+04    0.00");
+  struct Case {
+    std::vector<std::string> lines;
+    std::string unknown;
+  } cases[] = {
+      {{h2, lower, "END"}, ""},
+      {{h2, bad, "END"}, "XY      "},
+      {{"**** a comment", h2, "---- another", bad, "END"}, "XY      "},
+      {{"STIC", lower, bad, "END"}, "XY      "},
+      {{"MAXI", two, two2, "END"}, "ZZ      "},
+      {{h2, dollar, onward, at("@", 7, " 1.000E+00    0.00      0.00"), bad, "END"}, "XY      "},
+      {{h2, hash1, hash2, bad, "END"}, "XY      "},
+      {{h2, "END", bad}, ""},
+      {{h2, "000 ", bad}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> mech = {"some heading", "MECHANISM"};
+    mech.insert(mech.end(), c.lines.begin(), c.lines.end());
+    std::vector<std::string> species(names_.begin(), names_.begin() + 6);
+    const pub::UnknownSpecies u = pub::unknown_species(mech, species, false);
+    EXPECT_EQ(u.name, c.unknown) << c.lines.front();
+    // inimin card after card on the comment-free block.
+    std::string block;
+    for (const std::string& l : c.lines)
+      if (l.compare(0, 4, "****") != 0 && l.compare(0, 4, "----") != 0) block += l + "\n";
+    relist();
+    recio::close(11);
+    spit("fort.11", block);
+    Parsed p;
+    for (int n = 0; n < 20; ++n) {
+      pub::inimin(6, pub::kNumThirdBodies, names_, 11, 6, p.a, p.b, p.e, p.aux, p.iarrh, p.istic, p.icov, p.slots,
+                  p.fall, p.istat, p.irev, p.isens, p.iend, 0);
+      if (p.istat == 0 || p.iend == 1) break;
+    }
+    const std::string said = listing();
+    if (c.unknown.empty()) {
+      EXPECT_EQ(p.istat, 1) << said;
+    } else {
+      EXPECT_EQ(p.istat, 0);
+      EXPECT_NE(said.find(pub::unknown_species_line(c.unknown)), std::string::npos) << said;
+      EXPECT_NE(u.card.find(c.unknown.substr(0, 2)), std::string::npos) << u.card;
+    }
+    recio::open(6, "listing.txt");
+  }
+  EXPECT_EQ(pub::unknown_species_line("CH"), "UNKNOWN SPECIES -CH      -IN THE FOLLOWING REACTION");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "linalg/vecutil.hpp"
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
 #include "testdir.hpp"
@@ -210,5 +211,32 @@ TEST_F(GentheTest, WarningAboveTheUpperLimit) {
 // The preprocessor's and the solver's thermodynamics share one gas constant (both headers in one
 // source file).
 TEST(GasConstant, OneValueForBothPrograms) { EXPECT_EQ(pub::rgas, 8.3143); }
+
+// The names of a data base as genthe takes them: a species is found exactly when its name is among
+// them (by eight characters, without regard to case), up to the first record it cannot read; the
+// line of a missing species is the listing's.
+TEST_F(GentheTest, NamesAreThoseGentheFinds) {
+  std::string bad = record("BAD", "C   1", "  300.000  3000.000        ", coeffs(1.0));
+  bad.replace(81, 3, "x.y");
+  const std::string good = record("AA", "C   1", "  300.000  3000.000        ", coeffs(1.0)) +
+                           record("BBCDEFGHIJ", "N   2", "  250.000  4000.000 1500.00", coeffs(20.0));
+  const std::string files[] = {good + " END\n", good + bad + record("CC", "C   1", "  300.000  3000.000        ", coeffs(1.0)),
+                               std::string()};
+  const std::vector<std::string> species = {"aa", "BBCDEFGH", "CC", "DD"};
+  for (const std::string& file : files) {
+    spit("THERMO", file);
+    const std::vector<std::string> known = pub::thermo_names(testsupport::lines_of(file));
+    run(species);
+    for (std::size_t k = 0; k < species.size(); ++k) {
+      bool named = false;
+      for (const std::string& n : known) named = named || pub::equsym(8, n, species[k]);
+      EXPECT_EQ(found[k], named) << species[k] << " in\n" << file;
+      if (!named) {
+        EXPECT_NE(listing.find(pub::species_not_found(species[k], pub::kThermoDatabase)), std::string::npos) << listing;
+      }
+    }
+  }
+  EXPECT_EQ(pub::species_not_found("CH", pub::kThermoDatabase), "ERROR - Species CH       not found in thermochemical database");
+}
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST_F(GraphPages, AFlameRunOpensOnTheTemperatureOverTheCoordinate) {
   EXPECT_EQ(overR->timeStep, last);
   EXPECT_EQ(overR->timeBar->slider->value(), last);
   EXPECT_EQ(window->graph->info, "t = 0.01 s");
-  EXPECT_EQ(overR->timeBar->showLastBox->text(), "Show last step");
+  EXPECT_EQ(overR->timeBar->showLastBox->text().remove('&'), "Show last step");
   EXPECT_EQ(window->graph->xTitle, "r(m)");
   EXPECT_EQ(window->graph->yTitle, "T(K)");
   EXPECT_TRUE(window->graph->showLegend);

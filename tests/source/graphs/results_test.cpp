@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QItemSelection>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QSlider>
 #include <QStandardItemModel>
 
@@ -95,6 +99,53 @@ TEST(DataTable, CopyReadsWhatIsShownNotTheVectorsGiven) {
   EXPECT_EQ(t.selectedText(), "a\n1\n2\n3\n");
   t.clear();
   EXPECT_EQ(t.selectedText(), "");
+}
+
+// The table's context menu offers Copy and Select All with their access keys and shortcuts: Copy
+// only with a selection, Select All only with cells; what they do is what the keys do.
+TEST(DataTable, ContextMenuCopiesAndSelectsAll) {
+  DataTable t(nullptr);
+  t.resize(300, 200);
+  t.show();
+  QVector<float> a{1, 2};
+  QVector<float> b{3, 4};
+  struct Offer {
+    QStringList texts;
+    QList<bool> enabled;
+  };
+  // Opens the menu, notes what it offers, picks `pick` (or nothing) and lets it close.
+  const auto open = [&t](const QString& pick) {
+    Offer offer;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* act : menu->actions()) {
+        offer.texts << act->text() + " " + act->shortcut().toString();
+        offer.enabled << act->isEnabled();
+      }
+      for (QAction* act : menu->actions())
+        if (act->text().remove('&') == pick) act->trigger();
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), t.viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(t.viewport(), &event);
+    return offer;
+  };
+  Offer offer = open(QString());
+  EXPECT_EQ(offer.texts, QStringList({"&Copy Ctrl+C", "Select &All Ctrl+A"}));
+  EXPECT_EQ(offer.enabled, QList<bool>({false, false})) << "an empty table";
+  t.addData("a", &a);
+  t.addData("b", &b);
+  offer = open("Select All");
+  EXPECT_EQ(offer.enabled, QList<bool>({false, true}));
+  QApplication::clipboard()->clear();
+  offer = open("Copy");
+  EXPECT_EQ(offer.enabled, QList<bool>({true, true}));
+  EXPECT_EQ(QApplication::clipboard()->text(), "a\tb\n1\t3\n2\t4\n");
+  // Ctrl+A from the keyboard selects all too.
+  t.clearSelection();
+  QTest::keyClick(&t, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(t.selectedText(), "a\tb\n1\t3\n2\t4\n");
 }
 
 TEST(DataTable, ABatchRebuildsOnceAtItsEnd) {

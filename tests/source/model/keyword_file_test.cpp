@@ -363,7 +363,7 @@ TEST_F(KeywordFile, RefusedSettings) {
 }
 
 // An advanced-mode project with the catalogue's defaults and one species boundary value: nothing
-// is refused, the conditions that start at 0 meaning "no limit" stay out, and the surface
+// is refused but the defaults' inflow without constant pressure, the conditions that start at 0 meaning "no limit" stay out, and the surface
 // conditions stand in their own block after an empty surface species list.
 TEST_F(KeywordFile, AdvancedModeDefaultsReachThePreprocessor) {
   MessageCapture quiet;
@@ -371,7 +371,10 @@ TEST_F(KeywordFile, AdvancedModeDefaultsReachThePreprocessor) {
   ASSERT_TRUE(project->addSpecies("H2"));
   project->addOption(project->getOption("BCL_H2"), project->nodes.first(), nullptr, false)->value = "1.0";
   emit project->optionsChanged();
-  EXPECT_TRUE(project->refusedSettings().isEmpty()) << project->refusedSettings().join("; ").toStdString();
+  // The defaults' inflow (v 1.0 of the left state) without PCON 1: refused as the programs refuse it.
+  EXPECT_EQ(project->refusedSettings(),
+            QStringList({"OPTIONS NOT TAKEN TOGETHER: AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT "
+                         "Infinte AND Impulse 0 OR BELOW; GIVEN Impulse = -1, PConst. = 0"}));
   const QStringList conditions = block("Conditions");
   ASSERT_GE(conditions.size(), 3);
   for (const char* name : {"TSTO", "XSTO", "MSTO", "RB  ", "RTOS", "ATOS", "TW  ", "CATL"})

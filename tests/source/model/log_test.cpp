@@ -67,9 +67,12 @@ TEST(StartUp, FreshLogFileBesideTheExecutable) {
   const QStringList lines = records(log.substr(separator.size()));
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines[0], QStringLiteral("INF\tTavlen GUI ver. %1, release date %2").arg(appinfo::version(), appinfo::releaseDate()));
-  QFile master(QStringLiteral(TAVLEN_RES_DIR "/translate.xml.in"));
-  ASSERT_TRUE(master.open(QIODevice::ReadOnly));
-  const int tags = master.readAll().count("<tag id=\"");
+  int tags = 0;
+  for (const char* name : {"/translate.xml.in", "/translate_more.xml.in"}) {
+    QFile master(QStringLiteral(TAVLEN_RES_DIR) + QLatin1String(name));
+    ASSERT_TRUE(master.open(QIODevice::ReadOnly)) << name;
+    tags += master.readAll().count("<tag id=\"");
+  }
   EXPECT_EQ(lines[1], QStringLiteral("INF\tTranslation::load(). Loaded %1 translations").arg(tags));
 }
 

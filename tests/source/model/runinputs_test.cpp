@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "model/keywordtext.h"
 #include "schemesupport.h"
@@ -102,6 +103,12 @@ class RunInputs : public ProjectTest {
     project->addOption(o.getOption("BCL_P"), left, nullptr, true)->value = "1.0";
     project->addOption(o.getOption("BCL_T"), left, nullptr, true)->value = "700.0";
     if (!project->hasExtra("CUSTOM_INP")) project->addExtra("CUSTOM_INP", QString());
+    // The thermochemical data of the platinum sites, as the wall's scheme has them.
+    QFile thermo(TAVLEN_EXAMPLES_DIR "/h2-pt-wall/THERMO");
+    ASSERT_TRUE(thermo.open(QIODevice::ReadOnly));
+    const QString data = QString::fromLocal8Bit(thermo.readAll());
+    for (SchemeExtra& x : project->extras)
+      if (x.fileName == "THERMO") x.text = data;
   }
   QString inp() { return project->getExtra("CUSTOM_INP")->text; }
   void setInp(const QString& text) {

@@ -187,10 +187,9 @@ TEST_F(SchemeExamples, ThePreprocessorWritesTheExamplesRunFile) {
 }
 
 // Each example's keyword text pasted whole into a new project of each scheme (the page Files, select
-// all and paste): the page is ready to run when the preprocessor, given the project's input files
-// with that text, writes its run file, and where the page refuses, the preprocessor refuses too
-// (the page's checks read the text, not the option tree, by the programs' own rules); where the
-// preprocessor alone refuses, the species of the text are missing from the project's data files.
+// all and paste): the page is ready to run exactly when the preprocessor, given the project's input
+// files with that text, writes its run file (the page's checks read the text, not the option tree,
+// by the programs' own rules, and its species against the project's data files and mechanism).
 TEST_F(SchemeExamples, APastedTextIsReadyWhereThePreprocessorTakesIt) {
   if (QString(TAVINP_PATH).isEmpty() || !QFile::exists(TAVINP_PATH)) GTEST_SKIP() << "tavinp is not built in this tree";
   // Each pair: what the page says, and the set of input files the preprocessor reads (once for
@@ -245,8 +244,11 @@ TEST_F(SchemeExamples, APastedTextIsReadyWhereThePreprocessorTakesIt) {
       ASSERT_TRUE(tavinp[i].waitForFinished(300000));
       const QByteArray& key = runs.at(k + i).first;
       takenBy.insert(key, tavinp[i].exitStatus() == QProcess::NormalExit && tavinp[i].exitCode() == 0);
+      // (A species list the text need not have, absent, is said as an error too: not the reason.)
       for (const QString& line : QString::fromLocal8Bit(tavinp[i].readAllStandardOutput()).split('\n'))
-        if (line.contains("ERROR", Qt::CaseInsensitive) && !reasonOf.contains(key)) reasonOf.insert(key, line.trimmed());
+        if ((line.contains("ERROR", Qt::CaseInsensitive) || line.contains("UNKNOWN SPECIES")) &&
+            !line.contains("In species input") && !reasonOf.contains(key))
+          reasonOf.insert(key, line.trimmed());
     }
   }
   QStringList table, wrong;
@@ -257,10 +259,7 @@ TEST_F(SchemeExamples, APastedTextIsReadyWhereThePreprocessorTakesIt) {
                             .arg(p.name, p.page.isEmpty() ? "ready" : "refuses \"" + p.page.first() + "\"",
                                  taken ? "takes it" : "refuses it: " + reason);
     table << row;
-    // The page does not judge the pasted species lists against the project's data files (its
-    // mechanism, thermochemical and molecular data): those refusals are the preprocessor's alone.
-    const bool dataFiles = reason.contains("In species input") || reason.contains("not found in thermochemical database");
-    if (taken != p.page.isEmpty() && !(!taken && dataFiles)) wrong << row;
+    if (taken != p.page.isEmpty()) wrong << row;
   }
   EXPECT_TRUE(wrong.isEmpty()) << "the page and the preprocessor disagree:\n"
                                << wrong.join('\n').toStdString() << "\n\nall:\n" << table.join('\n').toStdString();
@@ -270,8 +269,9 @@ TEST_F(SchemeExamples, APastedTextIsReadyWhereThePreprocessorTakesIt) {
   EXPECT_TRUE(table.contains("h2-counterflow into h2-air-flame: page ready, tavinp takes it")) << table.join('\n').toStdString();
 }
 
-// The counterflow's text pasted into a flame and into a droplet project: ready as it stands (the
-// checks read the text, whatever the tree held), the tree grown by what a counterflow needs; the
+// The counterflow's text pasted into a flame and into a droplet project: ready as it stands in the
+// flame (the checks read the text, whatever the tree held; the droplet's mechanism needs species
+// of its own), the tree grown by what a counterflow needs; the
 // summary of a text the tree cannot show names the source energy's unit.
 TEST_F(SchemeExamples, ACounterflowTextPastedIntoAnotherSchemeIsReady) {
   const QString counterflow = readText(QDir(exampleDir("h2-counterflow")).filePath("INP"));
@@ -282,7 +282,16 @@ TEST_F(SchemeExamples, ACounterflowTextPastedIntoAnotherSchemeIsReady) {
       project->newProject(scheme(into));
       project->editExtra("CUSTOM_INP", counterflow);
     }
-    EXPECT_TRUE(project->refusedSettings().isEmpty()) << project->refusedSettings().join('\n').toStdString();
+    // The droplet's mechanism names species the counterflow's list lacks, which the preprocessor
+    // refuses too: that, and nothing else.
+    const bool droplet = QString(into) == "METHANOL_DROPLET";
+    const auto besidesMechanism = [&] {
+      QStringList r = project->refusedSettings();
+      if (droplet && !r.isEmpty() && r.first().startsWith("MEC: UNKNOWN SPECIES -CH2 -IN THE FOLLOWING REACTION")) r.removeFirst();
+      return r;
+    };
+    EXPECT_EQ(project->refusedSettings().size(), droplet ? 1 : 0) << project->refusedSettings().join('\n').toStdString();
+    EXPECT_TRUE(besidesMechanism().isEmpty()) << project->refusedSettings().join('\n').toStdString();
     EXPECT_TRUE(project->invalidValues().isEmpty()) << project->invalidValues().join('\n').toStdString();
     for (const char* name : {"INNERB", "V_IN", "V_OUT", "G_IN", "G_OUT", "J_IN", "J_OUT", "FIX"})
       EXPECT_TRUE(project->hasOption(project->getOption(name))) << name;
@@ -292,7 +301,7 @@ TEST_F(SchemeExamples, ACounterflowTextPastedIntoAnotherSchemeIsReady) {
     QString noJ = counterflow;
     noJ.replace(QRegularExpression("J_out +1 "), "          ");
     project->editExtra("CUSTOM_INP", noJ);
-    EXPECT_EQ(project->refusedSettings(),
+    EXPECT_EQ(besidesMechanism(),
               QStringList({"IMPULS = -2: counterflow boundary conditions J_outer 0 without v_outer refused: J has no "
                            "condition; use v_inner 1 with J_outer 1 (J as PHI of the right boundary), or v_inner 1 "
                            "with v_outer 1 (J found from the two velocities)"}));
@@ -328,6 +337,115 @@ TEST_F(SchemeExamples, ANewCounterflowOffersAllItsOptions) {
   for (const OValue& v : project->getOption("CONVEC")->values) balanced = balanced || v.value == "2";
   EXPECT_TRUE(balanced);
   EXPECT_TRUE(project->projectChoices(project->getOption("IMPULS")).isEmpty());
+}
+
+// What the preprocessor refuses of a text against the names it knows, the page refuses first, in
+// the preprocessor's words with what to do: a boundary entry that is neither a keyword nor a
+// species, a species the data files lack, a species of the mechanism the lists lack.
+TEST_F(SchemeExamples, NamesThePreprocessorDoesNotKnowAreRefusedInItsWords) {
+  const QString h2 = readText(QDir(exampleDir("h2-air-flame")).filePath("INP"));
+  struct Case {
+    const char* scheme;
+    QString text;
+    QString first;  // the start of the first refusal
+  };
+  QString boundary = h2;
+  // An entry of the left boundary as typed, but under a name the lists lack.
+  const QStringList left = keywordtext::blockLines(h2, "Left boundary");
+  QString entry;
+  for (const QString& line : left)
+    if (line.startsWith("O2 ")) entry = line;
+  ASSERT_FALSE(entry.isEmpty());
+  boundary.replace(entry, QString(entry).replace(0, 2, "Q2"));
+  QString extra = h2;
+  extra.replace(QRegularExpression("(GAS PHASE SPECIES[^\n]*\n)"), "\\1FOO\n");
+  const Case cases[] = {
+      {"H2AIR_FLAME", boundary,
+       "Left boundary: ERROR - Wrong symbol in reaction conditions : Q2... (Q2 is neither a boundary keyword"},
+      {"H2AIR_FLAME", extra,
+       "GAS PHASE SPECIES: ERROR - Species FOO not found in thermochemical database (the file THERMO on the page "
+       "Files has no record of it"},
+      {"NC12AIR_FLAME", h2, "GAS PHASE SPECIES: ERROR - Species AR not found in thermochemical database"},
+      {"CH4AIR_FLAME", h2, "MEC: UNKNOWN SPECIES -CH -IN THE FOLLOWING REACTION O +CH =H +CO"},
+      {"H2AIR_FLAME", readText(QDir(exampleDir("nc12-air-flame")).filePath("INP")),
+       "GAS PHASE SPECIES: ERROR - Species c12h26 not found in thermochemical database, and "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first.toStdString());
+    {
+      MessageCapture quiet;
+      project->newProject(scheme(c.scheme));
+      EXPECT_TRUE(project->refusedSettings().isEmpty()) << project->refusedSettings().join('\n').toStdString();
+      project->editExtra("CUSTOM_INP", c.text);
+    }
+    const QStringList refused = project->refusedSettings();
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_TRUE(refused.first().startsWith(c.first)) << refused.join('\n').toStdString();
+  }
+  // Many missing: the first named in the preprocessor's words, the count of the others and the
+  // next six of them.
+  EXPECT_TRUE(QRegularExpression("^GAS PHASE SPECIES: ERROR - Species c12h26 not found in thermochemical database, "
+                                 "and [1-9][0-9] more: c12h25 c12h25o2 c12ket c10h21 c10h21o2 c10ket21 \\.\\.\\. \\(the file THERMO")
+                  .match(project->refusedSettings().value(0))
+                  .hasMatch())
+      << project->refusedSettings().value(0).toStdString();
+  // The species lacking from the molecular data too: both files named.
+  {
+    MessageCapture quiet;
+    project->newProject(scheme("H2AIR_FLAME"));
+    project->editExtra("CUSTOM_INP", extra);
+  }
+  EXPECT_EQ(project->refusedSettings().filter("ERROR - Species FOO not found in species database").size(), 1)
+      << project->refusedSettings().join('\n').toStdString();
+}
+
+// An artificial source without its duration (SE without ST) and an inflow below 0: the page refuses
+// each in the words the preprocessor refuses it with, and the preprocessor does refuse it; with
+// its duration the source is taken by both.
+TEST_F(SchemeExamples, TheCombinationsThePreprocessorRefusesAreRefusedFirst) {
+  if (QString(TAVINP_PATH).isEmpty() || !QFile::exists(TAVINP_PATH)) GTEST_SKIP() << "tavinp is not built in this tree";
+  const QString flame = readText(QDir(exampleDir("h2-air-flame")).filePath("INP"));
+  ASSERT_TRUE(flame.contains("TE       4.0E-3\n")) << flame.toStdString();
+  ASSERT_TRUE(flame.contains("v               1.9\n"));
+  struct Case {
+    QString from, to, refusal;
+  } cases[] = {
+      {"TE       4.0E-3\n", "TE       4.0E-3\nSE        1.0E4\n", "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00"},
+      {"TE       4.0E-3\n", "TE       4.0E-3\nSE        1.0E4\nST       1.0E-4\nSW       1.0E-3\n", ""},
+      {"v               1.9\n", "v              -1.9\n", "THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v =-1.9000E+00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to.toStdString());
+    {
+      MessageCapture quiet;
+      project->newProject(scheme("H2AIR_FLAME"));
+      project->editExtra("CUSTOM_INP", QString(flame).replace(c.from, c.to));
+    }
+    const QStringList refused = project->invalidValues() + project->refusedSettings();
+    if (c.refusal.isEmpty())
+      EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
+    else
+      EXPECT_EQ(refused.filter(c.refusal).size(), 1) << refused.join('\n').toStdString();
+    // The preprocessor on the project's input files.
+    const QString dir = QDir::current().absoluteFilePath("combination");
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const SchemeExtra& x : project->extras) {
+      if (x.fileName.isEmpty()) continue;
+      QFile out(QDir(dir).filePath(x.fileName));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(x.text.toLocal8Bit());
+    }
+    QProcess tavinp;
+    tavinp.setWorkingDirectory(dir);
+    tavinp.start(QStringLiteral(TAVINP_PATH), QStringList());
+    ASSERT_TRUE(tavinp.waitForFinished(300000));
+    const QString listing = QString::fromLocal8Bit(tavinp.readAllStandardOutput());
+    EXPECT_EQ(tavinp.exitCode() == 0, c.refusal.isEmpty()) << listing.right(2000).toStdString();
+    if (!c.refusal.isEmpty()) {
+      EXPECT_TRUE(listing.contains(c.refusal)) << listing.right(2000).toStdString();
+    }
+  }
 }
 
 }  // namespace

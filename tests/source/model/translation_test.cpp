@@ -57,10 +57,13 @@ TEST(ShippedTranslations, EveryTagHasThreeTexts) {
   Translation table;
   ASSERT_TRUE(table.load(":/translate.xml"));
   EXPECT_TRUE(capture.warnings().isEmpty()) << capture.warnings().join('\n').toStdString();
-  // Every tag of the master is loaded.
-  QFile master(QStringLiteral(TAVLEN_RES_DIR "/translate.xml.in"));
-  ASSERT_TRUE(master.open(QIODevice::ReadOnly));
-  const int tags = master.readAll().count("<tag id=\"");
+  // Every tag of the master and of its continuation is loaded.
+  int tags = 0;
+  for (const char* name : {"/translate.xml.in", "/translate_more.xml.in"}) {
+    QFile master(QStringLiteral(TAVLEN_RES_DIR) + QLatin1String(name));
+    ASSERT_TRUE(master.open(QIODevice::ReadOnly)) << name;
+    tags += master.readAll().count("<tag id=\"");
+  }
   EXPECT_GE(tags, 90);
   EXPECT_EQ(capture.debugs(), QStringList{QStringLiteral("Translation::load(). Loaded %1 translations").arg(tags)});
 }
