@@ -47,8 +47,15 @@ Convection convection(const Binfo& info) {
 OutputPlan output_plan(const Binfo& info) {
   OutputPlan o;
   o.listing = info(Binfo::kOutput);
+  o.wide = info(Binfo::kTso) != pub::kOff;
   o.store = info(Binfo::kStore);
   o.dense = info(Binfo::kOutputTimes) == pub::output_times::kInterpolated;
+  o.plot = info(Binfo::kPlot);
+  o.tecplot = info(Binfo::kTecplot);
+  o.profile_every = info(Binfo::kTecNO);
+  o.surface_every = info(Binfo::kKalei);
+  o.sensitivity_every = info(Binfo::kOutSen);
+  o.sensitivity_files = info(Binfo::kVSens);
   return o;
 }
 
