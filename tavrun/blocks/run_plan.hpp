@@ -37,6 +37,7 @@ struct GridPolicy {
   bool settle = false;                  // at the end time the grid of the settled flame is rebuilt
   int settle_rounds = kMaxSettleRounds;  // rounds of the settling at most
   double settle_span = kSettleSpan;     // each round's share of the run's span
+  bool fine_outer_end = false;          // while the source burns, the outer end as fine as the inner (slab source)
 };
 
 // What a call of modgri does: a regrid, or the grid rebuilt from the monitor alone (the rounds of

@@ -21,6 +21,7 @@ GridPolicy grid_policy(const Binfo& info) {
   g.slope = regrid == pub::regrid::kSmoothFine ? kFineSlope : kSmoothSlope;
   g.keep = info(Binfo::kGridKeep) != pub::grid_keep::kNone;
   g.settle = info(Binfo::kGridKeep) == pub::grid_keep::kSettled && g.regrids;
+  g.fine_outer_end = info(Binfo::kStartGrid) == start_grid::kSlabSource;
   return g;
 }
 
