@@ -149,7 +149,8 @@ TEST(RunPlan, ListingAndTecplotOutputs) {
     int tecplot, every_profile, every_surface, every_sensitivity, files_sensitivity;
   };
   const Case cases[] = {
-      {"nothing asked (TSO set, Plot -1)", {{Binfo::kPlot, -1}}, false, false, false, false, false, false, 0, 0, 0, 0, 0},
+      {"nothing asked (TSO set, Plot -1)", {{Binfo::kPlot, -1}},
+       false, false, false, false, false, false, 0, 0, 0, 0, 0},
       {"Output 1, TSO not set", {{Binfo::kOutput, 1}, {Binfo::kTso, 1}, {Binfo::kPlot, -1}},
        true, false, true, false, false, false, 0, 0, 0, 0, 0},
       {"Output 2, Plot 0, Tecplot 4, TecNO 2, Kalei 3",
