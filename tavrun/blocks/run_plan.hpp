@@ -37,6 +37,7 @@ struct GridPolicy {
   bool settle = false;                  // at the end time the grid of the settled flame is rebuilt
   int settle_rounds = kMaxSettleRounds;  // rounds of the settling at most
   double settle_span = kSettleSpan;     // each round's share of the run's span
+  bool fine_outer_end = false;          // while the source burns, the outer end as fine as the inner (slab source)
 };
 
 // What a call of modgri does: a regrid, or the grid rebuilt from the monitor alone (the rounds of
@@ -74,12 +75,24 @@ enum class Convection {
   kFittedFaces,  // as kFitted, the counterflow's radial momentum balanced face by face
 };
 
-// The outputs (Output, Store, DenseOut).
+// The outputs (Output, TSO, Store, DenseOut, Plot, Tecplot, TecNO, Kalei, OutSen, VSens).
 struct OutputPlan {
   int listing = 0;                 // listing level (pub::output)
+  bool wide = true;                // the listing's tables in the wide layout (TSO not set)
   int store = pub::store::kNone;   // where the profile blocks go (pub::store)
   bool dense = false;              // outputs of a negative end time interpolated within the steps (DenseOut 1)
+  int plot = pub::plot::kNoTecplot;  // Tecplot files while above kNoTecplot (pub::plot)
+  int tecplot = 0;                 // the form of the Tecplot profiles (pub::tecplot); above 0 the surface file
+  int profile_every = 0;           // a Tecplot profile zone every so many outputs (TecNO)
+  int surface_every = 0;           // a record of the surface file every so many outputs (Kalei)
+  int sensitivity_every = 0;       // sensitivity records every five times so many outputs (OutSen)
+  int sensitivity_files = 0;       // the number of sensitivity files (VSens)
   bool integrator_statistics() const { return listing >= pub::output::kIntegrator; }
+  bool chart() const { return listing >= pub::output::kChart; }
+  bool tables() const { return listing >= pub::output::kTables; }
+  bool tecplot_files() const { return plot > pub::plot::kNoTecplot; }
+  bool flagged_chart() const { return plot >= pub::plot::kChart; }
+  bool surface_file() const { return tecplot > pub::kOff; }
 };
 
 // The time integrator (Extrap.) and its tolerances (the conditions ATOL, RTOL, STEP, RSTEP).

@@ -162,7 +162,7 @@ void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, 
   double dxend2 = dx;
   if (t <= laser(Laser::kTime)) {
     dxend1 = std::min(dx, kRmins * laser(Laser::kWidth));
-    if (binfo(Binfo::kStartGrid) == start_grid::kSlabSource) dxend2 = dxend1;
+    if (policy.fine_outer_end) dxend2 = dxend1;
   }
 
   double* xnew = rw1;
@@ -211,7 +211,7 @@ void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, 
     if (std::fabs(ym(ir, 2) - ym(ir, 1)) > dxend1) iadd(1) = std::max(iadd(1), 0);
     if (std::fabs(ym(ir, nold) - ym(ir, nold - 1)) > dxend2) iadd(nold - 1) = std::max(iadd(nold - 1), 0);
     iadd(nold - 1) = std::min(iadd(nold - 1), 1);
-    if (binfo(Binfo::kFlow) == pub::flow::kPipe) {
+    if (run_plan().flow.pipe()) {
       iadd(nold - 1) = std::max(iadd(nold - 1), 0);
       iadd(1) = std::max(iadd(1), 0);
     }
@@ -234,7 +234,7 @@ void modgri(const GridPolicy& policy, GridRebuild rebuild, int npde, int ngdes, 
       const int m = rebuilt_size(nold, iw1);
       if (m > ngmax) storage_error(nullptr, m, ngmax);
       idegri(nold, nnew, iw1, x, xnew);
-      if (binfo(Binfo::kCyclic) != pub::kOff) {
+      if (run_plan().flow.cyclic) {
         int ierr = 0;
         cidgri(ngmax, nnew, xnew, ierr);
         if (ierr > 0) storage_error(nullptr, nnew, ngmax);

@@ -27,8 +27,9 @@ void inigri(int maxv, int& nvar, int* ivar, double* fac, double* dmin, double& w
   }
   const int npdeg = locs(Locs::kNpdeg);
   const double wft = bgrid(Bgrid::kWft);
-  const bool enthalpy = binfo(Binfo::kEnergy) >= pub::energy::kEnthalpy;
-  if (binfo(Binfo::kFlow) <= pub::flow::kNoMomentum) {
+  const FlowPlan& flow = run_plan().flow;
+  const bool enthalpy = flow.enthalpy;
+  if (!flow.momentum()) {
     nvar = 3;
     iv(1) = enthalpy ? npdeg + bindrg(Bindrg::kFirst) : locs(Locs::kT);
     dm(1) = enthalpy ? dmis : dmit;
@@ -75,8 +76,9 @@ void inigri_smooth(int npde, int maxv, int& nvar, int* ivar, double* fac, double
   };
   constexpr double dmip = 1e-3, dmiu = 1e-2;
   const double wft = bgrid(Bgrid::kWft);
-  if (binfo(Binfo::kEnergy) < pub::energy::kEnthalpy) add(locs(Locs::kT), dmit, wft);
-  if (binfo(Binfo::kFlow) > pub::flow::kNoMomentum) {
+  const FlowPlan& flow = run_plan().flow;
+  if (!flow.enthalpy) add(locs(Locs::kT), dmit, wft);
+  if (flow.momentum()) {
     add(locs(Locs::kP), dmip, bgrid(Bgrid::kWfp));
     add(locs(Locs::kU), dmiu, bgrid(Bgrid::kWfu));
   }
@@ -143,7 +145,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
   constexpr double half = 0.5, vsmall = 1e-20, small = 1e-12;
   const bool verbose = btest(Btest::kEcho) != 0;
   ichang = 1;
-  const int ic[2] = {binfo(Binfo::kInnerBound) == pub::inner_bound::kSymmetry ? -1 : 0, 0};
+  const int ic[2] = {run_plan().flow.symmetric_inner ? -1 : 0, 0};
   const double vc[2] = {0.0, 0.0};
 
   int nvar = 0;
@@ -184,7 +186,7 @@ void calgri(int npde, int /*ngmax*/, int ngdes, int nold, const double* xold, co
     }
     d2(1) = 0.0;
     d2(nold) = 0.0;
-    if (binfo(Binfo::kCyclic) != pub::kOff) {
+    if (run_plan().flow.cyclic) {
       d1(1) = (s(1) + s(nold - 1)) * half;
       d2(1) = (s(1) - s(nold - 1)) / (h(nold - 1) + h(1));
       d1(nold) = d1(1);

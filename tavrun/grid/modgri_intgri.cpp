@@ -71,7 +71,7 @@ void intgri(int isw, int ngmax, int& ngrid, double* x, double* cold, int& nnew, 
     cubic(nold, x, cold, d, wk, lwk, nnew, xnew, cnew);
     for (int i = 1; i <= nnew; ++i) ypm(k, i) = cn(i);
   }
-  if (binfo(Binfo::kFlow) == pub::flow::kShock) {
+  if (run_plan().flow.shock()) {
     for (int i = 1; i <= nnew; ++i) ypm(ir, i) = ym(locs(Locs::kU), i);
   }
 

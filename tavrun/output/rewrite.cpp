@@ -4,6 +4,7 @@
 #include <string>
 
 #include "blocks/blocks.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/tqrend.hpp"
 #include "output/tqrout.hpp"
 #include "recio/recio.hpp"
@@ -20,7 +21,7 @@ void write_whole(int unit, const char* message) {
 void write_rewritten_outputs() {
   profile_table();
   write_whole(units::kProfileTable, nullptr);
-  if (binfo(Binfo::kStore) == pub::store::kAlternate)
+  if (run_plan().output.store == pub::store::kAlternate)
     for (int unit : {units::kProfiles1, units::kProfiles2})
       if (recio::is_open(unit)) write_whole(unit, " THE PROFILE FILE CANNOT BE WRITTEN: ");
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
+#include "blocks/run_plan.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -46,7 +47,7 @@ void tqrou1(int npde, int nspec, int ngrid) {
     recio::write(kList, "(1X,'SURF XI(I)',6X,3(1PE10.2,8X))",
                  std::span<const double>(initw.at(Initw::value(1)), static_cast<std::size_t>(n)));
   }
-  outtab::wide_table_line(nspec, bnele, info(B::kFlow) == pub::flow::kCounterflow);
+  outtab::wide_table_line(nspec, bnele, run_plan().flow.counterflow());
   recio::write(kList, "(1X,77('*'))");
 }
 
@@ -54,17 +55,16 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
             const double* ysi, const double* ypsi, const double* yso, const double* ypso, int npdep, int nspecp,
             int ngridp, int ldp, const double* y, const double* yp, double maxres, int imaxres, const double* /*bint*/,
             int first, int last) {
-  const auto& info = binfo;
-  using B = Binfo;
+  const OutputPlan& plan = run_plan().output;
   if (first != 0) tqrou1(npde, nspec, ngrid);
   tqroul(npde, nspec, ngrid, t, nout, yg, ypg, ysi, yso, npdep, nspecp, ngridp, ldp, y, first);
   thread_local recio::PreparedFormat largest_residual("('MAX RES.: ',E11.3,5X,'Variable No.: ',I4)", true);
   largest_residual.write(kList, recio::OutList(maxres, imaxres));
   nout = 0;
 
-  if (info(B::kStore) == pub::store::kRunFile) {
+  if (plan.store == pub::store::kRunFile) {
     tqrous(npde, nspec, ngrid, t, units::kRunFile, yg, ypg, ysi, ypsi, yso, ypso, npdep, ngridp, ldp, y, yp);
-  } else if (info(B::kStore) == pub::store::kAlternate && (toggle == -1 || toggle == 1)) {
+  } else if (plan.store == pub::store::kAlternate && (toggle == -1 || toggle == 1)) {
     // The block replaces the file's content; the file goes to disk with the other files
     // rewritten whole (write_rewritten_outputs).
     const int unit = toggle == -1 ? units::kProfiles1 : units::kProfiles2;
@@ -74,7 +74,7 @@ void output(int npde, int nspec, int ngrid, double t, const double* yg, const do
   }
   toggle = -toggle;
 
-  if (info(B::kPlot) > pub::plot::kNoTecplot) {
+  if (plan.tecplot_files()) {
     // The sensitivity entries follow the state: NEQ values per sensitivity parameter.
     const int nsi = bnreacs(Bnreacs::kNsi), nso = bnreacs(Bnreacs::kNso);
     const std::size_t neq =

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_output.hpp"
 #include "linalg/machine.hpp"
@@ -105,7 +106,7 @@ void global_table(int npde, int ngrid, const double* yg) {
 
 // Mass fractions in blocks of 10 (wide) or 5 species.
 void species_tables(int npde, int nspec, int ngrid, const double* yg) {
-  const bool wide = binfo(Binfo::kTso) != pub::kOff;
+  const bool wide = run_plan().output.wide;
   const int per = wide ? 10 : 5;
   const int npdeg = locs(Locs::kNpdeg);
   for (int first = 1; first <= nspec; first += per) {
@@ -126,12 +127,12 @@ void species_tables(int npde, int nspec, int ngrid, const double* yg) {
 
 // The chart of the gas profiles, prepared for the chart driver (which draws nothing on unit 0).
 void profile_chart(int npde, int nspec, int ngrid, double t, const double* yg) {
-  const auto& info = binfo;
+  const RunPlan& plan = run_plan();
   const int npdeg = locs(Locs::kNpdeg);
   const int nsi = bnreacs(Bnreacs::kNsi);
   std::vector<int> ipl;
   int ix = locs(Locs::kR);
-  if (info(B::kPlot) >= pub::plot::kChart) {
+  if (plan.output.flagged_chart()) {
     for (int i = 1; i <= nspec; ++i) {
       const int flag = bfsout.flag(nsi + i);
       if (flag == 1) ipl.push_back(npdeg + i);
@@ -161,9 +162,9 @@ void profile_chart(int npde, int nspec, int ngrid, double t, const double* yg) {
   int iexp = 0, nchar = 0;
   std::string sign, label;
   pub::numana(static_cast<float>(t), xm, iexp, sign, label, nchar);
-  const std::string title = info(B::kFlow) == pub::flow::kPipe ? "z =" + label + " m" : "t =" + label + " s";
+  const std::string title = plan.flow.pipe() ? "z =" + label + " m" : "t =" + label + " s";
   const auto kx = static_cast<std::size_t>(ix - 1);
-  const int stacked = info(B::kTso) == pub::kOff ? 1 : 0;  // the curves one below the other
+  const int stacked = plan.output.wide ? 0 : 1;  // the curves one below the other
   pub::plotou(output_state().icount, 0, static_cast<int>(ipl.size()), ipl.data(), kChartUnit, 0, stacked, "O", title,
               static_cast<int>(title.size()), ngrid, yg + (ix - 1), npde, 2,
               ymin[kx], ymax[kx], names[kx], 1.0, npde, yg, npde, 2, 1, ymin.data(), ymax.data(), names.data(), 1.0);
@@ -298,7 +299,7 @@ std::vector<std::string> stored_columns(const std::string& stored, int nspec, in
 }  // namespace
 
 int table_records(const std::vector<TableStep>& steps, int nspec) {
-  const bool counterflow = binfo(B::kFlow) == pub::flow::kCounterflow;
+  const bool counterflow = run_plan().flow.counterflow();
   if (recio::open(units::kResultTable, "fort.87", recio::OpenStatus::Old) != recio::kOk) return 0;
   recio::rewind(units::kResultTable);
   std::string_view rec;
@@ -337,15 +338,15 @@ void gas_rows(int npde, int ngrid, double t, const double* yg, const std::vector
 
 void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int ngridp, int ldp, const double* y,
                  int first) {
-  const auto& info = binfo;
+  const FlowPlan& flow = run_plan().flow;
   const int nelem = bnele;
-  const bool counterflow = info(B::kFlow) == pub::flow::kCounterflow;
+  const bool counterflow = flow.counterflow();
   if (first != 0) {
     output_state().kept = 0;
     start_result_table(nspec, nelem, counterflow);
   }
   double c = 0.0;
-  if (info(B::kFlow) == pub::flow::kDroplet) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
+  if (flow.droplet()) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
   std::vector<int> column_of;
   heading_columns(locs(Locs::kNpdeg), column_of);
   Point pt(nspec, nelem);
@@ -358,9 +359,10 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
             const double* ysi, const double* yso, int /*npdep*/, int /*nspecp*/, int ngridp, int ldp, const double* y,
             int first) {
   const auto& info = binfo;
+  const RunPlan& plan = run_plan();
   const int npdeg = locs(Locs::kNpdeg);
   const int nelem = bnele;
-  const bool counterflow = info(B::kFlow) == pub::flow::kCounterflow;
+  const bool counterflow = plan.flow.counterflow();
 
   // Droplet data, also on the droplet table.
   if (ngridp != 0) {
@@ -388,15 +390,15 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
       "(1X,79('*'),/,1X,'****',20X,'RESULTS AT TIME = ',1PE11.4,' S',20X,'****',/,1X,79('*'),/,"
       "'    ',I4,' RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, ','USED CPU- TIME: ',0PF6.2,' SEC')",
       true);
-  (info(B::kFlow) == pub::flow::kPipe ? pipe_heading : time_heading).write(kList, recio::OutList(t, nout, cpu));
+  (plan.flow.pipe() ? pipe_heading : time_heading).write(kList, recio::OutList(t, nout, cpu));
 
-  if (info(B::kOutput) >= pub::output::kTables) {
+  if (plan.output.tables()) {
     const auto shown = [&info](int slot) { return (boundary_kind(info, slot).shows & pub::kShowSurfaceSection) != 0; };
     if (shown(B::kWInner) || shown(B::kWOuter)) surface_section(npde, nspec, ngrid, yg, ysi, yso);
     global_table(npde, ngrid, yg);
     species_tables(npde, nspec, ngrid, yg);
   }
-  if (info(B::kOutput) >= pub::output::kChart) {
+  if (plan.output.chart()) {
     recio::write(kList, "('0',2X)");
     profile_chart(npde, nspec, ngrid, t, yg);
   }
@@ -405,7 +407,7 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   {
     std::vector<std::string> names;
     for (int e = 1; e <= nelem; ++e) names.push_back(element_name(e));
-    names.emplace_back(info(B::kEnergy) < pub::energy::kEnthalpy ? " H(J/kg)" : " T(K)   ");
+    names.emplace_back(!plan.flow.enthalpy ? " H(J/kg)" : " T(K)   ");
     names.emplace_back("  rho   ");
     recio::write(kList, "('0',2X)");
     recio::write(kList, "(1H ,8X,5(' ',A8,' ',2X))", names);
@@ -419,7 +421,7 @@ void tqroul(int npde, int nspec, int ngrid, double t, int nout, const double* yg
   heading_columns(npdeg, column_of);
 
   double c = 0.0;  // running row count
-  if (info(B::kFlow) == pub::flow::kDroplet) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
+  if (plan.flow.droplet()) droplet_rows(nspec, ngridp, ldp, y, yg[locs(Locs::kR) - 1], t, c);
   keep_profile_table(npde, nspec, ngrid, t, c, yg);
 
   // Lists kept from one output to the next: the rows take their values without allocating.
@@ -439,7 +441,7 @@ void profile_table() {
   s.pending = false;
   const int npdeg = locs(Locs::kNpdeg);
   const int nelem = bnele;
-  const bool flat = binfo(B::kFlow) == pub::flow::kFlatFlame;
+  const bool flat = run_plan().flow.free_flame();
   recio::rewind(units::kProfileTable);
   profile_heading(s.nspec, nelem, flat);
   static recio::OutList prof;

@@ -9,6 +9,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "blocks/run_plan.hpp"
 #include "linalg/blas.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/thermo.hpp"
@@ -53,7 +54,8 @@ void Point::compute(const double* v) {
   for (int i = 0; i < nspec; ++i) w[static_cast<std::size_t>(i)] = v[npdeg + i];
   p = v[locs(Locs::kP) - 1];
   double cp = 0.0;
-  if (binfo(Binfo::kEnergy) < pub::energy::kEnthalpy) {
+  const FlowPlan& flow = run_plan().flow;
+  if (!flow.enthalpy) {
     t = v[locs(Locs::kT) - 1];
     int nout = 0;
     pub::calhcp(nspec, w.data(), t, thcoef, thtemp, cpi.data(), cp, hi.data(), nout);
@@ -67,7 +69,7 @@ void Point::compute(const double* v) {
   }
   pub::calxmo(nspec, w.data(), xmol, xm);
   rho = p * xm / (pub::rgas * t);
-  if (binfo(Binfo::kFlow) == pub::flow::kFlatFlame) {
+  if (flow.free_flame()) {
     double s = 0.0;
     for (int i = 0; i < nspec; ++i) s += w[static_cast<std::size_t>(i)] / xmol[i];
     for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] / xmol[i] / s;
@@ -75,7 +77,7 @@ void Point::compute(const double* v) {
     for (int i = 0; i < nspec; ++i) x[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] * xm / xmol[i];
   }
   element_fractions(nspec, nelem, w.data(), z.data());
-  theta = binfo(Binfo::kEnergy) < pub::energy::kEnthalpy ? h : t;
+  theta = !flow.enthalpy ? h : t;
 }
 
 int result_cells(int nspec, int nelem, bool counterflow) {

@@ -8,6 +8,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/blocks_output.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
@@ -110,6 +111,7 @@ class TecplotOutput {
   int ngridp_, ldp_;
   std::span<const double> sens_;
   const Binfo& info_;
+  const OutputPlan& out_;
   int npdeg_, nelem_, kth_;
   bool droplet_;
   int nspecp_, nfiles_, npar_;
@@ -132,12 +134,13 @@ TecplotOutput::TecplotOutput(int npde, int nspec, int ngrid, double t, const dou
       ldp_(ldp),
       sens_(sens),
       info_(binfo),
+      out_(run_plan().output),
       npdeg_(locs(Locs::kNpdeg)),
       nelem_(bnele),
       kth_(locs(Locs::kT)),
-      droplet_(info_(B::kFlow) == pub::flow::kDroplet),
+      droplet_(run_plan().flow.droplet()),
       nspecp_(droplet_ ? ldp - locsp(Locsp::kNpdegp) : 0),
-      nfiles_(info_(B::kVSens)),
+      nfiles_(out_.sensitivity_files),
       npar_(std::clamp(bsens(Bsens::kChosen), 0, bsens.size() + 1 - Bsens::kReaction)),
       ysurf_(ysi),
       wd_(static_cast<std::size_t>(nspec)),
@@ -153,7 +156,7 @@ TecplotOutput::TecplotOutput(int npde, int nspec, int ngrid, double t, const dou
 
 void TecplotOutput::headings() {
   const bool surface = boundary_kind(info_, B::kWInner).unknowns || boundary_kind(info_, B::kWOuter).unknowns;
-  if (surface && info_(B::kTecplot) > pub::kOff) surface_heading();
+  if (surface && out_.surface_file()) surface_heading();
   sensitivity_headings();
   if (droplet_) droplet_heading();
   profile_heading();
@@ -193,7 +196,7 @@ void TecplotOutput::droplet_heading() {
 
 void TecplotOutput::profile_heading() {
   recio::rewind(kProfiles);
-  tecplot_profile_title(kProfiles, info_(B::kTecplot));
+  tecplot_profile_title(kProfiles, out_.tecplot);
   std::vector<std::string> names = {"Time (s)"};
   for (int i = 1; i <= npdeg_; ++i) names.push_back(name8(bpsym(i)));
   for (int i = 1; i <= nspec_; ++i) names.push_back(species_name(i));
@@ -227,7 +230,7 @@ void TecplotOutput::history_heading() {
 }
 
 void TecplotOutput::surface_record(int n) {
-  if (!due(info_(B::kKalei), n)) return;
+  if (!due(out_.surface_every, n)) return;
   recio::OutList l;
   l.add(t_).add(yg_[static_cast<std::ptrdiff_t>(wall_ - 1) * npde_ + kth_ - 1]).add(initw(Initw::kTw));
   l.add(std::span<const double>(ysurf_, static_cast<std::size_t>(std::max(nsurf_, 0))));
@@ -237,7 +240,7 @@ void TecplotOutput::surface_record(int n) {
 }
 
 void TecplotOutput::sensitivity_records(int n) {
-  if (nfiles_ == 0 || !due(5 * info_(B::kOutSen), n)) return;
+  if (nfiles_ == 0 || !due(5 * out_.sensitivity_every, n)) return;
   const std::size_t neq = npar_ > 0 ? sens_.size() / static_cast<std::size_t>(npar_) : 0;
   for (int j = 0; j < nfiles_; ++j) {
     recio::OutList l;
@@ -249,8 +252,8 @@ void TecplotOutput::sensitivity_records(int n) {
 }
 
 void TecplotOutput::profile_zone(int n, bool last) {
-  if (!(due(info_(B::kTecNO), n) || last)) return;
-  switch (info_(B::kTecplot)) {
+  if (!(due(out_.profile_every, n) || last)) return;
+  switch (out_.tecplot) {
     case pub::tecplot::kMass: mass_fraction_zone(); break;
     case pub::tecplot::kMole: mole_fraction_zone(); break;
     case pub::tecplot::kSpecificMole: specific_mole_zone(); break;

@@ -21,6 +21,7 @@ GridPolicy grid_policy(const Binfo& info) {
   g.slope = regrid == pub::regrid::kSmoothFine ? kFineSlope : kSmoothSlope;
   g.keep = info(Binfo::kGridKeep) != pub::grid_keep::kNone;
   g.settle = info(Binfo::kGridKeep) == pub::grid_keep::kSettled && g.regrids;
+  g.fine_outer_end = info(Binfo::kStartGrid) == start_grid::kSlabSource;
   return g;
 }
 
@@ -47,8 +48,15 @@ Convection convection(const Binfo& info) {
 OutputPlan output_plan(const Binfo& info) {
   OutputPlan o;
   o.listing = info(Binfo::kOutput);
+  o.wide = info(Binfo::kTso) != pub::kOff;
   o.store = info(Binfo::kStore);
   o.dense = info(Binfo::kOutputTimes) == pub::output_times::kInterpolated;
+  o.plot = info(Binfo::kPlot);
+  o.tecplot = info(Binfo::kTecplot);
+  o.profile_every = info(Binfo::kTecNO);
+  o.surface_every = info(Binfo::kKalei);
+  o.sensitivity_every = info(Binfo::kOutSen);
+  o.sensitivity_files = info(Binfo::kVSens);
   return o;
 }
 

@@ -17,11 +17,15 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "start/run_plan.hpp"
 #include "testdir.hpp"
 
 namespace regrid_testing {
 
 using namespace tavrun;
+
+// The plan of the run from the option words as a test sets them.
+inline void replan() { run_plan() = plan_run(binfo, bint); }
 
 inline constexpr int kNgmax = 301;
 inline constexpr int kLrw = 2709;
@@ -96,6 +100,7 @@ class Regrid : public testsupport::InTempDir {
     InTempDir::SetUp();
     reset_blocks();
     binfo(Binfo::kFlow) = -1;
+    replan();
     locs(Locs::kR) = kR;
     locs(Locs::kP) = kP;
     locs(Locs::kU) = kV;

@@ -119,6 +119,7 @@ TEST_F(Regrid, MonitoredVariablesPerConfiguration) {
   for (const auto& c : cases) {
     binfo(Binfo::kFlow) = c.config;
     binfo(Binfo::kEnergy) = c.energy;
+    replan();
     std::vector<int> ivar(MNPDE, -9);
     std::vector<double> fac(2 * MNPDE, -9.0), dmin(MNPDE, -9.0);
     int nvar = 0;
@@ -139,6 +140,7 @@ TEST_F(Regrid, MonitoredVariablesPerConfiguration) {
   // momentum, and every species from the first on.
   binfo(Binfo::kFlow) = 2;
   binfo(Binfo::kEnergy) = 0;
+  replan();
   std::vector<int> ivar(MNPDE, 0);
   std::vector<double> fac(2 * MNPDE), dmin(MNPDE);
   int nvar = 0;

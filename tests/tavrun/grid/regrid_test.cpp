@@ -336,6 +336,7 @@ TEST_F(Regrid, EndIntervalsAreHalvedUntilShort) {
 
 TEST_F(Regrid, ExplicitShockCoordinateMovesWithTheFlow) {
   binfo(Binfo::kFlow) = 1;
+  replan();
   Field f = tanh_front(9);
   std::vector<double> xnew(kNgmax, 0.0);
   for (int i = 1; i <= 17; ++i) xnew[static_cast<std::size_t>(i - 1)] = (i - 1) / 16.0;

@@ -140,6 +140,49 @@ TEST(RunPlan, ConvectionIntegratorAndOutputs) {
   EXPECT_FALSE(q.output.dense);
 }
 
+// The listing's level and layout and the Tecplot words as the outputs ask them.
+TEST(RunPlan, ListingAndTecplotOutputs) {
+  struct Case {
+    const char* what;
+    std::vector<Word> words;
+    bool chart, tables, wide, files, flagged, surface;
+    int tecplot, every_profile, every_surface, every_sensitivity, files_sensitivity;
+  };
+  const Case cases[] = {
+      {"nothing asked (TSO set, Plot -1)", {{Binfo::kPlot, -1}},
+       false, false, false, false, false, false, 0, 0, 0, 0, 0},
+      {"Output 1, TSO not set", {{Binfo::kOutput, 1}, {Binfo::kTso, 1}, {Binfo::kPlot, -1}},
+       true, false, true, false, false, false, 0, 0, 0, 0, 0},
+      {"Output 2, Plot 0, Tecplot 4, TecNO 2, Kalei 3",
+       {{Binfo::kOutput, 2}, {Binfo::kPlot, 0}, {Binfo::kTecplot, 4}, {Binfo::kTecNO, 2}, {Binfo::kKalei, 3}},
+       true, true, false, true, false, true, 4, 2, 3, 0, 0},
+      {"Plot 2, OutSen 1, VSens 2", {{Binfo::kPlot, 2}, {Binfo::kOutSen, 1}, {Binfo::kVSens, 2}},
+       false, false, false, true, true, false, 0, 0, 0, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OutputPlan o = plan_of(c.words).output;
+    EXPECT_EQ(o.chart(), c.chart);
+    EXPECT_EQ(o.tables(), c.tables);
+    EXPECT_EQ(o.wide, c.wide);
+    EXPECT_EQ(o.tecplot_files(), c.files);
+    EXPECT_EQ(o.flagged_chart(), c.flagged);
+    EXPECT_EQ(o.surface_file(), c.surface);
+    EXPECT_EQ(o.tecplot, c.tecplot);
+    EXPECT_EQ(o.profile_every, c.every_profile);
+    EXPECT_EQ(o.surface_every, c.every_surface);
+    EXPECT_EQ(o.sensitivity_every, c.every_sensitivity);
+    EXPECT_EQ(o.sensitivity_files, c.files_sensitivity);
+  }
+}
+
+// The start grid of a slab source keeps the outer end as fine as the inner; no other start grid.
+TEST(RunPlan, SlabSourceKeepsTheOuterEndFine) {
+  EXPECT_TRUE(plan_of({{Binfo::kStartGrid, start_grid::kSlabSource}}).grid.fine_outer_end);
+  for (int kind : {start_grid::kEqui, start_grid::kFixed, start_grid::kRegridded, start_grid::kProfile})
+    EXPECT_FALSE(plan_of({{Binfo::kStartGrid, kind}}).grid.fine_outer_end) << kind;
+}
+
 // The block on the listing: four short lines, the first naming the flow and the convection.
 TEST(RunPlan, BlockOnTheListing) {
   const RunPlan p = plan_of({{Binfo::kFlow, pub::flow::kCounterflow},

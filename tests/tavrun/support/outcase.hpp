@@ -15,6 +15,7 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "start/run_plan.hpp"
 #include "start/setloc.hpp"
 #include "testdir.hpp"
 #include "output/tqrout.hpp"
@@ -61,6 +62,9 @@ struct Case {
   const double* outerp() const { return yp.data() + (locs(Locs::kOuterSurf) - 1); }
   double& gas(int i, int k) { return y[static_cast<std::size_t>(locs(Locs::kGas) - 1 + (k - 1) * npde + i - 1)]; }
 };
+
+// The plan of the run from the option words as a test sets them.
+inline void replan() { run_plan() = plan_run(binfo, bint); }
 
 // Sets every block the output reads for configuration `flow` (energy option `energy`),
 // with nsi/nso surface species and, for the droplet configuration, ngridp droplet points.
@@ -180,12 +184,14 @@ inline Case setup(int flow = pub::flow::kFlatFlame, int energy = 0, int nsi = 0,
   for (int j = 1; j <= nso; ++j) c.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) + j - 2)] = 0.2 * j;
   for (int k = 1; k <= c.ngridp; ++k)
     for (int i = 1; i <= c.npdep; ++i) c.y[static_cast<std::size_t>((k - 1) * c.ldp + i - 1)] = 10.0 * i + 0.5 * k;
+  replan();
   return c;
 }
 
-// One call of the dispatcher with the case's vectors.
+// One call of the dispatcher with the case's vectors, on the plan of the option words as set.
 inline void call_output(Case& c, double t, int& nout, int& toggle, int first, int last = 0, double maxres = 0.0,
                         int imaxres = 1) {
+  replan();
   output(c.npde, kNspec, kNgrid, t, c.gas(), c.gasp(), nout, toggle, c.inner(), c.innerp(), c.outer(), c.outerp(),
          c.npdep, c.nspecp, c.ngridp, c.ldp, c.y.data(), c.yp.data(), maxres, imaxres, bint.w.data(), first, last);
 }
