@@ -51,7 +51,7 @@ typedef long long M4 __attribute__((vector_size(32), aligned(8), may_alias));
 
 // dmix(k) from the sum over l != k of x(l) / D(l,k); column k of dbin holds D(., k).
 inline double mixture_value(long n, long k, const double* y, const double* dbin, double sum) {
-  if (y[k] < 0.9999) return (1.0 - y[k]) / sum;
+  if (y[k] < kNearlyPure) return (1.0 - y[k]) / sum;
   // Nearly pure k: the unweighted sum.
   const double* col = dbin + n * k;
   double s = 0.0;

@@ -19,6 +19,10 @@ inline constexpr int kEqualDiffusivities = 3;  // one diffusivity for all specie
 inline constexpr int kUnityLewis = 4;          // the same with Lewis number 1: D = lambda/(rho cp)
 }  // namespace transport_model
 
+// The mass fraction from which a species counts as nearly pure: its mixture-averaged diffusion
+// coefficient takes the harmonic form 1/sum(1/D_lk), which does not depend on the composition.
+inline constexpr double kNearlyPure = 0.9999;
+
 // The species values of one temperature and pressure that the mixture rules of difma combine:
 // conductivity lam(i), viscosity eta(i), the binary diffusion coefficients D_ij at i + NSPEC*j
 // (0-based, both halves), and for the thermal diffusion of the light species

@@ -11,6 +11,7 @@
 #include "linalg/blas.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/thermo.hpp"
+#include "physchem/transport.hpp"
 #include "equations/tqrpde_window.hpp"
 
 namespace tavrun {
@@ -182,12 +183,25 @@ class InteriorRows {
   // M/M_k), lambda/cp for the enthalpy, mu for the velocities.
   double species_gamma(std::size_t k) const { return pb_.ddf[k] * pb_.xmmm * pub::bxmol.rxmol[k]; }
   double heat_gamma() const { return pb_.xla / pb_.cp; }
+  // The coefficient that fits the convection of species k: its own, except for a nearly pure
+  // species, whose mixture-averaged coefficient jumps to the harmonic form at pub::kNearlyPure
+  // (a weight keyed on it would jump there with the term). Over the decade of 1 - w below that
+  // mass fraction it passes smoothly to the heat's, which the nearly pure species keeps.
+  double convection_gamma(std::size_t k) const {
+    constexpr double to = pub::kNearlyPure, from = 1.0 - 10.0 * (1.0 - pub::kNearlyPure);
+    const double w = pb_.w[k];
+    if (w <= from) return species_gamma(k);
+    if (w >= to) return heat_gamma();
+    double s = (w - from) / (to - from);
+    s = s * s * (3.0 - 2.0 * s);
+    return (1.0 - s) * species_gamma(k) + s * heat_gamma();
+  }
   double momentum_gamma() const { return pb_.vis; }
   // Convection of species k (k < NSPEC) or of the heat (k = NSPEC) with the weights kept with the
   // point (in counterflow those of its faces).
   double kept_convection(std::size_t k, double fa, double fb, double fc) const {
     if (!sw_.fitted) return derup(pb_.cf, fa, fb, fc, hm_, hp_);
-    if (sw_.coflow) return face_weighted(k < nsw_ ? species_gamma(k) : heat_gamma(), fa, fb, fc);
+    if (sw_.coflow) return face_weighted(k < nsw_ ? convection_gamma(k) : heat_gamma(), fa, fb, fc);
     return weighted(pw_.fitw[k], fa, fb, fc);
   }
   // Viscous term of a transverse velocity component f(slot).
@@ -266,7 +280,7 @@ void InteriorRows::fitted_weights() {
   if (!sw_.fitted || sw_.coflow || (pw_.fit_valid && pw_.fit_hm == hm_ && pw_.fit_hp == hp_)) return;
   if (pw_.fitw.size() < nsw_ + 1) pw_.fitw.assign(nsw_ + 1, 0.0);
   if (pb_.cf != 0.0) {
-    for (std::size_t k = 0; k < nsw_; ++k) pw_.fitw[k] = fitted_weight(species_gamma(k));
+    for (std::size_t k = 0; k < nsw_; ++k) pw_.fitw[k] = fitted_weight(convection_gamma(k));
     pw_.fitw[nsw_] = fitted_weight(heat_gamma());
   }
   pw_.fit_hm = hm_;
@@ -341,7 +355,7 @@ void InteriorRows::species_rows() {
     species_loop([v, hm, hp](std::size_t, double fa, double fb, double fc) { return derup(v, fa, fb, fc, hm, hp); });
   } else if (sw_.coflow) {
     species_loop([this](std::size_t k, double fa, double fb, double fc) {
-      return face_weighted(species_gamma(k), fa, fb, fc);
+      return face_weighted(convection_gamma(k), fa, fb, fc);
     });
   } else {
     const double v = pb_.cf, hm = hm_, hp = hp_;

@@ -40,6 +40,9 @@ struct AlgresState {
 
 AlgresState algres_state;
 
+// The share of the fixing variable's range by which a fixing point lies inside it.
+constexpr double kFixMargin = 1.0e-3;
+
 // Band widths of the algebraic system (equations ialge, unknowns ialgv, both ascending, nalg of
 // each) inside the band ml, mu of the whole system: the widest reach of an equation to an unknown
 // that the whole band lets it depend on.
@@ -174,16 +177,29 @@ void algres(int nalg, const double* x, double* f, double* rpar, int* ipar, int& 
 void fixibo(int /*unused*/, int npdei, int ngrid, double /*t*/, int ifix, int& jfix, double& rfix, double fval,
             const double* yg, const double* /*ypg*/) {
   auto Y = [&](int k, int j) { return yg[(j - 1) * npdei + k - 1]; };
-  const double target = Y(ifix, 1) + fval * (Y(ifix, ngrid) - Y(ifix, 1));
-  double best = 1.0e30;
-  jfix = 1;
-  for (int j = 1; j <= ngrid; ++j) {
-    const double d = std::fabs(Y(ifix, j) - target);
-    if (d < best) {
-      best = d;
-      jfix = j;
+  const double first = Y(ifix, 1), last = Y(ifix, ngrid);
+  const double target = first + fval * (last - first);
+  // The nearest point whose value lies inside the range by more than kFixMargin of it: a point
+  // at an end's value (a start profile's plateau, or a coarse ramp's last point next to it) holds
+  // no front, and the fixing row finds no mass flux there. Without one, the nearest of all.
+  const double margin = kFixMargin * std::fabs(last - first);
+  const double lo = std::min(first, last) + margin, hi = std::max(first, last) - margin;
+  auto nearest = [&](bool inside) {
+    double best = 1.0e30;
+    int at = 0;
+    for (int j = 1; j <= ngrid; ++j) {
+      const double v = Y(ifix, j);
+      if (inside && !(v > lo && v < hi)) continue;
+      const double d = std::fabs(v - target);
+      if (d < best) {
+        best = d;
+        at = j;
+      }
     }
-  }
+    return at;
+  };
+  jfix = nearest(true);
+  if (jfix == 0) jfix = std::max(nearest(false), 1);
   rfix = Y(locs(Locs::kR), jfix);
   bbgg.vfix = Y(ifix, jfix);
 }

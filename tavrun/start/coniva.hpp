@@ -21,7 +21,9 @@ void setalg(int n, int mnequ, int& nalg, int* ialge, int* ialgv, int nzc, double
 void algres(int nalg, const double* x, double* f, double* rpar, int* ipar, int& ifail);
 
 // Fixing point: the first gas point j whose value of variable ifix is closest to
-// y(ifix, 1) + fval*(y(ifix, ngrid) - y(ifix, 1)); its coordinate rfix and the value (bbgg).
+// y(ifix, 1) + fval*(y(ifix, ngrid) - y(ifix, 1)) among the points whose value lies inside the
+// range of the two ends by more than a thousandth of it (among all when none does); its
+// coordinate rfix and the value (bbgg).
 // The first, fourth and last arguments are not read.
 void fixibo(int unused, int npdei, int ngrid, double t, int ifix, int& jfix, double& rfix, double fval,
             const double* yg, const double* ypg);

@@ -212,6 +212,39 @@ TEST(FixingPoint, FirstPointClosestToThreeQuartersOfTheRange) {
   EXPECT_EQ(bbgg.vfix, 1600.0);
 }
 
+// A point within a thousandth of the range of an end's value holds no front: the nearest point
+// inside it is the fixing point (a coarse start profile whose ramp ends 0.005 K below the burnt
+// temperature, there the fixing row found only a negative mass flux); with none inside, the
+// nearest of all.
+TEST(FixingPoint, NearestPointInsideTheRange) {
+  struct Case {
+    const char* what;
+    std::vector<double> v;
+    int jfix;
+  };
+  const std::vector<Case> cases = {
+      {"ramp ending next to the burnt value", {298, 298, 298, 1066.353, 2386.59465, 2386.6, 2386.6}, 4},
+      {"falling fuel fraction", {0.03, 0.03, 0.0299999, 0.02, 1.0e-9, 0.0}, 4},
+      {"a plateau only", {300, 300, 300, 300}, 1},
+      {"a single step", {300, 300, 2000, 2000}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> y;
+    for (std::size_t j = 0; j < c.v.size(); ++j) {
+      y.push_back(0.01 * static_cast<double>(j));
+      y.push_back(c.v[j]);
+    }
+    locs(Locs::kR) = 1;
+    int jfix = 0;
+    double rfix = 0;
+    fixibo(0, 2, static_cast<int>(c.v.size()), 0.0, 2, jfix, rfix, 0.75, y.data(), nullptr);
+    EXPECT_EQ(jfix, c.jfix);
+    EXPECT_EQ(rfix, 0.01 * (c.jfix - 1));
+    EXPECT_EQ(bbgg.vfix, c.v[static_cast<std::size_t>(c.jfix - 1)]);
+  }
+}
+
 // An inert free flame (oxygen, nitrogen, argon without reactions) read from the run file that
 // the preprocessor writes, its layout, start profile and sizes as the driver sets them up.
 class InertFlame : public testsupport::InTempDir {

@@ -19,6 +19,8 @@
 #include "equations/quotients.hpp"
 #include "integrators/exint_kernels.hpp"
 #include "equations/tqrpde_window.hpp"
+#include "physchem/option_words.hpp"
+#include "physchem/transport.hpp"
 #include "recio/unit_numbers.hpp"
 
 namespace {
@@ -438,6 +440,65 @@ TEST_F(Residual, KeptFittedWeightsFollowAOneSidedSpacingChange) {
     for (int pos = 1; pos <= npde; ++pos)
       EXPECT_EQ(kept[static_cast<std::size_t>((j - 1) * npde + pos - 1)], res(j, pos))
           << "point " << j << ", variable " << pos;
+}
+
+// A nearly pure species at the mass fraction where its mixture-averaged diffusion coefficient
+// switches to the harmonic form: the fitted convection (a flame, a counterflow in both fitted
+// forms) passes it with no larger a jump than the upwind form, whose rows feel the switch through
+// the diffusion fluxes alone (a front of nitrogen running into a point of nearly pure nitrogen).
+TEST_F(Residual, NearlyPureSpeciesPassesItsDiffusionSwitchSmoothly) {
+  namespace convection = pub::convection;
+  // The rows at nitrogen mass fraction wn2 of point 3 (points 1 to 3 nearly pure nitrogen with a
+  // trace of oxygen, points 4 and 5 a burning mixture).
+  auto rows_at = [&](int flow, double wn2) {
+    make_grid(5);
+    for (int j = 1; j <= ngrid; ++j) {
+      const double x = (j - 1.0) / (ngrid - 1.0);
+      Composition w{};
+      if (j <= 3) {
+        w[kN2 - 1] = j == 3 ? wn2 : 1.0 - 2.0e-6;
+        w[kO2 - 1] = 1.0 - w[kN2 - 1];
+      } else {
+        w = kBurning;
+      }
+      set_point(j, 0.01 + 0.004 * x, 1.0e5, j <= 3 ? 300.0 : 1200.0 + 300.0 * x, w);
+      if (locs(Locs::kU) != 0) at(j, locs(Locs::kU)) = 0.6 - 0.2 * x;
+      if (locs(Locs::kRhoV) != 0) at(j, locs(Locs::kRhoV)) = flow == -1 ? 0.4 : -2500.0;
+      if (locs(Locs::kG) != 0) at(j, locs(Locs::kG)) = 5.0 + 90.0 * x;
+      psi(j) = 4.0e-3 * x;
+    }
+    bfix.jfix = 3;
+    bfix.rfix = at(3, 1);
+    EXPECT_EQ(residual(0), 0);
+    return f;
+  };
+  // Each row's change across the switch.
+  auto jumps = [&](int flow, int form) {
+    configure(flow, 0);
+    tavrun::binfo(tavrun::Binfo::kConvection) = form;
+    if (flow == -1) boco(Boco::kVi) = 0.4;
+    const std::vector<double> below = rows_at(flow, pub::kNearlyPure - 1.0e-13);
+    const std::vector<double> above = rows_at(flow, pub::kNearlyPure + 1.0e-13);
+    std::vector<double> d(below.size());
+    for (std::size_t i = 0; i < d.size(); ++i) d[i] = std::fabs(above[i] - below[i]);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    int flow, form;
+  };
+  for (const Case c : {Case{"flame", -1, convection::kFitted}, Case{"counterflow", -2, convection::kFitted},
+                       Case{"counterflow, faces", -2, convection::kFittedFaces}}) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> upwind = jumps(c.flow, convection::kUpwind);
+    const std::vector<double> fitted = jumps(c.flow, c.form);
+    for (int j = 2; j <= 4; ++j)
+      for (int pos = 1; pos <= npde; ++pos) {
+        const auto i = static_cast<std::size_t>((j - 1) * npde + pos - 1);
+        EXPECT_LE(fitted[i], 2.0 * upwind[i] + 1.0e-9 * std::max(1.0, std::fabs(res(j, pos))))
+            << "point " << j << ", variable " << pos;
+      }
+  }
 }
 
 // The rows of a difference quotient that no perturbed point reaches are those of the last
