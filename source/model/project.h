@@ -329,6 +329,8 @@ class Project : public Scheme {
   bool _getValueForOption(QString name, QVector<SchemeNode*>& nodes, QString& value);
 
   bool _addOutputFile(QString id, QString fileName);
+  // Keeps `text` as the project's text `id` (added when the project has none).
+  void _keepOutputText(const QString& id, const QString& text);
   // Copies the chosen manifold table into the working folder for a run with reduced chemistry;
   // false, with the reason, when that fails.
   bool _placeManifoldTable(QString& why);
@@ -426,6 +428,10 @@ class Project : public Scheme {
   QString durOptionName;
   float duration = 0.0f;
   qint64 readOffset = 0;
+  // The result table as read so far, kept as an output file is kept (_addOutputFile); and the
+  // buffer of its reads.
+  QString runTable;
+  QByteArray readBuffer;
   QDateTime restartSeen;  // the restart block as it was before this run, not read
   QString timeField;
   QTimer* pollTimer = nullptr;

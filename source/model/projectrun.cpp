@@ -248,6 +248,8 @@ void Project::calculate() {
   restartSeen = QFileInfo(QDir(path).filePath(QString::fromLatin1(kRestartFile))).lastModified();
   keepEarlierResults = keptEarlierResults = stopKeepsFurther = false;
   endSignal = 0;
+  readOffset = 0;
+  runTable.clear();
   _clearOutData();
   if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
   if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
@@ -461,7 +463,8 @@ void Project::_endRun() {
   pollTimer->stop();
   qDebug() << QByteArray(39, '=').constData() << "Computation is over.";
   bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
-  _readOutFile(true);
+  // The table is read to its end; what was read during the run is not read again.
+  const bool readWhole = _readOutFile(true);
   // A run that ended short keeps its own progress, whichever results are shown after it.
   shortRunReach = stoppedByUser || !wasSimulationSuccessful() ? std::max({_reach(), stepTime, 0.0f}) : -1.0f;
   // A run that failed replaces no results that reach further than its own, a stopped one only
@@ -493,12 +496,16 @@ void Project::_endRun() {
   }
   _setStatus(Finished);
   if (made) {
-    _addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile);
+    if (readWhole)
+      _keepOutputText(QStringLiteral("OUTPUT_DATA"), runTable);
+    else
+      _addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile);
     _addOutputFile(QStringLiteral("COMPUT_DATA"), compuFile);
     _keepGridError();
   } else {
     _readStoredGridError();  // of the stored results shown again
   }
+  runTable.clear();
   emit simulationFinished();
   pollTimer->stop();
 }
