@@ -5,6 +5,7 @@
 #define PROJECT_H
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
 #include <QString>
@@ -316,7 +317,9 @@ class Project : public Scheme {
 
   bool _readOutFile(bool final);
   void _readOutData(QIODevice& device, QString* text, bool final);
+  // Takes the simulated time from the last step of the table and reports the table.
   void _updateSimTime();
+  void _takeSimTime();
   // Keeps the grid error file of the working folder as the text "GRID_ERROR" (removed when the
   // folder holds none), and shows it.
   void _keepGridError();
@@ -432,6 +435,9 @@ class Project : public Scheme {
   // buffer of its reads.
   QString runTable;
   QByteArray readBuffer;
+  bool tableBehind = false;   // the last read of the table during the run left a part unread
+  bool tableUnshown = false;  // the table took in rows that were not reported yet
+  QElapsedTimer tableShown;   // since the table's growth was last reported
   QDateTime restartSeen;  // the restart block as it was before this run, not read
   QString timeField;
   QTimer* pollTimer = nullptr;

@@ -19,6 +19,7 @@
 
 #include "model/projectcommon.h"
 
+using projectcommon::kGrowingPollMs;
 using projectcommon::kPollMs;
 using projectcommon::withName;
 
@@ -41,8 +42,9 @@ float cellValue(const char* line, int length, int index, int width) {
   return narrowToFloat(d);
 }
 
-// The most of a result table taken in by one read.
+// The most of a result table taken in by one read, and by one read during a run.
 constexpr qint64 kMaxTableRead = qint64(1) << 30;
+constexpr qint64 kTableSlice = qint64(1) << 19;
 
 // Appends the `size` bytes at `bytes` to `text` as a project keeps an output file: every line up
 // to its first NUL byte (which drops the rest of the line with its line end), the stretches
@@ -121,8 +123,17 @@ void Project::readOutput() {
   const qint64 before = readOffset;
   const int columns = outData.size();
   _readOutFile(false);
-  // Said only when the table took something in: the views redraw at each report.
-  if (readOffset != before || outData.size() != columns) _updateSimTime();
+  if (readOffset != before || outData.size() != columns) {
+    tableUnshown = true;
+    _takeSimTime();
+  }
+  // Said only when the table took something in, at most at the pace of the polls: the views
+  // redraw at each report. What a closer read took in is said by a later one.
+  if (tableUnshown && (!tableShown.isValid() || tableShown.elapsed() >= kPollMs)) {
+    tableUnshown = false;
+    tableShown.start();
+    _updateSimTime();
+  }
   _readStepTime();
 }
 
@@ -135,9 +146,15 @@ bool Project::_readOutFile(bool final) {
     if (status == Running && !final) pollTimer->start(kPollMs);
     return false;
   }
-  _readOutData(in, &runTable, final);
-  if (status == Running && !final) pollTimer->start(kPollMs);
+  const qint64 before = readOffset;
+  do {
+    _readOutData(in, &runTable, final);
+  } while (final && tableBehind);
   in.close();
+  // While the table grows it is followed closely, so that little is left to read at the end; the
+  // rest of a table read in part is read as soon as the events that came meanwhile are served.
+  if (status == Running && !final)
+    pollTimer->start(tableBehind ? 0 : readOffset != before ? kGrowingPollMs : kPollMs);
   return true;
 }
 
@@ -209,16 +226,26 @@ void Project::_readOutData(QIODevice& device, QString* text, bool final) {
   }
   if (!device.seek(readOffset)) return;
   if (readOffset == 0 && text) text->clear();
-  // What was added since the last read, taken in one piece into a buffer kept between the reads
-  // of a run, and cut into lines here.
+  // What was added since the last read, taken a slice at a time into a buffer kept between the
+  // reads (so that during a run the program's output is taken in between), and cut into lines
+  // here. A line longer than a slice is taken with all that follows it.
+  tableBehind = false;
   if (device.isSequential()) {
     readBuffer = device.readAll();
   } else {
-    const qint64 want = std::clamp<qint64>(device.size() - readOffset, 0, kMaxTableRead);
-    readBuffer.resize(int(want));
-    const qint64 got = want > 0 ? device.read(readBuffer.data(), want) : 0;
-    readBuffer.resize(int(std::max<qint64>(got, 0)));
+    const qint64 rest = device.size() - readOffset;
+    for (const qint64 most : {kTableSlice, kMaxTableRead}) {
+      const qint64 want = std::clamp<qint64>(rest, 0, most);
+      tableBehind = rest > want;
+      if (!device.seek(readOffset)) return;
+      readBuffer.resize(int(want));
+      const qint64 got = want > 0 ? device.read(readBuffer.data(), want) : 0;
+      readBuffer.resize(int(std::max<qint64>(got, 0)));
+      if (!tableBehind || std::memchr(readBuffer.constData(), '\n', size_t(readBuffer.size()))) break;
+    }
   }
+  // A final read in slices takes the last line as it stands only in its last slice.
+  final = final && !tableBehind;
   const char* const data = readBuffer.constData();
   const int size = readBuffer.size();
   int n = outData.size();
@@ -284,6 +311,12 @@ void Project::_readOutData(QIODevice& device, QString* text, bool final) {
 }
 
 void Project::_updateSimTime() {
+  _takeSimTime();
+  // Said also without a time: the table may have been replaced by one without steps.
+  emit outDataUpdated();
+}
+
+void Project::_takeSimTime() {
   const QString key = timeField.toUpper();
   for (const OutData& column : std::as_const(outData)) {
     if (column.name.toUpper() != key) continue;
@@ -291,8 +324,6 @@ void Project::_updateSimTime() {
     simTime = column.steps.last()->last();
     break;
   }
-  // Said also without a time: the table may have been replaced by one without steps.
-  emit outDataUpdated();
 }
 
 float Project::_reach() const {

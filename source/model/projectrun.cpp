@@ -24,6 +24,7 @@
 #include "physchem/runfile_records.hpp"
 #include "recio/recio.hpp"
 
+using projectcommon::kGrowingPollMs;
 using projectcommon::kPollMs;
 using projectcommon::tr_;
 using projectcommon::withName;
@@ -250,6 +251,8 @@ void Project::calculate() {
   endSignal = 0;
   readOffset = 0;
   runTable.clear();
+  tableUnshown = false;
+  tableShown.invalidate();
   _clearOutData();
   if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
   if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
@@ -330,7 +333,8 @@ void Project::procStarted() {
   if (current < 0 || current >= executors.size()) return;
   qDebug() << "Started" << executors.at(current).name;
   _setStatus(Running);
-  pollTimer->start(kPollMs);
+  // The table is looked for soon: a short run may write it whole in its first moments.
+  pollTimer->start(kGrowingPollMs);
   emit programStarted(current);
 }
 
