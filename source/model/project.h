@@ -316,7 +316,10 @@ class Project : public Scheme {
   void _scanSurfaceConditions(QVector<SchemeNode*>& nodes, QStringList& list);
 
   bool _readOutFile(bool final);
+  // Reads the table's lines added since readOffset into the output data, and appends them to
+  // `text` when given; a final read takes the last line as it stands.
   void _readOutData(QIODevice& device, QString* text, bool final);
+  void _readOutSlice(QIODevice& device, QString* text, bool final);
   // Takes the simulated time from the last step of the table and reports the table.
   void _updateSimTime();
   void _takeSimTime();

@@ -147,9 +147,7 @@ bool Project::_readOutFile(bool final) {
     return false;
   }
   const qint64 before = readOffset;
-  do {
-    _readOutData(in, &runTable, final);
-  } while (final && tableBehind);
+  _readOutData(in, &runTable, final);
   in.close();
   // While the table grows it is followed closely, so that little is left to read at the end; the
   // rest of a table read in part is read as soon as the events that came meanwhile are served.
@@ -218,6 +216,15 @@ void Project::_readStoredTable() {
 }
 
 void Project::_readOutData(QIODevice& device, QString* text, bool final) {
+  // A final read takes every slice; one that takes nothing ends it (a device that fails).
+  for (;;) {
+    const qint64 before = readOffset;
+    _readOutSlice(device, text, final);
+    if (!final || !tableBehind || readOffset == before) return;
+  }
+}
+
+void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
   // A table shorter than what was read of it was written anew (the solver replaces it whole, at
   // a stop too): it is read from its heading again.
   if (!device.isSequential() && readOffset > device.size()) {

@@ -305,6 +305,17 @@ TEST_F(ResultTable, TablesLongerThanOneReadAreReadWhole) {
   for (const QVector<float>* step : project->outData.at(2).steps) ASSERT_EQ(*step, QVector<float>({300, 301, 302, 303, 304}));
   EXPECT_FLOAT_EQ(project->simTime, 5.0f);
   EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, QString::fromUtf8(many));
+  // The same table stored in a project file, read when it is loaded.
+  project->setName("LONG", "a long table");
+  ASSERT_TRUE(project->save("long.tavlen"));
+  {
+    QObject parent2;
+    Project again(&o, &parent2);
+    ASSERT_TRUE(again.load("long.tavlen"));
+    ASSERT_EQ(again.outData.size(), 3);
+    EXPECT_EQ(again.outData.at(0).steps.size(), 5000);
+    EXPECT_EQ(*again.outData.at(2).steps.last(), QVector<float>({300, 301, 302, 303, 304}));
+  }
 
   QStringList names{"Time (s)", "r(m)"};
   while (names.size() < 40000) names << QString("c%1").arg(names.size());
