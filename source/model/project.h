@@ -5,6 +5,7 @@
 #define PROJECT_H
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
 #include <QString>
@@ -315,8 +316,13 @@ class Project : public Scheme {
   void _scanSurfaceConditions(QVector<SchemeNode*>& nodes, QStringList& list);
 
   bool _readOutFile(bool final);
+  // Reads the table's lines added since readOffset into the output data, and appends them to
+  // `text` when given; a final read takes the last line as it stands.
   void _readOutData(QIODevice& device, QString* text, bool final);
+  void _readOutSlice(QIODevice& device, QString* text, bool final);
+  // Takes the simulated time from the last step of the table and reports the table.
   void _updateSimTime();
+  void _takeSimTime();
   // Keeps the grid error file of the working folder as the text "GRID_ERROR" (removed when the
   // folder holds none), and shows it.
   void _keepGridError();
@@ -329,6 +335,8 @@ class Project : public Scheme {
   bool _getValueForOption(QString name, QVector<SchemeNode*>& nodes, QString& value);
 
   bool _addOutputFile(QString id, QString fileName);
+  // Keeps `text` as the project's text `id` (added when the project has none).
+  void _keepOutputText(const QString& id, const QString& text);
   // Copies the chosen manifold table into the working folder for a run with reduced chemistry;
   // false, with the reason, when that fails.
   bool _placeManifoldTable(QString& why);
@@ -430,6 +438,13 @@ class Project : public Scheme {
   QString durOptionName;
   float duration = 0.0f;
   qint64 readOffset = 0;
+  // The result table as read so far, kept as an output file is kept (_addOutputFile); and the
+  // buffer of its reads.
+  QString runTable;
+  QByteArray readBuffer;
+  bool tableBehind = false;   // the last read of the table during the run left a part unread
+  bool tableUnshown = false;  // the table took in rows that were not reported yet
+  QElapsedTimer tableShown;   // since the table's growth was last reported
   QDateTime restartSeen;  // the restart block as it was before this run, not read
   QString timeField;
   QTimer* pollTimer = nullptr;

@@ -13,8 +13,9 @@
 
 namespace projectcommon {
 
-// Interval of the reads of the result table while a program runs (ms).
+// Interval of the reads of the result table while a program runs (ms), and while it grows.
 inline constexpr int kPollMs = 200;
+inline constexpr int kGrowingPollMs = 40;
 
 // The text of a tag of the text table.
 inline QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }

@@ -13,10 +13,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "model/projectcommon.h"
 
+using projectcommon::kGrowingPollMs;
 using projectcommon::kPollMs;
 using projectcommon::withName;
 
@@ -37,6 +40,39 @@ float cellValue(const char* line, int length, int index, int width) {
   const auto [end, error] = std::from_chars(first, last, d);
   if (first == last || error != std::errc() || end != last) return 0.0f;
   return narrowToFloat(d);
+}
+
+// The most of a result table taken in by one read, and by one read during a run.
+constexpr qint64 kMaxTableRead = qint64(1) << 30;
+constexpr qint64 kTableSlice = qint64(1) << 19;
+
+// Appends the `size` bytes at `bytes` to `text` as a project keeps an output file: every line up
+// to its first NUL byte (which drops the rest of the line with its line end), the stretches
+// between whole. Plain ASCII, the common case, is widened in place without a copy.
+void appendKeptText(QString& text, const char* bytes, qint64 size) {
+  const auto add = [&text](const char* from, qint64 count) {
+    if (count <= 0) return;
+    const auto* u = reinterpret_cast<const uchar*>(from);
+    if (std::any_of(u, u + count, [](uchar c) { return c >= 0x80; })) {
+      text += QString::fromUtf8(from, int(count));
+      return;
+    }
+    const int old = text.size();
+    text.resize(old + int(count));
+    QChar* out = text.data() + old;
+    for (qint64 i = 0; i < count; ++i) out[i] = QLatin1Char(from[i]);
+  };
+  qint64 from = 0;
+  while (from < size) {
+    const auto* nul = static_cast<const char*>(std::memchr(bytes + from, '\0', size_t(size - from)));
+    if (!nul) {
+      add(bytes + from, size - from);
+      return;
+    }
+    add(bytes + from, nul - (bytes + from));
+    const auto* lf = static_cast<const char*>(std::memchr(nul, '\n', size_t(bytes + size - nul)));
+    from = lf ? lf - bytes + 1 : size;
+  }
 }
 
 // The index of the column named `field`, -1 when there is none (or no name).
@@ -87,8 +123,17 @@ void Project::readOutput() {
   const qint64 before = readOffset;
   const int columns = outData.size();
   _readOutFile(false);
-  // Said only when the table took something in: the views redraw at each report.
-  if (readOffset != before || outData.size() != columns) _updateSimTime();
+  if (readOffset != before || outData.size() != columns) {
+    tableUnshown = true;
+    _takeSimTime();
+  }
+  // Said only when the table took something in, at most at the pace of the polls: the views
+  // redraw at each report. What a closer read took in is said by a later one.
+  if (tableUnshown && (!tableShown.isValid() || tableShown.elapsed() >= kPollMs)) {
+    tableUnshown = false;
+    tableShown.start();
+    _updateSimTime();
+  }
   _readStepTime();
 }
 
@@ -101,9 +146,13 @@ bool Project::_readOutFile(bool final) {
     if (status == Running && !final) pollTimer->start(kPollMs);
     return false;
   }
-  _readOutData(in, nullptr, final);
-  if (status == Running && !final) pollTimer->start(kPollMs);
+  const qint64 before = readOffset;
+  _readOutData(in, &runTable, final);
   in.close();
+  // While the table grows it is followed closely, so that little is left to read at the end; the
+  // rest of a table read in part is read as soon as the events that came meanwhile are served.
+  if (status == Running && !final)
+    pollTimer->start(tableBehind ? 0 : readOffset != before ? kGrowingPollMs : kPollMs);
   return true;
 }
 
@@ -167,7 +216,15 @@ void Project::_readStoredTable() {
 }
 
 void Project::_readOutData(QIODevice& device, QString* text, bool final) {
-  Q_UNUSED(text);
+  // A final read takes every slice; one that takes nothing ends it (a device that fails).
+  for (;;) {
+    const qint64 before = readOffset;
+    _readOutSlice(device, text, final);
+    if (!final || !tableBehind || readOffset == before) return;
+  }
+}
+
+void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
   // A table shorter than what was read of it was written anew (the solver replaces it whole, at
   // a stop too): it is read from its heading again.
   if (!device.isSequential() && readOffset > device.size()) {
@@ -175,23 +232,44 @@ void Project::_readOutData(QIODevice& device, QString* text, bool final) {
     outData.clear();
   }
   if (!device.seek(readOffset)) return;
-  // What was added since the last read, taken in one piece and cut into lines here.
-  const QByteArray data = device.readAll();
+  if (readOffset == 0 && text) text->clear();
+  // What was added since the last read, taken a slice at a time into a buffer kept between the
+  // reads (so that during a run the program's output is taken in between), and cut into lines
+  // here. A line longer than a slice is taken with all that follows it.
+  tableBehind = false;
+  if (device.isSequential()) {
+    readBuffer = device.readAll();
+  } else {
+    const qint64 rest = device.size() - readOffset;
+    for (const qint64 most : {kTableSlice, kMaxTableRead}) {
+      const qint64 want = std::clamp<qint64>(rest, 0, most);
+      tableBehind = rest > want;
+      if (!device.seek(readOffset)) return;
+      readBuffer.resize(int(want));
+      const qint64 got = want > 0 ? device.read(readBuffer.data(), want) : 0;
+      readBuffer.resize(int(std::max<qint64>(got, 0)));
+      if (!tableBehind || std::memchr(readBuffer.constData(), '\n', size_t(readBuffer.size()))) break;
+    }
+  }
+  // A final read in slices takes the last line as it stands only in its last slice.
+  final = final && !tableBehind;
+  const char* const data = readBuffer.constData();
+  const int size = readBuffer.size();
   int n = outData.size();
   int skipped = 0;
   int at = 0;  // where the next line begins in data
-  while (at < data.size()) {
-    const int lf = data.indexOf('\n', at);
-    const int end = lf < 0 ? data.size() : lf + 1;  // one past the line and its line end
+  while (at < size) {
+    const auto* lf = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
+    const int end = lf ? int(lf - data) + 1 : size;  // one past the line and its line end
     // During a run the last line may still be written: it waits for the next read.
-    if (end == data.size() && !final) break;
+    if (end == size && !final) break;
     const int begin = at;
     at = end;
     if (readOffset + begin == 0) {
       outData.clear();
       n = fieldSize > 0 ? (end - begin) / fieldSize : 0;
       for (int i = 0; i < n; ++i) {
-        QByteArray cell = data.mid(begin + i * fieldSize, fieldSize);
+        QByteArray cell(data + begin + i * fieldSize, fieldSize);
         const int nul = cell.indexOf('\0');
         if (nul >= 0) cell.truncate(nul);
         OutData column;
@@ -205,34 +283,47 @@ void Project::_readOutData(QIODevice& device, QString* text, bool final) {
     // the last line of a final read cut off without its line end (a run that ended while writing
     // it): so the table never holds more values than the file has cells.
     int length = end - begin;
-    while (length > 0 && (data.at(begin + length - 1) == '\n' || data.at(begin + length - 1) == '\r'))
-      --length;
+    while (length > 0 && (data[begin + length - 1] == '\n' || data[begin + length - 1] == '\r')) --length;
     bool blank = true;
-    for (int i = begin; i < begin + length && blank; ++i)
-      blank = data.at(i) == ' ' || data.at(i) == '\t';
-    const bool cut = lf < 0;
+    for (int i = begin; i < begin + length && blank; ++i) blank = data[i] == ' ' || data[i] == '\t';
+    const bool cut = !lf;
     if (blank || (length <= qint64(n - 1) * fieldSize && !cut)) {
       if (!blank) ++skipped;
       continue;
     }
-    const char* line = data.constData() + begin;
-    const int size = end - begin;
+    const char* line = data + begin;
+    const int lineSize = end - begin;
     // With fewer than two columns there is no coordinate: the rows form one step.
     OutData& coordinate = outData[n >= 2 ? 1 : 0];
     bool newStep = coordinate.steps.isEmpty() || coordinate.steps.last()->isEmpty();
-    if (!newStep && n >= 2) newStep = cellValue(line, size, 1, fieldSize) < coordinate.steps.last()->last();
+    if (!newStep && n >= 2) newStep = cellValue(line, lineSize, 1, fieldSize) < coordinate.steps.last()->last();
     if (newStep) {
-      for (int i = 0; i < n; ++i) outData[i].steps.append(new QVector<float>());
+      // A step mostly has the rows of the one before.
+      const int rows = coordinate.steps.isEmpty() ? 0 : int(coordinate.steps.last()->size());
+      for (int i = 0; i < n; ++i) {
+        auto* step = new QVector<float>();
+        step->reserve(rows);
+        outData[i].steps.append(step);
+      }
     }
-    for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, size, i, fieldSize));
+    for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, lineSize, i, fieldSize));
   }
+  if (text) appendKeptText(*text, data, at);
   readOffset += at;
+  // The buffer is kept only while a run reads its table piece by piece.
+  if (final) readBuffer = QByteArray();
   if (skipped > 0)
     qWarning() << "Project::_readOutData(). Skipped" << skipped
                << "lines of the result table that are no complete row.";
 }
 
 void Project::_updateSimTime() {
+  _takeSimTime();
+  // Said also without a time: the table may have been replaced by one without steps.
+  emit outDataUpdated();
+}
+
+void Project::_takeSimTime() {
   const QString key = timeField.toUpper();
   for (const OutData& column : std::as_const(outData)) {
     if (column.name.toUpper() != key) continue;
@@ -240,8 +331,6 @@ void Project::_updateSimTime() {
     simTime = column.steps.last()->last();
     break;
   }
-  // Said also without a time: the table may have been replaced by one without steps.
-  emit outDataUpdated();
 }
 
 float Project::_reach() const {
@@ -362,31 +451,19 @@ bool Project::_addOutputFile(QString id, QString fileName) {
   if (fileName.isEmpty()) return false;
   QFile in(QDir(path).filePath(fileName));
   if (!in.open(QIODevice::ReadOnly)) return false;
-  // Every line up to its first NUL byte (which drops the rest of the line with its line end);
-  // the stretches between are taken whole.
   const QByteArray data = in.readAll();
-  QByteArray kept;
-  if (data.indexOf('\0') < 0) {
-    kept = data;
-  } else {
-    kept.reserve(data.size());
-    int from = 0;
-    for (int nul = data.indexOf('\0'); nul >= 0; nul = data.indexOf('\0', from)) {
-      kept.append(data.constData() + from, nul - from);
-      const int lf = data.indexOf('\n', nul);
-      from = lf < 0 ? data.size() : lf + 1;
-      if (from >= data.size()) break;
-    }
-    if (from < data.size()) kept.append(data.constData() + from, data.size() - from);
-  }
-  const QString text = QString::fromUtf8(kept);
+  QString text;
+  appendKeptText(text, data.constData(), data.size());
+  _keepOutputText(id, text);
+  return true;
+}
+
+void Project::_keepOutputText(const QString& id, const QString& text) {
   if (hasExtra(id))
     setExtra(id, text);
   else
     addExtra(id, text);
   qDebug() << "Saved to Extra" << id << text.size() << "bytes";
-  in.close();
-  return true;
 }
 
 bool Project::importRaw() {
@@ -405,10 +482,7 @@ bool Project::importRaw() {
   }
   _updateSimTime();
   _setStatus(Finished);
-  if (!_addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile)) {
-    qWarning() << " File read failed " << resultFile;
-    return false;
-  }
+  _keepOutputText(QStringLiteral("OUTPUT_DATA"), std::exchange(runTable, QString()));
   if (!_addOutputFile(QStringLiteral("COMPUT_DATA"), compuFile)) {
     qWarning() << " File read failed " << compuFile;
     return false;

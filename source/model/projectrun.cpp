@@ -24,6 +24,7 @@
 #include "physchem/runfile_records.hpp"
 #include "recio/recio.hpp"
 
+using projectcommon::kGrowingPollMs;
 using projectcommon::kPollMs;
 using projectcommon::tr_;
 using projectcommon::withName;
@@ -248,6 +249,10 @@ void Project::calculate() {
   restartSeen = QFileInfo(QDir(path).filePath(QString::fromLatin1(kRestartFile))).lastModified();
   keepEarlierResults = keptEarlierResults = stopKeepsFurther = false;
   endSignal = 0;
+  readOffset = 0;
+  runTable.clear();
+  tableUnshown = false;
+  tableShown.invalidate();
   _clearOutData();
   if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
   if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
@@ -328,7 +333,8 @@ void Project::procStarted() {
   if (current < 0 || current >= executors.size()) return;
   qDebug() << "Started" << executors.at(current).name;
   _setStatus(Running);
-  pollTimer->start(kPollMs);
+  // The table is looked for soon: a short run may write it whole in its first moments.
+  pollTimer->start(kGrowingPollMs);
   emit programStarted(current);
 }
 
@@ -461,7 +467,8 @@ void Project::_endRun() {
   pollTimer->stop();
   qDebug() << QByteArray(39, '=').constData() << "Computation is over.";
   bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
-  _readOutFile(true);
+  // The table is read to its end; what was read during the run is not read again.
+  const bool readWhole = _readOutFile(true);
   // A run that ended short keeps its own progress, whichever results are shown after it.
   shortRunReach = stoppedByUser || !wasSimulationSuccessful() ? std::max({_reach(), stepTime, 0.0f}) : -1.0f;
   // A run that failed replaces no results that reach further than its own, a stopped one only
@@ -493,12 +500,16 @@ void Project::_endRun() {
   }
   _setStatus(Finished);
   if (made) {
-    _addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile);
+    if (readWhole)
+      _keepOutputText(QStringLiteral("OUTPUT_DATA"), runTable);
+    else
+      _addOutputFile(QStringLiteral("OUTPUT_DATA"), resultFile);
     _addOutputFile(QStringLiteral("COMPUT_DATA"), compuFile);
     _keepGridError();
   } else {
     _readStoredGridError();  // of the stored results shown again
   }
+  runTable.clear();
   emit simulationFinished();
   pollTimer->stop();
 }

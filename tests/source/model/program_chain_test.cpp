@@ -301,11 +301,12 @@ TEST_F(Chain, ResultTableFollowedWhileTheSolverRuns) {
   EXPECT_EQ(sizes(), "3 1");
   EXPECT_FLOAT_EQ(project->outData.at(1).steps.at(0)->last(), 1.0f);
   EXPECT_FLOAT_EQ(project->simTime, 2e-3f);
+  // The growth was reported while the solver ran (at most at the pace of the polls).
+  EXPECT_GE(sig.count("outDataUpdated"), 2);
   ASSERT_TRUE(writeAll("release", ""));
   ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
   EXPECT_EQ(sizes(), "3 2");
   EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, QString::fromUtf8(table));
-  EXPECT_GT(sig.count("outDataUpdated"), 3);
 }
 
 TEST_F(Chain, AChosenProfileReachesTheSolverOnce) {

@@ -291,6 +291,49 @@ TEST_F(ResultTable, RawImport) {
   EXPECT_EQ(project->outData.size(), 2);
 }
 
+// A table is read a slice at a time: one longer than a slice is read whole, rows across the
+// boundary of two slices included, and so is one whose lines are longer than a slice; either is
+// kept as the file holds it.
+TEST_F(ResultTable, TablesLongerThanOneReadAreReadWhole) {
+  QByteArray many = heading({"Time (s)", "r(m)", "T(K)"});
+  for (int s = 0; s < 5000; ++s)
+    for (int i = 0; i < 5; ++i) many += row({1e-3 * (s + 1), 0.01 * i, 300.0 + i});
+  ASSERT_GT(many.size(), 1 << 20);
+  ASSERT_TRUE(import(many));
+  ASSERT_EQ(project->outData.size(), 3);
+  EXPECT_EQ(project->outData.at(0).steps.size(), 5000);
+  for (const QVector<float>* step : project->outData.at(2).steps) ASSERT_EQ(*step, QVector<float>({300, 301, 302, 303, 304}));
+  EXPECT_FLOAT_EQ(project->simTime, 5.0f);
+  EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, QString::fromUtf8(many));
+  // The same table stored in a project file, read when it is loaded.
+  project->setName("LONG", "a long table");
+  ASSERT_TRUE(project->save("long.tavlen"));
+  {
+    QObject parent2;
+    Project again(&o, &parent2);
+    ASSERT_TRUE(again.load("long.tavlen"));
+    ASSERT_EQ(again.outData.size(), 3);
+    EXPECT_EQ(again.outData.at(0).steps.size(), 5000);
+    EXPECT_EQ(*again.outData.at(2).steps.last(), QVector<float>({300, 301, 302, 303, 304}));
+  }
+
+  QStringList names{"Time (s)", "r(m)"};
+  while (names.size() < 40000) names << QString("c%1").arg(names.size());
+  QByteArray wide = heading(names);
+  for (double r : {0.0, 0.5}) {
+    QByteArray line = row({1e-3, r});
+    line.chop(1);
+    for (int i = 2; i < names.size(); ++i) line += QString(" %1").arg(double(i), 16, 'E', 9).toUtf8();
+    wide += line + "\n";
+  }
+  ASSERT_GT(wide.size(), 1 << 20);
+  ASSERT_TRUE(import(wide));
+  ASSERT_EQ(project->outData.size(), 40000);
+  EXPECT_EQ(steps(1), "0 0.5");
+  EXPECT_EQ(steps(39999), "39999 39999");
+  EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, QString::fromUtf8(wide));
+}
+
 // A run that cannot start takes nothing away: the shown and stored results, the result table
 // and the run file all stay; it says why.
 TEST_F(ResultTable, StartOfARunThatIsNotReady) {
