@@ -574,6 +574,19 @@ void put(Unit& u, std::string_view rec) {
   ++u.pos;
 }
 
+// The next record of a loaded file as a view into its text; false at its end.
+bool take_loaded(Unit& u, std::string_view& rec) {
+  if (u.pos < u.dropped) reload(u);
+  if (u.pos >= u.dropped + u.recs.size()) {
+    u.at_eof = true;
+    return false;
+  }
+  rec = u.recs[u.pos - u.dropped];
+  ++u.pos;
+  ++u.last;
+  return true;
+}
+
 bool take(Unit& u, std::string& rec) {
   if (u.kind == Kind::Stdin) {
     rec.clear();
@@ -590,14 +603,9 @@ bool take(Unit& u, std::string& rec) {
     return true;
   }
   if (u.kind != Kind::File) return false;
-  if (u.pos < u.dropped) reload(u);
-  if (u.pos >= u.dropped + u.recs.size()) {
-    u.at_eof = true;
-    return false;
-  }
-  rec = u.recs[u.pos - u.dropped];
-  ++u.pos;
-  ++u.last;
+  std::string_view view;
+  if (!take_loaded(u, view)) return false;
+  rec = view;
   return true;
 }
 
@@ -609,15 +617,7 @@ bool take_view(Unit& u, std::string_view& rec) {
     rec = u.line;
     return true;
   }
-  if (u.pos < u.dropped) reload(u);
-  if (u.pos >= u.dropped + u.recs.size()) {
-    u.at_eof = true;
-    return false;
-  }
-  rec = u.recs[u.pos - u.dropped];
-  ++u.pos;
-  ++u.last;
-  return true;
+  return take_loaded(u, rec);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

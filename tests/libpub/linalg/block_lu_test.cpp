@@ -169,14 +169,6 @@ TEST(BlockTridiagLu, ThroughLinsol) {
   EXPECT_EQ(again, b);
 }
 
-int two_threads() { return 2; }
-void on_threads(int parts, double, const std::function<void(int)>& job) {
-  std::vector<std::thread> others;
-  for (int part = 1; part < parts; ++part) others.emplace_back(job, part);
-  job(0);
-  for (std::thread& t : others) t.join();
-}
-
 // The two ends on two threads at once factorise with the library's LU routines side by side:
 // the factors and solutions are those of the ends one after the other, bit for bit, call after
 // call.

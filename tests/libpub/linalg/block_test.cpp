@@ -484,14 +484,6 @@ TEST(BlockTridiagBothEnds, SingularPivotBlockRow) {
 // linsol offered a second thread factorises a large block-tridiagonal matrix from both ends (the
 // meeting row in MATDES(10)) and solves with those factors; offered none, as dgtfa does, bit for
 // bit.
-int two_threads() { return 2; }
-void on_threads(int parts, double, const std::function<void(int)>& job) {
-  std::vector<std::thread> others;
-  for (int part = 1; part < parts; ++part) others.emplace_back(job, part);
-  job(0);
-  for (std::thread& t : others) t.join();
-}
-
 TEST(BlockTridiagBothEnds, ThroughLinsolWhenASecondThreadIsOffered) {
   const int nb = 40, nblk = 16;  // NB^3 * NBLK just above the work that pays for it
   Rng rng(77);

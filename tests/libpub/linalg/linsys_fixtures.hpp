@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace linsys_fixtures {
@@ -144,6 +146,15 @@ inline double max_abs_diff(const Vec& a, const Vec& b) {
   double m = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) m = std::max(m, std::fabs(a[i] - b[i]));
   return m;
+}
+
+// A spread of two threads for linsol's elimination from both ends (pub::linalg_spread).
+inline int two_threads() { return 2; }
+inline void on_threads(int parts, double, const std::function<void(int)>& job) {
+  std::vector<std::thread> others;
+  for (int part = 1; part < parts; ++part) others.emplace_back(job, part);
+  job(0);
+  for (std::thread& t : others) t.join();
 }
 
 }  // namespace linsys_fixtures
