@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "linalg/blas.hpp"
 #include "linalg/target_copies.hpp"
@@ -71,16 +72,22 @@ __attribute__((always_inline)) inline void mixture_lanes(long n, long k, const d
     for (int j = 0; j < W; ++j) r[j] = v;
     return r;
   };
+  // Row k.. of column l, which need not lie on the vector's alignment.
+  auto column = [n, k, dbin](long l) {
+    V r;
+    std::memcpy(&r, dbin + n * l + k, sizeof r);
+    return r;
+  };
   M lane;
   for (int j = 0; j < W; ++j) lane[j] = j;
   V s = splat(0.0);
-  for (long l = 0; l < k; ++l) s += splat(x[l]) / *reinterpret_cast<const V*>(dbin + n * l + k);
+  for (long l = 0; l < k; ++l) s += splat(x[l]) / column(l);
   for (long j = 0; j < W; ++j) {
     const long l = k + j;
-    const V q = splat(x[l]) / *reinterpret_cast<const V*>(dbin + n * l + k);
+    const V q = splat(x[l]) / column(l);
     s = lane != static_cast<long long>(j) ? s + q : s;
   }
-  for (long l = k + W; l < n; ++l) s += splat(x[l]) / *reinterpret_cast<const V*>(dbin + n * l + k);
+  for (long l = k + W; l < n; ++l) s += splat(x[l]) / column(l);
   for (int j = 0; j < W; ++j) dmix[k + j] = mixture_value(n, k + j, y, dbin, s[j]);
 }
 
