@@ -107,7 +107,7 @@ struct IntegratorPlan {
   bool dae() const { return kind == Integrator::kDae; }
 };
 
-// The residual's choices (Source, Reduced, the boundary conditions, Relax, Solid, Transport).
+// The residual's choices (Source, Reduced, the boundary conditions, Relax, Solid, FuSoret).
 struct ResidualPlan {
   int source = 0;               // the Source word: above 0 an artificial source, below 0 a photochemical one
   bool reduced = false;         // reduced chemistry (Reduced above 0)
@@ -118,7 +118,7 @@ struct ResidualPlan {
   bool inner_t_differential = false;  // the inner wall temperature obeys a differential equation (TInner)
   bool relax = false;           // the boundary values relax towards the asked ones
   bool solid = false;           // solid particles
-  int transport = 0;            // the transport model (the Transport word)
+  int transport = 0;            // the transport model (FuSoret)
   bool artificial_source() const { return source > 0; }
   bool photochemical_source() const { return source < 0; }
 };
