@@ -5,17 +5,18 @@
 #include <cmath>
 
 #include "blocks/blocks.hpp"
+#include "blocks/run_plan.hpp"
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 
 namespace tavrun {
 
 std::string runaway(int npde, int ngrid, double t, const double* yg) {
-  const auto& info = binfo;
+  const FlowPlan& flow = run_plan().flow;
   auto y = [&](int k, int j) { return yg[static_cast<std::size_t>((j - 1) * npde + k - 1)]; };
   // The head of the message, made only for a state that has run away.
   const auto at = [t] { return " SOLUTION RUNS AWAY AT TIME =" + recio::fmt("(1PE12.5)", t) + ":"; };
-  if (info(Binfo::kEnergy) < pub::energy::kEnthalpy && info(Binfo::kFlow) <= pub::flow::kNoMomentum) {
+  if (!flow.enthalpy && !flow.momentum()) {
     const double limit =
         std::max(kRunawayTemperature, kRunawayTemperatureFactor * std::max(boco(Boco::kTi), boco(Boco::kTo)));
     const int kt = locs(Locs::kT);
@@ -26,9 +27,8 @@ std::string runaway(int npde, int ngrid, double t, const double* yg) {
                ", ABOVE" + recio::fmt("(1PE11.4)", limit) + " K";
     }
   }
-  const int flow = info(Binfo::kFlow);
   const int ku = locs(Locs::kU);
-  if ((flow == pub::flow::kCounterflow || flow == pub::flow::kRotatingPlate) && ku != 0 && ngrid >= 2) {
+  if (flow.stretched() && ku != 0 && ngrid >= 2) {
     const double ends = std::max(std::fabs(y(ku, 1)), std::fabs(y(ku, ngrid)));
     const double bound = kRunawayFlipFactor * ends;
     for (int j = 1; j < ngrid; ++j) {

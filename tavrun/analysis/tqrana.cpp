@@ -9,6 +9,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "blocks/run_plan.hpp"
 #include "linalg/vecutil.hpp"
 #include "outlib/charts.hpp"
 #include "recio/recio.hpp"
@@ -235,7 +236,7 @@ void tqrana(int npde, int /*nspec*/, int ngrid, double /*t*/, int /*nout*/, cons
          kList, nczero, czero.data(), crz.data(), 0, out, ioc);
 
   // 8. Characteristics of a single front.
-  const int layout = binfo(Binfo::kTso) == pub::kOff ? 1 : 0;
+  const int layout = run_plan().output.wide ? 0 : 1;
   auto rr = [&](int j) { return r[static_cast<std::size_t>(j - 1)]; };
   if (ncmax == 1 && ncmin == 1 && nczero == 1 && npmax == 1 && npmin == 0) {
     const int icp = cmax[0] + 1, icm = cmin[0] + 1, ip = pmax[0] + 1;

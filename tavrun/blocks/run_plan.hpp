@@ -54,6 +54,8 @@ struct FlowPlan {
   bool uniform_temperature = false;   // a uniform, fixed temperature
   bool fixed_coordinates = false;     // a variable fixes the coordinates (Fix not 0)
 
+  // The energy equation in T (Energy 0).
+  bool temperature_form() const { return !enthalpy && !internal_energy; }
   bool momentum() const { return kind > pub::flow::kNoMomentum; }
   bool compressible() const { return kind == pub::flow::kCompressible; }
   bool shock() const { return kind == pub::flow::kShock; }
@@ -105,8 +107,25 @@ struct IntegratorPlan {
   bool dae() const { return kind == Integrator::kDae; }
 };
 
+// The residual's choices (Source, Reduced, the boundary conditions, Relax, Solid, FuSoret).
+struct ResidualPlan {
+  int source = 0;               // the Source word: above 0 an artificial source, below 0 a photochemical one
+  bool reduced = false;         // reduced chemistry (Reduced above 0)
+  bool one_evaluation = false;  // a test that ends after one evaluation of the residual
+  int t_inner = 0, w_inner = 0;  // the boundary conditions of T and the species at the inner end
+  int t_outer = 0, w_outer = 0;  // and at the outer end (pub::temperature_bc, pub::species_bc)
+  bool inner_surface = false;   // the inner boundary carries surface unknowns (WInner)
+  bool inner_t_differential = false;  // the inner wall temperature obeys a differential equation (TInner)
+  bool relax = false;           // the boundary values relax towards the asked ones
+  bool solid = false;           // solid particles
+  int transport = 0;            // the transport model (FuSoret)
+  bool artificial_source() const { return source > 0; }
+  bool photochemical_source() const { return source < 0; }
+};
+
 struct RunPlan {
   FlowPlan flow;
+  ResidualPlan residual;
   GridPolicy grid;
   Convection convection = Convection::kUpwind;
   OutputPlan output;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_manifold.hpp"
 #include "reduced/intpol.hpp"
@@ -140,7 +141,7 @@ void redpri(int sw, int nred, int nspec, const double* y, double& p, double& pp,
 
 void prozqk(int nspec, double time, double r, double t, const double* w, double ctot, double* c, const double* rpar,
             double* omega, double& cp, double* cpi, double* hi, double& qchem, double& qsrc) {
-  const int isource = binfo(Binfo::kSource);
+  const int isource = run_plan().residual.source;
   // 1-3. Artificial source and mechanism.
   const double q = source(std::abs(isource), time, r);
   static std::array<double, MNSPE> dc;
@@ -154,10 +155,10 @@ void prozqk(int nspec, double time, double r, double t, const double* w, double 
   const double* thcoef = &pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itherm - 1)];
   const double* thtemp = &pub::brspec.rspec[static_cast<std::size_t>(pub::brspec.itemp - 1)];
   pub::calhcp(nspec, w, t, thcoef, thtemp, cpi, cp, hi, nout);
-  const int energy = binfo(Binfo::kEnergy);
+  const bool internal = run_plan().flow.internal_energy;
   qchem = 0.0;
   for (int i = 0; i < nspec; ++i) {
-    const double e = !pub::energy::internal(energy) ? hi[i] : hi[i] - pub::rgas * t / xm[i];
+    const double e = !internal ? hi[i] : hi[i] - pub::rgas * t / xm[i];
     qchem -= omega[i] * e;
   }
   // 6. Photochemical reactions driven by the source intensity; their rates in a scratch

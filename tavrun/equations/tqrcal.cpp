@@ -11,6 +11,7 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/runclock.hpp"
 #include "equations/tqrpde.hpp"
 #include "equations/tqrpdp.hpp"
@@ -46,6 +47,7 @@ const int* no_marks(int n) {
 
 void tqrlef(int nzc, double* b, int* ir, int* ic) {
   const auto& info = binfo;
+  const RunPlan& plan = run_plan();
   Bparm& pm = bparm;
   const int npdei = pm.ip(kIparNpdei), ngrid = pm.ip(kIparNgrid), nsi = pm.ip(kIparNsi), nso = pm.ip(kIparNso);
   const int ngridp = pm.ip(kIparNgridp), npdep = pm.ip(kIparNpdep);
@@ -69,27 +71,26 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
     }
   }
   for (int i = 0; i < nsi; ++i) diag(locs(Locs::kInnerSurf) + i);
-  if (boundary_kind(info, Binfo::kWInner).unknowns) {
-    if (boundary_kind(info, Binfo::kTInner).differential || info(Binfo::kRelax) == pub::kOn)
-      diag(gas_position(1, locs(Locs::kT), npdei));
-    if (info(Binfo::kRelax) == pub::kOn) {
+  if (plan.residual.inner_surface) {
+    if (plan.residual.inner_t_differential || plan.residual.relax) diag(gas_position(1, locs(Locs::kT), npdei));
+    if (plan.residual.relax) {
       for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(gas_position(1, k, npdei));
     }
   }
-  if (info(Binfo::kFlow) == pub::flow::kDroplet) diag((ngridp - 1) * npdep + locsp(Locsp::kMdrop));
+  if (plan.flow.droplet()) diag((ngridp - 1) * npdep + locsp(Locsp::kMdrop));
 
   // Gas grid.
-  if (info(Binfo::kFlow) == pub::flow::kPipe) {
+  if (plan.flow.pipe()) {
     std::fill(b, b + nzc, 1.0);
     count = 0;
   }
-  const bool cyclic = info(Binfo::kCyclic) != pub::kOff;
+  const bool cyclic = plan.flow.cyclic;
   const int first = cyclic ? 1 : 2, last = cyclic ? ngrid : ngrid - 1;
   const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
             kg = locs(Locs::kG), kvt = locs(Locs::kVt);
   for (int j = first; j <= last; ++j) {
     auto at = [&](int k) { return gas_position(j, k, npdei); };
-    switch (info(Binfo::kFlow)) {
+    switch (plan.flow.kind) {
       case pub::flow::kShock:
         put(at(kp), at(kr));
         diag(at(ku));
@@ -102,12 +103,12 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
         break;
       case pub::flow::kCounterflow:
         diag(at(kt));
-        if (info(Binfo::kFix) == pub::fix::kNone) diag(at(kg));
+        if (!plan.flow.fixed_coordinates) diag(at(kg));
         break;
       case pub::flow::kRotatingPlate:
         diag(at(kvt));
         diag(at(kt));
-        if (info(Binfo::kFix) == pub::fix::kNone) diag(at(kg));
+        if (!plan.flow.fixed_coordinates) diag(at(kg));
         break;
       case pub::flow::kPipe:
         diag(at(ku));
@@ -136,7 +137,6 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
 
 void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv, int* irv, int* icv, double* rpar,
             int* ipar, int& ifcn, int* iwork) {
-  const auto& info = binfo;
   {
     RunClock& clock = run_clock();
     const bool jacobian = ifcn != 0;
@@ -162,14 +162,15 @@ void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv
       if (idrop == 9) ifcn = 9;
     }
   }
-  if (pub::energy::internal(info(Binfo::kEnergy))) return;
+  const FlowPlan& flow = run_plan().flow;
+  if (flow.internal_energy) return;
   const int npdei = ipar[kIparNpdei - 1];
-  const bool cyclic = info(Binfo::kCyclic) != pub::kOff;
+  const bool cyclic = flow.cyclic;
   const int kp = locs(Locs::kP);
-  const int row = info(Binfo::kFlow) == pub::flow::kPipe ? locs(Locs::kU) : locs(Locs::kT);
-  const double sign = info(Binfo::kFlow) == pub::flow::kPipe ? 1.0 : -1.0;
+  const int row = flow.pipe() ? locs(Locs::kU) : locs(Locs::kT);
+  const double sign = flow.pipe() ? 1.0 : -1.0;
   for (int i = 1; i <= nzv; ++i) {
-    const int j = cyclic && info(Binfo::kFlow) != pub::flow::kPipe ? i : i + 1;
+    const int j = cyclic && !flow.pipe() ? i : i + 1;
     bv[i - 1] = sign * residual_mesh().e(j);
     irv[i - 1] = gas_position(j, row, npdei);
     icv[i - 1] = gas_position(j, kp, npdei);
@@ -184,7 +185,7 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
   if (ipar[kIparNeqp - 1] != 0) {
     recio::write_list(units::kListing, "adapt bdfdae for droplet ");
     refuse_combination("THE DAE INTEGRATOR (Extrap. 0) DOES NOT TAKE A DROPLET (Impulse -5)",
-                       {{pub::option::kExtrap, 0}, {pub::option::kImpulse, binfo(Binfo::kFlow)}});
+                       {{pub::option::kExtrap, 0}, {pub::option::kImpulse, run_plan().flow.kind}});
   }
   tqrrig(neq, 0, t, y, delta, nullptr, nullptr, nullptr, rpar, ipar, ifcn, marks.data());
   // A state the equations cannot be evaluated at: the solver retries with a smaller step.
@@ -196,7 +197,7 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
 
   const int kr = locs(Locs::kR), kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kt = locs(Locs::kT),
             kvx = locs(Locs::kRhoV), kg = locs(Locs::kG);
-  const int config = info(Binfo::kFlow);
+  const int config = run_plan().flow.kind;
   namespace flow = pub::flow;
   const bool known = config == flow::kCounterflow || config == flow::kFlatFlame || config == flow::kNoMomentum ||
                      config == flow::kDroplet || config == flow::kShock || config == flow::kCompressible;

@@ -8,6 +8,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
+#include "blocks/run_plan.hpp"
 #include "linalg/vecutil.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/constants.hpp"
@@ -58,7 +59,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   // Scratch of one evaluation (one per thread); every value used is written before it is read.
   thread_local std::array<double, MNSPE> rhoi;
   int istat = 0;
-  const bool reduced = binfo(Binfo::kReduced) > pub::reduced::kDetailed && npde != locs(Locs::kNpdeg) + nspec;
+  const bool reduced = run_plan().residual.reduced && npde != locs(Locs::kNpdeg) + nspec;
   if (reduced) {
     // The state from the manifold table at the point's reduced coordinates.
     if (vardef(locs(Locs::kT)) != 1 || vardef(locs(Locs::kSpecies)) != 0) {
@@ -81,7 +82,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
     double pp = 0.0;
     // Mole-fraction derivatives serve the flux products of reduced chemistry only.
     getpri(npde, nspec, kLdc, y, p, pp, t, u, vx, vy, vz, rho, rhoi.data(), w, x, xmol, ctot, c, cp, cpi, h, hi, 1,
-           binfo(Binfo::kReduced) > pub::reduced::kDetailed ? dxdy : nullptr, dtdy, istat);
+           run_plan().residual.reduced ? dxdy : nullptr, dtdy, istat);
     // A state without a positive temperature, or whose temperature iteration failed, cannot be
     // evaluated.
     if (!(t > 0.0) || !std::isfinite(t) || (vardef(locs(Locs::kT)) != 0 && istat != 0)) {
@@ -95,7 +96,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   thread_local std::array<double, kLwork> work;
   int ierr = 0;
   const auto& rs = pub::brspec;
-  const int model = binfo(Binfo::kTransport);
+  const int model = run_plan().residual.transport;
   // The species values of this temperature and pressure, computed once for all evaluations at them.
   thread_local Btemp::Entry scratch;
   scratch.has_fits = scratch.has_rates = false;

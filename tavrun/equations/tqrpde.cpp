@@ -16,6 +16,7 @@
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_manifold.hpp"
 #include "blocks/blocks_residual.hpp"
+#include "blocks/run_plan.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/constants.hpp"
 #include "recio/recio.hpp"
@@ -275,7 +276,7 @@ ResidualCall::ResidualCall(int npde, int nspec, double t, const double* y, doubl
   nc_ = nspec + pub::bnreac.ntb + 1;
   if (binfev(1) != 0) binfev(1) = 0;
   work_.size(nspec, npde, nc_);
-  bsave.size(nspec, npde, nc_, ngrid_ + 1, binfo(Binfo::kReduced) > pub::reduced::kDetailed);
+  bsave.size(nspec, npde, nc_, ngrid_ + 1, run_plan().residual.reduced);
   point_table().room(ngrid_);
   if (sw_.redu) bsred.resize(static_cast<std::size_t>(npdd_) * static_cast<std::size_t>(ngrid_));
   std::fill(work_.fbou.begin(), work_.fbou.end(), 0.0);
@@ -330,9 +331,8 @@ std::pair<int, int> ResidualCall::stretch(int lo, int hi, int part) const {
 // block-tridiagonal integrators mark the perturbed components of their difference quotients.
 // Surface and droplet unknowns carry no gas marks, so with them every row is evaluated.
 void ResidualCall::mark_needed_points() {
-  namespace integrator = pub::integrator;
-  const int integrator_ = binfo(Binfo::kIntegrator);
-  marked_ = integrator_ == integrator::kBand || (integrator_ == integrator::kBlockTridiagonal && !sw_.cycl);
+  const Integrator integrator = run_plan().integrator.kind;
+  marked_ = integrator == Integrator::kBand || (integrator == Integrator::kBlockTridiagonal && !sw_.cycl);
   if (marked_) {
     std::vector<char>& moved = work_.moved;
     moved.assign(static_cast<std::size_t>(ngrid_ + 2), 0);
@@ -796,8 +796,8 @@ bool residual_side_by_side(const int* ipar) {
   const int npde = ipar[kIparNpdei - 1], ngrid = ipar[kIparNgrid - 1];
   const ResidualSwitches s = residual_switches(npde, ipar[kIparNspec - 1], ipar);
   const bool gas_only = ipar[kIparNsi - 1] == 0 && ipar[kIparNso - 1] == 0 && ipar[kIparNeqp - 1] == 0;
-  const int integrator = binfo(Binfo::kIntegrator);
-  const bool marked = integrator == pub::integrator::kBand || integrator == pub::integrator::kBlockTridiagonal;
+  const Integrator integrator = run_plan().integrator.kind;
+  const bool marked = integrator == Integrator::kBand || integrator == Integrator::kBlockTridiagonal;
   return points_apart(s) && gas_only && marked && !s.cycl && base.ngrid == ngrid && base.npde == npde;
 }
 
@@ -810,7 +810,7 @@ void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double
   call.sweep();
   call.close_cycle();
   call.keep_base();
-  if (binfo(Binfo::kReduced) == pub::reduced::kOneEvaluation)
+  if (run_plan().residual.one_evaluation)
     fatal(" REDUCED CHEMISTRY OPTION 1 ENDS THE RUN AFTER ONE EVALUATION OF THE RESIDUAL", recio::kExitRefused);
 }
 

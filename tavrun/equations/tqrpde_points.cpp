@@ -15,6 +15,7 @@
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_manifold.hpp"
 #include "blocks/blocks_residual.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/runclock.hpp"
 #include "blocks/tqrend.hpp"
 #include "equations/tqrcoe.hpp"
@@ -34,37 +35,38 @@ constexpr double kNoFlow = 1.0e-20;
 }  // namespace
 
 ResidualSwitches residual_switches(int npde, int nspec, const int* ipar) {
-  namespace flow = pub::flow;
-  const auto& info = binfo;
+  const RunPlan& plan = run_plan();
+  const FlowPlan& flow = plan.flow;
+  const ResidualPlan& r = plan.residual;
   ResidualSwitches s;
-  s.flow = info(Binfo::kFlow);
-  s.impuls = s.flow > flow::kNoMomentum;
-  s.state = s.flow == flow::kCompressible;
-  s.free = s.flow == flow::kFlatFlame;
-  s.coflow = s.flow == flow::kCounterflow || s.flow == flow::kRotatingPlate;
-  s.rotap = s.flow == flow::kRotatingPlate;
-  s.pipe = s.flow == flow::kPipe;
-  s.multip = s.flow == flow::kDroplet;
-  s.fixedp = s.free || (s.flow == flow::kCounterflow && bfix.jfix != 1);
-  s.cycl = info(Binfo::kCyclic) != pub::kOff;
-  s.convar = info(Binfo::kEnergy) >= pub::energy::kEnthalpy;
-  s.intene = pub::energy::internal(info(Binfo::kEnergy));
-  s.infso = info(Binfo::kSource);
-  s.laser = artificial_source(info(Binfo::kSource));
-  s.phorea = photochemical_source(info(Binfo::kSource));
-  s.tfix = info(Binfo::kUniformT) != pub::kOff;
-  s.redu = info(Binfo::kReduced) > pub::reduced::kDetailed && npde != locs(Locs::kNpdeg) + nspec;
-  s.iitem = info(Binfo::kTInner);
-  s.iispe = info(Binfo::kWInner);
-  s.iotem = info(Binfo::kTOuter);
-  s.iospe = info(Binfo::kWOuter);
-  s.mecout = in_analysis_pass(info(Binfo::kMechAn));
-  s.infeva = info(Binfo::kAnalyse);
+  s.flow = flow.kind;
+  s.impuls = flow.momentum();
+  s.state = flow.compressible();
+  s.free = flow.free_flame();
+  s.coflow = flow.stretched();
+  s.rotap = flow.rotating_plate();
+  s.pipe = flow.pipe();
+  s.multip = flow.droplet();
+  s.fixedp = s.free || (flow.counterflow() && bfix.jfix != 1);
+  s.cycl = flow.cyclic;
+  s.convar = flow.enthalpy;
+  s.intene = flow.internal_energy;
+  s.infso = r.source;
+  s.laser = r.artificial_source();
+  s.phorea = r.photochemical_source();
+  s.tfix = flow.uniform_temperature;
+  s.redu = r.reduced && npde != locs(Locs::kNpdeg) + nspec;
+  s.iitem = r.t_inner;
+  s.iispe = r.w_inner;
+  s.iotem = r.t_outer;
+  s.iospe = r.w_outer;
+  s.mecout = in_analysis_pass(binfo(Binfo::kMechAn));
+  s.infeva = binfo(Binfo::kAnalyse);
   s.iflow = s.coflow || std::fabs(boco(Boco::kVi)) > kNoFlow;
   s.alpha = locs(Locs::kIord);
   const bool upwind = ipar != nullptr && ipar[kIparUpwind - 1] != 0;
-  s.fitted = pub::convection::fitted(info(Binfo::kConvection)) && !upwind;
-  s.faces = s.fitted && info(Binfo::kConvection) == pub::convection::kFittedFaces;
+  s.fitted = plan.convection != Convection::kUpwind && !upwind;
+  s.faces = s.fitted && plan.convection == Convection::kFittedFaces;
   return s;
 }
 
@@ -127,7 +129,7 @@ void evaluate(PointData& d, const double* yk, int npde, int nspec, const Residua
 // Whether the points of a call may be evaluated on several threads: detailed chemistry in the
 // temperature form, nothing written while a point is evaluated.
 bool points_apart(const ResidualSwitches& s) {
-  return binfo(Binfo::kReduced) == pub::reduced::kDetailed && vardef(locs(Locs::kT)) == 0 && !s.redu && !s.mecout &&
+  return !run_plan().residual.reduced && vardef(locs(Locs::kT)) == 0 && !s.redu && !s.mecout &&
          !s.phorea &&
          s.infeva == 0 && btest(Btest::kEcho) == 0;
 }

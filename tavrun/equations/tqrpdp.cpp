@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "blocks/blocks.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/tqrend.hpp"
 #include "equations/difops.hpp"
 #include "physchem/blocks.hpp"
@@ -54,7 +55,7 @@ struct LiquidProps {
 void tqrpdp(int mode, int npdep, int /*neqp*/, double /*t*/, double* flux, const double* y, double* f,
             const double* ygas, const double* /*rpar*/, const int* /*ipar*/, int nspecp, int ngridp, int nspec,
             int& ifcn, const int* /*iwork*/, int /*unused*/) {
-  if (binfo(Binfo::kEnergy) != pub::energy::kTemperature) {
+  if (!run_plan().flow.temperature_form()) {
     recio::write_list(units::kListing, " CALCULATION OF DROPLET ONLY WITH ENTHALPIES ");
     refuse_combination("A DROPLET (Impulse -5) NEEDS Energy 0",
                        {{pub::option::kImpulse, binfo(Binfo::kFlow)}, {pub::option::kEnergy, binfo(Binfo::kEnergy)}});
@@ -180,7 +181,7 @@ void tqrpdp(int mode, int npdep, int /*neqp*/, double /*t*/, double* flux, const
   parin(Parin::kRhos) = Y(n, krho);
   parin(Parin::kHs) = pr.h[n];
   for (int i = 1; i <= nspecp; ++i) parin(Parin::psat(i)) = 0.0;
-  if (binfo(Binfo::kSolid) != pub::kOn) {
+  if (!run_plan().residual.solid) {
     std::vector<double> ws(static_cast<std::size_t>(nspecp)), psat(ws.size());
     for (int i = 1; i <= nspecp; ++i) ws[static_cast<std::size_t>(i - 1)] = Y(n, sp(i));
     // The temperature of the point next to the surface.

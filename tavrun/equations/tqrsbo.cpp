@@ -12,6 +12,7 @@
 #include "blocks/blocks_driver.hpp"
 #include "blocks/blocks_output.hpp"
 #include "blocks/blocks_residual.hpp"
+#include "blocks/run_plan.hpp"
 #include "equations/difops.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/surface.hpp"
@@ -154,7 +155,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     double norm = 1.0;
     if (multip == 0) {
       mflux = vconv * rhob;
-    } else if (info(Binfo::kSolid) != pub::kOn) {
+    } else if (!run_plan().residual.solid) {
       // Evaporation of a liquid droplet into the saturated surface gas.
       mflux = evaporation_flux(nspec, sbdir, pb, xb, wb, jd, grate.data(), stef, norm);
     }
@@ -173,7 +174,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
       }
       row(i) = r;
     }
-    if (info(Binfo::kRelax) == pub::kOn) {
+    if (run_plan().residual.relax) {
       for (int i = 1; i <= nspec; ++i) row(i) *= brelax(1);
     }
   }
@@ -195,7 +196,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   }
 
   // Temperature (enthalpy) row.
-  const bool enthalpy = info(Binfo::kEnergy) >= pub::energy::kEnthalpy;
+  const bool enthalpy = run_plan().flow.enthalpy;
   double& ft = fbou[kt - 1];
   ft = enthalpy ? hb - h1 : tb - t1;
   if (trows == BoundaryRows::kState) {
@@ -217,7 +218,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
            vconv, qface, grate.data(), jd, dpsi, ft, sw);
   }
   // The relaxed rows leave a differential inner wall row as it is.
-  if (info(Binfo::kRelax) == pub::kOn && !boundary_kind(info, Binfo::kTInner).differential) ft *= brelax(1);
+  if (run_plan().residual.relax && !run_plan().residual.inner_t_differential) ft *= brelax(1);
 
   // Surface flux tables of an analysis pass.
   if (in_analysis_pass(info(Binfo::kMechAn))) {
@@ -238,7 +239,6 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
             double /*tg*/, double /*sumw*/, const double* hib, double xlab, double hb, const double* z,
             const double* srate, double stef, double mb, double /*vconv*/, double qface, const double* grate,
             const double* jd, double dpsi, double& ft, const ResidualSwitches& sw) {
-  const auto& info = binfo;
   const bool droplet = sw.multip;
   const double epsw = parrad(1), epsa = parrad(2), epsb = parrad(3), trad = parrad(4), cwir = parrad(9);
   double& power = parrad(5);
@@ -257,7 +257,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
     const double th = tb - kAmbient;
     qrad = -(epsw + epsa * th + epsb * th * th) * kSigma * (std::pow(tb, 4) - kAmbient4);
     if (sw.flow == pub::flow::kCounterflow) qrad *= 2.0;
-  } else if (info(Binfo::kSolid) == pub::kOn) {
+  } else if (run_plan().residual.solid) {
     const double th = tb - trad;
     qrad = -(epsw + epsa * th + epsb * th * th) * kSigma * (std::pow(tb, 4) - std::pow(trad, 4));
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "blocks/blocks.hpp"
+#include "blocks/run_plan.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/constants.hpp"
 #include "recio/recio.hpp"
@@ -145,7 +146,7 @@ double source(int ishape, double t, double r) {
     }
     default:
       recio::write(units::kListing, "(1H0,5X,' THIS KIND OF ARTIFICIAL SOURCE IS NOT',' YET AVAILABLE')");
-      recio::write(units::kListing, "(6X,'OPTION Source =',I4)", std::abs(binfo(Binfo::kSource)));
+      recio::write(units::kListing, "(6X,'OPTION Source =',I4)", std::abs(run_plan().residual.source));
       recio::write(units::kListing, "(3(' ++++++      ERROR IN -SOURCE-      ++++++'))");
       recio::stop(recio::kExitRefused);
   }
@@ -212,7 +213,7 @@ void tqrcre(int nspec, double /*ctot*/, const double* c, double t, double /*p*/,
   for (int j = 1; j <= bnbrut; ++j) {
     const double arrhenius = std::exp(-bebru(j) / (pub::rgas * t));
     double k = 0.0;
-    if (binfo(Binfo::kSolid) == pub::kOn) {
+    if (run_plan().residual.solid) {
       k = babru(j) * std::pow(t, btbru(j)) * arrhenius;
     } else {
       // Collision form: the reaction probability times a quarter of the mean molecular speed of

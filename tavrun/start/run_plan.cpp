@@ -75,11 +75,29 @@ IntegratorPlan integrator_plan(const Binfo& info, const Bint& conditions) {
   return i;
 }
 
+ResidualPlan residual_plan(const Binfo& info) {
+  ResidualPlan r;
+  r.source = info(Binfo::kSource);
+  r.reduced = info(Binfo::kReduced) > pub::reduced::kDetailed;
+  r.one_evaluation = info(Binfo::kReduced) == pub::reduced::kOneEvaluation;
+  r.t_inner = info(Binfo::kTInner);
+  r.w_inner = info(Binfo::kWInner);
+  r.t_outer = info(Binfo::kTOuter);
+  r.w_outer = info(Binfo::kWOuter);
+  r.inner_surface = boundary_kind(info, Binfo::kWInner).unknowns;
+  r.inner_t_differential = boundary_kind(info, Binfo::kTInner).differential;
+  r.relax = info(Binfo::kRelax) == pub::kOn;
+  r.solid = info(Binfo::kSolid) == pub::kOn;
+  r.transport = info(Binfo::kTransport);
+  return r;
+}
+
 }  // namespace
 
 RunPlan plan_run(const Binfo& info, const Bint& conditions) {
   RunPlan p;
   p.flow = flow_plan(info);
+  p.residual = residual_plan(info);
   p.grid = grid_policy(info);
   p.convection = convection(info);
   p.output = output_plan(info);

@@ -713,7 +713,9 @@ void droplet_off_options() {
   binfo(Binfo::kTInner) = pub::temperature_bc::kZeroGradient;
   binfo(Binfo::kWInner) = pub::species_bc::kZeroGradient;
   boco(Boco::kVi) = 0.0;
-  run_plan().flow = plan_run(binfo, bint).flow;
+  const RunPlan fresh = plan_run(binfo, bint);
+  run_plan().flow = fresh.flow;
+  run_plan().residual = fresh.residual;
 }
 
 void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_driver.hpp"
 #include "blocks/runclock.hpp"
@@ -110,6 +111,7 @@ class IntegrationOnDae : public testsupport::InTempDir {
     testsupport::InTempDir::SetUp();
     reset_blocks();
     binfo(Binfo::kIntegrator) = pub::integrator::kBand;
+    plan_testing::replan();
     bint(Bint::kStep) = 1.0e-3;
     bint(Bint::kRtol) = 1.0e-8;
     bint(Bint::kAtol) = 1.0e-10;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_analysis.hpp"
 #include "blocks/blocks_driver.hpp"
@@ -244,6 +245,7 @@ TEST_F(EnergyTerms, ConductionHeatsAPureGasAndReactionsReleaseTheirEnthalpy) {
     binfo(Binfo::kTInner) = 0;
     binfo(Binfo::kWInner) = 0;
     binfo(Binfo::kAnalyse) = 1;
+    plan_testing::replan();
     make_grid(7);
     Composition w{};
     w[kN2 - 1] = 1.0;

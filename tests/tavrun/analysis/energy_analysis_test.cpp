@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "reset.hpp"
 #include "blocks/blocks_layout.hpp"
@@ -43,6 +44,7 @@ class EnergyAnalysis : public testsupport::InTempDir {
     reset_blocks();
     binfo(Binfo::kFlow) = pub::flow::kFlatFlame;
     binfo(Binfo::kTso) = 1;
+    plan_testing::replan();
     std::array<int, 10> w{};
     std::array<std::string, 16> names;
     int nf = 0, ndif = 0, bflag = 0;

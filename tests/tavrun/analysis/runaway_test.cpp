@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "analysis/runaway.hpp"
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
@@ -28,6 +29,7 @@ class Runaway : public ::testing::Test {
     info.info.fill(0);
     info(Binfo::kFlow) = flow;
     info(Binfo::kEnergy) = energy;
+    plan_testing::replan();
     std::array<std::string, 16> names;
     int nf = 0, ndif = 0, bflag = 0;
     setloc(std::span<const int>(info.info), kNs, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU),

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "blocks/blocks_residual.hpp"
@@ -74,6 +75,7 @@ class Boundary : public testsupport::InTempDir {
     info.info.fill(0);
     info(Binfo::kFlow) = flow;
     info(Binfo::kEnergy) = energy;
+    plan_testing::replan();
     locs(Locs::kIord) = alpha;
     std::array<std::string, 16> names;
     int npde = 0, nf = 0, ndif = 0, bflag = 0;
@@ -193,6 +195,7 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
     // The coordinates are fixed inside the grid only with the Fix option.
     info(Binfo::kFix) = c.jfix != 1 ? -1 : 0;
     info(Binfo::kConvection) = c.convection;
+    plan_testing::replan();
     bfix.jfix = c.jfix;
     boco(Boco::kGra) = c.gra;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
@@ -327,6 +330,7 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
     auto& info = binfo;
     info(Binfo::kRelax) = c.relax ? 1 : 0;
     info(Binfo::kTInner) = c.inner_item;
+    plan_testing::replan();
     parin(6) = kUnset;
     parin(7) = kUnset;
     const SurfaceRun s = surface(c.item, c.ispe, c.outer, npde);

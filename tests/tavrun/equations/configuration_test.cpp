@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "gasgrid.hpp"
 #include "equations/difops.hpp"
 #include "physchem/constants.hpp"
@@ -437,6 +438,7 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
     info(tavrun::Binfo::kUniformT) = c.tfix ? 1 : 0;
     info(tavrun::Binfo::kCyclic) = c.cyclic ? 1 : 0;
     info(tavrun::Binfo::kConvection) = c.fitted ? 1 : 0;
+    plan_testing::replan();
     boco(Boco::kVi) = c.through;
     bart(Bart::kArt) = c.cq;
     balpha(Balpha::kAlpha) = 40.0;
@@ -476,6 +478,7 @@ TEST_F(Configurations, EveryConfigurationAgreesWithAPlainEvaluation) {
     }
     if (c.shape != 0) {
       info(tavrun::Binfo::kSource) = c.shape;
+      plan_testing::replan();
       laser(Laser::kEne) = 1.0e-3;
       laser(Laser::kWidth) = 4.0e-3;
       laser(Laser::kTime) = 1.0e-3;
@@ -562,6 +565,7 @@ TEST_F(Configurations, CounterflowRowsConvergeAtTheirOrder) {
     for (const int intervals : {64, 128, 256}) {
       configure(-2, 0);
       tavrun::binfo(tavrun::Binfo::kConvection) = fitted ? 1 : 0;
+      plan_testing::replan();
       const int n = intervals + 1;
       make_grid(n);
       Composition nitrogen{};

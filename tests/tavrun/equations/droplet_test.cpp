@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "reset.hpp"
 #include "blocks/blocks_layout.hpp"
@@ -51,6 +52,7 @@ class Droplet : public testsupport::InTempDir {
     auto& info = binfo;
     info(Binfo::kFlow) = pub::flow::kDroplet;
     info(Binfo::kTInner) = 4;
+    plan_testing::replan();
     std::array<int, 10> w{};
     std::array<int, MNPDE> infvar{};
     int nf = 0, ndif = 0, bflag = 0;
@@ -302,6 +304,7 @@ TEST_F(Droplet, OtherEnergyFormsAreRefused) {
   start(3);
   recio::close(units::kListing);
   binfo(Binfo::kEnergy) = 1;
+  plan_testing::replan();
   EXPECT_EXIT(
       {
         recio::open(units::kListing, "listing.txt");
@@ -412,6 +415,7 @@ TEST_F(Droplet, SurfaceEnergyRow) {
   EXPECT_DOUBLE_EQ(outw1(Outw1::kQt), ft);
 
   binfo(Binfo::kSolid) = 1;
+  plan_testing::replan();
   parrad(1) = 0.5;
   parrad(4) = 300.0;
   const double rad = -0.5 * 5.67032e-8 * (std::pow(330.0, 4) - std::pow(300.0, 4));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "reset.hpp"
 #include "physchem/blocks.hpp"
@@ -155,6 +156,7 @@ TEST_F(RateTables, GlobalRatesWithFractionalAndZeroOrdersByHand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     binfo(Binfo::kSolid) = c.solid;
+    plan_testing::replan();
     const std::array<double, 4> conc = {c.ch2, 2.0, 1.0, 8.0};
     std::array<double, 4> wr;
     wr.fill(kUnset);
@@ -183,6 +185,7 @@ TEST_F(RateTables, TenGlobalReactionsAcceptedElevenRefused) {
   molar_masses(kGlobalM);
   global_reactions();
   binfo(Binfo::kSolid) = 1;
+  plan_testing::replan();
   for (int j = 3; j <= 11; ++j) {
     for (int k = 1; k <= 6; ++k) {
       bstobr(std::min(j, 10), k) = bstobr(1, k);

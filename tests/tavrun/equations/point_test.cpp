@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "physchem/blocks.hpp"
@@ -128,6 +129,7 @@ class PointProperties : public testsupport::InTempDir {
     binfo(8) = 0;
     binfo(23) = 0;
     binfo(39) = 0;
+    plan_testing::replan();
     bsens(6) = 1;
     init1(1) = 1.0e5;
   }
@@ -343,6 +345,7 @@ TEST_F(PointProperties, UnknownVariableKindsStop) {
 TEST_F(PointProperties, TransportMatchesTheMixtureRoutines) {
   for (int model = 0; model <= 4; ++model) {
     binfo(8) = model;
+    plan_testing::replan();
     Point pt = flame(1.0e5, 1500.0);
     pt.run(0);
     ASSERT_EQ(pt.ifail, 0);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "reset.hpp"
 #include "blocks/blocks_layout.hpp"
@@ -43,6 +44,7 @@ int layout(int flow, int nspec, int energy = 0) {
   auto& info = binfo;
   info(Binfo::kFlow) = flow;
   info(Binfo::kEnergy) = energy;
+  plan_testing::replan();
   locs(Locs::kIord) = 0;
   std::array<std::string, 16> names;
   int npde = 0, nf = 0, ndif = 0, bflag = 0;
@@ -290,6 +292,7 @@ TEST_F(ReactingSurface, SpeciesAndClosureRowsWithSurfaceReactions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     binfo(Binfo::kRelax) = c.relax ? 1 : 0;
+    plan_testing::replan();
     Side s = side_of(kHydrogenOnPt.x, 5, kHydrogenOnPt.z);
     s.ispe = c.ispe;
     s.outer = c.outer;
@@ -335,6 +338,7 @@ TEST_F(ReactingSurface, SpeciesAndClosureRowsWithSurfaceReactions) {
     EXPECT_DOUBLE_EQ(parin(Parin::kStefan), -stef);
   }
   binfo(Binfo::kRelax) = 0;
+  plan_testing::replan();
 }
 
 TEST_F(ReactingSurface, InconsistentWallTemperatureIsReportedOncePerSide) {
@@ -387,6 +391,7 @@ TEST_F(ReactingSurface, WallEnergyBalanceByHand) {
     reset_blocks();
     binfo(Binfo::kFlow) = c.flow;
     binfo(Binfo::kSolid) = c.solid;
+    plan_testing::replan();
     const double pr[9] = {0.3, 1e-4, -2e-8, c.solid == 1 ? 500.0 : 300.0, 5e4, 0.0, 0.0, 0.0, 2e6};
     for (int k = 1; k <= 9; ++k) parrad(k) = pr[k - 1];
     balpha(Balpha::kAlpha) = 20.0;

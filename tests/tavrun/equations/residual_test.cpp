@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "gasgrid.hpp"
 #include "blocks/blocks_driver.hpp"
 #include "equations/point_workers.hpp"
@@ -170,6 +171,7 @@ TEST_F(Residual, ClosedInertSlabConservesEnergyAndMass) {
     tavrun::binfo(tavrun::Binfo::kTransport) = c.model;
     tavrun::binfo(tavrun::Binfo::kTInner) = 0;
     tavrun::binfo(tavrun::Binfo::kWInner) = 0;
+    plan_testing::replan();
     make_grid(7);
     for (int j = 1; j <= ngrid; ++j) {
       Composition w{};
@@ -240,6 +242,7 @@ TEST_F(Residual, FaceFluxesSumToZero) {
     for (double total : {1.0, 1.05}) {
       SCOPED_TRACE("model " + std::to_string(model) + ", sum of w = " + std::to_string(total));
       tavrun::binfo(tavrun::Binfo::kTransport) = model;
+      plan_testing::replan();
       Composition wa = kBurning, wb = lean;
       for (auto& v : wb) v *= total;
       set_point(1, 0.01, 1.0e5, 1900.0, wa);
@@ -292,6 +295,7 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
     tavrun::binfo(tavrun::Binfo::kCyclic) = c.cyclic;
     tavrun::binfo(tavrun::Binfo::kConvection) = c.convection;
     tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+    plan_testing::replan();
     boco(Boco::kVi) = c.flow == -1 ? 0.4 : 0.0;
     burning_grid(c.points);
 
@@ -320,11 +324,13 @@ TEST_F(Residual, CacheGivesBitIdenticalResiduals) {
 
     // Without the banded integrator every point is evaluated again.
     tavrun::binfo(tavrun::Binfo::kIntegrator) = 0;
+    plan_testing::replan();
     ASSERT_EQ(residual(1), 1);
     EXPECT_TRUE(same(f2, f));
 
     // The cache is really read: an unmarked point keeps the properties of its cached state.
     tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+    plan_testing::replan();
     at(4, kt) -= 5.0;
     ASSERT_EQ(residual(1), 1);
     const std::vector<double> stale = f;
@@ -350,6 +356,7 @@ TEST_F(Residual, QuotientsOfPositionAndVelocityGiveFreshResiduals) {
     for (int threads : {1, 3}) {
       configure(c.flow, c.alpha);
       tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+      plan_testing::replan();
       boco(Boco::kVi) = c.flow == -1 ? 0.4 : 0.0;
       burning_grid(14);
       const std::vector<double> y0 = y;
@@ -391,6 +398,7 @@ TEST_F(Residual, QuotientsTakeTheFacesOfUnperturbedPointsFresh) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     configure(-1, 0);
     tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+    plan_testing::replan();
     boco(Boco::kVi) = 0.4;
     burning_grid(14);
     set_point_threads(threads);
@@ -422,6 +430,7 @@ TEST_F(Residual, KeptFittedWeightsFollowAOneSidedSpacingChange) {
   configure(-1, 0);
   tavrun::binfo(tavrun::Binfo::kConvection) = 1;
   tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+  plan_testing::replan();
   boco(Boco::kVi) = 0.4;
   burning_grid(9);
   ASSERT_EQ(residual(0), 0);
@@ -476,6 +485,7 @@ TEST_F(Residual, NearlyPureSpeciesPassesItsDiffusionSwitchSmoothly) {
   auto jumps = [&](int flow, int form) {
     configure(flow, 0);
     tavrun::binfo(tavrun::Binfo::kConvection) = form;
+    plan_testing::replan();
     if (flow == -1) boco(Boco::kVi) = 0.4;
     const std::vector<double> below = rows_at(flow, pub::kNearlyPure - 1.0e-13);
     const std::vector<double> above = rows_at(flow, pub::kNearlyPure + 1.0e-13);
@@ -507,6 +517,7 @@ TEST_F(Residual, NearlyPureSpeciesPassesItsDiffusionSwitchSmoothly) {
 TEST_F(Residual, KeptRowsOfAPartialEvaluation) {
   configure(-1, 0);
   tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+  plan_testing::replan();
   boco(Boco::kVi) = 0.4;
   burning_grid(12);
   const int kt = locs(Locs::kT);
@@ -559,6 +570,7 @@ TEST_F(Residual, KeptRowsOfAPartialEvaluation) {
 TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
   configure(-1, 0);
   tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+  plan_testing::replan();
   boco(Boco::kVi) = 0.4;
   burning_grid(9);
   // The residual with the table emptied first.
@@ -607,6 +619,7 @@ TEST_F(Residual, TemperatureTableGivesBitIdenticalResiduals) {
 TEST_F(Residual, ThreadsGiveBitIdenticalResiduals) {
   configure(-1, 0);
   tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+  plan_testing::replan();
   boco(Boco::kVi) = 0.4;
   burning_grid(23);
   const double work_before = threaded_work;
@@ -661,6 +674,7 @@ TEST_F(Residual, ThreadsGiveBitIdenticalResiduals) {
   // Upwind and fitted convection terms (the fitted weights kept with the points).
   for (int convection : {0, 1}) {
     tavrun::binfo(tavrun::Binfo::kConvection) = convection;
+    plan_testing::replan();
     const auto one = stages(1);
     for (int threads : {2, 3, 4, 7}) {
       SCOPED_TRACE(std::to_string(threads) + " threads, convection " + std::to_string(convection));
@@ -703,6 +717,7 @@ TEST_F(Residual, ThreadsGiveBitIdenticalJacobians) {
   auto jacobian = [&](int kind, int threads) {
     set_point_threads(threads);
     tavrun::binfo(tavrun::Binfo::kIntegrator) = kind;
+    plan_testing::replan();
     std::fill(imark.begin(), imark.end(), 0);
     EXPECT_EQ(residual(0), 0);  // the base of the quotients
     EXPECT_EQ(tavrun::quotient_parts(ipar.data()), threads);
@@ -734,6 +749,7 @@ TEST_F(Residual, ThreadsGiveBitIdenticalJacobians) {
     threaded_work = work;
     for (int convection : {0, 1}) {
       tavrun::binfo(tavrun::Binfo::kConvection) = convection;
+      plan_testing::replan();
       for (int kind : {1, 2}) {
         const auto one = jacobian(kind, 1);
         for (int threads : {2, 3, 4, 7}) {
@@ -844,12 +860,14 @@ TEST_F(Residual, PointsThatCannotBeEvaluatedFailTheEvaluation) {
     EXPECT_EQ(residual(0), 9);
     EXPECT_EQ(residual(1), 9);
     tavrun::binfo(tavrun::Binfo::kIntegrator) = 1;
+    plan_testing::replan();
     imark[static_cast<std::size_t>(2 * npde + locs(Locs::kT) - 1)] = 1;
     EXPECT_EQ(residual(1), 9);
     // The grid evaluates again once the point is sound.
     at(3, locs(Locs::kT)) = good;
     imark.assign(imark.size(), 0);
     tavrun::binfo(tavrun::Binfo::kIntegrator) = 0;
+    plan_testing::replan();
     EXPECT_EQ(residual(0), 0);
     for (double v : f) EXPECT_TRUE(std::isfinite(v));
     recio::close(units::kListing);
@@ -894,6 +912,7 @@ TEST_F(Residual, ContradictoryOptionsStop) {
     boco(Boco::kVi) = c.through;
     if (c.tfix) {
       tavrun::binfo(tavrun::Binfo::kUniformT) = 1;
+      plan_testing::replan();
       bfix.ifix = locs(Locs::kT);
     }
     make_grid(4);

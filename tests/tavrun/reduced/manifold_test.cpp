@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "reset.hpp"
 #include "blocks/blocks_layout.hpp"
@@ -128,6 +129,7 @@ std::string file_text(const Table& t, bool shuffled) {
 void preset_run() {
   tavrun::reset_blocks();
   tavrun::binfo(tavrun::Binfo::kTransport) = 4;
+  plan_testing::replan();
   tavrun::bnele = kNele;
   newta1(Newta1::kNspec) = kNspec;
   for (int i = 0; i < kNspec; ++i) {
@@ -554,6 +556,7 @@ TEST_F(Manifold, FaultyTablesEndWithBlockAndRecord) {
   }
   // A run whose transport model is not that of the table.
   tavrun::binfo(tavrun::Binfo::kTransport) = 2;
+  plan_testing::replan();
   Table t = linear_table();
   const std::string text = file_text(t, false);
   EXPECT_EXIT(load(text), ::testing::ExitedWithCode(recio::kExitRefused), "");

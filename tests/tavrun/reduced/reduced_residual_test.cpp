@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks_manifold.hpp"
 #include "gasgrid.hpp"
 #include "equations/redpri.hpp"
@@ -38,6 +39,7 @@ class ReducedResidual : public GasGrid {
     configure(-1, 0, 2);
     tavrun::binfo(tavrun::Binfo::kTransport) = 4;
     tavrun::binfo(tavrun::Binfo::kReduced) = 2;
+    plan_testing::replan();
     h = enthalpy(kBurning, 1500.0);
     const int nfs = kNs + 2, nprop = 3 + nfs + 15 + nfs + kNs, nrowc = tavrun::bnele + 4;
     std::vector<double> prop;
@@ -126,6 +128,7 @@ TEST_F(ReducedResidual, OnlyFixedValuesAndZeroGradientsAtTheBoundaries) {
     SCOPED_TRACE(c.number);
     setup(5, 0.3);
     tavrun::binfo(c.slot) = c.kind;
+    plan_testing::replan();
     std::remove("listing.txt");
     EXPECT_EXIT(
         {

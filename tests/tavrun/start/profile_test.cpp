@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "replan.hpp"
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
 #include "reset.hpp"
@@ -542,6 +543,7 @@ TEST_F(Profiles, BlocksOfTheSettleRoundsRestart) {
 // temperatures below the data.
 TEST_F(Profiles, EnthalpyFormReadsNegativeEnthalpies) {
   binfo(Binfo::kEnergy) = 2;
+  plan_testing::replan();
   bpsym(3) = " H(J/kg)";
   write_block(1.0e-3, 5);
   recio::close(3);

@@ -183,6 +183,36 @@ TEST(RunPlan, SlabSourceKeepsTheOuterEndFine) {
     EXPECT_FALSE(plan_of({{Binfo::kStartGrid, kind}}).grid.fine_outer_end) << kind;
 }
 
+// The residual's part: the source's kind by its sign, the reduced chemistry, the inner surface
+// and its wall temperature in time, relaxed boundaries, solid particles, the transport model.
+TEST(RunPlan, ResidualChoices) {
+  const ResidualPlan none = plan_of({}).residual;
+  EXPECT_FALSE(none.artificial_source() || none.photochemical_source() || none.reduced || none.one_evaluation ||
+               none.inner_surface || none.inner_t_differential || none.relax || none.solid);
+  EXPECT_TRUE(plan_of({{Binfo::kSource, 2}}).residual.artificial_source());
+  EXPECT_TRUE(plan_of({{Binfo::kSource, -1}}).residual.photochemical_source());
+  EXPECT_FALSE(plan_of({{Binfo::kSource, -1}}).residual.artificial_source());
+  const ResidualPlan once = plan_of({{Binfo::kReduced, pub::reduced::kOneEvaluation}}).residual;
+  EXPECT_TRUE(once.reduced && once.one_evaluation);
+  const ResidualPlan manifold = plan_of({{Binfo::kReduced, pub::reduced::kManifold}}).residual;
+  EXPECT_TRUE(manifold.reduced && !manifold.one_evaluation);
+  const ResidualPlan wall = plan_of({{Binfo::kWInner, pub::species_bc::kSurfaceSpecies},
+                                     {Binfo::kTInner, pub::temperature_bc::kWallInTime},
+                                     {Binfo::kWOuter, pub::species_bc::kGiven},
+                                     {Binfo::kTOuter, pub::temperature_bc::kGiven},
+                                     {Binfo::kRelax, pub::kOn},
+                                     {Binfo::kSolid, pub::kOn},
+                                     {Binfo::kTransport, 2}})
+                                .residual;
+  EXPECT_TRUE(wall.inner_surface && wall.inner_t_differential && wall.relax && wall.solid);
+  EXPECT_EQ(wall.w_inner, pub::species_bc::kSurfaceSpecies);
+  EXPECT_EQ(wall.t_outer, pub::temperature_bc::kGiven);
+  EXPECT_EQ(wall.w_outer, pub::species_bc::kGiven);
+  EXPECT_EQ(wall.transport, 2);
+  EXPECT_FALSE(plan_of({{Binfo::kTInner, pub::temperature_bc::kWallBalance}}).residual.inner_t_differential);
+  EXPECT_FALSE(plan_of({{Binfo::kWInner, pub::species_bc::kGlobalSurface}}).residual.inner_surface);
+}
+
 // The block on the listing: four short lines, the first naming the flow and the convection.
 TEST(RunPlan, BlockOnTheListing) {
   const RunPlan p = plan_of({{Binfo::kFlow, pub::flow::kCounterflow},

@@ -18,6 +18,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "runfile.hpp"
+#include "replan.hpp"
 #include "start/setloc.hpp"
 #include "testdir.hpp"
 #include "equations/tqrcoe.hpp"
@@ -136,6 +137,7 @@ class GasGrid : public testsupport::InTempDir {
     brelax(1) = 1.0e15;
     bsens = {};
     bsens(Bsens::kMultStart) = 1;
+    plan_testing::replan();
   }
 
   // A grid of n points; states and mass coordinates are set by the test.
