@@ -493,7 +493,7 @@ void run() {
   drive::start_up();
   drive::advise_accuracy_words();
   drive::first_pass();
-  drive::time_loop(run_plan());
+  drive::time_loop(run_plan(), drive::d.n, drive::d.s, drive::d.loop, drive::d.out);
   drive::finish(drive::meet_asked_accuracy());
 }
 

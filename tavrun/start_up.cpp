@@ -292,7 +292,7 @@ void first_pass() {
     d.loop.negative_tend = true;
   }
   d.loop.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
-  d.loop.interpolated = outputs_interpolated(run_plan());
+  d.loop.interpolated = outputs_interpolated(run_plan(), d.loop);
 
   // 16. Integrator set-up.
   d.loop.integration.start(d.system(), step_limit());
