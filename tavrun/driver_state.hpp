@@ -139,9 +139,9 @@ void paroff();
 void start_up();
 // The first pass at the start time: output interval, integrator set-up, consistent values.
 void first_pass();
-// The time loop (time_loop.cpp) up to the end time, as the plan asks: it reads and sets the
-// sizes (regrids, the droplet's switch-off), advances the state, owns the loop's controls and
-// counts the outputs.
+// The time loop (time_loop.cpp) up to the end time, as the plan asks.
+// It sets the sizes anew (regrids, the droplet's switch-off), advances the state, owns the loop's
+// controls and counts the outputs.
 void time_loop(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out);
 // Whether the outputs fall at the asked times by interpolation within the steps.
 bool outputs_interpolated(const RunPlan& plan, const Loop& loop);
