@@ -490,10 +490,10 @@ void run() {
   spread_quotients();
   lock_working_folder();
   drive::forget_grid_error();
-  drive::start_up();
+  drive::start_up(drive::d.n, drive::d.s, drive::d.loop, drive::d.out);
   drive::advise_accuracy_words();
-  drive::first_pass();
-  drive::time_loop(run_plan());
+  drive::first_pass(drive::d.n, drive::d.s, drive::d.loop, drive::d.out);
+  drive::time_loop(run_plan(), drive::d.n, drive::d.s, drive::d.loop, drive::d.out);
   drive::finish(drive::meet_asked_accuracy());
 }
 

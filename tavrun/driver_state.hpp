@@ -136,12 +136,16 @@ double source_end();
 void paroff();
 
 // Start-up (start_up.cpp): input, layout, sizes, the start profile or the restart block.
-void start_up();
+// It produces the sizes and the start state, sets the loop's rounding factor and readies the outputs.
+void start_up(Sizes& n, State& s, Loop& loop, Outputs& out);
 // The first pass at the start time: output interval, integrator set-up, consistent values.
-void first_pass();
+// It sets the conversion mode, the loop's first controls and the output counters.
+void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out);
 // The time loop (time_loop.cpp) up to the end time, as the plan asks.
-void time_loop(const RunPlan& plan);
+// It sets the sizes anew (regrids, the droplet's switch-off), advances the state, owns the loop's
+// controls and counts the outputs.
+void time_loop(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out);
 // Whether the outputs fall at the asked times by interpolation within the steps.
-bool outputs_interpolated(const RunPlan& plan);
+bool outputs_interpolated(const RunPlan& plan, const Loop& loop);
 
 }  // namespace tavrun::drive

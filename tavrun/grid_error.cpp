@@ -401,7 +401,7 @@ AskedAccuracy meet_asked_accuracy() {
     while (d.loop.loopf * d.loop.tout <= d.s.t) d.loop.tout += d.loop.dt;
     d.loop.restart_used = false;
     // The round keeps its rebuilt grid.
-    time_loop(rounds);
+    time_loop(rounds, d.n, d.s, d.loop, d.out);
   }
   return a;
 }

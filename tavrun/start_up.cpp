@@ -37,301 +37,318 @@ namespace tavrun::drive {
 
 namespace {
 
-// Capacities, the banner, the run file read and checked, the threads of the run.
-void read_input() {
-  // 1. Capacities and clearing.
-  set_capacities();
-  pub::nouflo();
-  d.loop.loopf = 1.0 - pub::dround();
+// The start-up's parts of the driver's state: the sizes and the state it produces, the loop's
+// controls and the outputs' counters it sets.
+struct Stage {
+  Sizes& n;
+  State& s;
+  Loop& loop;
+  Outputs& out;
 
-  // 2. Banner.
-  recio::write(units::kListing,
-               "(1H1,/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM TAVRUN  (VERSION OF 30/04/1997)                   ',5X,"
-               "4('*'),/,1X,79('*'))");
-
-  // 3. Input.
-  int iflag = 0;
-  tqrinp(d.n.nspec, d.n.nspecp, d.n.nsspec, d.n.ngdes, d.n.ngridp_in, iflag);
-  if (iflag != 1) abnormal_end(recio::kExitRefused);
-  refuse_unavailable();
-  // Threads as the work of the run asks for them, waiting as the machine allows.
-  set_point_threads(run_threads(d.n.ngdes, d.n.nspec));
-  if (const std::string v = untaken_threads_value(); !v.empty())
-    recio::write(units::kListing, "(' TAVRUN_THREADS = ',A,' NOT TAKEN (A WHOLE NUMBER FROM 1 TO',I3,'):',I3,' THREAD(S) USED')",
-                 v, kMaxThreads, point_threads());
-  fit_waiting();
-}
-
-// Reduced chemistry: the manifold table; the layout of the variables per point.
-void lay_out() {
-  const auto& info = binfo;
-  // 4. Reduced chemistry: the manifold table; 5. layout.
-  d.n.nsr = 2;
-  bnsr(1) = 2;
-  if (info(Binfo::kReduced) > pub::reduced::kDetailed) {
-    int ldc = 0;
-    redtab(d.n.nspec, bnele, bparm.ipar.data(), bcmat.w.data(), ldc, d.n.nsr);
+  double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
+  IntegrationSystem system() {
+    return {n.neq, n.nzc, n.nzv, n.ml, n.mu, n.ngrid, n.npdei, n.nsi, s.yi.data(), s.ypi.data(), s.atol.data()};
   }
-  setloc(info_span(), d.n.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
-         locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
-         std::span<int>(vardef.w), d.n.npde, d.n.nf, d.n.ndifgas, d.n.bflag, std::span<std::string>(bpsym.names),
-         units::kListing);
-  if (info(Binfo::kFlow) == pub::flow::kDroplet) {
-    setlop(info_span(), d.n.nspecp, locsp(Locsp::kR), locsp(Locsp::kP), locsp(Locsp::kRho), locsp(Locsp::kV),
-           locsp(Locsp::kMdrop), locsp(Locsp::kRhovd), locsp(Locsp::kPeclet), locsp(Locsp::kT), locsp(Locsp::kSpecies),
-           locsp(Locsp::kNpdegp), std::span<int>(locsp.w.data() + 10, MNPDE), d.n.npdep, d.n.nfp, d.n.ndifdrop,
-           std::span<std::string>(bpsym.names.data() + 8, 8));
+
+  // Capacities, the banner, the run file read and checked, the threads of the run.
+  void read_input() {
+    // 1. Capacities and clearing.
+    set_capacities();
+    pub::nouflo();
+    loop.loopf = 1.0 - pub::dround();
+
+    // 2. Banner.
+    recio::write(units::kListing,
+                 "(1H1,/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM TAVRUN  (VERSION OF 30/04/1997)                   ',5X,"
+                 "4('*'),/,1X,79('*'))");
+
+    // 3. Input.
+    int iflag = 0;
+    tqrinp(n.nspec, n.nspecp, n.nsspec, n.ngdes, n.ngridp_in, iflag);
+    if (iflag != 1) abnormal_end(recio::kExitRefused);
+    refuse_unavailable();
+    // Threads as the work of the run asks for them, waiting as the machine allows.
+    set_point_threads(run_threads(n.ngdes, n.nspec));
+    if (const std::string v = untaken_threads_value(); !v.empty())
+      recio::write(units::kListing, "(' TAVRUN_THREADS = ',A,' NOT TAKEN (A WHOLE NUMBER FROM 1 TO',I3,'):',I3,' THREAD(S) USED')",
+                   v, kMaxThreads, point_threads());
+    fit_waiting();
   }
-  d.n.ndifp = d.n.npdep > 0 ? d.n.nspecp + 1 : 0;
-}
 
-// The option listing and the sensitivity control words.
-void list_options() {
-  const auto& info = binfo;
-  // 6. Option listing.
-  const std::string rule(47, '=');
-  recio::write_list(units::kListing, rule);
-  for (int k = 1; k <= 60; ++k) recio::write_list(units::kListing, "INFORM( ", k, " ) = ", info(k));
-  recio::write_list(units::kListing, rule);
-  for (const std::string& line : plan_words(run_plan())) recio::write(units::kListing, "(A)", line);
-
-  // 7. Sensitivity control words.
-  bsens(Bsens::kFixed9) = 1;
-  bsens(Bsens::kNmult) = 0;
-  bsens(Bsens::kFixed4) = 0;
-  bsens(Bsens::kFixed5) = 0;
-  bsens(Bsens::kMultStart) = 1;
-  bsens(Bsens::kFixed7) = 1;
-  bsens(Bsens::kMultFirst) = 0;
-}
-
-// The variable that fixes the coordinates.
-void fixing_variable(int npdeg) {
-  const auto& info = binfo;
-  // 8. Coordinate fixing.
-  if (info(Binfo::kFix) == pub::fix::kTemperature) {
-    bfix.ifix = locs(Locs::kT);
-    recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
-    if (info(Binfo::kEnergy) >= pub::energy::kEnthalpy) {
-      recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
-      refuse_combination("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
-                         {{pub::option::kFix, info(Binfo::kFix)}, {pub::option::kEnergy, info(Binfo::kEnergy)}});
+  // Reduced chemistry: the manifold table; the layout of the variables per point.
+  void lay_out() {
+    const auto& info = binfo;
+    // 4. Reduced chemistry: the manifold table; 5. layout.
+    n.nsr = 2;
+    bnsr(1) = 2;
+    if (info(Binfo::kReduced) > pub::reduced::kDetailed) {
+      int ldc = 0;
+      redtab(n.nspec, bnele, bparm.ipar.data(), bcmat.w.data(), ldc, n.nsr);
     }
-  } else {
-    const int k = std::max(info(Binfo::kFix), 1);
-    bfix.ifix = npdeg + k;
-    if (info(Binfo::kFix) != pub::fix::kNone || info(Binfo::kFlow) == pub::flow::kFlatFlame) {
-      recio::write_list(units::kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
+    setloc(info_span(), n.nspec, locs(Locs::kR), locs(Locs::kP), locs(Locs::kD), locs(Locs::kU), locs(Locs::kT),
+           locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
+           std::span<int>(vardef.w), n.npde, n.nf, n.ndifgas, n.bflag, std::span<std::string>(bpsym.names),
+           units::kListing);
+    if (info(Binfo::kFlow) == pub::flow::kDroplet) {
+      setlop(info_span(), n.nspecp, locsp(Locsp::kR), locsp(Locsp::kP), locsp(Locsp::kRho), locsp(Locsp::kV),
+             locsp(Locsp::kMdrop), locsp(Locsp::kRhovd), locsp(Locsp::kPeclet), locsp(Locsp::kT), locsp(Locsp::kSpecies),
+             locsp(Locsp::kNpdegp), std::span<int>(locsp.w.data() + 10, MNPDE), n.npdep, n.nfp, n.ndifdrop,
+             std::span<std::string>(bpsym.names.data() + 8, 8));
     }
+    n.ndifp = n.npdep > 0 ? n.nspecp + 1 : 0;
   }
-}
 
-// The counts per point of the state the integrator advances.
-void integrated_counts(int npdeg) {
-  // 9. Integrated per-point counts.
-  d.n.npdei = d.n.npde;
-  d.n.ndifg = npdeg - d.n.nf + d.n.nspec;
-  if (binfo(Binfo::kReduced) >= pub::reduced::kManifold) {
-    d.n.npdei = npdeg + d.n.nsr;
-    d.n.ndifg = npdeg - d.n.nf + d.n.nsr;
-    bfix.ifix = npdeg + 1;
+  // The option listing and the sensitivity control words.
+  void list_options() {
+    const auto& info = binfo;
+    // 6. Option listing.
+    const std::string rule(47, '=');
+    recio::write_list(units::kListing, rule);
+    for (int k = 1; k <= 60; ++k) recio::write_list(units::kListing, "INFORM( ", k, " ) = ", info(k));
+    recio::write_list(units::kListing, rule);
+    for (const std::string& line : plan_words(run_plan())) recio::write(units::kListing, "(A)", line);
+
+    // 7. Sensitivity control words.
+    bsens(Bsens::kFixed9) = 1;
+    bsens(Bsens::kNmult) = 0;
+    bsens(Bsens::kFixed4) = 0;
+    bsens(Bsens::kFixed5) = 0;
+    bsens(Bsens::kMultStart) = 1;
+    bsens(Bsens::kFixed7) = 1;
+    bsens(Bsens::kMultFirst) = 0;
   }
-  d.n.nsi = bnreacs(Bnreacs::kNsi);
-  d.n.nso = bnreacs(Bnreacs::kNso);
-}
 
-// Whether the run ends at once: it analyses the stored profiles only, or starts at the end time or
-// past it (unless the rounds of GridKeep 2 go on from there).
-bool ends_at_once() {
-  if (binfo(Binfo::kMechAn) == pub::mechan::kStoredOnly) return true;
-  return d.s.t >= std::fabs(btime(Btime::kTend)) && !run_plan().grid.settle && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
-}
-
-// The last profile block of the run file, when there is a whole one: the run goes on from it.
-bool restart_block_read() {
-  d.s.t = 0.0;
-  int found = 0;
-  posit(1, units::kRunFile, found);
-  int status = found;  // tqrin2 clears it when the block ends early
-  if (found != 0) {
-    d.n.ngrid = d.n.ngdes;
-    tqrin2(d.n.npde, d.n.nspec, 0, d.n.ngrid, d.s.t, d.n.npdep, d.n.ngridp, d.s.y, d.s.yp, status);
-    if (status >= 1) {
-      restart_time(d.s.t);
-      const std::vector<StoredBlock> blocks = blocks_in_time_order();
-      // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
-      // output step n of the result table. Then the block is read again.
-      earlier_steps(d.n.npde, d.n.nspec, d.n.ngdes, d.n.npdep, d.s.y.size(), blocks);
-      posit(1, units::kRunFile, found);
-      d.n.ngrid = d.n.ngdes;
-      tqrin2(d.n.npde, d.n.nspec, 0, d.n.ngrid, d.s.t, d.n.npdep, d.n.ngridp, d.s.y, d.s.yp, status);
+  // The variable that fixes the coordinates.
+  void fixing_variable(int npdeg) {
+    const auto& info = binfo;
+    // 8. Coordinate fixing.
+    if (info(Binfo::kFix) == pub::fix::kTemperature) {
+      bfix.ifix = locs(Locs::kT);
+      recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
+      if (info(Binfo::kEnergy) >= pub::energy::kEnthalpy) {
+        recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
+        refuse_combination("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
+                           {{pub::option::kFix, info(Binfo::kFix)}, {pub::option::kEnergy, info(Binfo::kEnergy)}});
+      }
+    } else {
+      const int k = std::max(info(Binfo::kFix), 1);
+      bfix.ifix = npdeg + k;
+      if (info(Binfo::kFix) != pub::fix::kNone || info(Binfo::kFlow) == pub::flow::kFlatFlame) {
+        recio::write_list(units::kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
+      }
     }
   }
-  return found != 0 && status >= 1;
-}
 
-// The run goes on from the block read.
-void go_on_from_block() {
-  const auto& info = binfo;
-  int found = 0;
-  // The output of the state read replaces the block just read; so does the first output of
-  // the first pass, which starts the result table again after the earlier steps. A run that
-  // ends at once appends its last output after it.
-  const bool at_once = ends_at_once();
-  posit(1, units::kRunFile, found);
-  d.n.neqp = d.n.npdep * d.n.ngridp;
-  locs(Locs::kInnerSurf) = d.n.neqp + 1;
-  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.n.nsi;
-  locs(Locs::kOuterSurf) =
-      boundary_kind(info, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + d.n.ngrid * d.n.npdei : locs(Locs::kGas);
-  d.out.state_ready = true;
-  set_last_output(last_output);
-  call_output(1, 0);
-  if (!at_once) posit(1, units::kRunFile, found);
-}
-
-// A new calculation: the start profiles of the droplet and the gas, the surface values.
-void new_start() {
-  const auto& info = binfo;
-  int found = 0;
-  // A block that ends early leaves no trace: the new calculation starts at T0 on its own grid.
-  d.s.t = 0.0;
-  output_state().kept = 0;
-  recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
-  posit(-1, units::kRunFile, found);
-  if (d.n.npdep != 0) {
-    pariva(d.n.ngridp_in, d.n.nspecp, d.n.npdep, d.n.ngridp, d.s.y.data(), d.s.yp.data());
-    d.n.neqp = d.n.npdep * d.n.ngridp;
-  }
-  locs(Locs::kInnerSurf) = d.n.neqp + 1;
-  locs(Locs::kGas) = locs(Locs::kInnerSurf) + d.n.nsi;
-  if (info(Binfo::kProfile) == pub::profiles::kTwoStream) {
-    spliva(d.n.ngdes, d.n.nspec, bnele, d.n.npde, d.n.ngrid, d.at(d.s.y, locs(Locs::kGas)), d.at(d.s.yp, locs(Locs::kGas)),
-           bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
-  } else {
-    refuse_held_flame_without_profile();
-    tqriva(d.n.ngdes, d.n.nspec, bnele, d.n.npde, d.n.ngrid, d.at(d.s.y, locs(Locs::kGas)), d.at(d.s.yp, locs(Locs::kGas)),
-           bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
-  }
-  locs(Locs::kOuterSurf) = locs(Locs::kGas);
-  if (boundary_kind(info, Binfo::kWInner).unknowns) {
-    for (int i = 0; i < d.n.nsspec; ++i) {
-      d.s.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
-      d.s.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
+  // The counts per point of the state the integrator advances.
+  void integrated_counts(int npdeg) {
+    // 9. Integrated per-point counts.
+    n.npdei = n.npde;
+    n.ndifg = npdeg - n.nf + n.nspec;
+    if (binfo(Binfo::kReduced) >= pub::reduced::kManifold) {
+      n.npdei = npdeg + n.nsr;
+      n.ndifg = npdeg - n.nf + n.nsr;
+      bfix.ifix = npdeg + 1;
     }
+    n.nsi = bnreacs(Bnreacs::kNsi);
+    n.nso = bnreacs(Bnreacs::kNso);
   }
-  if (boundary_kind(info, Binfo::kWOuter).unknowns) {
-    locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.n.ngrid * d.n.npdei;
-    for (int i = 0; i < d.n.nsspec; ++i) {
-      d.s.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
-      d.s.yp[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = 0.0;
+
+  // Whether the run ends at once: it analyses the stored profiles only, or starts at the end time or
+  // past it (unless the rounds of GridKeep 2 go on from there).
+  bool ends_at_once() {
+    if (binfo(Binfo::kMechAn) == pub::mechan::kStoredOnly) return true;
+    return s.t >= std::fabs(btime(Btime::kTend)) && !run_plan().grid.settle && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
+  }
+
+  // The last profile block of the run file, when there is a whole one: the run goes on from it.
+  bool restart_block_read() {
+    s.t = 0.0;
+    int found = 0;
+    posit(1, units::kRunFile, found);
+    int status = found;  // tqrin2 clears it when the block ends early
+    if (found != 0) {
+      n.ngrid = n.ngdes;
+      tqrin2(n.npde, n.nspec, 0, n.ngrid, s.t, n.npdep, n.ngridp, s.y, s.yp, status);
+      if (status >= 1) {
+        restart_time(s.t);
+        const std::vector<StoredBlock> blocks = blocks_in_time_order();
+        // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
+        // output step n of the result table. Then the block is read again.
+        earlier_steps(n.npde, n.nspec, n.ngdes, n.npdep, s.y.size(), blocks);
+        posit(1, units::kRunFile, found);
+        n.ngrid = n.ngdes;
+        tqrin2(n.npde, n.nspec, 0, n.ngrid, s.t, n.npdep, n.ngridp, s.y, s.yp, status);
+      }
     }
-  }
-  const int nsens = (d.n.ngrid * d.n.npdei + d.n.nsi + d.n.nso) * bsens(Bsens::kChosen);
-  bsens(Bsens::kNsens) = nsens;
-  const int from = d.n.ngrid * d.n.npdei + d.n.nsi + d.n.nso;
-  for (int i = 0; i < nsens; ++i) {
-    d.s.yi[static_cast<std::size_t>(from + i)] = 0.0;
-    d.s.ypi[static_cast<std::size_t>(from + i)] = 0.0;
-  }
-  d.out.state_ready = true;
-  set_last_output(last_output);
-}
-
-// Start time and sizes, the check of the matrix form, the regrid control.
-void sizes_and_checks() {
-  const auto& info = binfo;
-  // 11. Start time and sizes.
-  btime(Btime::kT0) = std::max(d.s.t, btime(Btime::kT0));
-  setpar(0, d.n.npdei, d.n.npdep, d.n.ngrid, d.n.ngridp, d.n.nspec, d.n.neqg, d.n.nsi, d.n.nso, d.n.neqp, d.n.nspecp, d.n.neq, d.n.ngridin,
-         d.n.ndifg, d.n.bflag, d.n.ndifp, d.n.ml, d.n.mu, info_span(), bparm.ipar.data(), d.n.nzc, d.n.nzv);
-  check_capacity();
-  size_work();
-
-  // 12. Block-tridiagonal matrices have no room for surface unknowns.
-  if (run_plan().integrator.kind == Integrator::kBlockTridiagonal && (d.n.nsi != 0 || d.n.nso != 0)) {
-    recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
-    refuse_combination("THE BLOCK-TRIDIAGONAL MATRIX (Extrap. 2) HAS NO ROOM FOR SURFACE SPECIES (w_inner OR w_outer 3)",
-                       {{pub::option::kExtrap, 2},
-                        {pub::option::kWInner, info(Binfo::kWInner)},
-                        {pub::option::kWOuter, info(Binfo::kWOuter)}});
+    return found != 0 && status >= 1;
   }
 
-  // 13. Regrid control.
-  bindrg(Bindrg::kFirst) = 1;
-  bindrg(Bindrg::kThird) = d.n.nsr > 1 ? 2 : 0;
-}
+  // The run goes on from the block read.
+  void go_on_from_block() {
+    const auto& info = binfo;
+    int found = 0;
+    // The output of the state read replaces the block just read; so does the first output of
+    // the first pass, which starts the result table again after the earlier steps. A run that
+    // ends at once appends its last output after it.
+    const bool at_once = ends_at_once();
+    posit(1, units::kRunFile, found);
+    n.neqp = n.npdep * n.ngridp;
+    locs(Locs::kInnerSurf) = n.neqp + 1;
+    locs(Locs::kGas) = locs(Locs::kInnerSurf) + n.nsi;
+    locs(Locs::kOuterSurf) =
+        boundary_kind(info, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + n.ngrid * n.npdei : locs(Locs::kGas);
+    out.state_ready = true;
+    set_last_output(last_output);
+    call_output(1, 0);
+    if (!at_once) posit(1, units::kRunFile, found);
+  }
+
+  // A new calculation: the start profiles of the droplet and the gas, the surface values.
+  void new_start() {
+    const auto& info = binfo;
+    int found = 0;
+    // A block that ends early leaves no trace: the new calculation starts at T0 on its own grid.
+    s.t = 0.0;
+    output_state().kept = 0;
+    recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
+    posit(-1, units::kRunFile, found);
+    if (n.npdep != 0) {
+      pariva(n.ngridp_in, n.nspecp, n.npdep, n.ngridp, s.y.data(), s.yp.data());
+      n.neqp = n.npdep * n.ngridp;
+    }
+    locs(Locs::kInnerSurf) = n.neqp + 1;
+    locs(Locs::kGas) = locs(Locs::kInnerSurf) + n.nsi;
+    if (info(Binfo::kProfile) == pub::profiles::kTwoStream) {
+      spliva(n.ngdes, n.nspec, bnele, n.npde, n.ngrid, at(s.y, locs(Locs::kGas)), at(s.yp, locs(Locs::kGas)),
+             bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+    } else {
+      refuse_held_flame_without_profile();
+      tqriva(n.ngdes, n.nspec, bnele, n.npde, n.ngrid, at(s.y, locs(Locs::kGas)), at(s.yp, locs(Locs::kGas)),
+             bwork.rwork.data(), bparm.rpar.data(), bparm.ipar.data());
+    }
+    locs(Locs::kOuterSurf) = locs(Locs::kGas);
+    if (boundary_kind(info, Binfo::kWInner).unknowns) {
+      for (int i = 0; i < n.nsspec; ++i) {
+        s.y[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = initw(Initw::value(1 + i));
+        s.yp[static_cast<std::size_t>(locs(Locs::kInnerSurf) - 1 + i)] = 0.0;
+      }
+    }
+    if (boundary_kind(info, Binfo::kWOuter).unknowns) {
+      locs(Locs::kOuterSurf) = locs(Locs::kGas) + n.ngrid * n.npdei;
+      for (int i = 0; i < n.nsspec; ++i) {
+        s.y[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = initw(Initw::value(1 + i));
+        s.yp[static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1 + i)] = 0.0;
+      }
+    }
+    const int nsens = (n.ngrid * n.npdei + n.nsi + n.nso) * bsens(Bsens::kChosen);
+    bsens(Bsens::kNsens) = nsens;
+    const int from = n.ngrid * n.npdei + n.nsi + n.nso;
+    for (int i = 0; i < nsens; ++i) {
+      s.yi[static_cast<std::size_t>(from + i)] = 0.0;
+      s.ypi[static_cast<std::size_t>(from + i)] = 0.0;
+    }
+    out.state_ready = true;
+    set_last_output(last_output);
+  }
+
+  // Start time and sizes, the check of the matrix form, the regrid control.
+  void sizes_and_checks() {
+    const auto& info = binfo;
+    // 11. Start time and sizes.
+    btime(Btime::kT0) = std::max(s.t, btime(Btime::kT0));
+    setpar(0, n.npdei, n.npdep, n.ngrid, n.ngridp, n.nspec, n.neqg, n.nsi, n.nso, n.neqp, n.nspecp, n.neq, n.ngridin,
+           n.ndifg, n.bflag, n.ndifp, n.ml, n.mu, info_span(), bparm.ipar.data(), n.nzc, n.nzv);
+    check_capacity();
+    size_work();
+
+    // 12. Block-tridiagonal matrices have no room for surface unknowns.
+    if (run_plan().integrator.kind == Integrator::kBlockTridiagonal && (n.nsi != 0 || n.nso != 0)) {
+      recio::write_list(units::kListing, " block tridiag. matrix not allowed here");
+      refuse_combination("THE BLOCK-TRIDIAGONAL MATRIX (Extrap. 2) HAS NO ROOM FOR SURFACE SPECIES (w_inner OR w_outer 3)",
+                         {{pub::option::kExtrap, 2},
+                          {pub::option::kWInner, info(Binfo::kWInner)},
+                          {pub::option::kWOuter, info(Binfo::kWOuter)}});
+    }
+
+    // 13. Regrid control.
+    bindrg(Bindrg::kFirst) = 1;
+    bindrg(Bindrg::kThird) = n.nsr > 1 ? 2 : 0;
+  }
+
+};
 
 }  // namespace
 
-void start_up() {
-  read_input();
-  lay_out();
-  list_options();
+void start_up(Sizes& n, State& s, Loop& loop, Outputs& out) {
+  Stage st{n, s, loop, out};
+  st.read_input();
+  st.lay_out();
+  st.list_options();
   const int npdeg = locs(Locs::kNpdeg);
-  fixing_variable(npdeg);
-  integrated_counts(npdeg);
+  st.fixing_variable(npdeg);
+  st.integrated_counts(npdeg);
   // Grid blocks and state arrays for the largest grid of this run.
   size_state();
   // Restart or new start.
-  if (restart_block_read())
-    go_on_from_block();
+  if (st.restart_block_read())
+    st.go_on_from_block();
   else
-    new_start();
-  sizes_and_checks();
+    st.new_start();
+  st.sizes_and_checks();
 }
 
-void first_pass() {
+void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out) {
+  Stage st{n, s, loop, out};
   const auto& info = binfo;
   // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
-  if (ends_at_once()) finish();
+  if (st.ends_at_once()) finish();
 
   // 15. Output interval.
   if (btime(Btime::kTend) < 0.0) {
     btime(Btime::kTend) = -btime(Btime::kTend);
-    d.loop.negative_tend = true;
+    loop.negative_tend = true;
   }
-  d.loop.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
-  d.loop.interpolated = outputs_interpolated(run_plan());
+  loop.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
+  loop.interpolated = outputs_interpolated(run_plan(), loop);
 
   // 16. Integrator set-up.
-  d.loop.integration.start(d.system(), step_limit());
+  loop.integration.start(st.system(), step_limit());
   for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
   bfix.jfix = 1;
   bfix.rfix = boco(Boco::kRi);
 
   // 17. First pass at the start time; the droplet surface state exists before the gas phase.
-  if (d.n.neqp > 0) {
-    std::fill(d.s.flux.begin(), d.s.flux.end(), 0.0);
+  if (n.neqp > 0) {
+    std::fill(s.flux.begin(), s.flux.end(), 0.0);
     int ifcn = 0;
-    tqrpdp(0, d.n.npdep, d.n.neqp, d.s.t, d.s.flux.data(), d.s.y.data(), d.s.yp.data(), d.at(d.s.y, locs(Locs::kGas)),
-           bparm.rpar.data(), bparm.ipar.data(), d.n.nspecp, d.n.ngridp, d.n.nspec, ifcn, d.s.iwres.data(), 0);
+    tqrpdp(0, n.npdep, n.neqp, s.t, s.flux.data(), s.y.data(), s.yp.data(), st.at(s.y, locs(Locs::kGas)),
+           bparm.rpar.data(), bparm.ipar.data(), n.nspecp, n.ngridp, n.nspec, ifcn, s.iwres.data(), 0);
   }
   evaluate_full();
-  d.out.maxres = 0.0;
-  d.out.imaxres = 0;
-  d.out.nout = 0;
-  d.out.toggle = run_plan().output.store != pub::store::kNone ? -1 : 0;
+  out.maxres = 0.0;
+  out.imaxres = 0;
+  out.nout = 0;
+  out.toggle = run_plan().output.store != pub::store::kNone ? -1 : 0;
   call_output(1, 0);
-  std::copy(d.s.y.begin(), d.s.y.begin() + d.n.neqp, d.s.yi.begin());
-  std::copy(d.s.yp.begin(), d.s.yp.begin() + d.n.neqp, d.s.ypi.begin());
-  d.n.chv = 1;
+  std::copy(s.y.begin(), s.y.begin() + n.neqp, s.yi.begin());
+  std::copy(s.yp.begin(), s.yp.begin() + n.neqp, s.ypi.begin());
+  n.chv = 1;
   if (info(Binfo::kReduced) >= pub::reduced::kManifold)
-    d.n.chv = info(Binfo::kEnergy) < pub::energy::kEnthalpy ? 3 : 2;
-  convert(d.n.chv);
-  convert(-d.n.chv);
+    n.chv = info(Binfo::kEnergy) < pub::energy::kEnthalpy ? 3 : 2;
+  convert(n.chv);
+  convert(-n.chv);
   call_output(0, 0);
-  for (int k = 1; k <= d.n.npdei; ++k) {
-    bbova(k) = d.s.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + k)];
-    bbova(208 + k) = d.s.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + (d.n.ngrid - 1) * d.n.npdei + k)];
+  for (int k = 1; k <= n.npdei; ++k) {
+    bbova(k) = s.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + k)];
+    bbova(208 + k) = s.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + (n.ngrid - 1) * n.npdei + k)];
   }
   fix_point();
   consistent_start_values();
-  convert(-d.n.chv);
+  convert(-n.chv);
   call_output(0, 0);
-  d.loop.integration.load_start_words();
-  d.loop.tout = std::max(d.loop.dt, btime(Btime::kT0));
-  d.loop.restart_used = false;
+  loop.integration.load_start_words();
+  loop.tout = std::max(loop.dt, btime(Btime::kT0));
+  loop.restart_used = false;
 }
 
 }  // namespace tavrun::drive
