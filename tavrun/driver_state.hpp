@@ -68,72 +68,61 @@ struct Outputs {
   bool state_ready = false;
 };
 
-struct Driver {
-  Sizes n;
-  State s;
-  Loop loop;
-  Outputs out;
-
-  double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
-  // The system the integration advances: the integration state and its sizes.
-  IntegrationSystem system() {
-    return {n.neq, n.nzc, n.nzv, n.ml, n.mu, n.ngrid, n.npdei, n.nsi, s.yi.data(), s.ypi.data(), s.atol.data()};
-  }
-};
-
-extern Driver d;
+// The state of a run's system as the integrators take it: the integration state and its sizes.
+IntegrationSystem system_of(const Sizes& n, State& s);
+// Position pos (from 1) of a state array.
+inline double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
 
 // The option array INFO as a span.
 std::span<const int> info_span();
 // Output of the full state (tqrout) and the write-out of the files the front end follows.
-void call_output(int first, int last);
+void call_output(const Sizes& n, State& s, Outputs& out, int first, int last);
 // The restart block of the latest return, unless it is on disk.
-void write_restart();
+void write_restart(const Sizes& n, State& s, Outputs& out);
 // The files rewritten whole and those that grow unwatched to disk.
-void write_out_files();
-// The last output of a run that ends abnormally (tqrend calls it).
+void write_out_files(const Sizes& n, State& s, Outputs& out);
+// The last output of a run that ends abnormally (the hook tqrend calls): the only routine besides
+// the run itself that reaches the run's one driver state.
 void last_output();
 // The residual of the gas phase at the full state; f goes into the full time derivatives.
-void evaluate_full();
+void evaluate_full(const Sizes& n, State& s);
 // Copy between the full state and the integration state (tqrchv), mode as tqrchv takes it.
-void convert(int mode);
+void convert(const Sizes& n, State& s, int mode);
 // The equation count against the room of the state arrays; beyond it the run ends.
-void check_capacity();
+void check_capacity(const Sizes& n);
 // Accepted steps of one integration of the extrapolation integrator.
-int step_limit();
+int step_limit(const Loop& loop);
 // Ends the run when its options ask for equations this solver does not provide.
 void refuse_unavailable();
 // Ends a counterflow whose flame position holds J without the profile of a flame.
 void refuse_held_flame_without_profile();
 // Makes the integrators' work space hold the current grid.
-void size_work();
+void size_work(const Sizes& n);
 // The sizes, the work space and the integrators' controls for the grid just put in place (a
 // regrid, a grid of the estimate of the grid error).
-void controls_for_new_grid();
+void controls_for_new_grid(Sizes& n, State& s, Loop& loop);
 // The grid capacity of the run, the grid blocks and the state arrays for it (memory claimed first).
-void size_state();
+void size_state(Sizes& n, State& s);
 // The largest |y'/y| of the integration state and its component.
-void max_rate();
+void max_rate(const Sizes& n, const State& s, Outputs& out);
 // The droplet block and the sensitivities of the integration state into the full state.
-void integration_to_full();
+void integration_to_full(const Sizes& n, State& s);
 // The fixing point of the coordinates (fixibo).
-void fix_point();
-// Consistent values at time d.t, the residual called with the integrator parameters ipar.
-void consistent_values(int* ipar = bparm.ipar.data());
+void fix_point(const Sizes& n, State& s);
+// Consistent values at time s.t, the residual called with the integrator parameters ipar.
+void consistent_values(const Sizes& n, State& s, int* ipar = bparm.ipar.data());
 // Consistent values at the start (a counterflow with fitted convection from upwind values first).
-void consistent_start_values();
-// The algebraic part made consistent again at time t (or d.t), the integrators' words kept.
-void consistent_again(double t);
-void consistent_again();
-// Consistent values at the end of the source.
-void consistent_after_source();
+void consistent_start_values(const Sizes& n, State& s);
+// The algebraic part made consistent again at time t (or s.t), the integrators' words kept.
+void consistent_again(const Sizes& n, State& s, Loop& loop, double t);
+void consistent_again(const Sizes& n, State& s, Loop& loop);
 // Time just past the end of the artificial source, or a negative value without one.
 double source_end();
 // Analysis of the stored profiles, the estimate of a steady run's grid error and the normal end
 // (an asked grid error not met: its own status after the outputs).
-[[noreturn]] void finish(const AskedAccuracy& asked = {});
+[[noreturn]] void finish(Sizes& n, State& s, Loop& loop, Outputs& out, const AskedAccuracy& asked = {});
 // Switch-off of the droplet interior: the run goes on without droplet on the same gas grid.
-void paroff();
+void paroff(Sizes& n, State& s, Loop& loop, Outputs& out);
 
 // Start-up (start_up.cpp): input, layout, sizes, the start profile or the restart block.
 // It produces the sizes and the start state, sets the loop's rounding factor and readies the outputs.

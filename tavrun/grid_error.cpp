@@ -55,7 +55,9 @@ constexpr double kUnsteady = 1.0e-2;
 constexpr double kDriftShare = 0.25;
 
 // The point j (from 1) of the full state's gas block.
-const double* point(int j) { return d.at(d.s.y, locs(Locs::kGas) + (j - 1) * d.n.npde); }
+const double* point(const Sizes& n, const State& s, int j) {
+  return s.y.data() + (locs(Locs::kGas) - 1 + (j - 1) * n.npde);
+}
 
 // The cubic through the four points (x[i], y[i]), i = 0..3, at x.
 double cubic(const double* x, const double* y, double at) {
@@ -121,87 +123,6 @@ std::vector<double> relative_errors(const std::vector<double>& error, const std:
   return rel;
 }
 
-// The kept grid with its integration state, every stride-th point of it, or (kHalved) it with every
-// interval halved (values linear between the points), put in place of the
-// current one as a regrid does: layout, sizes, the integrator's controls, the fixing point, and
-// consistent algebraic values on the coarser grid.
-void put_grid(const EndState& end, int stride) {
-  const auto gas = static_cast<std::size_t>(locs(Locs::kGas) - 1);
-  const auto npdei = static_cast<std::size_t>(d.n.npdei);
-  // The outer surface block follows the gas block.
-  const std::size_t outer = gas + static_cast<std::size_t>(end.ngrid) * npdei;
-  // The points of the new grid: (a, b, w) is the point w of the way from old point a to b.
-  struct Place {
-    int a, b;
-    double w;
-  };
-  std::vector<Place> places;
-  if (stride == kHalved) {
-    for (int j = 1; j < end.ngrid; ++j) places.insert(places.end(), {{j, j, 0.0}, {j, j + 1, 0.5}});
-  } else {
-    for (int j = 1; j <= end.ngrid; j += stride) places.push_back({j, j, 0.0});
-  }
-  if (places.back().a != end.ngrid) places.push_back({end.ngrid, end.ngrid, 0.0});
-  const int n = static_cast<int>(places.size());
-  const auto mix = [](const std::vector<double>& v, std::size_t at, std::size_t bt, double w, std::size_t i) {
-    return (1.0 - w) * v[at + i] + w * v[bt + i];
-  };
-  for (int k = 1; k <= n; ++k) {
-    const Place& q = places[static_cast<std::size_t>(k - 1)];
-    const auto from = gas + static_cast<std::size_t>(q.a - 1) * npdei,
-               next = gas + static_cast<std::size_t>(q.b - 1) * npdei;
-    const auto to = gas + static_cast<std::size_t>(k - 1) * npdei;
-    mesh.psi(k) =
-        (1.0 - q.w) * end.psi[static_cast<std::size_t>(q.a - 1)] + q.w * end.psi[static_cast<std::size_t>(q.b - 1)];
-    for (std::size_t i = 0; i < npdei; ++i) {
-      d.s.yi[to + i] = mix(end.yi, from, next, q.w, i);
-      d.s.ypi[to + i] = mix(end.ypi, from, next, q.w, i);
-    }
-  }
-  std::copy(end.yi.begin(), end.yi.begin() + static_cast<std::ptrdiff_t>(gas), d.s.yi.begin());
-  std::copy(end.ypi.begin(), end.ypi.begin() + static_cast<std::ptrdiff_t>(gas), d.s.ypi.begin());
-  d.n.ngrid = n;
-  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.n.ngrid * d.n.npdei;
-  const auto so = static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1);
-  std::copy_n(end.yi.begin() + static_cast<std::ptrdiff_t>(outer), d.n.nso,
-              d.s.yi.begin() + static_cast<std::ptrdiff_t>(so));
-  std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(outer), d.n.nso,
-              d.s.ypi.begin() + static_cast<std::ptrdiff_t>(so));
-  controls_for_new_grid();
-  // No step bound of an earlier stage holds the steps.
-  d.loop.integration.lift_bound();
-  fix_point();
-  if (stride != 1) consistent_again(end.t);
-  d.s.t = end.t;
-  max_rate();
-  integration_to_full();
-}
-
-// The grid rebuilt from the flame's own monitor for d.n.ngdes points (the smooth equidistribution
-// with the slope of the run's grid policy), put in place as a regrid does.
-void rebuild_grid() {
-  GridPolicy smooth = run_plan().grid;
-  smooth.mode = GridMode::kSmooth;
-  std::vector<double> so(d.at(d.s.yi, locs(Locs::kOuterSurf)), d.at(d.s.yi, locs(Locs::kOuterSurf)) + d.n.nso);
-  std::vector<double> sop(d.at(d.s.ypi, locs(Locs::kOuterSurf)), d.at(d.s.ypi, locs(Locs::kOuterSurf)) + d.n.nso);
-  const int lrw1 = 7 * d.n.ngmax + 2, liw1 = d.n.ngmax;
-  std::vector<double> rw1(static_cast<std::size_t>(lrw1));
-  std::vector<int> iw1(static_cast<std::size_t>(liw1));
-  int ireg = 0;
-  modgri(smooth, GridRebuild::kFresh, d.n.npdei, d.n.ngdes, d.s.t, d.n.ngrid, mesh.at(Mesh::kPsi), d.at(d.s.yi, locs(Locs::kGas)),
-         d.at(d.s.ypi, locs(Locs::kGas)), ireg, d.n.ngmax, lrw1, rw1.data(), liw1, iw1.data());
-  if (ireg == 0) return;
-  if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + d.n.ngrid * d.n.npdei;
-  std::copy(so.begin(), so.end(), d.at(d.s.yi, locs(Locs::kOuterSurf)));
-  std::copy(sop.begin(), sop.end(), d.at(d.s.ypi, locs(Locs::kOuterSurf)));
-  controls_for_new_grid();
-  fix_point();
-  consistent_again();
-  max_rate();
-  integration_to_full();
-  d.out.full_is_return = false;
-}
-
 // The run's span: from its start to the time reached.
 double run_span(const EndState& end) {
   // A restart at its end time starts there: its span is the asked end time's.
@@ -209,115 +130,206 @@ double run_span(const EndState& end) {
   return span > 0.0 ? span : std::fabs(btime(Btime::kTend));
 }
 
-// One span of the settling: the integration on the current grid, without regrids, to time
-// `target` in at most `limit` steps; false with the reason when it fails.
-bool integrate_to(double target, int limit, int& steps, std::string& why) {
-  const int first = steps;
-  int reductions = 0;
-  bool restarted = false;
-  // The call that met the span before left its last step, shortened to meet that time, as the
-  // bound of the steps: kept, it would hold every later span below it, each span's last step
-  // shortening it further (hundreds of steps of one length on the coarser grid).
-  d.loop.integration.lift_bound();
-  while (d.s.t < target) {
-    const Advance a = d.loop.integration.advance(d.system(), d.s.t, target, target);
-    if (a.outcome == Outcome::kStepReduced) {
-      if (++reductions > kMaxReductions) {
-        why = "THE INTEGRATION ON" + recio::fmt("(I5)", d.n.ngrid) + " POINTS MADE NO PROGRESS (CODE " +
-              std::to_string(a.code) + ")";
+// The estimate's parts of the driver's state: the sizes and the state of the grids it puts in
+// place, the integration it advances on them, the outputs' mark of the full state.
+struct Stage {
+  Sizes& n;
+  State& s;
+  Loop& loop;
+  Outputs& out;
+
+  // The kept grid with its integration state, every stride-th point of it, or (kHalved) it with every
+  // interval halved (values linear between the points), put in place of the
+  // current one as a regrid does: layout, sizes, the integrator's controls, the fixing point, and
+  // consistent algebraic values on the coarser grid.
+  void put_grid(const EndState& end, int stride) {
+    const auto gas = static_cast<std::size_t>(locs(Locs::kGas) - 1);
+    const auto npdei = static_cast<std::size_t>(n.npdei);
+    // The outer surface block follows the gas block.
+    const std::size_t outer = gas + static_cast<std::size_t>(end.ngrid) * npdei;
+    // The points of the new grid: (a, b, w) is the point w of the way from old point a to b.
+    struct Place {
+      int a, b;
+      double w;
+    };
+    std::vector<Place> places;
+    if (stride == kHalved) {
+      for (int j = 1; j < end.ngrid; ++j) places.insert(places.end(), {{j, j, 0.0}, {j, j + 1, 0.5}});
+    } else {
+      for (int j = 1; j <= end.ngrid; j += stride) places.push_back({j, j, 0.0});
+    }
+    if (places.back().a != end.ngrid) places.push_back({end.ngrid, end.ngrid, 0.0});
+    const int points = static_cast<int>(places.size());
+    const auto mix = [](const std::vector<double>& v, std::size_t at, std::size_t bt, double w, std::size_t i) {
+      return (1.0 - w) * v[at + i] + w * v[bt + i];
+    };
+    for (int k = 1; k <= points; ++k) {
+      const Place& q = places[static_cast<std::size_t>(k - 1)];
+      const auto from = gas + static_cast<std::size_t>(q.a - 1) * npdei,
+                 next = gas + static_cast<std::size_t>(q.b - 1) * npdei;
+      const auto to = gas + static_cast<std::size_t>(k - 1) * npdei;
+      mesh.psi(k) =
+          (1.0 - q.w) * end.psi[static_cast<std::size_t>(q.a - 1)] + q.w * end.psi[static_cast<std::size_t>(q.b - 1)];
+      for (std::size_t i = 0; i < npdei; ++i) {
+        s.yi[to + i] = mix(end.yi, from, next, q.w, i);
+        s.ypi[to + i] = mix(end.ypi, from, next, q.w, i);
+      }
+    }
+    std::copy(end.yi.begin(), end.yi.begin() + static_cast<std::ptrdiff_t>(gas), s.yi.begin());
+    std::copy(end.ypi.begin(), end.ypi.begin() + static_cast<std::ptrdiff_t>(gas), s.ypi.begin());
+    n.ngrid = points;
+    if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + n.ngrid * n.npdei;
+    const auto so = static_cast<std::size_t>(locs(Locs::kOuterSurf) - 1);
+    std::copy_n(end.yi.begin() + static_cast<std::ptrdiff_t>(outer), n.nso,
+                s.yi.begin() + static_cast<std::ptrdiff_t>(so));
+    std::copy_n(end.ypi.begin() + static_cast<std::ptrdiff_t>(outer), n.nso,
+                s.ypi.begin() + static_cast<std::ptrdiff_t>(so));
+    controls_for_new_grid(n, s, loop);
+    // No step bound of an earlier stage holds the steps.
+    loop.integration.lift_bound();
+    fix_point(n, s);
+    if (stride != 1) consistent_again(n, s, loop, end.t);
+    s.t = end.t;
+    max_rate(n, s, out);
+    integration_to_full(n, s);
+  }
+
+  // The grid rebuilt from the flame's own monitor for n.ngdes points (the smooth equidistribution
+  // with the slope of the run's grid policy), put in place as a regrid does.
+  void rebuild_grid() {
+    GridPolicy smooth = run_plan().grid;
+    smooth.mode = GridMode::kSmooth;
+    std::vector<double> so(at(s.yi, locs(Locs::kOuterSurf)), at(s.yi, locs(Locs::kOuterSurf)) + n.nso);
+    std::vector<double> sop(at(s.ypi, locs(Locs::kOuterSurf)), at(s.ypi, locs(Locs::kOuterSurf)) + n.nso);
+    const int lrw1 = 7 * n.ngmax + 2, liw1 = n.ngmax;
+    std::vector<double> rw1(static_cast<std::size_t>(lrw1));
+    std::vector<int> iw1(static_cast<std::size_t>(liw1));
+    int ireg = 0;
+    modgri(smooth, GridRebuild::kFresh, n.npdei, n.ngdes, s.t, n.ngrid, mesh.at(Mesh::kPsi), at(s.yi, locs(Locs::kGas)),
+           at(s.ypi, locs(Locs::kGas)), ireg, n.ngmax, lrw1, rw1.data(), liw1, iw1.data());
+    if (ireg == 0) return;
+    if (boundary_kind(binfo, Binfo::kWOuter).unknowns) locs(Locs::kOuterSurf) = locs(Locs::kGas) + n.ngrid * n.npdei;
+    std::copy(so.begin(), so.end(), at(s.yi, locs(Locs::kOuterSurf)));
+    std::copy(sop.begin(), sop.end(), at(s.ypi, locs(Locs::kOuterSurf)));
+    controls_for_new_grid(n, s, loop);
+    fix_point(n, s);
+    consistent_again(n, s, loop);
+    max_rate(n, s, out);
+    integration_to_full(n, s);
+    out.full_is_return = false;
+  }
+
+  // One span of the settling: the integration on the current grid, without regrids, to time
+  // `target` in at most `limit` steps; false with the reason when it fails.
+  bool integrate_to(double target, int limit, int& steps, std::string& why) {
+    const int first = steps;
+    int reductions = 0;
+    bool restarted = false;
+    // The call that met the span before left its last step, shortened to meet that time, as the
+    // bound of the steps: kept, it would hold every later span below it, each span's last step
+    // shortening it further (hundreds of steps of one length on the coarser grid).
+    loop.integration.lift_bound();
+    while (s.t < target) {
+      const Advance a = loop.integration.advance(system_of(n, s), s.t, target, target);
+      if (a.outcome == Outcome::kStepReduced) {
+        if (++reductions > kMaxReductions) {
+          why = "THE INTEGRATION ON" + recio::fmt("(I5)", n.ngrid) + " POINTS MADE NO PROGRESS (CODE " +
+                std::to_string(a.code) + ")";
+          return false;
+        }
+        continue;
+      }
+      reductions = 0;
+      if (a.outcome == Outcome::kRestartable && !restarted) {
+        if (a.code == pub::exint_code::kTooManyReductions) consistent_again(n, s, loop);
+        loop.integration.restart(system_of(n, s), false);
+        restarted = true;
+        continue;
+      }
+      if (a.outcome != Outcome::kReturned && a.outcome != Outcome::kStepTooShort) {
+        why =
+            "THE INTEGRATION ON" + recio::fmt("(I5)", n.ngrid) + " POINTS FAILED (CODE " + std::to_string(a.code) + ")";
         return false;
       }
-      continue;
+      if (++steps - first > limit) {
+        why = "THE FLAME ON" + recio::fmt("(I5)", n.ngrid) + " POINTS TOOK MORE THAN" + recio::fmt("(I5)", limit) +
+              " STEPS TO TIME" + recio::fmt("(1PE10.3)", target) + " (AT" + recio::fmt("(1PE10.3)", s.t) + ")";
+        return false;
+      }
+      loop.integration.rearm(system_of(n, s));
+      loop.integration.carry_on();
     }
-    reductions = 0;
-    if (a.outcome == Outcome::kRestartable && !restarted) {
-      if (a.code == pub::exint_code::kTooManyReductions) consistent_again();
-      d.loop.integration.restart(d.system(), false);
-      restarted = true;
-      continue;
-    }
-    if (a.outcome != Outcome::kReturned && a.outcome != Outcome::kStepTooShort) {
-      why = "THE INTEGRATION ON" + recio::fmt("(I5)", d.n.ngrid) + " POINTS FAILED (CODE " + std::to_string(a.code) + ")";
-      return false;
-    }
-    if (++steps - first > limit) {
-      why = "THE FLAME ON" + recio::fmt("(I5)", d.n.ngrid) + " POINTS TOOK MORE THAN" + recio::fmt("(I5)", limit) +
-            " STEPS TO TIME" + recio::fmt("(1PE10.3)", target) + " (AT" + recio::fmt("(1PE10.3)", d.s.t) + ")";
-      return false;
-    }
-    d.loop.integration.rearm(d.system());
-    d.loop.integration.carry_on();
+    max_rate(n, s, out);
+    integration_to_full(n, s);
+    return true;
   }
-  max_rate();
-  integration_to_full();
-  return true;
-}
 
-// The change of each headline result over one span of the settling on the final grid (the
-// end state integrated on), and whether none changes by more than kUnsteady of its value.
-bool steady_at_end(const EndState& end, double span, std::vector<double>& drift, int& steps, std::string& why) {
-  put_grid(end, 1);
-  if (!integrate_to(end.t + span, kMaxSettleSteps, steps, why)) {
-    why = "THE RUN IS NOT STEADY AT ITS END (ITS INTEGRATION ON FOR A QUARTER OF THE RUN FAILED)";
-    return false;
+  // The change of each headline result over one span of the settling on the final grid (the
+  // end state integrated on), and whether none changes by more than kUnsteady of its value.
+  bool steady_at_end(const EndState& end, double span, std::vector<double>& drift, int& steps, std::string& why) {
+    put_grid(end, 1);
+    if (!integrate_to(end.t + span, kMaxSettleSteps, steps, why)) {
+      why = "THE RUN IS NOT STEADY AT ITS END (ITS INTEGRATION ON FOR A QUARTER OF THE RUN FAILED)";
+      return false;
+    }
+    const std::vector<Headline> ahead = headline_results(n, s);
+    if (ahead.size() != end.results.size()) {
+      why = "THE RUN IS NOT STEADY AT ITS END (ITS RESULTS CHANGE IN KIND)";
+      return false;
+    }
+    for (std::size_t i = 0; i < end.results.size(); ++i) drift.push_back(ahead[i].value - end.results[i].value);
+    for (std::size_t i = 0; i < end.results.size(); ++i) {
+      // A place at the origin (the peak at a symmetry plane) changes relative to a unit.
+      const double scale = end.results[i].value != 0.0 ? end.results[i].value : 1.0;
+      const double change = drift[i] / scale;
+      if (std::fabs(change) <= kUnsteady) continue;
+      why = "THE RUN IS NOT STEADY AT ITS END (" + end.results[i].name + " CHANGES BY" +
+            recio::fmt("(1PE9.2)", 100.0 * change) + " % OVER A QUARTER OF THE RUN)";
+      return false;
+    }
+    return true;
   }
-  const std::vector<Headline> ahead = headline_results();
-  if (ahead.size() != end.results.size()) {
-    why = "THE RUN IS NOT STEADY AT ITS END (ITS RESULTS CHANGE IN KIND)";
-    return false;
-  }
-  for (std::size_t i = 0; i < end.results.size(); ++i) drift.push_back(ahead[i].value - end.results[i].value);
-  for (std::size_t i = 0; i < end.results.size(); ++i) {
-    // A place at the origin (the peak at a symmetry plane) changes relative to a unit.
-    const double scale = end.results[i].value != 0.0 ? end.results[i].value : 1.0;
-    const double change = drift[i] / scale;
-    if (std::fabs(change) <= kUnsteady) continue;
-    why = "THE RUN IS NOT STEADY AT ITS END (" + end.results[i].name + " CHANGES BY" +
-          recio::fmt("(1PE9.2)", 100.0 * change) + " % OVER A QUARTER OF THE RUN)";
-    return false;
-  }
-  return true;
-}
 
-// The kept end state settled again on every stride-th point: at most `spans` spans of the run (and
-// `limit` steps each) until no result
-// moves by more than kSettled of its distance from the final grid's (or kFloor of its value);
-// false with the reason when it does not.
-bool settle_on(const EndState& end, int stride, int spans, int limit, double settled_share, double span,
-               std::vector<Headline>& results, int& steps, std::string& why) {
-  // At most twice as many steps as the run took itself.
-  const int first = steps;
-  const int budget = std::max(kLeastBudget, static_cast<int>(std::min<long>(2 * run_clock().returns, kMaxBudget)));
-  put_grid(end, stride);
-  std::vector<Headline> last = headline_results();
-  for (int k = 1; k <= spans; ++k) {
-    const int left = budget - (steps - first);
-    if (left <= 0) {
-      why = "THE FLAME ON" + recio::fmt("(I5)", d.n.ngrid) + " POINTS TOOK MORE STEPS THAN TWICE THE RUN'S" +
-            recio::fmt("(I6)", budget) + " TO SETTLE";
-      return false;
+  // The kept end state settled again on every stride-th point: at most `spans` spans of the run (and
+  // `limit` steps each) until no result
+  // moves by more than kSettled of its distance from the final grid's (or kFloor of its value);
+  // false with the reason when it does not.
+  bool settle_on(const EndState& end, int stride, int spans, int limit, double settled_share, double span,
+                 std::vector<Headline>& results, int& steps, std::string& why) {
+    // At most twice as many steps as the run took itself.
+    const int first = steps;
+    const int budget = std::max(kLeastBudget, static_cast<int>(std::min<long>(2 * run_clock().returns, kMaxBudget)));
+    put_grid(end, stride);
+    std::vector<Headline> last = headline_results(n, s);
+    for (int k = 1; k <= spans; ++k) {
+      const int left = budget - (steps - first);
+      if (left <= 0) {
+        why = "THE FLAME ON" + recio::fmt("(I5)", n.ngrid) + " POINTS TOOK MORE STEPS THAN TWICE THE RUN'S" +
+              recio::fmt("(I6)", budget) + " TO SETTLE";
+        return false;
+      }
+      if (!integrate_to(end.t + k * span, std::min(limit, left), steps, why)) return false;
+      std::vector<Headline> now = headline_results(n, s);
+      if (now.size() != end.results.size()) {
+        why = "THE COARSER GRID'S FLAME HAS NOT THE SAME RESULTS (NO STAGNATION PLANE)";
+        return false;
+      }
+      bool settled = true;
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        const double moved = std::fabs(now[i].value - last[i].value);
+        const double apart = std::fabs(now[i].value - end.results[i].value);
+        if (moved > std::max(settled_share * apart, kFloor * std::fabs(end.results[i].value))) settled = false;
+      }
+      last = std::move(now);
+      if (settled) {
+        results = std::move(last);
+        return true;
+      }
     }
-    if (!integrate_to(end.t + k * span, std::min(limit, left), steps, why)) return false;
-    std::vector<Headline> now = headline_results();
-    if (now.size() != end.results.size()) {
-      why = "THE COARSER GRID'S FLAME HAS NOT THE SAME RESULTS (NO STAGNATION PLANE)";
-      return false;
-    }
-    bool settled = true;
-    for (std::size_t i = 0; i < now.size(); ++i) {
-      const double moved = std::fabs(now[i].value - last[i].value);
-      const double apart = std::fabs(now[i].value - end.results[i].value);
-      if (moved > std::max(settled_share * apart, kFloor * std::fabs(end.results[i].value))) settled = false;
-    }
-    last = std::move(now);
-    if (settled) {
-      results = std::move(last);
-      return true;
-    }
+    why = "THE FLAME ON THE COARSER GRID DID NOT SETTLE WITHIN" + recio::fmt("(I3)", spans) + " QUARTERS OF THE RUN";
+    return false;
   }
-  why = "THE FLAME ON THE COARSER GRID DID NOT SETTLE WITHIN" + recio::fmt("(I3)", spans) + " QUARTERS OF THE RUN";
-  return false;
-}
+};
 
 // The growth of the points asked between two rounds of an asked grid error: from the estimate
 // at the smallest order shown, with a margin, within these bounds.
@@ -329,12 +341,12 @@ constexpr int kAskedPointFactor = 4;
 
 // The points asked for the next round from the estimate of this one: as many as now when the
 // errors alone meet the asked one (the drift of the results needs time, not points).
-int next_count(const GridEstimate& e, double asked, int cap) {
+int next_count(const GridEstimate& e, double asked, int cap, int ngrid) {
   const double largest = e.relative.empty() ? 0.0 : *std::max_element(e.relative.begin(), e.relative.end());
-  if (e.made && largest <= asked) return d.n.ngrid;
+  if (e.made && largest <= asked) return ngrid;
   double growth = kMostGrowth;
   if (e.made) growth = std::clamp(kRoundMargin * std::pow(largest / asked, 1.0 / e.order), kLeastGrowth, kMostGrowth);
-  return std::min(cap, static_cast<int>(std::ceil(growth * d.n.ngrid)));
+  return std::min(cap, static_cast<int>(std::ceil(growth * ngrid)));
 }
 
 // The relative errors and drifts of an estimate whose errors are in.
@@ -353,11 +365,12 @@ void finish_estimate(GridEstimate& e, const std::vector<double>& drift) {
 
 int asked_point_cap(int ngdes) { return kAskedPointFactor * ngdes; }
 
-AskedAccuracy meet_asked_accuracy() {
+AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) {
+  Stage stage{n, s, loop, out};
   AskedAccuracy a;
   const double asked = bgrid(Bgrid::kAsked);
   if (!(asked > 0.0) || !steady_flow()) return a;
-  const int cap = asked_point_cap(d.n.ngdes);
+  const int cap = asked_point_cap(n.ngdes);
   // Each round runs to an end time of its own, without regrids; the asked one stays.
   const double asked_end = btime(Btime::kTend);
   const double span = asked_end - btime(Btime::kT0) > 0.0 ? asked_end - btime(Btime::kT0) : asked_end;
@@ -366,13 +379,13 @@ AskedAccuracy meet_asked_accuracy() {
   rounds.grid.settle = false;
   for (;;) {
     ++a.rounds;
-    const EndState end = keep_end_state();
+    const EndState end = keep_end_state(n, s);
     // The estimate leaves the integrator's controls as they were (a step bound of a coarser grid
     // would hold the steps of the rounds).
-    const Integration kept = d.loop.integration;
-    a.estimate = estimate_grid_error(end);
-    d.loop.integration = kept;
-    put_grid(end, 1);
+    const Integration kept = loop.integration;
+    a.estimate = estimate_grid_error(n, s, loop, out, end);
+    loop.integration = kept;
+    stage.put_grid(end, 1);
     a.met = a.estimate.made && a.estimate.largest_relative() <= asked;
     if (a.estimate.made)
       recio::write(
@@ -384,24 +397,24 @@ AskedAccuracy meet_asked_accuracy() {
       recio::write_list(units::kListing,
                         " ASKED GRID ERROR, ROUND" + recio::fmt("(I3)", a.rounds) + ": NO ESTIMATE: " + a.estimate.why);
     if (a.met || a.rounds >= kMaxAskedRounds) break;
-    const int points = next_count(a.estimate, asked, cap);
-    if (a.estimate.made && points <= d.n.ngrid && d.n.ngrid >= cap) {
+    const int points = next_count(a.estimate, asked, cap, n.ngrid);
+    if (a.estimate.made && points <= n.ngrid && n.ngrid >= cap) {
       recio::write(units::kListing, "(2X,'THE POINTS REACH THEIR CAP OF',I6,' (4 TIMES NG)')", cap);
       break;
     }
     // The next round: the points asked raised (or, without an estimate or where only the drift is
     // above the asked error, the flame given more time), the time loop on for half the run's span.
-    if (a.estimate.made && points > d.n.ngrid) {
-      d.n.ngdes = points;
-      rebuild_grid();
+    if (a.estimate.made && points > n.ngrid) {
+      n.ngdes = points;
+      stage.rebuild_grid();
     }
-    d.loop.settle_end = d.s.t + kRoundSpan * span;
-    recio::write(units::kListing, "(2X,'NEXT ROUND ON',I6,' POINTS, UP TO TIME',1PE12.5,' S')", d.n.ngrid,
-                 d.loop.settle_end);
-    while (d.loop.loopf * d.loop.tout <= d.s.t) d.loop.tout += d.loop.dt;
-    d.loop.restart_used = false;
+    loop.settle_end = s.t + kRoundSpan * span;
+    recio::write(units::kListing, "(2X,'NEXT ROUND ON',I6,' POINTS, UP TO TIME',1PE12.5,' S')", n.ngrid,
+                 loop.settle_end);
+    while (loop.loopf * loop.tout <= s.t) loop.tout += loop.dt;
+    loop.restart_used = false;
     // The round keeps its rebuilt grid.
-    time_loop(rounds, d.n, d.s, d.loop, d.out);
+    time_loop(rounds, n, s, loop, out);
   }
   return a;
 }
@@ -415,9 +428,10 @@ double GridEstimate::largest_relative() const {
 
 bool steady_flow() { return run_plan().flow.steady(); }
 
-std::vector<Headline> headline_results() {
-  const int n = d.n.ngrid;
-  outtab::Point pt(d.n.nspec, bnele);
+std::vector<Headline> headline_results(const Sizes& sizes, const State& s) {
+  const int n = sizes.ngrid;
+  const auto point = [&](int j) { return drive::point(sizes, s, j); };
+  outtab::Point pt(sizes.nspec, bnele);
   std::vector<double> r(static_cast<std::size_t>(n)), t(r.size()), rho(r.size());
   for (int j = 1; j <= n; ++j) {
     pt.compute(point(j));
@@ -451,18 +465,18 @@ std::vector<Headline> headline_results() {
   return h;
 }
 
-EndState keep_end_state() {
+EndState keep_end_state(const Sizes& n, const State& s) {
   EndState e;
-  e.ngrid = d.n.ngrid;
-  e.t = d.s.t;
-  e.psi.assign(mesh.at(Mesh::kPsi), mesh.at(Mesh::kPsi) + d.n.ngrid);
-  e.yi.assign(d.s.yi.begin(), d.s.yi.begin() + d.n.neq);
-  e.ypi.assign(d.s.ypi.begin(), d.s.ypi.begin() + d.n.neq);
-  e.results = headline_results();
+  e.ngrid = n.ngrid;
+  e.t = s.t;
+  e.psi.assign(mesh.at(Mesh::kPsi), mesh.at(Mesh::kPsi) + n.ngrid);
+  e.yi.assign(s.yi.begin(), s.yi.begin() + n.neq);
+  e.ypi.assign(s.ypi.begin(), s.ypi.begin() + n.neq);
+  e.results = headline_results(n, s);
   return e;
 }
 
-GridEstimate estimate_grid_error(const EndState& end) {
+GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, const EndState& end) {
   GridEstimate e;
   e.points = end.ngrid;
   e.fine = end.results;
@@ -480,7 +494,7 @@ GridEstimate estimate_grid_error(const EndState& end) {
     e.why = "THE RUN HAS NO TIME SPAN";
     return e;
   }
-  if (!d.loop.integration.started()) {
+  if (!loop.integration.started()) {
     e.why = "THE RUN STARTS AT ITS END TIME: NOTHING WAS INTEGRATED";
     return e;
   }
@@ -489,13 +503,14 @@ GridEstimate estimate_grid_error(const EndState& end) {
                     "GRID OF ITS FAMILY");
   const auto started = std::chrono::steady_clock::now();
   std::vector<double> drift;
-  if (!steady_at_end(end, span, drift, e.steps, e.why)) return e;
+  Stage stage{n, s, loop, out};
+  if (!stage.steady_at_end(end, span, drift, e.steps, e.why)) return e;
   // Every interval halved; where the room of the run does not hold that grid, or its flame does not
   // settle, every other point instead.
-  e.halved = 2 * end.ngrid - 1 <= d.n.ngmax &&
-             settle_on(end, kHalved, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why);
-  if (!e.halved && !settle_on(end, 2, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why)) return e;
-  e.coarse = d.n.ngrid;
+  e.halved = 2 * end.ngrid - 1 <= n.ngmax &&
+             stage.settle_on(end, kHalved, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why);
+  if (!e.halved && !stage.settle_on(end, 2, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why)) return e;
+  e.coarse = n.ngrid;
   e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   // The error of the final result: from the coarser grid's, (Q - Q_c) / (2^p - 1) less; from the
   // halved grid's, (Q - Q_h) 2^p / (2^p - 1).

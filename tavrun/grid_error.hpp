@@ -7,6 +7,11 @@
 
 namespace tavrun::drive {
 
+struct Sizes;
+struct State;
+struct Loop;
+struct Outputs;
+
 // A headline result of a steady run: its name and unit as "fort.88" gives them.
 struct Headline {
   std::string name, unit;
@@ -50,12 +55,12 @@ struct AskedAccuracy {
 // Whether the run's flow reaches a steady state with headline results (free flame, counterflow).
 bool steady_flow();
 // The headline results of the full state.
-std::vector<Headline> headline_results();
+std::vector<Headline> headline_results(const Sizes& n, const State& s);
 // The end state of the run: grid, integration state and headline results.
-EndState keep_end_state();
+EndState keep_end_state(const Sizes& n, const State& s);
 // Settles the kept end state again with every interval halved (or on every other point) and
 // extrapolates (the state is left on that grid).
-GridEstimate estimate_grid_error(const EndState& end);
+GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, const EndState& end);
 // The estimate on the listing and in "fort.88" (asked: the asked relative error, 0 for none;
 // met: whether the estimate meets it; rounds: estimates made).
 void report_grid_error(const GridEstimate& e, double asked = 0.0, bool met = false, int rounds = 1);
@@ -64,7 +69,7 @@ int asked_point_cap(int ngdes);
 // The rounds of an asked grid error (condition ACCU) at the end time: while the estimate is above
 // it, the points asked raised and the flame settled on them by the time loop for half the run's
 // span, within asked_point_cap points and kMaxAskedRounds estimates. Nothing without one.
-AskedAccuracy meet_asked_accuracy();
+AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out);
 // A steady run whose keyword file names none of the words of its accuracy (Convec, ReGrid,
 // GridKeep): one listing line on what its settings give and which words give better.
 void advise_accuracy_words();

@@ -45,11 +45,6 @@ struct Stage {
   Loop& loop;
   Outputs& out;
 
-  double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
-  IntegrationSystem system() {
-    return {n.neq, n.nzc, n.nzv, n.ml, n.mu, n.ngrid, n.npdei, n.nsi, s.yi.data(), s.ypi.data(), s.atol.data()};
-  }
-
   // Capacities, the banner, the run file read and checked, the threads of the run.
   void read_input() {
     // 1. Capacities and clearing.
@@ -77,11 +72,10 @@ struct Stage {
 
   // Reduced chemistry: the manifold table; the layout of the variables per point.
   void lay_out() {
-    const auto& info = binfo;
     // 4. Reduced chemistry: the manifold table; 5. layout.
     n.nsr = 2;
     bnsr(1) = 2;
-    if (info(Binfo::kReduced) > pub::reduced::kDetailed) {
+    if (run_plan().residual.reduced) {
       int ldc = 0;
       redtab(n.nspec, bnele, bparm.ipar.data(), bcmat.w.data(), ldc, n.nsr);
     }
@@ -89,7 +83,7 @@ struct Stage {
            locs(Locs::kRhoV), locs(Locs::kG), locs(Locs::kVt), locs(Locs::kSpecies), locs(Locs::kNpdeg),
            std::span<int>(vardef.w), n.npde, n.nf, n.ndifgas, n.bflag, std::span<std::string>(bpsym.names),
            units::kListing);
-    if (info(Binfo::kFlow) == pub::flow::kDroplet) {
+    if (run_plan().flow.droplet()) {
       setlop(info_span(), n.nspecp, locsp(Locsp::kR), locsp(Locsp::kP), locsp(Locsp::kRho), locsp(Locsp::kV),
              locsp(Locsp::kMdrop), locsp(Locsp::kRhovd), locsp(Locsp::kPeclet), locsp(Locsp::kT), locsp(Locsp::kSpecies),
              locsp(Locsp::kNpdegp), std::span<int>(locsp.w.data() + 10, MNPDE), n.npdep, n.nfp, n.ndifdrop,
@@ -144,7 +138,7 @@ struct Stage {
     // 9. Integrated per-point counts.
     n.npdei = n.npde;
     n.ndifg = npdeg - n.nf + n.nspec;
-    if (binfo(Binfo::kReduced) >= pub::reduced::kManifold) {
+    if (run_plan().residual.manifold) {
       n.npdei = npdeg + n.nsr;
       n.ndifg = npdeg - n.nf + n.nsr;
       bfix.ifix = npdeg + 1;
@@ -199,7 +193,7 @@ struct Stage {
         boundary_kind(info, Binfo::kWOuter).unknowns ? locs(Locs::kGas) + n.ngrid * n.npdei : locs(Locs::kGas);
     out.state_ready = true;
     set_last_output(last_output);
-    call_output(1, 0);
+    call_output(n, s, out, 1, 0);
     if (!at_once) posit(1, units::kRunFile, found);
   }
 
@@ -258,8 +252,8 @@ struct Stage {
     btime(Btime::kT0) = std::max(s.t, btime(Btime::kT0));
     setpar(0, n.npdei, n.npdep, n.ngrid, n.ngridp, n.nspec, n.neqg, n.nsi, n.nso, n.neqp, n.nspecp, n.neq, n.ngridin,
            n.ndifg, n.bflag, n.ndifp, n.ml, n.mu, info_span(), bparm.ipar.data(), n.nzc, n.nzv);
-    check_capacity();
-    size_work();
+    check_capacity(n);
+    size_work(n);
 
     // 12. Block-tridiagonal matrices have no room for surface unknowns.
     if (run_plan().integrator.kind == Integrator::kBlockTridiagonal && (n.nsi != 0 || n.nso != 0)) {
@@ -288,7 +282,7 @@ void start_up(Sizes& n, State& s, Loop& loop, Outputs& out) {
   st.fixing_variable(npdeg);
   st.integrated_counts(npdeg);
   // Grid blocks and state arrays for the largest grid of this run.
-  size_state();
+  size_state(n, s);
   // Restart or new start.
   if (st.restart_block_read())
     st.go_on_from_block();
@@ -299,9 +293,8 @@ void start_up(Sizes& n, State& s, Loop& loop, Outputs& out) {
 
 void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out) {
   Stage st{n, s, loop, out};
-  const auto& info = binfo;
   // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
-  if (st.ends_at_once()) finish();
+  if (st.ends_at_once()) finish(n, s, loop, out);
 
   // 15. Output interval.
   if (btime(Btime::kTend) < 0.0) {
@@ -312,7 +305,7 @@ void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out) {
   loop.interpolated = outputs_interpolated(run_plan(), loop);
 
   // 16. Integrator set-up.
-  loop.integration.start(st.system(), step_limit());
+  loop.integration.start(system_of(n, s), step_limit(loop));
   for (int k = 1; k <= bsens(Bsens::kChosen); ++k) bparm.rpar[static_cast<std::size_t>(k - 1)] = 1.0;
   bfix.jfix = 1;
   bfix.rfix = boco(Boco::kRi);
@@ -321,31 +314,30 @@ void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out) {
   if (n.neqp > 0) {
     std::fill(s.flux.begin(), s.flux.end(), 0.0);
     int ifcn = 0;
-    tqrpdp(0, n.npdep, n.neqp, s.t, s.flux.data(), s.y.data(), s.yp.data(), st.at(s.y, locs(Locs::kGas)),
+    tqrpdp(0, n.npdep, n.neqp, s.t, s.flux.data(), s.y.data(), s.yp.data(), at(s.y, locs(Locs::kGas)),
            bparm.rpar.data(), bparm.ipar.data(), n.nspecp, n.ngridp, n.nspec, ifcn, s.iwres.data(), 0);
   }
-  evaluate_full();
+  evaluate_full(n, s);
   out.maxres = 0.0;
   out.imaxres = 0;
   out.nout = 0;
   out.toggle = run_plan().output.store != pub::store::kNone ? -1 : 0;
-  call_output(1, 0);
+  call_output(n, s, out, 1, 0);
   std::copy(s.y.begin(), s.y.begin() + n.neqp, s.yi.begin());
   std::copy(s.yp.begin(), s.yp.begin() + n.neqp, s.ypi.begin());
   n.chv = 1;
-  if (info(Binfo::kReduced) >= pub::reduced::kManifold)
-    n.chv = info(Binfo::kEnergy) < pub::energy::kEnthalpy ? 3 : 2;
-  convert(n.chv);
-  convert(-n.chv);
-  call_output(0, 0);
+  if (run_plan().residual.manifold) n.chv = run_plan().flow.enthalpy ? 2 : 3;
+  convert(n, s, n.chv);
+  convert(n, s, -n.chv);
+  call_output(n, s, out, 0, 0);
   for (int k = 1; k <= n.npdei; ++k) {
     bbova(k) = s.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + k)];
     bbova(208 + k) = s.yi[static_cast<std::size_t>(locs(Locs::kGas) - 2 + (n.ngrid - 1) * n.npdei + k)];
   }
-  fix_point();
-  consistent_start_values();
-  convert(-n.chv);
-  call_output(0, 0);
+  fix_point(n, s);
+  consistent_start_values(n, s);
+  convert(n, s, -n.chv);
+  call_output(n, s, out, 0, 0);
   loop.integration.load_start_words();
   loop.tout = std::max(loop.dt, btime(Btime::kT0));
   loop.restart_used = false;

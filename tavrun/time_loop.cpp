@@ -56,11 +56,6 @@ struct Stage {
   Loop& loop;
   Outputs& out;
 
-  double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1); }
-  IntegrationSystem system() {
-    return {n.neq, n.nzc, n.nzv, n.ml, n.mu, n.ngrid, n.npdei, n.nsi, s.yi.data(), s.ypi.data(), s.atol.data()};
-  }
-
   // The end time of the integration: TEND, or that of the round of GridKeep 2 under way.
   double& end_time() { return loop.settle_end > 0.0 ? loop.settle_end : btime(Btime::kTend); }
 
@@ -83,8 +78,8 @@ struct Stage {
                               " S AT TIME =" + recio::fmt("(1PE12.5)", s.t) + " S";
     if (loop.started_afresh) fatal(" NO PROGRESS:" + where, recio::kExitFailed);
     recio::write_list(units::kListing, where + ": STARTED AFRESH FROM CONSISTENT VALUES");
-    consistent_again();
-    loop.integration.restart(system(), true);
+    consistent_again(n, s, loop);
+    loop.integration.restart(system_of(n, s), true);
     loop.short_steps = 0;
     loop.started_afresh = true;
   }
@@ -96,12 +91,12 @@ struct Stage {
   // The output of the full state at s.t, with the analysis pass when it is asked for at every output.
   void output_now() {
     auto& info = binfo;
-    call_output(0, 0);
+    call_output(n, s, out, 0, 0);
     if (info(Binfo::kMechAn) != pub::mechan::kEveryOutput) return;
     // The analysis pass puts f into the full derivatives: the return's block goes first.
-    write_restart();
+    write_restart(n, s, out);
     info(Binfo::kMechAn) = -1;
-    evaluate_full();
+    evaluate_full(n, s);
     info(Binfo::kMechAn) = 1;
     if (info(Binfo::kAnalyse) != pub::kOff) {
       tqrana(n.npde, n.nspec, n.ngrid, s.t, out.nout, at(s.y, locs(Locs::kGas)), at(s.yp, locs(Locs::kGas)));
@@ -110,7 +105,7 @@ struct Stage {
 
   // The integration state and derivatives at time t within the step the integrator has just taken.
   void values_within_step(double t) {
-    if (!loop.integration.values_at(system(), t)) fatal(" NO VALUES OF THE INTEGRATOR AT TIME =" + recio::fmt("(1PE12.5)", t), recio::kExitFault);
+    if (!loop.integration.values_at(system_of(n, s), t)) fatal(" NO VALUES OF THE INTEGRATOR AT TIME =" + recio::fmt("(1PE12.5)", t), recio::kExitFault);
   }
 
   // Interpolated outputs (DenseOut 1): every output time that the step just taken passed, up to
@@ -123,15 +118,15 @@ struct Stage {
     const double t_return = s.t;
     const auto neq = static_cast<std::size_t>(n.neq);
     // The return's restart block before the full state changes (the analysis pass would write it).
-    if (binfo(Binfo::kMechAn) == pub::mechan::kEveryOutput) write_restart();
+    if (binfo(Binfo::kMechAn) == pub::mechan::kEveryOutput) write_restart(n, s, out);
     loop.kept_y.assign(s.yi.begin(), s.yi.begin() + static_cast<std::ptrdiff_t>(neq));
     loop.kept_yp.assign(s.ypi.begin(), s.ypi.begin() + static_cast<std::ptrdiff_t>(neq));
     out.full_is_return = false;
     while (loop.tout < t_return - near) {
       s.t = loop.tout;
       values_within_step(s.t);
-      max_rate();
-      integration_to_full();
+      max_rate(n, s, out);
+      integration_to_full(n, s);
       output_now();
       loop.tout = std::min(loop.tout + loop.dt, tend);
     }
@@ -139,8 +134,8 @@ struct Stage {
     s.t = t_return;
     std::copy(loop.kept_y.begin(), loop.kept_y.end(), s.yi.begin());
     std::copy(loop.kept_yp.begin(), loop.kept_yp.end(), s.ypi.begin());
-    max_rate();
-    integration_to_full();
+    max_rate(n, s, out);
+    integration_to_full(n, s);
     out.full_is_return = true;
   }
 
@@ -151,7 +146,7 @@ struct Stage {
     ClockScope scope(run_clock().integrator);
     double target = stops_at_outputs() ? loop.tout : end_time();
     if (s.t < send) target = std::min(target, send);
-    return loop.integration.advance(system(), s.t, target, end_time());
+    return loop.integration.advance(system_of(n, s), s.t, target, end_time());
   }
 
   // A failed evaluation inside the step: the step is repeated with a smaller size; so many
@@ -169,12 +164,12 @@ struct Stage {
   // The full state of the return; the restart block of a failed return now, of any other once a
   // second has passed since the files rewritten whole were written last (and at the end).
   void take_return(const Advance& a) {
-    max_rate();
-    integration_to_full();
+    max_rate(n, s, out);
+    integration_to_full(n, s);
     out.restart_current = false;
     out.full_is_return = true;
     if (a.code < 0 || std::chrono::steady_clock::now() - out.rewritten >= kRewriteEvery) {
-      write_out_files();
+      write_out_files(n, s, out);
       fit_waiting();  // the machine's load of this second
     }
   }
@@ -192,8 +187,8 @@ struct Stage {
   // state: made consistent at the last accepted time.
   void restart_after_failure(int code) {
     if (loop.restart_used) failed_return(code);
-    if (code == pub::exint_code::kTooManyReductions) consistent_again();
-    loop.integration.restart(system(), false);
+    if (code == pub::exint_code::kTooManyReductions) consistent_again(n, s, loop);
+    loop.integration.restart(system_of(n, s), false);
     loop.restart_used = true;
   }
 
@@ -204,7 +199,7 @@ struct Stage {
       const std::string why = runaway(n.npde, n.ngrid, s.t, at(s.y, locs(Locs::kGas)));
       if (!why.empty()) fatal(why, recio::kExitFailed);
     }
-    loop.integration.rearm(system());
+    loop.integration.rearm(system_of(n, s));
     if (output.integrator_statistics() && loop.integration.dae()) {
       const IntegrationStatistics st = loop.integration.statistics();
       recio::write(units::kListing,
@@ -252,7 +247,7 @@ struct Stage {
   bool regrid(const GridPolicy& policy, double tstart, int& stalled, GridRebuild rebuild = GridRebuild::kNone) {
     if (btest(Btest::kEcho) != 0) {
       recio::write(units::kListing, "(1H ,14X,'****** VALUES BEFORE RE-GRIDDING ******')");
-      call_output(0, 0);
+      call_output(n, s, out, 0, 0);
     }
     if (n.ngdes > n.ngmax) {
       recio::write_list(units::kListing, "NGDES > NGMAX");
@@ -277,9 +272,9 @@ struct Stage {
     recio::write_wide(units::kListing,
                       "(1H0,1X,'RE-GRID DONE AT TIME =',1PE12.5,'  N(NEW) =',I3,',',I3,' RETURNS SINCE LAST OUTPUT')",
                       s.t, n.ngrid, out.nout);
-    controls_for_new_grid();
-    fix_point();
-    consistent_again();
+    controls_for_new_grid(n, s, loop);
+    fix_point(n, s);
+    consistent_again(n, s, loop);
     // The step the integrator proposes was judged on the old grid: the first one on the new grid
     // grows at most by kRegridGrowth over the last step taken.
     if (s.t > tstart) loop.integration.limit_step(kRegridGrowth * (s.t - tstart));
@@ -341,17 +336,17 @@ struct Stage {
   // grow far beyond that one); the other flows keep it, as their stored results were computed with
   // it.
   void after_source(const FlowPlan& flow) {
-    consistent_after_source();
+    consistent_again(n, s, loop);
     loop.integration.start_afresh(flow.stretched());
   }
 
   // Droplet switch-off once the droplet has shrunk to a tenth of its radius.
   void switch_off_droplet() {
     out.full_is_return = false;
-    paroff();
-    fix_point();
-    consistent_values();
-    convert(-n.chv);
+    paroff(n, s, loop, out);
+    fix_point(n, s);
+    consistent_values(n, s);
+    convert(n, s, -n.chv);
   }
 
 };
@@ -419,7 +414,7 @@ void time_loop(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out
     loop.tout = tnext;
     loop.restart_used = false;
   }
-  write_restart();
+  write_restart(n, s, out);
 }
 
 }  // namespace tavrun::drive

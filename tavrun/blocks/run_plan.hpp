@@ -44,7 +44,17 @@ struct GridPolicy {
 // the settled flame, the grid error's grids), kept all the same by a probe.
 enum class GridRebuild { kNone, kFresh, kProbe };
 
-// The flow and its equations (Impulse, Cyclic, InnerBou, Energy, T_uni, Fix), asked by name.
+// The outer pressure (PConst., Infinte).
+enum class Pressure {
+  kClosed,    // a closed domain (PConst. 0)
+  kConstant,  // constant outer pressure (PConst. 1)
+  kInfinite,  // an infinite volume outside (Infinte 1): the pressure of the next point
+  kRamp,      // the outer pressure rising by GRA per second (PConst. 2)
+  kSine,      // a sinusoidal outer pressure of period |GRA| (PConst. 3)
+};
+
+// The flow and its equations (Impulse, Cyclic, InnerBou, Energy, T_uni, Fix, PConst., Infinte),
+// asked by name.
 struct FlowPlan {
   int kind = pub::flow::kNoMomentum;  // the configuration (pub::flow)
   bool cyclic = false;                // cyclic boundary conditions
@@ -53,6 +63,7 @@ struct FlowPlan {
   bool internal_energy = false;       // the internal-energy equation
   bool uniform_temperature = false;   // a uniform, fixed temperature
   bool fixed_coordinates = false;     // a variable fixes the coordinates (Fix not 0)
+  Pressure pressure = Pressure::kConstant;  // the outer pressure
 
   // The energy equation in T (Energy 0).
   bool temperature_form() const { return !enthalpy && !internal_energy; }
@@ -111,6 +122,7 @@ struct IntegratorPlan {
 struct ResidualPlan {
   int source = 0;               // the Source word: above 0 an artificial source, below 0 a photochemical one
   bool reduced = false;         // reduced chemistry (Reduced above 0)
+  bool manifold = false;        // reduced chemistry on the manifold table (Reduced 2)
   bool one_evaluation = false;  // a test that ends after one evaluation of the residual
   int t_inner = 0, w_inner = 0;  // the boundary conditions of T and the species at the inner end
   int t_outer = 0, w_outer = 0;  // and at the outer end (pub::temperature_bc, pub::species_bc)

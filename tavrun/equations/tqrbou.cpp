@@ -4,6 +4,7 @@
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_residual.hpp"
+#include "blocks/run_plan.hpp"
 #include "blocks/tqrend.hpp"
 #include "equations/difops.hpp"
 #include "physchem/blocks.hpp"
@@ -103,15 +104,16 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
   };
   const double gra = boco(Boco::kGra);
   double pout = boco(Boco::kPo);
-  if (info(Binfo::kPressure) == pressure_mode::kRamp) {
+  const Pressure pressure = run_plan().flow.pressure;
+  if (pressure == Pressure::kRamp) {
     pout = boco(Boco::kPo) + gra * t;
-  } else if (info(Binfo::kPressure) == pressure_mode::kSine) {
+  } else if (pressure == Pressure::kSine) {
     const double s = gra >= 0.0 ? 1.0 : -1.0;
     pout = boco(Boco::kPo) +
            balpha(Balpha::kPampl) * (std::sin(kPi9 * (2.0 * t / std::fabs(gra) + 0.25 * (1.0 - s))) - 0.5 * (1.0 - s));
   }
-  const bool closed = info(Binfo::kPressure) == pressure_mode::kClosed;
-  const double popen = info(Binfo::kPressure) == pressure_mode::kInfinite ? pb - p1 : pb - pout;
+  const bool closed = pressure == Pressure::kClosed;
+  const double popen = pressure == Pressure::kInfinite ? pb - p1 : pb - pout;
   const double rgas = pub::rgas;
   const bool fixed_first = bfix.jfix == 1;
   const double phio = boco(Boco::kPhiO), omego = boco(Boco::kOmegO), uo = boco(Boco::kVo), go = boco(Boco::kGo),

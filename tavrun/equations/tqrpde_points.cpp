@@ -89,7 +89,7 @@ void check_options(const ResidualSwitches& s) {
     refuse_run(recio::kExitRefused);
   }
   if (std::fabs(boco(Boco::kVi)) > kNoFlow &&
-      (s.impuls || binfo(Binfo::kPressure) != pressure_mode::kConstant)) {
+      (s.impuls || run_plan().flow.pressure != Pressure::kConstant)) {
     recio::write_list(units::kListing, " NOT YET ALLOWED ");
     refuse_combination("AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW",
                        {{option::kImpulse, info(Binfo::kFlow)}, pressure_option_of(info(Binfo::kPressure))});

@@ -34,6 +34,13 @@ FlowPlan flow_plan(const Binfo& info) {
   f.internal_energy = pub::energy::internal(info(Binfo::kEnergy));
   f.uniform_temperature = info(Binfo::kUniformT) != pub::kOff;
   f.fixed_coordinates = info(Binfo::kFix) != pub::fix::kNone;
+  switch (info(Binfo::kPressure)) {
+    case pressure_mode::kClosed: f.pressure = Pressure::kClosed; break;
+    case pressure_mode::kInfinite: f.pressure = Pressure::kInfinite; break;
+    case pressure_mode::kRamp: f.pressure = Pressure::kRamp; break;
+    case pressure_mode::kSine: f.pressure = Pressure::kSine; break;
+    default: f.pressure = Pressure::kConstant;
+  }
   return f;
 }
 
@@ -79,6 +86,7 @@ ResidualPlan residual_plan(const Binfo& info) {
   ResidualPlan r;
   r.source = info(Binfo::kSource);
   r.reduced = info(Binfo::kReduced) > pub::reduced::kDetailed;
+  r.manifold = info(Binfo::kReduced) >= pub::reduced::kManifold;
   r.one_evaluation = info(Binfo::kReduced) == pub::reduced::kOneEvaluation;
   r.t_inner = info(Binfo::kTInner);
   r.w_inner = info(Binfo::kWInner);

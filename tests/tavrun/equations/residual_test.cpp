@@ -912,9 +912,9 @@ TEST_F(Residual, ContradictoryOptionsStop) {
     boco(Boco::kVi) = c.through;
     if (c.tfix) {
       tavrun::binfo(tavrun::Binfo::kUniformT) = 1;
-      plan_testing::replan();
       bfix.ifix = locs(Locs::kT);
     }
+    plan_testing::replan();
     make_grid(4);
     for (int j = 1; j <= ngrid; ++j) {
       set_point(j, 0.01 * j, 1.0e5, 1000.0, kBurning);
