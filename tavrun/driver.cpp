@@ -178,14 +178,14 @@ int step_limit(const Loop& loop) {
 void refuse_unavailable() {
   const auto& info = binfo;
   namespace option = pub::option;
-  if (info(Binfo::kIntegrator) < pub::integrator::kDae)
+  if (run_plan().integrator.kind == Integrator::kNone)
     refuse_options(" NO INTEGRATOR SELECTED (INTEGRATOR OPTION " + std::to_string(info(Binfo::kIntegrator)) + ")");
   const double nt = btime(Btime::kNtsteps);
   if (nt == 0.0 || nt == 1.0) {
     refuse_options(" NTSTEPS = " + std::to_string(static_cast<int>(nt)) + " GIVES NO OUTPUT INTERVAL");
   }
   // The residual of the DAE integrator has no rows of the droplet interior.
-  if (info(Binfo::kFlow) == pub::flow::kDroplet && info(Binfo::kIntegrator) == pub::integrator::kDae)
+  if (run_plan().flow.droplet() && run_plan().integrator.dae())
     refuse_combination("THE DAE INTEGRATOR (Extrap. 0) DOES NOT TAKE A DROPLET (Impulse -5)",
                        {{option::kExtrap, 0}, {option::kImpulse, info(Binfo::kFlow)}});
 }

@@ -119,7 +119,7 @@ struct Stage {
     if (info(Binfo::kFix) == pub::fix::kTemperature) {
       bfix.ifix = locs(Locs::kT);
       recio::write_list(units::kListing, " Temperature used for fixing the coordinates");
-      if (info(Binfo::kEnergy) >= pub::energy::kEnthalpy) {
+      if (run_plan().flow.enthalpy) {
         recio::write_list(units::kListing, " H not allowed for fixing the coordinates");
         refuse_combination("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
                            {{pub::option::kFix, info(Binfo::kFix)}, {pub::option::kEnergy, info(Binfo::kEnergy)}});
@@ -127,7 +127,7 @@ struct Stage {
     } else {
       const int k = std::max(info(Binfo::kFix), 1);
       bfix.ifix = npdeg + k;
-      if (info(Binfo::kFix) != pub::fix::kNone || info(Binfo::kFlow) == pub::flow::kFlatFlame) {
+      if (run_plan().flow.fixed_coordinates || run_plan().flow.free_flame()) {
         recio::write_list(units::kListing, " Species ", pub::bnsymb(k), " used for fixing the coordinates");
       }
     }

@@ -40,7 +40,7 @@ using pub::kTwoPi9;   // the oscillating inflows
 // (read as too weak a strain, the outflow drove J to six times the flame's within the source, and
 // the air entered at 15 to 20 m/s for milliseconds after it).
 double eigenvalue_rate(double ub, double uo, double rhob, double length, double t) {
-  if (binfo(Binfo::kSource) > pub::source_shape::kNone && laser(Laser::kQmax) > 0.0 && t <= laser(Laser::kTime)) return 0.0;
+  if (run_plan().residual.artificial_source() && laser(Laser::kQmax) > 0.0 && t <= laser(Laser::kTime)) return 0.0;
   const double uin = boco(Boco::kVi) / rhob;  // inner inflow velocity, at the density of the last point
   const double strain = 2.0 * (std::fabs(uo) + std::fabs(uin)) / length;
   return -strain * strain / (2.0 * length) * rhob * (ub - uo);
@@ -192,7 +192,6 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
             double /*mb*/, double /*m1*/, double vxb, double vx1, double vyb, double vy1, double vzb, double vz1,
             double stef, double /*qface*/, double /*hb*/, double /*ctotb*/, double xmb, double /*dpsim*/,
             const ResidualSwitches& sw) {
-  const auto& info = binfo;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
   auto row = [fbou](int pos, double v) {
@@ -206,7 +205,7 @@ void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, doubl
   const double mflow = area * rhob * ub;
   const double state = 1.0 - rhob * rgas * tb / (xmb * pb);
 
-  if (info(Binfo::kInnerBound) == pub::inner_bound::kSymmetry) {
+  if (run_plan().flow.symmetric_inner) {
     row(kp, p1 - pb);
     row(kd, rho1 - rhob);
     row(kvz, vz1 - vzb);

@@ -242,6 +242,7 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
     const int npde = layout(-4, 0);
     binfo(Binfo::kInnerBound) = 1;
     binfo(Binfo::kPressure) = 0;
+    plan_testing::replan();
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
     recio::open(units::kListing, "listing.txt");
     if (outer) {
