@@ -133,6 +133,7 @@ class OutList {
   OutList& push_int(long long v);
   OutList& push(const OutItem& it);
   void room(std::size_t more);  // capacity for `more` further items, grown geometrically
+  void store(const OutItem& it);  // the item after the last, its room made
   std::array<OutItem, kInline> inline_{};
   std::vector<OutItem> heap_;  // every item, once there have been more than kInline
   bool on_heap_ = false;

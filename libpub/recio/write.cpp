@@ -166,13 +166,17 @@ void OutList::room(std::size_t more) {
   }
 }
 
-OutList& OutList::push(const OutItem& it) {
-  room(1);
+void OutList::store(const OutItem& it) {
   if (on_heap_)
     heap_.push_back(it);
   else
     inline_[n_] = it;
   ++n_;
+}
+
+OutList& OutList::push(const OutItem& it) {
+  room(1);
+  store(it);
   return *this;
 }
 
@@ -209,11 +213,7 @@ OutList& OutList::add(std::span<const double> v) {
   it.kind = OutItem::Kind::Real;
   for (double x : v) {
     it.r = x;
-    if (on_heap_)
-      heap_.push_back(it);
-    else
-      inline_[n_] = it;
-    ++n_;
+    store(it);
   }
   return *this;
 }
