@@ -1,6 +1,5 @@
 // Numbered units: sequential files held as records, the standard streams, and the stop path.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,10 +15,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "recio/format.hpp"
+#include "recio/room.hpp"
 #include "recio/unit_numbers.hpp"
 
 namespace recio {
@@ -47,97 +45,10 @@ enum class Kind { File, Stdin, Stdout, Stderr };
 // Strings kept for the records of a unit beyond those it holds.
 constexpr std::size_t kKeepRecords = 8192;
 
-// Room for a large loaded file and its index, never filled first. Each page of fresh memory
-// costs a fault when first touched, which on some machines takes longer than copying the page:
-// room of kLargeRoom bytes or more is mapped in large pages where the system gives them (a
-// handful of faults for megabytes), otherwise it is taken from the heap.
-constexpr std::size_t kLargeRoom = std::size_t{2} << 20;
-
-class Room {
- public:
-  Room() = default;
-  explicit Room(std::size_t n) : size_(n) {
-    if (n >= kLargeRoom) {
-      const std::size_t len = (n + kLargeRoom - 1) / kLargeRoom * kLargeRoom;
-      // Aligned to the large page: mapped one page more, the ends let go.
-      void* raw = ::mmap(nullptr, len + kLargeRoom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (raw != MAP_FAILED) {
-        const auto at = reinterpret_cast<std::uintptr_t>(raw);
-        const std::uintptr_t aligned = (at + kLargeRoom - 1) / kLargeRoom * kLargeRoom;
-        if (aligned > at) ::munmap(raw, aligned - at);
-        if (const std::size_t tail = at + len + kLargeRoom - (aligned + len); tail > 0)
-          ::munmap(reinterpret_cast<void*>(aligned + len), tail);
-#ifdef MADV_HUGEPAGE
-        ::madvise(reinterpret_cast<void*>(aligned), len, MADV_HUGEPAGE);
-#endif
-        mapped_ = len;
-        bytes_ = reinterpret_cast<char*>(aligned);
-        return;
-      }
-    }
-    heap_ = std::make_unique_for_overwrite<char[]>(n);
-    bytes_ = heap_.get();
-  }
-  Room(Room&& o) noexcept { *this = std::move(o); }
-  Room& operator=(Room&& o) noexcept {
-    if (this != &o) {
-      release();
-      heap_ = std::move(o.heap_);
-      bytes_ = std::exchange(o.bytes_, nullptr);
-      size_ = std::exchange(o.size_, 0);
-      mapped_ = std::exchange(o.mapped_, 0);
-    }
-    return *this;
-  }
-  ~Room() { release(); }
-  char* data() const { return bytes_; }
-  std::size_t size() const { return size_; }
-
- private:
-  void release() {
-    if (mapped_ > 0) ::munmap(bytes_, mapped_);
-    mapped_ = 0;
-    heap_.reset();
-    bytes_ = nullptr;
-    size_ = 0;
-  }
-  std::unique_ptr<char[]> heap_;
-  char* bytes_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t mapped_ = 0;  // bytes mapped (0: on the heap)
-};
-
-// Where each line of a loaded text starts, and then one past its last line: in room that grows
-// by doubling (see Room).
-class LineStarts {
- public:
-  void reserve(std::size_t n) {
-    if (n <= capacity()) return;
-    Room more(n * sizeof(std::size_t));
-    if (n_ > 0) std::memcpy(more.data(), room_.data(), n_ * sizeof(std::size_t));
-    room_ = std::move(more);
-  }
-  void push_back(std::size_t v) {
-    if (n_ == capacity()) reserve(std::max<std::size_t>(64, 2 * n_));
-    at()[n_++] = v;
-  }
-  std::size_t operator[](std::size_t i) const { return at()[i]; }
-  std::size_t size() const { return n_; }
-  void clear() {
-    room_ = Room();
-    n_ = 0;
-  }
-
- private:
-  std::size_t capacity() const { return room_.size() / sizeof(std::size_t); }
-  std::size_t* at() const { return reinterpret_cast<std::size_t*>(room_.data()); }
-  Room room_;
-  std::size_t n_ = 0;
-};
-
 // The text of a file as loaded (read into room that is never filled first) or as last rewritten.
 class Text {
  public:
+  using Room = detail::Room;
   explicit Text(std::size_t n) : bytes_(n), view_(bytes_.data(), n) {}
   explicit Text(std::string&& s) : owned_(std::move(s)), view_(owned_) {}
   Text(const Text&) = delete;
@@ -231,7 +142,7 @@ class Records {
 
  private:
   std::shared_ptr<const Text> text_;  // the loaded text
-  LineStarts starts_;                 // where each of its lines starts; then one past the last
+  detail::LineStarts starts_;         // where each of its lines starts; then one past the last
   std::size_t loaded_ = 0;            // its lines held (the first ones)
   std::size_t ended_ = 0;             // its lines with a line end
   bool verbatim_ = false;             // it holds no carriage return
@@ -286,6 +197,10 @@ struct Unit {
 
 struct Registry {
   std::map<int, Unit> units;
+  // The unit found last (a read of many records names the same unit each time); null after a
+  // unit is let go.
+  Unit* last = nullptr;
+  int last_number = 0;
   bool hooked = false;
   void (*at_stop)() = nullptr;  // records written when the program stops
   int failed = -1;     // the unit whose write-out failed last
@@ -623,10 +538,16 @@ Unit make_file_unit(const std::string& path, bool exists) {
 }
 
 Unit& get(int n) {
+  Registry& r = reg();
+  if (r.last != nullptr && r.last_number == n) return *r.last;
   hook();
-  auto& m = reg().units;
+  auto& m = r.units;
   auto it = m.find(n);
-  if (it != m.end()) return it->second;
+  if (it != m.end()) {
+    r.last = &it->second;
+    r.last_number = n;
+    return it->second;
+  }
   Unit u;
   if (n == 5) {
     u.kind = Kind::Stdin;
@@ -641,7 +562,10 @@ Unit& get(int n) {
     if (!exists) u.rewrite = true;  // created on first write-out
   }
   u.number = n;
-  return m.emplace(n, std::move(u)).first->second;
+  Unit& made = m.emplace(n, std::move(u)).first->second;
+  r.last = &made;
+  r.last_number = n;
+  return made;
 }
 
 void put(Unit& u, std::string_view rec) {
@@ -786,6 +710,7 @@ bool close(int unit) {
     ok = flush_unit(u);
   close_handle(u);
   m.erase(it);
+  reg().last = nullptr;
   return ok;
 }
 
@@ -945,6 +870,7 @@ void stop(int status) {
     ok = failure(units::kListing, std::strerror(errno));
   if (!ok) write_failed(reg().failed);
   m.clear();
+  reg().last = nullptr;
   std::fflush(stderr);
   std::exit(status);
 }
@@ -967,6 +893,7 @@ void write_failed(int unit, std::string_view file) {
   for (auto& [n, u] : m)
     if (u.kind == Kind::File && u.scratch) std::remove(u.path.c_str());
   m.clear();
+  reg().last = nullptr;
   std::fflush(stderr);
   std::exit(kExitWriteFailed);
 }
@@ -985,6 +912,7 @@ void read_failed(int unit, int status) {
   for (auto& [n, u] : reg().units)
     if (u.kind == Kind::File && u.scratch) std::remove(u.path.c_str());
   reg().units.clear();
+  reg().last = nullptr;
   write_standard_output();
   std::fflush(stdout);
   std::exit(kExitUnreadable);
