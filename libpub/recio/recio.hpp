@@ -322,6 +322,10 @@ void write_record(int unit, std::string_view record);
 int read_record(int unit, std::string& record);
 // Reads the next record as a view without a copy (valid until the next call on the unit); kOk or kEnd.
 int read_record_view(int unit, std::string_view& record);
+// Reads the next records into `records` as views without a copy (valid until the next call on
+// the unit), as many reads of read_record_view would, up to its size: the count read, fewer only
+// at the end of the file (a file unit; any other unit reads one record a call).
+std::size_t read_record_views(int unit, std::span<std::string_view> records);
 
 void write_items(int unit, std::string_view fmt, const OutList& values);
 // As write_items, with integers too wide for their I field written in full.

@@ -811,6 +811,20 @@ int read_record(int unit, std::string& record) { return take(get(unit), record) 
 
 int read_record_view(int unit, std::string_view& record) { return take_view(get(unit), record) ? kOk : kEnd; }
 
+std::size_t read_record_views(int unit, std::span<std::string_view> records) {
+  Unit& u = get(unit);
+  if (records.empty()) return 0;
+  if (u.kind != Kind::File) return take_view(u, records[0]) ? 1 : 0;
+  if (u.pos < u.dropped) reload(u);
+  const std::size_t end = u.dropped + u.recs.size();
+  const std::size_t n = u.pos < end ? std::min(records.size(), end - u.pos) : 0;
+  for (std::size_t i = 0; i < n; ++i) records[i] = u.recs[u.pos - u.dropped + i];
+  u.pos += n;
+  u.last += static_cast<long>(n);
+  if (n < records.size()) u.at_eof = true;
+  return n;
+}
+
 void write_items(int unit, std::string_view fmt, const OutList& values) {
   Unit& u = get(unit);
   detail::write_format(detail::parsed(fmt), values, [&](std::string_view r) { put(u, r); });

@@ -1,5 +1,6 @@
 // Profile search in the run file and the restart read of one profile block.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -283,19 +284,19 @@ void position_at(int nunit, long record) { recio::position(nunit, record); }
 std::vector<StoredBlock> stored_blocks(int nunit) {
   recio::rewind(nunit);
   std::vector<StoredBlock> found;
-  std::string_view rec;
   StoredBlock open;
   bool in_block = false;
   int heads = 0, first_points = 0, first_vars = 0;
-  for (long n = 0; recio::read_record_view(nunit, rec) == recio::kOk; ++n) {
-    if (rec.empty() || (rec[0] != '>' && rec[0] != '<')) continue;
+  // Record n of the file: most are values, passed over at a glance.
+  const auto visit = [&](long n, std::string_view rec) {
+    if (rec.empty() || (rec[0] != '>' && rec[0] != '<')) return;
     if (starts(rec, ">DAT")) {
       open = StoredBlock{};
       open.start = n;
       in_block = true;
       heads = 0;
     } else if (!in_block) {
-      continue;
+      return;
     } else if (starts(rec, "<   ")) {
       // One grid head: the gas alone; two: the droplet's, then the gas's.
       if (heads == 2) {
@@ -315,7 +316,11 @@ std::vector<StoredBlock> stored_blocks(int nunit) {
       }
       open.ngrid = points;
     }
-  }
+  };
+  std::array<std::string_view, 512> batch;
+  long n = 0;
+  for (std::size_t got; (got = recio::read_record_views(nunit, batch)) > 0;)
+    for (std::size_t r = 0; r < got; ++r) visit(n++, batch[r]);
   return found;
 }
 

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recio/recio.hpp"
@@ -673,4 +675,63 @@ TEST_F(Units, LoadedFileCutAgainAndAgain) {
   std::string disk;
   for (const std::string& w : want) disk += w + "\n";
   EXPECT_EQ(slurp("many.txt"), disk);
+}
+
+// Files of a few lines and of megabytes (their text and line index in room of their own, the
+// index grown past its first estimate when the lines are short), read in batches of views of any
+// size: the records that reads one by one give, the end met as they meet it; then cut in the
+// middle and written on, the file holds its lines before the cut and the new ones.
+TEST_F(Units, FilesOfAnySizeReadInBatchesAsRecordByRecord) {
+  struct Case {
+    std::size_t lines;
+    std::size_t longest;  // lines of 0 .. longest characters
+    bool open_end;        // the last line without a line end
+  };
+  const Case cases[] = {{5, 12, false}, {90000, 80, false}, {700000, 12, true}};
+  int unit = 26;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::vector<std::string> want;
+    std::string text;
+    for (std::size_t k = 0; k < c.lines; ++k) {
+      std::string line(k * 7919 % (c.longest + 1), static_cast<char>('a' + k % 26));
+      if (!line.empty()) line[0] = static_cast<char>('0' + k % 10);
+      text += line;
+      // Now and then a carriage return before the line end, which the record leaves out.
+      text += k % 97 == 3 ? "\r\n" : "\n";
+      want.push_back(line);
+    }
+    if (c.open_end) text.pop_back();
+    spit("big.txt", text);
+    ASSERT_EQ(recio::open(unit, "big.txt", recio::OpenStatus::Old), recio::kOk);
+    std::vector<std::string> one, batched;
+    std::string r;
+    while (recio::read_record(unit, r) == recio::kOk) one.push_back(r);
+    EXPECT_EQ(recio::record_number(unit), static_cast<long>(c.lines));
+    ASSERT_EQ(one, want);
+    recio::rewind(unit);
+    std::vector<std::string_view> views(513);
+    for (std::size_t size = 1;; size = size % 476 + 37) {
+      const std::size_t got = recio::read_record_views(unit, std::span<std::string_view>(views.data(), size));
+      for (std::size_t i = 0; i < got; ++i) batched.emplace_back(views[i]);
+      if (got < size) break;
+    }
+    EXPECT_EQ(recio::record_number(unit), static_cast<long>(c.lines));
+    EXPECT_EQ(batched, want);
+    // After the end as after a read that met it: a read gives the end, a backspace steps over it.
+    EXPECT_EQ(recio::read_record(unit, r), recio::kEnd);
+    recio::backspace(unit);
+    recio::write_record(unit, "appended");
+    want.push_back("appended");
+    const std::size_t cut = c.lines / 2;
+    recio::position(unit, static_cast<long>(cut));
+    recio::write_record(unit, "written on");
+    want.resize(cut);
+    want.push_back("written on");
+    ASSERT_TRUE(recio::close(unit));
+    std::string disk;
+    for (const std::string& w : want) disk += w + "\n";
+    EXPECT_EQ(slurp("big.txt"), disk);
+    ++unit;
+  }
 }
