@@ -139,6 +139,9 @@ class Records {
     return k;
   }
   const std::shared_ptr<const Text>& text() const { return text_; }
+  // Lines of the loaded text held, and where line i of it starts (i up to the lines it had).
+  std::size_t loaded() const { return loaded_; }
+  std::size_t offset(std::size_t i) const { return starts_[i]; }
 
  private:
   std::shared_ptr<const Text> text_;  // the loaded text
@@ -185,6 +188,8 @@ struct Unit {
   std::size_t flushed = 0;  // absolute count of records on disk as held
   bool rewrite = false;     // the disk file must be written anew
   bool open_line = false;   // the file on disk ends without a line end
+  bool in_place = false;    // a cut in its loaded text is written out in place (write_in_place)
+  long long truncate_at = -1;  // the bytes the file on disk keeps before what is written on (-1: all)
   bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
   Image image;              // the content on disk as loaded or last rewritten, while nothing was added after it
@@ -355,8 +360,22 @@ void close_handle(Unit& u) {
 
 // Ends the file at the unit's position: the records after it go. Records on disk before it
 // come back into memory when the file has to be rewritten, unless none are kept.
+// The bytes of the file on disk before record u.pos when the unit may be cut in place there: the
+// disk holds the text loaded, nothing written since, and the records before u.pos stand in it as
+// they are written. -1 otherwise.
+long long in_place_cut(const Unit& u) {
+  const std::shared_ptr<const Text>& text = u.recs.text();
+  if (!u.in_place || u.dropped != 0 || u.pos == 0 || !text || u.image.loaded != text || u.image.rest ||
+      u.image.head != text->view().size() || u.flushed != u.recs.loaded())
+    return -1;
+  std::string_view head;
+  if (u.recs.verbatim(head) < u.pos) return -1;
+  return static_cast<long long>(u.recs.offset(u.pos));
+}
+
 void cut(Unit& u) {
   if (u.pos >= u.dropped + u.recs.size()) return;
+  const long long in_place = u.pos < u.flushed ? in_place_cut(u) : -1;
   if (u.pos == 0) {
     u.recs.clear();
     u.dropped = 0;
@@ -365,7 +384,10 @@ void cut(Unit& u) {
   }
   u.recs.resize(u.pos - u.dropped);
   if (u.pos < u.flushed) {
-    u.rewrite = true;
+    if (in_place >= 0)
+      u.truncate_at = in_place;
+    else
+      u.rewrite = true;
     u.flushed = u.pos;
   }
 }
@@ -389,7 +411,8 @@ bool read_only(const std::string& path) {
 // written is looked at before its first write-out only.
 bool flush_unit(Unit& u) {
   errno = 0;
-  if (u.kind == Kind::File && !u.checked && (u.rewrite || u.flushed != u.dropped + u.recs.size())) {
+  if (u.kind == Kind::File && !u.checked &&
+      (u.rewrite || u.truncate_at >= 0 || u.flushed != u.dropped + u.recs.size())) {
     if (read_only(u.path)) return failure(u.number, kReadOnly);
     u.checked = true;
   }
@@ -478,10 +501,11 @@ bool rewrite_out(Unit& u) {
 
 // Records written on go to the end of the file, through a handle opened at the first write-out
 // and kept: one write per write-out. When they cannot all be written, the file is cut back to
-// what stood on disk before.
+// what stood on disk before. A file cut in place is first cut on disk where its records were.
 bool append_out(Unit& u) {
   u.image = Image{};
   u.out.clear();
+  if (u.truncate_at >= 0) u.open_line = false;  // cut at the start of a line
   if (u.open_line) u.out += '\n';  // new records start on a line of their own
   content(u, u.flushed - u.dropped, u.out);
   if (u.fd < 0) {
@@ -489,6 +513,11 @@ bool append_out(Unit& u) {
     if (u.fd < 0) return false;
     struct stat st {};
     u.disk = ::fstat(u.fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+  }
+  if (u.truncate_at >= 0) {
+    if (u.disk < 0 || ::ftruncate(u.fd, static_cast<off_t>(u.truncate_at)) != 0) return false;
+    u.disk = u.truncate_at;
+    u.truncate_at = -1;
   }
   if (write_all(u.fd, u.out)) {
     if (u.disk >= 0) u.disk += static_cast<long long>(u.out.size());
@@ -506,9 +535,10 @@ bool write_out(Unit& u) {
   if (u.kind == Kind::Stdout) return write_standard_output();
   if (u.kind != Kind::File) return true;
   std::size_t end = u.dropped + u.recs.size();
-  if (!u.rewrite && u.flushed == end) return true;
+  if (!u.rewrite && u.flushed == end && u.truncate_at < 0) return true;
   if (!(u.rewrite ? rewrite_out(u) : append_out(u))) return false;
   u.rewrite = false;
+  u.truncate_at = -1;
   u.open_line = false;
   u.flushed = end;
   // Records on disk are let go once the unit stands after them; reading them again loads them.
@@ -769,6 +799,11 @@ void backspace(int unit) {
   }
   if (u.pos > 0) --u.pos;
   if (u.last > 0) --u.last;
+}
+
+void write_in_place(int unit) {
+  Unit& u = get(unit);
+  if (u.kind == Kind::File && !u.scratch) u.in_place = true;
 }
 
 void endfile(int unit) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -733,5 +734,67 @@ TEST_F(Units, FilesOfAnySizeReadInBatchesAsRecordByRecord) {
     for (const std::string& w : want) disk += w + "\n";
     EXPECT_EQ(slurp("big.txt"), disk);
     ++unit;
+  }
+}
+
+// A unit written in place (write_in_place) whose loaded file is cut and written on leaves the same
+// bytes as one rewritten whole aside; it keeps the file (its inode) where the cut falls within the
+// records it was loaded with, standing on disk as loaded, and is rewritten aside otherwise (a cut
+// at its start, a file with carriage returns, a cut after the file was written out).
+TEST_F(Units, FileCutInPlaceHoldsTheBytesOfTheFileRewritten) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(int)> edit;  // on the unit
+    bool same_file;                 // written in place: the file kept
+  };
+  std::string many;
+  for (int k = 0; k < 2000; ++k) many += record_of(k) + "\n";
+  const auto write_at = [](long at, int n) {
+    return [at, n](int u) {
+      recio::position(u, at);
+      for (int k = 0; k < n; ++k) recio::write_record(u, "row " + std::to_string(k));
+    };
+  };
+  const Case cases[] = {
+      {"cut inside, written on", many, write_at(1500, 3), true},
+      {"cut inside, nothing after", many, [](int u) { recio::position(u, 700); recio::endfile(u); }, true},
+      {"cut twice, the second earlier", many,
+       [&](int u) {
+         write_at(1800, 2)(u);
+         write_at(40, 5)(u);
+       },
+       true},
+      {"cut at the last record", "a\nb\nc\n", write_at(2, 1), true},
+      {"last line without its end", "a\nb\nc", write_at(1, 2), true},
+      {"cut at the start", many, write_at(0, 2), false},
+      {"carriage returns", "a\r\nb\r\nc\r\n", write_at(1, 1), false},
+      {"cut after a write-out", many,
+       [&](int u) {
+         write_at(1999, 1)(u);
+         ASSERT_TRUE(recio::flush(u));
+         write_at(10, 1)(u);
+       },
+       false},
+      {"the same records written again", "a\nb\nc\n", write_at(1, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spit("aside.txt", c.text);
+    spit("inplace.txt", c.text);
+    ASSERT_EQ(recio::open(27, "aside.txt", recio::OpenStatus::Old), recio::kOk);
+    ASSERT_EQ(recio::open(28, "inplace.txt", recio::OpenStatus::Old), recio::kOk);
+    recio::write_in_place(28);
+    struct stat before {};
+    ASSERT_EQ(::stat("inplace.txt", &before), 0);
+    c.edit(27);
+    c.edit(28);
+    ASSERT_TRUE(recio::close(27));
+    ASSERT_TRUE(recio::close(28));
+    const std::string want = slurp("aside.txt");
+    EXPECT_EQ(slurp("inplace.txt"), want);
+    struct stat after {};
+    ASSERT_EQ(::stat("inplace.txt", &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.same_file);
   }
 }
