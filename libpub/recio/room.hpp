@@ -3,7 +3,12 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -99,5 +104,24 @@ class LineStarts {
   Room room_;
   std::size_t n_ = 0;
 };
+
+// Pushes onto `starts` where each line after a line end in bytes [from, to) of `text` starts: 64
+// bytes a step where the processor compares 16 at once, else byte by byte.
+inline void index_lines(const char* text, std::size_t from, std::size_t to, LineStarts& starts) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i end = _mm_set1_epi8('\n');
+  const auto ends16 = [&](std::size_t at) -> std::uint64_t {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, end)));
+  };
+  for (; i + 64 <= to; i += 64) {
+    std::uint64_t m = ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48;
+    for (; m != 0; m &= m - 1) starts.push_back(i + static_cast<std::size_t>(std::countr_zero(m)) + 1);
+  }
+#endif
+  for (; i < to; ++i)
+    if (text[i] == '\n') starts.push_back(i + 1);
+}
 
 }  // namespace recio::detail

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,20 @@ class Records {
     if (end > starts_[i] && t[end - 1] == '\r') --end;
     return t.substr(starts_[i], end - starts_[i]);
   }
+  // Records first .. first + out.size() - 1 (all held) into `out`.
+  void views(std::size_t first, std::span<std::string_view> out) const {
+    std::size_t i = 0;
+    if (first < loaded_) {
+      const char* t = text_->view().data();
+      for (const std::size_t n = std::min(out.size(), loaded_ - first); i < n; ++i) {
+        const std::size_t from = starts_[first + i];
+        std::size_t end = starts_[first + i + 1] - 1;
+        if (end > from && t[end - 1] == '\r') --end;
+        out[i] = std::string_view(t + from, end - from);
+      }
+    }
+    for (; i < out.size(); ++i) out[i] = (*this)[first + i];
+  }
   void push(std::string_view r) {
     if (owned_n_ < owned_.size())
       owned_[owned_n_].assign(r);
@@ -114,8 +129,7 @@ class Records {
     verbatim_ = true;
   }
   void take(const char* text, std::size_t from, std::size_t to) {
-    for (const char* p = text + from; (p = static_cast<const char*>(std::memchr(p, '\n', to - static_cast<std::size_t>(p - text))));)
-      starts_.push_back(static_cast<std::size_t>(++p - text));
+    detail::index_lines(text, from, to, starts_);
     verbatim_ = verbatim_ && std::memchr(text + from, '\r', to - from) == nullptr;
   }
   bool finish(std::shared_ptr<const Text> text) {
@@ -853,7 +867,7 @@ std::size_t read_record_views(int unit, std::span<std::string_view> records) {
   if (u.pos < u.dropped) reload(u);
   const std::size_t end = u.dropped + u.recs.size();
   const std::size_t n = u.pos < end ? std::min(records.size(), end - u.pos) : 0;
-  for (std::size_t i = 0; i < n; ++i) records[i] = u.recs[u.pos - u.dropped + i];
+  u.recs.views(u.pos - u.dropped, records.first(n));
   u.pos += n;
   u.last += static_cast<long>(n);
   if (n < records.size()) u.at_eof = true;
