@@ -19,23 +19,26 @@ namespace recio::detail {
 
 // Room for a large loaded file and its index, never filled first. Each page of fresh memory
 // costs a fault when first touched, which on some machines takes longer than copying the page:
-// room of kLargeRoom bytes or more is mapped in large pages where the system gives them (a
-// handful of faults for megabytes), otherwise it is taken from the heap.
-constexpr std::size_t kLargeRoom = std::size_t{2} << 20;
+// room of kLargeRoom bytes or more is mapped in large pages of kLargePage bytes where the system
+// gives them (a fault for each of them instead of one per small page; from a quarter of a large
+// page on, clearing the whole page costs less than the faults of the small pages), otherwise it is
+// taken from the heap.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeRoom = kLargePage / 4;
 
 class Room {
  public:
   Room() = default;
   explicit Room(std::size_t n) : size_(n) {
     if (n >= kLargeRoom) {
-      const std::size_t len = (n + kLargeRoom - 1) / kLargeRoom * kLargeRoom;
+      const std::size_t len = (n + kLargePage - 1) / kLargePage * kLargePage;
       // Aligned to the large page: mapped one page more, the ends let go.
-      void* raw = ::mmap(nullptr, len + kLargeRoom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* raw = ::mmap(nullptr, len + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (raw != MAP_FAILED) {
         const auto at = reinterpret_cast<std::uintptr_t>(raw);
-        const std::uintptr_t aligned = (at + kLargeRoom - 1) / kLargeRoom * kLargeRoom;
+        const std::uintptr_t aligned = (at + kLargePage - 1) / kLargePage * kLargePage;
         if (aligned > at) ::munmap(raw, aligned - at);
-        if (const std::size_t tail = at + len + kLargeRoom - (aligned + len); tail > 0)
+        if (const std::size_t tail = at + len + kLargePage - (aligned + len); tail > 0)
           ::munmap(reinterpret_cast<void*>(aligned + len), tail);
 #ifdef MADV_HUGEPAGE
         ::madvise(reinterpret_cast<void*>(aligned), len, MADV_HUGEPAGE);
