@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -213,7 +212,7 @@ bool plain_int(std::string_view f, int& v) {
   if (f.empty()) return false;
   const char* first = f.data() + (f[0] == '+' ? 1 : 0);
   const char* last = f.data() + f.size();
-  if (first == last || *first == '+') return false;
+  if (first == last || *first == '+' || (first != f.data() && *first == '-')) return false;
   const auto [end, ec] = std::from_chars(first, last, v);
   return ec == std::errc() && end == last;
 }

@@ -77,16 +77,21 @@ TEST(BlockHeads, TimeFieldsOfEveryFormReadAsTheFormatReadsThem) {
   expect_time_as_format(time_record("1.000000000000000000E-03") + " 7");
 }
 
+// A grid head with the two field texts in their columns (right-aligned, ten each).
+std::string grid_record(const std::string& points, const std::string& vars) {
+  const auto field = [](const std::string& f) { return std::string(10 - std::min<std::size_t>(10, f.size()), ' ') + f; };
+  return "> GRIDS:   " + field(points) + "> NPDE     " + field(vars);
+}
+
 TEST(BlockHeads, GridFieldsOfEveryFormReadAsTheFormatReadsThem) {
-  const char* const records[] = {
-      "> GRIDS:            3> NPDE             13", "> GRIDS:   2147483647> NPDE     -2147483648",
-      "> GRIDS:   2147483648> NPDE             13", "> GRIDS:           +3> NPDE            +13",
-      "> GRIDS:           -3> NPDE             -0", "> GRIDS:          3  > NPDE           13  ",
-      "> GRIDS:          1 2> NPDE             13", "> GRIDS:             > NPDE             13",
-      "> GRIDS:          3.0> NPDE             13", "> GRIDS:           ++3> NPDE            13",
-      "> GRIDS:            3> NPDE               ", "> GRIDS:            3> NPDE              1",
-      "> GRIDS:            3> NPDE            1", "> GRIDS:            3", "> GRIDS:",
-      "> GRIDS:            3> NPDE             13   99"};
+  const char* const fields[][2] = {
+      {"3", "13"}, {"2147483647", "-2147483648"}, {"2147483648", "13"}, {"+3", "+13"}, {"-3", "-0"},
+      {"3  ", "13  "}, {"1 2", "13"}, {"", "13"}, {"3", ""}, {"3.0", "13"}, {"++3", "13"}, {"+-3", "13"},
+      {"-+3", "13"}, {"--3", "13"}, {"3", "+"}, {"3", "-"}, {"0x3", "13"}, {"3e1", "13"}, {"0000000003", "0013"}};
+  for (const auto& f : fields) expect_grid_as_format(grid_record(f[0], f[1]));
+  // Records that end within a field or before it, and ones with more after them.
+  const char* const records[] = {"> GRIDS:            3> NPDE            1", "> GRIDS:            3", "> GRIDS:",
+                                 "> GRIDS:            3> NPDE             13   99", "> GRIDS:            3> NPDE             137"};
   for (const char* r : records) expect_grid_as_format(r);
 }
 
