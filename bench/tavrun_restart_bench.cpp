@@ -1,9 +1,13 @@
 // A restart from the last of many profile blocks: the ignition example with `Store 1` (a block per
 // output) and 250, 1,000, 2,000 and 4,000 outputs, restarted from its run file and result table,
-// against reading that run file once (every record, through the record layer, in this process:
-// the reference of the ratio) and reading it and the result table, which the restart reads too.
-// For comparison: a plain read of the run file's bytes, and the read through the record layer in
-// a process of its own (this program started again with --read-once FILE).
+// against reading that run file once through the record layer in this process (open, every record,
+// close): the reference of the ratio `/ read`, measured in the same run. For comparison: the read
+// through the record layer in a process of its own (this program started again with --read-once
+// FILE: its start included, as the restart's is), a plain read of the file's bytes, reading the
+// run file and the result table (the restart reads both), and the restart of a run of 2 outputs
+// (`start s`: the fixed part of a restart, the process, its input and one block), so that
+// `blocks / read`, the restart less that fixed part against the reference, is the time the blocks
+// cost against reading the file once.
 // The restart finds the last block, checks the blocks' time order and keeps the steps of
 // "fort.87" before it: its time should grow with the file's size, not with its square. With
 // --compare another build's solver restarts from the same files.
@@ -151,12 +155,37 @@ int main(int argc, char** argv) {
 
   const std::string build = RF_BIN_DIR;
   const fs::path example = fs::path(RF_SOURCE_DIR) / "examples" / "h2-air-ignition";
-  std::printf("%8s %8s %10s %10s %10s %10s %10s %10s %10s %9s%s\n", "outputs", "MB", "stored s", "read s", "both s",
-              "plain s", "process s", "restart s", "per block", "/ read", compare.empty() ? "" : "  compared s  / read");
+  const auto folder = [](int outputs) {
+    return fs::temp_directory_path() / ("restartbench." + std::to_string(getpid()) + "." + std::to_string(outputs));
+  };
+
+  // The fixed part of a restart: from a run of 2 outputs (3 blocks), as small as a stored run is.
+  double start_s = NAN, start_theirs = NAN;
+  {
+    const fs::path dir = folder(2);
+    Run made;
+    if (stored_run(example, dir, 2, build, made)) {
+      restart(build + "/tavrun/tavrun", dir);
+      std::vector<double> ours, theirs;
+      for (int k = 0; k < rounds; ++k) {
+        ours.push_back(restart(build + "/tavrun/tavrun", dir).cpu);
+        if (!compare.empty()) theirs.push_back(restart(compare + "/tavrun/tavrun", dir).cpu);
+      }
+      start_s = bench::median(ours);
+      if (!compare.empty()) start_theirs = bench::median(theirs);
+    }
+    fs::remove_all(dir);
+  }
+  std::printf("restart of a run of 2 outputs (start s): %.3f s%s\n", start_s,
+              compare.empty() ? "" : recio::fmt("(', compared',F7.3,' s')", start_theirs).c_str());
+  std::printf("%8s %6s %6s %8s %8s %8s %8s %8s %9s %8s %8s %8s %8s%s\n", "outputs", "blocks", "MB", "stored s", "read s",
+              "both s", "plain s", "process", "restart s", "/ read", "/process", "blocks /", "per block",
+              compare.empty() ? "" : "  compared  / read  blocks /");
+  std::printf("%8s %6s %6s %8s %8s %8s %8s %8s %9s %8s %8s %8s %8s%s\n", "", "", "", "", "(ref.)", "", "", "s", "", "", "",
+              "read", "us", compare.empty() ? "" : "         s            read");
   std::fflush(stdout);
   for (int outputs : counts) {
-    const fs::path dir = fs::temp_directory_path() / ("restartbench." + std::to_string(getpid()) + "." +
-                                                      std::to_string(outputs));
+    const fs::path dir = folder(outputs);
     Run made;
     if (!stored_run(example, dir, outputs, build, made)) {
       std::printf("%8d the stored run failed (%s)\n", outputs, dir.c_str());
@@ -184,12 +213,15 @@ int main(int argc, char** argv) {
         theirs.push_back(c.cpu);
       }
     }
-    const double read = bench::median(reads), ours_s = bench::median(ours);
-    std::printf("%8d %8.2f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %7.1f us %9.2f", outputs, mb, made.cpu, read,
-                bench::median(boths), bench::median(plains), bench::median(own), ours_s,
-                1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)), ours_s / read);
-    if (!compare.empty()) std::printf("  %10.3f %6.2f", bench::median(theirs), bench::median(theirs) / read);
-    std::printf("  (%ld blocks)%s\n", blocks, normal ? "" : "  (a restart did not end normally)");
+    const double read = bench::median(reads), ours_s = bench::median(ours), own_s = bench::median(own);
+    std::printf("%8d %6ld %6.2f %8.3f %8.4f %8.4f %8.4f %8.4f %9.4f %8.2f %8.2f %8.2f %8.1f", outputs, blocks, mb, made.cpu,
+                read, bench::median(boths), bench::median(plains), own_s, ours_s, ours_s / read, ours_s / own_s,
+                (ours_s - start_s) / read, 1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)));
+    if (!compare.empty()) {
+      const double t = bench::median(theirs);
+      std::printf("  %8.4f %6.2f %8.2f", t, t / read, (t - start_theirs) / read);
+    }
+    std::printf("%s\n", normal ? "" : "  (a restart did not end normally)");
     std::fflush(stdout);
     fs::remove_all(dir);
   }

@@ -304,6 +304,12 @@ void position(int unit, long record);
 // Steps back one record; at the first record nothing happens. After a read that met the end
 // of the file (or after endfile) it steps back over the end only, so a write then appends.
 void backspace(int unit);
+// Lets a cut of the unit's file within the records it was loaded with (a write after a position
+// before its end) be written out in place: the file cut there on disk, then the records after it
+// written on, instead of the file written anew aside (the same bytes). A program stopped in between
+// leaves the records before the cut; so does a write-out that fails. For a file whose records after
+// the cut can be made again (a table of results that a restart writes on from a step of it).
+void write_in_place(int unit);
 // Ends the file after the current position; the unit stands after the end.
 void endfile(int unit);
 // Positions after the last record.
@@ -323,6 +329,10 @@ void write_record(int unit, std::string_view record);
 int read_record(int unit, std::string& record);
 // Reads the next record as a view without a copy (valid until the next call on the unit); kOk or kEnd.
 int read_record_view(int unit, std::string_view& record);
+// Reads the next records into `records` as views without a copy (valid until the next call on
+// the unit), as many reads of read_record_view would, up to its size: the count read, fewer only
+// at the end of the file (a file unit; any other unit reads one record a call).
+std::size_t read_record_views(int unit, std::span<std::string_view> records);
 
 void write_items(int unit, std::string_view fmt, const OutList& values);
 // As write_items, with integers too wide for their I field written in full.

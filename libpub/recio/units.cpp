@@ -13,11 +13,13 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "recio/format.hpp"
+#include "recio/room.hpp"
 #include "recio/unit_numbers.hpp"
 
 namespace recio {
@@ -47,17 +49,18 @@ constexpr std::size_t kKeepRecords = 8192;
 // The text of a file as loaded (read into room that is never filled first) or as last rewritten.
 class Text {
  public:
-  explicit Text(std::size_t n) : bytes_(std::make_unique_for_overwrite<char[]>(n)), view_(bytes_.get(), n) {}
+  using Room = detail::Room;
+  explicit Text(std::size_t n) : bytes_(n), view_(bytes_.data(), n) {}
   explicit Text(std::string&& s) : owned_(std::move(s)), view_(owned_) {}
   Text(const Text&) = delete;
   Text& operator=(const Text&) = delete;
-  char* data() { return bytes_.get(); }
+  char* data() { return bytes_.data(); }
   // Keeps the first n bytes (n <= size()).
   void shorten(std::size_t n) { view_ = view_.substr(0, n); }
   std::string_view view() const { return view_; }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  Room bytes_;
   std::string owned_;
   std::string_view view_;
 };
@@ -76,6 +79,20 @@ class Records {
     std::size_t end = starts_[i + 1] - 1;  // the line end, or the end of the text
     if (end > starts_[i] && t[end - 1] == '\r') --end;
     return t.substr(starts_[i], end - starts_[i]);
+  }
+  // Records first .. first + out.size() - 1 (all held) into `out`.
+  void views(std::size_t first, std::span<std::string_view> out) const {
+    std::size_t i = 0;
+    if (first < loaded_) {
+      const char* t = text_->view().data();
+      for (const std::size_t n = std::min(out.size(), loaded_ - first); i < n; ++i) {
+        const std::size_t from = starts_[first + i];
+        std::size_t end = starts_[first + i + 1] - 1;
+        if (end > from && t[end - 1] == '\r') --end;
+        out[i] = std::string_view(t + from, end - from);
+      }
+    }
+    for (; i < out.size(); ++i) out[i] = (*this)[first + i];
   }
   void push(std::string_view r) {
     if (owned_n_ < owned_.size())
@@ -98,7 +115,7 @@ class Records {
     ended_ = 0;
     owned_n_ = 0;
     text_.reset();
-    starts_ = {};
+    starts_.clear();
     if (owned_.size() > kKeepRecords) owned_.resize(kKeepRecords);
   }
   // The records become the lines of a text read piece by piece: start, then take each piece
@@ -112,8 +129,7 @@ class Records {
     verbatim_ = true;
   }
   void take(const char* text, std::size_t from, std::size_t to) {
-    for (const char* p = text + from; (p = static_cast<const char*>(std::memchr(p, '\n', to - static_cast<std::size_t>(p - text))));)
-      starts_.push_back(static_cast<std::size_t>(++p - text));
+    detail::index_lines(text, from, to, starts_);
     verbatim_ = verbatim_ && std::memchr(text + from, '\r', to - from) == nullptr;
   }
   bool finish(std::shared_ptr<const Text> text) {
@@ -137,10 +153,13 @@ class Records {
     return k;
   }
   const std::shared_ptr<const Text>& text() const { return text_; }
+  // Lines of the loaded text held, and where line i of it starts (i up to the lines it had).
+  std::size_t loaded() const { return loaded_; }
+  std::size_t offset(std::size_t i) const { return starts_[i]; }
 
  private:
   std::shared_ptr<const Text> text_;  // the loaded text
-  std::vector<std::size_t> starts_;   // where each of its lines starts; then one past the last
+  detail::LineStarts starts_;         // where each of its lines starts; then one past the last
   std::size_t loaded_ = 0;            // its lines held (the first ones)
   std::size_t ended_ = 0;             // its lines with a line end
   bool verbatim_ = false;             // it holds no carriage return
@@ -183,6 +202,8 @@ struct Unit {
   std::size_t flushed = 0;  // absolute count of records on disk as held
   bool rewrite = false;     // the disk file must be written anew
   bool open_line = false;   // the file on disk ends without a line end
+  bool in_place = false;    // a cut in its loaded text is written out in place (write_in_place)
+  long long truncate_at = -1;  // the bytes the file on disk keeps before what is written on (-1: all)
   bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
   Image image;              // the content on disk as loaded or last rewritten, while nothing was added after it
@@ -195,6 +216,10 @@ struct Unit {
 
 struct Registry {
   std::map<int, Unit> units;
+  // The unit found last (a read of many records names the same unit each time); null after a
+  // unit is let go.
+  Unit* last = nullptr;
+  int last_number = 0;
   bool hooked = false;
   void (*at_stop)() = nullptr;  // records written when the program stops
   int failed = -1;     // the unit whose write-out failed last
@@ -349,8 +374,22 @@ void close_handle(Unit& u) {
 
 // Ends the file at the unit's position: the records after it go. Records on disk before it
 // come back into memory when the file has to be rewritten, unless none are kept.
+// The bytes of the file on disk before record u.pos when the unit may be cut in place there: the
+// disk holds the text loaded, nothing written since, and the records before u.pos stand in it as
+// they are written. -1 otherwise.
+long long in_place_cut(const Unit& u) {
+  const std::shared_ptr<const Text>& text = u.recs.text();
+  if (!u.in_place || u.dropped != 0 || u.pos == 0 || !text || u.image.loaded != text || u.image.rest ||
+      u.image.head != text->view().size() || u.flushed != u.recs.loaded())
+    return -1;
+  std::string_view head;
+  if (u.recs.verbatim(head) < u.pos) return -1;
+  return static_cast<long long>(u.recs.offset(u.pos));
+}
+
 void cut(Unit& u) {
   if (u.pos >= u.dropped + u.recs.size()) return;
+  const long long in_place = u.pos < u.flushed ? in_place_cut(u) : -1;
   if (u.pos == 0) {
     u.recs.clear();
     u.dropped = 0;
@@ -359,7 +398,10 @@ void cut(Unit& u) {
   }
   u.recs.resize(u.pos - u.dropped);
   if (u.pos < u.flushed) {
-    u.rewrite = true;
+    if (in_place >= 0)
+      u.truncate_at = in_place;
+    else
+      u.rewrite = true;
     u.flushed = u.pos;
   }
 }
@@ -383,7 +425,8 @@ bool read_only(const std::string& path) {
 // written is looked at before its first write-out only.
 bool flush_unit(Unit& u) {
   errno = 0;
-  if (u.kind == Kind::File && !u.checked && (u.rewrite || u.flushed != u.dropped + u.recs.size())) {
+  if (u.kind == Kind::File && !u.checked &&
+      (u.rewrite || u.truncate_at >= 0 || u.flushed != u.dropped + u.recs.size())) {
     if (read_only(u.path)) return failure(u.number, kReadOnly);
     u.checked = true;
   }
@@ -472,10 +515,11 @@ bool rewrite_out(Unit& u) {
 
 // Records written on go to the end of the file, through a handle opened at the first write-out
 // and kept: one write per write-out. When they cannot all be written, the file is cut back to
-// what stood on disk before.
+// what stood on disk before. A file cut in place is first cut on disk where its records were.
 bool append_out(Unit& u) {
   u.image = Image{};
   u.out.clear();
+  if (u.truncate_at >= 0) u.open_line = false;  // cut at the start of a line
   if (u.open_line) u.out += '\n';  // new records start on a line of their own
   content(u, u.flushed - u.dropped, u.out);
   if (u.fd < 0) {
@@ -483,6 +527,11 @@ bool append_out(Unit& u) {
     if (u.fd < 0) return false;
     struct stat st {};
     u.disk = ::fstat(u.fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+  }
+  if (u.truncate_at >= 0) {
+    if (u.disk < 0 || ::ftruncate(u.fd, static_cast<off_t>(u.truncate_at)) != 0) return false;
+    u.disk = u.truncate_at;
+    u.truncate_at = -1;
   }
   if (write_all(u.fd, u.out)) {
     if (u.disk >= 0) u.disk += static_cast<long long>(u.out.size());
@@ -500,9 +549,10 @@ bool write_out(Unit& u) {
   if (u.kind == Kind::Stdout) return write_standard_output();
   if (u.kind != Kind::File) return true;
   std::size_t end = u.dropped + u.recs.size();
-  if (!u.rewrite && u.flushed == end) return true;
+  if (!u.rewrite && u.flushed == end && u.truncate_at < 0) return true;
   if (!(u.rewrite ? rewrite_out(u) : append_out(u))) return false;
   u.rewrite = false;
+  u.truncate_at = -1;
   u.open_line = false;
   u.flushed = end;
   // Records on disk are let go once the unit stands after them; reading them again loads them.
@@ -532,10 +582,16 @@ Unit make_file_unit(const std::string& path, bool exists) {
 }
 
 Unit& get(int n) {
+  Registry& r = reg();
+  if (r.last != nullptr && r.last_number == n) return *r.last;
   hook();
-  auto& m = reg().units;
+  auto& m = r.units;
   auto it = m.find(n);
-  if (it != m.end()) return it->second;
+  if (it != m.end()) {
+    r.last = &it->second;
+    r.last_number = n;
+    return it->second;
+  }
   Unit u;
   if (n == 5) {
     u.kind = Kind::Stdin;
@@ -550,7 +606,10 @@ Unit& get(int n) {
     if (!exists) u.rewrite = true;  // created on first write-out
   }
   u.number = n;
-  return m.emplace(n, std::move(u)).first->second;
+  Unit& made = m.emplace(n, std::move(u)).first->second;
+  r.last = &made;
+  r.last_number = n;
+  return made;
 }
 
 void put(Unit& u, std::string_view rec) {
@@ -695,6 +754,7 @@ bool close(int unit) {
     ok = flush_unit(u);
   close_handle(u);
   m.erase(it);
+  reg().last = nullptr;
   return ok;
 }
 
@@ -755,6 +815,11 @@ void backspace(int unit) {
   if (u.last > 0) --u.last;
 }
 
+void write_in_place(int unit) {
+  Unit& u = get(unit);
+  if (u.kind == Kind::File && !u.scratch) u.in_place = true;
+}
+
 void endfile(int unit) {
   Unit& u = get(unit);
   if (u.kind != Kind::File) return;
@@ -794,6 +859,20 @@ void write_record(int unit, std::string_view record) { put(get(unit), record); }
 int read_record(int unit, std::string& record) { return take(get(unit), record) ? kOk : kEnd; }
 
 int read_record_view(int unit, std::string_view& record) { return take_view(get(unit), record) ? kOk : kEnd; }
+
+std::size_t read_record_views(int unit, std::span<std::string_view> records) {
+  Unit& u = get(unit);
+  if (records.empty()) return 0;
+  if (u.kind != Kind::File) return take_view(u, records[0]) ? 1 : 0;
+  if (u.pos < u.dropped) reload(u);
+  const std::size_t end = u.dropped + u.recs.size();
+  const std::size_t n = u.pos < end ? std::min(records.size(), end - u.pos) : 0;
+  u.recs.views(u.pos - u.dropped, records.first(n));
+  u.pos += n;
+  u.last += static_cast<long>(n);
+  if (n < records.size()) u.at_eof = true;
+  return n;
+}
 
 void write_items(int unit, std::string_view fmt, const OutList& values) {
   Unit& u = get(unit);
@@ -854,6 +933,7 @@ void stop(int status) {
     ok = failure(units::kListing, std::strerror(errno));
   if (!ok) write_failed(reg().failed);
   m.clear();
+  reg().last = nullptr;
   std::fflush(stderr);
   std::exit(status);
 }
@@ -876,6 +956,7 @@ void write_failed(int unit, std::string_view file) {
   for (auto& [n, u] : m)
     if (u.kind == Kind::File && u.scratch) std::remove(u.path.c_str());
   m.clear();
+  reg().last = nullptr;
   std::fflush(stderr);
   std::exit(kExitWriteFailed);
 }
@@ -894,6 +975,7 @@ void read_failed(int unit, int status) {
   for (auto& [n, u] : reg().units)
     if (u.kind == Kind::File && u.scratch) std::remove(u.path.c_str());
   reg().units.clear();
+  reg().last = nullptr;
   write_standard_output();
   std::fflush(stdout);
   std::exit(kExitUnreadable);

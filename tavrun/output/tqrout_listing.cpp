@@ -310,8 +310,12 @@ int table_records(const std::vector<TableStep>& steps, int nspec) {
     if (columns.empty()) return 0;
   }
   int n = 1;
+  // The time field that begins each row of a step.
+  thread_local recio::PreparedFormat time_field("(1X,1PE16.8E3)");
+  recio::OutList value;
   for (const TableStep& s : steps) {
-    const std::string time = recio::fmt("(1X,1PE16.8E3)", s.t);
+    value.clear();
+    const std::string time = time_field.records(value.add(s.t))[0];
     for (int k = 0; k < s.rows; ++k, ++n)
       if (recio::read_record_view(units::kResultTable, rec) != recio::kOk || !rec.starts_with(time)) return 0;
   }

@@ -1,5 +1,7 @@
 // Profile search in the run file and the restart read of one profile block.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -191,6 +193,74 @@ void check_sums(std::span<const double> y, std::size_t start, int nvar, int npts
 
 }  // namespace
 
+namespace {
+
+// The formats of a block's time record and of its grid heads.
+constexpr const char* kTimeHead = "(A4,21X,1PE25.18)";
+constexpr const char* kGridHead = "(A4,7X,I10,11X,I10)";
+
+// The field of `w` columns from column `at` (from 0) of a record that holds it whole; blanks first.
+std::string_view digits_after_blanks(std::string_view rec, std::size_t at, std::size_t w) {
+  std::string_view f = rec.substr(at, w);
+  const std::size_t lead = f.find_first_not_of(' ');
+  return lead == std::string_view::npos ? std::string_view() : f.substr(lead);
+}
+
+// An integer field as its writer gives it (blanks, a sign or none, digits) read straight, as the
+// format reads it; false for any other form.
+bool plain_int(std::string_view f, int& v) {
+  if (f.empty()) return false;
+  const char* first = f.data() + (f[0] == '+' ? 1 : 0);
+  const char* last = f.data() + f.size();
+  if (first == last || *first == '+' || (first != f.data() && *first == '-')) return false;
+  const auto [end, ec] = std::from_chars(first, last, v);
+  return ec == std::errc() && end == last;
+}
+
+// A real field as its writer gives it (blanks, a minus or none, digits with a point, an exponent
+// E with its sign) read straight: the decimal number rounded to the nearest double, as the format
+// reads it; false for any other form (implied decimals, no exponent, other letters, blanks
+// within, out of range), which the format reads.
+bool plain_real(std::string_view f, double& v) {
+  std::size_t i = f.starts_with('-') ? 1 : 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+    return i - from;
+  };
+  std::size_t mantissa = digits();
+  if (i >= f.size() || f[i] != '.') return false;
+  ++i;
+  mantissa += digits();
+  if (mantissa == 0 || i + 2 > f.size() || f[i] != 'E' || (f[i + 1] != '+' && f[i + 1] != '-')) return false;
+  i += 2;
+  if (digits() == 0 || i != f.size()) return false;
+  const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), v, std::chars_format::scientific);
+  return ec == std::errc() && end == f.data() + f.size();
+}
+
+}  // namespace
+
+bool block_time(std::string_view rec, double& t) {
+  if (rec.size() >= 50 && plain_real(digits_after_blanks(rec, 25, 25), t)) return true;
+  std::string a4;
+  if (recio::read_str(rec, kTimeHead, a4, t) == recio::kOk) return true;
+  t = 0.0;
+  return false;
+}
+
+bool grid_head(std::string_view rec, int& points, int& vars) {
+  if (rec.size() >= 42 && plain_int(digits_after_blanks(rec, 11, 10), points) &&
+      plain_int(digits_after_blanks(rec, 32, 10), vars))
+    return true;
+  std::string a4;
+  points = -1;
+  vars = 0;
+  if (recio::read_str(rec, kGridHead, a4, points, vars) == recio::kOk) return true;
+  points = -1;
+  return false;
+}
+
 std::vector<long> profile_blocks(int nunit) {
   recio::rewind(nunit);
   std::vector<long> found;
@@ -213,19 +283,19 @@ void position_at(int nunit, long record) { recio::position(nunit, record); }
 std::vector<StoredBlock> stored_blocks(int nunit) {
   recio::rewind(nunit);
   std::vector<StoredBlock> found;
-  std::string_view rec;
   StoredBlock open;
   bool in_block = false;
   int heads = 0, first_points = 0, first_vars = 0;
-  for (long n = 0; recio::read_record_view(nunit, rec) == recio::kOk; ++n) {
-    if (rec.empty() || (rec[0] != '>' && rec[0] != '<')) continue;
+  // Record n of the file: most are values, passed over at a glance.
+  const auto visit = [&](long n, std::string_view rec) {
+    if (rec.empty() || (rec[0] != '>' && rec[0] != '<')) return;
     if (starts(rec, ">DAT")) {
       open = StoredBlock{};
       open.start = n;
       in_block = true;
       heads = 0;
     } else if (!in_block) {
-      continue;
+      return;
     } else if (starts(rec, "<   ")) {
       // One grid head: the gas alone; two: the droplet's, then the gas's.
       if (heads == 2) {
@@ -235,20 +305,21 @@ std::vector<StoredBlock> stored_blocks(int nunit) {
       found.push_back(open);
       in_block = false;
     } else if (n == open.start + 1) {
-      std::string a4;
-      open.time_read = recio::read_str(rec, "(A4,21X,1PE25.18)", a4, open.time) == recio::kOk;
-      if (!open.time_read) open.time = 0.0;
+      open.time_read = block_time(rec, open.time);
     } else if (starts(rec, "> GR")) {
-      std::string a4;
       int points = -1, vars = 0;
-      if (recio::read_str(rec, "(A4,7X,I10,11X,I10)", a4, points, vars) != recio::kOk) points = -1;
+      grid_head(rec, points, vars);
       if (++heads == 1) {
         first_points = points;
         first_vars = vars;
       }
       open.ngrid = points;
     }
-  }
+  };
+  std::array<std::string_view, 512> batch;
+  long n = 0;
+  for (std::size_t got; (got = recio::read_record_views(nunit, batch)) > 0;)
+    for (std::size_t r = 0; r < got; ++r) visit(n++, batch[r]);
   return found;
 }
 
@@ -265,7 +336,11 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, 
     steps.push_back({s.time, s.ngrid + s.ngridp});
   }
   if (heads_read) output_state().kept = table_records(steps, nspec);
-  if (heads_read && output_state().kept > 0) return;
+  if (heads_read && output_state().kept > 0) {
+    // Its rows after the kept ones are made again: "fort.87" is cut there in place and written on.
+    recio::write_in_place(units::kResultTable);
+    return;
+  }
   // A run gone on without its droplet cannot read the blocks with it: the table starts anew.
   if (npdep == 0 && droplet_parts) {
     output_state().kept = 0;
@@ -391,11 +466,11 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   do {
     if (!get("(A4)", rec)) break;
   } while (!starts(rec, ">DAT"));
-  if (get("(A4,21X,1PE25.18)", rec, time) && !std::isfinite(time)) refuse_value("TIME", 0, time);
+  if (get(kTimeHead, rec, time) && !std::isfinite(time)) refuse_value("TIME", 0, time);
   // A grid head: the point count, and the variables per point when the field is there.
   auto head = [&](int& n, int nvar, const char* name) {
     int stored = 0;
-    if (!get("(A4,7X,I10,11X,I10)", rec, n, stored)) return false;
+    if (!get(kGridHead, rec, n, stored)) return false;
     if (stored != 0 && stored != nvar)
       refuse_block(recio::fmt("(A,' =',I11,', THIS RUN HAS',I11)", name, stored, nvar));
     return true;

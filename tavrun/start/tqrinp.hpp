@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blocks/run_plan.hpp"
@@ -70,6 +71,14 @@ void droplet_off_options();
 
 // The complete profile blocks of unit nunit in file order, found in one pass over its records.
 std::vector<StoredBlock> stored_blocks(int nunit);
+
+// The time of a block's time record, the value its format reads (false, time 0, when it
+// cannot be read); the usual form of the field is read without the format.
+bool block_time(std::string_view rec, double& t);
+
+// The points and the variables per point of a grid head record, the values its format reads
+// (false, points -1, when it cannot be read); the usual form is read without the format.
+bool grid_head(std::string_view rec, int& points, int& vars);
 
 // Before a restart from the last complete profile block of the run file: the steps of
 // "fort.87" of the blocks before it, so that block n stays output step n (OutputState::kept).

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recio/recio.hpp"
@@ -673,4 +676,125 @@ TEST_F(Units, LoadedFileCutAgainAndAgain) {
   std::string disk;
   for (const std::string& w : want) disk += w + "\n";
   EXPECT_EQ(slurp("many.txt"), disk);
+}
+
+// Files of a few lines and of megabytes (their text and line index in room of their own, the
+// index grown past its first estimate when the lines are short), read in batches of views of any
+// size: the records that reads one by one give, the end met as they meet it; then cut in the
+// middle and written on, the file holds its lines before the cut and the new ones.
+TEST_F(Units, FilesOfAnySizeReadInBatchesAsRecordByRecord) {
+  struct Case {
+    std::size_t lines;
+    std::size_t longest;  // lines of 0 .. longest characters
+    bool open_end;        // the last line without a line end
+  };
+  const Case cases[] = {{5, 12, false}, {90000, 80, false}, {700000, 12, true}};
+  int unit = 26;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::vector<std::string> want;
+    std::string text;
+    for (std::size_t k = 0; k < c.lines; ++k) {
+      std::string line(k * 7919 % (c.longest + 1), static_cast<char>('a' + k % 26));
+      if (!line.empty()) line[0] = static_cast<char>('0' + k % 10);
+      text += line;
+      // Now and then a carriage return before the line end, which the record leaves out.
+      text += k % 97 == 3 ? "\r\n" : "\n";
+      want.push_back(line);
+    }
+    if (c.open_end) text.pop_back();
+    spit("big.txt", text);
+    ASSERT_EQ(recio::open(unit, "big.txt", recio::OpenStatus::Old), recio::kOk);
+    std::vector<std::string> one, batched;
+    std::string r;
+    while (recio::read_record(unit, r) == recio::kOk) one.push_back(r);
+    EXPECT_EQ(recio::record_number(unit), static_cast<long>(c.lines));
+    ASSERT_EQ(one, want);
+    recio::rewind(unit);
+    std::vector<std::string_view> views(513);
+    for (std::size_t size = 1;; size = size % 476 + 37) {
+      const std::size_t got = recio::read_record_views(unit, std::span<std::string_view>(views.data(), size));
+      for (std::size_t i = 0; i < got; ++i) batched.emplace_back(views[i]);
+      if (got < size) break;
+    }
+    EXPECT_EQ(recio::record_number(unit), static_cast<long>(c.lines));
+    EXPECT_EQ(batched, want);
+    // After the end as after a read that met it: a read gives the end, a backspace steps over it.
+    EXPECT_EQ(recio::read_record(unit, r), recio::kEnd);
+    recio::backspace(unit);
+    recio::write_record(unit, "appended");
+    want.push_back("appended");
+    const std::size_t cut = c.lines / 2;
+    recio::position(unit, static_cast<long>(cut));
+    recio::write_record(unit, "written on");
+    want.resize(cut);
+    want.push_back("written on");
+    ASSERT_TRUE(recio::close(unit));
+    std::string disk;
+    for (const std::string& w : want) disk += w + "\n";
+    EXPECT_EQ(slurp("big.txt"), disk);
+    ++unit;
+  }
+}
+
+// A unit written in place (write_in_place) whose loaded file is cut and written on leaves the same
+// bytes as one rewritten whole aside; it keeps the file (its inode) where the cut falls within the
+// records it was loaded with, standing on disk as loaded, and is rewritten aside otherwise (a cut
+// at its start, a file with carriage returns, a cut after the file was written out).
+TEST_F(Units, FileCutInPlaceHoldsTheBytesOfTheFileRewritten) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(int)> edit;  // on the unit
+    bool same_file;                 // written in place: the file kept
+  };
+  std::string many;
+  for (int k = 0; k < 2000; ++k) many += record_of(k) + "\n";
+  const auto write_at = [](long at, int n) {
+    return [at, n](int u) {
+      recio::position(u, at);
+      for (int k = 0; k < n; ++k) recio::write_record(u, "row " + std::to_string(k));
+    };
+  };
+  const Case cases[] = {
+      {"cut inside, written on", many, write_at(1500, 3), true},
+      {"cut inside, nothing after", many, [](int u) { recio::position(u, 700); recio::endfile(u); }, true},
+      {"cut twice, the second earlier", many,
+       [&](int u) {
+         write_at(1800, 2)(u);
+         write_at(40, 5)(u);
+       },
+       true},
+      {"cut at the last record", "a\nb\nc\n", write_at(2, 1), true},
+      {"last line without its end", "a\nb\nc", write_at(1, 2), true},
+      {"cut at the start", many, write_at(0, 2), false},
+      {"carriage returns", "a\r\nb\r\nc\r\n", write_at(1, 1), false},
+      {"cut after a write-out", many,
+       [&](int u) {
+         write_at(1999, 1)(u);
+         ASSERT_TRUE(recio::flush(u));
+         write_at(10, 1)(u);
+       },
+       false},
+      {"the same records written again", "a\nb\nc\n", write_at(1, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spit("aside.txt", c.text);
+    spit("inplace.txt", c.text);
+    ASSERT_EQ(recio::open(27, "aside.txt", recio::OpenStatus::Old), recio::kOk);
+    ASSERT_EQ(recio::open(28, "inplace.txt", recio::OpenStatus::Old), recio::kOk);
+    recio::write_in_place(28);
+    struct stat before {};
+    ASSERT_EQ(::stat("inplace.txt", &before), 0);
+    c.edit(27);
+    c.edit(28);
+    ASSERT_TRUE(recio::close(27));
+    ASSERT_TRUE(recio::close(28));
+    const std::string want = slurp("aside.txt");
+    EXPECT_EQ(slurp("inplace.txt"), want);
+    struct stat after {};
+    ASSERT_EQ(::stat("inplace.txt", &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.same_file);
+  }
 }
