@@ -99,6 +99,10 @@ Project::Project(Options* options, QObject* parent) : Scheme(options, parent) {
   pollTimer->stop();
 
   connect(pollTimer, &QTimer::timeout, this, &Project::readOutput);
+  outputTimer = new QTimer(this);
+  outputTimer->setSingleShot(true);
+  outputTimer->setInterval(projectcommon::kGrowingPollMs);
+  connect(outputTimer, &QTimer::timeout, this, &Project::_takeOutput);
   connect(process, &QProcess::errorOccurred, this, &Project::procError);
   connect(process, &QProcess::started, this, &Project::procStarted, Qt::QueuedConnection);
   connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
@@ -290,6 +294,7 @@ void Project::clear() {
   refusal.clear();
   keepEarlierResults = keptEarlierResults = stopKeepsFurther = false;
   endSignal = 0;
+  _dropOutput();
   for (PrjProg& prog : executors) {
     prog.output.clear();
     prog.received = 0;

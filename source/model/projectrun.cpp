@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/projectcommon.h"
 #include "physchem/runfile_records.hpp"
@@ -101,6 +102,7 @@ QString Project::_notReady(bool* critical) {
 }
 
 void Project::_refuse(const QString& why) {
+  _dropOutput();
   refusal = why;
   qWarning() << why;
   // No program ran: none has output of this run.
@@ -264,6 +266,7 @@ void Project::calculate() {
     prog.received = 0;
     prog.successAt = prog.failureAt = -1;
   }
+  _dropOutput();
   emit simulationStarted();
   current = 0;
   process->setWorkingDirectory(path);
@@ -343,15 +346,26 @@ void Project::onProcessStateChange(QProcess::ProcessState state) { Q_UNUSED(stat
 // ---------------------------------------------------------------------------------------------
 // Program chain
 
-// What arrived is taken whole as soon as it arrives, so the program never waits on a full pipe.
+// What arrived is taken whole as soon as it arrives, so the program never waits on a full pipe;
+// it is handed on to the program's output within kGrowingPollMs, in arrival order.
 void Project::readyStd() {
-  const QByteArray piece = process->readAllStandardOutput();
-  if (!piece.isEmpty()) _addProcLine(piece);
+  pendingOutput += process->readAllStandardOutput();
+  if (!pendingOutput.isEmpty() && !outputTimer->isActive()) outputTimer->start();
 }
 
 void Project::readyErr() {
-  const QByteArray piece = process->readAllStandardError();
-  if (!piece.isEmpty()) _addProcLine(piece);
+  pendingOutput += process->readAllStandardError();
+  if (!pendingOutput.isEmpty() && !outputTimer->isActive()) outputTimer->start();
+}
+
+void Project::_takeOutput() {
+  outputTimer->stop();
+  if (!pendingOutput.isEmpty()) _addProcLine(std::exchange(pendingOutput, QByteArray()));
+}
+
+void Project::_dropOutput() {
+  outputTimer->stop();
+  pendingOutput.clear();
 }
 
 // The markers are searched in the collected output, so a marker split between two pieces is
@@ -397,10 +411,9 @@ void Project::procFinished(int exitCode, QProcess::ExitStatus exitStatus) {
   // A run that the clearing of the project ended leaves nothing behind.
   if (current < 0 || current >= executors.size()) return;
   // What the program printed last is taken before it is judged.
-  const QByteArray out = process->readAllStandardOutput();
-  if (!out.isEmpty()) _addProcLine(out);
-  const QByteArray err = process->readAllStandardError();
-  if (!err.isEmpty()) _addProcLine(err);
+  pendingOutput += process->readAllStandardOutput();
+  pendingOutput += process->readAllStandardError();
+  _takeOutput();
   // On a crash the exit code is the signal that ended the program; its console says it last.
   if (exitStatus == QProcess::CrashExit && !stoppedByUser && exitCode > 0) {
     endSignal = exitCode;
