@@ -20,6 +20,7 @@
 #include "model/profile.h"
 #include "model/scheme.h"
 
+class ChildProcess;
 class QIODevice;
 class QTimer;
 
@@ -430,7 +431,7 @@ class Project : public Scheme {
   QString _runIdentity() const;
   void _clearOtherProjectFiles();
   void _markRun(const QStringList& written);
-  QProcess* process = nullptr;  // owned by the parent object handed to the constructor
+  ChildProcess* process = nullptr;  // owned by the parent object handed to the constructor
   bool stoppedByUser = false;
   QString resultFile;
   QString compuFile;

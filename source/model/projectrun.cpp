@@ -21,6 +21,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/childprocess.h"
 #include "model/projectcommon.h"
 #include "physchem/runfile_records.hpp"
 #include "recio/recio.hpp"
@@ -306,8 +307,7 @@ void Project::_startProgram() {
   qDebug() << "Starting:" << program;
   // One program path without arguments, blanks and all.
   process->setProgram(program);
-  process->setArguments(QStringList());
-  process->start(QIODevice::ReadWrite);
+  process->start();
 }
 
 bool Project::_createTxtFile(QString fileName, QString* text) {
