@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -91,7 +92,7 @@ void ChildProcess::start() {
   open = true;
   const QByteArray path = QFile::encodeName(program);
   const QByteArray dir = QFile::encodeName(workDir);
-  int in[2], out[2], err[2];
+  int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) {
     emit errorOccurred(QProcess::FailedToStart);
     return;
@@ -101,14 +102,10 @@ void ChildProcess::start() {
     emit errorOccurred(QProcess::FailedToStart);
     return;
   }
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
-    emit errorOccurred(QProcess::FailedToStart);
-    return;
-  }
-  for (int fd : {out[1], err[1]}) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+  ::fcntl(out[1], F_SETPIPE_SZ, kPipeBytes);
   char* argv[] = {const_cast<char*>(path.constData()), nullptr};
-  ChildStart c{path.constData(), argv, dir.isEmpty() ? nullptr : dir.constData(), in[0], out[1], err[1], {}, 0};
+  // Both streams into one pipe: the output reads in the order the program wrote it.
+  ChildStart c{path.constData(), argv, dir.isEmpty() ? nullptr : dir.constData(), in[0], out[1], out[1], {}, 0};
   // No signal reaches the child before it has dropped the parent's handlers.
   sigset_t all;
   ::sigfillset(&all);
@@ -122,10 +119,9 @@ void ChildProcess::start() {
     child = ::clone(childMain, stack.get() + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &c);
   }
   ::pthread_sigmask(SIG_SETMASK, &c.mask, nullptr);
-  ::close(in[0]), ::close(out[1]), ::close(err[1]);
+  ::close(in[0]), ::close(out[1]);
   inFd = in[1];
   readFd[0] = out[0];
-  readFd[1] = err[0];
   if (child < 0 || c.error != 0) {
     // Not started: the child, when there was one, has ended without running the program.
     if (child > 0) ::waitpid(child, nullptr, 0);
@@ -140,11 +136,9 @@ void ChildProcess::start() {
   if (fd < 0) fd = int(::syscall(SYS_pidfd_open, pid, 0));
 #endif
   pidFd = fd;
-  for (int i = 0; i < 2; ++i) {
-    ::fcntl(readFd[i], F_SETFL, ::fcntl(readFd[i], F_GETFL) | O_NONBLOCK);
-    readNote[i] = new QSocketNotifier(readFd[i], QSocketNotifier::Read, this);
-    connect(readNote[i], &QSocketNotifier::activated, this, [this, i] { _drain(i); });
-  }
+  ::fcntl(readFd[0], F_SETFL, ::fcntl(readFd[0], F_GETFL) | O_NONBLOCK);
+  readNote[0] = new QSocketNotifier(readFd[0], QSocketNotifier::Read, this);
+  connect(readNote[0], &QSocketNotifier::activated, this, [this] { _drain(0); });
   if (pidFd >= 0) {
     endNote = new QSocketNotifier(pidFd, QSocketNotifier::Read, this);
     connect(endNote, &QSocketNotifier::activated, this, [this] { _reap(false); });
@@ -158,15 +152,18 @@ void ChildProcess::start() {
 
 void ChildProcess::_drain(int index) {
   if (readFd[index] < 0) return;
-  const int before = buffer[index].size();
+  QByteArray& out = buffer[index];
+  const int before = out.size();
   bool ended = false;
-  char chunk[65536];
+  // Read straight into the buffer, as much as the pipe holds.
   for (;;) {
-    const ssize_t got = ::read(readFd[index], chunk, sizeof chunk);
-    if (got > 0) {
-      buffer[index].append(chunk, int(got));
-      continue;
-    }
+    int ready = 0;
+    if (::ioctl(readFd[index], FIONREAD, &ready) != 0 || ready <= 0) ready = 4096;
+    const int at = out.size();
+    out.resize(at + ready);
+    const ssize_t got = ::read(readFd[index], out.data() + at, size_t(ready));
+    out.resize(at + int(std::max<ssize_t>(got, 0)));
+    if (got > 0) continue;
     if (got < 0 && errno == EINTR) continue;
     ended = got == 0 || errno != EAGAIN;
     break;

@@ -25,7 +25,8 @@ class ChildProcess : public QObject {
   void setWorkingDirectory(const QString& dir) { workDir = dir; }
   void setProgram(const QString& path) { program = path; }
   // Starts the program without arguments, its standard input a pipe that is never written, its
-  // output and error streams pipes. `started` or `errorOccurred(FailedToStart)` tells the outcome
+  // output and error streams one pipe (read as standard output, in the order written; the error
+  // stream reads empty). `started` or `errorOccurred(FailedToStart)` tells the outcome
   // (the latter at once when the program cannot be executed or the folder entered).
   void start();
   QByteArray readAllStandardOutput();
@@ -51,7 +52,7 @@ class ChildProcess : public QObject {
   void readyReadStandardError();
 
  private:
-  // Takes what the pipe `index` (0 output, 1 error) holds; reports it. False at its end.
+  // Takes what the pipe `index` (0 output; 1 error, unused) holds; reports it.
   void _drain(int index);
   // Reaps the program when it has ended (`wait`: waits for it); reports its end. Whether it ended.
   bool _reap(bool wait);

@@ -449,9 +449,8 @@ class Project : public Scheme {
   QDateTime restartSeen;  // the restart block as it was before this run, not read
   QString timeField;
   QTimer* pollTimer = nullptr;
-  // The programs' output taken from the process as it comes, handed on in batches (_takeOutput):
-  // a listing written in many small pieces costs one pass per batch, not per piece.
-  QByteArray pendingOutput;
+  // The programs' output, which the process object takes from the pipe as it comes, is handed on
+  // in batches (_takeOutput): a listing written in many small pieces costs one pass per batch.
   QTimer* outputTimer = nullptr;
   void _takeOutput();
   void _dropOutput();

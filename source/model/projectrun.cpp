@@ -346,26 +346,25 @@ void Project::onProcessStateChange(QProcess::ProcessState state) { Q_UNUSED(stat
 // ---------------------------------------------------------------------------------------------
 // Program chain
 
-// What arrived is taken whole as soon as it arrives, so the program never waits on a full pipe;
-// it is handed on to the program's output within kGrowingPollMs, in arrival order.
+// What arrives is taken from the pipe at once by the process object, so the program never waits
+// on a full pipe; it is handed on to the program's output within kGrowingPollMs.
 void Project::readyStd() {
-  pendingOutput += process->readAllStandardOutput();
-  if (!pendingOutput.isEmpty() && !outputTimer->isActive()) outputTimer->start();
+  if (!outputTimer->isActive()) outputTimer->start();
 }
 
-void Project::readyErr() {
-  pendingOutput += process->readAllStandardError();
-  if (!pendingOutput.isEmpty() && !outputTimer->isActive()) outputTimer->start();
-}
+void Project::readyErr() { readyStd(); }
 
 void Project::_takeOutput() {
   outputTimer->stop();
-  if (!pendingOutput.isEmpty()) _addProcLine(std::exchange(pendingOutput, QByteArray()));
+  QByteArray piece = process->readAllStandardOutput();
+  piece += process->readAllStandardError();
+  if (!piece.isEmpty()) _addProcLine(std::move(piece));
 }
 
 void Project::_dropOutput() {
   outputTimer->stop();
-  pendingOutput.clear();
+  process->readAllStandardOutput();
+  process->readAllStandardError();
 }
 
 // The markers are searched in the collected output, so a marker split between two pieces is
@@ -374,8 +373,28 @@ void Project::_addProcLine(QByteArray piece) {
   if (current < 0 || current >= executors.size()) return;
   const int nul = piece.indexOf('\0');
   if (nul >= 0) piece.truncate(nul);
-  const QString text = QString::fromUtf8(piece);
   PrjProg& prog = executors[current];
+  // Of a piece longer than what is kept only the end is taken as text (from the start of a
+  // character); the markers in the part before it are looked for in its bytes and judge the
+  // program as they would have in pieces of their own.
+  int tail = std::max(0, int(piece.size()) - kOutputLimit);
+  while (tail > 0 && tail < piece.size() && (uchar(piece.at(tail)) & 0xC0) == 0x80) ++tail;
+  if (tail > 0) {
+    const auto seen = [&](const QString& marker) {
+      if (marker.isEmpty()) return false;
+      // A marker that begins before the end reaches into it by less than its length.
+      const QByteArray probe = prog.output.right(marker.size() - 1).toUtf8() +
+                               piece.left(std::min<int>(piece.size(), tail + marker.size() - 1));
+      return probe.toUpper().contains(marker.toUtf8().toUpper());
+    };
+    if (seen(prog.successMarker)) prog.ok = true;
+    if (seen(prog.failureMarker)) prog.ok = false;
+    prog.output.clear();
+    prog.successAt = prog.failureAt = -1;
+    prog.received += tail;
+    piece.remove(0, tail);
+  }
+  const QString text = QString::fromUtf8(piece);
   const int old = prog.output.size();
   prog.output += text;
   prog.received += text.size();
@@ -411,8 +430,6 @@ void Project::procFinished(int exitCode, QProcess::ExitStatus exitStatus) {
   // A run that the clearing of the project ended leaves nothing behind.
   if (current < 0 || current >= executors.size()) return;
   // What the program printed last is taken before it is judged.
-  pendingOutput += process->readAllStandardOutput();
-  pendingOutput += process->readAllStandardError();
   _takeOutput();
   // On a crash the exit code is the signal that ended the program; its console says it last.
   if (exitStatus == QProcess::CrashExit && !stoppedByUser && exitCode > 0) {
