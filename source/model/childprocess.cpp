@@ -31,6 +31,9 @@ const int kPipeBytes = 1 << 20;
 const size_t kChildStack = 64 * 1024;
 // How often the end is looked for where the system gives no pidfd (ms).
 const int kEndPollMs = 20;
+// How often the output pipe is read while the program keeps writing (ms): the pipe's room lasts
+// for 100 MB/s.
+const int kDrainMs = 10;
 
 // What the child needs, prepared by the parent: the child only makes system calls.
 struct ChildStart {
@@ -73,7 +76,30 @@ void closeFd(int& fd) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {}
+ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {
+  drainTimer = new QTimer(this);
+  drainTimer->setSingleShot(true);
+  drainTimer->setInterval(kDrainMs);
+  connect(drainTimer, &QTimer::timeout, this, &ChildProcess::_drainLater);
+}
+
+// A program that writes its listing in many small pieces would wake the window at each (and be
+// put off the processor by it): after the first piece the pipe is read by the clock while it
+// keeps coming, and watched again once it stays empty.
+void ChildProcess::_outputCame() {
+  _drain(0);
+  if (!running || !readNote[0] || !readNote[0]->isEnabled()) return;
+  readNote[0]->setEnabled(false);
+  drainTimer->start();
+}
+
+void ChildProcess::_drainLater() {
+  if (!running || !readNote[0]) return;
+  if (_drain(0))
+    drainTimer->start();
+  else if (!readEnded)
+    readNote[0]->setEnabled(true);
+}
 
 ChildProcess::~ChildProcess() {
   if (running) {
@@ -87,7 +113,7 @@ ChildProcess::~ChildProcess() {
 void ChildProcess::start() {
   if (running) return;
   _closeFds();
-  buffer[0].clear();
+  dropStandardOutput();
   buffer[1].clear();
   open = true;
   const QByteArray path = QFile::encodeName(program);
@@ -138,7 +164,7 @@ void ChildProcess::start() {
   pidFd = fd;
   ::fcntl(readFd[0], F_SETFL, ::fcntl(readFd[0], F_GETFL) | O_NONBLOCK);
   readNote[0] = new QSocketNotifier(readFd[0], QSocketNotifier::Read, this);
-  connect(readNote[0], &QSocketNotifier::activated, this, [this] { _drain(0); });
+  connect(readNote[0], &QSocketNotifier::activated, this, &ChildProcess::_outputCame);
   if (pidFd >= 0) {
     endNote = new QSocketNotifier(pidFd, QSocketNotifier::Read, this);
     connect(endNote, &QSocketNotifier::activated, this, [this] { _reap(false); });
@@ -150,8 +176,8 @@ void ChildProcess::start() {
   emit started();
 }
 
-void ChildProcess::_drain(int index) {
-  if (readFd[index] < 0) return;
+bool ChildProcess::_drain(int index) {
+  if (readFd[index] < 0) return false;
   QByteArray& out = buffer[index];
   const int before = out.size();
   bool ended = false;
@@ -168,13 +194,14 @@ void ChildProcess::_drain(int index) {
     ended = got == 0 || errno != EAGAIN;
     break;
   }
+  if (ended && index == 0) readEnded = true;
   if (ended && readNote[index]) readNote[index]->setEnabled(false);
-  if (buffer[index].size() > before) {
-    if (index == 0)
-      emit readyReadStandardOutput();
-    else
-      emit readyReadStandardError();
-  }
+  if (buffer[index].size() == before) return false;
+  if (index == 0)
+    emit readyReadStandardOutput();
+  else
+    emit readyReadStandardError();
+  return true;
 }
 
 bool ChildProcess::_reap(bool wait) {
@@ -196,6 +223,8 @@ bool ChildProcess::_reap(bool wait) {
 }
 
 void ChildProcess::_closeFds() {
+  drainTimer->stop();
+  readEnded = false;
   // Gone later: this may run within a notice of one of them.
   for (QSocketNotifier** n : {&readNote[0], &readNote[1], &endNote}) {
     if (*n) (*n)->setEnabled(false), (*n)->deleteLater();
@@ -209,6 +238,12 @@ void ChildProcess::_closeFds() {
 }
 
 QByteArray ChildProcess::readAllStandardOutput() { return std::exchange(buffer[0], QByteArray()); }
+
+void ChildProcess::dropStandardOutput() {
+  // Room reserved: emptying keeps it.
+  if (buffer[0].capacity() < kPipeBytes) buffer[0].reserve(kPipeBytes);
+  buffer[0].resize(0);
+}
 
 QByteArray ChildProcess::readAllStandardError() { return std::exchange(buffer[1], QByteArray()); }
 

@@ -30,6 +30,10 @@ class ChildProcess : public QObject {
   // (the latter at once when the program cannot be executed or the folder entered).
   void start();
   QByteArray readAllStandardOutput();
+  // What came and was not read yet, in place; dropStandardOutput empties it, keeping its room for
+  // what comes next (no fresh memory for each batch of a long listing).
+  const QByteArray& standardOutput() const { return buffer[0]; }
+  void dropStandardOutput();
   QByteArray readAllStandardError();
   QProcess::ProcessState state() const { return running ? QProcess::Running : QProcess::NotRunning; }
   // The program's process id while it runs, 0 otherwise.
@@ -52,8 +56,10 @@ class ChildProcess : public QObject {
   void readyReadStandardError();
 
  private:
-  // Takes what the pipe `index` (0 output; 1 error, unused) holds; reports it.
-  void _drain(int index);
+  // Takes what the pipe `index` (0 output; 1 error, unused) holds; reports it. Whether it took any.
+  bool _drain(int index);
+  void _outputCame();
+  void _drainLater();
   // Reaps the program when it has ended (`wait`: waits for it); reports its end. Whether it ended.
   bool _reap(bool wait);
   void _closeFds();
@@ -70,6 +76,8 @@ class ChildProcess : public QObject {
   QSocketNotifier* readNote[2] = {nullptr, nullptr};
   QSocketNotifier* endNote = nullptr;
   class QTimer* endPoll = nullptr;  // looks for the end where there is no pidfd
+  class QTimer* drainTimer = nullptr;  // reads the output pipe while it keeps filling
+  bool readEnded = false;              // the output pipe is at its end
 };
 
 #endif  // CHILDPROCESS_H

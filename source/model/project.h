@@ -341,7 +341,7 @@ class Project : public Scheme {
   // Copies the chosen manifold table into the working folder for a run with reduced chemistry;
   // false, with the reason, when that fails.
   bool _placeManifoldTable(QString& why);
-  void _addProcLine(QByteArray piece);
+  void _addProcLine(const QByteArray& bytes);
   // Appends the stored profile `index` to the run file; the reason when it could not be written
   // whole (the run file then keeps what it held), empty on success.
   QString _appendProfileToFort3(int index);

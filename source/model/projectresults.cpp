@@ -143,7 +143,7 @@ bool Project::_readOutFile(bool final) {
   QFile in(QDir(path).filePath(resultFile));
   // The final read ends the polling.
   if (!in.open(QIODevice::ReadOnly)) {
-    if (status == Running && !final) pollTimer->start(kPollMs);
+    if (status == Running && !final) pollTimer->start(kGrowingPollMs);
     return false;
   }
   const qint64 before = readOffset;
@@ -151,8 +151,9 @@ bool Project::_readOutFile(bool final) {
   in.close();
   // While the table grows it is followed closely, so that little is left to read at the end; the
   // rest of a table read in part is read as soon as the events that came meanwhile are served.
+  // A table not begun yet is looked for closely too: a short run writes it all in moments.
   if (status == Running && !final)
-    pollTimer->start(tableBehind ? 0 : readOffset != before ? kGrowingPollMs : kPollMs);
+    pollTimer->start(tableBehind ? 0 : readOffset != before || readOffset == 0 ? kGrowingPollMs : kPollMs);
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <span>
 #include <string>
@@ -58,6 +59,12 @@ bool isBareFileName(const QString& name) {
   if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
   if (name.contains(QChar(0))) return false;
   return !QDir::isAbsolutePath(name);
+}
+
+// Whether the `size` bytes at `data` hold `marker`, in either case of its ASCII letters.
+bool containsNoCase(const char* data, int size, const QByteArray& marker) {
+  const auto same = [](char a, char b) { return std::toupper(uchar(a)) == std::toupper(uchar(b)); };
+  return std::search(data, data + size, marker.constBegin(), marker.constEnd(), same) != data + size || marker.isEmpty();
 }
 
 // The last start of `marker` in `text` at or after `from`, or -1.
@@ -356,45 +363,46 @@ void Project::readyErr() { readyStd(); }
 
 void Project::_takeOutput() {
   outputTimer->stop();
-  QByteArray piece = process->readAllStandardOutput();
-  piece += process->readAllStandardError();
-  if (!piece.isEmpty()) _addProcLine(std::move(piece));
+  // Taken where it lies: the process object keeps its buffer for what comes next.
+  if (!process->standardOutput().isEmpty()) _addProcLine(process->standardOutput());
+  process->dropStandardOutput();
 }
 
 void Project::_dropOutput() {
   outputTimer->stop();
-  process->readAllStandardOutput();
-  process->readAllStandardError();
+  process->dropStandardOutput();
 }
 
 // The markers are searched in the collected output, so a marker split between two pieces is
 // found too; only the stretch that the new piece can complete is scanned.
-void Project::_addProcLine(QByteArray piece) {
+void Project::_addProcLine(const QByteArray& bytes) {
   if (current < 0 || current >= executors.size()) return;
-  const int nul = piece.indexOf('\0');
-  if (nul >= 0) piece.truncate(nul);
+  // A piece ends at its first NUL byte.
+  const char* const data = bytes.constData();
+  const int nul = bytes.indexOf('\0');
+  const int size = nul >= 0 ? nul : int(bytes.size());
   PrjProg& prog = executors[current];
   // Of a piece longer than what is kept only the end is taken as text (from the start of a
   // character); the markers in the part before it are looked for in its bytes and judge the
   // program as they would have in pieces of their own.
-  int tail = std::max(0, int(piece.size()) - kOutputLimit);
-  while (tail > 0 && tail < piece.size() && (uchar(piece.at(tail)) & 0xC0) == 0x80) ++tail;
+  int tail = std::max(0, size - kOutputLimit);
+  while (tail > 0 && tail < size && (uchar(data[tail]) & 0xC0) == 0x80) ++tail;
   if (tail > 0) {
     const auto seen = [&](const QString& marker) {
       if (marker.isEmpty()) return false;
-      // A marker that begins before the end reaches into it by less than its length.
-      const QByteArray probe = prog.output.right(marker.size() - 1).toUtf8() +
-                               piece.left(std::min<int>(piece.size(), tail + marker.size() - 1));
-      return probe.toUpper().contains(marker.toUtf8().toUpper());
+      const QByteArray m = marker.toUtf8();
+      // One that begins before the end, and one that the kept output began.
+      const int reach = std::min(size, tail + int(m.size()) - 1);
+      const QByteArray joint = prog.output.right(marker.size() - 1).toUtf8() + QByteArray(data, std::min(reach, int(m.size()) - 1));
+      return containsNoCase(data, reach, m) || containsNoCase(joint.constData(), int(joint.size()), m);
     };
     if (seen(prog.successMarker)) prog.ok = true;
     if (seen(prog.failureMarker)) prog.ok = false;
     prog.output.clear();
     prog.successAt = prog.failureAt = -1;
     prog.received += tail;
-    piece.remove(0, tail);
   }
-  const QString text = QString::fromUtf8(piece);
+  const QString text = QString::fromUtf8(data + tail, size - tail);
   const int old = prog.output.size();
   prog.output += text;
   prog.received += text.size();
