@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,8 +63,12 @@ bool isBareFileName(const QString& name) {
 
 // Whether the `size` bytes at `data` hold `marker`, in either case of its ASCII letters.
 bool containsNoCase(const char* data, int size, const QByteArray& marker) {
-  const auto same = [](char a, char b) { return std::toupper(uchar(a)) == std::toupper(uchar(b)); };
-  return std::search(data, data + size, marker.constBegin(), marker.constEnd(), same) != data + size || marker.isEmpty();
+  if (marker.isEmpty()) return true;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  const auto hash = [&](char c) { return std::hash<char>()(upper(c)); };
+  const auto same = [&](char a, char b) { return upper(a) == upper(b); };
+  const std::boyer_moore_horspool_searcher searcher(marker.constBegin(), marker.constEnd(), hash, same);
+  return std::search(data, data + size, searcher) != data + size;
 }
 
 // The last start of `marker` in `text` at or after `from`, or -1.
