@@ -309,7 +309,14 @@ void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
     }
     for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, lineSize, i, fieldSize));
   }
-  if (text) appendKeptText(*text, data, at);
+  if (text) {
+    // Room for the rest of the table as it stands, and then some: the text of a growing table is
+    // not moved at every read.
+    const qint64 rest = device.isSequential() ? at : device.size() - readOffset;
+    const qint64 want = text->size() + std::max<qint64>(rest, at);
+    if (want > text->capacity() && want < kMaxTableRead) text->reserve(int(std::min(want + want / 2, kMaxTableRead)));
+    appendKeptText(*text, data, at);
+  }
   readOffset += at;
   // The buffer is kept only while a run reads its table piece by piece.
   if (final) readBuffer = QByteArray();
