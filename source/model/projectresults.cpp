@@ -11,8 +11,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -45,6 +49,21 @@ float cellValue(const char* line, int length, int index, int width) {
 // The most of a result table taken in by one read, and by one read during a run.
 constexpr qint64 kMaxTableRead = qint64(1) << 30;
 constexpr qint64 kTableSlice = qint64(1) << 19;
+
+// Makes the memory from `begin` to `end` present at once, as far as the system does that (Linux
+// 5.14): one call instead of a fault per page as a long table's text fills it.
+void populate(QChar* begin, QChar* end) {
+#ifdef __linux__
+  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  const int populateWrite = 23;  // MADV_POPULATE_WRITE
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, populateWrite);
+#else
+  Q_UNUSED(begin);
+  Q_UNUSED(end);
+#endif
+}
 
 // Appends the `size` bytes at `bytes` to `text` as a project keeps an output file: every line up
 // to its first NUL byte (which drops the rest of the line with its line end), the stretches
@@ -314,7 +333,10 @@ void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
     // not moved at every read.
     const qint64 rest = device.isSequential() ? at : device.size() - readOffset;
     const qint64 want = text->size() + std::max<qint64>(rest, at);
-    if (want > text->capacity() && want < kMaxTableRead) text->reserve(int(std::min(want + want / 2, kMaxTableRead)));
+    if (want > text->capacity() && want < kMaxTableRead) {
+      text->reserve(int(std::min(want + want / 2, kMaxTableRead)));
+      populate(text->data() + text->size(), text->data() + text->capacity());
+    }
     appendKeptText(*text, data, at);
   }
   readOffset += at;
