@@ -77,6 +77,9 @@ void closeFd(int& fd) {
 }  // namespace
 
 ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {
+  // The signals' arguments go through queued connections.
+  qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
+  qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
   drainTimer = new QTimer(this);
   drainTimer->setSingleShot(true);
   drainTimer->setInterval(kDrainMs);
