@@ -9,7 +9,8 @@
 //   build/source/bench_source_window_bench [--rounds N] [--only SCHEME] [--page terminal|options]
 //
 // It lies beside TavlenGUI, where the schemes file and the programs are. With WINDOWBENCH_PHASES
-// set it also says, on the error stream, when each program of a window run started and ended.
+// set it also says, on the error stream, when each program of a window run started and ended, and
+// when the run started on the steady clock (for `perf record -k CLOCK_MONOTONIC`).
 #include <sys/wait.h>
 #include <unistd.h>
 
