@@ -45,7 +45,9 @@ struct ChildStart {
   volatile int error;  // errno of the step that failed, 0 while none did
 };
 
-int childMain(void* arg) {
+// Runs on a stack of its own in the parent's memory until the program replaces it: not instrumented
+// by AddressSanitizer (its frame's poisoning would outlive it).
+__attribute__((no_sanitize_address)) int childMain(void* arg) {
   auto* c = static_cast<ChildStart*>(arg);
   // Handlers of the parent are no business of the child's; ignored SIGPIPE neither.
   for (int s = 1; s < NSIG; ++s) {
