@@ -9,7 +9,8 @@
 //   build/source/bench_source_window_bench [--rounds N] [--only SCHEME] [--page terminal|options]
 //
 // It lies beside TavlenGUI, where the schemes file and the programs are. With WINDOWBENCH_PHASES
-// set it also says, on the error stream, when each program of a window run started and ended.
+// set it also says, on the error stream, when each program of a window run started and ended, and
+// when the run started on the steady clock (for `perf record -k CLOCK_MONOTONIC`).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,9 +118,11 @@ Walls windowRun(const QString& scheme, bool terminal, Inputs& inputs) {
   w.whole = seconds(t0);
   if (getenv("WINDOWBENCH_PHASES")) {
     const auto at = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - t0).count(); };
-    std::fprintf(stderr, "%s: click %.3f s, preprocessor %.3f to %.3f s, solver %.3f to %.3f s, end %.3f s\n",
+    // The start on the steady clock (CLOCK_MONOTONIC), for `perf report --time` of a run recorded
+    // with `perf record -k CLOCK_MONOTONIC`.
+    std::fprintf(stderr, "%s: click %.3f s, preprocessor %.3f to %.3f s, solver %.3f to %.3f s, end %.3f s (from %.6f)\n",
                  scheme.toLatin1().constData(), clickSeconds, at(preStart), at(preEnd), at(solverStart), at(solverStart) + w.solver,
-                 w.whole);
+                 w.whole, std::chrono::duration<double>(t0.time_since_epoch()).count());
   }
   w.normal = project->wasSimulationSuccessful();
   delete window;

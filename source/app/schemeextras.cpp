@@ -119,13 +119,33 @@ void SchemeExtras::setScheme(Scheme* newScheme) {
 
 void SchemeExtras::schemeChanged() {
   if (!scheme) return;
-  clear();
-  const QVector<QString> ids = scheme->getExtrasList();
-  for (const QString& id : ids) {
-    const SchemeExtra* extra = scheme->getExtra(id);
-    if (!extra || !extra->hasFlag(SchemeExtra::Visible)) continue;
-    addSource(scheme->pointerToExtra(id), extra->description, !extra->hasFlag(SchemeExtra::Editable), id);
+  struct Shown {
+    QString id, name;
+    bool readOnly;
+  };
+  QVector<Shown> wanted;
+  for (const SchemeExtra& extra : std::as_const(scheme->extras))
+    if (extra.hasFlag(SchemeExtra::Visible) && !extra.description.trimmed().isEmpty())
+      wanted.append({extra.id, extra.description, !extra.hasFlag(SchemeExtra::Editable)});
+  // The same tabs (a run keeping its results changes only texts that are not shown): the editors
+  // stay, pointed at the texts where they now are, and show them when they changed.
+  bool same = wanted.size() == sources.size();
+  for (int i = 0; same && i < wanted.size(); ++i)
+    same = wanted.at(i).id == sources.at(i).id && wanted.at(i).name == sources.at(i).name &&
+           wanted.at(i).readOnly == sources.at(i).readOnly;
+  if (same) {
+    for (SESources& s : sources) s.target = scheme->pointerToExtra(s.id);
+    updating = true;
+    for (SESources& s : sources) {
+      if (!s.target || *s.target == s.shown) continue;
+      setTextKeepingCursor(s.edit, *s.target);
+      s.shown = s.edit->toPlainText();
+    }
+    updating = false;
+    return;
   }
+  clear();
+  for (const Shown& w : std::as_const(wanted)) addSource(scheme->pointerToExtra(w.id), w.name, w.readOnly, w.id);
   _showNote();
 }
 

@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,7 +58,7 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   console.setPointSize(10);
   console.setStyleHint(QFont::TypeWriter);  // listings are columns: a fixed-pitch stand-in
   for (const PrjProg& prog : std::as_const(project->executors)) {
-    auto* edit = new QTextEdit;
+    auto* edit = new QPlainTextEdit;
     edit->setReadOnly(true);
     edit->setFont(console);
     QPalette palette = edit->palette();
@@ -67,7 +67,7 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
       palette.setColor(group, QPalette::Text, Qt::white);
     }
     edit->setPalette(palette);
-    edit->setLineWrapMode(QTextEdit::NoWrap);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     edit->document()->setMaximumBlockCount(kConsoleLines);
     edit->document()->setUndoRedoEnabled(false);
     logs.append(edit);
@@ -150,7 +150,7 @@ void Simulator::onPrjStatusChange() {
 void Simulator::updateLogs(int idx) {
   if (idx < 0 || idx >= logs.size() || idx >= project->executors.size()) return;
   const PrjProg& prog = project->executors.at(idx);
-  QTextEdit* edit = logs.at(idx);
+  QPlainTextEdit* edit = logs.at(idx);
   const qint64 fresh = prog.received - fed.at(idx);
   if (fresh == 0) return;
   QScrollBar* bar = edit->verticalScrollBar();
@@ -242,7 +242,7 @@ void Simulator::showEvent(QShowEvent* event) {
 void Simulator::showEnd() {
   const int i = tabs->currentIndex();
   if (i < 0 || i >= logs.size()) return;
-  QTextEdit* edit = logs.at(i);
+  QPlainTextEdit* edit = logs.at(i);
   edit->moveCursor(QTextCursor::End);
   edit->ensureCursorVisible();
   edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());

@@ -14,7 +14,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 
 class Simulator : public QWidget {
@@ -35,7 +35,7 @@ class Simulator : public QWidget {
   QLabel* outcome = nullptr;            // how the last run of the shown project ended
   QProgressBar* progress = nullptr;
   QTabWidget* tabs = nullptr;           // the consoles
-  QVector<QTextEdit*> logs;             // one console per program of the run
+  QVector<QPlainTextEdit*> logs;        // one console per program of the run (laid out where shown)
   // Per console: the characters of its program's output it shows (PrjProg::received when it was
   // last fed), -1 when it is to be set whole.
   QVector<qint64> fed;

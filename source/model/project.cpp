@@ -13,11 +13,10 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
+#include "model/childprocess.h"
 #include "model/projectcommon.h"
 #include "model/storestream.h"
 
@@ -47,24 +46,6 @@ bool isPlainSettingType(quint32 type) {
       return false;
   }
 }
-
-// Room of the pipes of a program's output: a listing written in bursts never waits for the
-// window while it draws (the system may grant less).
-const int kPipeBytes = 1 << 20;
-
-// The process of the run's programs: a program ends when the front end's process ends, whatever
-// way it ends, so no program of a run outlives the application. Its output pipes get the room of
-// kPipeBytes.
-class ChildProcess : public QProcess {
- public:
-  using QProcess::QProcess;
-
- protected:
-  void setupChildProcess() override {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
-  }
-};
 
 }  // namespace
 
@@ -99,12 +80,15 @@ Project::Project(Options* options, QObject* parent) : Scheme(options, parent) {
   pollTimer->stop();
 
   connect(pollTimer, &QTimer::timeout, this, &Project::readOutput);
-  connect(process, &QProcess::errorOccurred, this, &Project::procError);
-  connect(process, &QProcess::started, this, &Project::procStarted, Qt::QueuedConnection);
-  connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-          &Project::procFinished, Qt::QueuedConnection);
-  connect(process, &QProcess::readyReadStandardError, this, &Project::readyErr);
-  connect(process, &QProcess::readyReadStandardOutput, this, &Project::readyStd);
+  outputTimer = new QTimer(this);
+  outputTimer->setSingleShot(true);
+  outputTimer->setInterval(projectcommon::kGrowingPollMs);
+  connect(outputTimer, &QTimer::timeout, this, &Project::_takeOutput);
+  connect(process, &ChildProcess::errorOccurred, this, &Project::procError);
+  connect(process, &ChildProcess::started, this, &Project::procStarted, Qt::QueuedConnection);
+  connect(process, &ChildProcess::finished, this, &Project::procFinished, Qt::QueuedConnection);
+  connect(process, &ChildProcess::readyReadStandardError, this, &Project::readyErr);
+  connect(process, &ChildProcess::readyReadStandardOutput, this, &Project::readyStd);
   connect(this, &Scheme::optionsChanged, this, &Project::generateFiles);
   connect(this, &Scheme::textEdited, this, &Project::_textEdited);
 }
@@ -290,6 +274,7 @@ void Project::clear() {
   refusal.clear();
   keepEarlierResults = keptEarlierResults = stopKeepsFurther = false;
   endSignal = 0;
+  _dropOutput();
   for (PrjProg& prog : executors) {
     prog.output.clear();
     prog.received = 0;

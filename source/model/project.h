@@ -20,6 +20,7 @@
 #include "model/profile.h"
 #include "model/scheme.h"
 
+class ChildProcess;
 class QIODevice;
 class QTimer;
 
@@ -340,7 +341,7 @@ class Project : public Scheme {
   // Copies the chosen manifold table into the working folder for a run with reduced chemistry;
   // false, with the reason, when that fails.
   bool _placeManifoldTable(QString& why);
-  void _addProcLine(QByteArray piece);
+  void _addProcLine(const QByteArray& bytes);
   // Appends the stored profile `index` to the run file; the reason when it could not be written
   // whole (the run file then keeps what it held), empty on success.
   QString _appendProfileToFort3(int index);
@@ -430,7 +431,7 @@ class Project : public Scheme {
   QString _runIdentity() const;
   void _clearOtherProjectFiles();
   void _markRun(const QStringList& written);
-  QProcess* process = nullptr;  // owned by the parent object handed to the constructor
+  ChildProcess* process = nullptr;  // owned by the parent object handed to the constructor
   bool stoppedByUser = false;
   QString resultFile;
   QString compuFile;
@@ -448,6 +449,11 @@ class Project : public Scheme {
   QDateTime restartSeen;  // the restart block as it was before this run, not read
   QString timeField;
   QTimer* pollTimer = nullptr;
+  // The programs' output, which the process object takes from the pipe as it comes, is handed on
+  // in batches (_takeOutput): a listing written in many small pieces costs one pass per batch.
+  QTimer* outputTimer = nullptr;
+  void _takeOutput();
+  void _dropOutput();
 };
 
 #endif  // PROJECT_H

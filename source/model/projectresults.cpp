@@ -11,8 +11,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -45,6 +49,21 @@ float cellValue(const char* line, int length, int index, int width) {
 // The most of a result table taken in by one read, and by one read during a run.
 constexpr qint64 kMaxTableRead = qint64(1) << 30;
 constexpr qint64 kTableSlice = qint64(1) << 19;
+
+// Makes the memory from `begin` to `end` present at once, as far as the system does that (Linux
+// 5.14): one call instead of a fault per page as a long table's text fills it.
+void populate(QChar* begin, QChar* end) {
+#ifdef __linux__
+  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  const int populateWrite = 23;  // MADV_POPULATE_WRITE
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, populateWrite);
+#else
+  Q_UNUSED(begin);
+  Q_UNUSED(end);
+#endif
+}
 
 // Appends the `size` bytes at `bytes` to `text` as a project keeps an output file: every line up
 // to its first NUL byte (which drops the rest of the line with its line end), the stretches
@@ -143,7 +162,7 @@ bool Project::_readOutFile(bool final) {
   QFile in(QDir(path).filePath(resultFile));
   // The final read ends the polling.
   if (!in.open(QIODevice::ReadOnly)) {
-    if (status == Running && !final) pollTimer->start(kPollMs);
+    if (status == Running && !final) pollTimer->start(kGrowingPollMs);
     return false;
   }
   const qint64 before = readOffset;
@@ -151,8 +170,9 @@ bool Project::_readOutFile(bool final) {
   in.close();
   // While the table grows it is followed closely, so that little is left to read at the end; the
   // rest of a table read in part is read as soon as the events that came meanwhile are served.
+  // A table not begun yet is looked for closely too: a short run writes it all in moments.
   if (status == Running && !final)
-    pollTimer->start(tableBehind ? 0 : readOffset != before ? kGrowingPollMs : kPollMs);
+    pollTimer->start(tableBehind ? 0 : readOffset != before || readOffset == 0 ? kGrowingPollMs : kPollMs);
   return true;
 }
 
@@ -308,7 +328,17 @@ void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
     }
     for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, lineSize, i, fieldSize));
   }
-  if (text) appendKeptText(*text, data, at);
+  if (text) {
+    // Room for the rest of the table as it stands, and then some: the text of a growing table is
+    // not moved at every read.
+    const qint64 rest = device.isSequential() ? at : device.size() - readOffset;
+    const qint64 want = text->size() + std::max<qint64>(rest, at);
+    if (want > text->capacity() && want < kMaxTableRead) {
+      text->reserve(int(std::min(want + want / 2, kMaxTableRead)));
+      populate(text->data() + text->size(), text->data() + text->capacity());
+    }
+    appendKeptText(*text, data, at);
+  }
   readOffset += at;
   // The buffer is kept only while a run reads its table piece by piece.
   if (final) readBuffer = QByteArray();

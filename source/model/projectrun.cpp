@@ -16,10 +16,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "model/childprocess.h"
 #include "model/projectcommon.h"
 #include "physchem/runfile_records.hpp"
 #include "recio/recio.hpp"
@@ -56,6 +59,16 @@ bool isBareFileName(const QString& name) {
   if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
   if (name.contains(QChar(0))) return false;
   return !QDir::isAbsolutePath(name);
+}
+
+// Whether the `size` bytes at `data` hold `marker`, in either case of its ASCII letters.
+bool containsNoCase(const char* data, int size, const QByteArray& marker) {
+  if (marker.isEmpty()) return true;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  const auto hash = [&](char c) { return std::hash<char>()(upper(c)); };
+  const auto same = [&](char a, char b) { return upper(a) == upper(b); };
+  const std::boyer_moore_horspool_searcher searcher(marker.constBegin(), marker.constEnd(), hash, same);
+  return std::search(data, data + size, searcher) != data + size;
 }
 
 // The last start of `marker` in `text` at or after `from`, or -1.
@@ -101,6 +114,7 @@ QString Project::_notReady(bool* critical) {
 }
 
 void Project::_refuse(const QString& why) {
+  _dropOutput();
   refusal = why;
   qWarning() << why;
   // No program ran: none has output of this run.
@@ -264,6 +278,7 @@ void Project::calculate() {
     prog.received = 0;
     prog.successAt = prog.failureAt = -1;
   }
+  _dropOutput();
   emit simulationStarted();
   current = 0;
   process->setWorkingDirectory(path);
@@ -303,8 +318,7 @@ void Project::_startProgram() {
   qDebug() << "Starting:" << program;
   // One program path without arguments, blanks and all.
   process->setProgram(program);
-  process->setArguments(QStringList());
-  process->start(QIODevice::ReadWrite);
+  process->start();
 }
 
 bool Project::_createTxtFile(QString fileName, QString* text) {
@@ -343,25 +357,56 @@ void Project::onProcessStateChange(QProcess::ProcessState state) { Q_UNUSED(stat
 // ---------------------------------------------------------------------------------------------
 // Program chain
 
-// What arrived is taken whole as soon as it arrives, so the program never waits on a full pipe.
+// What arrives is taken from the pipe at once by the process object, so the program never waits
+// on a full pipe; it is handed on to the program's output within kGrowingPollMs.
 void Project::readyStd() {
-  const QByteArray piece = process->readAllStandardOutput();
-  if (!piece.isEmpty()) _addProcLine(piece);
+  if (!outputTimer->isActive()) outputTimer->start();
 }
 
-void Project::readyErr() {
-  const QByteArray piece = process->readAllStandardError();
-  if (!piece.isEmpty()) _addProcLine(piece);
+void Project::readyErr() { readyStd(); }
+
+void Project::_takeOutput() {
+  outputTimer->stop();
+  // Taken where it lies: the process object keeps its buffer for what comes next.
+  if (!process->standardOutput().isEmpty()) _addProcLine(process->standardOutput());
+  process->dropStandardOutput();
+}
+
+void Project::_dropOutput() {
+  outputTimer->stop();
+  process->dropStandardOutput();
 }
 
 // The markers are searched in the collected output, so a marker split between two pieces is
 // found too; only the stretch that the new piece can complete is scanned.
-void Project::_addProcLine(QByteArray piece) {
+void Project::_addProcLine(const QByteArray& bytes) {
   if (current < 0 || current >= executors.size()) return;
-  const int nul = piece.indexOf('\0');
-  if (nul >= 0) piece.truncate(nul);
-  const QString text = QString::fromUtf8(piece);
+  // A piece ends at its first NUL byte.
+  const char* const data = bytes.constData();
+  const int nul = bytes.indexOf('\0');
+  const int size = nul >= 0 ? nul : int(bytes.size());
   PrjProg& prog = executors[current];
+  // Of a piece longer than what is kept only the end is taken as text (from the start of a
+  // character); the markers in the part before it are looked for in its bytes and judge the
+  // program as they would have in pieces of their own.
+  int tail = std::max(0, size - kOutputLimit);
+  while (tail > 0 && tail < size && (uchar(data[tail]) & 0xC0) == 0x80) ++tail;
+  if (tail > 0) {
+    const auto seen = [&](const QString& marker) {
+      if (marker.isEmpty()) return false;
+      const QByteArray m = marker.toUtf8();
+      // One that begins before the end, and one that the kept output began.
+      const int reach = std::min(size, tail + int(m.size()) - 1);
+      const QByteArray joint = prog.output.right(marker.size() - 1).toUtf8() + QByteArray(data, std::min(reach, int(m.size()) - 1));
+      return containsNoCase(data, reach, m) || containsNoCase(joint.constData(), int(joint.size()), m);
+    };
+    if (seen(prog.successMarker)) prog.ok = true;
+    if (seen(prog.failureMarker)) prog.ok = false;
+    prog.output.clear();
+    prog.successAt = prog.failureAt = -1;
+    prog.received += tail;
+  }
+  const QString text = QString::fromUtf8(data + tail, size - tail);
   const int old = prog.output.size();
   prog.output += text;
   prog.received += text.size();
@@ -397,10 +442,7 @@ void Project::procFinished(int exitCode, QProcess::ExitStatus exitStatus) {
   // A run that the clearing of the project ended leaves nothing behind.
   if (current < 0 || current >= executors.size()) return;
   // What the program printed last is taken before it is judged.
-  const QByteArray out = process->readAllStandardOutput();
-  if (!out.isEmpty()) _addProcLine(out);
-  const QByteArray err = process->readAllStandardError();
-  if (!err.isEmpty()) _addProcLine(err);
+  _takeOutput();
   // On a crash the exit code is the signal that ended the program; its console says it last.
   if (exitStatus == QProcess::CrashExit && !stoppedByUser && exitCode > 0) {
     endSignal = exitCode;

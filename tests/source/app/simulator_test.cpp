@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "app/simulator.h"
 #include "apppictures.h"
@@ -145,7 +145,7 @@ TEST_F(RunPage, FailedProgramShowsTheEndOfItsConsole) {
   EXPECT_EQ(tabs()->currentIndex(), 0);
   page->show();
   QApplication::processEvents();
-  QTextEdit* console = page->logs.at(0);
+  QPlainTextEdit* console = page->logs.at(0);
   QScrollBar* bar = console->verticalScrollBar();
   EXPECT_GT(bar->maximum(), 0) << "the listing is longer than the console";
   EXPECT_EQ(bar->value(), bar->maximum());

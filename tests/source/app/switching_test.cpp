@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "app/mainwindow.h"
 #include "app/simulator.h"
@@ -113,7 +113,7 @@ class Switching : public testsupport::InTempDir {
     EXPECT_TRUE(window->graph->pairs.isEmpty());
     EXPECT_TRUE(window->graphR->pairs.isEmpty());
     EXPECT_FALSE(window->project->gridError.read);
-    for (QTextEdit* console : terminal->logs) EXPECT_TRUE(console->toPlainText().isEmpty());
+    for (QPlainTextEdit* console : terminal->logs) EXPECT_TRUE(console->toPlainText().isEmpty());
     EXPECT_TRUE(terminal->outcome->text().isEmpty());
   }
 
