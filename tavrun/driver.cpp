@@ -257,7 +257,8 @@ long long residual_bytes_per_point(const Sizes& n, int threads) {
 // run is claimed before anything is taken: the state arrays, the integrators' work space and what
 // the residual keeps per point, for the largest grid the run can reach (the regrids refine up to
 // the capacity), and the address space of the BLAS library's buffer, which is then mapped at once
-// (a library that finds no room for it would try again without end).
+// (a library that finds no room for it would try again without end) where a mapping can fail;
+// elsewhere the library maps it at its first product.
 void size_state(Sizes& n, State& s) {
   n.ngmax = grid_capacity(n.ngdes);
   n.neqmax = static_cast<long long>(MNGRIP) * std::max(n.npdep, 1) + n.nsi + n.nso +
@@ -282,14 +283,14 @@ void size_state(Sizes& n, State& s) {
                              residual_bytes_per_point(n, point_threads()) * (n.ngmax + 1);
   const long long room = per_grid + per_grid / 4;
   claim_memory(bytes + std::max(work, room), -1, pub::blas_buffer_bytes());
-  pub::take_blas_buffer();
+  if (mappings_may_fail()) pub::take_blas_buffer();
   try {
     mesh.size(n.ngmax);
     banal.size(n.ngmax);
     for (auto* v : {&s.y, &s.yp, &s.yi, &s.ypi}) v->assign(words, 0.0);
     s.atol.assign(words, 0.0);
     s.iwres.assign(words, 0);
-    s.flux.assign(flux, 0.0);
+    if (n.npdep > 0) s.flux.assign(flux, 0.0);  // the droplet's first pass only
   } catch (const std::bad_alloc&) {
     out_of_memory(bytes);
   }

@@ -97,15 +97,24 @@ void process_size(long long& size, long long& data) {
 }  // namespace
 
 std::int64_t address_space_available() {
+  rlimit as{}, data_limit{};
+  const bool as_limited = getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY;
+  const bool data_limited = getrlimit(RLIMIT_DATA, &data_limit) == 0 && data_limit.rlim_cur != RLIM_INFINITY;
+  if (!as_limited && !data_limited) return LLONG_MAX;
   long long available = LLONG_MAX;
   long long size = 0, data = 0;
   process_size(size, data);
-  rlimit lim{};
-  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-    available = std::min(available, static_cast<long long>(lim.rlim_cur) - size);
-  if (getrlimit(RLIMIT_DATA, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-    available = std::min(available, static_cast<long long>(lim.rlim_cur) - data);
+  if (as_limited) available = std::min(available, static_cast<long long>(as.rlim_cur) - size);
+  if (data_limited) available = std::min(available, static_cast<long long>(data_limit.rlim_cur) - data);
   return std::max(available, 0LL);
+}
+
+bool mappings_may_fail() {
+  if (address_space_available() < LLONG_MAX) return true;
+  // Mode 2 of the kernel's accounting refuses what exceeds its commit limit.
+  int mode = 0;
+  std::ifstream("/proc/sys/vm/overcommit_memory") >> mode;
+  return mode == 2;
 }
 
 std::int64_t memory_available() {

@@ -57,6 +57,10 @@ std::int64_t memory_available();
 // (the largest value without limits).
 std::int64_t address_space_available();
 
+// Whether a mapping of fresh address space can fail: under a limit of the process's address space
+// or data, or with the kernel's strict accounting of memory (overcommit mode 2).
+bool mappings_may_fail();
+
 // Ends the run (out_of_memory) when `bytes` more are needed than `available` (memory_available()),
 // or when `bytes` and `mapped` (address space that is mapped but mostly left untouched, as the BLAS
 // library's buffer) need more than address_space_available().

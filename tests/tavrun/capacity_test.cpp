@@ -3,7 +3,10 @@
 // the machine gives.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <fstream>
 #include <new>
 #include <string>
 #include <thread>
@@ -137,6 +140,33 @@ TEST(BlasBuffer, CountedUntilMapped) {
     pub::take_blas_buffer();
     EXPECT_EQ(pub::blas_buffer_bytes(), 0);
   }).join();
+}
+
+// A mapping of fresh address space can fail under a limit of the address space or of the data
+// (then the BLAS buffer is mapped at once), and otherwise only with the kernel's strict accounting.
+TEST(BlasBuffer, MappingsMayFailUnderALimitOrStrictAccounting) {
+  rlimit as{}, data{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &as), 0);
+  ASSERT_EQ(getrlimit(RLIMIT_DATA, &data), 0);
+  if (as.rlim_cur == RLIM_INFINITY && data.rlim_cur == RLIM_INFINITY) {
+    int mode = 0;
+    std::ifstream("/proc/sys/vm/overcommit_memory") >> mode;
+    EXPECT_EQ(mappings_may_fail(), mode == 2);
+  }
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    // A limit far above what the process holds: nothing fails, but the limit is there.
+    EXPECT_EXIT(
+        {
+          rlimit r{};
+          getrlimit(resource, &r);
+          r.rlim_cur = rlim_t{1} << 60;
+          if (r.rlim_max != RLIM_INFINITY && r.rlim_max < r.rlim_cur) r.rlim_cur = r.rlim_max;
+          setrlimit(resource, &r);
+          std::_Exit(mappings_may_fail() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (resource == RLIMIT_AS ? "RLIMIT_AS" : "RLIMIT_DATA");
+  }
 }
 
 }  // namespace
