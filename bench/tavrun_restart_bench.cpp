@@ -6,8 +6,8 @@
 // FILE: its start included, as the restart's is), a plain read of the file's bytes, reading the
 // run file and the result table (the restart reads both), and the restart of a run of 2 outputs
 // (`start s`: the fixed part of a restart, the process, its input and one block), so that
-// `blocks / read`, the restart less that fixed part against the reference, is the time the blocks
-// cost against reading the file once.
+// `blocks / read`, the restart less that fixed part (restarted beside it in each round) against
+// the reference, is the time the blocks cost against reading the file once.
 // The restart finds the last block, checks the blocks' time order and keeps the steps of
 // "fort.87" before it: its time should grow with the file's size, not with its square. With
 // --compare another build's solver restarts from the same files.
@@ -160,21 +160,22 @@ int main(int argc, char** argv) {
   };
 
   // The fixed part of a restart: from a run of 2 outputs (3 blocks), as small as a stored run is.
+  // It is measured again beside each restart of many blocks (the load of the machine changes), and
+  // `blocks / read` is the median of the differences over the rounds.
+  const fs::path small = folder(2);
   double start_s = NAN, start_theirs = NAN;
   {
-    const fs::path dir = folder(2);
     Run made;
-    if (stored_run(example, dir, 2, build, made)) {
-      restart(build + "/tavrun/tavrun", dir);
+    if (stored_run(example, small, 2, build, made)) {
+      restart(build + "/tavrun/tavrun", small);
       std::vector<double> ours, theirs;
       for (int k = 0; k < rounds; ++k) {
-        ours.push_back(restart(build + "/tavrun/tavrun", dir).cpu);
-        if (!compare.empty()) theirs.push_back(restart(compare + "/tavrun/tavrun", dir).cpu);
+        ours.push_back(restart(build + "/tavrun/tavrun", small).cpu);
+        if (!compare.empty()) theirs.push_back(restart(compare + "/tavrun/tavrun", small).cpu);
       }
       start_s = bench::median(ours);
       if (!compare.empty()) start_theirs = bench::median(theirs);
     }
-    fs::remove_all(dir);
   }
   std::printf("restart of a run of 2 outputs (start s): %.3f s%s\n", start_s,
               compare.empty() ? "" : recio::fmt("(', compared',F7.3,' s')", start_theirs).c_str());
@@ -197,7 +198,7 @@ int main(int argc, char** argv) {
     for (std::size_t at = 0; (at = text.find("\n>DATA", at)) != std::string::npos; ++at) ++blocks;
     read_once(dir / "fort.3.stored");
     restart(build + "/tavrun/tavrun", dir);
-    std::vector<double> reads, boths, plains, own, ours, theirs;
+    std::vector<double> reads, boths, plains, own, ours, theirs, our_blocks, their_blocks;
     bool normal = true;
     for (int k = 0; k < rounds; ++k) {
       reads.push_back(read_once(dir / "fort.3.stored"));
@@ -207,23 +208,26 @@ int main(int argc, char** argv) {
       const Run r = restart(build + "/tavrun/tavrun", dir);
       normal = normal && r.normal;
       ours.push_back(r.cpu);
+      our_blocks.push_back(r.cpu - restart(build + "/tavrun/tavrun", small).cpu);
       if (!compare.empty()) {
         const Run c = restart(compare + "/tavrun/tavrun", dir);
         normal = normal && c.normal;
         theirs.push_back(c.cpu);
+        their_blocks.push_back(c.cpu - restart(compare + "/tavrun/tavrun", small).cpu);
       }
     }
     const double read = bench::median(reads), ours_s = bench::median(ours), own_s = bench::median(own);
     std::printf("%8d %6ld %6.2f %8.3f %8.4f %8.4f %8.4f %8.4f %9.4f %8.2f %8.2f %8.2f %8.1f", outputs, blocks, mb, made.cpu,
                 read, bench::median(boths), bench::median(plains), own_s, ours_s, ours_s / read, ours_s / own_s,
-                (ours_s - start_s) / read, 1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)));
+                bench::median(our_blocks) / read, 1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)));
     if (!compare.empty()) {
       const double t = bench::median(theirs);
-      std::printf("  %8.4f %6.2f %8.2f", t, t / read, (t - start_theirs) / read);
+      std::printf("  %8.4f %6.2f %8.2f", t, t / read, bench::median(their_blocks) / read);
     }
     std::printf("%s\n", normal ? "" : "  (a restart did not end normally)");
     std::fflush(stdout);
     fs::remove_all(dir);
   }
+  fs::remove_all(small);
   return 0;
 }
