@@ -118,9 +118,9 @@ bool writeExport(const QVector<OutData>& data, int first, int last, const QStrin
   const char separator = exportTable::separatorFor(target);
   out.write(exportTable::heading(names, separator));
   for (int s = first; s < last; ++s) {
-    QVector<const QVector<float>*> columns;
-    for (const OutData& column : data) columns << (s < column.steps.size() ? column.steps.at(s) : nullptr);
-    const int rows = data.first().steps.at(s)->size();
+    QVector<StepValues> columns;
+    for (const OutData& column : data) columns << (s < column.steps.size() ? column.steps.at(s) : StepValues());
+    const int rows = data.first().steps.at(s).size();
     for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r, separator));
     if (going && !going(s - first + 1, last - first)) {
       out.remove();
@@ -315,18 +315,14 @@ void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
     const int lineSize = end - begin;
     // With fewer than two columns there is no coordinate: the rows form one step.
     OutData& coordinate = outData[n >= 2 ? 1 : 0];
-    bool newStep = coordinate.steps.isEmpty() || coordinate.steps.last()->isEmpty();
-    if (!newStep && n >= 2) newStep = cellValue(line, lineSize, 1, fieldSize) < coordinate.steps.last()->last();
+    bool newStep = coordinate.steps.isEmpty() || coordinate.steps.last().isEmpty();
+    if (!newStep && n >= 2) newStep = cellValue(line, lineSize, 1, fieldSize) < coordinate.steps.last().last();
     if (newStep) {
       // A step mostly has the rows of the one before.
-      const int rows = coordinate.steps.isEmpty() ? 0 : int(coordinate.steps.last()->size());
-      for (int i = 0; i < n; ++i) {
-        auto* step = new QVector<float>();
-        step->reserve(rows);
-        outData[i].steps.append(step);
-      }
+      const int rows = coordinate.steps.isEmpty() ? 0 : coordinate.steps.last().size();
+      for (int i = 0; i < n; ++i) outData[i].addStep(rows);
     }
-    for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, lineSize, i, fieldSize));
+    for (int i = 0; i < n; ++i) outData[i].append(cellValue(line, lineSize, i, fieldSize));
   }
   if (text) {
     // Room for the rest of the table as it stands, and then some: the text of a growing table is
@@ -357,8 +353,8 @@ void Project::_takeSimTime() {
   const QString key = timeField.toUpper();
   for (const OutData& column : std::as_const(outData)) {
     if (column.name.toUpper() != key) continue;
-    if (column.steps.isEmpty() || column.steps.last()->isEmpty()) continue;
-    simTime = column.steps.last()->last();
+    if (column.steps.isEmpty() || column.steps.last().isEmpty()) continue;
+    simTime = column.steps.last().last();
     break;
   }
 }
@@ -367,8 +363,8 @@ float Project::_reach() const {
   const QString key = timeField.toUpper();
   for (const OutData& column : outData) {
     if (column.name.toUpper() != key) continue;
-    if (column.steps.isEmpty() || column.steps.last()->isEmpty()) return -1.0f;
-    return column.steps.last()->last();
+    if (column.steps.isEmpty() || column.steps.last().isEmpty()) return -1.0f;
+    return column.steps.last().last();
   }
   return -1.0f;
 }

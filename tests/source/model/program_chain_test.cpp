@@ -120,7 +120,7 @@ TEST_F(Chain, SilentPreprocessorThenSolver) {
   EXPECT_EQ(project->getExtra("COMPUT_DATA")->text, QString::fromUtf8(readAll("fort.3")));
   ASSERT_EQ(project->outData.size(), 3);
   EXPECT_EQ(project->outData.at(2).steps.size(), 2);
-  EXPECT_EQ(*project->outData.at(2).steps.at(1), QVector<float>({301.0f, 1501.0f}));
+  EXPECT_EQ(project->outData.at(2).steps.at(1).toVector(), QVector<float>({301.0f, 1501.0f}));
   EXPECT_FLOAT_EQ(project->simTime, 2e-3f);
   EXPECT_TRUE(project->executors.at(1).output.contains("CONGRATULATIONS: NORMAL END"));
 }
@@ -286,7 +286,7 @@ TEST_F(Chain, ResultTableFollowedWhileTheSolverRuns) {
   const auto sizes = [this] {
     QStringList s;
     if (project->outData.size() < 2) return QString("no columns");
-    for (const QVector<float>* step : project->outData.at(1).steps) s << QString::number(step->size());
+    for (const StepValues& step : project->outData.at(1).steps) s << QString::number(step.size());
     return s.join(' ');
   };
 
@@ -299,7 +299,7 @@ TEST_F(Chain, ResultTableFollowedWhileTheSolverRuns) {
   EXPECT_EQ(sizes(), "2");
   grow(QByteArray(" ") + "\n" + line(2e-3, 0.0) + line(2e-3, 0.25));  // r drops: a new step
   EXPECT_EQ(sizes(), "3 1");
-  EXPECT_FLOAT_EQ(project->outData.at(1).steps.at(0)->last(), 1.0f);
+  EXPECT_FLOAT_EQ(project->outData.at(1).steps.at(0).last(), 1.0f);
   EXPECT_FLOAT_EQ(project->simTime, 2e-3f);
   // The growth was reported while the solver ran (at most at the pace of the polls).
   EXPECT_GE(sig.count("outDataUpdated"), 2);
