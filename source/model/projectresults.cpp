@@ -29,6 +29,46 @@ using projectcommon::withName;
 
 namespace {
 
+// The number from `first` to `last` when it is written plainly (a minus, digits with a point,
+// an exponent) and exactly what the full conversion gives by one rounded product or quotient:
+// at most 2^53 in its digits, a power of ten up to 22 (the solver's cells all are). False
+// otherwise, `d` then untouched.
+bool plainNumber(const char* first, const char* last, double& d) {
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  for (; p < last && digit(*p); ++p, ++digits) m = m * 10 + std::uint64_t(*p - '0');
+  if (p < last && *p == '.') {
+    for (++p; p < last && digit(*p); ++p, ++digits, ++decimals) m = m * 10 + std::uint64_t(*p - '0');
+  }
+  if (digits == 0 || digits > 19) return false;
+  int exponent = 0;
+  if (p < last && (*p == 'E' || *p == 'e')) {
+    ++p;
+    const bool down = p < last && *p == '-';
+    if (p < last && (*p == '-' || *p == '+')) ++p;
+    const char* const from = p;
+    for (; p < last && digit(*p) && p - from < 5; ++p) exponent = exponent * 10 + (*p - '0');
+    if (p == from) return false;
+    if (down) exponent = -exponent;
+  }
+  if (p != last) return false;
+  if (m == 0) {
+    d = negative ? -0.0 : 0.0;
+    return true;
+  }
+  const int power = exponent - decimals;
+  if (m > (std::uint64_t(1) << 53) || power < -22 || power > 22) return false;
+  const double v = power >= 0 ? double(m) * kTens[power] : double(m) / kTens[-power];
+  d = negative ? -v : v;
+  return true;
+}
+
 // One cell of a result-table row as a number; 0 when it is missing or no number.
 // Read in place, without a copy: a table has a cell per column and row.
 float cellValue(const char* line, int length, int index, int width) {
@@ -41,6 +81,7 @@ float cellValue(const char* line, int length, int index, int width) {
   while (last > first && blank(last[-1])) --last;
   if (first < last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
   double d = 0.0;
+  if (plainNumber(first, last, d)) return narrowToFloat(d);
   const auto [end, error] = std::from_chars(first, last, d);
   if (first == last || error != std::errc() || end != last) return 0.0f;
   return narrowToFloat(d);
@@ -67,19 +108,24 @@ void populate(QChar* begin, QChar* end) {
 
 // Appends the `size` bytes at `bytes` to `text` as a project keeps an output file: every line up
 // to its first NUL byte (which drops the rest of the line with its line end), the stretches
-// between whole. Plain ASCII, the common case, is widened in place without a copy.
+// between whole. Plain ASCII, the common case, is widened in bulk without a copy.
 void appendKeptText(QString& text, const char* bytes, qint64 size) {
   const auto add = [&text](const char* from, qint64 count) {
     if (count <= 0) return;
-    const auto* u = reinterpret_cast<const uchar*>(from);
-    if (std::any_of(u, u + count, [](uchar c) { return c >= 0x80; })) {
-      text += QString::fromUtf8(from, int(count));
-      return;
+    // Plain ASCII reads the same as Latin-1, which Qt widens in bulk.
+    const char* const end = from + count;
+    bool plain = true;
+    const char* c = from;
+    for (; plain && end - c >= 8; c += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, c, sizeof word);
+      plain = (word & 0x8080808080808080ULL) == 0;
     }
-    const int old = text.size();
-    text.resize(old + int(count));
-    QChar* out = text.data() + old;
-    for (qint64 i = 0; i < count; ++i) out[i] = QLatin1Char(from[i]);
+    for (; plain && c < end; ++c) plain = static_cast<uchar>(*c) < 0x80;
+    if (plain)
+      text.append(QLatin1String(from, int(count)));
+    else
+      text += QString::fromUtf8(from, int(count));
   };
   qint64 from = 0;
   while (from < size) {
@@ -330,7 +376,14 @@ void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
     const qint64 rest = device.isSequential() ? at : device.size() - readOffset;
     const qint64 want = text->size() + std::max<qint64>(rest, at);
     if (want > text->capacity() && want < kMaxTableRead) {
-      text->reserve(int(std::min(want + want / 2, kMaxTableRead)));
+      // During a run, room for the table the run is expected to write in all, as far as the time
+      // reached tells (between half again and three times what there is): the text is then moved
+      // a few times at most.
+      qint64 room = want + want / 2;
+      const double reach = double(_reach());
+      if (!final && duration > 0.0f && reach > 0.0 && reach < double(duration))
+        room = std::clamp(qint64(double(want) * double(duration) / reach * 1.05), room, 3 * want);
+      text->reserve(int(std::min(room, kMaxTableRead)));
       populate(text->data() + text->size(), text->data() + text->capacity());
     }
     appendKeptText(*text, data, at);
