@@ -25,6 +25,7 @@
 
 using projectcommon::kGrowingPollMs;
 using projectcommon::kPollMs;
+using projectcommon::kTablePollMs;
 using projectcommon::withName;
 
 namespace {
@@ -89,7 +90,7 @@ float cellValue(const char* line, int length, int index, int width) {
 
 // The most of a result table taken in by one read, and by one read during a run.
 constexpr qint64 kMaxTableRead = qint64(1) << 30;
-constexpr qint64 kTableSlice = qint64(1) << 19;
+constexpr qint64 kTableSlice = qint64(1) << 18;
 
 // Makes the memory from `begin` to `end` present at once, as far as the system does that (Linux
 // 5.14): one call instead of a fault per page as a long table's text fills it.
@@ -212,13 +213,19 @@ bool Project::_readOutFile(bool final) {
     return false;
   }
   const qint64 before = readOffset;
+  static QElapsedTimer tclock; if (!tclock.isValid()) tclock.start();
+  const qint64 tsz = in.size(); const qint64 t0 = tclock.nsecsElapsed();
   _readOutData(in, &runTable, final);
+  fprintf(stderr, "TMPDBG poll at %.1f ms took %.1f ms: size %lld read %lld->%lld final %d behind %d\n", t0/1e6, (tclock.nsecsElapsed()-t0)/1e6, (long long)tsz, (long long)before, (long long)readOffset, int(final), int(tableBehind));
   in.close();
   // While the table grows it is followed closely, so that little is left to read at the end; the
   // rest of a table read in part is read as soon as the events that came meanwhile are served.
   // A table not begun yet is looked for closely too: a short run writes it all in moments.
   if (status == Running && !final)
-    pollTimer->start(tableBehind ? 0 : readOffset != before || readOffset == 0 ? kGrowingPollMs : kPollMs);
+    pollTimer->start(tableBehind                ? 0
+                     : readOffset != before ? kTablePollMs
+                     : readOffset == 0      ? kGrowingPollMs
+                                            : kPollMs);
   return true;
 }
 
@@ -377,15 +384,16 @@ void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
     const qint64 want = text->size() + std::max<qint64>(rest, at);
     if (want > text->capacity() && want < kMaxTableRead) {
       // During a run, room for the table the run is expected to write in all, as far as the time
-      // reached tells (between half again and three times what there is): the text is then moved
-      // a few times at most.
+      // of the rows taken tells: the text is then moved a few times at most. Room is only
+      // reserved; the memory is taken as the text fills it.
       qint64 room = want + want / 2;
       const double reach = double(_reach());
       if (!final && duration > 0.0f && reach > 0.0 && reach < double(duration))
-        room = std::clamp(qint64(double(want) * double(duration) / reach * 1.05), room, 3 * want);
+        room = std::clamp(qint64(double(text->size() + at) * double(duration) / reach * 1.05), want, 64 * want);
       text->reserve(int(std::min(room, kMaxTableRead)));
-      populate(text->data() + text->size(), text->data() + text->capacity());
     }
+    // What is written now is made present in one call, not a page at a time as it fills.
+    if (text->capacity() >= text->size() + at) populate(text->data() + text->size(), text->data() + text->size() + at);
     appendKeptText(*text, data, at);
   }
   readOffset += at;
