@@ -75,6 +75,16 @@ void OutData::addStep(int rows) {
   steps.append(StepValues(tail, 0));
 }
 
+void OutData::append(const float* values, int count, int stride) {
+  if (count <= 0) return;
+  if (room < count) _grow(count, true);
+  for (int k = 0; k < count; ++k) tail[k] = values[std::size_t(k) * std::size_t(stride)];
+  tail += count;
+  room -= count;
+  lastCount += count;
+  steps.last() = StepValues(tail - lastCount, lastCount);
+}
+
 void OutData::_grow(int more, bool moveLast) {
   const std::size_t keep = moveLast ? std::size_t(lastCount) : 0;
   const std::size_t need = keep + std::size_t(std::max(more, 0));

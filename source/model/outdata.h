@@ -69,6 +69,8 @@ struct OutData {
     ++lastCount;
     steps.last() = StepValues(steps.last().constData(), lastCount);
   }
+  // Appends `count` values to the last step, taken `stride` apart from `values`.
+  void append(const float* values, int count, int stride);
   // Drops every step and its values.
   void clear();
 

@@ -169,16 +169,20 @@ void TableRows::applyTo(QVector<OutData>& data) const {
   const int n = data.size();
   if (n == 0 || columns != n) return;
   const int rows = values.size() / n;
-  const float* v = values.constData();
+  // Column by column over the rows of each stretch that one step holds.
   int next = 0;  // the next of stepStarts
-  for (int r = 0; r < rows; ++r, v += n) {
-    if (next < stepStarts.size() && stepStarts.at(next) == r) {
-      ++next;
+  for (int r = 0; r < rows;) {
+    const bool begins = next < stepStarts.size() && stepStarts.at(next) == r;
+    if (begins || data.first().steps.isEmpty()) {
+      if (begins) ++next;
       // A step mostly has the rows of the one before.
       const int hint = data.first().steps.isEmpty() ? 0 : data.first().steps.last().size();
       for (OutData& column : data) column.addStep(hint);
     }
-    for (int i = 0; i < n; ++i) data[i].append(v[i]);
+    const int end = next < stepStarts.size() ? stepStarts.at(next) : rows;
+    const float* v = values.constData() + std::size_t(r) * std::size_t(n);
+    for (int i = 0; i < n; ++i) data[i].append(v + i, end - r, n);
+    r = end;
   }
 }
 
