@@ -113,12 +113,12 @@ void CtrlGraph2d::_addCompared(float time, QStringList& xNames, QStringList& yNa
   // The output nearest to the time shown.
   int step = -1;
   for (int k = 0; k < compared.at(t).steps.size(); ++k) {
-    const QVector<float>* v = compared.at(t).steps.at(k);
-    if (v->isEmpty()) continue;
-    if (step < 0 || std::fabs(v->first() - time) < std::fabs(compared.at(t).steps.at(step)->first() - time)) step = k;
+    const StepValues v = compared.at(t).steps.at(k);
+    if (v.isEmpty()) continue;
+    if (step < 0 || std::fabs(v.first() - time) < std::fabs(compared.at(t).steps.at(step).first() - time)) step = k;
   }
   if (step < 0) return;
-  const float at = compared.at(t).steps.at(step)->first();
+  const float at = compared.at(t).steps.at(step).first();
   for (const CG2Set& row : std::as_const(sets)) {
     if (!row.enabled || row.idxX < 0 || row.idxY < 0 || row.idxX >= data.size() || row.idxY >= data.size()) continue;
     const int x = column(data.at(row.idxX).name), y = column(data.at(row.idxY).name);
@@ -177,12 +177,12 @@ void CtrlGraph2d::updateGraphs() {
     xNames << graphrows::fieldLabel(data.at(row.idxX).name, row.scaleX);
     yNames << graphrows::fieldLabel(data.at(row.idxY).name, row.scaleY);
   }
-  const bool shown = n > 0 && timeStep < data.first().steps.size() && !data.first().steps.at(timeStep)->isEmpty();
-  if (shown && !compared.isEmpty()) _addCompared(data.first().steps.at(timeStep)->first(), xNames, yNames);
+  const bool shown = n > 0 && timeStep < data.first().steps.size() && !data.first().steps.at(timeStep).isEmpty();
+  if (shown && !compared.isEmpty()) _addCompared(data.first().steps.at(timeStep).first(), xNames, yNames);
   setAxisTitles(xNames, yNames);
   if (shown)
     graph->setInfo(QStringLiteral("t = %1 s")
-                       .arg(static_cast<double>(data.first().steps.at(timeStep)->first()), 0, 'g', 6));
+                       .arg(static_cast<double>(data.first().steps.at(timeStep).first()), 0, 'g', 6));
   graph->update();
 }
 

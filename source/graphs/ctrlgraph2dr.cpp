@@ -56,8 +56,8 @@ double CtrlGraph2dr::flamePosition() {
   if (k < 0 || t < 0 || data.at(k).steps.isEmpty() || data.at(t).steps.size() < data.at(k).steps.size())
     return 0.0;
   const int last = data.at(k).steps.size() - 1;
-  const QVector<float>& r = *data.at(k).steps.at(last);
-  const QVector<float>& temp = *data.at(t).steps.at(last);
+  const StepValues r = data.at(k).steps.at(last);
+  const StepValues temp = data.at(t).steps.at(last);
   double best = 0.0, at = 0.0;
   for (int i = 0; i + 1 < std::min(r.size(), temp.size()); ++i) {
     const double dr = static_cast<double>(r.at(i + 1)) - static_cast<double>(r.at(i));
@@ -88,13 +88,12 @@ void CtrlGraph2dr::getDataFor(int field, double r, QVector<float>& out) {
   if (field < 0 || field >= data.size()) return;
   const int k = project->getRFieldIdx();
   if (k < 0 || data.at(k).steps.isEmpty()) return;
-  const QVector<QVector<float>*>& grid = data.at(k).steps;
-  const QVector<QVector<float>*>& values = data.at(field).steps;
+  const QVector<StepValues>& grid = data.at(k).steps;
+  const QVector<StepValues>& values = data.at(field).steps;
   const float none = std::numeric_limits<float>::quiet_NaN();
   for (int s = 0; s < grid.size(); ++s) {
-    const QVector<float>& c = *grid.at(s);
-    const QVector<float> empty;
-    const QVector<float>& f = s < values.size() ? *values.at(s) : empty;
+    const StepValues c = grid.at(s);
+    const StepValues f = s < values.size() ? values.at(s) : StepValues();
     auto value = [&](int i) { return i >= 0 && i < f.size() ? f.at(i) : none; };
     const int n = c.size();
     float v = none;  // also where unordered coordinates enclose no pair

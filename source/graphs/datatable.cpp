@@ -34,8 +34,8 @@ DataTable::DataTable(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setResizeContentsPrecision(0);
 }
 
-int DataTable::addData(QString name, QVector<float>* data) {
-  if (!data || name.trimmed().isEmpty()) return -1;
+int DataTable::addData(QString name, StepValues data) {
+  if (data.isNull() || name.trimmed().isEmpty()) return -1;
   int index = -1;
   for (int i = 0; i < columns.size(); ++i) {
     if (columns.at(i).name == name) {
@@ -81,16 +81,16 @@ void DataTable::updateData() {
   }
   pending = false;
   int rows = 0;
-  for (const TableData& column : std::as_const(columns)) rows = std::max(rows, column.data->size());
+  for (const TableData& column : std::as_const(columns)) rows = std::max(rows, column.data.size());
   // Filled apart from the view, which then takes it over whole: far quicker than cell by cell
   // under the view's eyes.
   auto* fresh = new QStandardItemModel(rows, columns.size(), this);
   for (int c = 0; c < columns.size(); ++c) {
     const TableData& column = columns.at(c);
     fresh->setHeaderData(c, Qt::Horizontal, column.name);
-    for (int r = 0; r < column.data->size(); ++r) {
+    for (int r = 0; r < column.data.size(); ++r) {
       auto* item = new QStandardItem();
-      item->setData(static_cast<double>(column.data->at(r)), Qt::EditRole);
+      item->setData(static_cast<double>(column.data.at(r)), Qt::EditRole);
       fresh->setItem(r, c, item);
     }
   }

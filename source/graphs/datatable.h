@@ -6,14 +6,17 @@
 #include <QTableView>
 #include <QVector>
 
+#include "model/outdata.h"
+
 class QAction;
 class QMenu;
 class QStandardItemModel;
 
-// One column: its title and its values, one per row; the values belong to their owner.
+// One column: its title and its values, one per row; the values belong to their owner (a
+// vector seen as it stood when the column was added).
 struct TableData {
   QString name;
-  QVector<float>* data = nullptr;
+  StepValues data;
 };
 
 class DataTable : public QTableView {
@@ -24,7 +27,7 @@ class DataTable : public QTableView {
 
   // Adds a column, or replaces the values of the column of exactly that name; its index, or -1
   // for a null vector or a blank name.
-  int addData(QString name, QVector<float>* data);
+  int addData(QString name, StepValues data);
   void removeData(QString name);
   void removeData(int index);
   // Removes all columns.

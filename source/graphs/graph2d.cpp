@@ -111,9 +111,9 @@ void Graph2d::setAxisTitles(const QString& x, const QString& y) {
   update();
 }
 
-void Graph2d::addDataPair(const QVector<float>* x, const QVector<float>* y, QString title,
-                          float scaleX, float scaleY, QPen pen) {
-  if (!x || !y) return;
+void Graph2d::addDataPair(StepValues x, StepValues y, QString title, float scaleX, float scaleY,
+                          QPen pen) {
+  if (x.isNull() || y.isNull()) return;
   G2dPair pair;
   pair.x = x;
   pair.y = y;
@@ -125,8 +125,8 @@ void Graph2d::addDataPair(const QVector<float>* x, const QVector<float>* y, QStr
   update();
 }
 
-void Graph2d::getMinMax(const QVector<float>* v, float& min, float& max) {
-  if (!v || v->isEmpty()) {
+void Graph2d::getMinMax(StepValues v, float& min, float& max) {
+  if (v.isEmpty()) {
     min = 0.0f;
     max = 0.0f;
     qWarning() << "Graph2d::getMinMax(). Empty data vector";
@@ -134,7 +134,7 @@ void Graph2d::getMinMax(const QVector<float>* v, float& min, float& max) {
   }
   // Non-finite values never enter a range; a vector without a finite value counts as 0.
   bool found = false;
-  for (const float a : *v) {
+  for (const float a : v) {
     if (!std::isfinite(a)) continue;
     if (!found) {
       min = max = a;
@@ -268,9 +268,9 @@ bool Graph2d::drawGraph(QPainter& p, int w, int h, bool onScreen) {
   const float kx = static_cast<float>(width) / (xa.end - xa.start);
   const float ky = static_cast<float>(height) / (ya.end - ya.start);
   for (const G2dPair& pr : pairs) {
-    if (!pr.x || !pr.y) continue;
+    if (pr.x.isNull() || pr.y.isNull()) continue;
     p.setPen(QPen(pr.pen));
-    _drawGraph(p, plot, xa, ya, *pr.x, *pr.y, pr.scaleX, pr.scaleY, kx, ky);
+    _drawGraph(p, plot, xa, ya, pr.x, pr.y, pr.scaleX, pr.scaleY, kx, ky);
   }
   return true;
 }
@@ -451,9 +451,8 @@ void Graph2d::_drawAxis(Qt::Orientation o, QPainter& p, QRect& plot, const G2dAx
   p.setFont(oldFont);
 }
 
-void Graph2d::_drawGraph(QPainter& p, QRect& plot, G2dAxis& xa, G2dAxis& ya,
-                         const QVector<float>& x, const QVector<float>& y, float scaleX,
-                         float scaleY, float kx, float ky) {
+void Graph2d::_drawGraph(QPainter& p, QRect& plot, G2dAxis& xa, G2dAxis& ya, StepValues x,
+                         StepValues y, float scaleX, float scaleY, float kx, float ky) {
   if (scaleX == 0.0f || scaleY == 0.0f || x.isEmpty() || y.isEmpty()) return;
   const float x1 = static_cast<float>(plot.left());
   const float y1 = static_cast<float>(plot.top());

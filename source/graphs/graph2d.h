@@ -10,15 +10,18 @@
 #include <QVector>
 #include <QWidget>
 
+#include "model/outdata.h"
+
 class QAction;
 class QGestureEvent;
 class QImage;
 class QPainter;
 
-// One series; the vectors belong to the caller and must outlive the entry.
+// One series; the values belong to the caller and must outlive the entry (a vector seen as it
+// stood when the entry was made).
 struct G2dPair {
-  const QVector<float>* x = nullptr;
-  const QVector<float>* y = nullptr;
+  StepValues x;
+  StepValues y;
   float scaleX = 1.0f;
   float scaleY = 1.0f;
   QPen pen;
@@ -70,7 +73,7 @@ class Graph2d : public QWidget {
   // Titles of the horizontal and the vertical axis; an empty title takes no room.
   void setAxisTitles(const QString& x, const QString& y);
   // Appends a series unless a vector is missing.
-  void addDataPair(const QVector<float>* x, const QVector<float>* y, QString title, float scaleX,
+  void addDataPair(StepValues x, StepValues y, QString title, float scaleX,
                    float scaleY, QPen pen);
   // Draws the whole plot for a target of w x h pixels; false when nothing was drawn. Only an
   // on-screen drawing updates viewRange and plotRect.
@@ -79,7 +82,7 @@ class Graph2d : public QWidget {
   bool exportTo(QImage& image);
   // Smallest and largest finite value; both 0 without one (and a warning for an empty or
   // missing vector).
-  void getMinMax(const QVector<float>* v, float& min, float& max);
+  void getMinMax(StepValues v, float& min, float& max);
 
   QString info;
   QString xTitle;  // below the horizontal axis
@@ -126,8 +129,8 @@ class Graph2d : public QWidget {
   // Tick layout of the range a..b over `length` pixels; false for an empty range.
   bool _getAxisParams(float a, float b, int length, G2dAxis& axis, bool fitted);
   void _drawAxis(Qt::Orientation o, QPainter& p, QRect& plot, const G2dAxis& axis);
-  void _drawGraph(QPainter& p, QRect& plot, G2dAxis& xa, G2dAxis& ya, const QVector<float>& x,
-                  const QVector<float>& y, float scaleX, float scaleY, float kx, float ky);
+  void _drawGraph(QPainter& p, QRect& plot, G2dAxis& xa, G2dAxis& ya, StepValues x, StepValues y,
+                  float scaleX, float scaleY, float kx, float ky);
   void _drawLegend(QPainter& p, int& width);
   // The axis titles around the plot area (plot coordinates).
   void _drawTitles(QPainter& p, const QRect& plot);

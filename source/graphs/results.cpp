@@ -59,9 +59,9 @@ void Results::onDataUpdated() {
   }
   if (toolBar->currentProfile >= 0) return;
   const int s = std::clamp(toolBar->slider->value(), 0, static_cast<int>(data.first().steps.size()) - 1);
-  const QVector<float>* shown = data.first().steps.at(s);
+  const StepValues shown = data.first().steps.at(s);
   if (!stale && table->columns.size() == data.size() && table->columns.first().data == shown &&
-      table->model->rowCount() == shown->size())
+      table->model->rowCount() == shown.size())
     return;
   updateTable(s);
 }

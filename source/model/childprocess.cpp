@@ -82,8 +82,9 @@ ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {
   // The signals' arguments go through queued connections.
   qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
   qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
+  // At a steady pace while the output keeps coming: the time the window takes between two
+  // reads does not add to the interval.
   drainTimer = new QTimer(this);
-  drainTimer->setSingleShot(true);
   drainTimer->setInterval(kDrainMs);
   connect(drainTimer, &QTimer::timeout, this, &ChildProcess::_drainLater);
 }
@@ -99,11 +100,13 @@ void ChildProcess::_outputCame() {
 }
 
 void ChildProcess::_drainLater() {
-  if (!running || !readNote[0]) return;
-  if (_drain(0))
-    drainTimer->start();
-  else if (!readEnded)
-    readNote[0]->setEnabled(true);
+  if (!running || !readNote[0]) {
+    drainTimer->stop();
+    return;
+  }
+  if (_drain(0)) return;
+  drainTimer->stop();
+  if (!readEnded) readNote[0]->setEnabled(true);
 }
 
 ChildProcess::~ChildProcess() {

@@ -1,14 +1,52 @@
 #include "model/outdata.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
+namespace {
+
+// The least and the most room of a new block, in values: blocks grow with the column.
+constexpr std::size_t kLeastBlock = 256;
+constexpr std::size_t kMostBlock = std::size_t(1) << 22;
+
+}  // namespace
+
+QVector<float> StepValues::toVector() const {
+  QVector<float> v(count_);
+  if (count_ > 0) std::memcpy(v.data(), first_, sizeof(float) * std::size_t(count_));
+  return v;
+}
+
 OutData::OutData(const OutData& other) : name(other.name) {
-  for (const QVector<float>* step : other.steps) steps.append(new QVector<float>(*step));
+  std::size_t total = 0;
+  for (const StepValues& step : other.steps) total += std::size_t(step.size());
+  if (other.steps.isEmpty()) return;
+  blocks.push_back(std::unique_ptr<float[]>(new float[std::max<std::size_t>(total, 1)]));
+  held = std::max<std::size_t>(total, 1);
+  float* at = blocks.back().get();
+  steps.reserve(other.steps.size());
+  for (const StepValues& step : other.steps) {
+    if (step.size() > 0) std::memcpy(at, step.constData(), sizeof(float) * std::size_t(step.size()));
+    steps.append(StepValues(at, step.size()));
+    at += step.size();
+  }
+  tail = at;
+  room = 0;
+  lastCount = other.steps.last().size();
 }
 
 OutData::OutData(OutData&& other) noexcept
-    : name(std::move(other.name)), steps(std::exchange(other.steps, {})) {}
+    : name(std::move(other.name)),
+      steps(std::exchange(other.steps, {})),
+      blocks(std::move(other.blocks)),
+      held(std::exchange(other.held, 0)),
+      tail(std::exchange(other.tail, nullptr)),
+      room(std::exchange(other.room, 0)),
+      lastCount(std::exchange(other.lastCount, 0)) {
+  other.blocks.clear();
+}
 
 OutData& OutData::operator=(const OutData& other) {
   if (this == &other) return *this;
@@ -19,17 +57,54 @@ OutData& OutData::operator=(const OutData& other) {
 
 OutData& OutData::operator=(OutData&& other) noexcept {
   if (this == &other) return *this;
-  clear();
   name = std::move(other.name);
   steps = std::exchange(other.steps, {});
+  blocks = std::move(other.blocks);
+  other.blocks.clear();
+  held = std::exchange(other.held, 0);
+  tail = std::exchange(other.tail, nullptr);
+  room = std::exchange(other.room, 0);
+  lastCount = std::exchange(other.lastCount, 0);
   return *this;
 }
 
-OutData::~OutData() { clear(); }
+void OutData::addStep(int rows) {
+  lastCount = 0;
+  rows = std::max(rows, 0);
+  if (!tail || room < rows) _grow(std::max(rows, 1), false);
+  steps.append(StepValues(tail, 0));
+}
+
+void OutData::append(const float* values, int count, int stride) {
+  if (count <= 0) return;
+  if (room < count) _grow(count, true);
+  for (int k = 0; k < count; ++k) tail[k] = values[std::size_t(k) * std::size_t(stride)];
+  tail += count;
+  room -= count;
+  lastCount += count;
+  steps.last() = StepValues(tail - lastCount, lastCount);
+}
+
+void OutData::_grow(int more, bool moveLast) {
+  const std::size_t keep = moveLast ? std::size_t(lastCount) : 0;
+  const std::size_t need = keep + std::size_t(std::max(more, 0));
+  const std::size_t size = std::max(need, std::clamp(held, kLeastBlock, kMostBlock));
+  std::unique_ptr<float[]> block(new float[size]);  // filled as the step grows
+  if (keep > 0) std::memcpy(block.get(), tail - keep, sizeof(float) * keep);
+  tail = block.get() + keep;
+  room = int(size - keep);
+  held += size;
+  blocks.push_back(std::move(block));
+  if (moveLast && !steps.isEmpty()) steps.last() = StepValues(tail - keep, int(keep));
+}
 
 void OutData::clear() {
-  qDeleteAll(steps);
   steps.clear();
+  blocks.clear();
+  held = 0;
+  tail = nullptr;
+  room = 0;
+  lastCount = 0;
 }
 
 float narrowToFloat(double d) {
@@ -72,11 +147,11 @@ QByteArray heading(const QStringList& names, char separator) {
   return joined(items, separator);
 }
 
-QByteArray row(const QVector<const QVector<float>*>& columns, int index, char separator) {
+QByteArray row(const QVector<StepValues>& columns, int index, char separator) {
   QList<QByteArray> items;
-  for (const QVector<float>* column : columns) {
-    if (column && index >= 0 && index < column->size())
-      items << QByteArray::number(static_cast<double>(column->at(index)), 'g', 6);
+  for (const StepValues& column : columns) {
+    if (!column.isNull() && index >= 0 && index < column.size())
+      items << QByteArray::number(static_cast<double>(column.at(index)), 'g', 6);
     else
       items << QByteArray();
   }

@@ -41,7 +41,7 @@ int Profile::newProfile(QString name, const QVector<OutData>* data, const QStrin
   if (!data || !text) return 9;
   if (data->isEmpty() || data->first().steps.isEmpty() || text->isEmpty()) return 1;
   const OutData& first = data->first();
-  if (step < 0 || step >= first.steps.size() || first.steps.at(step)->isEmpty()) return 3;
+  if (step < 0 || step >= first.steps.size() || first.steps.at(step).isEmpty()) return 3;
 
   qDebug() << "Searching time step #" << step << ", Start with" << startMarker << ", Stop with"
            << endMarker;
@@ -87,7 +87,7 @@ int Profile::newProfile(QString name, const QVector<OutData>* data, const QStrin
   for (const OutData& column : *data) {
     ProfData field;
     field.name = column.name;
-    field.values = step < column.steps.size() ? new QVector<float>(*column.steps.at(step))
+    field.values = step < column.steps.size() ? new QVector<float>(column.steps.at(step).toVector())
                                               : new QVector<float>();
     fields.append(field);
   }
@@ -185,7 +185,7 @@ bool Profile::exportData(QString file) {
     return false;
   }
   QStringList names;
-  QVector<const QVector<float>*> columns;
+  QVector<StepValues> columns;
   for (const ProfData& field : std::as_const(fields)) {
     names << field.name;
     columns << field.values;

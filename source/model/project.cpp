@@ -281,6 +281,7 @@ void Project::clear() {
     prog.ok = false;
     prog.successAt = prog.failureAt = -1;
   }
+  follower.reset();
   readOffset = 0;
   timeField = options->settings.timefield;
   resultFile = options->settings.datafile;

@@ -14,11 +14,13 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 #include "model/griderror.h"
 #include "model/outdata.h"
 #include "model/profile.h"
 #include "model/scheme.h"
+#include "model/tablereader.h"
 
 class ChildProcess;
 class QIODevice;
@@ -317,6 +319,13 @@ class Project : public Scheme {
   void _scanSurfaceConditions(QVector<SchemeNode*>& nodes, QStringList& list);
 
   bool _readOutFile(bool final);
+  // Follows the result table of the run that starts on a thread of its own (from its start).
+  void _followTable();
+  // Takes the rest of the followed table (or reads it, when none is followed) with its text;
+  // whether the file could be read.
+  bool _finishTable();
+  // Appends rows to the output data (a heading makes its columns anew).
+  void _addRows(const TableRows& rows);
   // Reads the table's lines added since readOffset into the output data, and appends them to
   // `text` when given; a final read takes the last line as it stands.
   void _readOutData(QIODevice& device, QString* text, bool final);
@@ -443,6 +452,8 @@ class Project : public Scheme {
   // buffer of its reads.
   QString runTable;
   QByteArray readBuffer;
+  TableCutter cutter;  // of the table read here
+  std::unique_ptr<TableFollower> follower;  // the table of the run that goes
   bool tableBehind = false;   // the last read of the table during the run left a part unread
   bool tableUnshown = false;  // the table took in rows that were not reported yet
   QElapsedTimer tableShown;   // since the table's growth was last reported

@@ -16,6 +16,9 @@ namespace projectcommon {
 // Interval of the reads of the result table while a program runs (ms), and while it grows.
 inline constexpr int kPollMs = 200;
 inline constexpr int kGrowingPollMs = 40;
+// Interval of the reads of a table that grew at the last read (ms): a fast-writing run leaves
+// little to read after its end, and each read takes only a few milliseconds of the window.
+inline constexpr int kTablePollMs = 10;
 
 // The text of a tag of the text table.
 inline QString tr_(const char* tag) { return translator.translate(QString::fromLatin1(tag)); }

@@ -11,88 +11,27 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "model/projectcommon.h"
+#include "model/tablereader.h"
 
 using projectcommon::kGrowingPollMs;
 using projectcommon::kPollMs;
+using projectcommon::kTablePollMs;
 using projectcommon::withName;
 
 namespace {
 
-// One cell of a result-table row as a number; 0 when it is missing or no number.
-// Read in place, without a copy: a table has a cell per column and row.
-float cellValue(const char* line, int length, int index, int width) {
-  const qint64 from = qint64(index) * width;
-  if (width <= 0 || from >= length) return 0.0f;
-  const char* first = line + from;
-  const char* last = line + std::min<qint64>(length, from + width);
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (first < last && blank(*first)) ++first;
-  while (last > first && blank(last[-1])) --last;
-  if (first < last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
-  double d = 0.0;
-  const auto [end, error] = std::from_chars(first, last, d);
-  if (first == last || error != std::errc() || end != last) return 0.0f;
-  return narrowToFloat(d);
-}
-
-// The most of a result table taken in by one read, and by one read during a run.
+// The most of a result table taken in by one read, and by one read of a line longer than that.
 constexpr qint64 kMaxTableRead = qint64(1) << 30;
-constexpr qint64 kTableSlice = qint64(1) << 19;
-
-// Makes the memory from `begin` to `end` present at once, as far as the system does that (Linux
-// 5.14): one call instead of a fault per page as a long table's text fills it.
-void populate(QChar* begin, QChar* end) {
-#ifdef __linux__
-  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-  const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
-  const int populateWrite = 23;  // MADV_POPULATE_WRITE
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, populateWrite);
-#else
-  Q_UNUSED(begin);
-  Q_UNUSED(end);
-#endif
-}
-
-// Appends the `size` bytes at `bytes` to `text` as a project keeps an output file: every line up
-// to its first NUL byte (which drops the rest of the line with its line end), the stretches
-// between whole. Plain ASCII, the common case, is widened in place without a copy.
-void appendKeptText(QString& text, const char* bytes, qint64 size) {
-  const auto add = [&text](const char* from, qint64 count) {
-    if (count <= 0) return;
-    const auto* u = reinterpret_cast<const uchar*>(from);
-    if (std::any_of(u, u + count, [](uchar c) { return c >= 0x80; })) {
-      text += QString::fromUtf8(from, int(count));
-      return;
-    }
-    const int old = text.size();
-    text.resize(old + int(count));
-    QChar* out = text.data() + old;
-    for (qint64 i = 0; i < count; ++i) out[i] = QLatin1Char(from[i]);
-  };
-  qint64 from = 0;
-  while (from < size) {
-    const auto* nul = static_cast<const char*>(std::memchr(bytes + from, '\0', size_t(size - from)));
-    if (!nul) {
-      add(bytes + from, size - from);
-      return;
-    }
-    add(bytes + from, nul - (bytes + from));
-    const auto* lf = static_cast<const char*>(std::memchr(nul, '\n', size_t(bytes + size - nul)));
-    from = lf ? lf - bytes + 1 : size;
-  }
-}
+constexpr qint64 kTableSlice = qint64(1) << 20;
 
 // The index of the column named `field`, -1 when there is none (or no name).
 int columnIndex(const QVector<OutData>& data, const QString& field) {
@@ -118,9 +57,9 @@ bool writeExport(const QVector<OutData>& data, int first, int last, const QStrin
   const char separator = exportTable::separatorFor(target);
   out.write(exportTable::heading(names, separator));
   for (int s = first; s < last; ++s) {
-    QVector<const QVector<float>*> columns;
-    for (const OutData& column : data) columns << (s < column.steps.size() ? column.steps.at(s) : nullptr);
-    const int rows = data.first().steps.at(s)->size();
+    QVector<StepValues> columns;
+    for (const OutData& column : data) columns << (s < column.steps.size() ? column.steps.at(s) : StepValues());
+    const int rows = data.first().steps.at(s).size();
     for (int r = 0; r < rows; ++r) out.write(exportTable::row(columns, r, separator));
     if (going && !going(s - first + 1, last - first)) {
       out.remove();
@@ -139,13 +78,15 @@ void Project::readOutput() {
   // A poll that comes after the end of the run (from an event loop run meanwhile) reads nothing:
   // the table shown is then the run's or the stored one, read to its end.
   if (status != Running && status != Paused) return;
-  const qint64 before = readOffset;
-  const int columns = outData.size();
-  _readOutFile(false);
-  if (readOffset != before || outData.size() != columns) {
+  // The rows the follower cut since the last poll.
+  TableRows rows;
+  const bool took = follower && follower->take(rows);
+  if (took) {
+    _addRows(rows);
     tableUnshown = true;
     _takeSimTime();
   }
+  pollTimer->start(took ? kTablePollMs : kGrowingPollMs);
   // Said only when the table took something in, at most at the pace of the polls: the views
   // redraw at each report. What a closer read took in is said by a later one.
   if (tableUnshown && (!tableShown.isValid() || tableShown.elapsed() >= kPollMs)) {
@@ -156,23 +97,37 @@ void Project::readOutput() {
   _readStepTime();
 }
 
+void Project::_followTable() {
+  follower.reset();
+  if (!path.isEmpty() && !resultFile.isEmpty())
+    follower = std::make_unique<TableFollower>(QDir(path).filePath(resultFile), fieldSize);
+}
+
+bool Project::_finishTable() {
+  if (!follower) return _readOutFile(true);
+  follower->finish();
+  TableRows rows;
+  if (follower->take(rows)) _addRows(rows);
+  const bool whole = follower->readWhole;
+  runTable = std::move(follower->text);
+  readOffset = follower->offset;
+  follower.reset();
+  return whole;
+}
+
+void Project::_addRows(const TableRows& rows) {
+  rows.applyTo(outData);
+  if (rows.skipped > 0)
+    qWarning() << "Project::_readOutData(). Skipped" << rows.skipped
+               << "lines of the result table that are no complete row.";
+}
+
 bool Project::_readOutFile(bool final) {
   if (resultFile.isEmpty()) return false;
-  pollTimer->stop();
   QFile in(QDir(path).filePath(resultFile));
-  // The final read ends the polling.
-  if (!in.open(QIODevice::ReadOnly)) {
-    if (status == Running && !final) pollTimer->start(kGrowingPollMs);
-    return false;
-  }
-  const qint64 before = readOffset;
+  if (!in.open(QIODevice::ReadOnly)) return false;
   _readOutData(in, &runTable, final);
   in.close();
-  // While the table grows it is followed closely, so that little is left to read at the end; the
-  // rest of a table read in part is read as soon as the events that came meanwhile are served.
-  // A table not begun yet is looked for closely too: a short run writes it all in moments.
-  if (status == Running && !final)
-    pollTimer->start(tableBehind ? 0 : readOffset != before || readOffset == 0 ? kGrowingPollMs : kPollMs);
   return true;
 }
 
@@ -205,6 +160,7 @@ bool Project::readResultTable(const QString& file, QVector<OutData>& table, QStr
   QVector<OutData> own;
   own.swap(outData);
   const qint64 offset = readOffset;
+  const TableCutter ownCutter = cutter;
   readOffset = 0;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -213,6 +169,7 @@ bool Project::readResultTable(const QString& file, QVector<OutData>& table, QStr
   table.swap(outData);
   outData.swap(own);
   readOffset = offset;
+  cutter = ownCutter;
   if (name) *name = QFileInfo(file).fileName();
   // A table with its time and at least one step.
   for (const OutData& column : std::as_const(table))
@@ -245,17 +202,18 @@ void Project::_readOutData(QIODevice& device, QString* text, bool final) {
 }
 
 void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
-  // A table shorter than what was read of it was written anew (the solver replaces it whole, at
-  // a stop too): it is read from its heading again.
+  // A table shorter than what was read of it was written anew: it is read from its heading again.
   if (!device.isSequential() && readOffset > device.size()) {
     readOffset = 0;
     outData.clear();
   }
   if (!device.seek(readOffset)) return;
-  if (readOffset == 0 && text) text->clear();
-  // What was added since the last read, taken a slice at a time into a buffer kept between the
-  // reads (so that during a run the program's output is taken in between), and cut into lines
-  // here. A line longer than a slice is taken with all that follows it.
+  if (readOffset == 0) {
+    if (text) text->clear();
+    cutter = TableCutter(fieldSize);
+  }
+  // What was added since the last read, taken a slice at a time, and cut into lines. A line
+  // longer than a slice is taken with all that follows it.
   tableBehind = false;
   if (device.isSequential()) {
     readBuffer = device.readAll();
@@ -273,78 +231,13 @@ void Project::_readOutSlice(QIODevice& device, QString* text, bool final) {
   }
   // A final read in slices takes the last line as it stands only in its last slice.
   final = final && !tableBehind;
-  const char* const data = readBuffer.constData();
-  const int size = readBuffer.size();
-  int n = outData.size();
-  int skipped = 0;
-  int at = 0;  // where the next line begins in data
-  while (at < size) {
-    const auto* lf = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
-    const int end = lf ? int(lf - data) + 1 : size;  // one past the line and its line end
-    // During a run the last line may still be written: it waits for the next read.
-    if (end == size && !final) break;
-    const int begin = at;
-    at = end;
-    if (readOffset + begin == 0) {
-      outData.clear();
-      n = fieldSize > 0 ? (end - begin) / fieldSize : 0;
-      for (int i = 0; i < n; ++i) {
-        QByteArray cell(data + begin + i * fieldSize, fieldSize);
-        const int nul = cell.indexOf('\0');
-        if (nul >= 0) cell.truncate(nul);
-        OutData column;
-        column.name = withUnit(QString::fromUtf8(cell).trimmed());
-        outData.append(std::move(column));
-      }
-      continue;
-    }
-    if (n <= 0) continue;
-    // Rows hold every column. A line that does not reach the last column is no row, unless it is
-    // the last line of a final read cut off without its line end (a run that ended while writing
-    // it): so the table never holds more values than the file has cells.
-    int length = end - begin;
-    while (length > 0 && (data[begin + length - 1] == '\n' || data[begin + length - 1] == '\r')) --length;
-    bool blank = true;
-    for (int i = begin; i < begin + length && blank; ++i) blank = data[i] == ' ' || data[i] == '\t';
-    const bool cut = !lf;
-    if (blank || (length <= qint64(n - 1) * fieldSize && !cut)) {
-      if (!blank) ++skipped;
-      continue;
-    }
-    const char* line = data + begin;
-    const int lineSize = end - begin;
-    // With fewer than two columns there is no coordinate: the rows form one step.
-    OutData& coordinate = outData[n >= 2 ? 1 : 0];
-    bool newStep = coordinate.steps.isEmpty() || coordinate.steps.last()->isEmpty();
-    if (!newStep && n >= 2) newStep = cellValue(line, lineSize, 1, fieldSize) < coordinate.steps.last()->last();
-    if (newStep) {
-      // A step mostly has the rows of the one before.
-      const int rows = coordinate.steps.isEmpty() ? 0 : int(coordinate.steps.last()->size());
-      for (int i = 0; i < n; ++i) {
-        auto* step = new QVector<float>();
-        step->reserve(rows);
-        outData[i].steps.append(step);
-      }
-    }
-    for (int i = 0; i < n; ++i) outData[i].steps.last()->append(cellValue(line, lineSize, i, fieldSize));
-  }
-  if (text) {
-    // Room for the rest of the table as it stands, and then some: the text of a growing table is
-    // not moved at every read.
-    const qint64 rest = device.isSequential() ? at : device.size() - readOffset;
-    const qint64 want = text->size() + std::max<qint64>(rest, at);
-    if (want > text->capacity() && want < kMaxTableRead) {
-      text->reserve(int(std::min(want + want / 2, kMaxTableRead)));
-      populate(text->data() + text->size(), text->data() + text->capacity());
-    }
-    appendKeptText(*text, data, at);
-  }
+  TableRows rows;
+  const int at = cutter.cut(readBuffer.constData(), readBuffer.size(), readOffset, final, rows);
+  _addRows(rows);
+  if (text) appendKeptText(*text, readBuffer.constData(), at);
   readOffset += at;
-  // The buffer is kept only while a run reads its table piece by piece.
+  // The buffer is kept only while a table is read piece by piece.
   if (final) readBuffer = QByteArray();
-  if (skipped > 0)
-    qWarning() << "Project::_readOutData(). Skipped" << skipped
-               << "lines of the result table that are no complete row.";
 }
 
 void Project::_updateSimTime() {
@@ -357,8 +250,8 @@ void Project::_takeSimTime() {
   const QString key = timeField.toUpper();
   for (const OutData& column : std::as_const(outData)) {
     if (column.name.toUpper() != key) continue;
-    if (column.steps.isEmpty() || column.steps.last()->isEmpty()) continue;
-    simTime = column.steps.last()->last();
+    if (column.steps.isEmpty() || column.steps.last().isEmpty()) continue;
+    simTime = column.steps.last().last();
     break;
   }
 }
@@ -367,8 +260,8 @@ float Project::_reach() const {
   const QString key = timeField.toUpper();
   for (const OutData& column : outData) {
     if (column.name.toUpper() != key) continue;
-    if (column.steps.isEmpty() || column.steps.last()->isEmpty()) return -1.0f;
-    return column.steps.last()->last();
+    if (column.steps.isEmpty() || column.steps.last().isEmpty()) return -1.0f;
+    return column.steps.last().last();
   }
   return -1.0f;
 }

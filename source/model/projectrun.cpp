@@ -279,6 +279,7 @@ void Project::calculate() {
     prog.successAt = prog.failureAt = -1;
   }
   _dropOutput();
+  _followTable();
   emit simulationStarted();
   current = 0;
   process->setWorkingDirectory(path);
@@ -510,7 +511,7 @@ void Project::_endRun() {
   qDebug() << QByteArray(39, '=').constData() << "Computation is over.";
   bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
   // The table is read to its end; what was read during the run is not read again.
-  const bool readWhole = _readOutFile(true);
+  const bool readWhole = _finishTable();
   // A run that ended short keeps its own progress, whichever results are shown after it.
   shortRunReach = stoppedByUser || !wasSimulationSuccessful() ? std::max({_reach(), stepTime, 0.0f}) : -1.0f;
   // A run that failed replaces no results that reach further than its own, a stopped one only

@@ -21,7 +21,7 @@ QSize TimeSlider::minimumSizeHint() const { return QSize(64, 32); }
 void TimeSlider::paintEvent(QPaintEvent*) {
   const QVector<OutData>& data = project->outData;
   if (data.isEmpty()) return;
-  const QVector<QVector<float>*>& steps = data.first().steps;
+  const QVector<StepValues>& steps = data.first().steps;
   const int n = steps.size();
   maximum = n - 1;
   if (value > maximum) value = maximum;
@@ -45,8 +45,8 @@ void TimeSlider::paintEvent(QPaintEvent*) {
   if (n == 0) return;
 
   auto timeText = [&](int k) {
-    const QVector<float>* step = steps.at(k);
-    return QString::number(step->isEmpty() ? 0.0 : static_cast<double>(step->first()), 'g', 6);
+    const StepValues step = steps.at(k);
+    return QString::number(step.isEmpty() ? 0.0 : static_cast<double>(step.first()), 'g', 6);
   };
   QFont font(QStringLiteral("times"));
   font.setPixelSize(10);

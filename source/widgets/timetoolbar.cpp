@@ -30,9 +30,9 @@ namespace {
 bool stepTime(Project* project, int k, double& t) {
   const int idx = project->getTimeFieldIdx();
   if (idx < 0) return false;
-  const QVector<QVector<float>*>& steps = project->outData.at(idx).steps;
-  if (k < 0 || k >= steps.size() || steps.at(k)->isEmpty()) return false;
-  t = static_cast<double>(steps.at(k)->first());
+  const QVector<StepValues>& steps = project->outData.at(idx).steps;
+  if (k < 0 || k >= steps.size() || steps.at(k).isEmpty()) return false;
+  t = static_cast<double>(steps.at(k).first());
   return true;
 }
 

@@ -85,7 +85,7 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
       rowAdded = true;
       apppictures::addRows(overR, project, {{"Temperature (K)", "r(m)", "T(K)", 1.0, 1}});
     }
-    if (rowAdded && !window->graph->pairs.isEmpty() && window->graph->pairs.first().x->size() > 1)
+    if (rowAdded && !window->graph->pairs.isEmpty() && window->graph->pairs.first().x.size() > 1)
       drawnWhileRunning = true;
   });
   int most = -1;  // the largest progress seen while running

@@ -32,7 +32,7 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
       rowAdded = true;
       apppictures::addRows(panel, project, {{"T", "r(m)", "T(K)", 1.0, 1}});
     }
-    if (!window->graph->pairs.isEmpty() && window->graph->pairs.first().x->size() > 1)
+    if (!window->graph->pairs.isEmpty() && window->graph->pairs.first().x.size() > 1)
       drawnWhileRunning = true;
   });
   // The solver stops after its first output until the graph has shown it.

@@ -78,7 +78,7 @@ class SchemeRuns : public testsupport::InTempDir {
     const int t = apppictures::column(window->project, "T(K)");
     if (t < 0 || window->project->outData.at(t).steps.isEmpty()) return 0.0;
     double peak = 0.0;
-    for (float v : *window->project->outData.at(t).steps.last()) peak = std::max(peak, static_cast<double>(v));
+    for (float v : window->project->outData.at(t).steps.last().toVector()) peak = std::max(peak, static_cast<double>(v));
     return peak;
   }
   QString workFile(const QString& name) { return QDir(window->project->path).filePath(name); }

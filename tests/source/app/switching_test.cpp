@@ -89,11 +89,11 @@ class Switching : public testsupport::InTempDir {
   }
   // Whether every curve of the plot is drawn from the current project's results.
   bool plotsOwnData(const Graph2d* graph) {
-    QSet<const QVector<float>*> own;
+    QSet<const float*> own;
     for (const OutData& column : std::as_const(window->project->outData))
-      for (const QVector<float>* step : column.steps) own.insert(step);
+      for (const StepValues& step : column.steps) own.insert(step.constData());
     for (const G2dPair& pair : graph->pairs)
-      if (!own.contains(pair.x) || !own.contains(pair.y)) return false;
+      if (!own.contains(pair.x.constData()) || !own.contains(pair.y.constData())) return false;
     return true;
   }
   // Whether every curve over the time has a point per output of the current project's results
@@ -102,7 +102,7 @@ class Switching : public testsupport::InTempDir {
     const QVector<OutData>& data = window->project->outData;
     const int steps = data.isEmpty() ? 0 : data.first().steps.size();
     for (const G2dPair& pair : window->graphR->pairs)
-      if (!pair.x || pair.x->size() != steps) return false;
+      if (pair.x.isNull() || pair.x.size() != steps) return false;
     return true;
   }
   // Every page shows nothing of a run: the table and plots empty, no grid error, empty consoles.

@@ -268,7 +268,7 @@ TEST_F(GraphPanel, RowsSurviveSavingAndLoadingTheProject) {
   // The loaded results are drawn: two rows are on in each panel.
   EXPECT_EQ(graph.pairs.size(), 2);
   EXPECT_EQ(graphR.pairs.size(), 2);
-  EXPECT_EQ(graphR.pairs[1].x->size(), 4);  // one value per output step
+  EXPECT_EQ(graphR.pairs[1].x.size(), 4);  // one value per output step
   graph.resize(400, 300);
   graphR.resize(400, 300);
   graph.grab();
@@ -336,7 +336,7 @@ TEST_F(GraphPanel, OverTimeInterpolatesBetweenGridPoints) {
   EXPECT_EQ(graphR.info, "r = 0.0005 m");
 
   // A step without grid points contributes 0.
-  for (OutData& c : project->outData) c.steps.append(new QVector<float>());
+  for (OutData& c : project->outData) c.addStep();
   panel.getDataFor(2, 0.0005, out);
   ASSERT_EQ(out.size(), 4);
   EXPECT_EQ(out[3], 0.0f);

@@ -137,10 +137,10 @@ TEST_F(Pictures, GraphComparedWithAnotherRun) {
   ASSERT_EQ(graph->pairs.size(), 4);
   for (int k : {2, 3}) {
     EXPECT_EQ(graph->pairs[k].pen.style(), Qt::DashLine);
-    EXPECT_EQ(graph->pairs[k].y->size(), graph->pairs[k - 2].y->size());
+    EXPECT_EQ(graph->pairs[k].y.size(), graph->pairs[k - 2].y.size());
     EXPECT_TRUE(graph->pairs[k].title.contains("other.tavlen")) << graph->pairs[k].title.toStdString();
   }
-  EXPECT_EQ(*graph->pairs[2].y, *graph->pairs[0].y) << "the same run at the same time";
+  EXPECT_EQ(graph->pairs[2].y.toVector(), graph->pairs[0].y.toVector()) << "the same run at the same time";
   save(page.window.get(), "graph_compared.png");
   panel->clearComparison();
   EXPECT_EQ(graph->pairs.size(), 2);

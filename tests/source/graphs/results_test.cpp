@@ -188,7 +188,7 @@ TEST_F(ResultsPage, StepsAndProfiles) {
   EXPECT_FLOAT_EQ(cell(t, 4, 1).toFloat(), 0.02f);
   show(99);  // the last step
   EXPECT_FLOAT_EQ(cell(t, 0, 0).toFloat(), static_cast<float>(timeOf(3)));
-  EXPECT_FLOAT_EQ(cell(t, 2, T).toFloat(), project->outData.at(T).steps.at(3)->at(2));
+  EXPECT_FLOAT_EQ(cell(t, 2, T).toFloat(), project->outData.at(T).steps.at(3).at(2));
 
   // A profile shows its fields; a step afterwards the results again.
   ASSERT_EQ(project->addProfile("p1", 1), 0);

@@ -240,8 +240,8 @@ void expectPairing(Project* project) {
   const auto& steps = project->outData.at(t).steps;
   ASSERT_EQ(times.size(), steps.size());
   for (int n = 0; n < steps.size(); ++n) {
-    ASSERT_FALSE(steps.at(n)->isEmpty());
-    EXPECT_NEAR(steps.at(n)->first(), times.at(n), 1e-6 * std::fabs(times.at(n)) + 1e-30) << "step " << n;
+    ASSERT_FALSE(steps.at(n).isEmpty());
+    EXPECT_NEAR(steps.at(n).first(), times.at(n), 1e-6 * std::fabs(times.at(n)) + 1e-30) << "step " << n;
   }
 }
 

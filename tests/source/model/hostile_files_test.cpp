@@ -56,7 +56,7 @@ class HostileFiles : public ProjectTest {
   qint64 storedValues() const {
     qint64 n = 0;
     for (const OutData& column : project->outData)
-      for (const QVector<float>* step : column.steps) n += step->size();
+      for (const StepValues& step : column.steps) n += step.size();
     return n;
   }
 };
@@ -222,9 +222,9 @@ TEST_F(HostileFiles, ResultTableHoldsNoMoreValuesThanTheFile) {
   // The last case: three complete rows in two steps and the partial last line, read as it stands.
   ASSERT_EQ(project->outData.size(), 3);
   EXPECT_EQ(project->outData.at(1).steps.size(), 2);
-  EXPECT_EQ(project->outData.at(1).steps.at(0)->size(), 3);
-  EXPECT_EQ(project->outData.at(1).steps.at(1)->size(), 1);
-  EXPECT_FLOAT_EQ(project->outData.at(2).steps.at(1)->first(), 0.0f);
+  EXPECT_EQ(project->outData.at(1).steps.at(0).size(), 3);
+  EXPECT_EQ(project->outData.at(1).steps.at(1).size(), 1);
+  EXPECT_FLOAT_EQ(project->outData.at(2).steps.at(1).first(), 0.0f);
 }
 
 // The raw import copies the table into the project line by line, each line up to its first NUL

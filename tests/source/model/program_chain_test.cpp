@@ -120,7 +120,7 @@ TEST_F(Chain, SilentPreprocessorThenSolver) {
   EXPECT_EQ(project->getExtra("COMPUT_DATA")->text, QString::fromUtf8(readAll("fort.3")));
   ASSERT_EQ(project->outData.size(), 3);
   EXPECT_EQ(project->outData.at(2).steps.size(), 2);
-  EXPECT_EQ(*project->outData.at(2).steps.at(1), QVector<float>({301.0f, 1501.0f}));
+  EXPECT_EQ(project->outData.at(2).steps.at(1).toVector(), QVector<float>({301.0f, 1501.0f}));
   EXPECT_FLOAT_EQ(project->simTime, 2e-3f);
   EXPECT_TRUE(project->executors.at(1).output.contains("CONGRATULATIONS: NORMAL END"));
 }
@@ -270,36 +270,31 @@ TEST_F(Chain, ResultTableFollowedWhileTheSolverRuns) {
   ASSERT_TRUE(waitForFile("ready"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return project->current == 1 && project->status == Project::Running; },
                               kWaitMs));
-  QTimer* poll = project->findChild<QTimer*>();
-  ASSERT_NE(poll, nullptr);
-  QSignalSpy polled(poll, &QTimer::timeout);
   const auto cell = [](double v) { return QString(" %1").arg(v, 16, 'E', 9).toUtf8(); };
   const auto line = [&](double t, double r) { return cell(t) + cell(r) + "\n"; };
   QByteArray table = QString("     Time (s)").leftJustified(17).toUtf8() +
                      QString("      r(m)").leftJustified(17).toUtf8() + "\n";
-  const auto grow = [&](const QByteArray& more) {
-    table += more;
-    ASSERT_TRUE(writeAll("fort.87", table));
-    polled.clear();
-    ASSERT_TRUE(polled.wait(kWaitMs));  // a poll after the write
-  };
   const auto sizes = [this] {
     QStringList s;
     if (project->outData.size() < 2) return QString("no columns");
-    for (const QVector<float>* step : project->outData.at(1).steps) s << QString::number(step->size());
+    for (const StepValues& step : project->outData.at(1).steps) s << QString::number(step.size());
     return s.join(' ');
   };
+  // The table is read on a thread of its own and taken in at the polls: the rows of a write come
+  // a few polls after it.
+  const auto grow = [&](const QByteArray& more, const QString& expected) {
+    table += more;
+    ASSERT_TRUE(writeAll("fort.87", table));
+    QTest::qWaitFor([&] { return sizes() == expected; }, kWaitMs);
+    EXPECT_EQ(sizes(), expected);
+  };
 
-  grow("");
-  EXPECT_EQ(sizes(), "no columns");  // the heading alone is the last line
-  grow(line(1e-3, 0.0) + line(1e-3, 0.5));
-  EXPECT_EQ(sizes(), "1");
+  grow("", "no columns");  // the heading alone is the last line
+  grow(line(1e-3, 0.0) + line(1e-3, 0.5), "1");
   EXPECT_FLOAT_EQ(project->simTime, 1e-3f);
-  grow(cell(2e-3) + " 1.00");  // a partial line
-  EXPECT_EQ(sizes(), "2");
-  grow(QByteArray(" ") + "\n" + line(2e-3, 0.0) + line(2e-3, 0.25));  // r drops: a new step
-  EXPECT_EQ(sizes(), "3 1");
-  EXPECT_FLOAT_EQ(project->outData.at(1).steps.at(0)->last(), 1.0f);
+  grow(cell(2e-3) + " 1.00", "2");  // a partial line
+  grow(QByteArray(" ") + "\n" + line(2e-3, 0.0) + line(2e-3, 0.25), "3 1");  // r drops: a new step
+  EXPECT_FLOAT_EQ(project->outData.at(1).steps.at(0).last(), 1.0f);
   EXPECT_FLOAT_EQ(project->simTime, 2e-3f);
   // The growth was reported while the solver ran (at most at the pace of the polls).
   EXPECT_GE(sig.count("outDataUpdated"), 2);

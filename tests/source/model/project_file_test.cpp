@@ -72,7 +72,7 @@ TEST_F(ProjectFile, AStoredResultTableIsParsedOnLoading) {
   EXPECT_EQ(project->status, Project::Finished);
   ASSERT_EQ(project->outData.size(), 2);
   // The last line is parsed although it has no line end.
-  EXPECT_EQ(project->outData.at(0).steps.at(0)->size(), 2);
+  EXPECT_EQ(project->outData.at(0).steps.at(0).size(), 2);
   EXPECT_FLOAT_EQ(project->simTime, 2.5e-3f);
   EXPECT_EQ(sig.count("statusChanged"), 1);
 }

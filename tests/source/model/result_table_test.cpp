@@ -43,9 +43,9 @@ class ResultTable : public ProjectTest {
   // Steps of a column as text: "0 0.5 1 | 0 0.6 1".
   QString steps(int column) {
     QStringList parts;
-    for (const QVector<float>* s : project->outData.at(column).steps) {
+    for (const StepValues& s : project->outData.at(column).steps) {
       QStringList v;
-      for (float f : *s) v << QString::number(f);
+      for (float f : s) v << QString::number(f);
       parts << v.join(' ');
     }
     return parts.join(" | ");
@@ -102,7 +102,7 @@ TEST_F(ResultTable, StepsStartWhereTheCoordinateDrops) {
     // Every column has the same steps.
     ASSERT_EQ(project->outData.at(0).steps.size(), project->outData.at(1).steps.size());
     for (int s = 0; s < project->outData.at(0).steps.size(); ++s)
-      EXPECT_EQ(project->outData.at(0).steps.at(s)->size(), project->outData.at(2).steps.at(s)->size());
+      EXPECT_EQ(project->outData.at(0).steps.at(s).size(), project->outData.at(2).steps.at(s).size());
   }
 }
 
@@ -302,7 +302,7 @@ TEST_F(ResultTable, TablesLongerThanOneReadAreReadWhole) {
   ASSERT_TRUE(import(many));
   ASSERT_EQ(project->outData.size(), 3);
   EXPECT_EQ(project->outData.at(0).steps.size(), 5000);
-  for (const QVector<float>* step : project->outData.at(2).steps) ASSERT_EQ(*step, QVector<float>({300, 301, 302, 303, 304}));
+  for (const StepValues& step : project->outData.at(2).steps) ASSERT_EQ(step.toVector(), QVector<float>({300, 301, 302, 303, 304}));
   EXPECT_FLOAT_EQ(project->simTime, 5.0f);
   EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, QString::fromUtf8(many));
   // The same table stored in a project file, read when it is loaded.
@@ -314,7 +314,7 @@ TEST_F(ResultTable, TablesLongerThanOneReadAreReadWhole) {
     ASSERT_TRUE(again.load("long.tavlen"));
     ASSERT_EQ(again.outData.size(), 3);
     EXPECT_EQ(again.outData.at(0).steps.size(), 5000);
-    EXPECT_EQ(*again.outData.at(2).steps.last(), QVector<float>({300, 301, 302, 303, 304}));
+    EXPECT_EQ(again.outData.at(2).steps.last().toVector(), QVector<float>({300, 301, 302, 303, 304}));
   }
 
   QStringList names{"Time (s)", "r(m)"};

@@ -1,0 +1,352 @@
+#include "model/tablereader.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "model/project.h"
+
+namespace {
+
+// The most the follower takes in by one read, and by one read of a line longer than that.
+constexpr qint64 kFollowSlice = qint64(1) << 20;
+constexpr qint64 kMostRead = qint64(1) << 30;
+// The follower's niceness (a thread's own on Linux).
+constexpr int kFollowerNice = 10;
+// How long the follower rests when the file gave nothing new.
+constexpr auto kRest = std::chrono::milliseconds(5);
+
+// The number from `first` to `last` when it is written plainly (a minus, digits with a point,
+// an exponent) and exactly what the full conversion gives by one rounded product or quotient:
+// at most 2^53 in its digits, a power of ten up to 22 (the solver's cells all are). False
+// otherwise, `d` then untouched.
+bool plainNumber(const char* first, const char* last, double& d) {
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  for (; p < last && digit(*p); ++p, ++digits) m = m * 10 + std::uint64_t(*p - '0');
+  if (p < last && *p == '.') {
+    for (++p; p < last && digit(*p); ++p, ++digits, ++decimals) m = m * 10 + std::uint64_t(*p - '0');
+  }
+  if (digits == 0 || digits > 19) return false;
+  int exponent = 0;
+  if (p < last && (*p == 'E' || *p == 'e')) {
+    ++p;
+    const bool down = p < last && *p == '-';
+    if (p < last && (*p == '-' || *p == '+')) ++p;
+    const char* const from = p;
+    for (; p < last && digit(*p) && p - from < 5; ++p) exponent = exponent * 10 + (*p - '0');
+    if (p == from) return false;
+    if (down) exponent = -exponent;
+  }
+  if (p != last) return false;
+  if (m == 0) {
+    d = negative ? -0.0 : 0.0;
+    return true;
+  }
+  const int power = exponent - decimals;
+  if (m > (std::uint64_t(1) << 53) || power < -22 || power > 22) return false;
+  const double v = power >= 0 ? double(m) * kTens[power] : double(m) / kTens[-power];
+  d = negative ? -v : v;
+  return true;
+}
+
+// One cell of a result-table row as a number; 0 when it is missing or no number.
+// Read in place, without a copy: a table has a cell per column and row.
+float cellValue(const char* line, int length, int index, int width) {
+  const qint64 from = qint64(index) * width;
+  if (width <= 0 || from >= length) return 0.0f;
+  const char* first = line + from;
+  const char* last = line + std::min<qint64>(length, from + width);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (first < last && blank(*first)) ++first;
+  while (last > first && blank(last[-1])) --last;
+  if (first < last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
+  double d = 0.0;
+  if (plainNumber(first, last, d)) return narrowToFloat(d);
+  const auto [end, error] = std::from_chars(first, last, d);
+  if (first == last || error != std::errc() || end != last) return 0.0f;
+  return narrowToFloat(d);
+}
+
+// Makes the memory from `begin` to `end` present at once, as far as the system does that (Linux
+// 5.14): one call instead of a fault per page as a long table's text fills it.
+void populate(QChar* begin, QChar* end) {
+#ifdef __linux__
+  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  const int populateWrite = 23;  // MADV_POPULATE_WRITE
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, populateWrite);
+#else
+  Q_UNUSED(begin);
+  Q_UNUSED(end);
+#endif
+}
+
+}  // namespace
+
+void appendKeptText(QString& text, const char* bytes, qint64 size) {
+  // Room at least for these bytes; what is written is made present in one call.
+  if (qint64(text.size()) + size < kMostRead && text.capacity() < text.size() + size)
+    text.reserve(int(std::min<qint64>(std::max<qint64>(text.size() + size, 2 * qint64(text.capacity())), kMostRead)));
+  if (text.capacity() >= text.size() + size) populate(text.data() + text.size(), text.data() + text.size() + size);
+  const auto add = [&text](const char* from, qint64 count) {
+    if (count <= 0) return;
+    // Plain ASCII reads the same as Latin-1, which Qt widens in bulk.
+    const char* const end = from + count;
+    bool plain = true;
+    const char* c = from;
+    for (; plain && end - c >= 8; c += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, c, sizeof word);
+      plain = (word & 0x8080808080808080ULL) == 0;
+    }
+    for (; plain && c < end; ++c) plain = static_cast<uchar>(*c) < 0x80;
+    if (plain)
+      text.append(QLatin1String(from, int(count)));
+    else
+      text += QString::fromUtf8(from, int(count));
+  };
+  qint64 from = 0;
+  while (from < size) {
+    const auto* nul = static_cast<const char*>(std::memchr(bytes + from, '\0', size_t(size - from)));
+    if (!nul) {
+      add(bytes + from, size - from);
+      return;
+    }
+    add(bytes + from, nul - (bytes + from));
+    const auto* lf = static_cast<const char*>(std::memchr(nul, '\n', size_t(bytes + size - nul)));
+    from = lf ? lf - bytes + 1 : size;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+void TableRows::add(TableRows&& later) {
+  if (later.heading) {
+    const int skippedBefore = skipped;
+    *this = std::move(later);
+    skipped += skippedBefore;
+    return;
+  }
+  if (columns == 0) columns = later.columns;
+  const int rows = columns > 0 ? values.size() / columns : 0;
+  for (const int s : std::as_const(later.stepStarts)) stepStarts.append(rows + s);
+  values += later.values;
+  skipped += later.skipped;
+}
+
+void TableRows::applyTo(QVector<OutData>& data) const {
+  if (heading) {
+    data.clear();
+    data.reserve(names.size());
+    for (const QString& name : names) {
+      OutData column;
+      column.name = name;
+      data.append(std::move(column));
+    }
+  }
+  const int n = data.size();
+  if (n == 0 || columns != n) return;
+  const int rows = values.size() / n;
+  // Column by column over the rows of each stretch that one step holds.
+  int next = 0;  // the next of stepStarts
+  for (int r = 0; r < rows;) {
+    const bool begins = next < stepStarts.size() && stepStarts.at(next) == r;
+    if (begins || data.first().steps.isEmpty()) {
+      if (begins) ++next;
+      // A step mostly has the rows of the one before.
+      const int hint = data.first().steps.isEmpty() ? 0 : data.first().steps.last().size();
+      for (OutData& column : data) column.addStep(hint);
+    }
+    const int end = next < stepStarts.size() ? stepStarts.at(next) : rows;
+    const float* v = values.constData() + std::size_t(r) * std::size_t(n);
+    for (int i = 0; i < n; ++i) data[i].append(v + i, end - r, n);
+    r = end;
+  }
+}
+
+int TableCutter::cut(const char* data, int size, qint64 offset, bool final, TableRows& rows) {
+  int at = 0;  // where the next line begins in data
+  while (at < size) {
+    const auto* lf = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
+    const int end = lf ? int(lf - data) + 1 : size;  // one past the line and its line end
+    // Until the end the last line may still be written: it waits for the next read.
+    if (end == size && !final) break;
+    const int begin = at;
+    at = end;
+    if (offset + begin == 0) {
+      rows = TableRows();
+      rows.heading = true;
+      columns = fieldSize > 0 ? (end - begin) / fieldSize : 0;
+      stepOpen = false;
+      for (int i = 0; i < columns; ++i) {
+        QByteArray cell(data + begin + i * fieldSize, fieldSize);
+        const int nul = cell.indexOf('\0');
+        if (nul >= 0) cell.truncate(nul);
+        rows.names << Project::withUnit(QString::fromUtf8(cell).trimmed());
+      }
+      rows.columns = columns;
+      continue;
+    }
+    const int n = columns;
+    if (n <= 0) continue;
+    rows.columns = n;
+    // Rows hold every column. A line that does not reach the last column is no row, unless it is
+    // the last line of a final read cut off without its line end (a run that ended while writing
+    // it): so the table never holds more values than the file has cells.
+    int length = end - begin;
+    while (length > 0 && (data[begin + length - 1] == '\n' || data[begin + length - 1] == '\r')) --length;
+    bool blank = true;
+    for (int i = begin; i < begin + length && blank; ++i) blank = data[i] == ' ' || data[i] == '\t';
+    const bool cutOff = !lf;
+    if (blank || (length <= qint64(n - 1) * fieldSize && !cutOff)) {
+      if (!blank) ++rows.skipped;
+      continue;
+    }
+    const char* line = data + begin;
+    const int lineSize = end - begin;
+    // With fewer than two columns there is no coordinate: the rows form one step.
+    const float coordinate = n >= 2 ? cellValue(line, lineSize, 1, fieldSize) : 0.0f;
+    if (!stepOpen || (n >= 2 && coordinate < lastCoordinate)) {
+      rows.stepStarts.append(rows.values.size() / n);
+      stepOpen = true;
+    }
+    lastCoordinate = coordinate;
+    const int first = rows.values.size();
+    rows.values.resize(first + n);
+    float* out = rows.values.data() + first;
+    out[0] = cellValue(line, lineSize, 0, fieldSize);
+    if (n >= 2) out[1] = coordinate;
+    for (int i = 2; i < n; ++i) out[i] = cellValue(line, lineSize, i, fieldSize);
+  }
+  return at;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The follower
+
+TableFollower::TableFollower(const QString& file, int fieldSize)
+    : path(QFile::encodeName(file).toStdString()), cutter(fieldSize) {
+  worker = std::thread([this] { _run(); });
+}
+
+TableFollower::~TableFollower() {
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    stopping = true;
+  }
+  wake.notify_all();
+  if (worker.joinable()) worker.join();
+}
+
+bool TableFollower::take(TableRows& rows) {
+  const std::lock_guard<std::mutex> hold(lock);
+  if (pending.isEmpty()) return false;
+  rows = std::exchange(pending, TableRows());
+  pending.columns = rows.columns;
+  return true;
+}
+
+void TableFollower::finish() {
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    finishing = true;
+  }
+  wake.notify_all();
+  if (worker.joinable()) worker.join();
+}
+
+void TableFollower::_run() {
+  // The solver goes first where the two share a processor: what the follower leaves is read at
+  // the end.
+  ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kFollowerNice);
+  for (;;) {
+    bool last = false;
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      if (stopping) return;
+      last = finishing;
+    }
+    bool opened = false;
+    const bool took = _look(last, opened);
+    if (last) {
+      readWhole = opened;
+      buffer = QByteArray();
+      return;
+    }
+    if (took) continue;
+    std::unique_lock<std::mutex> hold(lock);
+    wake.wait_for(hold, kRest, [this] { return stopping || finishing; });
+  }
+}
+
+bool TableFollower::_look(bool final, bool& opened) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  opened = fd >= 0;
+  if (fd < 0) return false;
+  bool took = false;
+  for (;;) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) break;
+    const qint64 size = st.st_size;
+    // A table shorter than what was read of it was written anew (the solver replaces it whole,
+    // at a stop too): it is read from its heading again.
+    if (offset > size) {
+      offset = 0;
+      text.clear();
+    }
+    const qint64 rest = size - offset;
+    if (rest <= 0) break;
+    // A slice at a time; a line longer than a slice is taken with all that follows it.
+    qint64 got = 0;
+    bool behind = false;
+    for (const qint64 most : {kFollowSlice, kMostRead}) {
+      const qint64 want = std::min(rest, most);
+      behind = rest > want;
+      buffer.resize(int(want));
+      got = 0;
+      while (got < want) {
+        const ssize_t n = ::pread(fd, buffer.data() + got, size_t(want - got), offset + got);
+        if (n <= 0) break;
+        got += n;
+      }
+      buffer.resize(int(got));
+      if (!behind || std::memchr(buffer.constData(), '\n', size_t(got))) break;
+    }
+    TableRows rows;
+    const int at = cutter.cut(buffer.constData(), int(got), offset, final && !behind, rows);
+    if (at == 0 && (!final || behind)) break;
+    appendKeptText(text, buffer.constData(), at);
+    offset += at;
+    took = true;
+    if (!rows.isEmpty()) {
+      const std::lock_guard<std::mutex> hold(lock);
+      pending.add(std::move(rows));
+    }
+    if (!final && !behind) break;
+    if (at == 0) break;
+  }
+  ::close(fd);
+  return took;
+}
