@@ -87,6 +87,20 @@ float cellValue(const char* line, int length, int index, int width) {
   return narrowToFloat(d);
 }
 
+// Asks for large pages for the room from `begin` to `end` (its whole large pages): a fault per
+// large page instead of one per small page where faults cost more than clearing the memory.
+void adviseLargePages(QChar* begin, QChar* end) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(kLarge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(begin);
+  Q_UNUSED(end);
+#endif
+}
+
 // Makes the memory from `begin` to `end` present at once, as far as the system does that (Linux
 // 5.14): one call instead of a fault per page as a long table's text fills it.
 void populate(QChar* begin, QChar* end) {
@@ -106,8 +120,14 @@ void populate(QChar* begin, QChar* end) {
 
 void appendKeptText(QString& text, const char* bytes, qint64 size) {
   // Room at least for these bytes; what is written is made present in one call.
-  if (qint64(text.size()) + size < kMostRead && text.capacity() < text.size() + size)
-    text.reserve(int(std::min<qint64>(std::max<qint64>(text.size() + size, 2 * qint64(text.capacity())), kMostRead)));
+  if (qint64(text.size()) + size < kMostRead && text.capacity() < text.size() + size) {
+    // The new room is advised before the text moves into it.
+    QString room;
+    room.reserve(int(std::min<qint64>(std::max<qint64>(text.size() + size, 2 * qint64(text.capacity())), kMostRead)));
+    adviseLargePages(room.data(), room.data() + room.capacity());
+    room.append(text);
+    text.swap(room);
+  }
   if (text.capacity() >= text.size() + size) populate(text.data() + text.size(), text.data() + text.size() + size);
   const auto add = [&text](const char* from, qint64 count) {
     if (count <= 0) return;
