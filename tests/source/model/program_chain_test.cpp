@@ -497,7 +497,9 @@ TEST_F(Chain, ProgressFollowsEveryIntegratorStep) {
   ASSERT_TRUE(waitForFile("ready"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return project->progressPromille() == 170; }, kWaitMs))
       << project->progressPromille();
-  EXPECT_FLOAT_EQ(project->simTime, 1e-3f);
+  // The table's rows come from the follower's thread: the time reached follows them.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return project->simTime == 1e-3f; }, kWaitMs)) << project->simTime;
+  EXPECT_EQ(project->progressPromille(), 170);
   EXPECT_GE(steps.count(), 1);
   ASSERT_TRUE(writeAll("release", ""));
   ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
