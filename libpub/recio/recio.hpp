@@ -310,6 +310,16 @@ void backspace(int unit);
 // leaves the records before the cut; so does a write-out that fails. For a file whose records after
 // the cut can be made again (a table of results that a restart writes on from a step of it).
 void write_in_place(int unit);
+// A check of a record read through: its number (from 0) and its text; false refuses it.
+using RecordCheck = std::function<bool(std::size_t, std::string_view)>;
+// Connects `unit` to the file `path` positioned after its first `keep` records, each shown once to
+// `check`, as an open (Old), a read of them, a position after them and write_in_place would, but
+// without holding them where they are plain lines: read through in pieces, the file is cut after
+// them on disk at the first write and written on; a read before the position loads the file. A
+// file that must be loaded to be read so (carriage returns, the last record without its line end)
+// is loaded, and `check` sees its records again from the first. kOk; kError (the unit not
+// connected) when the file is missing, has fewer records, or `check` refuses one.
+int open_after(int unit, const std::string& path, std::size_t keep, const RecordCheck& check);
 // Ends the file after the current position; the unit stands after the end.
 void endfile(int unit);
 // Positions after the last record.

@@ -204,6 +204,7 @@ struct Unit {
   bool open_line = false;   // the file on disk ends without a line end
   bool in_place = false;    // a cut in its loaded text is written out in place (write_in_place)
   long long truncate_at = -1;  // the bytes the file on disk keeps before what is written on (-1: all)
+  long long kept_bytes = -1;   // opened after its first records (open_after): their bytes, cut there at a write
   bool at_eof = false;      // a read met the end: positioned after the end-of-file mark
   long last = 0;            // number of the record read or written last
   Image image;              // the content on disk as loaded or last rewritten, while nothing was added after it
@@ -356,11 +357,54 @@ std::shared_ptr<const Text> load_records(Unit& u) {
   return text;
 }
 
+enum class Through { kKept, kRefused, kLoad };
+
+// Reads the first `keep` lines of the open file `fd` through once, a piece at a time into room
+// that is reused, each shown to `check`: kKept with `bytes` the size of those lines, each with its
+// line end; kRefused when `check` refuses one or the file has fewer; kLoad when only the loaded
+// file can tell (a carriage return, the last line without its end, a read that failed).
+Through read_through(int fd, std::size_t keep, const RecordCheck& check, long long& bytes) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  detail::Room room(2 * kPiece);
+  std::size_t held = 0;  // the bytes of a line not yet ended, at the room's start
+  std::size_t n = 0;     // lines read
+  long long at = 0;      // the file's bytes before the room's start
+  while (n < keep) {
+    if (held == room.size()) {
+      detail::Room more(2 * room.size());
+      std::memcpy(more.data(), room.data(), held);
+      room = std::move(more);
+    }
+    const ssize_t got = ::read(fd, room.data() + held, std::min(kPiece, room.size() - held));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Through::kLoad;
+    if (got == 0) return held > 0 ? Through::kLoad : Through::kRefused;
+    const char* p = room.data();
+    const std::size_t end = held + static_cast<std::size_t>(got);
+    if (std::memchr(p + held, '\r', static_cast<std::size_t>(got)) != nullptr) return Through::kLoad;
+    std::size_t from = 0;
+    for (const void* e; n < keep && (e = std::memchr(p + from, '\n', end - from)) != nullptr; ++n) {
+      const auto to = static_cast<std::size_t>(static_cast<const char*>(e) - p);
+      if (!check(n, std::string_view(p + from, to - from))) return Through::kRefused;
+      from = to + 1;
+    }
+    held = end - from;
+    std::memmove(room.data(), p + from, held);
+    at += static_cast<long long>(from);
+  }
+  bytes = at;
+  return Through::kKept;
+}
+
 // Brings every record of the file back into memory.
 void reload(Unit& u) {
-  if (u.dropped == 0) return;
+  if (u.dropped == 0 && u.kept_bytes < 0) return;
   flush_unit(u);
-  load_records(u);
+  // Opened after its first records and nothing written since: the disk holds what is loaded.
+  const bool as_opened = u.kept_bytes >= 0;
+  u.kept_bytes = -1;
+  std::shared_ptr<const Text> text = load_records(u);
+  if (as_opened && text) u.image = Image{text, text->view().size(), nullptr};
   u.dropped = 0;
   u.flushed = u.recs.size();
 }
@@ -388,6 +432,15 @@ long long in_place_cut(const Unit& u) {
 }
 
 void cut(Unit& u) {
+  // Opened after its first records (open_after), holding none: a write right after them cuts the
+  // file there; one elsewhere loads the file first.
+  if (u.kept_bytes >= 0) {
+    if (u.pos == u.flushed && u.recs.size() == 0) {
+      u.truncate_at = std::exchange(u.kept_bytes, -1);
+      return;
+    }
+    reload(u);
+  }
   if (u.pos >= u.dropped + u.recs.size()) return;
   const long long in_place = u.pos < u.flushed ? in_place_cut(u) : -1;
   if (u.pos == 0) {
@@ -635,7 +688,7 @@ void put(Unit& u, std::string_view rec) {
 
 // The next record of a loaded file as a view into its text; false at its end.
 bool take_loaded(Unit& u, std::string_view& rec) {
-  if (u.pos < u.dropped) reload(u);
+  if (u.pos < u.dropped || u.kept_bytes >= 0) reload(u);
   if (u.pos >= u.dropped + u.recs.size()) {
     u.at_eof = true;
     return false;
@@ -798,8 +851,9 @@ void position(int unit, long record) {
     }
     return;
   }
-  const std::size_t end = u.dropped + u.recs.size();
   const auto at = static_cast<std::size_t>(record);
+  if (u.kept_bytes >= 0 && at > u.flushed) reload(u);
+  const std::size_t end = u.dropped + u.recs.size();
   u.pos = std::min(at, end);
   u.last = static_cast<long>(u.pos);
   u.at_eof = at > end;
@@ -820,6 +874,41 @@ void write_in_place(int unit) {
   if (u.kind == Kind::File && !u.scratch) u.in_place = true;
 }
 
+int open_after(int unit, const std::string& path, std::size_t keep, const RecordCheck& check) {
+  close(unit);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kError;
+  struct stat st {};
+  long long bytes = 0;
+  // None kept: the file is written anew, as a cut at its start is.
+  const Through through = keep > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                              ? read_through(fd, keep, check, bytes)
+                              : Through::kLoad;
+  ::close(fd);
+  if (through == Through::kRefused) return kError;
+  if (through == Through::kKept) {
+    hook();
+    Unit u = make_file_unit(path, false);
+    u.number = unit;
+    u.dropped = u.flushed = u.pos = keep;
+    u.last = static_cast<long>(keep);
+    u.in_place = true;
+    u.kept_bytes = bytes;
+    reg().units[unit] = std::move(u);
+    return kOk;
+  }
+  // Read as loaded.
+  if (open(unit, path, OpenStatus::Old) != kOk) return kError;
+  std::string_view rec;
+  for (std::size_t n = 0; n < keep; ++n)
+    if (read_record_view(unit, rec) != kOk || !check(n, rec)) {
+      close(unit);
+      return kError;
+    }
+  write_in_place(unit);
+  return kOk;
+}
+
 void endfile(int unit) {
   Unit& u = get(unit);
   if (u.kind != Kind::File) return;
@@ -829,6 +918,7 @@ void endfile(int unit) {
 
 void append(int unit) {
   Unit& u = get(unit);
+  if (u.kept_bytes >= 0) reload(u);
   u.pos = u.dropped + u.recs.size();
   u.at_eof = false;
 }
@@ -864,7 +954,7 @@ std::size_t read_record_views(int unit, std::span<std::string_view> records) {
   Unit& u = get(unit);
   if (records.empty()) return 0;
   if (u.kind != Kind::File) return take_view(u, records[0]) ? 1 : 0;
-  if (u.pos < u.dropped) reload(u);
+  if (u.pos < u.dropped || u.kept_bytes >= 0) reload(u);
   const std::size_t end = u.dropped + u.recs.size();
   const std::size_t n = u.pos < end ? std::min(records.size(), end - u.pos) : 0;
   u.recs.views(u.pos - u.dropped, records.first(n));

@@ -97,7 +97,8 @@ struct TableStep {
 
 // The records of "fort.87" that hold the heading of this run and then exactly the rows of
 // `steps` in order (each row of a step begins with its time): their number when the file holds
-// them all, else 0. The steps of the profile blocks before a restart are kept when it is not 0.
+// them all, else 0. The steps of the profile blocks before a restart are kept when it is not 0:
+// the table then stands connected after them, cut there on disk at its first write and written on.
 int table_records(const std::vector<TableStep>& steps, int nspec);
 
 // Writes one profile block on unit iunit where it stands.

@@ -300,27 +300,35 @@ std::vector<std::string> stored_columns(const std::string& stored, int nspec, in
 
 int table_records(const std::vector<TableStep>& steps, int nspec) {
   const bool counterflow = run_plan().flow.counterflow();
-  if (recio::open(units::kResultTable, "fort.87", recio::OpenStatus::Old) != recio::kOk) return 0;
-  recio::rewind(units::kResultTable);
-  std::string_view rec;
-  if (recio::read_record_view(units::kResultTable, rec) != recio::kOk) return 0;
+  std::size_t records = 1;  // the heading
+  for (const TableStep& s : steps) records += static_cast<std::size_t>(std::max(s.rows, 0));
   std::vector<std::string> columns;
-  if (rec != result_heading_text(nspec, bnele, counterflow)) {
-    columns = stored_columns(std::string(rec), nspec, bnele, counterflow);
-    if (columns.empty()) return 0;
-  }
-  int n = 1;
-  // The time field that begins each row of a step.
+  const std::string heading = result_heading_text(nspec, bnele, counterflow);
+  // The step of the rows seen: the next one, where its rows end, the time field each row begins with.
   thread_local recio::PreparedFormat time_field("(1X,1PE16.8E3)");
   recio::OutList value;
-  for (const TableStep& s : steps) {
-    value.clear();
-    const std::string time = time_field.records(value.add(s.t))[0];
-    for (int k = 0; k < s.rows; ++k, ++n)
-      if (recio::read_record_view(units::kResultTable, rec) != recio::kOk || !rec.starts_with(time)) return 0;
-  }
+  std::size_t next = 0, end = 1;
+  std::string time;
+  // Record n of the table, the records seen in order from the first.
+  const auto kept_row = [&](std::size_t n, std::string_view rec) {
+    if (n > 0) {
+      for (; n >= end; ++next) {
+        end += static_cast<std::size_t>(std::max(steps[next].rows, 0));
+        value.clear();
+        time = time_field.records(value.add(steps[next].t))[0];
+      }
+      return rec.starts_with(time);
+    }
+    next = 0;
+    end = 1;
+    columns.clear();
+    if (rec == heading) return true;
+    columns = stored_columns(std::string(rec), nspec, bnele, counterflow);
+    return !columns.empty();
+  };
+  if (recio::open_after(units::kResultTable, "fort.87", records, kept_row) != recio::kOk) return 0;
   output_state().stored_columns = columns;
-  return n;
+  return static_cast<int>(records);
 }
 
 // The gas rows of "fort.87" for one output, point by point; each point's quantities then go to

@@ -336,11 +336,7 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, 
     steps.push_back({s.time, s.ngrid + s.ngridp});
   }
   if (heads_read) output_state().kept = table_records(steps, nspec);
-  if (heads_read && output_state().kept > 0) {
-    // Its rows after the kept ones are made again: "fort.87" is cut there in place and written on.
-    recio::write_in_place(units::kResultTable);
-    return;
-  }
+  if (heads_read && output_state().kept > 0) return;
   // A run gone on without its droplet cannot read the blocks with it: the table starts anew.
   if (npdep == 0 && droplet_parts) {
     output_state().kept = 0;

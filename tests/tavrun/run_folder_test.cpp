@@ -126,7 +126,8 @@ TEST_F(RunFolder, SecondRunRefusesAndAKilledRunLeavesNoLock) {
 }
 
 // A restart keeps the blocks stored before the one it reads, and block n of the run file stays
-// step n of the result table: with the table of the earlier run, or rebuilt from the blocks.
+// step n of the result table: with the table of the earlier run (its rows of the blocks before
+// the last), or rebuilt from the blocks when that table is gone or does not hold those rows.
 TEST_F(RunFolder, RestartKeepsTheStoredBlocksPairedWithTheSteps) {
   prepare("-1.0E-3");
   ASSERT_NE(solve().find(kNormal), std::string::npos);
@@ -136,15 +137,38 @@ TEST_F(RunFolder, RestartKeepsTheStoredBlocksPairedWithTheSteps) {
   const std::string stored = testsupport::slurp("fort.3");
   const std::string table = testsupport::slurp("fort.87");
   testsupport::spit("first.87", table);
+  // The bytes of the table's heading and the rows of the blocks before the last.
+  const auto steps = testsupport::read_result_table("first.87").steps();
+  std::size_t lines = 1;
+  for (std::size_t k = 0; k + 1 < first.size(); ++k) lines += steps[k].size();
+  std::size_t kept_bytes = 0;
+  for (std::size_t k = 0; k < lines; ++k) kept_bytes = table.find('\n', kept_bytes) + 1;
+  const std::size_t second_row = table.find('\n', table.find('\n') + 1) + 1;
+  ASSERT_EQ(table.compare(second_row, 3, "  0"), 0);  // a row of the first step, at its time 0
 
   // Longer: the run goes on from its last block.
   set_end_time("-2.0000E-03");
   const std::string extended = testsupport::slurp("fort.3");
   const std::size_t last_block = stored.rfind(">DATA");
-  for (int rebuilt = 0; rebuilt <= 1; ++rebuilt) {
-    SCOPED_TRACE(rebuilt ? "result table rebuilt" : "result table kept");
+  struct Case {
+    const char* name;
+    std::string table;  // "fort.87" before the restart; none when empty
+    bool kept;
+  };
+  std::string other_time = table;
+  other_time.replace(second_row, 17, recio::fmt("(1X,1PE16.8E3)", 9.5e-4));
+  const Case cases[] = {
+      {"result table kept", table, true},
+      {"result table gone", "", false},
+      {"a row of another time", other_time, false},
+      {"the table ends within the kept rows", table.substr(0, kept_bytes / 2), false},
+      {"no rows after the kept ones", table.substr(0, kept_bytes), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     testsupport::spit("fort.3", extended);
-    if (rebuilt) fs::remove("fort.87");
+    fs::remove("fort.87");
+    if (!c.table.empty()) testsupport::spit("fort.87", c.table);
     const std::string listing = solve();
     ASSERT_NE(listing.find(kNormal), std::string::npos);
     EXPECT_EQ(listing.find("NO INITIAL PROFILE AVAILABLE"), std::string::npos);
@@ -156,14 +180,12 @@ TEST_F(RunFolder, RestartKeepsTheStoredBlocksPairedWithTheSteps) {
     EXPECT_TRUE(std::equal(first.begin(), first.end(), times.begin()));
     EXPECT_DOUBLE_EQ(times.back(), 2.0e-3);
     EXPECT_EQ(step_times(), times);
-    // The steps of the earlier blocks: as the earlier run wrote them, when its table was there.
-    if (!rebuilt) {
-      std::size_t lines = 1;  // the heading
-      const auto steps = testsupport::read_result_table("first.87").steps();
-      for (std::size_t k = 0; k + 1 < first.size(); ++k) lines += steps[k].size();
-      std::size_t end = 0;
-      for (std::size_t k = 0; k < lines; ++k) end = table.find('\n', end) + 1;
-      EXPECT_EQ(testsupport::slurp("fort.87").compare(0, end, table, 0, end), 0);
+    // The steps of the earlier blocks: as the earlier run wrote them, when its table held them.
+    const std::string after = testsupport::slurp("fort.87");
+    if (c.kept) {
+      EXPECT_EQ(after.compare(0, kept_bytes, table, 0, kept_bytes), 0);
+    } else {
+      EXPECT_EQ(after.compare(second_row, 3, "  0"), 0);
     }
   }
 }

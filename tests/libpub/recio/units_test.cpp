@@ -798,3 +798,125 @@ TEST_F(Units, FileCutInPlaceHoldsTheBytesOfTheFileRewritten) {
     EXPECT_EQ(after.st_ino == before.st_ino, c.same_file);
   }
 }
+
+// A unit opened after its first records (open_after) reads them through once without holding
+// them, and then behaves as a unit opened, read through them, positioned there and written in
+// place: the same status, records shown to the check, records read and bytes on disk, the file
+// kept where the loaded one is cut in place; a check that refuses, a file that ends early or is
+// missing leaves the unit unconnected and the file as it stood.
+TEST_F(Units, OpenedAfterItsFirstRecordsAsIfLoadedAndPositioned) {
+  std::string many;  // pieces of the reading end within lines
+  for (int k = 0; k < 8000; ++k) many += record_of(k) + "\n";
+  const std::string wide(3u << 20, 'w');  // a record wider than a piece
+  // The records shown to the check in its last pass; the check refuses record `refuse`.
+  struct Seen {
+    std::vector<std::string> records;
+    long refuse = -1;
+    recio::RecordCheck check() {
+      return [this](std::size_t n, std::string_view r) {
+        if (n == 0) records.clear();
+        records.emplace_back(r);
+        return static_cast<long>(n) != refuse;
+      };
+    }
+  };
+  // As open_after, from what a unit did before it: open, read, position, write in place.
+  const auto loaded = [](int u, const std::string& path, std::size_t keep, const recio::RecordCheck& check) {
+    if (recio::open(u, path, recio::OpenStatus::Old) != recio::kOk) return recio::kError;
+    std::string r;
+    for (std::size_t n = 0; n < keep; ++n)
+      if (recio::read_record(u, r) != recio::kOk || !check(n, r)) {
+        recio::close(u);
+        return recio::kError;
+      }
+    recio::position(u, static_cast<long>(keep));
+    recio::write_in_place(u);
+    return recio::kOk;
+  };
+  const auto write_rows = [](int n) {
+    return [n](int u, std::vector<std::string>&) {
+      for (int k = 0; k < n; ++k) recio::write_record(u, "row " + std::to_string(k));
+    };
+  };
+  // What a read shows after the edit.
+  const auto read_all_from = [](long at) {
+    return [at](int u, std::vector<std::string>& read) {
+      recio::position(u, at);
+      std::string r;
+      while (recio::read_record(u, r) == recio::kOk) read.push_back(r);
+    };
+  };
+  using Edit = std::function<void(int, std::vector<std::string>&)>;
+  struct Case {
+    const char* name;
+    std::string text;  // none: no file
+    std::size_t keep;
+    long refuse;
+    Edit edit;
+  };
+  const Case cases[] = {
+      {"written on within a large file", many, 6000, -1, write_rows(3)},
+      {"nothing written", many, 6000, -1, [](int, std::vector<std::string>&) {}},
+      {"written on after every record", many, 8000, -1, write_rows(2)},
+      {"kept none", many, 0, -1, write_rows(1)},
+      {"a record wider than a piece", "a\n" + wide + "\nb\nc\n", 3, -1, write_rows(1)},
+      {"read on after them", many, 6000, -1, read_all_from(6000)},
+      {"read from the start", many, 6000, -1, read_all_from(0)},
+      {"positioned later, written", many, 6000, -1, [](int u, std::vector<std::string>&) {
+         recio::position(u, 7000);
+         recio::write_record(u, "later");
+       }},
+      {"stepped back, written", many, 6000, -1, [](int u, std::vector<std::string>&) {
+         recio::backspace(u);
+         recio::write_record(u, "instead");
+       }},
+      {"appended", many, 6000, -1, [](int u, std::vector<std::string>&) {
+         recio::append(u);
+         recio::write_record(u, "at the end");
+       }},
+      {"ended there", many, 6000, -1, [](int u, std::vector<std::string>&) { recio::endfile(u); }},
+      {"carriage returns", "a\r\nb\r\nc\r\nd\r\n", 2, -1, write_rows(1)},
+      {"the last kept record without its line end", "a\nb\nc", 3, -1, write_rows(1)},
+      {"refused by the check", many, 6000, 4321, write_rows(1)},
+      {"fewer records", "a\nb\n", 3, -1, write_rows(1)},
+      {"fewer records, the last without its line end", "a\nb", 3, -1, write_rows(1)},
+      {"no file", "", 1, -1, write_rows(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("after.txt");
+    std::filesystem::remove("loaded.txt");
+    if (!c.text.empty()) {
+      spit("after.txt", c.text);
+      spit("loaded.txt", c.text);
+    }
+    struct stat before {}, loaded_before {};
+    ::stat("after.txt", &before);
+    ::stat("loaded.txt", &loaded_before);
+    Seen seen_after{{}, c.refuse}, seen_loaded{{}, c.refuse};
+    const int status = recio::open_after(27, "after.txt", c.keep, seen_after.check());
+    ASSERT_EQ(status, loaded(28, "loaded.txt", c.keep, seen_loaded.check()));
+    EXPECT_EQ(seen_after.records, seen_loaded.records);
+    EXPECT_EQ(recio::is_open(27), status == recio::kOk);
+    std::vector<std::string> read_after, read_loaded;
+    if (status == recio::kOk) {
+      EXPECT_EQ(recio::record_number(27), recio::record_number(28));
+      c.edit(27, read_after);
+      c.edit(28, read_loaded);
+      EXPECT_EQ(read_after, read_loaded);
+      ASSERT_TRUE(recio::close(27));
+      ASSERT_TRUE(recio::close(28));
+    }
+    EXPECT_EQ(std::filesystem::exists("after.txt"), !c.text.empty());
+    if (c.text.empty()) continue;
+    EXPECT_EQ(slurp("after.txt"), slurp("loaded.txt"));
+    if (status != recio::kOk) {
+      EXPECT_EQ(slurp("after.txt"), c.text);
+    }
+    struct stat after {}, loaded_after {};
+    ASSERT_EQ(::stat("after.txt", &after), 0);
+    ASSERT_EQ(::stat("loaded.txt", &loaded_after), 0);
+    // The file kept (cut in place or untouched) where the loaded unit keeps it.
+    EXPECT_EQ(after.st_ino == before.st_ino, loaded_after.st_ino == loaded_before.st_ino);
+  }
+}
