@@ -7,7 +7,9 @@
 // run file and the result table (the restart reads both), and the restart of a run of 2 outputs
 // (`start s`: the fixed part of a restart, the process, its input and one block), so that
 // `blocks / read`, the restart less that fixed part (restarted beside it in each round) against
-// the reference, is the time the blocks cost against reading the file once.
+// the reference, is the time the blocks cost against reading the file once, and `/ start+read`
+// the restart against that fixed part and the reference together: a restart that reads the file
+// once and does nothing else.
 // The restart finds the last block, checks the blocks' time order and keeps the steps of
 // "fort.87" before it: its time should grow with the file's size, not with its square. With
 // --compare another build's solver restarts from the same files.
@@ -179,11 +181,11 @@ int main(int argc, char** argv) {
   }
   std::printf("restart of a run of 2 outputs (start s): %.3f s%s\n", start_s,
               compare.empty() ? "" : recio::fmt("(', compared',F7.3,' s')", start_theirs).c_str());
-  std::printf("%8s %6s %6s %8s %8s %8s %8s %8s %9s %8s %8s %8s %8s%s\n", "outputs", "blocks", "MB", "stored s", "read s",
-              "both s", "plain s", "process", "restart s", "/ read", "/process", "blocks /", "per block",
+  std::printf("%8s %6s %6s %8s %8s %8s %8s %8s %9s %8s %8s %8s %8s %8s%s\n", "outputs", "blocks", "MB", "stored s", "read s",
+              "both s", "plain s", "process", "restart s", "/ read", "/process", "/ start+", "blocks /", "per block",
               compare.empty() ? "" : "  compared  / read  blocks /");
-  std::printf("%8s %6s %6s %8s %8s %8s %8s %8s %9s %8s %8s %8s %8s%s\n", "", "", "", "", "(ref.)", "", "", "s", "", "", "",
-              "read", "us", compare.empty() ? "" : "         s            read");
+  std::printf("%8s %6s %6s %8s %8s %8s %8s %8s %9s %8s %8s %8s %8s %8s%s\n", "", "", "", "", "(ref.)", "", "", "s", "", "", "",
+              "read", "read", "us", compare.empty() ? "" : "         s            read");
   std::fflush(stdout);
   for (int outputs : counts) {
     const fs::path dir = folder(outputs);
@@ -198,7 +200,7 @@ int main(int argc, char** argv) {
     for (std::size_t at = 0; (at = text.find("\n>DATA", at)) != std::string::npos; ++at) ++blocks;
     read_once(dir / "fort.3.stored");
     restart(build + "/tavrun/tavrun", dir);
-    std::vector<double> reads, boths, plains, own, ours, theirs, our_blocks, their_blocks;
+    std::vector<double> reads, boths, plains, own, ours, theirs, our_blocks, their_blocks, smalls;
     bool normal = true;
     for (int k = 0; k < rounds; ++k) {
       reads.push_back(read_once(dir / "fort.3.stored"));
@@ -208,7 +210,8 @@ int main(int argc, char** argv) {
       const Run r = restart(build + "/tavrun/tavrun", dir);
       normal = normal && r.normal;
       ours.push_back(r.cpu);
-      our_blocks.push_back(r.cpu - restart(build + "/tavrun/tavrun", small).cpu);
+      smalls.push_back(restart(build + "/tavrun/tavrun", small).cpu);
+      our_blocks.push_back(r.cpu - smalls.back());
       if (!compare.empty()) {
         const Run c = restart(compare + "/tavrun/tavrun", dir);
         normal = normal && c.normal;
@@ -217,9 +220,10 @@ int main(int argc, char** argv) {
       }
     }
     const double read = bench::median(reads), ours_s = bench::median(ours), own_s = bench::median(own);
-    std::printf("%8d %6ld %6.2f %8.3f %8.4f %8.4f %8.4f %8.4f %9.4f %8.2f %8.2f %8.2f %8.1f", outputs, blocks, mb, made.cpu,
-                read, bench::median(boths), bench::median(plains), own_s, ours_s, ours_s / read, ours_s / own_s,
-                bench::median(our_blocks) / read, 1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)));
+    std::printf("%8d %6ld %6.2f %8.3f %8.4f %8.4f %8.4f %8.4f %9.4f %8.2f %8.2f %8.2f %8.2f %8.1f", outputs, blocks, mb,
+                made.cpu, read, bench::median(boths), bench::median(plains), own_s, ours_s, ours_s / read, ours_s / own_s,
+                ours_s / (bench::median(smalls) + read), bench::median(our_blocks) / read,
+                1.0e6 * ours_s / static_cast<double>(std::max(blocks, 1L)));
     if (!compare.empty()) {
       const double t = bench::median(theirs);
       std::printf("  %8.4f %6.2f %8.2f", t, t / read, bench::median(their_blocks) / read);

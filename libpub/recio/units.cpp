@@ -359,13 +359,17 @@ std::shared_ptr<const Text> load_records(Unit& u) {
 
 enum class Through { kKept, kRefused, kLoad };
 
-// Reads the first `keep` lines of the open file `fd` through once, a piece at a time into room
-// that is reused, each shown to `check`: kKept with `bytes` the size of those lines, each with its
-// line end; kRefused when `check` refuses one or the file has fewer; kLoad when only the loaded
-// file can tell (a carriage return, the last line without its end, a read that failed).
-Through read_through(int fd, std::size_t keep, const RecordCheck& check, long long& bytes) {
+// Reads the first `keep` lines of the open file `fd` (of `size` bytes when opened) through once, a
+// piece at a time into room that is reused, each shown to `check`: kKept with `bytes` the size of
+// those lines, each with its line end; kRefused when `check` refuses one or the file has fewer;
+// kLoad when only the loaded file can tell (a carriage return, the last line without its end, a
+// read that failed).
+Through read_through(int fd, std::size_t size, std::size_t keep, const RecordCheck& check, long long& bytes) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
-  detail::Room room(2 * kPiece);
+  // Room as large as a small file, on the heap; from 64 KiB on one large page, cleared once (its
+  // pieces are read into it again and again).
+  constexpr std::size_t kSmall = std::size_t{64} << 10;
+  detail::Room room(size < kSmall ? size + 1 : 2 * kPiece);
   std::size_t held = 0;  // the bytes of a line not yet ended, at the room's start
   std::size_t n = 0;     // lines read
   long long at = 0;      // the file's bytes before the room's start
@@ -882,7 +886,7 @@ int open_after(int unit, const std::string& path, std::size_t keep, const Record
   long long bytes = 0;
   // None kept: the file is written anew, as a cut at its start is.
   const Through through = keep > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                              ? read_through(fd, keep, check, bytes)
+                              ? read_through(fd, static_cast<std::size_t>(st.st_size), keep, check, bytes)
                               : Through::kLoad;
   ::close(fd);
   if (through == Through::kRefused) return kError;
