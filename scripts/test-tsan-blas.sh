@@ -14,7 +14,11 @@
 #     ThreadSanitizer: the run files must be the same, and the burning velocities are printed
 #     side by side; then the same flame on 400 points (its block-tridiagonal matrix factorised from
 #     both ends on two threads or more), to 5 microseconds without regrids, on one thread with the
-#     default build and on three under ThreadSanitizer: both end normally with the same flame.
+#     default build and on three under ThreadSanitizer: both end normally, and the two transients
+#     lie within what the integrator promises of each other (scripts/table-distance.awk: the
+#     builds' BLAS kernels round otherwise, so the steps differ, but not by more than some units
+#     of the integrator's tolerance; a race in the factorisation from both ends moves them by
+#     orders of magnitude, if ThreadSanitizer has not ended the run first).
 # Needs root (the alternatives). The previous selection is restored on exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -150,7 +154,7 @@ large_flame() {
   rm -rf "$2" && mkdir -p "$2"
   cp examples/h2-air-flame/* "$2"/
   sed -i -E -e "s/^NG +[^ ]+/NG         400./" -e "s/^TE +[^ ]+/TE      -5.0E-6/" -e "s/^NT +[^ ]+/NT          5./" \
-    -e "s/ReGrid  1 //" "$2/INP"
+    -e "s/ReGrid  [0-9] //" "$2/INP"
   (cd "$2" && "$1/tavinp/tavinp" > tavinp.out && TAVRUN_THREADS=$3 "$1/tavrun/tavrun" > tavrun.out)
   if ! grep -q "CONGRATULATIONS: NORMAL END" "$2/tavrun.out"; then
     echo "test-tsan-blas: the flame on 400 points ended abnormally on $3 threads with $1"
@@ -164,20 +168,9 @@ both_ends() {
   echo "test-tsan-blas: 400 points, one thread: $(awk -f scripts/flame-summary.awk "$OUT/large-default/fort.87")"
   echo "test-tsan-blas: 400 points, three threads under ThreadSanitizer: $(awk -f scripts/flame-summary.awk \
     "$OUT/large-reference/fort.87")"
-  # Every cell of the two result tables (cells of 17 characters) within 1E-6 of its value (and
-  # 1E-20 absolute, for the traces).
-  paste -d '\n' "$OUT/large-default/fort.87" "$OUT/large-reference/fort.87" | awk '
-    NR % 2 { a = $0; next }
-    NR > 2 {
-      if (length(a) != length($0)) { print "test-tsan-blas: the result tables differ in row " NR / 2; exit 1 }
-      for (c = 0; 17 * c < length(a); c++) {
-        x = substr(a, 17 * c + 1, 17) + 0; y = substr($0, 17 * c + 1, 17) + 0; d = x - y
-        if (d * d > (1e-6 * x) ^ 2 + 1e-40) {
-          print "test-tsan-blas: row " NR / 2 ", column " c + 1 ": " x " on one thread, " y " on three"
-          exit 1
-        }
-      }
-    }
-    END { if (NR % 2) { print "test-tsan-blas: the result tables have different lengths"; exit 1 } }'
+  # The two transients in the integrator's norm, at its tolerances (ATOL and RTOL as the example
+  # leaves them), within a hundred times what one step may err by.
+  awk -v rtol=1e-3 -v atol=1e-10 -v bound=100 -f scripts/table-distance.awk "$OUT/large-default/fort.87" \
+    "$OUT/large-reference/fort.87"
 }
 stage "flame factorised from both ends on three threads" both_ends

@@ -8,7 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=1"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 

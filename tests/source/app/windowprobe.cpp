@@ -33,7 +33,7 @@
 #include "widgets/filedialogs.h"
 #include "widgets/listdelegate.h"
 
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=1"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0,detect_leaks=0"; }
 
 namespace {

@@ -18,8 +18,10 @@
 #include "widgets/filedialogs.h"
 
 // Sanitizer settings for these programs. Qt's offscreen platform plugin keeps its screen and
-// cursor objects until the process ends; full stacks on allocation let the suppression name it.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+// cursor objects until the process ends: the suppression names it. The stacks of allocations are
+// taken by frame pointers (the plugin's own frame, which the suppression needs, is the first);
+// the full unwinder at every allocation took four times the processor time of the tests.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=1"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
