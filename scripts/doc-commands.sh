@@ -9,19 +9,29 @@
 #   bash scripts/doc-commands.sh [-t SECONDS] [BUILD_DIR [DOCUMENT...]]
 #
 # BUILD_DIR defaults to build-test, the documents to README.md and docs/user-guide.md (those of
-# them that exist); -t is the
-# time a block may take (default 120 s). Exits 1 when a block fails, 2 when a document or the build
-# cannot be used.
+# them that exist); -t is the time a block may take (a positive number of seconds, default 120).
+# Exits 1 when a block fails, 2 on a bad option or when a document or the build cannot be used.
+# Every name (document, build, folder) is data: none reaches a shell or awk as code.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 LIMIT=120
-while getopts "t:" opt; do
+usage() {
+  [ $# -eq 0 ] || echo "doc-commands: $*" >&2
+  echo "usage: doc-commands.sh [-t SECONDS] [BUILD_DIR [DOCUMENT...]]" >&2
+  exit 2
+}
+while getopts ":t:" opt; do
   case $opt in
     t) LIMIT=$OPTARG ;;
-    *) echo "usage: doc-commands.sh [-t SECONDS] [BUILD_DIR [DOCUMENT...]]" >&2; exit 2 ;;
+    :) usage "option -$OPTARG needs a value" ;;
+    *) usage "unknown option -$OPTARG" ;;
   esac
 done
 shift $((OPTIND - 1))
+# timeout takes a positive number of seconds; anything else would fail every block.
+if ! [[ $LIMIT =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] || ! awk -v t="$LIMIT" 'BEGIN { exit !(t + 0 > 0) }'; then
+  usage "-t \"$LIMIT\" is not a positive number of seconds"
+fi
 BUILD=${1:-build-test}
 [ $# -gt 0 ] && shift
 DOCS=("$@")
@@ -32,7 +42,8 @@ if [ ${#DOCS[@]} -eq 0 ]; then
     if [ -f "$doc" ]; then DOCS+=("$doc"); else echo "doc-commands: no $doc to check"; fi
   done
 fi
-BUILD=$(realpath "$BUILD" 2>/dev/null) || { echo "doc-commands: no build folder ${1:-build-test}" >&2; exit 2; }
+given_build=$BUILD
+BUILD=$(realpath -e -- "$BUILD" 2>/dev/null) || { echo "doc-commands: no build folder $given_build" >&2; exit 2; }
 for prog in tavinp tavrun; do
   [ -x "$BUILD/$prog/$prog" ] || { echo "doc-commands: no $prog in $BUILD (build it first)" >&2; exit 2; }
 done
@@ -40,9 +51,11 @@ done
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# The blocks of a document: one file per block (its lines), and "line<TAB>file<TAB>skip-reason".
+# The blocks of document $1: one file per block (its lines) in folder $2, and
+# "line<TAB>file<TAB>skip-reason". Both names reach awk through the environment and stdin.
 split_blocks() {
-  awk -v out="$2" '
+  OUT=$2 awk '
+    BEGIN { out = ENVIRON["OUT"] }
     function close_block() { close(f); printf "%d\t%s\t%s\n", start, f, why; inblock = 0 }
     !inblock && /^```sh[ \t]*$/ { inblock = 1; n++; start = FNR + 1; f = out "/block" n; why = ""; first = 1; printf "" > f; next }
     inblock && /^```/ { close_block(); next }
@@ -53,18 +66,22 @@ split_blocks() {
       print > f
     }
     END { if (inblock) { printf "%d\t%s\tunclosed\n", start, f } }
-  ' "$1"
+  ' <"$1"
 }
 
-failed=0 ran=0 skipped=0
+failed=0 ran=0 skipped=0 ndoc=0
 for doc in "${DOCS[@]}"; do
   [ -f "$doc" ] || { echo "doc-commands: no document $doc" >&2; exit 2; }
-  docpath=$(realpath "$doc")
-  scratch=$WORK/$(basename "$doc").d
+  docpath=$(realpath -e -- "$doc")
+  ndoc=$((ndoc + 1))
+  scratch=$WORK/doc$ndoc
   mkdir -p "$scratch/blocks" "$scratch/repo"
   cp -r "$ROOT/examples" "$ROOT/scripts" "$scratch/repo/"
   ln -s "$BUILD" "$scratch/repo/build"
   ln -s "$BUILD" "$scratch/repo/build-test"
+  # The programs on PATH through a folder of ours (a build's name may hold any character).
+  mkdir -p "$scratch/bin"
+  ln -s "$BUILD/tavinp/tavinp" "$BUILD/tavrun/tavrun" "$scratch/bin/"
   while IFS=$'\t' read -r line file why; do
     if [ "$why" = unclosed ]; then
       echo "doc-commands: $doc:$line: the block is not closed (\`\`\`)"; failed=$((failed + 1)); continue
@@ -75,15 +92,16 @@ for doc in "${DOCS[@]}"; do
     ran=$((ran + 1))
     state=$scratch/state
     rm -f "$state"
-    # The block with the line and command of a failure written to $state (line within the block).
+    # The block with the line and command of a failure written to the file named by
+    # DOC_COMMANDS_STATE (line within the block); the two lines before it are the trap and set.
     {
-      echo "trap 'printf \"%s\\n%s\\n\" \"\$LINENO\" \"\$BASH_COMMAND\" > \"$state\"' ERR"
+      echo "trap 'printf \"%s\\n%s\\n\" \"\$LINENO\" \"\$BASH_COMMAND\" > \"\$DOC_COMMANDS_STATE\"' ERR"
       echo "set -eE"
       cat "$file"
     } >"$file.sh"
     rc=0
-    (cd "$scratch/repo" && PATH="$BUILD/tavinp:$BUILD/tavrun:$PATH" timeout "$LIMIT" bash "$file.sh" \
-      >"$file.out" 2>&1 </dev/null) || rc=$?
+    (cd "$scratch/repo" && DOC_COMMANDS_STATE=$state PATH="$scratch/bin:$PATH" \
+      timeout -- "$LIMIT" bash "$file.sh" >"$file.out" 2>&1 </dev/null) || rc=$?
     if [ "$rc" -ne 0 ]; then
       failed=$((failed + 1))
       if [ "$rc" -eq 124 ]; then

@@ -9,7 +9,8 @@
 # example (its domain, start profile and options).
 #   awk -v phi=1 -v p=10 -v tu=298 -v thermo=THERMO -f scripts/flame-cases.awk INP
 # Optional: fuel (default the example's, H2 or CH4; else any species of thermo made of C, H, O and
-# N atoms, its stoichiometry from the element counts there).
+# N atoms, its stoichiometry from the element counts there). A mixture with less than 0.1 % of
+# fuel or of oxygen holds no flame and is refused.
 #
 # Counterflow (kind=counterflow): a planar counterflow diffusion flame (fuel stream from the inner
 # nozzle, J given on the outer side, nozzles 2 cm apart, as examples/h2-counterflow) with the
@@ -17,18 +18,33 @@
 # input only gives the species list.
 #   awk -v kind=counterflow -v fuelstream=H2:0.5,N2:0.5 -v oxstream=O2:0.21,N2:0.79 -v strain=200 \
 #       -v p=1.01325 -v tu=300 -v thermo=THERMO -f scripts/flame-cases.awk INP
-# strain is the strain rate on the oxidizer side (1/s), tu the temperature of both streams.
+# strain is the strain rate on the oxidizer side (1/s), tu the temperature of both streams. The
+# fuel stream must hold a fuel (a species of C, H, O and N atoms that needs oxygen to burn), the
+# oxidizer stream oxygen.
 #
 # Both: mec and molnew (the species are checked against them), species=1 (the species list from
-# mec instead of the input's), ng, accu (the conditions NG and ACCU), tell=1 (the estimates also on
-# stderr), prog (the name before the messages). Each estimate is a comment line (****) at the top.
-# A data base it cannot read, a species it lacks or a value out of range: a message, exit status 2.
+# mec instead of the input's: every name of its reaction cards but the third bodies M, M', M*,
+# M(1) ...), ng, accu (the conditions NG and ACCU), tell=1 (the estimates also on stderr), prog
+# (the name before the messages). The names of files may come from the environment instead
+# (FLAME_CASES_THERMO, FLAME_CASES_MEC, FLAME_CASES_MOLNEW: taken as they are, where -v would read
+# a backslash as an escape), the input from a file operand or stdin. Species names are matched
+# without regard to case, as the preprocessor matches them, and written as the species list spells
+# them. Each estimate is a comment line (****) at the top. Numbers are written so that their field
+# holds them (ten columns); the ranges of the values are the preprocessor's to judge. A data base
+# it cannot read, a species it lacks, a value that is not a positive number or a case without fuel
+# or oxidizer: a message, exit status 2.
 
 
-# Keys in columns 1-4 (conditions) or 1-8 (boundary states), values right-aligned.
+# Keys in columns 1-4 (conditions) or 1-8 (boundary states), values right-aligned in the ten
+# columns the preprocessor reads (6-15 and 10-19).
 function field(key, value) { return sprintf("%-4s%11s", key, value) }
 function state(key, value) { return sprintf("%-8s%11s", key, value) }
-function num(v) { return sprintf("%.6f", v) }
+# A value with six decimals where ten columns hold them and it keeps three digits; else in E form.
+function num(v,   s) {
+  s = sprintf("%.6f", v)
+  if (v == 0 || (length(s) <= 10 && (v >= 1e-3 || v <= -1e-3))) return s
+  return fnum(v)
+}
 
 # The end of the maker with a message; END blocks test `refused` first.
 function refuse(msg) {
@@ -43,15 +59,16 @@ function note(msg) {
   if (tell) printf "%s: %s\n", (prog == "" ? "flame-cases" : prog), msg > "/dev/stderr"
 }
 
-# The NASA polynomials of file: name line (tmid in columns 66-75, elements in 25-44), then three
-# lines of 5, 5 and 4 coefficients. Fills tmid[], a[s, 1..14], elem[s, E], known[s].
+# The NASA polynomials of file: name line (the name in columns 1-8, tmid in columns 66-75,
+# elements in 25-44), then three lines of 5, 5 and 4 coefficients. Fills, by the name in capitals,
+# tmid[], a[s, 1..14], elem[s, E], known[s] (the name as spelled there).
 function read_thermo(file,   line, rc, name, c, k, j, e, n, count) {
   if (file == "") refuse("no thermo data base given")
   count = 0
   while ((rc = getline line < file) > 0) {
     if (substr(line, 80, 1) == "1") {
-      name = substr(line, 1, 18); gsub(/ .*/, "", name); tmid[name] = substr(line, 66, 10) + 0; k = 0
-      known[name] = 1; count++
+      name = substr(line, 1, 8); sub(/ +$/, "", name); known[toupper(name)] = name; name = toupper(name)
+      tmid[name] = substr(line, 66, 10) + 0; k = 0; count++
       for (j = 0; j < 4; j++) {
         e = substr(line, 25 + 5 * j, 2); gsub(/ /, "", e); n = substr(line, 27 + 5 * j, 3) + 0
         if (e != "" && n != 0) elem[name, toupper(e)] = n
@@ -68,20 +85,28 @@ function read_thermo(file,   line, rc, name, c, k, j, e, n, count) {
   if (count == 0) refuse("the thermo data base " file " holds no NASA polynomials")
 }
 
-# The species of the reactions of mechanism file (between "MECHANISM" and "END"), in the order of
-# their first appearance: mspec[1..nmspec], inmech[s].
-function read_mech(file,   line, rc, on, t, n, i, s) {
+# A third body of the mechanism cards (M, M' to M', M* to M*******, M(1) to M(12)), any case.
+function third_body(s) {
+  s = toupper(s)
+  return s == "M" || s ~ /^M('+|\*+)$/ || s ~ /^M\(([1-9]|1[012])\)$/
+}
+# The species of the reaction cards of mechanism file (the block from the line beginning "MECH" to
+# its "END " or "000 " card), in the order of their first appearance: mspec[1..nmspec] as spelled
+# there, inmech[S] by the name in capitals. A card holds five names of eight columns (1-8, 10-17,
+# 19-26, 28-35, 37-44); the third bodies, the comment lines ("****", "----"), the continuation lines
+# ("#", "$", "@") and the marker cards ("STIC", "MAXI": the next two lines are cards) hold none.
+function read_mech(file,   line, rc, on, i, s, head) {
   on = 0; nmspec = 0
   while ((rc = getline line < file) > 0) {
-    if (line ~ /^\*\*\*\*/ || line ~ /^#/) continue
-    if (line ~ /^MECHANISM/) { on = 1; continue }
-    if (on && line ~ /^END/) break
-    if (!on) continue
-    t = substr(line, 1, 45)
-    n = split(t, s, /[ +=<>]+/)
-    for (i = 1; i <= n; i++) {
-      if (s[i] == "" || s[i] ~ /^M(\(.*\))?$/ || s[i] ~ /^[0-9.]/) continue
-      if (!(s[i] in inmech)) { inmech[s[i]] = 1; mspec[++nmspec] = s[i] }
+    head = substr(line, 1, 4)
+    if (head == "****" || head == "----") continue
+    if (!on) { if (head == "MECH") on = 1; continue }
+    if (head == "END " || head == "END" || head == "000 ") break
+    if (head == "STIC" || head == "MAXI" || line ~ /^[#$@]/) continue
+    for (i = 0; i < 5; i++) {
+      s = substr(line, 9 * i + 1, 8); gsub(/ /, "", s)
+      if (s == "" || third_body(s)) continue
+      if (!(toupper(s) in inmech)) { inmech[toupper(s)] = s; mspec[++nmspec] = s }
     }
   }
   if (rc < 0) refuse("cannot read the mechanism " file)
@@ -92,8 +117,8 @@ function read_mech(file,   line, rc, on, t, n, i, s) {
 # Every species of the mechanism has its NASA polynomials and (when read) its transport data.
 function mech_in_data(   k) {
   for (k = 1; k <= nmspec; k++) {
-    if (!(mspec[k] in known)) refuse("species " mspec[k] " of the mechanism " mec " is not in the thermo data base " thermo)
-    if (molnew != "" && !(mspec[k] in intrans)) refuse("species " mspec[k] " of the mechanism " mec " is not in the transport data base " molnew)
+    if (!(toupper(mspec[k]) in known)) refuse("species " mspec[k] " of the mechanism " mec " is not in the thermo data base " thermo)
+    if (molnew != "" && !(toupper(mspec[k]) in intrans)) refuse("species " mspec[k] " of the mechanism " mec " is not in the transport data base " molnew)
   }
 }
 
@@ -101,41 +126,49 @@ function mech_in_data(   k) {
 function read_transport(file,   line, rc, w) {
   while ((rc = getline line < file) > 0) {
     split(line, w, " ")
-    if (w[1] != "" && w[1] != "-" && w[1] !~ /:$/) intrans[w[1]] = 1
+    if (w[1] != "" && w[1] != "-" && w[1] !~ /:$/) intrans[toupper(w[1])] = 1
   }
   if (rc < 0) refuse("cannot read the transport data base " file)
   close(file)
 }
 
-# The species list of keyword file file (block "GAS PHASE SPECIES"): tspec[1..ntspec].
-function read_species_list(file,   line, rc, on, n, i, w) {
+# The species list of the input (block "GAS PHASE SPECIES"): tspec[1..ntspec], tlisted[S].
+function read_species_list(   i, on, n, k, w) {
   on = 0; ntspec = 0
-  while ((rc = getline line < file) > 0) {
-    if (line ~ /^GAS PHASE SPECIES/) { on = 1; continue }
-    if (on && line ~ /^END/) break
-    if (on) { n = split(line, w, " "); for (i = 1; i <= n; i++) tspec[++ntspec] = w[i] }
+  for (i = 1; i <= nl; i++) {
+    if (lines[i] ~ /^GAS PHASE SPECIES/) { on = 1; continue }
+    if (on && lines[i] ~ /^END/) break
+    if (on) { n = split(lines[i], w, " "); for (k = 1; k <= n; k++) { tspec[++ntspec] = w[k]; tlisted[toupper(w[k])] = w[k] } }
   }
-  if (rc < 0) refuse("cannot read the keyword file " file)
-  close(file)
 }
 
 # Species s checked against the data bases read (thermo always, mechanism and transport if read).
-function need(s, why) {
-  if (!(s in known)) refuse("species " s " (" why ") is not in the thermo data base " thermo)
-  if (mec != "" && !(s in inmech) && !inert(s)) refuse("species " s " (" why ") is not in the mechanism " mec)
-  if (molnew != "" && !(s in intrans)) refuse("species " s " (" why ") is not in the transport data base " molnew)
+function need(s, why,   u) {
+  u = toupper(s)
+  if (!(u in known)) refuse("species " s " (" why ") is not in the thermo data base " thermo)
+  if (mec != "" && !(u in inmech) && !inert(u)) refuse("species " s " (" why ") is not in the mechanism " mec)
+  if (molnew != "" && !(u in intrans)) refuse("species " s " (" why ") is not in the transport data base " molnew)
 }
-function inert(s) { return s == "N2" || s == "AR" || s == "HE" }
+function inert(s) { s = toupper(s); return s == "N2" || s == "AR" || s == "HE" }
+# The spelling of species s in the keyword file: the species list's (the mechanism's with species=1,
+# else the input's), else the thermo data base's.
+function spell(s,   u) {
+  u = toupper(s)
+  if (species && (u in inmech)) return inmech[u]
+  if (!species && (u in tlisted)) return tlisted[u]
+  return (u in known) ? known[u] : s
+}
 
 # Enthalpy (J/mol) of species s at temperature t from its NASA polynomial.
 function h(s, t,   o) {
-  o = t > tmid[s] ? 0 : 7
+  s = toupper(s); o = t > tmid[s] ? 0 : 7
   return 8.314462618 * (a[s, o + 1] * t + a[s, o + 2] * t^2 / 2 + a[s, o + 3] * t^3 / 3 + a[s, o + 4] * t^4 / 4 + a[s, o + 5] * t^5 / 5 + a[s, o + 6])
 }
 function mixh(n, sp, x, t,   k, sum) { sum = 0; for (k = 1; k <= n; k++) sum += x[sp[k]] * h(sp[k], t); return sum }
 
 # Molar mass (g/mol) of species s: the fixed values of the flame makers, else from its elements.
 function molar(s,   e, m, found) {
+  s = toupper(s)
   if (s in mw) return mw[s]
   m = 0; found = 0
   for (e in aw) if ((s, e) in elem) { m += elem[s, e] * aw[e]; found = 1 }
@@ -154,9 +187,13 @@ function stream(text, sp, x, what,   n, i, q, kv, sum) {
   for (i = 1; i <= n; i++) {
     if (split(q[i], kv, ":") != 2 || kv[1] == "" || kv[2] !~ /^([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/ || kv[2] + 0 <= 0)
       refuse(what " stream \"" text "\": \"" q[i] "\" is not SPECIES:MOLE-FRACTION with a positive fraction")
+    if (kv[2] + 0 > 1.7e308) refuse(what " stream \"" text "\": the fraction of " kv[1] " is not a finite number")
+    if (toupper(kv[1]) in seen) refuse(what " stream \"" text "\" names " kv[1] " twice")
+    seen[toupper(kv[1])] = 1
     sp[i] = kv[1]; x[kv[1]] = kv[2] + 0; sum += kv[2]
   }
   if (n == 0) refuse(what " stream is empty")
+  delete seen
   if (sum < 0.999 || sum > 1.001) note(sprintf("%s stream: mole fractions summing to %g scaled to 1", what, sum))
   for (i = 1; i <= n; i++) x[sp[i]] /= sum
   return n
@@ -184,17 +221,32 @@ function interp(list, f,   n, i, q, lo, hi) {
 }
 function positive(name, v) {
   if (v !~ /^([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/ || v + 0 <= 0) refuse(name " = \"" v "\" is not a positive number")
+  if (v + 0 > 1.7e308) refuse(name " = \"" v "\" is not a finite number")
 }
 # A number as a field of the keyword file takes it (at most ten characters).
 function fnum(v,   d, s) {
   for (d = 4; d >= 1; d--) { s = sprintf("%." d "E", v); if (length(s) <= 10) return s }
   return s
 }
+# A temperature with one decimal, a mass flux with four, each in E form where ten columns or the
+# digits do not hold it.
+function temp(v,   s) { s = sprintf("%.1f", v); return length(s) <= 10 ? s : fnum(v) }
+function flux(v,   s) { s = sprintf("%.4f", v); return length(s) <= 10 && v >= 0.01 ? s : fnum(v) }
 function density(n, sp, x, pb, t) { return pb * 1e5 * mean_molar(n, sp, x) * 1e-3 / (8.314462618 * t) }
+# The names of files from the environment where -v gave none.
+function files_from_environment() {
+  if (thermo == "") thermo = ENVIRON["FLAME_CASES_THERMO"]
+  if (mec == "") mec = ENVIRON["FLAME_CASES_MEC"]
+  if (molnew == "") molnew = ENVIRON["FLAME_CASES_MOLNEW"]
+}
+function whole(name, v) {
+  if (v !~ /^[0-9]+$/) refuse(name " = \"" v "\" is not a whole number")
+}
+# The conditions written as given, in a field that holds them.
+function count_field(v) { return length(v ".") <= 10 ? v "." : fnum(v + 0) }
 function flame_checks() {
   positive("the equivalence ratio phi", phi); positive("the pressure p (bar)", p); positive("the unburnt temperature tu (K)", tu)
-  if (tu + 0 < 200 || tu + 0 > 1500) refuse("the unburnt temperature tu = " tu " K is outside 200 to 1500 K")
-  if (ng != "" && (ng !~ /^[0-9]+$/ || ng + 0 < 3)) refuse("the point count NG = \"" ng "\" is not a whole number of at least 3")
+  if (ng != "") whole("the point count NG", ng)
   if (accu != "") positive("the asked grid error ACCU", accu)
   read_thermo(thermo)
   if (mec != "") read_mech(mec)
@@ -204,9 +256,8 @@ function flame_checks() {
 }
 function counterflow_estimates() {
   positive("the strain rate a (1/s)", strain); positive("the pressure p (bar)", p); positive("the temperature tu (K)", tu)
-  if (tu + 0 < 200 || tu + 0 > 1500) refuse("the stream temperature tu = " tu " K is outside 200 to 1500 K")
   if (ng == "") ng = 100
-  if (ng !~ /^[0-9]+$/ || ng + 0 < 3) refuse("the point count NG = \"" ng "\" is not a whole number of at least 3")
+  whole("the point count NG", ng)
   if (accu != "") positive("the asked grid error ACCU", accu)
   read_thermo(thermo)
   if (mec != "") read_mech(mec)
@@ -216,7 +267,13 @@ function counterflow_estimates() {
   nf = stream(fuelstream, fs, fx, "fuel"); no = stream(oxstream, os, ox, "oxidizer")
   for (k = 1; k <= nf; k++) need(fs[k], "fuel stream")
   for (k = 1; k <= no; k++) need(os[k], "oxidizer stream")
-  carbon = 0; for (k = 1; k <= nf; k++) if ((fs[k], "C") in elem) carbon = 1
+  # A fuel burns: the fuel stream holds a species of C, H, O and N atoms that needs oxygen; the
+  # oxidizer stream holds oxygen.
+  fuels = 0; for (k = 1; k <= nf; k++) if (burns(fs[k])) fuels = 1
+  if (!fuels) refuse("the fuel stream \"" fuelstream "\" holds no fuel (a species of C, H, O and N atoms that needs oxygen to burn)")
+  oxygen = 0; for (k = 1; k <= no; k++) if (toupper(os[k]) == "O2") oxygen = 1
+  if (!oxygen) refuse("the oxidizer stream \"" oxstream "\" holds no O2")
+  carbon = 0; for (k = 1; k <= nf; k++) if ((toupper(fs[k]), "C") in elem) carbon = 1
   # The example's streams (H2/N2 50/50 against air, 300 K, 1 atm) and its v at 200 1/s.
   ef[1] = "H2"; ef[2] = "N2"; efx["H2"] = 0.5; efx["N2"] = 0.5
   ea[1] = "O2"; ea[2] = "N2"; eax["O2"] = 0.21; eax["N2"] = 0.79
@@ -235,7 +292,16 @@ function counterflow_estimates() {
   note(sprintf("End time TE = %s s: two flow times 2/a, at least four source times.", fnum(te)))
   note("Settings of a converged counterflow: Convec 2, ReGrid 4, GridKeep 2.")
 }
+# Whether species s is a fuel: made of C, H, O and N atoms only, needing oxygen to burn.
+function burns(s,   u, k, ke) {
+  u = toupper(s)
+  for (k in elem) { split(k, ke, SUBSEP); if (ke[1] == u && ke[2] !~ /^(C|H|O|N)$/) return 0 }
+  return atoms(u, "C") + atoms(u, "H") / 4 - atoms(u, "O") / 2 > 0
+}
+# The atoms of element e in species s (capitals), without making an entry of elem.
+function atoms(s, e) { return ((s, e) in elem) ? elem[s, e] + 0 : 0 }
 BEGIN {
+  files_from_environment()
   if (kind == "") kind = "flame"
   if (kind != "flame" && kind != "counterflow") refuse("kind \"" kind "\" is not flame or counterflow")
   if (kind == "flame") flame_checks(); else counterflow_estimates()
@@ -243,46 +309,55 @@ BEGIN {
 # The example's fuel from its left boundary.
 /^Left boundary/ { side = "left" }
 /^Right boundary/ { side = "right" }
-side == "left" && ($1 == "H2" || $1 == "CH4") { exfuel = $1 }
+side == "left" && (toupper($1) == "H2" || toupper($1) == "CH4") { exfuel = $1 }
 { lines[++nl] = $0 }
 END {
   if (refused) exit 2
   if (kind == "flame") flame_file(); else counterflow_file()
 }
 # The free flame: the example's lines with the case's mixture, burnt side, v, P, NG, TE, ACCU.
-function flame_file(   k, ke, i, f, line) {
+function flame_file(   k, ke, i, f, line, fu, total) {
   if (fuel == "") fuel = exfuel
   if (fuel == "") refuse("the example's left boundary holds neither H2 nor CH4, and no fuel is given")
+  if (!species) read_species_list()
   # The fuel's atoms and its oxygen need per mole (complete combustion to CO2, H2O and N2).
-  if (!(fuel in known)) refuse("species " fuel " (the fuel) is not in the thermo data base " thermo)
-  for (k in elem) { split(k, ke, SUBSEP); if (ke[1] == fuel && ke[2] !~ /^(C|H|O|N)$/) refuse("the fuel " fuel " holds " ke[2] " atoms (only C, H, O and N are burnt)") }
-  nc = elem[fuel, "C"] + 0; nh = elem[fuel, "H"] + 0; no = elem[fuel, "O"] + 0; nn = elem[fuel, "N"] + 0
+  fu = toupper(fuel)
+  if (!(fu in known)) refuse("species " fuel " (the fuel) is not in the thermo data base " thermo)
+  for (k in elem) { split(k, ke, SUBSEP); if (ke[1] == fu && ke[2] !~ /^(C|H|O|N)$/) refuse("the fuel " fuel " holds " ke[2] " atoms (only C, H, O and N are burnt)") }
+  nc = atoms(fu, "C"); nh = atoms(fu, "H"); no = atoms(fu, "O"); nn = atoms(fu, "N")
   so2 = nc + nh / 4 - no / 2
   if (so2 <= 0) refuse("the fuel " fuel " needs no oxygen to burn (C" nc " H" nh " O" no ")")
   need(fuel, "the fuel"); need("O2", "air"); need("N2", "air"); need("H2O", "product")
   if (nc > 0) need("CO2", "product")
+  # Every name as the species list spells it.
+  fuel = spell(fuel); O2 = spell("O2"); N2 = spell("N2"); H2O = spell("H2O"); CO2 = spell("CO2"); CO = spell("CO"); H2 = spell("H2")
   # Amounts per mole of O2 where the fuel needs less than one mole of it (H2 + O2 + 3.76 N2), per
   # mole of fuel otherwise (CH4 + 2 O2 + 7.52 N2).
   sc = so2 < 1 ? 1 / so2 : 1
-  nr = 3; rs[1] = fuel; rs[2] = "O2"; rs[3] = "N2"; r[fuel] = phi * sc; r["O2"] = so2 * sc; r["N2"] = 3.76 * so2 * sc
+  nr = 3; rs[1] = fuel; rs[2] = O2; rs[3] = N2; r[fuel] = phi * sc; r[O2] = so2 * sc; r[N2] = 3.76 * so2 * sc
+  # Less than 0.1 % of fuel or of oxygen: no flame (far outside the flammability limits).
+  total = r[fuel] + r[O2] + r[N2]
+  if (r[fuel] / total < 1e-3) refuse(sprintf("phi = %s leaves %.2g of fuel in the mixture: no flame (at least 0.1 %% of fuel and of oxygen)", phi, r[fuel] / total))
+  if (r[O2] / total < 1e-3) refuse(sprintf("phi = %s leaves %.2g of oxygen in the mixture: no flame (at least 0.1 %% of fuel and of oxygen)", phi, r[O2] / total))
   # Products: all hydrogen to water and the oxygen left to carbon (CO2, then CO); richer still,
   # the carbon to CO and the hydrogen that finds no oxygen to H2.
-  oav = 2 * r["O2"] + no * r[fuel]; cf = nc * r[fuel]; hf = nh * r[fuel]
+  oav = 2 * r[O2] + no * r[fuel]; cf = nc * r[fuel]; hf = nh * r[fuel]
   if (oav < cf) refuse(sprintf("phi = %s is too rich: the oxygen does not turn the carbon into CO", phi))
-  x["N2"] = r["N2"] + nn * r[fuel] / 2
+  x[N2] = r[N2] + nn * r[fuel] / 2
   if (nc == 0) {
-    np = 3; ps[1] = "H2O"; ps[3] = "N2"
-    if (phi <= 1) { ps[2] = "O2"; x["H2O"] = hf / 2; x["O2"] = r["O2"] + no * r[fuel] / 2 - hf / 4 }
-    else { ps[2] = "H2"; x["H2O"] = oav; x["H2"] = hf / 2 - oav }
+    np = 3; ps[1] = H2O; ps[3] = N2
+    if (phi <= 1) { ps[2] = O2; x[H2O] = hf / 2; x[O2] = r[O2] + no * r[fuel] / 2 - hf / 4 }
+    else { ps[2] = H2; x[H2O] = oav; x[H2] = hf / 2 - oav }
   } else {
-    np = 4; ps[1] = "CO2"; ps[2] = "H2O"; ps[3] = "N2"
-    if (phi <= 1) { ps[4] = "O2"; x["CO2"] = cf; x["H2O"] = hf / 2; x["O2"] = r["O2"] + no * r[fuel] / 2 - (cf + hf / 4) }
-    else if (oav - hf / 2 >= cf) { ps[4] = "CO"; x["H2O"] = hf / 2; x["CO2"] = oav - hf / 2 - cf; x["CO"] = 2 * cf - (oav - hf / 2) }
-    else { ps[1] = "CO"; ps[4] = "H2"; x["CO"] = cf; x["CO2"] = 0; x["H2O"] = oav - cf; x["H2"] = hf / 2 - x["H2O"] }
+    np = 4; ps[1] = CO2; ps[2] = H2O; ps[3] = N2
+    if (phi <= 1) { ps[4] = O2; x[CO2] = cf; x[H2O] = hf / 2; x[O2] = r[O2] + no * r[fuel] / 2 - (cf + hf / 4) }
+    else if (oav - hf / 2 >= cf) { ps[4] = CO; x[H2O] = hf / 2; x[CO2] = oav - hf / 2 - cf; x[CO] = 2 * cf - (oav - hf / 2) }
+    else { ps[1] = CO; ps[4] = H2; x[CO] = cf; x[CO2] = 0; x[H2O] = oav - cf; x[H2] = hf / 2 - x[H2O] }
   }
   for (k = 1; k <= np; k++) need(ps[k], "product")
-  # A first guess of the burning velocity: correlations of hydrogen's and methane's (the latter
-  # also for other fuels), with the velocity of the example's mixture.
+  # A first guess of the burning velocity, only a start: correlations of hydrogen's and methane's
+  # (the latter for every carbon fuel), with the velocity of the example's mixture. The flame held
+  # in place (Fix -1) finds its own mass flux.
   if (nc == 0) {
     s0 = interp("0.5:0.55 1:2.15 2:2.8", phi) * (tu / 298)^1.6 * p^-0.2; sex = 2.15; how = "hydrogen/air"
   } else {
@@ -296,15 +371,17 @@ function flame_file(   k, ke, i, f, line) {
   rt = 0; m = 0; for (k = 1; k <= nr; k++) { rt += r[rs[k]]; m += r[rs[k]] * molar(rs[k]) }
   rho = p * 1e5 * (m / rt) * 1e-3 / (8.314462618 * tu)
   note(sprintf("Free flame: %s/air at phi %s, %s bar, unburnt %s K.", fuel, phi, p, tu))
-  note(sprintf("Estimated burnt side: complete combustion, adiabatic %.1f K from the enthalpy balance with %s,", mid, thermo))
-  note(sprintf("less 0.3 (T - 1900 K) for dissociation: T = %.1f K.", tb))
-  note(sprintf("Estimated mass flux v = %.4f kg/(m2 s): unburnt density %.4f kg/m3 times a guessed", rho * s0, rho))
-  note(sprintf("burning velocity %.3f m/s (a %s correlation in phi, T^%s, p^%s).", s0, how, nc == 0 ? "1.6" : "1.8", nc == 0 ? "-0.2" : "-0.45"))
+  note(sprintf("Estimated burnt side: complete combustion, adiabatic %.1f K from the enthalpy balance with the", mid))
+  note(sprintf("thermo data base, less 0.3 (T - 1900 K) for dissociation: T = %.1f K.", tb))
+  note(sprintf("Estimated mass flux v = %s kg/(m2 s): unburnt density %.4f kg/m3 times a guessed", flux(rho * s0), rho))
+  note(sprintf("burning velocity %.3f m/s (a %s correlation in phi, T^%s, p^%s), only a start:", s0, how, nc == 0 ? "1.6" : "1.8", nc == 0 ? "-0.2" : "-0.45"))
+  note(nc == 0 || fu == "CH4" ? "the run finds the flame's own mass flux (Fix -1)." : "not this fuel's burning velocity, which the run finds (Fix -1).")
   for (i = 1; i <= nl; i++) if (split(lines[i], f, " ") >= 2 && f[1] == "TE") exte = f[2]
   if (s0 < sex) {
     te = exte * sex / s0
     note(sprintf("End time TE = %.3E s: the example's %s s times its burning velocity %s m/s over the guess.", te, exte, sex))
   } else note(sprintf("End time TE = %s s: the example's (the guess is not slower than its %s m/s).", exte, sex))
+  if (!species) for (k = 1; k <= 3; k++) if (!(toupper(rs[k]) in tlisted)) refuse("species " rs[k] " is not in the species list of the example's keyword file (give the mechanism with -m)")
   side = ""; started = 0
   for (i = 1; i <= nl; i++) {
     line = lines[i]; split(line, f, " ")
@@ -312,37 +389,32 @@ function flame_file(   k, ke, i, f, line) {
     if (!started) { for (k = 1; k <= nnotes; k++) print notes[k]; started = 1 }
     if (line ~ /^GAS PHASE SPECIES/ && species) {
       for (k = 1; k <= nmspec; k++) list[k] = mspec[k]
-      nlist = nmspec; for (k = 1; k <= 3; k++) if (!(rs[k] in inmech)) list[++nlist] = rs[k]
+      nlist = nmspec; for (k = 1; k <= 3; k++) if (!(toupper(rs[k]) in inmech)) list[++nlist] = rs[k]
       print species_block(nlist, list)
       while (i < nl && lines[i] !~ /^END/) i++
       continue
     }
-    if (line ~ /^GAS PHASE SPECIES/) listed = 1
-    else if (listed == 1 && line ~ /^END/) {
-      listed = 2
-      for (k = 1; k <= 3; k++) if (!(rs[k] in inlist)) refuse("species " rs[k] " is not in the species list of the example's keyword file (give the mechanism with -m)")
-    } else if (listed == 1) for (k = 1; k <= 8; k++) if (f[k] != "") inlist[f[k]] = 1
     if (line ~ /^Left boundary/) side = "left"
     else if (line ~ /^Right boundary/) side = "right"
     else if (line ~ /^END/ && side == "right") {
       for (k = 1; k <= np; k++) print state(ps[k], num(x[ps[k]] / xt))
       side = ""
     } else if (line ~ /^END/ && side == "left") {
-      print state("v", sprintf("%.4f", rho * s0)); side = ""
+      print state("v", flux(rho * s0)); side = ""
     } else if (line ~ /^END/ && cond) {
       if (accu != "") print field("ACCU", sprintf("%.2E", accu))
       cond = 0
     } else if (line ~ /^END/) side = ""
     if (line ~ /^Conditions/) cond = 1
     if (side != "" && f[1] == "P") { print state("P", num(p)); continue }
-    if (side == "left" && f[1] == "T") { print state("T", sprintf("%.1f", tu)); continue }
-    if (side == "right" && f[1] == "T") { print state("T", sprintf("%.1f", tb)); continue }
+    if (side == "left" && f[1] == "T") { print state("T", temp(tu)); continue }
+    if (side == "right" && f[1] == "T") { print state("T", temp(tb)); continue }
     if (side == "left" && f[1] == "v") continue
     if (side == "left" && f[1] != "P" && f[1] != "T" && line !~ /^Left/) {
       if (!wrote) for (k = 1; k <= nr; k++) print state(rs[k], num(r[rs[k]]))
       wrote = 1; continue
     }
-    if (cond && f[1] == "NG" && ng != "") { print field("NG", ng "."); continue }
+    if (cond && f[1] == "NG" && ng != "") { print field("NG", count_field(ng)); continue }
     if (cond && f[1] == "ACCU" && accu != "") continue
     if (f[1] == "TE" && s0 < sex) { print field("TE", sprintf("%.3E", te)); continue }
     if (side == "right" && f[1] != "P" && f[1] != "T" && line !~ /^Right/) continue
@@ -350,18 +422,18 @@ function flame_file(   k, ke, i, f, line) {
   }
 }
 # The counterflow: the whole file, the species list from the input or from mec.
-function counterflow_file(   k, kv, w, nw) {
+function counterflow_file(   k, kv, w, nw, u) {
   if (species) {
     for (k = 1; k <= nmspec; k++) list[k] = mspec[k]
     nlist = nmspec
-    for (k = 1; k <= nf; k++) if (!(fs[k] in inmech)) list[++nlist] = fs[k]
-    for (k = 1; k <= no; k++) if (!(os[k] in inmech) && !(os[k] in fx)) list[++nlist] = os[k]
+    for (k = 1; k <= nf; k++) if (!(toupper(fs[k]) in inmech)) { list[++nlist] = spell(fs[k]); inmech[toupper(fs[k])] = list[nlist] }
+    for (k = 1; k <= no; k++) if (!(toupper(os[k]) in inmech)) { list[++nlist] = spell(os[k]); inmech[toupper(os[k])] = list[nlist] }
   } else {
-    template = FILENAME; read_species_list(template)
-    for (k = 1; k <= ntspec; k++) { list[k] = tspec[k]; tlisted[tspec[k]] = 1 }
+    read_species_list()
+    for (k = 1; k <= ntspec; k++) list[k] = tspec[k]
     nlist = ntspec
-    for (k = 1; k <= nf; k++) if (!(fs[k] in tlisted)) refuse("species " fs[k] " is not in the species list of " template " (give the mechanism with -m)")
-    for (k = 1; k <= no; k++) if (!(os[k] in tlisted)) refuse("species " os[k] " is not in the species list of " template " (give the mechanism with -m)")
+    for (k = 1; k <= nf; k++) if (!(toupper(fs[k]) in tlisted)) refuse("species " fs[k] " is not in the species list of the example's keyword file (give the mechanism with -m)")
+    for (k = 1; k <= no; k++) if (!(toupper(os[k]) in tlisted)) refuse("species " os[k] " is not in the species list of the example's keyword file (give the mechanism with -m)")
   }
   for (k = 1; k <= nnotes; k++) print notes[k]
   print "OPTIONS"
@@ -370,17 +442,17 @@ function counterflow_file(   k, kv, w, nw) {
   print "END"
   print species_block(nlist, list)
   print "Left boundary"
-  print state("P", num(p)); print state("T", sprintf("%.1f", tu))
-  for (k = 1; k <= nf; k++) print state(fs[k], num(fx[fs[k]]))
+  print state("P", num(p)); print state("T", temp(tu))
+  for (k = 1; k <= nf; k++) print state(spell(fs[k]), num(fx[fs[k]]))
   print state("v", fnum(v))
   print "END"
   print "Right boundary"
-  print state("P", num(p)); print state("T", sprintf("%.1f", tu))
-  for (k = 1; k <= no; k++) print state(os[k], num(ox[os[k]]))
+  print state("P", num(p)); print state("T", temp(tu))
+  for (k = 1; k <= no; k++) print state(spell(os[k]), num(ox[os[k]]))
   print state("PHI", fnum(J))
   print "END"
   print "Conditions"
-  print field("GE", "0."); print field("NG", ng "."); print field("RI", "0."); print field("RO", "2.0E-2")
+  print field("GE", "0."); print field("NG", count_field(ng)); print field("RI", "0."); print field("RO", "2.0E-2")
   print field("TE", fnum(te)); print field("NT", "11."); print field("STEP", "1.0E-7"); print field("SIGM", "1.0E-3")
   print field("RMAX", "1.0E-2"); print field("SE", fnum(se)); print field("SW", "1.0E-3"); print field("ST", fnum(st))
   print field("WFT", "1."); print field("WFr", "0.3")

@@ -206,11 +206,12 @@ struct TemperatureRange {
 TemperatureRange fit_range(const double* tr, int n);
 
 // Temperatures (K) that a boundary state or the wall may have: within the fits of every species,
-// from kStateBelow times the highest lower bound up to the lowest upper bound. Below its range a
-// polynomial extrapolates smoothly (inlets at 298 K with fits from 300 K: the heat capacities of
-// the examples' species change by less than 1 % over those 2 K and by less than 5 % down to 0.95
-// times the bound); above it they drift (5 % at 1.1 times the bound, 13 % at 1.2, heat capacities
-// below 0 at twice it), and a state there ends the run in the integrator.
+// from kStateBelow times the highest lower bound (the data base's lower limit less 20 K, as the
+// thermochemical records hold it) up to the lowest upper bound. Below its range a polynomial
+// extrapolates smoothly (the heat capacities of the shipped species with fits from 300 K change by
+// at most 0.7 % down to 298 K, 12 % down to 0.95 times the bound, 266 K); above it they drift (5 %
+// at 1.1 times the bound, 13 % at 1.2, heat capacities below 0 at twice it), and a state there ends
+// the run in the integrator.
 inline constexpr double kStateBelow = 0.95;
 TemperatureRange state_range(const double* tr, int n);
 

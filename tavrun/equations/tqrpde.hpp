@@ -32,9 +32,10 @@ void tqrpde(int npde, int neqg, int nspec, double t, const double* y, double* f,
 // quotients, and the ordinary evaluation they rest on kept for this grid.
 bool residual_side_by_side(const int* ipar);
 
-// The switches of a residual call from INFO, locs and the integrator parameters ipar (nullptr:
-// none): the flow configuration, and the fitted convection of Convect 1 unless ipar asks for
-// upwind terms (word kIparUpwind). The residual reads them once per call and hands them to the
+// The switches of a residual call from the run plan (the flow configuration, the residual's
+// options), the few words it does not hold (the analysis pass, the inlet flow) and the integrator
+// parameters ipar (nullptr: none): the fitted convection of Convec 1 and 2 unless ipar asks for
+// upwind terms (word kIparUpwind), the faces' balance of Convec 2. The residual reads them once per call and hands them to the
 // boundary rows.
 ResidualSwitches residual_switches(int npde, int nspec, const int* ipar);
 
