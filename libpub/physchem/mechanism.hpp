@@ -24,14 +24,16 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
             int& kp6, int& keff, int& ktab, int& kai, int& kbi, int& kei, int& kt3, int& kt1, int& kt2, int& kalf,
             int& kfc);
 
-// Lengths of IREAC and RREAC that inpmec needs for the mechanism records ahead on unit nin (read
-// ahead, the unit then put back where it stood) with nspec species and a rate table of mnr
-// columns, and its reaction count. False, with nothing set, when the counts ahead cannot be read or
-// are below 0 (inpmec then reads and reports them).
+// The lengths of IREAC and RREAC that a mechanism needs, and its reaction count.
 struct MechanismRoom {
   long long ireac = 0, rreac = 0;
   int reactions = 0;
 };
+
+// The room that inpmec needs for the mechanism records ahead on unit nin, with nspec species and a
+// rate table of mnr columns (read ahead, the unit then put back where it stood). False, with
+// nothing set, when the counts ahead cannot be read or are below 0 (inpmec then reads and reports
+// them).
 bool mechanism_room(int nin, int nspec, int mnr, MechanismRoom& room);
 
 // Fills the rate table from column 20 on, replaces empty species slots (0) by the blank

@@ -37,8 +37,8 @@ struct RateCoefficients {
   int nreac = -1;
 };
 
-// The mechanism arrays were changed in place: ratcof and calmek arrange them anew at their next
-// call. They keep the arrangement of the arrays of their last call (per thread) while those stand
+// Tells ratcof and calmek that the mechanism arrays changed in place: they arrange them anew at
+// their next call. They keep the arrangement of the arrays of their last call (per thread) while those stand
 // at the same addresses with the same counts and no change was told since (the mechanism reader
 // tells every read); arrays at other addresses are compared with it.
 void mechanism_changed();
