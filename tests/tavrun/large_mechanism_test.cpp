@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "result_table.hpp"
 #include "testdir.hpp"
@@ -38,6 +39,15 @@ class LargeMechanism : public testsupport::InTempDir {
       inp = std::regex_replace(inp, std::regex("\n" + key + " +[^\n]*"),
                                "\n" + key + std::string(15 - key.size() - value.size(), ' ') + value);
     testsupport::spit(dir() / "INP", inp);
+  }
+  // The rows of the last of at least two output steps, whose inlet stands at 400 K (none when
+  // not).
+  static testsupport::TableRows last_step(const testsupport::ResultTable& t) {
+    const auto steps = t.steps();
+    EXPECT_GE(steps.size(), 2u);
+    if (steps.size() < 2) return {};
+    EXPECT_NEAR(steps.back().front()[t.column("T(K)")], 400.0, 1e-6);
+    return steps.back();
   }
 };
 
@@ -67,11 +77,8 @@ TEST_F(LargeMechanism, DodecaneFlameWritesItsWideTable) {
   EXPECT_EQ(t.names[8], "w_c12h26");
   EXPECT_EQ(t.names[108], "x_c12h26");
   EXPECT_EQ(t.names.back(), "z_N");
-  const auto steps = t.steps();
-  ASSERT_GE(steps.size(), 2u);
-  const auto& last = steps.back();
+  const auto last = last_step(t);
   ASSERT_EQ(last.size(), 10u);
-  EXPECT_NEAR(last.front()[t.column("T(K)")], 400.0, 1e-6);
   for (const auto& row : last) {
     double w = 0.0, x = 0.0, z = 0.0;
     for (std::size_t i = 0; i < 100; ++i) {
@@ -113,11 +120,8 @@ TEST_F(LargeMechanism, TestMechanismOf199SpeciesBurns) {
   const testsupport::ResultTable t = testsupport::read_result_table(dir() / "fort.87");
   const std::size_t w = t.column("w_O"), x = t.column("x_O");
   EXPECT_EQ(t.names[w + kSpecies - 1], "w_C6H13COZ");
-  const auto steps = t.steps();
-  ASSERT_GE(steps.size(), 2u);
-  const auto& last = steps.back();
+  const auto last = last_step(t);
   ASSERT_EQ(last.size(), 10u);
-  EXPECT_NEAR(last.front()[t.column("T(K)")], 400.0, 1e-6);
   for (const auto& row : last) {
     double ws = 0.0, xs = 0.0;
     for (std::size_t i = 0; i < kSpecies; ++i) {
