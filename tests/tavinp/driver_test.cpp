@@ -229,7 +229,8 @@ TEST_F(TavinpRun, BrokenInputTable) {
        [&](TavinpRun& t) {
          replace(t.inp, "GAS PHASE SPECIES\n" + pad("O2", 8) + "*" + pad("N2", 9) + pad("AR", 8) + "+\nEND\n", many);
        },
-       "0  ERROR in GENSYM - Too many species: NS( 200) > NSMAX( 199)\n   The list names   200 species; room for 199\n"},
+       "0  ERROR in GENSYM - Too many species: NS( 200) > NSMAX( 199)\n"
+       "   The list names   200 species; room for 199\n"},
       {"more surface species than the solver holds",
        [&](TavinpRun& t) { replace(t.inp, pad("AR", 8) + "+\nEND\n", pad("AR", 8) + "+" + surface); },
        "1     ERROR -   31 surface species: the solver holds 30\n"},

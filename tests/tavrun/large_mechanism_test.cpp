@@ -108,7 +108,8 @@ TEST_F(LargeMechanism, DodecaneFlameWritesItsWideTable) {
 TEST_F(LargeMechanism, TestMechanismOf199SpeciesBurns) {
   constexpr std::size_t kSpecies = 199;
   prepare(fs::path(RF_DATA_DIR) / "mech199");
-  ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0) << testsupport::tail(testsupport::slurp(dir() / "tavinp.out"), 2000);
+  ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0)
+      << testsupport::tail(testsupport::slurp(dir() / "tavinp.out"), 2000);
   const std::string run = testsupport::slurp(dir() / "fort.3");
   EXPECT_NE(run.find("  199 SPECIES"), std::string::npos);
   EXPECT_NE(run.find(" 2993 ELEMENTARY REACTIONS"), std::string::npos);
