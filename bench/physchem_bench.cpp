@@ -288,9 +288,14 @@ bool from_run_file(const std::string& path, Set& s) {
   auto& ir = pub::bireac;
   auto& rr = pub::brreac;
   auto& nr = pub::bnreac;
-  ir.lireac = pub::kLireac;
-  rr.lrreac = pub::kLrreac;
   nr.mnr = pub::kMnr;
+  // The tables as the solver sizes them from the mechanism.
+  pub::MechanismRoom room;
+  if (!pub::mechanism_room(3, ns, nr.mnr, room)) return false;
+  ir.lireac = static_cast<int>(room.ireac);
+  rr.lrreac = static_cast<int>(room.rreac);
+  ir.ireac.assign(static_cast<std::size_t>(ir.lireac), 0);
+  rr.rreac.assign(static_cast<std::size_t>(rr.lrreac), 0.0);
   pub::inpmec(ns, std::span<std::string>(pub::bnsymb.names.data(), pub::kNameRoom), 3, 6, 0, ierr, nr.nreacg, nr.ntb,
               nr.nrp, nr.mnr, nr.ninert, ir.lireac, ir.ireac.data(), ir.krev, ir.ktype, ir.kspe, ir.kpro, ir.kptr,
               rr.lrreac, rr.rreac.data(), rr.ka, rr.kb, rr.ke, rr.kp4, rr.kp5, rr.kp6, rr.keff, rr.ktab, rr.kai,

@@ -5,8 +5,9 @@
 // runs (processor time for the one-core runs, which a shared machine disturbs less).
 // With --grid, the first example (default the hydrogen/air flame) at several grid sizes on one
 // thread instead: upwind convection terms up to 1,000 points and exponentially fitted ones.
-// With --sizes, the flames of 10, 53 and 100 species (hydrogen, methane and n-dodecane/air) on
-// NG points (default 100), one thread: the time per point and per step and its split.
+// With --sizes, the flames of 10, 53, 100 and 199 species (hydrogen, methane and n-dodecane/air,
+// the last on the test mechanism of examples/data/mech199) on NG points (default 100), one
+// thread: the time per point and per step, to the end time and in all, and its split.
 //
 // Each run goes in a child process in a scratch folder (the solver ends its process), pinned to
 // the first one or four processors the benchmark may use (start it under `taskset -c 0-3`); the
@@ -100,6 +101,17 @@ Flame last_step(const fs::path& table) {
   return f;
 }
 
+// Processor time of this process (user and system, all threads) so far.
+double process_seconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+}
+
+// Processor time of the run at its last output so far (in the child that runs it).
+double cpu_at_output = 0.0;
+
 // The processors the benchmark may use, as it was started.
 cpu_set_t allowed;
 
@@ -129,6 +141,7 @@ struct Case {
 struct Result {
   double wall = 0.0;  // 0 when the run did not end normally
   double cpu = 0.0;   // processor time of the run (user and system, all threads)
+  double cpu_to_end = 0.0;  // the same up to the last output (the end time; before the grid error)
   double memory = 0.0;  // peak resident memory (MB)
   Flame flame;
   tavrun::RunClock clock;  // the split and counts of the run (this build's solver only)
@@ -170,12 +183,13 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
       _exit(1);
     }
     recio::open(units::kListing, "listing.txt");
+    tavrun::set_after_output([](long) { cpu_at_output = process_seconds(); });
     std::atexit([] {
       const tavrun::RunClock& k = tavrun::run_clock();
       std::FILE* out = std::fopen("clock.txt", "w");
-      std::fprintf(out, "%.6f %.6f %.6f %.6f %.6f %.6f %.6f %ld %ld %ld %ld %ld %ld %ld\n", k.properties, k.residual,
-                   k.jacobian, k.integrator, k.output, k.restart, k.regrid, k.evaluations, k.jacobian_evaluations,
-                   k.returns, k.decompositions, k.jacobians, k.steps, k.solves);
+      std::fprintf(out, "%.6f %.6f %.6f %.6f %.6f %.6f %.6f %ld %ld %ld %ld %ld %ld %ld %.6f\n", k.properties,
+                   k.residual, k.jacobian, k.integrator, k.output, k.restart, k.regrid, k.evaluations,
+                   k.jacobian_evaluations, k.returns, k.decompositions, k.jacobians, k.steps, k.solves, cpu_at_output);
       std::fclose(out);
     });
     tavrun::keep_temperature_table = !c.old_path;
@@ -202,7 +216,7 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
     tavrun::RunClock k;
     std::ifstream(dir / "clock.txt") >> k.properties >> k.residual >> k.jacobian >> k.integrator >> k.output >>
         k.restart >> k.regrid >> k.evaluations >> k.jacobian_evaluations >> k.returns >> k.decompositions >>
-        k.jacobians >> k.steps >> k.solves;
+        k.jacobians >> k.steps >> k.solves >> r.cpu_to_end;
     const double linalg = k.integrator - k.residual - k.jacobian;
     std::printf(
         "          counts: returns %ld  steps %ld  f %ld  Jacobians %ld of %ld f  LU %ld  solves %ld\n"
@@ -220,41 +234,53 @@ Result run_case(const fs::path& example, const Case& c, double ref) {
   return r;
 }
 
-// The flames of 10, 53 and 100 species on ng points, one thread each: per point and per step, and
-// the shares of the wall time (the times per point and per step are of processor time, which a
+// The flames of 10, 53, 100 and 199 species on ng points, one thread each: per point and per step,
+// and the shares of the wall time (the times per point and per step are of processor time, which a
 // shared machine disturbs less): the evaluations of f (ordinary ones, wherever they are made, and
 // those of the difference-quotient Jacobians; the point properties are inside both), the outputs,
-// and the rest (the linear algebra, the integrator's own work, the start, the regrids).
+// and the rest (the linear algebra, the integrator's own work, the start, the regrids). The time
+// to the end time (its last output) leaves out the grid error of the steady result.
 void sizes(int ng, double ref) {
-  const char* flames[] = {"h2-air-flame", "ch4-air-flame", "nc12-air-flame"};
+  const fs::path examples = fs::path(RF_SOURCE_DIR) / "examples";
+  const std::vector<std::pair<const char*, fs::path>> flames = {{"h2-air-flame", examples / "h2-air-flame"},
+                                                                {"ch4-air-flame", examples / "ch4-air-flame"},
+                                                                {"nc12-air-flame", examples / "nc12-air-flame"},
+                                                                {"mech199", examples / "data" / "mech199"}};
   std::vector<Result> runs;
-  for (const char* f : flames) runs.push_back(run_case(fs::path(RF_SOURCE_DIR) / "examples" / f, {"sizes", 1, false, "", ng}, ref));
+  for (const auto& f : flames) runs.push_back(run_case(f.second, {"sizes", 1, false, "", ng}, ref));
   std::printf(
-      "\n| flame | species | points | steps | cpu (s) | wall (s) | ms per point | ms per step | us per point and step | "
-      "f per step | Jacobians | f | f of Jacobians | properties in both | output | rest | "
-      "memory (MB) | S_L (m/s) | T_max (K) |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-      "---:|---:|---:|---:|\n");
+      "\n| flame | species | points | steps | cpu (s) | cpu to the end time (s) | wall (s) | ms per point | "
+      "ms per point to the end time | ms per step | us per point and step | f per step | Jacobians | f | "
+      "f of Jacobians | properties in both | output | rest | memory (MB) | S_L (m/s) | T_max (K) |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Result& r = runs[i];
     const tavrun::RunClock& k = r.clock;
     if (r.wall <= 0.0) {
-      std::printf("| %s | run failed |\n", flames[i]);
+      std::printf("| %s | run failed |\n", flames[i].first);
       continue;
     }
     const double pts = r.flame.points, steps = static_cast<double>(std::max(k.steps, 1L));
     const double rest = r.wall - k.residual - k.jacobian - k.output - k.restart;
     auto share = [&r](double s) { return 100.0 * s / r.wall; };
     std::printf(
-        "| %s | %d | %d | %ld | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f | %ld | %.0f %% | %.0f %% | %.0f %% | %.1f %% | "
-        "%.0f %% | %.0f | %.5f | %.1f |\n",
-        flames[i], r.flame.species, r.flame.points, k.steps, r.cpu, r.wall, 1e3 * r.cpu / pts, 1e3 * r.cpu / steps,
-        1e6 * r.cpu / (pts * steps), static_cast<double>(k.evaluations + k.jacobian_evaluations) / steps, k.jacobians,
-        share(k.residual), share(k.jacobian), share(k.properties), share(k.output + k.restart), share(rest), r.memory, r.flame.velocity, r.flame.tmax);
+        "| %s | %d | %d | %ld | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f | %ld | %.0f %% | %.0f %% | "
+        "%.0f %% | %.1f %% | %.0f %% | %.0f | %.5f | %.1f |\n",
+        flames[i].first, r.flame.species, r.flame.points, k.steps, r.cpu, r.cpu_to_end, r.wall, 1e3 * r.cpu / pts,
+        1e3 * r.cpu_to_end / pts, 1e3 * r.cpu / steps, 1e6 * r.cpu / (pts * steps),
+        static_cast<double>(k.evaluations + k.jacobian_evaluations) / steps, k.jacobians, share(k.residual),
+        share(k.jacobian), share(k.properties), share(k.output + k.restart), share(rest), r.memory, r.flame.velocity,
+        r.flame.tmax);
   }
-  if (runs[1].wall > 0.0 && runs[2].wall > 0.0)
-    std::printf("\nper point, %s / %s: processor time %.2f, wall %.2f\n", flames[2], flames[1],
-                (runs[2].cpu / runs[2].flame.points) / (runs[1].cpu / runs[1].flame.points),
-                (runs[2].wall / runs[2].flame.points) / (runs[1].wall / runs[1].flame.points));
+  const Result& methane = runs[1];
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i == 1 || runs[i].wall <= 0.0 || methane.wall <= 0.0) continue;
+    auto per_point = [](const Result& r, double cpu) { return cpu / r.flame.points; };
+    std::printf("per point, %s / %s: processor time to the end time %.2f, in all %.2f, wall %.2f\n", flames[i].first,
+                flames[1].first, per_point(runs[i], runs[i].cpu_to_end) / per_point(methane, methane.cpu_to_end),
+                per_point(runs[i], runs[i].cpu) / per_point(methane, methane.cpu),
+                per_point(runs[i], runs[i].wall) / per_point(methane, methane.wall));
+  }
 }
 
 double ratio(const Result& a, const Result& b) { return a.wall > 0.0 && b.wall > 0.0 ? a.wall / b.wall : NAN; }

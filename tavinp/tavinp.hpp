@@ -25,6 +25,7 @@ inline constexpr int ntbmax = 27;     // third-body names kept after the species
 // Capacities of the solver that the input is held to (the solver sizes its gas grid from the
 // run: NG is held only to the field of the run file that carries it).
 inline constexpr int mngrip = 50;  // grid points of the particle interior
+inline constexpr int mnsspe = 30;  // surface species
 // Gas points up to which the hydrogen/air flame example runs with its own first step; a finer
 // grid is warned about.
 inline constexpr int ngfine = 15000;

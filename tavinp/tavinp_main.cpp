@@ -173,6 +173,10 @@ int run(Storage& s) {
   } else if (lst > 1) {
     return 0;
   }
+  if (s.nsurf > mnsspe) {
+    recio::write(msgfil, "(1H1,5X,'ERROR - ',I4,' surface species: the solver holds',I3)", s.nsurf, mnsspe);
+    return 0;
+  }
   s.ns = s.ng + s.nsurf;
   if (s.nsurf > 0) {
     pub::genthe(s.nsurf, nfithe, msgfil, s.nsymb.data() + s.ng, s.lstout, s.found.data() + s.ng,
@@ -229,6 +233,15 @@ int run(Storage& s) {
   gnames.resize(static_cast<std::size_t>(s.ng + ntbmax), std::string(8, ' '));
   mechanism(s, 0, s.ng, s.ng, gnames, st);
   if (st == 0) return 0;
+  // With surface species the solver keeps the third-body names between the gas and the surface
+  // species' names.
+  if (const int names = s.ng + m.ntb + 1; s.nsurf > 0 && names > pub::Bnsymb::kSurface - 1) {
+    recio::write(msgfil,
+                 "(1H1,5X,'ERROR - ',I4,' gas species and',I3,' third bodies beside surface species need',I4,"
+                 "' names with the blank one: the solver holds',I4)",
+                 s.ng, m.ntb, names, pub::Bnsymb::kSurface - 1);
+    return 0;
+  }
   recio::rewind(kwd);
   pub::gencef(m.nreac, nrmax, s.ng, m.ntb, gnames, nfil11, kwd, msgfil, nfisto, m.nedu, m.eff, st, s.ifalrev);
   empty_line();

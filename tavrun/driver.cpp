@@ -485,8 +485,6 @@ void set_after_output(AfterOutput hook) { drive::after_output = hook; }
 
 void set_capacities() {
   brelax(1) = 1.0e15;
-  pub::bireac.lireac = pub::kLireac;
-  pub::brreac.lrreac = pub::kLrreac;
   pub::bnreac.mnr = pub::kMnr;
   pub::brspec.lrspec = pub::kLrspec;
   bsspec.lsspec = kLsspec;

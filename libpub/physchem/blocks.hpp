@@ -6,17 +6,18 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace pub {
 
 // Fixed capacities of the solver.
 inline constexpr int MNSPE = 200;        // gas species
 inline constexpr int NEMAX = 10;         // elements
-inline constexpr int MNREA = 2000;       // reactions (gas + surface)
+inline constexpr int MNREA = 6000;       // reactions (gas + surface: two blocks of the preprocessor)
 inline constexpr int kNameRoom = 405;    // species, third bodies and the blank name
 inline constexpr int kLrspec = 166800;   // species data: 34*MNSPE + 4*MNSPE**2
-inline constexpr int kLireac = 57825;    // integer table of the gas mechanism
-inline constexpr int kLrreac = 70000;    // real table of the gas mechanism
+inline constexpr int kLireac = 57825;    // integer table of the gas mechanism, unless sized from it
+inline constexpr int kLrreac = 70000;    // real table of the gas mechanism, unless sized from it
 inline constexpr int kMnr = 20;          // width of the rate table
 inline constexpr int kLireas = 57825;    // integer table of the surface mechanism
 inline constexpr int kLrreas = 70000;    // real table of the surface mechanism
@@ -58,16 +59,18 @@ struct Bsspv {
   std::array<double, 20 * MNSPE> spdat{};
 };
 
-// Integer table of the gas mechanism, its capacity word and its offset words.
+// Integer table of the gas mechanism (lireac words, sized by the reader from the mechanism), its
+// capacity word and its offset words.
 struct Bireac {
-  std::array<int, kLireac> ireac{};
+  std::vector<int> ireac = std::vector<int>(kLireac, 0);
   int lireac = 0;
   int krev = 1, ktype = 1, kspe = 1, kpro = 1, kptr = 1;
 };
 
-// Real table of the gas mechanism, its capacity word and its offset words.
+// Real table of the gas mechanism (lrreac words, sized by the reader from the mechanism), its
+// capacity word and its offset words.
 struct Brreac {
-  std::array<double, kLrreac> rreac{};
+  std::vector<double> rreac = std::vector<double>(kLrreac, 0.0);
   int lrreac = 0;
   int ka = 1, kb = 1, ke = 1, kp4 = 1, kp5 = 1, kp6 = 1;
   int kai = 1, kbi = 1, kei = 1, kt3 = 1, kt1 = 1, kt2 = 1, kalf = 1, kfc = 1;

@@ -170,7 +170,33 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
   int nsb = 0;
   setmec(nspec, ntb, nsb, n, mnr, &rv(ka), &rv(ke), &rv(kb), &rv(kp4), &rv(kp5), &rv(kp6), &iv(ktype), &rv(ktab),
          names.data(), &iv(kspe), &iv(kpro), necho, level, ierr);
+  mechanism_changed();
   ierr = 0;
+}
+
+bool mechanism_room(int nin, int nspec, int mnr, MechanismRoom& room) {
+  const long start = recio::record_number(nin);
+  // A count of the first field of the next record; -1 when there is none.
+  auto count = [nin](std::string_view format) {
+    std::string rec;
+    int n = -1;
+    if (recio::read_record(nin, rec) != recio::kOk || recio::read_str(rec, format, n) != recio::kOk) return -1;
+    return n;
+  };
+  const int nreac = count(kCount);
+  const int ntb = nreac >= 0 ? count(kCount) : -1;
+  bool skipped = ntb >= 0;
+  std::string rec;
+  // Four records per reaction: the card and its fall-off data, two records each.
+  for (long long k = 0; skipped && k < 4LL * nreac; ++k) skipped = recio::read_record(nin, rec) == recio::kOk;
+  const int nrp = skipped ? count("(I5)") : -1;
+  recio::position(nin, start);
+  if (nrp < 0) return false;
+  const long long n = nreac;
+  room.reactions = nreac;
+  room.ireac = 8 * n + 1 + 3LL * nrp;  // the offsets of inpmec: krev + NREAC - 1
+  room.rreac = 6 * n + 1 + static_cast<long long>(ntb) * nspec + static_cast<long long>(mnr) * n;
+  return true;
 }
 
 void setmec(int nspec, int ntb, int& nsb, int nreac, int mnr, const double* a, const double* e, const double* b,

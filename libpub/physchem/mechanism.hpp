@@ -24,6 +24,18 @@ void inpmec(int nspec, std::span<std::string> names, int nin, int necho, int lev
             int& kp6, int& keff, int& ktab, int& kai, int& kbi, int& kei, int& kt3, int& kt1, int& kt2, int& kalf,
             int& kfc);
 
+// The lengths of IREAC and RREAC that a mechanism needs, and its reaction count.
+struct MechanismRoom {
+  long long ireac = 0, rreac = 0;
+  int reactions = 0;
+};
+
+// The room that inpmec needs for the mechanism records ahead on unit nin, with nspec species and a
+// rate table of mnr columns (read ahead, the unit then put back where it stood). False, with
+// nothing set, when the counts ahead cannot be read or are below 0 (inpmec then reads and reports
+// them).
+bool mechanism_room(int nin, int nspec, int mnr, MechanismRoom& room);
+
 // Fills the rate table from column 20 on, replaces empty species slots (0) by the blank
 // pseudo-species NSPEC+NTB+1 (nsb = NSPEC+NTB) and prints the table when level >= 1.
 void setmec(int nspec, int ntb, int& nsb, int nreac, int mnr, const double* a, const double* e, const double* b,

@@ -2,6 +2,7 @@
 #include "physchem/rates.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,19 @@ namespace pub {
 namespace {
 
 namespace rt = reaction_type;
+
+// Counts the changes of mechanism arrays in place (mechanism_changed).
+std::atomic<unsigned long> generation{0};
+
+// Where a layout's arrays stood and the count of changes then: a layout whose arrays stand at the
+// same places with no change since is taken without comparing them.
+struct Source {
+  const int *type = nullptr, *react = nullptr, *ptr = nullptr;
+  unsigned long generation = ~0UL;
+  bool is(const int* t, const int* r, const int* p) const {
+    return t == type && r == react && p == ptr && generation == pub::generation.load(std::memory_order_relaxed);
+  }
+};
 
 constexpr double kClip = -170.0;
 constexpr double kEtad = 1.0e-6;
@@ -220,6 +234,7 @@ namespace {
 // so a changed mechanism builds anew.
 struct CoefficientLayout {
   int nspec = -1, nreac = -1;
+  Source source;
   std::vector<int> type, react;
   std::vector<int> arrhenius, relaxation, falloff;  // 0-based reaction numbers
   // The reverse i of a forward reaction i-1: the species (0-based) of its forward reactant slots
@@ -257,14 +272,20 @@ void reverse_terms(CoefficientLayout& m, int i, const int* idx, std::vector<char
   m.reverse.push_back(r);
 }
 
-// The layout of these arrays, built when they differ from the last call's (one per thread).
+// The layout of these arrays, built when they differ from the last call's (one per thread); their
+// contents are compared only when they stand elsewhere or changed in place since.
 const CoefficientLayout& coefficient_layout(int nspec, int nreac, const int* type, const int* react) {
   thread_local CoefficientLayout m;
   const auto nr = static_cast<std::size_t>(nreac);
+  if (m.nspec == nspec && m.nreac == nreac && m.source.is(type, react, nullptr)) return m;
+  const Source here{type, react, nullptr, generation.load(std::memory_order_relaxed)};
   if (m.nspec == nspec && m.nreac == nreac && std::equal(type, type + nr, m.type.begin()) &&
-      std::equal(react, react + 3 * nr, m.react.begin()))
+      std::equal(react, react + 3 * nr, m.react.begin())) {
+    m.source = here;
     return m;
+  }
   m = CoefficientLayout{};
+  m.source = here;
   m.nspec = nspec;
   m.nreac = nreac;
   m.type.assign(type, type + nr);
@@ -327,6 +348,8 @@ void reverse_coefficients(const CoefficientLayout& m, int nspec, const double* e
 
 }  // namespace
 
+void mechanism_changed() { generation.fetch_add(1, std::memory_order_relaxed); }
+
 void ratcof(int nspec, int nreac, const int* type, const double* a, const double* b, const double* e,
             const double* p4, const double* p5, const double* p6, const double* ai, const double* bi,
             const double* ei, const double* t3, const double* t1, const double* t2, const double* alf,
@@ -356,6 +379,7 @@ namespace {
 // formed. Kept with copies of the arrays it was built from, so a changed mechanism builds anew.
 struct RateLayout {
   int nspec = -1, nreac = -1, ntb = -1, nrp = -1;
+  Source source;
   std::vector<int> react, ptr, type;
   // w(i) = k * C(c[0]) * C(c[1]) * C(c[2]), k = r.k(i): every reaction with a plain coefficient,
   // also the forward one of a reverse pair.
@@ -446,12 +470,19 @@ void layout_triples(RateLayout& m, const int* ptr) {
   }
 }
 
-// The layout of these arrays, built when they differ from the last call's (one per thread).
+// The layout of these arrays, built when they differ from the last call's (one per thread); their
+// contents are compared only when they stand elsewhere or changed in place since.
 const RateLayout& rate_layout(int nspec, int nreac, int ntb, int nrp, const int* react, const int* ptr,
                               const int* type) {
   thread_local RateLayout m;
-  if (built_from(m, nspec, nreac, ntb, nrp, react, ptr, type)) return m;
+  if (m.nspec == nspec && m.nreac == nreac && m.ntb == ntb && m.nrp == nrp && m.source.is(type, react, ptr)) return m;
+  const Source here{type, react, ptr, generation.load(std::memory_order_relaxed)};
+  if (built_from(m, nspec, nreac, ntb, nrp, react, ptr, type)) {
+    m.source = here;
+    return m;
+  }
   m = RateLayout{};
+  m.source = here;
   m.nspec = nspec;
   m.nreac = nreac;
   m.ntb = ntb;

@@ -37,6 +37,12 @@ struct RateCoefficients {
   int nreac = -1;
 };
 
+// Tells ratcof and calmek that the mechanism arrays changed in place: they arrange them anew at
+// their next call. They keep the arrangement of the arrays of their last call (per thread) while those stand
+// at the same addresses with the same counts and no change was told since (the mechanism reader
+// tells every read); arrays at other addresses are compared with it.
+void mechanism_changed();
+
 // Rate coefficients of every reaction at t, as calmec combines them, into r.
 // The arrays are calmec's; a zero equilibrium constant is reported on nout and replaced by
 // 1e-35, as in calmec.

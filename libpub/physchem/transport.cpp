@@ -61,52 +61,45 @@ inline double mixture_value(long n, long k, const double* y, const double* dbin,
   return 1.0 / s;
 }
 
-// The sums of species k .. k + W - 1, one in each lane, each over l != k in the order of l:
-// D(l, k..k+W-1) is rows k..k+W-1 of column l (dbin symmetric); l = k + j adds to every lane
-// but lane j. Then dmix of those species.
+// Adds x(l) / D(l, k) to the sums s(k) of the W species k .. k + W - 1 (rows k.. of column l,
+// which need not lie on the vector's alignment), but not to s(l).
 template <class V, class M, int W>
-__attribute__((always_inline)) inline void mixture_lanes(long n, long k, const double* y, const double* x,
-                                                         const double* dbin, double* dmix) {
-  auto splat = [](double v) {
-    V r;
-    for (int j = 0; j < W; ++j) r[j] = v;
-    return r;
-  };
-  // Row k.. of column l, which need not lie on the vector's alignment.
-  auto column = [n, k, dbin](long l) {
-    V r;
-    std::memcpy(&r, dbin + n * l + k, sizeof r);
-    return r;
-  };
-  M lane;
-  for (int j = 0; j < W; ++j) lane[j] = j;
-  V s = splat(0.0);
-  for (long l = 0; l < k; ++l) s += splat(x[l]) / column(l);
-  for (long j = 0; j < W; ++j) {
-    const long l = k + j;
-    const V q = splat(x[l]) / column(l);
-    s = lane != static_cast<long long>(j) ? s + q : s;
+__attribute__((always_inline)) inline void add_column(long k, long l, double xl, const double* col, double* s) {
+  V q, acc, d;
+  for (int j = 0; j < W; ++j) q[j] = xl;
+  std::memcpy(&d, col + k, sizeof d);
+  std::memcpy(&acc, s + k, sizeof acc);
+  q = q / d;
+  if (l >= k && l < k + W) {
+    M lane;
+    for (int j = 0; j < W; ++j) lane[j] = k + j;
+    acc = lane != static_cast<long long>(l) ? acc + q : acc;
+  } else {
+    acc += q;
   }
-  for (long l = k + W; l < n; ++l) s += splat(x[l]) / column(l);
-  for (int j = 0; j < W; ++j) dmix[k + j] = mixture_value(n, k + j, y, dbin, s[j]);
+  std::memcpy(s + k, &acc, sizeof acc);
 }
 
 // dmix from the binary coefficients dbin (symmetric, both halves stored).
-// dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each sum in the order of l: species
-// eight at a time, then four, then one.
+// dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each sum in the order of l: column l
+// after column l, each added to the sums of the species eight at a time, then four, then one,
+// so that the columns are read as they are stored.
 RF_AVX512_COPY void mixture_diffusion(int nspec, const double* y, const double* x, const double* dbin,
                                       double* dmix) {
   const long n = nspec;
-  long k = 0;
-  for (; k + 8 <= n; k += 8) mixture_lanes<V8, M8, 8>(n, k, y, x, dbin, dmix);
-  for (; k + 4 <= n; k += 4) mixture_lanes<V4, M4, 4>(n, k, y, x, dbin, dmix);
-  for (; k < n; ++k) {
-    const double* col = dbin + n * k;
-    double s = 0.0;
-    for (long l = 0; l < k; ++l) s += x[l] / col[l];
-    for (long l = k + 1; l < n; ++l) s += x[l] / col[l];
-    dmix[k] = mixture_value(n, k, y, dbin, s);
+  thread_local std::vector<double> sums;
+  sums.assign(static_cast<std::size_t>(n), 0.0);
+  double* s = sums.data();
+  for (long l = 0; l < n; ++l) {
+    const double* col = dbin + n * l;
+    const double xl = x[l];
+    long k = 0;
+    for (; k + 8 <= n; k += 8) add_column<V8, M8, 8>(k, l, xl, col, s);
+    for (; k + 4 <= n; k += 4) add_column<V4, M4, 4>(k, l, xl, col, s);
+    for (; k < n; ++k)
+      if (k != l) s[k] += xl / col[k];
   }
+  for (long k = 0; k < n; ++k) dmix[k] = mixture_value(n, k, y, dbin, s[k]);
 }
 
 // Thermal-diffusion factor of the reduced temperature (piecewise linear; selects, not branches).

@@ -135,7 +135,8 @@ class MechanismCompiler {
   bool read_reactions();
   void store_card(int r, const Card& c);
   bool add_reverse_reaction(int r, std::array<int, 12>& card);
-  void report_capacity(int r);
+  void report_capacity(int r, int needed);
+  int reactions_left();
   void report_duplicate(int r);
   void list_reaction(std::span<const int, 12> card, int r);
   bool balanced(std::span<const int, 12> card, int r, bool reversible);
@@ -263,7 +264,8 @@ bool MechanismCompiler::read_reactions() {
     }
     if (c.end == 1) return true;
     if (nr + 1 > nrmax) {
-      report_capacity(nr + 1);
+      const int left = reactions_left();
+      report_capacity(nr + 1, left < 0 ? -1 : nr + (c.rev != 0 ? 2 : 1) + left);
       return false;
     }
     const int r = ++nr;
@@ -275,7 +277,8 @@ bool MechanismCompiler::read_reactions() {
     report_duplicate(r);
     if (c.rev == 0) continue;
     if (nr + 1 > nrmax) {
-      report_capacity(nr + 1);
+      const int left = reactions_left();
+      report_capacity(nr + 1, left < 0 ? -1 : nr + 1 + left);
       return false;
     }
     if (!add_reverse_reaction(r, c.slots)) return false;
@@ -343,9 +346,27 @@ bool MechanismCompiler::add_reverse_reaction(int r, std::array<int, 12>& card) {
   return true;
 }
 
-void MechanismCompiler::report_capacity(int r) {
+// The reaction r beyond the capacity, and the reactions the whole block needs (-1: not known).
+void MechanismCompiler::report_capacity(int r, int needed) {
   recio::write(nfiout, "('1',5X,'ERROR: REACTION',I5,' EXCEEDS THE CAPACITY OF',I5,' REACTIONS')", r, nrmax);
+  if (needed > 0)
+    recio::write(nfiout, "(6X,'THE MECHANISM NEEDS',I7,' REACTIONS WITH THE REVERSE ONES, MORE THAN THE',I5,' HELD')",
+                 needed, nrmax);
   istat = 0;
+}
+
+// The reactions of the cards left in the block, each reversible one with its reverse, read on
+// without storing them; -1 when a card cannot be read.
+int MechanismCompiler::reactions_left() {
+  int left = 0;
+  for (;;) {
+    Card c;
+    inimin(ns, kNumThirdBodies, std::span<const std::string>(names.data(), names.size()), nfil11, nfiout, c.a, c.b,
+           c.e, c.aux, c.iarrh, c.stic, c.cov, c.slots, c.fall, c.stat, c.rev, c.sens, c.end, isurf);
+    if (c.stat == 0) return -1;
+    if (c.end == 1) return left;
+    left += c.rev != 0 ? 2 : 1;
+  }
 }
 
 void MechanismCompiler::report_duplicate(int r) {

@@ -30,6 +30,27 @@ int flag_value(const std::string& c) {
 
 }  // namespace
 
+namespace {
+
+// The names of the list after field `from` of the line `rec` up to its end line, read on without
+// storing them; -1 when the list has no end line.
+int names_left(int nfil10, std::string rec, int from) {
+  int left = 0;
+  for (bool first = true;; first = false) {
+    if (!first && recio::read_record(nfil10, rec) != recio::kOk) return -1;
+    std::array<std::string, 7> name, flag;
+    recio::InList targets;
+    for (int f = 0; f < 7; ++f) targets.add(name[f]).add(flag[f]);
+    (void)recio::parse_records("(7(A8,A1))", std::span<const std::string>(&rec, 1), targets);
+    for (auto& s : name) s.resize(8, ' ');
+    if (!first && equsym(3, name[0], "END")) return left;
+    for (int f = first ? from : 0; f < 7; ++f)
+      if (name[f].find_first_not_of(' ') != std::string::npos) ++left;
+  }
+}
+
+}  // namespace
+
 void gensym(std::string_view head, int nfil10, int msgfil, int& ns, int nsmax, std::string* nsymb, int* ispflg,
             int& ierr) {
   ierr = 0;
@@ -68,6 +89,9 @@ void gensym(std::string_view head, int nfil10, int msgfil, int& ns, int nsmax, s
       ++ns;
       if (ns > nsmax) {
         recio::write(msgfil, "('0',2X,'ERROR in GENSYM - Too many species:',' NS(',I4,') > NSMAX(',I4,')')", ns, nsmax);
+        const int named = ns + names_left(nfil10, rec, f + 1);
+        if (named >= ns)
+          recio::write(msgfil, "(3X,'The list names',I6,' species; room for',I4)", named, nsmax);
         ierr = 2;
         return;
       }

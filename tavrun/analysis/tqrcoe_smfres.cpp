@@ -23,7 +23,7 @@ void gas_source(int n, const double* psi, double* f, const double* rpar, const i
   const int nspec = ipar[kIparNspec - 1];
   // Concentrations with room for the third bodies that the rate routine appends.
   std::array<double, pub::kNameRoom> c{};
-  std::array<double, pub::MNREA> rr{};
+  std::vector<double> rr(static_cast<std::size_t>(std::max(pub::bnreac.nreacg, 1)));
   std::array<double, MNSPE + 2> state{};
   std::copy(psi, psi + n, state.begin());
   double t = 0.0, ctot = 0.0, rho = 0.0, h = 0.0, p = 0.0;
@@ -45,7 +45,7 @@ void gas_source(int n, const double* psi, double* f, const double* rpar, const i
   double* omega = f + 2;
   pub::calmec(nspec, pub::bnreac.nreacg, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), dv(rv.ka),
               dv(rv.kb), dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6), iv(ir.ktype), dv(rv.keff), ctot, c.data(), t,
-              omega, nmult, imult, fmult, pub::MNREA, rr.data(), units::kListing, ifail, dv(rv.kai), dv(rv.kbi),
+              omega, nmult, imult, fmult, static_cast<int>(rr.size()), rr.data(), units::kListing, ifail, dv(rv.kai), dv(rv.kbi),
               dv(rv.kei), dv(rv.kt3), dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
   f[0] = 0.0;
   f[1] = 0.0;

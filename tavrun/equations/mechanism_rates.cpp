@@ -1,6 +1,7 @@
 // Species and reaction rates of the gas mechanism at one state.
 #include "equations/mechanism_rates.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "blocks/blocks.hpp"
@@ -32,7 +33,7 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
   if (rates == nullptr) {
     pub::calmec(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), dv(rv.ka), dv(rv.kb),
                 dv(rv.ke), dv(rv.kp4), dv(rv.kp5), dv(rv.kp6), iv(ir.ktype), dv(rv.keff), ctot, c, t, dc, nmult,
-                imult, fmult, pub::MNREA, rr, units::kListing, ierr, dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3),
+                imult, fmult, nreac, rr, units::kListing, ierr, dv(rv.kai), dv(rv.kbi), dv(rv.kei), dv(rv.kt3),
                 dv(rv.kt1), dv(rv.kt2), dv(rv.kalf), dv(rv.kfc), sp + nspec, sp + 15 * nspec);
     return;
   }
@@ -42,10 +43,12 @@ void mechanism_rates(int nspec, double ctot, double* c, double t, const double* 
                 iv(ir.kspe), sp + nspec, sp + 15 * nspec, t, units::kListing, *fill);
   }
   pub::calmek(nspec, nreac, pub::bnreac.ntb, pub::bnreac.nrp, iv(ir.kspe), iv(ir.kptr), iv(ir.ktype), dv(rv.keff),
-              ctot, c, dc, nmult, imult, fmult, pub::MNREA, rr, units::kListing, ierr, *rates);
+              ctot, c, dc, nmult, imult, fmult, nreac, rr, units::kListing, ierr, *rates);
 }
 
 }  // namespace
+
+std::size_t reaction_room() { return static_cast<std::size_t>(std::max(pub::bnreac.nreacg, 1)); }
 
 void mechanism_rates(int nspec, double ctot, double* c, double t, const double* rpar, double* dc, double* rr,
                      Btemp::Entry* coef) {

@@ -1,9 +1,14 @@
 // Species and reaction rates of the gas mechanism at one state.
 #pragma once
 
+#include <cstddef>
+
 #include "blocks/blocks_residual.hpp"
 
 namespace tavrun {
+
+// Reaction rates that the rr of mechanism_rates holds: the gas reactions of the run, at least one.
+std::size_t reaction_room();
 
 // Molar species rates (dc) and reaction rates (rr) of the gas mechanism at the concentrations c
 // (extended by the third bodies) and t, with the rate multipliers of the sensitivity analysis;

@@ -145,7 +145,8 @@ void prozqk(int nspec, double time, double r, double t, const double* w, double 
   // 1-3. Artificial source and mechanism.
   const double q = source(std::abs(isource), time, r);
   static std::array<double, MNSPE> dc;
-  static std::array<double, pub::MNREA> rr;
+  static std::vector<double> rr;
+  if (rr.size() < reaction_room()) rr.resize(reaction_room());
   mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data());
   const double* xm = pub::bxmol.xmol.data();
   for (int i = 0; i < nspec; ++i) omega[i] = xm[i] * dc[static_cast<std::size_t>(i)];

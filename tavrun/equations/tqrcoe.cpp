@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "blocks/blocks.hpp"
 #include "blocks/blocks_layout.hpp"
@@ -122,7 +123,8 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
   // Chemistry; a reduced point takes its source terms from the table.
   if (produ != 0 && !reduced) {
     thread_local std::array<double, MNSPE> dc;
-    thread_local std::array<double, pub::MNREA> rr;
+    thread_local std::vector<double> rr;
+    if (rr.size() < reaction_room()) rr.resize(reaction_room());
     if (shared != nullptr) {
       mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data(), shared->rates);
     } else {

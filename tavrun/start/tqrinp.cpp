@@ -255,6 +255,8 @@ class SectionReader {
   void read_surface_species();
   // Wall temperature, site density, radiation words and the catalyst geometry of a counterflow.
   void read_surface_conditions();
+  // The tables of the gas mechanism sized from its records.
+  void size_mechanism_tables();
   // The gas mechanism and, with surface species, the surface mechanism.
   void read_mechanisms();
   void read_complex_reactions();
@@ -308,8 +310,6 @@ class SectionReader {
 
 void SectionReader::preset() {
   pub::brreas.lrreas = pub::kLrreas;
-  pub::brreac.lrreac = pub::kLrreac;
-  pub::bireac.lireac = pub::kLireac;
   boco(Boco::kOmegI) = 0.0;
   boco(Boco::kOmegO) = 0.0;
   btest(Btest::kEcho) = 0;
@@ -388,12 +388,35 @@ void SectionReader::read_surface_conditions() {
   runcheck::surface_conditions(ns_, nsspec_, raw(option::kImpulse) == pub::flow::kCounterflow);
 }
 
+// The tables of the gas mechanism as long as its records ahead need (the fixed lengths when their
+// counts cannot be read ahead: the reader then reports them); more reactions than the solver holds
+// end the input before anything is taken.
+void SectionReader::size_mechanism_tables() {
+  auto& ir = pub::bireac;
+  auto& rr = pub::brreac;
+  pub::MechanismRoom room;
+  if (pub::mechanism_room(units::kRunFile, ns_, pub::bnreac.mnr, room)) {
+    if (room.reactions > pub::MNREA) {
+      recio::write(units::kListing, "('    NREAC (',I6,') > MNREA (',I6,')')", room.reactions, pub::MNREA);
+      input_error(iflag_);
+    }
+    ir.lireac = static_cast<int>(room.ireac);
+    rr.lrreac = static_cast<int>(room.rreac);
+  } else {
+    ir.lireac = pub::kLireac;
+    rr.lrreac = pub::kLrreac;
+  }
+  ir.ireac.assign(static_cast<std::size_t>(ir.lireac), 0);
+  rr.rreac.assign(static_cast<std::size_t>(rr.lrreac), 0.0);
+}
+
 void SectionReader::read_mechanisms() {
   using pub::bnreac;
   header("                  REACTION MECHANISM                        ");
   int ierr = 0;
   auto& ir = pub::bireac;
   auto& rr = pub::brreac;
+  size_mechanism_tables();
   // The third-body names follow the gas species; with surface species they must stay clear of them.
   const std::size_t name_room = nsspec_ > 0 ? pub::Bnsymb::kSurface - 1 : pub::kNameRoom;
   pub::inpmec(ns_, std::span<std::string>(pub::bnsymb.names.data(), name_room), units::kRunFile, units::kListing, 0,

@@ -202,6 +202,10 @@ TEST_F(TavinpRun, BrokenInputTable) {
   std::string many = "GAS PHASE SPECIES\n";
   for (int i = 1; i <= 200; ++i) many += pad("X" + std::to_string(i), 9) + (i % 7 ? "" : "\n");
   many += "\nEND\n";
+  // Gas species as in the inert case, then 31 surface species: more than the solver holds.
+  std::string surface = "\nEND\nSurface species\n";
+  for (int i = 1; i <= 31; ++i) surface += pad("S" + std::to_string(i), 9) + (i % 7 ? "" : "\n");
+  surface += "\nEND\n";
   const std::string unknown_element =
       pad("AR", 24) + pad("CU  1", 22) + "  300.000  5000.000 1000.00      1\n" +
       " 2.50000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00    2\n"
@@ -225,7 +229,11 @@ TEST_F(TavinpRun, BrokenInputTable) {
        [&](TavinpRun& t) {
          replace(t.inp, "GAS PHASE SPECIES\n" + pad("O2", 8) + "*" + pad("N2", 9) + pad("AR", 8) + "+\nEND\n", many);
        },
-       "0  ERROR in GENSYM - Too many species: NS( 200) > NSMAX( 199)\n"},
+       "0  ERROR in GENSYM - Too many species: NS( 200) > NSMAX( 199)\n"
+       "   The list names   200 species; room for 199\n"},
+      {"more surface species than the solver holds",
+       [&](TavinpRun& t) { replace(t.inp, pad("AR", 8) + "+\nEND\n", pad("AR", 8) + "+" + surface); },
+       "1     ERROR -   31 surface species: the solver holds 30\n"},
       {"species missing from THERMO", [&](TavinpRun& t) { replace(t.inp, pad("N2", 9), pad("NX2", 9)); },
        "1     ERROR - Species NX2      not found in thermochemical database\n"},
       {"no THERMO file", [&](TavinpRun& t) { t.thermo.clear(); },

@@ -395,4 +395,58 @@ TEST_F(Refusal, IdenticalCardsWarnOncePerCard) {
   EXPECT_EQ(against_first, static_cast<std::size_t>(n - 1));
 }
 
+// Beside surface species the solver keeps the gas species, the third bodies and a blank name in
+// 205 names: the platinum-wall example (10 gas species, 5 surface species, third bodies up to
+// M(5), the 20th label) with inert copies of N2 up to 184 gas species (184 + 20 + 1) is taken;
+// with one more the preprocessor refuses it, naming both numbers (before, the solver did).
+TEST_F(Refusal, NamesBesideSurfaceSpecies) {
+  const std::filesystem::path wall = std::filesystem::path(RF_DATA_DIR).parent_path() / "h2-pt-wall";
+  const std::string n2_thermo = [&] {
+    const std::string t = testsupport::slurp(wall / "THERMO");
+    const std::size_t at = t.find("\nN2 ") + 1;
+    std::size_t end = at;
+    for (int k = 0; k < 4; ++k) end = t.find('\n', end) + 1;
+    return t.substr(at, end - at);
+  }();
+  const std::string n2_molecule = [&] {
+    const std::string m = testsupport::slurp(wall / "MOLNEW");
+    const std::size_t at = m.find("\nN2 ") + 1;
+    return m.substr(at, m.find('\n', at) + 1 - at);
+  }();
+  for (const int gas : {184, 185}) {
+    SCOPED_TRACE(gas);
+    const std::filesystem::path sub = dir() / std::to_string(gas);
+    std::filesystem::create_directory(sub);
+    std::filesystem::current_path(sub);
+    inp = testsupport::slurp(wall / "INP");
+    mec = testsupport::slurp(wall / "MEC");
+    thermo = testsupport::slurp(wall / "THERMO");
+    molnew = testsupport::slurp(wall / "MOLNEW");
+    std::string names, records, molecules;
+    for (int i = 1; i <= gas - 10; ++i) {
+      const std::string name = "N2C" + std::to_string(1000 + i).substr(1);
+      names += pad(name, 9) + (i % 7 == 0 ? "\n" : "");
+      records += pad(name, 18) + n2_thermo.substr(18);
+      molecules += pad(name, 8) + n2_molecule.substr(8);
+    }
+    const std::string list_end = "N2       \nEND\n";
+    ASSERT_NE(inp.find(list_end), std::string::npos);
+    inp.replace(inp.find(list_end), list_end.size(), "N2       \n" + names + "\nEND\n");
+    thermo.insert(thermo.rfind(" END"), records);
+    molnew.insert(molnew.rfind("-\nEnd"), molecules);
+    run();
+    const std::string refusal = "ERROR - " + right(std::to_string(gas), 4) +
+                                " gas species and 20 third bodies beside surface species need " +
+                                std::to_string(gas + 21) + " names with the blank one: the solver holds 205";
+    if (gas + 21 <= 205) {
+      EXPECT_EQ(result, 1) << listing.substr(listing.size() > 3000 ? listing.size() - 3000 : 0);
+      EXPECT_EQ(listing.find("names with the blank one"), std::string::npos);
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_NE(listing.find(refusal), std::string::npos)
+          << listing.substr(listing.size() > 3000 ? listing.size() - 3000 : 0);
+    }
+  }
+}
+
 }  // namespace

@@ -241,6 +241,29 @@ TEST(Rates, RelaxationAndTypeFourCoefficients) {
   EXPECT_DOUBLE_EQ(k, 0.75 * 100.0 * std::exp(-500.0 / (rgas * 10.0)));
 }
 
+// The arrangement of the mechanism arrays is kept from call to call; a change in place that the
+// reader tells (mechanism_changed) is taken at the next call, and arrays elsewhere are compared.
+TEST(Rates, ArraysChangedInPlaceAreTakenOnceTold) {
+  Mech m;
+  m.add({4, 2, Mech::nb}, 0, 1.0e9, 0.0, 1.0e5, {2, -1});
+  m.add({4, 1, 1}, 0, 1.0e3, 0.0, 0.0, {-2, 1});
+  std::vector<double> dc0, dc1, dc2;
+  const auto w0 = m.rates({0.1, 0.2, 0.3}, 1800.0, 0.6, &dc0);
+  // H2's coefficient in the second reaction doubled where it stands.
+  ASSERT_EQ(m.ptr[3 * 3 + 1], 2);
+  m.ptr[3 * 3 + 2] = 2;
+  mechanism_changed();
+  const auto w1 = m.rates({0.1, 0.2, 0.3}, 1800.0, 0.6, &dc1);
+  EXPECT_EQ(w1, w0);
+  EXPECT_DOUBLE_EQ(dc1[1], -w0[0] + 2 * w0[1]);
+  EXPECT_EQ(dc1[0], dc0[0]);
+  // The same arrays in another place: compared, the same arrangement.
+  const Mech copy = m;
+  const auto w2 = copy.rates({0.1, 0.2, 0.3}, 1800.0, 0.6, &dc2);
+  EXPECT_EQ(w2, w1);
+  EXPECT_EQ(dc2, dc1);
+}
+
 TEST(Rates, MultipliersActBeforeTheProductionRates) {
   Mech m;
   m.add({4, 2, Mech::nb}, 0, 1.0e9, 0.0, 1.0e5, {2, -1});

@@ -452,7 +452,22 @@ TEST_F(GenmecTest, CapacitiesAreCheckedBeforeWriting) {
   t.compile(0, 1);
   EXPECT_EQ(t.istat, 0);
   EXPECT_EQ(t.nr, 3);
-  EXPECT_NE(listing().find("1     ERROR: REACTION    4 EXCEEDS THE CAPACITY OF    3 REACTIONS\n"), std::string::npos);
+  EXPECT_NE(listing().find("1     ERROR: REACTION    4 EXCEEDS THE CAPACITY OF    3 REACTIONS\n"
+                           "      THE MECHANISM NEEDS      4 REACTIONS WITH THE REVERSE ONES, MORE THAN THE"
+                           "    3 HELD\n"),
+            std::string::npos)
+      << listing();
+  // The cards after the first reaction beyond the capacity are counted, each reverse one too.
+  relist();
+  recio::close(11);
+  mec(rev + rev + rev + card({"H", "+", "O2", ">", "O", "+", "OH", " ", "", " "}, "1.0"));
+  Tables more(kSpecies, 3);
+  more.compile(0, 1);
+  EXPECT_EQ(more.istat, 0);
+  EXPECT_NE(listing().find("      THE MECHANISM NEEDS      7 REACTIONS WITH THE REVERSE ONES, MORE THAN THE"
+                           "    3 HELD\n"),
+            std::string::npos)
+      << listing();
 
   // Exactly at the capacity the block is accepted.
   relist();

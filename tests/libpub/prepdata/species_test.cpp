@@ -102,6 +102,12 @@ TEST_F(GensymTest, CapacityLimits) {
   EXPECT_EQ(ierr, 2);
   EXPECT_NE(listing.find("0  ERROR in GENSYM - Too many species: NS( 200) > NSMAX( 199)"), std::string::npos)
       << listing;
+  EXPECT_NE(listing.find("\n   The list names   200 species; room for 199\n"), std::string::npos) << listing;
+  // The refusal names every name of the list, those after the first beyond the room too.
+  run(list(213), "Gas Phas", 199);
+  EXPECT_EQ(ierr, 2);
+  EXPECT_NE(listing.find("NS( 200) > NSMAX( 199)"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\n   The list names   213 species; room for 199\n"), std::string::npos) << listing;
 
   // The surface list after 190 gas-phase species holds at most 9 names.
   run(list(9, "Surface"), "Surface ", 9);
@@ -109,6 +115,7 @@ TEST_F(GensymTest, CapacityLimits) {
   run(list(10, "Surface"), "Surface ", 9);
   EXPECT_EQ(ierr, 2);
   EXPECT_NE(listing.find("NS(  10) > NSMAX(   9)"), std::string::npos);
+  EXPECT_NE(listing.find("\n   The list names    10 species; room for   9\n"), std::string::npos) << listing;
 }
 
 TEST_F(GensymTest, NoListTable) {

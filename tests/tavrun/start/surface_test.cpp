@@ -256,18 +256,24 @@ std::vector<std::string> with_gas_reactions(int n) {
   return lines;
 }
 
+// The solver holds two mechanism blocks of the preprocessor (6,000 reactions), its tables sized
+// from the mechanism (2,000 reactions took more than the fixed real table of 70,000 words); one
+// more is refused before the tables are taken.
 TEST_F(SurfaceRunFile, ReactionLimit) {
-  lines = with_gas_reactions(2000);
+  ASSERT_EQ(pub::MNREA, 6000);
+  lines = with_gas_reactions(pub::MNREA);
   read();
   EXPECT_EQ(counts.iflag, 1);
-  EXPECT_EQ(pub::bnreac.nreac, 2000);
+  EXPECT_EQ(pub::bnreac.nreac, pub::MNREA);
   EXPECT_EQ(next, "<   ");
+  EXPECT_GT(pub::brreac.lrreac, pub::kLrreac);
+  EXPECT_EQ(pub::brreac.rreac.size(), static_cast<std::size_t>(pub::brreac.lrreac));
 
   GTEST_FLAG_SET(death_test_style, "fast");
-  lines = with_gas_reactions(2001);
+  lines = with_gas_reactions(pub::MNREA + 1);
   std::remove("listing.txt");
   EXPECT_EXIT(read(), ::testing::ExitedWithCode(3), "");
-  EXPECT_NE(testsupport::slurp("listing.txt").find("    NREAC (  2001) > MNREA (  2000)\n" + runtest::kFramed),
+  EXPECT_NE(testsupport::slurp("listing.txt").find("    NREAC (  6001) > MNREA (  6000)\n" + runtest::kFramed),
             std::string::npos);
 }
 
