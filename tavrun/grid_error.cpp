@@ -60,11 +60,11 @@ constexpr long kMaxBudget = 100000;
 // kFloor of its value) makes its estimate uncertain.
 constexpr double kUnsteady = 1.0e-2;
 constexpr double kDriftShare = 0.25;
-// The asymptotic range: the coarser grid holds at least kLeastPointsAcross points within the
-// temperature rise (between kRiseEdge and 1 - kRiseEdge of it), and an extrapolation from three
-// grids is no larger than the value's change over them (an observed order of about 0.7 or more).
-constexpr int kLeastPointsAcross = 5;
-constexpr double kRiseEdge = 0.1;
+// The asymptotic range: the flame's thickness (its temperature rise over its steepest gradient)
+// spans at least kLeastIntervalsAcross intervals of the coarser grid where it is steepest, and an
+// extrapolation from three grids is no larger than the value's change over them (an observed
+// order of about 0.7 or more).
+constexpr double kLeastIntervalsAcross = 4.0;
 // Observed orders are sought within these bounds.
 constexpr double kLeastOrder = 1.0e-3, kMostOrder = 12.0;
 
@@ -392,17 +392,26 @@ double observed_order(double h1, double q1, double h2, double q2, double h3, dou
   return 0.5 * (lo + hi);
 }
 
-// Points of a temperature profile within its rise (between kRiseEdge and 1 - kRiseEdge of it).
-int points_across(const Sizes& n, const State& s) {
+// How many intervals of the grid the flame's thickness spans where its temperature is steepest:
+// the thickness (the temperature rise over the steepest gradient) over that interval.
+double intervals_across(const Sizes& n, const State& s) {
   outtab::Point pt(n.nspec, bnele);
-  std::vector<double> t(static_cast<std::size_t>(n.ngrid));
+  std::vector<double> r(static_cast<std::size_t>(n.ngrid)), t(r.size());
   for (int j = 1; j <= n.ngrid; ++j) {
     pt.compute(point(n, s, j));
+    r[static_cast<std::size_t>(j - 1)] = point(n, s, j)[locs(Locs::kR) - 1];
     t[static_cast<std::size_t>(j - 1)] = pt.t;
   }
   const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
-  const double low = *lo + kRiseEdge * (*hi - *lo), high = *hi - kRiseEdge * (*hi - *lo);
-  return static_cast<int>(std::count_if(t.begin(), t.end(), [&](double v) { return v > low && v < high; }));
+  double steepest = 0.0, spacing = 0.0;
+  for (std::size_t j = 0; j + 1 < t.size(); ++j) {
+    const double h = std::fabs(r[j + 1] - r[j]), g = h > 0.0 ? std::fabs(t[j + 1] - t[j]) / h : 0.0;
+    if (g > steepest) {
+      steepest = g;
+      spacing = h;
+    }
+  }
+  return steepest > 0.0 ? (*hi - *lo) / steepest / spacing : static_cast<double>(n.ngrid);
 }
 
 // The errors of the estimate whose grids are in: per result the order used, the error of its
@@ -416,40 +425,33 @@ void extrapolate(GridEstimate& e, const EarlierGrid& earlier) {
     const double scale = value != 0.0 ? std::fabs(value) : 1.0;
     double p = e.fine[i].at_outlet ? 1.0 : e.scheme_order;
     std::string why;
-    double disc = 0.0;
-    // Three grids: the finer one, or an earlier round's on another count.
-    double h1 = spacing(e.coarse), q1 = qc, h2 = spacing(e.points), q2 = q, h3 = 0.0, q3 = 0.0;
-    bool three = false;
     if (finer) {
-      h3 = spacing(e.finer);
-      q3 = e.finest[i].value;
-      three = true;
-    } else if (earlier.points > 0 && earlier.points != e.points && earlier.points != e.coarse &&
-               i < earlier.results.size() && earlier.results[i].name == e.fine[i].name) {
-      // Ordered by spacing: the earlier count lies between the coarser grid's and the final one's or beyond.
-      std::array<std::pair<double, double>, 3> g{{{h1, q1}, {h2, q2}, {spacing(earlier.points), earlier.results[i].value}}};
-      std::sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-      std::tie(h1, q1) = g[0];
-      std::tie(h2, q2) = g[1];
-      std::tie(h3, q3) = g[2];
-      three = true;
-    }
-    const bool settled = std::fabs(qc - q) <= kFloor * scale && (!finer || std::fabs(q - q3) <= kFloor * scale);
-    if (three && !settled) {
-      const double observed = observed_order(h1, q1, h2, q2, h3, q3);
+      // The three grids of one family: the order they show where it is lower, and no number
+      // where they are visibly outside the asymptotic range.
+      const double h1 = spacing(e.coarse), h2 = spacing(e.points), h3 = spacing(e.finer), q3 = e.finest[i].value;
+      const bool settled = std::fabs(qc - q) <= kFloor * scale && std::fabs(q - q3) <= kFloor * scale;
+      const double observed = settled ? p : observed_order(h1, qc, h2, q, h3, q3);
       if (observed == 0.0) {
         why = "ITS VALUES ON THE THREE GRIDS DO NOT CHANGE ONE WAY";
       } else {
         p = std::min(p, observed);
-        // The extrapolation from the finest of the three grids against the value's change over them.
-        const double f = std::pow(h3 / h2, p);
-        const double beyond = (q3 - q2) * f / (1.0 - f);
-        if (std::fabs(beyond) > std::fabs(q3 - q1))
+        // The extrapolation against the value's change over the three grids (an order below 0.7).
+        const double f = std::pow(2.0, p);
+        if (std::fabs((q - q3) * f / (f - 1.0)) > std::fabs(qc - q3))
           why = "ITS EXTRAPOLATION EXCEEDS ITS CHANGE OVER THE THREE GRIDS (ORDER" + recio::fmt("(F5.2)", observed) + ")";
       }
+    } else if (earlier.points > 0 && earlier.points != e.points && earlier.points != e.coarse &&
+               i < earlier.results.size() && earlier.results[i].name == e.fine[i].name) {
+      // An earlier round's grid (rebuilt for another count, of a family only near this one's):
+      // the order it shows with the two of this round where that is lower, never below the first.
+      std::array<std::pair<double, double>, 3> g{
+          {{spacing(e.coarse), qc}, {spacing(e.points), q}, {spacing(earlier.points), earlier.results[i].value}}};
+      std::sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      const double observed = observed_order(g[0].first, g[0].second, g[1].first, g[1].second, g[2].first, g[2].second);
+      if (observed > 0.0) p = std::min(p, std::max(observed, 1.0));
     }
     const double factor = std::pow(2.0, p);
-    disc = finer ? (q - e.finest[i].value) * factor / (factor - 1.0) : (qc - q) / (factor - 1.0);
+    const double disc = finer ? (q - e.finest[i].value) * factor / (factor - 1.0) : (qc - q) / (factor - 1.0);
     if (e.unreliable[i].empty()) e.unreliable[i] = why;
     e.order.push_back(p);
     e.limit.push_back(q - disc);
@@ -633,17 +635,18 @@ GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, c
     const double scale = end.results[i].value != 0.0 ? std::fabs(end.results[i].value) : 1.0;
     const double change = (e.steady[i].value - end.results[i].value) / scale;
     if (std::fabs(change) <= kUnsteady) continue;
-    e.why = "THE RUN IS NOT STEADY AT ITS END (" + end.results[i].name + " IS" + recio::fmt("(1PE9.2)", 100.0 * change) +
+    e.why = "THE RUN IS NOT STEADY AT ITS END (" + end.results[i].name + " IS" + recio::fmt("(1PE10.2)", 100.0 * change) +
             " % FROM ITS STEADY STATE)";
     return e;
   }
   // The coarser grid, which must resolve the flame.
   if (!stage.solve_on(end, 2, h, span, e, e.coarser)) return e;
   e.coarse = n.ngrid;
-  const int across = points_across(n, s);
-  if (across < kLeastPointsAcross) {
-    const std::string why = "THE COARSER GRID HOLDS" + recio::fmt("(I3)", across) + " POINTS WITHIN THE TEMPERATURE " +
-                            "RISE (AT LEAST" + recio::fmt("(I2)", kLeastPointsAcross) + ")";
+  const double across = intervals_across(n, s);
+  if (across < kLeastIntervalsAcross) {
+    const std::string why = "THE COARSER GRID DOES NOT RESOLVE THE FLAME (ITS THICKNESS SPANS" +
+                            recio::fmt("(F5.1)", across) + " INTERVALS WHERE IT IS STEEPEST, AT LEAST" +
+                            recio::fmt("(F4.1)", kLeastIntervalsAcross) + ")";
     std::fill(e.unreliable.begin(), e.unreliable.end(), why);
   }
   // The finer grid (the careful estimate), within the room of the run.
