@@ -66,6 +66,9 @@ struct Outputs {
   bool restart_current = false;
   bool full_is_return = false;
   bool state_ready = false;
+  // The largest |sum of the mass fractions - 1| of a gas point at the outputs, its time and point.
+  double sum_defect = 0.0, sum_defect_time = 0.0;
+  int sum_defect_point = 0;
 };
 
 // The state of a run's system as the integrators take it: the integration state and its sizes.
@@ -75,6 +78,9 @@ inline double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1)
 
 // The option array INFO as a span.
 std::span<const int> info_span();
+// The largest defect of the sum of the mass fractions over the gas points of the full state into
+// the outputs' record of it.
+void note_sum_defect(const Sizes& n, const State& s, Outputs& out);
 // Output of the full state (tqrout) and the write-out of the files the front end follows.
 void call_output(const Sizes& n, State& s, Outputs& out, int first, int last);
 // The restart block of the latest return, unless it is on disk.

@@ -69,6 +69,10 @@ bool last_block_without_droplet(int nunit);
 // equation, zero gradients at the former droplet surface and no inflow there.
 void droplet_off_options();
 
+// The bath species of a run (from 0; -1 without species): the one of the largest mass fraction
+// in its two boundary states taken together.
+int bath_species(int nspec);
+
 // The complete profile blocks of unit nunit in file order, found in one pass over its records.
 std::vector<StoredBlock> stored_blocks(int nunit);
 
