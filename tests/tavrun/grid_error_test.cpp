@@ -97,11 +97,11 @@ TEST_F(GridError, SteadyFlameStatesItsErrorOnTheListingAndInTheFile) {
             std::string::npos);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(listing, m, std::regex(R"(ITERATIONS, *(\d+) JACOBIANS, *(\d+) STEPS)")));
-  int steps = 0;
+  int returns = 0;
   const std::regex per_output(R"((\d+) RETURNS FROM INTEGRATOR SINCE LAST OUTPUT)");
   for (auto it = std::sregex_iterator(listing.begin(), listing.end(), per_output); it != std::sregex_iterator(); ++it)
-    steps += std::stoi((*it)[1]);
-  EXPECT_LT(std::stoi(m[1]), steps) << m[0];
+    returns += std::stoi((*it)[1]);
+  EXPECT_LT(std::stoi(m[1]), returns) << m[0];
   EXPECT_EQ(std::stoi(m[2]), 0) << m[0];
   ASSERT_TRUE(fs::exists("fort.88"));
   const GridErrorFile f = read_grid_error("fort.88");
@@ -154,18 +154,20 @@ TEST_F(GridError, OrderFollowsTheSchemeTheGridAndTheObservedConvergence) {
     std::vector<std::pair<std::string, std::string>> edits;
     const char* method;
     double order;  // of S_L: the nominal one, or at most it for the careful estimate
+    const char* points = "60.";
   };
   const std::vector<Case> cases = {
       {"smooth grid, fitted", {}, "coarser", 2.0},
       {"grid refined and thinned", {{"ReGrid  3 ", "ReGrid  1 "}}, "coarser", 1.0},
       {"upwind terms", {{"Convec  1 ", ""}}, "coarser", 1.0},
-      {"careful", {{"Convec  1 ", "Convec  1 ErrEst  1 "}}, "finer", 2.0},
+      {"careful (on the example's 100 points: on 60 the 31 of the coarser grid are not yet in the asymptotic range)",
+       {{"Convec  1 ", "Convec  1 ErrEst  1 "}}, "finer", 2.0, "100."},
       {"none", {{"Convec  1 ", "Convec  1 ErrEst -1 "}}, "none", 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
-    prepare("h2-air-flame", "60.", "", c.edits);
+    prepare("h2-air-flame", c.points, "", c.edits);
     const std::string listing = solve();
     ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
     const GridErrorFile f = read_grid_error("fort.88");
@@ -195,7 +197,7 @@ TEST_F(GridError, OrderFollowsTheSchemeTheGridAndTheObservedConvergence) {
 // with the reason, in the listing and in the file.
 TEST_F(GridError, FlameTheGridDoesNotResolveGetsNoNumber) {
   prepare("h2-air-flame", "151.", "",
-          {{"ReGrid  3 ", ""}, {"Convec  1 ", ""}, {"\nT +298\.0\n", "\nT             600.0\n"}});
+          {{"ReGrid  3 ", ""}, {"Convec  1 ", ""}, {"\nT +298\\.0\n", "\nT             600.0\n"}});
   const std::string listing = solve();
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
   EXPECT_NE(listing.find("NO RELIABLE ESTIMATE: THE COARSER GRID DOES NOT RESOLVE THE FLAME"), std::string::npos);

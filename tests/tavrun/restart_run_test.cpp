@@ -263,8 +263,12 @@ TEST_F(KilledIgnition, LeavesEveryOutputWholeAndGoesOn) {
   const std::string runfile = testsupport::slurp("fort.3");
   EXPECT_EQ(blocks_of(runfile), kKilledAt);
   EXPECT_EQ(runfile, through_block(whole_runfile, kKilledAt));
-  const std::string listing = testsupport::slurp("tavrun.out");
-  EXPECT_EQ(listing, testsupport::slurp("../whole/tavrun.out").substr(0, listing.size()));
+  // The listings alike but for the processor time each output states (the field keeps its width).
+  const auto untimed = [](const std::string& text) {
+    return std::regex_replace(text, std::regex("USED CPU- TIME: [ 0-9.]{6} SEC"), "USED CPU- TIME: ------ SEC");
+  };
+  const std::string listing = untimed(testsupport::slurp("tavrun.out"));
+  EXPECT_EQ(listing, untimed(testsupport::slurp("../whole/tavrun.out")).substr(0, listing.size()));
   EXPECT_NE(listing.rfind("MAX RES.:"), std::string::npos);
   EXPECT_EQ(listing.substr(listing.rfind('\n', listing.size() - 2) + 1, 9), "MAX RES.:");
 

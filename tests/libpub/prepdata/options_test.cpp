@@ -46,7 +46,7 @@ TEST(Ntopt, TableNamesAndPlaceholders) {
   EXPECT_EQ(t[51], "REFIGRID");
   EXPECT_EQ(t[52], "Convect ");
   EXPECT_EQ(t[53], "GridKeep");
-  EXPECT_EQ(t[54], "------- ");
+  EXPECT_EQ(t[54], "ErrEst  ");
   EXPECT_EQ(t[56], "DenseOut");
   EXPECT_EQ(t[59], "------- ");
   for (const auto& n : t) EXPECT_EQ(n.size(), 8u);
@@ -72,7 +72,8 @@ TEST(Ntopt, NamedWordsMatchTheTable) {
       {option::kVOuter, "v_outer "},  {option::kGInner, "G_inner "},   {option::kGOuter, "G_outer "},
       {option::kJInner, "J_inner "},  {option::kJOuter, "J_outer "},   {option::kSolid, "Solid   "},
       {option::kFLA2D, "FLA2D   "},   {option::kREFIGRID, "REFIGRID"}, {option::kConvect, "Convect "},
-      {option::kGridKeep, "GridKeep"}, {option::kOutMax, "OutMax  "}, {option::kDenseOut, "DenseOut"}};
+      {option::kGridKeep, "GridKeep"}, {option::kErrEst, "ErrEst  "}, {option::kOutMax, "OutMax  "},
+      {option::kDenseOut, "DenseOut"}};
   const auto& t = pub::ntopt();
   for (auto [word, name] : words) EXPECT_EQ(t[static_cast<std::size_t>(word - 1)], name) << word;
   // The view reads the vector by these numbers.
