@@ -305,8 +305,9 @@ bool Starter::releaseProject() {
   QPushButton* keep = nullptr;
   if (isRunning()) {
     box.setText(tr_("RUN_GOING_ON"));
-    box.setInformativeText(tr_("RUN_GOING_ON_INFO"));
+    // The text names the buttons the box shows: Keep Earlier Results only with earlier results.
     if (named && project->hasStoredResults()) keep = box.addButton(tr_("KEEP_EARLIER"), QMessageBox::AcceptRole);
+    box.setInformativeText(tr_(keep ? "RUN_GOING_ON_INFO" : "RUN_GOING_ON_INFO_NO_KEEP"));
   } else {
     box.setText(QStringLiteral("The project has been modified."));
     box.setInformativeText(QStringLiteral("Do you want to save your changes?"));

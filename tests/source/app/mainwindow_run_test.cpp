@@ -51,7 +51,9 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
   EXPECT_TRUE(barShown);
   EXPECT_TRUE(titles.filter(QRegExp("^Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0)
       << titles.join('|').toStdString();
-  EXPECT_TRUE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (100.0 %)")) << titles.join('|').toStdString();
+  // The end time reached is not yet the end of the run.
+  EXPECT_TRUE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (99.9 %)")) << titles.join('|').toStdString();
+  EXPECT_FALSE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (100.0 %)")) << titles.join('|').toStdString();
   EXPECT_TRUE(titles.filter(QRegExp("\\((\\d\\d\\d\\d|[2-9]\\d\\d|1[1-9]\\d|10[1-9])\\.")).isEmpty())
       << "never beyond 100 %: " << titles.join('|').toStdString();
   // The results are new: the project has unsaved changes.
@@ -141,8 +143,40 @@ TEST_F(Window, ClosingStopsARunningProgram) {
   EXPECT_EQ(window->project->status, Project::Finished) << "the end of the run was taken in before closing";
   EXPECT_EQ(answers.texts, QStringList({"A run is going on."})) << "a stopped run is no failure";
   ASSERT_EQ(answers.infos.size(), 1);
-  EXPECT_TRUE(answers.infos.first().startsWith("Save stops the run and saves the project with the results "
-                                               "that reach further"));
+  EXPECT_EQ(answers.infos.first(), "Save stops the run and saves the project with its results; Discard stops it and saves nothing.");
+}
+
+// The close prompt during a run names the buttons it shows, and only those: Keep Earlier Results
+// only where there are earlier results to keep.
+TEST_F(Window, ThePromptDuringARunNamesTheButtonsItShows) {
+  newFromScheme();
+  Answerer answers;
+  modes("silent", "wait");
+  const QString ready = QDir(window->workPath).filePath("ready");
+  const auto prompt = [&] {
+    window->runBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
+    answers.buttonAnswers << "Cancel";
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(writeAll(QDir(window->workPath).filePath("release"), ""));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+    QFile::remove(QDir(window->workPath).filePath("release"));
+  };
+  prompt();  // no results yet
+  modes("silent", "flame");
+  runAndWait(answers);
+  modes("silent", "wait");
+  prompt();  // the first run's results
+  ASSERT_EQ(answers.buttons.size(), 2);
+  EXPECT_EQ(answers.buttons.at(0).size(), 3) << answers.buttons.at(0).join('|').toStdString();
+  EXPECT_EQ(answers.buttons.at(1).size(), 4) << answers.buttons.at(1).join('|').toStdString();
+  EXPECT_TRUE(answers.buttons.at(1).contains("Keep Earlier Results"));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    for (const char* name : {"Save", "Discard", "Keep Earlier Results"})
+      EXPECT_EQ(answers.infos.at(i).contains(name), answers.buttons.at(i).contains(name))
+          << name << ": " << answers.infos.at(i).toStdString();
+  }
 }
 
 // Closing during a run says so; Cancel leaves the run going, Save stops it and saves the project
