@@ -45,8 +45,8 @@
 
 namespace {
 
-const char* const kSchemes[] = {"H2AIR_FLAME",      "H2AIR_IGNITION", "CH4AIR_FLAME",
-                                "METHANOL_DROPLET", "H2_PT_WALL",     "H2_COUNTERFLOW"};
+const char* const kSchemes[] = {"H2AIR_FLAME", "H2AIR_IGNITION", "CH4AIR_FLAME",  "METHANOL_DROPLET",
+                                "H2_PT_WALL",  "H2_COUNTERFLOW", "NC12AIR_FLAME"};
 
 // Wall times of one run: the whole chain and the solver alone; whether it ended normally.
 struct Walls {
