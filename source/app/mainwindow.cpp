@@ -297,6 +297,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
+  // The focus moves while the pages go: the edit commands no longer follow it.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   // The pages save their texts when they are hidden: that happens while the project exists.
   hide();
   _stopRun();

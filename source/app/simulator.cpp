@@ -129,6 +129,7 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   connect(project, &Project::profilesChanged, this, &Simulator::updateCbPrf);
   connect(timer, &QTimer::timeout, this, &Simulator::feedConsoles);
   connect(tabs, &QTabWidget::currentChanged, this, &Simulator::showEnd);
+  onPrjStatusChange();
 }
 
 Simulator::~Simulator() = default;
@@ -169,6 +170,7 @@ void Simulator::_tellOutcome(const QString& text, bool failure) {
 void Simulator::onPrjStatusChange() {
   const bool idle = project->status == Project::Empty || project->status == Project::Finished;
   if (idle) timer->stop();
+  onDataUpdated();
   if (runAct) return;  // the buttons follow the window's commands
   // Without a project there is nothing to run or stop.
   startBtn->setEnabled(idle && !project->name.isEmpty());

@@ -103,6 +103,53 @@ TEST_F(Window, ProgressOfTheRunFileInTitleAndStatusBar) {
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_run_finished.png")));
 }
 
+// A steady run after its end time: the title, the status bar and the page Terminal name the grid
+// error estimate (its progress busy) and each round of an asked accuracy with its own progress;
+// nothing says 100 % before the run has ended.
+TEST_F(Window, PhasesAfterTheEndTimeInTitleStatusBarAndTerminal) {
+  newFromScheme();
+  modes("runfile", "phases");
+  auto* terminal = qobject_cast<Simulator*>(window->selector->stack->widget(MainWindow::TerminalPage));
+  ASSERT_NE(terminal, nullptr);
+  QStringList titles;
+  QObject::connect(window->project, &Project::progressChanged, window, [&] { titles << window->windowTitle(); });
+  const QString name = "Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI";
+  const auto folder = [&](const char* file) { return QDir(window->workPath).filePath(file); };
+  const auto shown = [&](const QString& title) {
+    return QTest::qWaitFor([&] { return window->windowTitle() == name + " (" + title + ")"; }, kWaitMs);
+  };
+  window->runBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("estimate")); }, kWaitMs));
+  EXPECT_TRUE(shown("grid error estimate")) << window->windowTitle().toStdString();
+  EXPECT_EQ(window->runState->text(), "Running: TavRun, grid error estimate");
+  EXPECT_EQ(terminal->phaseLabel->text(), "After the end time: grid error estimate");
+  EXPECT_EQ(terminal->progress->maximum(), 0) << "busy";
+  EXPECT_EQ(window->progress->maximum(), 0) << "busy";
+  ASSERT_TRUE(writeAll(folder("go-estimate"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("round")); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->roundStart() > 0.0f; }, kWaitMs));
+  ASSERT_TRUE(writeAll(folder("go-round"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("round-half")); }, kWaitMs));
+  EXPECT_TRUE(shown("round 2 on 120 points: 50.0 %")) << window->windowTitle().toStdString();
+  EXPECT_EQ(window->runState->text(), "Running: TavRun, round 2 on 120 points: 50.0 %");
+  EXPECT_EQ(terminal->phaseLabel->text(), "After the end time: round 2 on 120 points: 50.0 %");
+  EXPECT_EQ(terminal->progress->maximum(), 1000);
+  EXPECT_EQ(terminal->progress->value(), 500);
+  EXPECT_EQ(window->progress->value(), 500);
+  ASSERT_TRUE(writeAll(folder("go-half"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("estimate-2")); }, kWaitMs));
+  EXPECT_TRUE(shown("grid error estimate of round 2")) << window->windowTitle().toStdString();
+  ASSERT_TRUE(writeAll(folder("go-estimate-2"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("ending")); }, kWaitMs));
+  EXPECT_TRUE(shown("writing the results")) << window->windowTitle().toStdString();
+  ASSERT_TRUE(writeAll(folder("go-end"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+  EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar* - Tavlen GUI");
+  EXPECT_EQ(terminal->progress->value(), 1000);
+  EXPECT_TRUE(terminal->phaseLabel->isHidden());
+  EXPECT_TRUE(titles.filter("100.0 %").isEmpty()) << titles.join('|').toStdString();
+}
+
 TEST_F(Window, ProfileMenuRunsFromAStoredProfile) {
   EXPECT_TRUE(window->profileMenu->actions().isEmpty()) << "empty before the first change of profiles";
   newFromScheme();
