@@ -121,21 +121,22 @@ QByteArray editSlot(QWidget*& w, const EditCommand& command) {
   return QByteArray();
 }
 
-// Calls `command` on the widget with the focus; whether it could.
-bool runEdit(const EditCommand& command) {
-  QWidget* w = QApplication::focusWidget();
+// Calls `command` on `target` (the widget that had the focus before the menu took it); whether it
+// could.
+bool runEdit(QWidget* target, const EditCommand& command) {
+  QWidget* w = target;
   QByteArray slot = editSlot(w, command);
   if (slot.isEmpty() && &command == &kCopy) {
-    w = QApplication::focusWidget();
+    w = target;
     slot = editSlot(w, kCopyTable);
   }
   return !slot.isEmpty() && QMetaObject::invokeMethod(w, slot.constData());
 }
 
-bool canEdit(const EditCommand& command) {
-  QWidget* w = QApplication::focusWidget();
+bool canEdit(QWidget* target, const EditCommand& command) {
+  QWidget* w = target;
   if (!editSlot(w, command).isEmpty()) return true;
-  w = QApplication::focusWidget();
+  w = target;
   return &command == &kCopy && !editSlot(w, kCopyTable).isEmpty();
 }
 
@@ -357,14 +358,19 @@ void MainWindow::createActions() {
     auto* a = new QAction(tr_(tag), this);
     a->setShortcut(key);
     a->setEnabled(false);
-    connect(a, &QAction::triggered, this, [&command] { runEdit(command); });
+    connect(a, &QAction::triggered, this, [this, &command] { runEdit(editFocus, command); });
     return a;
   };
   cutAct = editAct("EDIT_CUT", QKeySequence::Cut, kCut);
   copyAct = editAct("EDIT_COPY", QKeySequence::Copy, kCopy);
   pasteAct = editAct("EDIT_PASTE", QKeySequence::Paste, kPaste);
   selectAllAct = editAct("EDIT_SELECT_ALL", QKeySequence::SelectAll, kSelectAll);
-  connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateClipboardActions);
+  // The menu bar and its menus take the focus while they are used: the commands act on the widget
+  // that had it before.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && !qobject_cast<QMenuBar*>(now) && !qobject_cast<QMenu*>(now)) editFocus = now;
+    updateClipboardActions();
+  });
   // The run commands: in the menu Run, their shortcuts on the window.
   addAction(runAct);
   addAction(runProfilesAct);
@@ -508,10 +514,10 @@ void MainWindow::updateEditActions() {
 }
 
 void MainWindow::updateClipboardActions() {
-  cutAct->setEnabled(canEdit(kCut));
-  copyAct->setEnabled(canEdit(kCopy));
-  pasteAct->setEnabled(canEdit(kPaste));
-  selectAllAct->setEnabled(canEdit(kSelectAll));
+  cutAct->setEnabled(canEdit(editFocus, kCut));
+  copyAct->setEnabled(canEdit(editFocus, kCopy));
+  pasteAct->setEnabled(canEdit(editFocus, kPaste));
+  selectAllAct->setEnabled(canEdit(editFocus, kSelectAll));
 }
 
 void MainWindow::updateTitle() {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include "graphs/graphsplitter.h"
@@ -81,6 +82,7 @@ class MainWindow : public QMainWindow {
   QAction* copyAct = nullptr;
   QAction* pasteAct = nullptr;
   QAction* selectAllAct = nullptr;
+  QPointer<QWidget> editFocus;  // the widget they act on: the last with the focus, menus aside
   QMenu* recentMenu = nullptr;  // the recent project files
   QMenu* editMenu = nullptr;
   QAction* nextPageAct = nullptr;  // the next, the previous page of the side list (Ctrl+PgDown, Ctrl+PgUp)

@@ -310,7 +310,7 @@ void OptionCombo::check() {
     setToolTip(currentText().isEmpty() ? QString()
                                        : QStringLiteral("<qt><b>%1</b>%2</qt>")
                                              .arg(currentText().toHtmlEscaped(),
-                                                  detail.isEmpty() ? QString() : QStringLiteral("<br>") + detail.toHtmlEscaped()));
+                                                  detail.isEmpty() ? QString() : QStringLiteral("<br>") + detail));
   } else {
     setStyleSheet(QStringLiteral("QComboBox { background: #ffd8d8; border: 2px solid #d00000; }"));
     setToolTip(why);

@@ -28,8 +28,8 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   tree->setHeaderHidden(true);
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);
   tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  tree->setColumnRatio(0, 70);
-  tree->setColumnRatio(1, 30);
+  tree->setColumnRatio(0, 55);
+  tree->setColumnRatio(1, 45);
   tree->setDragDropMode(QAbstractItemView::NoDragDrop);
   updateScheme(nullptr);
 
@@ -245,7 +245,8 @@ QString Settings::_optionText(const OOption* option) const { return project->opt
 QString Settings::_optionTip(const OOption* option) const {
   const QString text = _optionText(option);
   QString tip = QStringLiteral("<b>%1</b> %2").arg(option->name.toHtmlEscaped(), text.toHtmlEscaped());
-  if (!option->detail.isEmpty() && option->detail != text) tip += QStringLiteral("<br>") + option->detail.toHtmlEscaped();
+  // The catalogue's detail is rich text of its own.
+  if (!option->detail.isEmpty() && option->detail != text) tip += QStringLiteral("<br>") + option->detail;
   return QStringLiteral("<qt>%1</qt>").arg(tip);
 }
 

@@ -84,9 +84,10 @@ Starter::Starter(Project* project, QString schemesFile, QWidget* parent)
   recentColumn->addWidget(recentLabel);
   recentColumn->addWidget(recentList);
   recentColumn->addWidget(openBtn);
+  // The schemes' names are long: their column takes two thirds of the room.
   auto* row = new QHBoxLayout(this);
-  row->addWidget(recentBox);
-  row->addWidget(newBox);
+  row->addWidget(recentBox, 1);
+  row->addWidget(newBox, 2);
 
   // Return or Enter on the list's current row chooses it, as a click on the row does.
   for (QListWidget* list : {recentList, schemeList})
