@@ -105,9 +105,11 @@ class Project : public Scheme {
   // and without a duration. After a run, how far it reached against the end time (1000 at most).
   int progressPromille();
   // The phase of the run that goes, as the solver's listing tells it (the integration while the
-  // preprocessor runs); and its name as the window shows it ("grid error estimate"), empty for
-  // the integration.
-  RunPhases::Phase runPhase() const { return phases.phase(); }
+  // preprocessor runs), or as the time reached tells it where the listing has not come yet (it
+  // comes in blocks): at the end time a steady run (free flame, counterflow) goes on with its grid
+  // error estimate, another one writes its results. And its name as the window shows it ("grid
+  // error estimate"), empty for the integration.
+  RunPhases::Phase runPhase() const;
   int runRound() const { return phases.round(); }
   // The time of the first integrator step of the round that goes, -1 before it.
   float roundStart() const { return roundFrom; }
@@ -477,6 +479,7 @@ class Project : public Scheme {
   QTimer* outputTimer = nullptr;
   void _takeOutput();
   RunPhases phases;        // of the run that goes (or went last)
+  bool steadyRun = false;  // the run that goes is a free flame or a counterflow
   // The round that goes: the time of its first integrator step (-1 before it), of its newest.
   float roundFrom = -1.0f;
   float roundReach = -1.0f;

@@ -24,6 +24,7 @@
 
 #include "model/childprocess.h"
 #include "model/projectcommon.h"
+#include "physchem/option_words.hpp"
 #include "physchem/runfile_records.hpp"
 #include "recio/recio.hpp"
 
@@ -147,12 +148,20 @@ int promilleOf(float part, float whole, int cap) {
 
 }  // namespace
 
+RunPhases::Phase Project::runPhase() const {
+  const RunPhases::Phase told = phases.phase();
+  if (told != RunPhases::Integration || (status != Running && status != Paused) || duration <= 0.0f) return told;
+  // The end time reached: what follows it.
+  if (std::max(simTime, stepTime) < duration * (1.0f - 1.0e-6f)) return told;
+  return steadyRun ? RunPhases::Estimate : RunPhases::Ending;
+}
+
 int Project::progressPromille() {
   const float reached = std::max(simTime, stepTime);
   if (status == Running || status == Paused) {
     // Nothing is done before the program's end: below 1000 until then.
     const int going = 999;
-    switch (phases.phase()) {
+    switch (runPhase()) {
       case RunPhases::Integration:
         return duration == 0.0f ? -1 : promilleOf(reached, duration, going);
       case RunPhases::Round: {
@@ -170,7 +179,7 @@ int Project::progressPromille() {
 }
 
 QString Project::phaseName() const {
-  switch (phases.phase()) {
+  switch (runPhase()) {
     case RunPhases::Integration:
       return QString();
     case RunPhases::Estimate:
@@ -310,6 +319,10 @@ void Project::calculate() {
   shortRunReach = -1.0f;
   phases.reset();
   roundFrom = roundReach = -1.0f;
+  {
+    const int flow = getValueForOption(QStringLiteral("IMPULS")).trimmed().toInt();
+    steadyRun = flow == pub::flow::kFlatFlame || flow == pub::flow::kCounterflow;
+  }
   // A restart block left by an earlier run tells nothing of this one.
   restartSeen = QFileInfo(QDir(path).filePath(QString::fromLatin1(kRestartFile))).lastModified();
   keepEarlierResults = keptEarlierResults = stopKeepsFurther = false;

@@ -513,6 +513,10 @@ TEST_F(Chain, ProgressFollowsEveryIntegratorStep) {
 // a round of an asked accuracy is measured from its own first step to its own end time, and
 // nothing says 1000 before the program has ended.
 TEST_F(Chain, PhasesAfterTheEndTime) {
+  Scheme flame(&o);
+  flame.addOption(o.getOption("IMPULS"), flame.addGroup("G", nullptr, nullptr, true), nullptr, true)->value = "-1";
+  project->newProject(&flame);
+  project->setExtra("CUSTOM_INP", "OPTIONS\nEND\n");
   modes("runfile", "phases");
   QStringList names;
   int most = -1;
@@ -556,6 +560,33 @@ TEST_F(Chain, PhasesAfterTheEndTime) {
   EXPECT_EQ(names, QStringList({"grid error estimate", "round 2 on 120 points", "grid error estimate of round 2",
                                 "writing the results"}))
       << names.join('|').toStdString();
+}
+
+// The listing comes in blocks (the estimate's first line may come with the end of the run): the end
+// time reached is the phase after it, the grid error estimate of a steady run, the end of another.
+TEST_F(Chain, TheEndTimeReachedIsThePhaseAfterIt) {
+  for (const char* flow : {"-1", "0"}) {
+    SCOPED_TRACE(flow);
+    Scheme s(&o);
+    s.addOption(o.getOption("IMPULS"), s.addGroup("G", nullptr, nullptr, true), nullptr, true)->value = flow;
+    project->newProject(&s);
+    project->setExtra("CUSTOM_INP", "OPTIONS\nEND\n");
+    QFile::remove("ready");
+    QFile::remove("release");
+    modes("runfile", "flame-paced");  // ends at 1.0E-02 s; held at a step of 1.7E-03 s
+    project->start();
+    ASSERT_TRUE(waitForFile("ready"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return project->progressPromille() == 170; }, kWaitMs));
+    EXPECT_EQ(project->runPhase(), RunPhases::Integration);
+    // A restart block at the end time, before any line of what follows.
+    ASSERT_TRUE(writeAll("fort.29.new", ">DATA\n> TIME (S)  1.000E-02    1.000000000000000021E-02\n"));
+    ASSERT_TRUE(QFile::rename("fort.29", "fort.29.old") && QFile::rename("fort.29.new", "fort.29"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return project->runPhase() != RunPhases::Integration; }, kWaitMs));
+    EXPECT_EQ(project->runPhase(), QString(flow) == "-1" ? RunPhases::Estimate : RunPhases::Ending);
+    EXPECT_EQ(project->progressPromille(), -1);
+    ASSERT_TRUE(writeAll("release", ""));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  }
 }
 
 // The phases from the listing as it comes: markers split between pieces, behind the carriage
