@@ -139,7 +139,15 @@ void Results::updateTable(int step) {
 void Results::_showLiquid(int step, int rows) {
   liquidTitle->setVisible(rows > 0);
   liquid->setVisible(rows > 0);
-  const DataTable::Batch batch(liquid);
+  {
+    const DataTable::Batch batch(liquid);
+    _fillLiquid(step, rows);
+  }
+  // Fitted once the model is there: the names whole.
+  if (rows > 0) liquid->resizeColumnsToContents();
+}
+
+void Results::_fillLiquid(int step, int rows) {
   liquid->clear();
   if (rows <= 0) return;
   const QVector<OutData>& data = project->outData;
@@ -163,7 +171,6 @@ void Results::_showLiquid(int step, int rows) {
     if (std::any_of(w.begin(), w.end(), [](float v) { return v != 0.0f; }))
       liquid->addData(data.at(species.at(i)).name.trimmed() + QStringLiteral(" (liquid)"), w);
   }
-  liquid->resizeColumnsToContents();
 }
 
 void Results::profileSelected(int val) {

@@ -46,6 +46,7 @@ class Results : public QWidget {
   bool stale = true;  // the table shows no step of the present results
   // Fills the liquid table with the `rows` droplet rows of step `step` (hides it for none).
   void _showLiquid(int step, int rows);
+  void _fillLiquid(int step, int rows);
 };
 
 #endif  // RESULTS_H
