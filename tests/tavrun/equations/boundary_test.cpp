@@ -430,7 +430,7 @@ TEST_F(Boundary, MethaneInflowWithoutMethaneIsRefused) {
     EXPECT_EXIT(surface(c.item, c.ispe, true, npde), ::testing::ExitedWithCode(recio::kExitRefused), "");
     recio::close(units::kListing);
     const std::string out = testsupport::slurp("listing.txt");
-    EXPECT_NE(out.find(c.text + "; WHAT TO DO: "), std::string::npos) << out;
+    EXPECT_NE(out.find(c.text + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" ABNORMAL END "), std::string::npos) << out;
   }
 }
