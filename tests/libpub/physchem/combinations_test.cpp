@@ -55,7 +55,9 @@ std::string line_of(const Words& words, void (*input)(pub::RunInput&)) {
 // What a case refuses (the line before its remedy); every refusal says what to do.
 std::string refusal(const Case& c) {
   const Said said = split(line_of(c.words, c.input));
-  if (!said.refused.empty()) EXPECT_FALSE(said.remedy.empty()) << "no remedy: " << said.refused;
+  if (!said.refused.empty()) {
+    EXPECT_FALSE(said.remedy.empty()) << "no remedy: " << said.refused;
+  }
   return said.refused;
 }
 
@@ -269,7 +271,9 @@ TEST(CombinationRefusal, InflowEnergyAndSource) {
     if (c.input) c.input(in);
     const Said said = split(pub::combination_refusal(pub::OptionWords(o), in));
     EXPECT_EQ(said.refused, c.line);
-    if (!c.line.empty()) EXPECT_FALSE(said.remedy.empty());
+    if (!c.line.empty()) {
+      EXPECT_FALSE(said.remedy.empty());
+    }
   }
 }
 
