@@ -51,8 +51,9 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
   EXPECT_TRUE(barShown);
   EXPECT_TRUE(titles.filter(QRegExp("^Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0)
       << titles.join('|').toStdString();
-  // The end time reached is not yet the end of the run.
-  EXPECT_TRUE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (99.9 %)")) << titles.join('|').toStdString();
+  // The end time reached is not yet the end of the run: a flame's grid error estimate follows.
+  EXPECT_TRUE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (grid error estimate)"))
+      << titles.join('|').toStdString();
   EXPECT_FALSE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (100.0 %)")) << titles.join('|').toStdString();
   EXPECT_TRUE(titles.filter(QRegExp("\\((\\d\\d\\d\\d|[2-9]\\d\\d|1[1-9]\\d|10[1-9])\\.")).isEmpty())
       << "never beyond 100 %: " << titles.join('|').toStdString();
