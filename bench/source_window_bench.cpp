@@ -3,14 +3,16 @@
 // and the same input files run by the two programs on the command line (listing to a file). The
 // window writes the inputs; the command-line run gets the very same files in a folder of its own.
 // Runs alternate, window then command line, `rounds` times; it prints the medians of the walls and
-// of the pairwise ratios, for the whole run and for the solver alone. The target: the window within
-// 1.2 times the command line. Start it on a quiet machine.
+// of the pairwise ratios, for the whole run and for the solver alone, and the window's own processor
+// time from Run to the end (its threads, without the programs). The target: the window within 1.2
+// times the command line.
 //
 //   build/source/bench_source_window_bench [--rounds N] [--only SCHEME] [--page terminal|options]
 //
 // It lies beside TavlenGUI, where the schemes file and the programs are. With WINDOWBENCH_PHASES
 // set it also says, on the error stream, when each program of a window run started and ended, and
 // when the run started on the steady clock (for `perf record -k CLOCK_MONOTONIC`).
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,18 +47,26 @@
 
 namespace {
 
-const char* const kSchemes[] = {"H2AIR_FLAME",      "H2AIR_IGNITION", "CH4AIR_FLAME",
-                                "METHANOL_DROPLET", "H2_PT_WALL",     "H2_COUNTERFLOW"};
+const char* const kSchemes[] = {"H2AIR_FLAME", "H2AIR_IGNITION", "CH4AIR_FLAME",  "METHANOL_DROPLET",
+                                "H2_PT_WALL",  "H2_COUNTERFLOW", "NC12AIR_FLAME"};
 
 // Wall times of one run: the whole chain and the solver alone; whether it ended normally.
 struct Walls {
   double whole = NAN, solver = NAN;
+  double own = NAN;  // the window's own processor time from Run to the end
   bool normal = false;
 };
 
 struct Inputs {
   QVector<QPair<QString, QByteArray>> files;  // name in the working folder, content
 };
+
+// The processor time of this process's own threads (the window's), without its programs.
+double ownProcessorSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
 
 double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -111,11 +121,13 @@ Walls windowRun(const QString& scheme, bool terminal, Inputs& inputs) {
     delete window;
     return w;
   }
+  const double own0 = ownProcessorSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   window->runBtn->click();
   const double clickSeconds = seconds(t0);
   if (project->status == Project::Running || project->current >= 0) loop.exec();
   w.whole = seconds(t0);
+  w.own = ownProcessorSeconds() - own0;
   if (getenv("WINDOWBENCH_PHASES")) {
     const auto at = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - t0).count(); };
     // The start on the steady clock (CLOCK_MONOTONIC), for `perf report --time` of a run recorded
@@ -195,13 +207,13 @@ int main(int argc, char** argv) {
   setSettingsFile(QDir(home.path()).filePath(QStringLiteral("settings.ini")));
   const QString appDir = QCoreApplication::applicationDirPath();
 
-  std::printf("%-18s %12s %12s %7s   %12s %12s %7s\n", "scheme", "cmd line s", "window s", "ratio",
-              "solver cmd s", "solver win s", "ratio");
+  std::printf("%-18s %12s %12s %7s   %12s %12s %7s   %12s\n", "scheme", "cmd line s", "window s", "ratio",
+              "solver cmd s", "solver win s", "ratio", "window cpu s");
   std::fflush(stdout);
   for (const char* s : kSchemes) {
     const QString scheme = QString::fromLatin1(s);
     if (!only.isEmpty() && only != scheme) continue;
-    std::vector<double> cw, ww, rw, cs, ws, rs;
+    std::vector<double> cw, ww, rw, cs, ws, rs, own;
     bool normal = true;
     for (int k = 0; k < rounds; ++k) {
       Inputs inputs;
@@ -215,9 +227,11 @@ int main(int argc, char** argv) {
       cs.push_back(cmd.solver);
       ws.push_back(win.solver);
       rs.push_back(win.solver / cmd.solver);
+      own.push_back(win.own);
     }
-    std::printf("%-18s %12.2f %12.2f %7.2f   %12.2f %12.2f %7.2f%s\n", s, bench::median(cw), bench::median(ww), bench::median(rw),
-                bench::median(cs), bench::median(ws), bench::median(rs), normal ? "" : "  (a run did not end normally)");
+    std::printf("%-18s %12.2f %12.2f %7.2f   %12.2f %12.2f %7.2f   %12.2f%s\n", s, bench::median(cw), bench::median(ww),
+                bench::median(rw), bench::median(cs), bench::median(ws), bench::median(rs), bench::median(own),
+                normal ? "" : "  (a run did not end normally)");
     std::fflush(stdout);
   }
   return 0;

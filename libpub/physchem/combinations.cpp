@@ -30,6 +30,11 @@ struct Side {
 constexpr Side kSides[2] = {{option::kTInner, option::kWInner, "INNER", "LEFT"},
                             {option::kTOuter, option::kWOuter, "OUTER", "RIGHT"}};
 
+// A refusal's line with what to do after it.
+std::string remedied(std::string line, std::string_view remedy) {
+  return line + std::string(kRemedyMark) + std::string(remedy);
+}
+
 bool has_species(const RunInput& in, std::string_view name) {
   return std::any_of(in.species.begin(), in.species.end(), [name](const std::string& s) {
     return std::string_view(s).substr(0, s.find_last_not_of(' ') + 1) == name;
@@ -40,19 +45,24 @@ bool has_species(const RunInput& in, std::string_view name) {
 std::string option_rules(const OptionWords& o, const RunInput& in) {
   const int flow = o(option::kImpulse), energy = o(option::kEnergy);
   if (o(option::kCyclic) != kOff && flow < flow::kNoMomentum)
-    return combination_line("cyclic boundary not allowed for this case",
-                            {{option::kCyclic, o(option::kCyclic)}, {option::kImpulse, flow}});
+    return remedied(combination_line("cyclic boundary not allowed for this case",
+                                     {{option::kCyclic, o(option::kCyclic)}, {option::kImpulse, flow}}),
+                    "LEAVE Cyclic OUT FOR THIS FLOW (CYCLIC BOUNDARIES RUN WITH Impulse 0 ONLY)");
   if (o(option::kCyclic) != kOff && flow > flow::kNoMomentum)
-    return combination_line("CYCLIC BOUNDARIES (Cyclic 1) NEED Impulse 0",
-                            {{option::kCyclic, o(option::kCyclic)}, {option::kImpulse, flow}});
+    return remedied(combination_line("CYCLIC BOUNDARIES (Cyclic 1) NEED Impulse 0",
+                                     {{option::kCyclic, o(option::kCyclic)}, {option::kImpulse, flow}}),
+                    "Impulse 0 WITH Cyclic 1, OR LEAVE Cyclic OUT");
   if (o(option::kTUni) == kOff) return {};
   const double tl = in.temperature[0], tr = in.temperature[1];
   if (std::fabs(tl - tr) / tr > 1e-6)
-    return combination_line("TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT" + recio::fmt("(1PE11.4)", tl) +
-                                " AND" + recio::fmt("(1PE11.4)", tr) + " K)",
-                            {{option::kTUni, o(option::kTUni)}});
+    return remedied(combination_line("TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT" + recio::fmt("(1PE11.4)", tl) +
+                                         " AND" + recio::fmt("(1PE11.4)", tr) + " K)",
+                                     {{option::kTUni, o(option::kTUni)}}),
+                    "ONE TEMPERATURE T IN BOTH BOUNDARY STATES, OR LEAVE T_uni OUT");
   if (energy >= energy::kEnthalpy || energy < energy::kTemperature)
-    return combination_line("TCON -1 not with energy equation", {{option::kTUni, o(option::kTUni)}, {option::kEnergy, energy}});
+    return remedied(
+        combination_line("TCON -1 not with energy equation", {{option::kTUni, o(option::kTUni)}, {option::kEnergy, energy}}),
+        "Energy 0 (OR LEFT OUT) WITH T_uni 1, OR LEAVE T_uni OUT");
   return {};
 }
 
@@ -64,19 +74,24 @@ std::string surface_rules(const OptionWords& o, const RunInput& in) {
     const int w = running_kind(o, s.w_word, in.complex_reactions);
     const bool unknowns = row_of(s.w_word, w).unknowns;
     if (unknowns && !in.surface_values[k])
-      return std::string("SURFACE SPECIES AT THE ") + s.side + " BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE " +
-             s.state + " BOUNDARY STATE (OPTION " + option_name(s.w_word) + " " + std::to_string(w) + ")";
+      return remedied(std::string("SURFACE SPECIES AT THE ") + s.side + " BOUNDARY NEED SURFACE VALUES ABOVE 0 IN THE " +
+                          s.state + " BOUNDARY STATE (OPTION " + option_name(s.w_word) + " " + std::to_string(w) + ")",
+                      std::string("GIVE THE START COVERAGES OF THE SURFACE SPECIES (ABOVE 0) IN THE ") + s.state +
+                          " BOUNDARY STATE, OR ANOTHER " + option_name(s.w_word));
     if (!unknowns && in.surface_values[k])
-      return combination_line(std::string("SURFACE SPECIES VALUES IN THE ") + s.state +
-                                  " BOUNDARY STATE MAKE THE SURFACE SPECIES UNKNOWNS AT THE " + s.side +
-                                  " BOUNDARY, WHICH ITS SPECIES ROWS DO NOT TAKE (" + option_name(s.w_word) +
-                                  " 3 TAKES THEM; OR GIVE NO SURFACE SPECIES IN THE STATE)",
-                              {{s.w_word, o(s.w_word)}});
+      return remedied(combination_line(std::string("SURFACE SPECIES VALUES IN THE ") + s.state +
+                                           " BOUNDARY STATE MAKE THE SURFACE SPECIES UNKNOWNS AT THE " + s.side +
+                                           " BOUNDARY, WHICH ITS SPECIES ROWS DO NOT TAKE (" + option_name(s.w_word) +
+                                           " 3 TAKES THEM; OR GIVE NO SURFACE SPECIES IN THE STATE)",
+                                       {{s.w_word, o(s.w_word)}}),
+                      option_name(s.w_word) + " 3, OR NO SURFACE SPECIES VALUES IN THE " + s.state + " BOUNDARY STATE");
   }
   // The relaxed boundary rows are the inner surface rows.
   if (o(option::kRelax) != kOff && !row_of(option::kWInner, running_kind(o, option::kWInner, in.complex_reactions)).unknowns)
-    return combination_line("THE RELAXED ROWS (Relax 1) ARE THOSE OF SURFACE SPECIES AT THE INNER BOUNDARY (w_inner 3)",
-                            {{option::kRelax, o(option::kRelax)}, {option::kWInner, o(option::kWInner)}});
+    return remedied(
+        combination_line("THE RELAXED ROWS (Relax 1) ARE THOSE OF SURFACE SPECIES AT THE INNER BOUNDARY (w_inner 3)",
+                         {{option::kRelax, o(option::kRelax)}, {option::kWInner, o(option::kWInner)}}),
+        "LEAVE Relax OUT, OR w_inner 3 WITH SURFACE SPECIES AND THEIR START COVERAGES IN THE LEFT BOUNDARY STATE");
   return {};
 }
 
@@ -89,14 +104,18 @@ std::string wall_rules(const OptionWords& o, const RunInput& in) {
     const int t = running_kind(o, s.t_word, in.complex_reactions);
     if (row_of(s.t_word, t).rows != R::kWallBalance) continue;
     if (!(in.radius[k] > 0.0))
-      return std::string("THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; ") + s.side + " RADIUS =" +
-             recio::fmt("(1PE11.4)", in.radius[k]) + " (OPTION " + option_name(s.t_word) + " " + std::to_string(t) +
-             ")";
+      return remedied(std::string("THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; ") + s.side + " RADIUS =" +
+                          recio::fmt("(1PE11.4)", in.radius[k]) + " (OPTION " + option_name(s.t_word) + " " +
+                          std::to_string(t) + ")",
+                      std::string("GIVE ") + (k == 0 ? "RI" : "RO") + " ABOVE 0 (M) IN THE CONDITIONS, OR ANOTHER " +
+                          option_name(s.t_word));
     if (!(in.cwir > 0.0))
-      return combination_line("THE WALL ENERGY BALANCE NEEDS THE HEAT CAPACITY OF THE WALL, CWIR ABOVE 0 IN THE "
-                              "SURFACE CONDITIONS (READ WITH SURFACE SPECIES OR Solid 1); CWIR =" +
-                                  recio::fmt("(1PE11.4)", in.cwir),
-                              {{s.t_word, t}, {option::kSolid, o(option::kSolid)}});
+      return remedied(combination_line("THE WALL ENERGY BALANCE NEEDS THE HEAT CAPACITY OF THE WALL, CWIR ABOVE 0 IN THE "
+                                       "SURFACE CONDITIONS (READ WITH SURFACE SPECIES OR Solid 1); CWIR =" +
+                                           recio::fmt("(1PE11.4)", in.cwir),
+                                       {{s.t_word, t}, {option::kSolid, o(option::kSolid)}}),
+                      "GIVE CWIR ABOVE 0 IN A SURFACE COND BLOCK (WITH SURFACE SPECIES OR Solid 1), OR ANOTHER " +
+                          option_name(s.t_word));
   }
   return {};
 }
@@ -109,20 +128,23 @@ std::string droplet_rules(const OptionWords& o, const RunInput& in) {
   if (flow != flow::kDroplet) return {};
   const BoundaryKind& surface = row_of(option::kTInner, o(option::kTInner));
   if (surface.rows != R::kWallBalance || surface.differential)
-    return "A DROPLET NEEDS THE INNER TEMPERATURE OPTION " + std::to_string(temperature_bc::kWallBalance) + " (" +
-           option_name(option::kTInner) + " " + std::to_string(o(option::kTInner)) + " GIVEN)";
+    return remedied("A DROPLET NEEDS THE INNER TEMPERATURE OPTION " + std::to_string(temperature_bc::kWallBalance) + " (" +
+                        option_name(option::kTInner) + " " + std::to_string(o(option::kTInner)) + " GIVEN)",
+                    option_name(option::kTInner) + " " + std::to_string(temperature_bc::kWallBalance) + " FOR A DROPLET");
   for (int k = 0; k < 2; ++k) {
     const Side& s = kSides[k];
     const int t = running_kind(o, s.t_word, in.complex_reactions), w = running_kind(o, s.w_word, in.complex_reactions);
     if (k == 0 && row_of(s.w_word, w).rows == R::kState)
-      return combination_line("THE DROPLET SURFACE (THE INNER BOUNDARY) TAKES THE EVAPORATION BALANCE OF ITS SPECIES "
-                              "ROWS, NOT GIVEN MASS FRACTIONS",
-                              {{option::kImpulse, flow}, {s.w_word, o(s.w_word)}});
+      return remedied(combination_line("THE DROPLET SURFACE (THE INNER BOUNDARY) TAKES THE EVAPORATION BALANCE OF ITS "
+                                       "SPECIES ROWS, NOT GIVEN MASS FRACTIONS",
+                                       {{option::kImpulse, flow}, {s.w_word, o(s.w_word)}}),
+                      "LEAVE w_inner OUT FOR A DROPLET");
     if (k == 1 && species_balance(flow, t, w, true))
-      return combination_line("THE OUTER BOUNDARY OF A DROPLET TAKES GIVEN MASS FRACTIONS (w_outer 1) OR A ZERO "
-                              "GRADIENT OF BOTH THE SPECIES AND T (NO w_outer, NO T_outer): ITS SPECIES ROWS WOULD "
-                              "TAKE THE EVAPORATION BALANCE OF THE DROPLET SURFACE",
-                              {{option::kImpulse, flow}, {s.t_word, o(s.t_word)}, {s.w_word, o(s.w_word)}});
+      return remedied(combination_line("THE OUTER BOUNDARY OF A DROPLET TAKES GIVEN MASS FRACTIONS (w_outer 1) OR A ZERO "
+                                       "GRADIENT OF BOTH THE SPECIES AND T (NO w_outer, NO T_outer): ITS SPECIES ROWS "
+                                       "WOULD TAKE THE EVAPORATION BALANCE OF THE DROPLET SURFACE",
+                                       {{option::kImpulse, flow}, {s.t_word, o(s.t_word)}, {s.w_word, o(s.w_word)}}),
+                      "w_outer 1, OR NEITHER w_outer NOR T_outer");
   }
   return {};
 }
@@ -137,29 +159,34 @@ std::string methane_rules(const OptionWords& o, const RunInput& in) {
   for (const char* name : {"CH4", "O2", "N2"})
     if (!has_species(in, name)) missing += std::string(" ") + name;
   if (missing.empty()) return {};
-  return "OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING:" + missing +
-         " (OPTION w_inner OR w_outer 4)";
+  return remedied("OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING:" + missing +
+                      " (OPTION w_inner OR w_outer 4)",
+                  "ADD THE MISSING SPECIES TO THE SPECIES LIST (AND THE MECHANISM), OR ANOTHER w_inner AND w_outer");
 }
 
 // A sine pressure of the outer side takes its period from SOGR.
 std::string pressure_rules(const OptionWords& o, const RunInput& in) {
   if (o(option::kPConst) != pconst::kSine || o(option::kInfinte) != kOff || in.sogr != 0.0) return {};
-  return combination_line("THE SINE PRESSURE (PConst. 3) TAKES ITS PERIOD FROM SOGR OF THE CONDITIONS, WHICH IS 0",
-                          {{option::kPConst, o(option::kPConst)}});
+  return remedied(combination_line("THE SINE PRESSURE (PConst. 3) TAKES ITS PERIOD FROM SOGR OF THE CONDITIONS, WHICH IS 0",
+                                   {{option::kPConst, o(option::kPConst)}}),
+                  "GIVE THE PERIOD SOGR (S) ABOVE 0 IN THE CONDITIONS, OR ANOTHER PConst.");
 }
 
 // The inflow v of the left state enters at constant outer pressure, into a flow without the
 // momentum equation; it never leaves there.
 std::string inflow_rules(const OptionWords& o, const RunInput& in) {
   if (in.inflow <= -kNoInflow)
-    return "THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v =" + recio::fmt("(1PE11.4)", in.inflow);
+    return remedied("THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v =" + recio::fmt("(1PE11.4)", in.inflow),
+                    "GIVE v OF THE LEFT BOUNDARY STATE AS AN INFLOW (0 OR ABOVE), OR LEAVE IT OUT");
   if (std::fabs(in.inflow) <= kNoInflow) return {};
   const bool infinite = o(option::kInfinte) != kOff;
   if (o(option::kImpulse) <= flow::kNoMomentum && !infinite && o(option::kPConst) == pconst::kConstant) return {};
   const OptionGiven pressure = infinite ? OptionGiven{option::kInfinte, o(option::kInfinte)}
                                         : OptionGiven{option::kPConst, o(option::kPConst)};
-  return combination_line("AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW",
-                          {{option::kImpulse, o(option::kImpulse)}, pressure});
+  return remedied(
+      combination_line("AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW",
+                       {{option::kImpulse, o(option::kImpulse)}, pressure}),
+      "PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW, OR NO v IN THE LEFT BOUNDARY STATE");
 }
 
 // An artificial source (SE not 0) needs a duration ST and, unless it fills the whole domain, a
@@ -167,10 +194,14 @@ std::string inflow_rules(const OptionWords& o, const RunInput& in) {
 std::string source_rules(const OptionWords& o, const RunInput& in) {
   const double se = in.source[0], sw = in.source[1], st = in.source[2];
   if (se == 0.0) return {};
-  if (!(st > 0.0)) return "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =" + recio::fmt("(1PE10.3)", st);
+  if (!(st > 0.0))
+    return remedied("DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =" + recio::fmt("(1PE10.3)", st),
+                    "GIVE ITS DURATION ST (S) ABOVE 0 IN THE CONDITIONS, OR SE 0 FOR NO SOURCE");
   const int shape = std::max(o(option::kSource), source_shape::kGauss8);
   if (shape != source_shape::kUniform && !(sw > 0.0))
-    return "WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH =" + recio::fmt("(1PE10.3)", sw);
+    return remedied("WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH =" + recio::fmt("(1PE10.3)", sw),
+                    "GIVE ITS WIDTH SW (M) ABOVE 0 IN THE CONDITIONS, OR " + option_name(option::kSource) + " " +
+                        std::to_string(source_shape::kUniform) + " FOR A SOURCE OVER THE WHOLE DOMAIN");
   return {};
 }
 
@@ -181,16 +212,22 @@ std::string source_rules(const OptionWords& o, const RunInput& in) {
 std::string energy_rules(const OptionWords& o, const RunInput&) {
   const int flow = o(option::kImpulse), form = o(option::kEnergy), fix = o(option::kFix);
   if (fix == fix::kTemperature && energy::enthalpy_unknown(form))
-    return combination_line("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
-                            {{option::kFix, fix}, {option::kEnergy, form}});
+    return remedied(
+        combination_line("THE TEMPERATURE (Fix -1) FIXES THE COORDINATES ONLY IN THE TEMPERATURE FORM (Energy 0 OR 1)",
+                         {{option::kFix, fix}, {option::kEnergy, form}}),
+        "Energy 0 OR 1 WITH Fix -1, OR ANOTHER Fix");
   if (flow == flow::kDroplet && form != energy::kTemperature)
-    return combination_line("A DROPLET (Impulse -5) NEEDS Energy 0", {{option::kImpulse, flow}, {option::kEnergy, form}});
+    return remedied(combination_line("A DROPLET (Impulse -5) NEEDS Energy 0", {{option::kImpulse, flow}, {option::kEnergy, form}}),
+                    "Energy 0 (OR LEAVE Energy OUT) FOR A DROPLET");
   if (energy::internal(form) && (flow <= flow::kNoMomentum || energy::enthalpy_unknown(form)))
-    return combination_line("INTERNAL ENERGY (Energy 1) NEEDS Impulse 1 OR 2",
-                            {{option::kEnergy, form}, {option::kImpulse, flow}});
+    return remedied(combination_line("INTERNAL ENERGY (Energy 1) NEEDS Impulse 1 OR 2",
+                                     {{option::kEnergy, form}, {option::kImpulse, flow}}),
+                    "Impulse 1 OR 2 WITH Energy 1, OR Energy 0");
   if (fix == fix::kTemperature && o(option::kTUni) != kOff)
-    return combination_line("THE TEMPERATURE (Fix -1) CANNOT FIX THE COORDINATES OF A UNIFORM TEMPERATURE (T_uni 1)",
-                            {{option::kFix, fix}, {option::kTUni, o(option::kTUni)}});
+    return remedied(
+        combination_line("THE TEMPERATURE (Fix -1) CANNOT FIX THE COORDINATES OF A UNIFORM TEMPERATURE (T_uni 1)",
+                         {{option::kFix, fix}, {option::kTUni, o(option::kTUni)}}),
+        "ANOTHER Fix (A SPECIES' NUMBER), OR LEAVE T_uni OUT");
   return {};
 }
 

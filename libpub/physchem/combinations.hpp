@@ -51,8 +51,11 @@ int running_kind(const OptionWords& o, int word, int complex_reactions);
 // a zero gradient beside a temperature of zero gradient, and for a counterflow's methane inflow.
 bool species_balance(int flow, int t_kind, int w_kind, bool outer);
 
-// The first combination of `o` and `in` that the rows cannot hold: the line that names it (empty
-// when the combination runs).
+// What follows a refusal's own text in its line: what to do to run.
+inline constexpr std::string_view kRemedyMark = "; WHAT TO DO: ";
+
+// The first combination of `o` and `in` that the rows cannot hold: the line that names it, then
+// kRemedyMark and what to do (empty when the combination runs).
 std::string combination_refusal(const OptionWords& o, const RunInput& in);
 
 // A counterflow combination that the solver cannot integrate: what is given, why it is refused

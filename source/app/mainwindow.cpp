@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
@@ -92,6 +93,53 @@ void restorePlace(QMainWindow* window) {
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
 
+// The edit commands of the Edit menu: the slot each calls on the widget with the focus (the first it
+// has), and whether the widget must take typing.
+struct EditCommand {
+  const char* names[2];
+  bool writes;
+};
+const EditCommand kCut{{"cut", nullptr}, true};
+const EditCommand kCopy{{"copy", "copySelection"}, false};
+const EditCommand kCopyTable{{"copyTable", nullptr}, false};
+const EditCommand kPaste{{"paste", nullptr}, true};
+const EditCommand kSelectAll{{"selectAll", nullptr}, false};
+
+// The slot of `command` that `w` has (the line edit of an editable box for the box), empty for none.
+QByteArray editSlot(QWidget*& w, const EditCommand& command) {
+  if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit()) w = box->lineEdit();
+  if (!w) return QByteArray();
+  if (command.writes) {
+    const QVariant readOnly = w->property("readOnly");
+    if (readOnly.isValid() && readOnly.toBool()) return QByteArray();
+    if (!w->isEnabled()) return QByteArray();
+  }
+  for (const char* slot : command.names) {
+    if (!slot) continue;
+    if (w->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0) return slot;
+  }
+  return QByteArray();
+}
+
+// Calls `command` on `target` (the widget that had the focus before the menu took it); whether it
+// could.
+bool runEdit(QWidget* target, const EditCommand& command) {
+  QWidget* w = target;
+  QByteArray slot = editSlot(w, command);
+  if (slot.isEmpty() && &command == &kCopy) {
+    w = target;
+    slot = editSlot(w, kCopyTable);
+  }
+  return !slot.isEmpty() && QMetaObject::invokeMethod(w, slot.constData());
+}
+
+bool canEdit(QWidget* target, const EditCommand& command) {
+  QWidget* w = target;
+  if (!editSlot(w, command).isEmpty()) return true;
+  w = target;
+  return &command == &kCopy && !editSlot(w, kCopyTable).isEmpty();
+}
+
 // A tooltip of long lines that wraps them (rich text), each line a paragraph.
 QString wrappedTip(const QStringList& lines) {
   QString tip;
@@ -125,6 +173,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   starter = new Starter(project, schemesFile, this);
   connect(starter, &Starter::selected, this, &MainWindow::updateProject);
   auto* simulator = new Simulator(project, this);
+  simulator->setRunCommands(runAct, stopAct);
   extras = new SchemeExtras(this);
   extras->setScheme(project);
   extras->setEditActions(undoAct, redoAct);
@@ -249,6 +298,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
+  // The focus moves while the pages go: the edit commands no longer follow it.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   // The pages save their texts when they are hidden: that happens while the project exists.
   hide();
   _stopRun();
@@ -302,6 +353,24 @@ void MainWindow::createActions() {
   undoAct = make(tr_("UNDO"), tr_("UNDO"), nullptr, "Ctrl+Z", 0, false);
   redoAct = make(tr_("REDO"), tr_("REDO"), nullptr, "Ctrl+Shift+Z", 0, false);
   redoAct->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+  // The clipboard commands act on the focus widget; a text field takes their keys itself.
+  const auto editAct = [this](const char* tag, QKeySequence::StandardKey key, const EditCommand& command) {
+    auto* a = new QAction(tr_(tag), this);
+    a->setShortcut(key);
+    a->setEnabled(false);
+    connect(a, &QAction::triggered, this, [this, &command] { runEdit(editFocus, command); });
+    return a;
+  };
+  cutAct = editAct("EDIT_CUT", QKeySequence::Cut, kCut);
+  copyAct = editAct("EDIT_COPY", QKeySequence::Copy, kCopy);
+  pasteAct = editAct("EDIT_PASTE", QKeySequence::Paste, kPaste);
+  selectAllAct = editAct("EDIT_SELECT_ALL", QKeySequence::SelectAll, kSelectAll);
+  // The menu bar and its menus take the focus while they are used: the commands act on the widget
+  // that had it before.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && !qobject_cast<QMenuBar*>(now) && !qobject_cast<QMenu*>(now)) editFocus = now;
+    updateClipboardActions();
+  });
   // The run commands: in the menu Run, their shortcuts on the window.
   addAction(runAct);
   addAction(runProfilesAct);
@@ -383,6 +452,9 @@ void MainWindow::createMenus() {
   editMenu = menuBar()->addMenu(tr_("EDIT_MENU"));
   editMenu->addAction(undoAct);
   editMenu->addAction(redoAct);
+  editMenu->addSeparator();
+  for (QAction* a : {cutAct, copyAct, pasteAct, selectAllAct}) editMenu->addAction(a);
+  connect(editMenu, &QMenu::aboutToShow, this, &MainWindow::updateClipboardActions);
   QMenu* run = menuBar()->addMenu(tr_("RUN_MENU"));
   run->addAction(runAct);
   run->addAction(runProfilesAct);
@@ -441,14 +513,27 @@ void MainWindow::updateEditActions() {
   accesskeys::giveKeys(editMenu);
 }
 
+void MainWindow::updateClipboardActions() {
+  cutAct->setEnabled(canEdit(editFocus, kCut));
+  copyAct->setEnabled(canEdit(editFocus, kCopy));
+  pasteAct->setEnabled(canEdit(editFocus, kPaste));
+  selectAllAct->setEnabled(canEdit(editFocus, kSelectAll));
+}
+
 void MainWindow::updateTitle() {
   QString title = QCoreApplication::applicationName();
   if (!project->name.isEmpty()) {
     title = QStringLiteral("%1%2 - %3").arg(project->displayName(), project->saved ? QString() : QStringLiteral("*"), title);
   }
   if (project->status == Project::Running || project->status == Project::Paused) {
+    // The run to its end time by its progress; a phase after it by its name (and its own progress).
     const int p = project->progressPromille();
-    if (p >= 0) title += QStringLiteral(" (%1 %)").arg(QString::number(p * 0.1, 'f', 1));
+    const QString value = QStringLiteral("%1 %").arg(QString::number(qMax(p, 0) * 0.1, 'f', 1));
+    const QString phase = project->phaseName();
+    if (!phase.isEmpty())
+      title += QStringLiteral(" (%1)").arg(p >= 0 ? phase + QStringLiteral(": ") + value : phase);
+    else if (p >= 0)
+      title += QStringLiteral(" (%1)").arg(value);
   }
   setWindowTitle(title);
 }
@@ -463,8 +548,11 @@ void MainWindow::updateRunState() {
       const int i = qMin(project->current, int(project->executors.size()) - 1);
       const QString program = i >= 0 ? project->executors.at(i).name : QString();
       const int p = project->progressPromille();
-      text = tr_(p >= 0 ? "STATE_RUNNING_AT" : "STATE_RUNNING")
+      const QString phase = project->phaseName();
+      text = tr_(phase.isEmpty() ? (p >= 0 ? "STATE_RUNNING_AT" : "STATE_RUNNING")
+                                 : (p >= 0 ? "STATE_RUNNING_PHASE_AT" : "STATE_RUNNING_PHASE"))
                  .replace(QLatin1String("%NAME"), program)
+                 .replace(QLatin1String("%PHASE"), phase)
                  .replace(QLatin1String("%VALUE"), QString::number(qMax(p, 0) * 0.1, 'f', 1));
       break;
     }
@@ -809,6 +897,7 @@ void MainWindow::simStarted() {
   workPath = project->path;
   statusBar()->clearMessage();
   progress->show();
+  progress->setRange(0, 1000);
   progress->setValue(0);
   progress->setFormat(QStringLiteral("%p%"));
   progress->setTextVisible(true);
@@ -818,13 +907,21 @@ void MainWindow::simStarted() {
 
 void MainWindow::simUpdated() {
   if (project->status != Project::Running) return;
+  // A phase without a measure of its progress (the grid error estimate) is shown busy.
   const int p = project->progressPromille();
-  if (p >= 0) progress->setValue(p);
+  if (p >= 0) {
+    progress->setRange(0, 1000);
+    progress->setValue(p);
+  } else {
+    progress->setRange(0, 0);
+  }
+  progress->setToolTip(Simulator::phaseText(project, p));
   updateTitle();
   updateRunState();
 }
 
 void MainWindow::simFinished() {
+  progress->setRange(0, 1000);
   progress->setValue(1000);
   progress->hide();
   // A run that ended normally says so in the status bar, where it stays until the next run or

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include "graphs/graphsplitter.h"
@@ -76,6 +77,12 @@ class MainWindow : public QMainWindow {
   QAction* helpAct = nullptr;   // the first steps
   QAction* undoAct = nullptr;   // undo and redo of option changes and keyword text edits
   QAction* redoAct = nullptr;
+  // Cut, Copy, Paste and Select All of the widget with the focus, where it holds text or a table.
+  QAction* cutAct = nullptr;
+  QAction* copyAct = nullptr;
+  QAction* pasteAct = nullptr;
+  QAction* selectAllAct = nullptr;
+  QPointer<QWidget> editFocus;  // the widget they act on: the last with the focus, menus aside
   QMenu* recentMenu = nullptr;  // the recent project files
   QMenu* editMenu = nullptr;
   QAction* nextPageAct = nullptr;  // the next, the previous page of the side list (Ctrl+PgDown, Ctrl+PgUp)
@@ -103,6 +110,8 @@ class MainWindow : public QMainWindow {
   void updateTitle();
   // The texts and states of undo and redo.
   void updateEditActions();
+  // Cut, Copy, Paste and Select All enabled where the focus widget takes them.
+  void updateClipboardActions();
   // Locks the inputs of a run while it goes on.
   void updateLocks();
 

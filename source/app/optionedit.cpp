@@ -305,7 +305,12 @@ void OptionCombo::check() {
   if (why.isEmpty()) why = textProblem;
   if (why.isEmpty()) {
     setStyleSheet(QString());
-    setToolTip(QString());
+    // The value whole (the box may cut it) with what it does.
+    const QString detail = currentIndex() >= 0 ? itemData(currentIndex(), Qt::ToolTipRole).toString() : QString();
+    setToolTip(currentText().isEmpty() ? QString()
+                                       : QStringLiteral("<qt><b>%1</b>%2</qt>")
+                                             .arg(currentText().toHtmlEscaped(),
+                                                  detail.isEmpty() ? QString() : QStringLiteral("<br>") + detail));
   } else {
     setStyleSheet(QStringLiteral("QComboBox { background: #ffd8d8; border: 2px solid #d00000; }"));
     setToolTip(why);

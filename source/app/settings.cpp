@@ -28,8 +28,8 @@ Settings::Settings(Project* project, QWidget* parent) : QWidget(parent), project
   tree->setHeaderHidden(true);
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);
   tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  tree->setColumnRatio(0, 70);
-  tree->setColumnRatio(1, 30);
+  tree->setColumnRatio(0, 55);
+  tree->setColumnRatio(1, 45);
   tree->setDragDropMode(QAbstractItemView::NoDragDrop);
   updateScheme(nullptr);
 
@@ -220,7 +220,7 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
   itemOf.insert(node, item);
   option->value = node->value;
   item->setText(0, QStringLiteral("%1 \t %2").arg(option->name, _optionText(option)));
-  item->setToolTip(0, _optionText(option));
+  item->setToolTip(0, _optionTip(option));
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   if (option->type == 1 && !option->values.isEmpty()) {
     auto* combo = new OptionCombo(option, &node->value);
@@ -242,12 +242,20 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
 
 QString Settings::_optionText(const OOption* option) const { return project->optionText(option); }
 
+QString Settings::_optionTip(const OOption* option) const {
+  const QString text = _optionText(option);
+  QString tip = QStringLiteral("<b>%1</b> %2").arg(option->name.toHtmlEscaped(), text.toHtmlEscaped());
+  // The catalogue's detail is rich text of its own.
+  if (!option->detail.isEmpty() && option->detail != text) tip += QStringLiteral("<br>") + option->detail;
+  return QStringLiteral("<qt>%1</qt>").arg(tip);
+}
+
 void Settings::_showTexts() {
   for (auto it = itemOf.cbegin(); it != itemOf.cend(); ++it) {
     const OOption* option = it.key()->option;
     const QString text = _optionText(option);
     it.value()->setText(0, QStringLiteral("%1 \t %2").arg(option->name, text));
-    it.value()->setToolTip(0, text);
+    it.value()->setToolTip(0, _optionTip(option));
   }
 }
 

@@ -85,6 +85,8 @@ class Settings : public QWidget {
   void _releaseEditors();
   // An option's text with the unit its geometry gives ("%GEOUNIT": J/m², J/m or J by GE).
   QString _optionText(const OOption* option) const;
+  // The tooltip of an option row: its name and text whole, and what it does (the catalogue's detail).
+  QString _optionTip(const OOption* option) const;
   // The rows' texts again (after the geometry changed).
   void _showTexts();
 };

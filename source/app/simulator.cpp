@@ -1,5 +1,6 @@
 #include "app/simulator.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -37,8 +38,18 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   stopBtn = new QPushButton(tr_("STOP"));
   startBtn->setFocusPolicy(Qt::StrongFocus);
   stopBtn->setFocusPolicy(Qt::StrongFocus);
-  connect(startBtn, &QPushButton::clicked, project, &Project::start);
-  connect(stopBtn, &QPushButton::clicked, project, &Project::stop);
+  connect(startBtn, &QPushButton::clicked, this, [this] {
+    if (runAct)
+      runAct->trigger();
+    else if (!this->project->name.isEmpty())
+      this->project->start();
+  });
+  connect(stopBtn, &QPushButton::clicked, this, [this] {
+    if (stopAct)
+      stopAct->trigger();
+    else
+      this->project->stop();
+  });
 
   cbPrf = new QComboBox;
   cbPrf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -47,7 +58,10 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
 
   progress = new QProgressBar;
   progress->setRange(0, 1000);
-  timeLabel = new QLabel(QStringLiteral("Simulation Time: [not started]"));
+  timeLabel = new QLabel;
+  timeLabel->setObjectName(QStringLiteral("ResultsTime"));
+  phaseLabel = new QLabel;
+  phaseLabel->setObjectName(QStringLiteral("RunPhase"));
   outcome = new QLabel;
   outcome->setObjectName(QStringLiteral("RunOutcome"));
   outcome->setWordWrap(true);
@@ -83,6 +97,7 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   auto* column = new QVBoxLayout(this);
   column->addLayout(row);
   column->addWidget(progress);
+  column->addWidget(phaseLabel);
   column->addWidget(timeLabel);
   column->addWidget(outcome);
   column->addWidget(tabs);
@@ -114,9 +129,33 @@ Simulator::Simulator(Project* project, QWidget* parent) : QWidget(parent), proje
   connect(project, &Project::profilesChanged, this, &Simulator::updateCbPrf);
   connect(timer, &QTimer::timeout, this, &Simulator::feedConsoles);
   connect(tabs, &QTabWidget::currentChanged, this, &Simulator::showEnd);
+  onPrjStatusChange();
 }
 
 Simulator::~Simulator() = default;
+
+QString Simulator::phaseText(Project* project, int promille) {
+  const QString value = QString::number(qMax(promille, 0) * 0.1, 'f', 1);
+  const QString phase = project->phaseName();
+  if (phase.isEmpty()) return promille >= 0 ? tr_("PHASE_TO_END").replace(QLatin1String("%VALUE"), value) : QString();
+  return tr_(promille >= 0 ? "PHASE_AFTER_END_AT" : "PHASE_AFTER_END")
+      .replace(QLatin1String("%PHASE"), phase)
+      .replace(QLatin1String("%VALUE"), value);
+}
+
+void Simulator::setRunCommands(QAction* run, QAction* stop) {
+  runAct = run;
+  stopAct = stop;
+  const auto follow = [this] {
+    startBtn->setEnabled(runAct->isEnabled());
+    startBtn->setToolTip(runAct->toolTip());
+    stopBtn->setEnabled(stopAct->isEnabled());
+    stopBtn->setToolTip(stopAct->toolTip());
+  };
+  connect(run, &QAction::changed, this, follow);
+  connect(stop, &QAction::changed, this, follow);
+  follow();
+}
 
 QString Simulator::successText() {
   return QStringLiteral("Simulation Successful! You may want to go to the Graphs and check the results.");
@@ -129,22 +168,13 @@ void Simulator::_tellOutcome(const QString& text, bool failure) {
 }
 
 void Simulator::onPrjStatusChange() {
-  switch (project->status) {
-    case Project::Empty:
-    case Project::Finished:
-      startBtn->setEnabled(true);
-      stopBtn->setEnabled(false);
-      timer->stop();
-      break;
-    case Project::Running:
-      startBtn->setEnabled(false);
-      stopBtn->setEnabled(true);
-      break;
-    default:
-      startBtn->setEnabled(false);
-      stopBtn->setEnabled(false);
-      break;
-  }
+  const bool idle = project->status == Project::Empty || project->status == Project::Finished;
+  if (idle) timer->stop();
+  onDataUpdated();
+  if (runAct) return;  // the buttons follow the window's commands
+  // Without a project there is nothing to run or stop.
+  startBtn->setEnabled(idle && !project->name.isEmpty());
+  stopBtn->setEnabled(project->status == Project::Running);
 }
 
 void Simulator::updateLogs(int idx) {
@@ -180,22 +210,35 @@ void Simulator::feedConsoles() {
 }
 
 void Simulator::onDataUpdated() {
-  timeLabel->setText(tr_("SIM_TIME").replace(QLatin1String("%TIME"),
-                                             QString::number(double(std::max(project->simTime, project->stepTime)), 'f', 6),
-                                             Qt::CaseSensitive));
+  const bool going = project->status == Project::Running || project->status == Project::Paused;
+  if (project->name.isEmpty())
+    timeLabel->setText(tr_("SIM_NO_PROJECT"));
+  else if (!going && project->outData.isEmpty())
+    timeLabel->setText(tr_("SIM_NO_RESULTS"));
+  else
+    timeLabel->setText(tr_("SIM_TIME").replace(QLatin1String("%TIME"),
+                                               QString::number(double(std::max(project->simTime, project->stepTime)), 'f', 6),
+                                               Qt::CaseSensitive));
   const int p = project->progressPromille();
-  if (project->status == Project::Running && p >= 0) reached = p;
-  if (showReached) {
+  // The integration's progress stays what the run reached before its phases after the end time.
+  if (going && p >= 0 && project->runPhase() == RunPhases::Integration) reached = p;
+  phaseLabel->setText(going ? phaseText(project, p) : QString());
+  phaseLabel->setVisible(going);
+  if (going && !showReached) {
+    // Each phase with its own measure; a phase without one busy.
+    if (p >= 0) {
+      progress->setMaximum(1000);
+      progress->setValue(p);
+    } else {
+      progress->setRange(0, 0);
+    }
+  } else if (showReached) {
     progress->setMaximum(1000);
     progress->setValue(reached);
-  } else if (p >= 0) {
-    progress->setMaximum(1000);
-    progress->setValue(p);
-  } else if (project->status == Project::Running) {
-    progress->setRange(0, 0);
   } else {
+    // No run of this page: the results shown are whole, none is nothing.
     progress->setMaximum(1000);
-    progress->setValue(1000);
+    progress->setValue(project->outData.isEmpty() ? 0 : 1000);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class Project;
+class QAction;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -26,12 +27,19 @@ class Simulator : public QWidget {
 
   // The outcome of a run that ended normally, as the page and the window's status bar say it.
   static QString successText();
+  // What the phase of a run says with its progress in thousandths (-1: none): "Run to the end
+  // time: 45.2 %", "After the end time: grid error estimate".
+  static QString phaseText(Project* project, int promille);
+  // Go and Stop as the window's Run and Stop: enabled with them, their tips, and they trigger them
+  // (without, Go starts the project's run itself, and only with a project).
+  void setRunCommands(QAction* run, QAction* stop);
 
   Project* project = nullptr;  // not owned
   QPushButton* startBtn = nullptr;
   QPushButton* stopBtn = nullptr;
   QComboBox* cbPrf = nullptr;
   QLabel* timeLabel = nullptr;
+  QLabel* phaseLabel = nullptr;         // the phase of the run that goes, with its progress
   QLabel* outcome = nullptr;            // how the last run of the shown project ended
   QProgressBar* progress = nullptr;
   QTabWidget* tabs = nullptr;           // the consoles
@@ -70,6 +78,8 @@ class Simulator : public QWidget {
   bool runGoing = false;  // a run of the shown project started and has not ended yet
   int reached = 0;        // the progress the run shown has reached (thousandths)
   bool showReached = false;  // the last run ended short (stopped, failed): its progress stays shown
+  QAction* runAct = nullptr;   // the window's Run and Stop, when given
+  QAction* stopAct = nullptr;
 };
 
 #endif  // SIMULATOR_H

@@ -84,9 +84,10 @@ Starter::Starter(Project* project, QString schemesFile, QWidget* parent)
   recentColumn->addWidget(recentLabel);
   recentColumn->addWidget(recentList);
   recentColumn->addWidget(openBtn);
+  // The schemes' names are long: their column takes two thirds of the room.
   auto* row = new QHBoxLayout(this);
-  row->addWidget(recentBox);
-  row->addWidget(newBox);
+  row->addWidget(recentBox, 1);
+  row->addWidget(newBox, 2);
 
   // Return or Enter on the list's current row chooses it, as a click on the row does.
   for (QListWidget* list : {recentList, schemeList})
@@ -305,8 +306,9 @@ bool Starter::releaseProject() {
   QPushButton* keep = nullptr;
   if (isRunning()) {
     box.setText(tr_("RUN_GOING_ON"));
-    box.setInformativeText(tr_("RUN_GOING_ON_INFO"));
+    // The text names the buttons the box shows: Keep Earlier Results only with earlier results.
     if (named && project->hasStoredResults()) keep = box.addButton(tr_("KEEP_EARLIER"), QMessageBox::AcceptRole);
+    box.setInformativeText(tr_(keep ? "RUN_GOING_ON_INFO" : "RUN_GOING_ON_INFO_NO_KEEP"));
   } else {
     box.setText(QStringLiteral("The project has been modified."));
     box.setInformativeText(QStringLiteral("Do you want to save your changes?"));

@@ -3,12 +3,20 @@
 #ifndef RESULTS_H
 #define RESULTS_H
 
+#include <QVector>
 #include <QWidget>
+
+#include "model/outdata.h"
 
 class DataTable;
 class GridErrorView;
+class QLabel;
 class Project;
 class TimeToolBar;
+
+// The rows of a step of the result table that are a droplet's liquid points: the leading rows whose
+// "p(Pa)" cell holds a radius (below 1 m) where a gas point has its pressure. 0 for none.
+int liquidRows(const QVector<OutData>& data, int step);
 
 class Results : public QWidget {
   Q_OBJECT
@@ -20,6 +28,10 @@ class Results : public QWidget {
 
   Project* project = nullptr;
   DataTable* table = nullptr;
+  // The liquid points of a droplet at the step shown, under their own column names (the result
+  // table holds them first in each step, under the gas columns' names); hidden without them.
+  DataTable* liquid = nullptr;
+  QLabel* liquidTitle = nullptr;
   TimeToolBar* toolBar = nullptr;
   GridErrorView* gridError = nullptr;
 
@@ -32,6 +44,9 @@ class Results : public QWidget {
 
  private:
   bool stale = true;  // the table shows no step of the present results
+  // Fills the liquid table with the `rows` droplet rows of step `step` (hides it for none).
+  void _showLiquid(int step, int rows);
+  void _fillLiquid(int step, int rows);
 };
 
 #endif  // RESULTS_H

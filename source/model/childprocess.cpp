@@ -1,6 +1,7 @@
 #include "model/childprocess.h"
 
 #include <QFile>
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -34,6 +35,8 @@ const int kEndPollMs = 20;
 // How often the output pipe is read while the program keeps writing (ms): the pipe's room lasts
 // for 100 MB/s.
 const int kDrainMs = 10;
+// What one read of the drain takes at most.
+const int kReadBytes = 1 << 20;
 
 // What the child needs, prepared by the parent: the child only makes system calls.
 struct ChildStart {
@@ -82,32 +85,70 @@ ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {
   // The signals' arguments go through queued connections.
   qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
   qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
-  // At a steady pace while the output keeps coming: the time the window takes between two
-  // reads does not add to the interval.
-  drainTimer = new QTimer(this);
-  drainTimer->setInterval(kDrainMs);
-  connect(drainTimer, &QTimer::timeout, this, &ChildProcess::_drainLater);
 }
 
 // A program that writes its listing in many small pieces would wake the window at each (and be
-// put off the processor by it): after the first piece the pipe is read by the clock while it
-// keeps coming, and watched again once it stays empty.
-void ChildProcess::_outputCame() {
-  _drain(0);
-  if (!running || !readNote[0] || !readNote[0]->isEnabled()) return;
-  readNote[0]->setEnabled(false);
-  drainTimer->start();
+// put off the processor by it): the drain reads the pipe as it fills, a batch at a time while it
+// keeps coming, and tells the window once per batch that it has not taken yet.
+void ChildProcess::_drainLoop(int fd, int wake) {
+  QByteArray piece;
+  piece.reserve(kReadBytes);
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    // Asked to stop: what the pipe holds now is still read (the program has ended).
+    const bool last = stopping.load() || (fds[1].revents & POLLIN);
+    bool ended = false;
+    for (;;) {
+      piece.resize(kReadBytes);
+      const ssize_t got = ::read(fd, piece.data(), size_t(kReadBytes));
+      if (got > 0) {
+        piece.resize(int(got));
+        std::lock_guard<std::mutex> hold(drainLock);
+        drained += piece;
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      ended = got == 0 || errno != EAGAIN;
+      break;
+    }
+    bool tell = false;
+    {
+      std::lock_guard<std::mutex> hold(drainLock);
+      tell = !drained.isEmpty() && !noticePending;
+      noticePending = noticePending || tell;
+    }
+    if (tell) QMetaObject::invokeMethod(this, &ChildProcess::_outputCame, Qt::QueuedConnection);
+    if (ended || last) break;
+    // While the program keeps writing, the next batch a moment later.
+    ::poll(fds + 1, 1, kDrainMs);
+  }
 }
 
-void ChildProcess::_drainLater() {
-  if (!running || !readNote[0]) {
-    drainTimer->stop();
-    return;
+void ChildProcess::_stopDrain() {
+  if (!drain.joinable()) return;
+  stopping.store(true);
+  if (wakeFd[1] >= 0) {
+    const char c = 1;
+    while (::write(wakeFd[1], &c, 1) < 0 && errno == EINTR) {
+    }
   }
-  if (_drain(0)) return;
-  drainTimer->stop();
-  if (!readEnded) readNote[0]->setEnabled(true);
+  drain.join();
 }
+
+bool ChildProcess::_take() {
+  {
+    std::lock_guard<std::mutex> hold(drainLock);
+    noticePending = false;
+    if (drained.isEmpty()) return false;
+    buffer[0] += drained;
+    drained.resize(0);
+  }
+  emit readyReadStandardOutput();
+  return true;
+}
+
+void ChildProcess::_outputCame() { _take(); }
 
 ChildProcess::~ChildProcess() {
   if (running) {
@@ -155,7 +196,7 @@ void ChildProcess::start() {
   ::pthread_sigmask(SIG_SETMASK, &c.mask, nullptr);
   ::close(in[0]), ::close(out[1]);
   inFd = in[1];
-  readFd[0] = out[0];
+  readFd = out[0];
   if (child < 0 || c.error != 0) {
     // Not started: the child, when there was one, has ended without running the program.
     if (child > 0) ::waitpid(child, nullptr, 0);
@@ -170,9 +211,15 @@ void ChildProcess::start() {
   if (fd < 0) fd = int(::syscall(SYS_pidfd_open, pid, 0));
 #endif
   pidFd = fd;
-  ::fcntl(readFd[0], F_SETFL, ::fcntl(readFd[0], F_GETFL) | O_NONBLOCK);
-  readNote[0] = new QSocketNotifier(readFd[0], QSocketNotifier::Read, this);
-  connect(readNote[0], &QSocketNotifier::activated, this, &ChildProcess::_outputCame);
+  ::fcntl(readFd, F_SETFL, ::fcntl(readFd, F_GETFL) | O_NONBLOCK);
+  if (::pipe2(wakeFd, O_CLOEXEC | O_NONBLOCK) != 0) wakeFd[0] = wakeFd[1] = -1;
+  stopping.store(false);
+  {
+    std::lock_guard<std::mutex> hold(drainLock);
+    drained.resize(0);
+    noticePending = false;
+  }
+  drain = std::thread(&ChildProcess::_drainLoop, this, readFd, wakeFd[0]);
   if (pidFd >= 0) {
     endNote = new QSocketNotifier(pidFd, QSocketNotifier::Read, this);
     connect(endNote, &QSocketNotifier::activated, this, [this] { _reap(false); });
@@ -184,34 +231,6 @@ void ChildProcess::start() {
   emit started();
 }
 
-bool ChildProcess::_drain(int index) {
-  if (readFd[index] < 0) return false;
-  QByteArray& out = buffer[index];
-  const int before = out.size();
-  bool ended = false;
-  // Read straight into the buffer, as much as the pipe holds.
-  for (;;) {
-    int ready = 0;
-    if (::ioctl(readFd[index], FIONREAD, &ready) != 0 || ready <= 0) ready = 4096;
-    const int at = out.size();
-    out.resize(at + ready);
-    const ssize_t got = ::read(readFd[index], out.data() + at, size_t(ready));
-    out.resize(at + int(std::max<ssize_t>(got, 0)));
-    if (got > 0) continue;
-    if (got < 0 && errno == EINTR) continue;
-    ended = got == 0 || errno != EAGAIN;
-    break;
-  }
-  if (ended && index == 0) readEnded = true;
-  if (ended && readNote[index]) readNote[index]->setEnabled(false);
-  if (buffer[index].size() == before) return false;
-  if (index == 0)
-    emit readyReadStandardOutput();
-  else
-    emit readyReadStandardError();
-  return true;
-}
-
 bool ChildProcess::_reap(bool wait) {
   if (!running) return true;
   int status = 0;
@@ -220,8 +239,9 @@ bool ChildProcess::_reap(bool wait) {
   while (got < 0 && errno == EINTR);
   if (got == 0) return false;
   running = false;
-  // What the program wrote last is in the pipes: taken before its end is told.
-  for (int i = 0; i < 2; ++i) _drain(i);
+  // What the program wrote last is in the pipe: taken before its end is told.
+  _stopDrain();
+  _take();
   const bool crashed = got > 0 && WIFSIGNALED(status);
   const int code = got < 0 ? 255 : crashed ? WTERMSIG(status) : WEXITSTATUS(status);
   _closeFds();
@@ -231,18 +251,16 @@ bool ChildProcess::_reap(bool wait) {
 }
 
 void ChildProcess::_closeFds() {
-  drainTimer->stop();
-  readEnded = false;
-  // Gone later: this may run within a notice of one of them.
-  for (QSocketNotifier** n : {&readNote[0], &readNote[1], &endNote}) {
-    if (*n) (*n)->setEnabled(false), (*n)->deleteLater();
-    *n = nullptr;
-  }
+  _stopDrain();
+  // Gone later: this may run within a notice of it.
+  if (endNote) endNote->setEnabled(false), endNote->deleteLater();
+  endNote = nullptr;
   if (endPoll) endPoll->stop(), endPoll->deleteLater();
   endPoll = nullptr;
   closeFd(pidFd);
   closeFd(inFd);
-  for (int& fd : readFd) closeFd(fd);
+  closeFd(readFd);
+  for (int& fd : wakeFd) closeFd(fd);
 }
 
 QByteArray ChildProcess::readAllStandardOutput() { return std::exchange(buffer[0], QByteArray()); }
@@ -268,14 +286,12 @@ bool ChildProcess::waitForFinished(int msecs) {
   QElapsedTimer clock;
   clock.start();
   while (running) {
-    pollfd fds[3];
-    int n = 0;
-    for (int fd : {pidFd, readFd[0], readFd[1]})
-      if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+    // The drain takes the output meanwhile; the end is watched here.
+    pollfd fds[1] = {{pidFd, POLLIN, 0}};
     int left = msecs < 0 ? kEndPollMs : int(std::max<qint64>(0, msecs - clock.elapsed()));
     if (pidFd < 0) left = std::min(left, kEndPollMs);
-    if (::poll(fds, nfds_t(n), left) < 0 && errno != EINTR) return false;
-    for (int i = 0; i < 2; ++i) _drain(i);
+    if (pidFd >= 0 ? ::poll(fds, 1, left) < 0 && errno != EINTR : ::poll(nullptr, 0, left) < 0 && errno != EINTR)
+      return false;
     if (_reap(false)) return true;
     if (msecs >= 0 && clock.elapsed() >= msecs) return false;
   }
@@ -290,5 +306,9 @@ void ChildProcess::close() {
   _closeFds();
   buffer[0].clear();
   buffer[1].clear();
+  {
+    std::lock_guard<std::mutex> hold(drainLock);
+    drained.clear();
+  }
   open = false;
 }

@@ -3,7 +3,9 @@
 // end's memory: the child shares it until it executes the program (clone with CLONE_VM and
 // CLONE_VFORK, as posix_spawn does), so a start costs the same whatever the window holds, and the
 // window's own pages are not made copy-on-write by it. The program ends when the front end's
-// process ends (a parent death signal); its output pipes get room for bursts of a listing.
+// process ends (a parent death signal); its output pipe gets room for bursts of a listing and is
+// drained on a thread of its own, so that the program never waits on the window, however busy the
+// window's thread is: what came is handed to the window's thread in batches.
 #ifndef CHILDPROCESS_H
 #define CHILDPROCESS_H
 
@@ -11,6 +13,10 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -56,10 +62,15 @@ class ChildProcess : public QObject {
   void readyReadStandardError();
 
  private:
-  // Takes what the pipe `index` (0 output; 1 error, unused) holds; reports it. Whether it took any.
-  bool _drain(int index);
+  // The drain of the output pipe, on its own thread: reads what comes into `drained`, waiting a
+  // moment after each batch while the program keeps writing (no wake-up of the window per write),
+  // until the pipe ends or `_stopDrain` asks.
+  void _drainLoop(int fd, int wake);
+  // Ends the drain: what the pipe holds is read to its end first (`toEnd`), or left.
+  void _stopDrain();
+  // Takes what the drain read into the output (window's thread); reports it. Whether it took any.
+  bool _take();
   void _outputCame();
-  void _drainLater();
   // Reaps the program when it has ended (`wait`: waits for it); reports its end. Whether it ended.
   bool _reap(bool wait);
   void _closeFds();
@@ -71,13 +82,16 @@ class ChildProcess : public QObject {
   pid_t pid = -1;
   int pidFd = -1;     // readable once the program ends; -1 where the system gives none
   int inFd = -1;      // the write end of the program's standard input
-  int readFd[2] = {-1, -1};
+  int readFd = -1;     // the read end of the output pipe (the drain's)
+  int wakeFd[2] = {-1, -1};  // a pipe that ends the drain's wait
   QByteArray buffer[2];
-  QSocketNotifier* readNote[2] = {nullptr, nullptr};
   QSocketNotifier* endNote = nullptr;
   class QTimer* endPoll = nullptr;  // looks for the end where there is no pidfd
-  class QTimer* drainTimer = nullptr;  // reads the output pipe while it keeps filling
-  bool readEnded = false;              // the output pipe is at its end
+  std::thread drain;
+  std::mutex drainLock;
+  QByteArray drained;                    // under drainLock: read, not yet taken
+  bool noticePending = false;            // under drainLock: the window is told of it already
+  std::atomic<bool> stopping{false};
 };
 
 #endif  // CHILDPROCESS_H

@@ -118,13 +118,12 @@ namespace exportTable {
 
 namespace {
 
-// The items as one line: each followed by a TAB, or between commas.
+// The items as one line, between separators (none after the last).
 QByteArray joined(const QList<QByteArray>& items, char separator) {
   QByteArray line;
   for (int i = 0; i < items.size(); ++i) {
-    if (separator == kComma && i > 0) line += kComma;
+    if (i > 0) line += separator;
     line += items.at(i);
-    if (separator != kComma) line += separator;
   }
   line += '\n';
   return line;

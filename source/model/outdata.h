@@ -89,8 +89,8 @@ struct OutData {
 // A value in single precision; values beyond the float range become infinities.
 float narrowToFloat(double d);
 
-// Lines of the export table, ended by "\n": with the TAB every item followed by a TAB; with the
-// comma (a CSV file) the items between commas, a name holding a comma or a quote quoted.
+// Lines of the export table, ended by "\n": the items between TABs, or between commas (a CSV file,
+// where a name holding a comma or a quote is quoted); none after the last item.
 namespace exportTable {
 inline constexpr char kTab = '\t';
 inline constexpr char kComma = ',';

@@ -19,6 +19,7 @@
 #include "model/griderror.h"
 #include "model/outdata.h"
 #include "model/profile.h"
+#include "model/runphase.h"
 #include "model/scheme.h"
 #include "model/tablereader.h"
 
@@ -97,9 +98,22 @@ class Project : public Scheme {
   // time TE equal to the start time TSTA ...").
   QHash<const SchemeNode*, QString> ruleProblems();
   bool wasSimulationSuccessful();
-  // Progress of the running simulation in thousandths, 0 to 1000, or -1 without a duration:
-  // the time of the newest integrator step or output against the end time's magnitude.
+  // Progress in thousandths, or -1 where there is no measure. While a run goes on, that of its
+  // phase, below 1000 until the run has ended: the time of the newest integrator step or output
+  // against the end time's magnitude; in a round of an asked accuracy the time gone since the
+  // round began against the round's span; none (-1) during the grid error estimate, at the end
+  // and without a duration. After a run, how far it reached against the end time (1000 at most).
   int progressPromille();
+  // The phase of the run that goes, as the solver's listing tells it (the integration while the
+  // preprocessor runs), or as the time reached tells it where the listing has not come yet (it
+  // comes in blocks): at the end time a steady run (free flame, counterflow) goes on with its grid
+  // error estimate, another one writes its results. And its name as the window shows it ("grid
+  // error estimate"), empty for the integration.
+  RunPhases::Phase runPhase() const;
+  int runRound() const { return phases.round(); }
+  // The time of the first integrator step of the round that goes, -1 before it.
+  float roundStart() const { return roundFrom; }
+  QString phaseName() const;
   // The time of the restart block `file` (its line "> TIME (S) "), which the solver rewrites
   // after every integrator step; -1 when there is none or it cannot be read.
   static double restartBlockTime(const QString& file);
@@ -464,6 +478,11 @@ class Project : public Scheme {
   // in batches (_takeOutput): a listing written in many small pieces costs one pass per batch.
   QTimer* outputTimer = nullptr;
   void _takeOutput();
+  RunPhases phases;        // of the run that goes (or went last)
+  bool steadyRun = false;  // the run that goes is a free flame or a counterflow
+  // The round that goes: the time of its first integrator step (-1 before it), of its newest.
+  float roundFrom = -1.0f;
+  float roundReach = -1.0f;
   void _dropOutput();
 };
 

@@ -224,7 +224,8 @@ QStringList Project::refusedSettings(bool fromProfile) {
   if (flow == pub::flow::kPipe) {
     for (const char* name : {"PCON", "INFINITE", "INNERB"})
       if (has(name))
-        refuse(QString::fromLatin1(name), "a pipe flow (IMPULS -4) needs a closed end and a symmetric inner boundary");
+        refuse(QString::fromLatin1(name), QStringLiteral("a pipe flow (IMPULS -4) needs a closed end and a symmetric inner "
+                                                         "boundary: switch %1 off").arg(QString::fromLatin1(name)));
   }
   // Counterflow boundary combinations that the programs refuse, by their rules; a flame held in
   // place (Fix) starts only from a stored profile.
@@ -244,9 +245,12 @@ QStringList Project::refusedSettings(bool fromProfile) {
   // the integrators find no consistent start for cyclic ends.
   if (flow == pub::flow::kNoMomentum) {
     if (has("INFINITE"))
-      refuse(QStringLiteral("INFINITE"), "without the momentum equation (IMPULS 0) the pressure has no equation");
+      refuse(QStringLiteral("INFINITE"),
+             "without the momentum equation (IMPULS 0) the pressure has no equation: switch INFINITE off, or take "
+             "IMPULS 1 or 2");
     if (has("CYCLIC"))
-      refuse(QStringLiteral("CYCLIC"), "cyclic ends are not integrated without the momentum equation (IMPULS 0)");
+      refuse(QStringLiteral("CYCLIC"),
+             "cyclic ends are not integrated without the momentum equation (IMPULS 0): switch CYCLIC off");
   }
   // Surface reactions at a boundary need surface species and their start coverages there.
   const QStringList surface = surfaceSpecies();
@@ -278,7 +282,8 @@ QStringList Project::refusedSettings(bool fromProfile) {
       !QRegularExpression(QStringLiteral("(^|\\n)SURFACE COND"), QRegularExpression::CaseInsensitiveOption)
            .match(inp->text)
            .hasMatch())
-    refuse(QStringLiteral("SOLID"), "solid particles need surface conditions (a SURFACE COND block)");
+    refuse(QStringLiteral("SOLID"),
+           "solid particles need surface conditions (a SURFACE COND block): add one on the page Files, or switch SOLID off");
   // The combinations the rows of the solver cannot hold, by the rules of both programs.
   if (!surfaceSaid) {
     const std::string line =

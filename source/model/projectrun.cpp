@@ -24,6 +24,7 @@
 
 #include "model/childprocess.h"
 #include "model/projectcommon.h"
+#include "physchem/option_words.hpp"
 #include "physchem/runfile_records.hpp"
 #include "recio/recio.hpp"
 
@@ -135,14 +136,63 @@ bool Project::wasSimulationSuccessful() {
   return true;
 }
 
-int Project::progressPromille() {
-  if (duration == 0.0f) return -1;
-  const float reached = shortRunReach >= 0.0f ? shortRunReach : std::max(simTime, stepTime);
-  const float ratio = reached / duration;
-  const double promille = static_cast<double>(ratio) * 1000.0;
+namespace {
+
+// `part` of `whole` in thousandths, 0 to `cap`.
+int promilleOf(float part, float whole, int cap) {
+  const double promille = static_cast<double>(part / whole) * 1000.0;
   if (std::isnan(promille) || promille <= 0.0) return 0;
-  if (promille >= 1000.0) return 1000;
+  if (promille >= double(cap)) return cap;
   return static_cast<int>(promille);
+}
+
+}  // namespace
+
+RunPhases::Phase Project::runPhase() const {
+  const RunPhases::Phase told = phases.phase();
+  if (told != RunPhases::Integration || (status != Running && status != Paused) || duration <= 0.0f) return told;
+  // The end time reached: what follows it.
+  if (std::max(simTime, stepTime) < duration * (1.0f - 1.0e-6f)) return told;
+  return steadyRun ? RunPhases::Estimate : RunPhases::Ending;
+}
+
+int Project::progressPromille() {
+  const float reached = std::max(simTime, stepTime);
+  if (status == Running || status == Paused) {
+    // Nothing is done before the program's end: below 1000 until then.
+    const int going = 999;
+    switch (runPhase()) {
+      case RunPhases::Integration:
+        return duration == 0.0f ? -1 : promilleOf(reached, duration, going);
+      case RunPhases::Round: {
+        if (roundFrom < 0.0f) return 0;
+        const float span = float(phases.roundEnd()) - roundFrom;
+        return span > 0.0f ? promilleOf(roundReach - roundFrom, span, going) : -1;
+      }
+      case RunPhases::Estimate:
+      case RunPhases::Ending:
+        return -1;
+    }
+  }
+  if (duration == 0.0f) return -1;
+  return promilleOf(shortRunReach >= 0.0f ? shortRunReach : reached, duration, 1000);
+}
+
+QString Project::phaseName() const {
+  switch (runPhase()) {
+    case RunPhases::Integration:
+      return QString();
+    case RunPhases::Estimate:
+      return phases.round() > 0 ? tr_("PHASE_ESTIMATE_ROUND").replace(QLatin1String("%ROUND"), QString::number(phases.round()))
+                                : tr_("PHASE_ESTIMATE");
+    case RunPhases::Round:
+      return tr_("PHASE_ROUND")
+          .replace(QLatin1String("%ROUND"), QString::number(phases.round()))
+          .replace(QLatin1String("%POINTS"), QString::number(phases.roundPoints()));
+    case RunPhases::Ending:
+      return tr_("PHASE_ENDING");
+  }
+  return QString();
 }
 
 double Project::restartBlockTime(const QString& file) {
@@ -166,6 +216,14 @@ void Project::_readStepTime() {
   const QFileInfo file(QDir(path).filePath(QString::fromLatin1(kRestartFile)));
   if (!file.exists() || file.lastModified() == restartSeen) return;
   const double t = restartBlockTime(file.filePath());
+  if (t < 0.0) return;
+  if (phases.phase() == RunPhases::Round && t != double(roundReach)) {
+    if (roundFrom < 0.0f) roundFrom = static_cast<float>(t);
+    roundReach = static_cast<float>(t);
+    stepTime = std::max(stepTime, roundReach);
+    emit progressChanged();
+    return;
+  }
   if (t <= static_cast<double>(stepTime)) return;
   stepTime = static_cast<float>(t);
   emit progressChanged();
@@ -259,6 +317,12 @@ void Project::calculate() {
   simTime = 0.0f;
   stepTime = 0.0f;
   shortRunReach = -1.0f;
+  phases.reset();
+  roundFrom = roundReach = -1.0f;
+  {
+    const int flow = getValueForOption(QStringLiteral("IMPULS")).trimmed().toInt();
+    steadyRun = flow == pub::flow::kFlatFlame || flow == pub::flow::kCounterflow;
+  }
   // A restart block left by an earlier run tells nothing of this one.
   restartSeen = QFileInfo(QDir(path).filePath(QString::fromLatin1(kRestartFile))).lastModified();
   keepEarlierResults = keptEarlierResults = stopKeepsFurther = false;
@@ -387,6 +451,12 @@ void Project::_addProcLine(const QByteArray& bytes) {
   const int nul = bytes.indexOf('\0');
   const int size = nul >= 0 ? nul : int(bytes.size());
   PrjProg& prog = executors[current];
+  // The solver's listing tells the phases of the run.
+  if (current == executors.size() - 1 && phases.feed(data, size)) {
+    // A round's steps may lie before the estimate's last ones: the round is timed by its own.
+    if (phases.phase() == RunPhases::Round) roundFrom = roundReach = -1.0f;
+    emit progressChanged();
+  }
   // Of a piece longer than what is kept only the end is taken as text (from the start of a
   // character); the markers in the part before it are looked for in its bytes and judge the
   // program as they would have in pieces of their own.

@@ -295,6 +295,11 @@ void TableFollower::finish() {
   }
   wake.notify_all();
   if (worker.joinable()) worker.join();
+  // The rest is read here, at the caller's priority: the solver has ended, nothing is to yield to.
+  bool opened = false;
+  _look(true, opened);
+  readWhole = opened;
+  buffer = QByteArray();
 }
 
 void TableFollower::_run() {
@@ -302,20 +307,12 @@ void TableFollower::_run() {
   // the end.
   ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kFollowerNice);
   for (;;) {
-    bool last = false;
     {
       const std::lock_guard<std::mutex> hold(lock);
-      if (stopping) return;
-      last = finishing;
+      if (stopping || finishing) return;
     }
     bool opened = false;
-    const bool took = _look(last, opened);
-    if (last) {
-      readWhole = opened;
-      buffer = QByteArray();
-      return;
-    }
-    if (took) continue;
+    if (_look(false, opened)) continue;
     std::unique_lock<std::mutex> hold(lock);
     wake.wait_for(hold, kRest, [this] { return stopping || finishing; });
   }
@@ -366,6 +363,11 @@ bool TableFollower::_look(bool final, bool& opened) {
     }
     if (!final && !behind) break;
     if (at == 0) break;
+    // Asked to finish: the caller reads the rest.
+    if (!final) {
+      const std::lock_guard<std::mutex> hold(lock);
+      if (finishing || stopping) break;
+    }
   }
   ::close(fd);
   return took;

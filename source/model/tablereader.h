@@ -67,7 +67,8 @@ class TableFollower {
 
   // The rows cut since the last take; false when there are none.
   bool take(TableRows& rows);
-  // Reads the table to its end, its last line as it stands, stops the thread and waits for it.
+  // Stops the thread (it leaves what it has not read yet) and reads the table to its end here, at the
+  // caller's priority, its last line as it stands.
   // Then: whether the file could be read at that last look, its text as kept, the bytes read.
   void finish();
   bool readWhole = false;

@@ -1,5 +1,10 @@
 #include "widgets/griderrorview.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QStringList>
 
 #include <cmath>
@@ -17,6 +22,9 @@ QString num(double v, int digits) { return std::isnan(v) ? QStringLiteral("–")
 QString percent(double fraction) {
   return std::isnan(fraction) ? QStringLiteral("–") : QString::number(fraction * 100.0, 'g', 3) + QStringLiteral(" %");
 }
+
+// A number as the table shows it, without its dash: empty when the file lacks it.
+QString cell(double v, int digits) { return std::isnan(v) ? QString() : QString::number(v, 'g', digits); }
 
 // "free-flame" as "free flame".
 QString runName(const QString& run) { return QString(run).replace(QLatin1Char('-'), QLatin1Char(' ')); }
@@ -78,6 +86,7 @@ GridErrorView::GridErrorView(QWidget* parent) : QLabel(parent) {
 }
 
 void GridErrorView::setGridError(const GridError& value) {
+  shown = value;
   const QString text = html(value);
   setText(text);
   setToolTip(text.isEmpty() ? QString()
@@ -99,4 +108,44 @@ QString GridErrorView::html(const GridError& g) {
   }
   if (!g.quantities.isEmpty()) text += quantityTable(g.quantities);
   return text;
+}
+
+QString GridErrorView::tableText(const GridError& g) {
+  if (!g.shown()) return QString();
+  if (g.estimate == GridError::Answer::No)
+    return QStringLiteral("No estimate") + (g.reason.isEmpty() ? QString() : QStringLiteral(": ") + g.reason) +
+           QLatin1Char('\n');
+  QStringList lines{QStringList{QStringLiteral("Result"), QStringLiteral("Value"), QStringLiteral("Error"),
+                                QStringLiteral("Error %"), QStringLiteral("Extrapolated")}
+                        .join(QLatin1Char('\t'))};
+  for (const GridQuantity& q : g.quantities) {
+    const QString name = q.unit.isEmpty() ? q.name : QStringLiteral("%1 (%2)").arg(q.name, q.unit);
+    const QString relative = std::isnan(q.relative) ? QString() : QString::number(q.relative * 100.0, 'g', 3);
+    lines << QStringList{name, cell(q.value, 6), cell(q.error, 3), relative, cell(q.extrapolated, 6)}.join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void GridErrorView::copyTable() {
+  const QString text = tableText(shown);
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void GridErrorView::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    copyTable();
+    event->accept();
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
+void GridErrorView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* copy = menu.addAction(tr("&Copy Table"));
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(!tableText(shown).isEmpty());
+  connect(copy, &QAction::triggered, this, &GridErrorView::copyTable);
+  menu.exec(event->globalPos());
+  event->accept();
 }

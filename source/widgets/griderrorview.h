@@ -18,6 +18,19 @@ class GridErrorView : public QLabel {
   void setGridError(const GridError& value);
   // The text shown (rich text), empty for nothing.
   static QString html(const GridError& value);
+  // The table as Copy puts it on the clipboard: a line of column names, then a line per result,
+  // the items separated by TABs; the reason alone without an estimate; empty for nothing.
+  static QString tableText(const GridError& value);
+  // Puts the table of the grid error shown on the clipboard.
+  void copyTable();
+
+ protected:
+  // Copy (Ctrl+C and the context menu) takes the whole table as rows, not the selected text.
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  GridError shown;
 };
 
 #endif  // GRIDERRORVIEW_H

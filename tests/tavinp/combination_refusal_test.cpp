@@ -63,34 +63,34 @@ TEST_F(CombinationRun, RefusedBeforeTheRunFileIsWritten) {
   const std::vector<Case> cases = {
       {"relaxed rows without surface species", inert("Relax   1 "),
        kTogether + "THE RELAXED ROWS (Relax 1) ARE THOSE OF SURFACE SPECIES AT THE INNER BOUNDARY (w_inner 3); GIVEN "
-                   "Relax = 1, w_inner = 0\n"},
+                   "Relax = 1, w_inner = 0; WHAT TO DO: "},
       {"wall balance at the inner radius 0", inert("T_in    4 "),
        "0     ERROR - THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 (OPTION T_inner "
-       "4)\n"},
+       "4); WHAT TO DO: "},
       {"wall balance at the outer radius 1 cm without surface conditions", inert("T_out   4 "),
        kTogether + "THE WALL ENERGY BALANCE NEEDS THE HEAT CAPACITY OF THE WALL, CWIR ABOVE 0 IN THE SURFACE "
                    "CONDITIONS (READ WITH SURFACE SPECIES OR Solid 1); CWIR = 0.0000E+00; GIVEN T_outer = 4, Solid = "
-                   "0\n"},
+                   "0; WHAT TO DO: "},
       {"sine pressure without its period", inert("PCon    3 "),
        kTogether + "THE SINE PRESSURE (PConst. 3) TAKES ITS PERIOD FROM SOGR OF THE CONDITIONS, WHICH IS 0; GIVEN "
-                   "PConst. = 3\n"},
+                   "PConst. = 3; WHAT TO DO: "},
       {"uniform temperature between two temperatures",
        [](CombinationRun& t) {
          t.inp = preptest::inert_inp("T_uni   1 ");
          replace(t.inp, "Right boundary\n" + entry("P", "1.0") + entry("T", "300.0"),
                  "Right boundary\n" + entry("P", "1.0") + entry("T", "400.0"));
        },
-       kTogether + "TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT 3.0000E+02 AND 4.0000E+02 K); GIVEN T_uni = 1\n"},
+       kTogether + "TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT 3.0000E+02 AND 4.0000E+02 K); GIVEN T_uni = 1; WHAT TO DO: "},
       {"uniform temperature with the enthalpy", inert("T_uni   1 Energy  2 "),
-       kTogether + "TCON -1 not with energy equation; GIVEN T_uni = 1, Energy = 2\n"},
+       kTogether + "TCON -1 not with energy equation; GIVEN T_uni = 1, Energy = 2; WHAT TO DO: "},
       {"cyclic flat flame", inert("Cyclic  1 Impuls -1 "),
-       kTogether + "cyclic boundary not allowed for this case; GIVEN Cyclic = 1, Impulse = -1\n"},
+       kTogether + "cyclic boundary not allowed for this case; GIVEN Cyclic = 1, Impulse = -1; WHAT TO DO: "},
       {"fixing species beyond the species", inert("Fix     4 "),
        "0     ERROR - Option Fix = 4 names no gas species: the run has 3 (Fix takes -1 for the temperature or a species "
        "number from 1 to 3)\n"},
       {"methane inflow without methane", inert("Impuls -2 InnerB  1 v_in    1 J_out   1 w_out   4 "),
        "0     ERROR - OSCILLATING METHANE INFLOW NEEDS THE SPECIES CH4, O2 AND N2; MISSING: CH4 (OPTION w_inner OR "
-       "w_outer 4)\n"},
+       "w_outer 4); WHAT TO DO: "},
       {"surface values at a wall of given mass fractions",
        [](CombinationRun& t) {
          t.wall_example();
@@ -98,7 +98,7 @@ TEST_F(CombinationRun, RefusedBeforeTheRunFileIsWritten) {
        },
        kTogether + "SURFACE SPECIES VALUES IN THE LEFT BOUNDARY STATE MAKE THE SURFACE SPECIES UNKNOWNS AT THE INNER "
                    "BOUNDARY, WHICH ITS SPECIES ROWS DO NOT TAKE (w_inner 3 TAKES THEM; OR GIVE NO SURFACE SPECIES IN "
-                   "THE STATE); GIVEN w_inner = 1\n"},
+                   "THE STATE); GIVEN w_inner = 1; WHAT TO DO: "},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -107,6 +107,7 @@ TEST_F(CombinationRun, RefusedBeforeTheRunFileIsWritten) {
     c.change(*this);
     run();
     EXPECT_EQ(result, 0);
+    // A combination's line goes on with what to do.
     const std::size_t at = listing.find(c.message);
     EXPECT_NE(at, std::string::npos) << testsupport::tail(listing, 2500);
     EXPECT_NE(listing.find(preptest::kAbnormal, at), std::string::npos);

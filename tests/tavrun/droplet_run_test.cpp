@@ -327,7 +327,7 @@ TEST_F(DropletRun, SmallestInteriorGridRuns) {
 // The preprocessor refuses another inner temperature option before it writes the run file; the
 // solver refuses a run file that has one.
 TEST_F(DropletRun, OtherInnerTemperatureOptionsAreRefused) {
-  const std::string message = "A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner 1 GIVEN)\n";
+  const std::string message = "A DROPLET NEEDS THE INNER TEMPERATURE OPTION 4 (T_inner 1 GIVEN); WHAT TO DO: T_inner 4 FOR A DROPLET\n";
   std::string options = kOptions;
   options.replace(options.find("T_in    4"), 9, "T_in    1");
   for (const char* f : {"MEC", "MOLNEW", "THERMO", "THERMLIQ"})

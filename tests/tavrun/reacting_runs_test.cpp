@@ -169,7 +169,7 @@ TEST_F(ReactingRun, HeatedWireFollowsTheWallEnergyBalance) {
   EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 3) << refused;
   const std::string plane = testsupport::slurp("tavinp.out");
   EXPECT_NE(plane.find("0     ERROR - THE WALL ENERGY BALANCE NEEDS A WALL RADIUS ABOVE 0; INNER RADIUS = 0.0000E+00 "
-                       "(OPTION T_inner 5)\n"),
+                       "(OPTION T_inner 5); WHAT TO DO: "),
             std::string::npos)
       << testsupport::tail(plane, 3000);
   EXPECT_NE(plane.find("ABNORMAL END"), std::string::npos);

@@ -146,17 +146,17 @@ TEST_F(RefusedRun, RunFilesRefusedAtTheStart) {
       // Combinations that the rows cannot hold (pub::combination_refusal), in run files of before.
       {"relaxed rows without surface species", with_option(pub::option::kRelax, 1),
        "  OPTIONS NOT TAKEN TOGETHER: THE RELAXED ROWS (Relax 1) ARE THOSE OF SURFACE SPECIES AT THE INNER BOUNDARY "
-       "(w_inner 3); GIVEN Relax = 1, w_inner = 0\n"},
+       "(w_inner 3); GIVEN Relax = 1, w_inner = 0; WHAT TO DO: "},
       {"wall balance without surface conditions", with_option(pub::option::kTOuter, 4),
        "  OPTIONS NOT TAKEN TOGETHER: THE WALL ENERGY BALANCE NEEDS THE HEAT CAPACITY OF THE WALL, CWIR ABOVE 0 IN "
        "THE SURFACE CONDITIONS (READ WITH SURFACE SPECIES OR Solid 1); CWIR = 0.0000E+00; GIVEN T_outer = 4, Solid = "
-       "0\n"},
+       "0; WHAT TO DO: "},
       {"sine pressure without its period", with_option(pub::option::kPConst, 3),
        "  OPTIONS NOT TAKEN TOGETHER: THE SINE PRESSURE (PConst. 3) TAKES ITS PERIOD FROM SOGR OF THE CONDITIONS, "
-       "WHICH IS 0; GIVEN PConst. = 3\n"},
+       "WHICH IS 0; GIVEN PConst. = 3; WHAT TO DO: "},
       {"uniform temperature between the flame's two temperatures", with_option(pub::option::kTUni, 1),
        "  OPTIONS NOT TAKEN TOGETHER: TU. NE. TB for TCON = -1 (THE BOUNDARY STATES AT 2.9800E+02 AND 2.3866E+03 K); "
-       "GIVEN T_uni = 1\n"},
+       "GIVEN T_uni = 1; WHAT TO DO: "},
       {"right boundary temperature 1E+6 K", hot_right,
        "RECORD \" T ,P ,X  (RIGHT)\" (LINE"},
   };

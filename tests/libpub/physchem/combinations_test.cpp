@@ -33,12 +33,32 @@ pub::RunInput base_input() {
   return in;
 }
 
-std::string refusal(const Case& c) {
+// A refusal's line in its two parts: what is refused, and what to do (after pub::kRemedyMark).
+struct Said {
+  std::string refused, remedy;
+};
+Said split(const std::string& line) {
+  const std::size_t at = line.find(pub::kRemedyMark);
+  if (at == std::string::npos) return {line, ""};
+  return {line.substr(0, at), line.substr(at + pub::kRemedyMark.size())};
+}
+
+// The whole line of a case.
+std::string line_of(const Words& words, void (*input)(pub::RunInput&)) {
   std::array<int, pub::numopt> o{};
-  for (auto [word, value] : c.words) o[static_cast<std::size_t>(word - 1)] = value;
+  for (auto [word, value] : words) o[static_cast<std::size_t>(word - 1)] = value;
   pub::RunInput in = base_input();
-  if (c.input) c.input(in);
+  if (input) input(in);
   return pub::combination_refusal(pub::OptionWords(o), in);
+}
+
+// What a case refuses (the line before its remedy); every refusal says what to do.
+std::string refusal(const Case& c) {
+  const Said said = split(line_of(c.words, c.input));
+  if (!said.refused.empty()) {
+    EXPECT_FALSE(said.remedy.empty()) << "no remedy: " << said.refused;
+  }
+  return said.refused;
 }
 
 const std::string kTogether = "OPTIONS NOT TAKEN TOGETHER: ";
@@ -249,7 +269,11 @@ TEST(CombinationRefusal, InflowEnergyAndSource) {
     for (auto [word, value] : c.words) o[static_cast<std::size_t>(word - 1)] = value;
     pub::RunInput in = base_input();
     if (c.input) c.input(in);
-    EXPECT_EQ(pub::combination_refusal(pub::OptionWords(o), in), c.line);
+    const Said said = split(pub::combination_refusal(pub::OptionWords(o), in));
+    EXPECT_EQ(said.refused, c.line);
+    if (!c.line.empty()) {
+      EXPECT_FALSE(said.remedy.empty());
+    }
   }
 }
 
@@ -294,6 +318,43 @@ TEST(CombinationRefusal, EnergyForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(refusal(c), c.line);
+  }
+}
+
+// What each rule tells the user to do, after its line, in the same line for both programs and the
+// front end: the settings that run instead.
+TEST(CombinationRefusal, EachRefusalSaysWhatToDo) {
+  const int flow = option::kImpulse, cyclic = option::kCyclic, uni = option::kTUni, energy = option::kEnergy,
+            tin = option::kTInner, win = option::kWInner, pconst = option::kPConst, source = option::kSource;
+  struct Row {
+    const char* what;
+    Words words;
+    void (*input)(pub::RunInput&);
+    const char* remedy;
+  };
+  const std::vector<Row> cases = {
+      {"source without duration", {}, [](pub::RunInput& in) { in.source = {1.0e4, 1.0e-3, 0.0}; },
+       "GIVE ITS DURATION ST (S) ABOVE 0 IN THE CONDITIONS, OR SE 0 FOR NO SOURCE"},
+      {"source without width", {{source, 3}}, [](pub::RunInput& in) { in.source = {1.0e4, 0.0, 1.0e-4}; },
+       "GIVE ITS WIDTH SW (M) ABOVE 0 IN THE CONDITIONS, OR Source 6 FOR A SOURCE OVER THE WHOLE DOMAIN"},
+      {"cyclic Navier-Stokes flow", {{cyclic, 1}, {flow, 2}}, nullptr, "Impulse 0 WITH Cyclic 1, OR LEAVE Cyclic OUT"},
+      {"uniform temperature with two temperatures", {{uni, 1}}, [](pub::RunInput& in) { in.temperature[1] = 2000.0; },
+       "ONE TEMPERATURE T IN BOTH BOUNDARY STATES, OR LEAVE T_uni OUT"},
+      {"wall balance without radius", {{tin, 4}}, nullptr, "GIVE RI ABOVE 0 (M) IN THE CONDITIONS, OR ANOTHER T_inner"},
+      {"droplet surface with a given temperature", {{flow, -5}, {tin, 1}}, nullptr, "T_inner 4 FOR A DROPLET"},
+      {"surface species without coverages", {{win, 3}}, nullptr,
+       "GIVE THE START COVERAGES OF THE SURFACE SPECIES (ABOVE 0) IN THE LEFT BOUNDARY STATE, OR ANOTHER w_inner"},
+      {"sine pressure without period", {{pconst, 3}}, nullptr,
+       "GIVE THE PERIOD SOGR (S) ABOVE 0 IN THE CONDITIONS, OR ANOTHER PConst."},
+      {"internal energy without momentum", {{energy, 1}}, nullptr, "Impulse 1 OR 2 WITH Energy 1, OR Energy 0"},
+      {"inflow below 0", {{flow, -1}, {pconst, 1}}, [](pub::RunInput& in) { in.inflow = -0.5; },
+       "GIVE v OF THE LEFT BOUNDARY STATE AS AN INFLOW (0 OR ABOVE), OR LEAVE IT OUT"},
+  };
+  for (const Row& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string line = line_of(c.words, c.input);
+    EXPECT_EQ(split(line).remedy, c.remedy) << line;
+    EXPECT_EQ(line.find(pub::kRemedyMark), line.rfind(pub::kRemedyMark)) << "one remedy";
   }
 }
 

@@ -88,10 +88,14 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
     if (rowAdded && !window->graph->pairs.isEmpty() && window->graph->pairs.first().x.size() > 1)
       drawnWhileRunning = true;
   });
-  int most = -1;  // the largest progress seen while running
-  QObject::connect(project, &Project::outDataUpdated, window, [&] {
-    if (project->status == Project::Running) most = qMax(most, project->progressPromille());
-  });
+  int most = -1;          // the largest progress seen while running
+  bool pastEnd = false;   // the phase after the end time seen (the grid error estimate)
+  for (auto signal : {&Project::outDataUpdated, &Project::progressChanged})
+    QObject::connect(project, signal, window, [&] {
+      if (project->status != Project::Running) return;
+      most = qMax(most, project->progressPromille());
+      pastEnd = pastEnd || project->runPhase() == RunPhases::Estimate;
+    });
   Answerer answers;
   appsupport::Outcomes outcomes(window);
   window->runBtn->click();
@@ -104,8 +108,9 @@ TEST_F(EndToEnd, FlameRunsFromTheWindowAndAgainFromAProfile) {
   ASSERT_FALSE(project->outData.isEmpty()) << "no result table was read";
   // The progress runs against the end time of the run file the preprocessor wrote.
   EXPECT_FLOAT_EQ(Project::runFileEndTime(QDir(window->workPath).filePath("fort.3")), 2e-3f);
-  EXPECT_GE(most, 990);
-  EXPECT_LE(most, 1000);
+  // To the end time and past it: the grid error estimate; nothing at 1000 while the run goes on.
+  EXPECT_TRUE(pastEnd || most >= 990) << most;
+  EXPECT_LE(most, 999);
   const int steps = project->outData.first().steps.size();
   ASSERT_GE(steps, 2);
 

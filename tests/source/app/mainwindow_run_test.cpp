@@ -51,7 +51,10 @@ TEST_F(Window, RunFollowsTheProgressAndEnds) {
   EXPECT_TRUE(barShown);
   EXPECT_TRUE(titles.filter(QRegExp("^Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI \\(\\d+\\.\\d %\\)$")).size() > 0)
       << titles.join('|').toStdString();
-  EXPECT_TRUE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (100.0 %)")) << titles.join('|').toStdString();
+  // The end time reached is not yet the end of the run: a flame's grid error estimate follows.
+  EXPECT_TRUE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (grid error estimate)"))
+      << titles.join('|').toStdString();
+  EXPECT_FALSE(titles.contains("Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI (100.0 %)")) << titles.join('|').toStdString();
   EXPECT_TRUE(titles.filter(QRegExp("\\((\\d\\d\\d\\d|[2-9]\\d\\d|1[1-9]\\d|10[1-9])\\.")).isEmpty())
       << "never beyond 100 %: " << titles.join('|').toStdString();
   // The results are new: the project has unsaved changes.
@@ -101,6 +104,53 @@ TEST_F(Window, ProgressOfTheRunFileInTitleAndStatusBar) {
   EXPECT_TRUE(window->grab().save(QDir(appsupport::appDir()).filePath("window_run_finished.png")));
 }
 
+// A steady run after its end time: the title, the status bar and the page Terminal name the grid
+// error estimate (its progress busy) and each round of an asked accuracy with its own progress;
+// nothing says 100 % before the run has ended.
+TEST_F(Window, PhasesAfterTheEndTimeInTitleStatusBarAndTerminal) {
+  newFromScheme();
+  modes("runfile", "phases");
+  auto* terminal = qobject_cast<Simulator*>(window->selector->stack->widget(MainWindow::TerminalPage));
+  ASSERT_NE(terminal, nullptr);
+  QStringList titles;
+  QObject::connect(window->project, &Project::progressChanged, window, [&] { titles << window->windowTitle(); });
+  const QString name = "Hydrogen/air flat flame, stoichiometric, 1 bar - Tavlen GUI";
+  const auto folder = [&](const char* file) { return QDir(window->workPath).filePath(file); };
+  const auto shown = [&](const QString& title) {
+    return QTest::qWaitFor([&] { return window->windowTitle() == name + " (" + title + ")"; }, kWaitMs);
+  };
+  window->runBtn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("estimate")); }, kWaitMs));
+  EXPECT_TRUE(shown("grid error estimate")) << window->windowTitle().toStdString();
+  EXPECT_EQ(window->runState->text(), "Running: TavRun, grid error estimate");
+  EXPECT_EQ(terminal->phaseLabel->text(), "After the end time: grid error estimate");
+  EXPECT_EQ(terminal->progress->maximum(), 0) << "busy";
+  EXPECT_EQ(window->progress->maximum(), 0) << "busy";
+  ASSERT_TRUE(writeAll(folder("go-estimate"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("round")); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->roundStart() > 0.0f; }, kWaitMs));
+  ASSERT_TRUE(writeAll(folder("go-round"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("round-half")); }, kWaitMs));
+  EXPECT_TRUE(shown("round 2 on 120 points: 50.0 %")) << window->windowTitle().toStdString();
+  EXPECT_EQ(window->runState->text(), "Running: TavRun, round 2 on 120 points: 50.0 %");
+  EXPECT_EQ(terminal->phaseLabel->text(), "After the end time: round 2 on 120 points: 50.0 %");
+  EXPECT_EQ(terminal->progress->maximum(), 1000);
+  EXPECT_EQ(terminal->progress->value(), 500);
+  EXPECT_EQ(window->progress->value(), 500);
+  ASSERT_TRUE(writeAll(folder("go-half"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("estimate-2")); }, kWaitMs));
+  EXPECT_TRUE(shown("grid error estimate of round 2")) << window->windowTitle().toStdString();
+  ASSERT_TRUE(writeAll(folder("go-estimate-2"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder("ending")); }, kWaitMs));
+  EXPECT_TRUE(shown("writing the results")) << window->windowTitle().toStdString();
+  ASSERT_TRUE(writeAll(folder("go-end"), ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+  EXPECT_EQ(window->windowTitle(), "Hydrogen/air flat flame, stoichiometric, 1 bar* - Tavlen GUI");
+  EXPECT_EQ(terminal->progress->value(), 1000);
+  EXPECT_TRUE(terminal->phaseLabel->isHidden());
+  EXPECT_TRUE(titles.filter("100.0 %").isEmpty()) << titles.join('|').toStdString();
+}
+
 TEST_F(Window, ProfileMenuRunsFromAStoredProfile) {
   EXPECT_TRUE(window->profileMenu->actions().isEmpty()) << "empty before the first change of profiles";
   newFromScheme();
@@ -141,8 +191,40 @@ TEST_F(Window, ClosingStopsARunningProgram) {
   EXPECT_EQ(window->project->status, Project::Finished) << "the end of the run was taken in before closing";
   EXPECT_EQ(answers.texts, QStringList({"A run is going on."})) << "a stopped run is no failure";
   ASSERT_EQ(answers.infos.size(), 1);
-  EXPECT_TRUE(answers.infos.first().startsWith("Save stops the run and saves the project with the results "
-                                               "that reach further"));
+  EXPECT_EQ(answers.infos.first(), "Save stops the run and saves the project with its results; Discard stops it and saves nothing.");
+}
+
+// The close prompt during a run names the buttons it shows, and only those: Keep Earlier Results
+// only where there are earlier results to keep.
+TEST_F(Window, ThePromptDuringARunNamesTheButtonsItShows) {
+  newFromScheme();
+  Answerer answers;
+  modes("silent", "wait");
+  const QString ready = QDir(window->workPath).filePath("ready");
+  const auto prompt = [&] {
+    window->runBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Running; }, kWaitMs));
+    answers.buttonAnswers << "Cancel";
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(writeAll(QDir(window->workPath).filePath("release"), ""));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
+    QFile::remove(QDir(window->workPath).filePath("release"));
+  };
+  prompt();  // no results yet
+  modes("silent", "flame");
+  runAndWait(answers);
+  modes("silent", "wait");
+  prompt();  // the first run's results
+  ASSERT_EQ(answers.buttons.size(), 2);
+  EXPECT_EQ(answers.buttons.at(0).size(), 3) << answers.buttons.at(0).join('|').toStdString();
+  EXPECT_EQ(answers.buttons.at(1).size(), 4) << answers.buttons.at(1).join('|').toStdString();
+  EXPECT_TRUE(answers.buttons.at(1).contains("Keep Earlier Results"));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    for (const char* name : {"Save", "Discard", "Keep Earlier Results"})
+      EXPECT_EQ(answers.infos.at(i).contains(name), answers.buttons.at(i).contains(name))
+          << name << ": " << answers.infos.at(i).toStdString();
+  }
 }
 
 // Closing during a run says so; Cancel leaves the run going, Save stops it and saves the project

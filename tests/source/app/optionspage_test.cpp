@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidgetItemIterator>
+#include <QMenuBar>
 #include <QTreeWidget>
 #include <QRegularExpression>
 #include <QUrl>
@@ -321,6 +324,76 @@ TEST_F(OptionsPage, TheEditorsUndoIsTheWindows) {
   EXPECT_TRUE(menu->actions().contains(window->undoAct));
   EXPECT_TRUE(menu->actions().contains(window->redoAct));
   menu->close();
+}
+
+// The Edit menu's Cut, Copy, Paste and Select All act on the text with the focus, also after the
+// menu bar took the focus to open the menu; on a read-only text only Copy and Select All.
+TEST_F(OptionsPage, EditMenuCutsCopiesAndPastesTheTextWithTheFocus) {
+  newFrom("H2AIR_FLAME");
+  window->selector->setCurrentIndex(MainWindow::FilesPage);
+  QTextEdit* edit = keywordEditor();
+  ASSERT_NE(edit, nullptr);
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  edit->setFocus();
+  QApplication::processEvents();
+  QStringList entries;
+  for (QAction* a : window->editMenu->actions())
+    if (!a->isSeparator()) entries << a->text().remove('&');
+  EXPECT_EQ(entries, QStringList({"Undo", "Redo", "Cut", "Copy", "Paste", "Select All"}));
+  // The first line selected, cut, pasted back at the end; the menu bar holding the focus between.
+  QTextCursor cursor = edit->textCursor();
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+  edit->setTextCursor(cursor);
+  const QString first = cursor.selectedText();
+  ASSERT_FALSE(first.isEmpty());
+  window->menuBar()->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(window->cutAct->isEnabled());
+  window->cutAct->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), first);
+  EXPECT_FALSE(edit->toPlainText().startsWith(first));
+  edit->moveCursor(QTextCursor::End);
+  window->pasteAct->trigger();
+  EXPECT_TRUE(edit->toPlainText().endsWith(first));
+  window->selectAllAct->trigger();
+  window->copyAct->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), edit->toPlainText());
+  // A read-only text (the preprocessor's console) copies, but takes no cut or paste.
+  window->selector->setCurrentIndex(MainWindow::TerminalPage);
+  auto* terminal = qobject_cast<Simulator*>(window->selector->stack->widget(MainWindow::TerminalPage));
+  terminal->logs.at(0)->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(window->cutAct->isEnabled());
+  EXPECT_FALSE(window->pasteAct->isEnabled());
+  EXPECT_TRUE(window->copyAct->isEnabled());
+  EXPECT_TRUE(window->selectAllAct->isEnabled());
+}
+
+// An option row's tooltip says what the option does (the catalogue's detail), with its name and
+// text whole; a menu's tooltip holds its value whole, which the box may cut, with what it does.
+TEST_F(OptionsPage, TooltipsHoldTheWholeTextAndWhatTheOptionDoes) {
+  newFrom("H2_COUNTERFLOW");
+  window->settings->tree->expandAll();
+  QComboBox* innerb = combo("INNERB");
+  ASSERT_NE(innerb, nullptr);
+  const OOption* option = window->project->getOption("INNERB");
+  ASSERT_NE(option, nullptr);
+  ASSERT_FALSE(option->detail.isEmpty());
+  QTreeWidgetItem* row = nullptr;
+  for (QTreeWidgetItemIterator it(window->settings->tree); *it; ++it)
+    if (window->settings->tree->itemWidget(*it, 1) == innerb) row = *it;
+  ASSERT_NE(row, nullptr);
+  const QString tip = row->toolTip(0);
+  EXPECT_TRUE(tip.contains("<b>INNERB</b> Inner boundary")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(option->detail)) << tip.toStdString();
+  EXPECT_NE(tip, row->text(0)) << "not the label again";
+  EXPECT_TRUE(innerb->toolTip().contains(innerb->currentText().toHtmlEscaped())) << innerb->toolTip().toStdString();
+  EXPECT_TRUE(innerb->toolTip().contains(innerb->itemData(innerb->currentIndex(), Qt::ToolTipRole).toString()));
+  // Another value: its tooltip follows.
+  innerb->setCurrentIndex(innerb->currentIndex() == 0 ? 1 : 0);
+  EXPECT_TRUE(innerb->toolTip().contains(innerb->currentText().toHtmlEscaped())) << innerb->toolTip().toStdString();
 }
 
 // A project file dropped on the window opens as from the menu.

@@ -70,10 +70,26 @@ TEST_F(RunPage, ConsolesAreThePrograms) {
   EXPECT_EQ(tabs()->tabText(1), "TavRun");
   EXPECT_TRUE(page->logs.at(0)->isReadOnly());
   EXPECT_EQ(page->logs.at(0)->palette().color(QPalette::Base), QColor(Qt::black));
-  EXPECT_EQ(page->timeLabel->text(), "Simulation Time: [not started]");
+  EXPECT_EQ(page->timeLabel->text(), "No results yet: Run (Ctrl+R) starts the project's run.");
   EXPECT_FALSE(page->cbPrf->isEnabled());
   EXPECT_EQ(page->cbPrf->count(), 1);
   EXPECT_EQ(page->cbPrf->itemText(0), "none");
+}
+
+// Before any run nothing is done (the bar empty, no time of results); without a project neither
+// Go nor Stop can be pressed.
+TEST_F(RunPage, NothingDoneBeforeARunAndNothingToRunWithoutAProject) {
+  EXPECT_EQ(page->progress->value(), 0);
+  EXPECT_TRUE(page->phaseLabel->isHidden());
+  EXPECT_TRUE(page->startBtn->isEnabled());
+  EXPECT_FALSE(page->stopBtn->isEnabled());
+  QObject parent;
+  Project none(&o, &parent);
+  Simulator empty(&none, nullptr);
+  EXPECT_FALSE(empty.startBtn->isEnabled());
+  EXPECT_FALSE(empty.stopBtn->isEnabled());
+  EXPECT_EQ(empty.progress->value(), 0);
+  EXPECT_EQ(empty.timeLabel->text(), "No project: make one on the page Home, or open one (Ctrl+O).");
 }
 
 TEST_F(RunPage, SuccessfulRunShowsOutputProgressAndOutcome) {

@@ -358,3 +358,93 @@ TEST_F(ResultsPage, GridErrorBesideTheResults) {
   Results later(project, nullptr);
   EXPECT_FALSE(later.gridError->isHidden());
 }
+
+// Copy of the grid error (its context menu, Ctrl+C) takes the table as rows, TAB-separated as the
+// result table copies, one line per result and none ending in a TAB; the reason alone without an
+// estimate.
+TEST_F(ResultsPage, GridErrorCopiesItsTableAsRows) {
+  Results page(project, nullptr);
+  ASSERT_TRUE(writeAll("fort.88", kFreeFlame));
+  flameRun(2, 5);
+  GridErrorView* view = page.gridError;
+  const QString rows =
+      "Result\tValue\tError\tError %\tExtrapolated\n"
+      "S_L (m/s)\t2.15525\t0.000421\t0.0195\t2.15483\n"
+      "T_max (K)\t2375.3\t-0.12\t0.00505\t2375.42\n";
+  EXPECT_EQ(GridErrorView::tableText(project->gridError), rows);
+  QApplication::clipboard()->clear();
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QApplication::sendEvent(view, &copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), rows);
+  for (const QString& line : rows.split('\n', Qt::SkipEmptyParts)) {
+    EXPECT_FALSE(line.endsWith('\t')) << line.toStdString();
+    EXPECT_EQ(line.count('\t'), 4) << line.toStdString();
+  }
+  // The context menu's Copy does the same.
+  QApplication::clipboard()->clear();
+  QStringList offered;
+  QTimer::singleShot(0, [&offered] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* act : menu->actions()) offered << act->text();
+    if (!menu->actions().isEmpty()) menu->actions().first()->trigger();
+    menu->close();
+  });
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(view, &menu);
+  EXPECT_EQ(offered, QStringList({"&Copy Table"}));
+  EXPECT_EQ(QApplication::clipboard()->text(), rows);
+  ASSERT_TRUE(writeAll("fort.88", "GRID ERROR OF THE STEADY RESULT\nrun counterflow\nestimate no\nreason    too few points\n"));
+  flameRun(2, 5);
+  EXPECT_EQ(GridErrorView::tableText(project->gridError), "No estimate: too few points\n");
+}
+
+// A droplet's liquid points, which the result table holds first in each step under the gas
+// columns' names (the radius under p(Pa), the density under the third species' w_), stand in a
+// table of their own under their names; the gas table starts at the first gas point. A table
+// without them shows none.
+TEST_F(ResultsPage, DropletLiquidRowsUnderTheirOwnNames) {
+  Results page(project, nullptr);
+  // One element, two species; the gas heading as the solver writes it for a droplet.
+  const QStringList heading{"Time (s)", "r(m)", "p(Pa)", "rho*v", "T(K)", "rho (kg/m3)", "H (J/kg)", "M (kg/mol)",
+                            "w_N2", "w_CH3OH", "x_N2", "x_CH3OH", "z_C"};
+  const auto liquid = [](double t, double r, double rgas) {
+    // time, radius cut at the gas, radius, p, T, psi, a zero per element, rho*v, rho, w twice
+    return QStringList{number(t), number(std::min(r, rgas)), number(r), number(1.0e5), number(300.0), number(0.5),
+                       number(0.0), number(0.0), number(785.0), number(0.0), number(1.0), number(0.0), number(1.0)};
+  };
+  const auto gas = [](double t, double r) {
+    return QStringList{number(t), number(r), number(1.0e5), number(0.01), number(1500.0), number(0.3), number(-1e5),
+                       number(0.028), number(0.9), number(0.1), number(0.92), number(0.08), number(0.04)};
+  };
+  QByteArray table = cells(heading);
+  for (int s = 0; s < 2; ++s) {
+    const double t = 1e-3 * (s + 1);
+    for (double r : {0.0, 1.0e-4, 2.5e-4}) table += cells(liquid(t, r, 2.5e-4));
+    for (double r : {2.5e-4, 1.0e-3, 5.0e-3, 2.0e-2}) table += cells(gas(t, r));
+  }
+  ASSERT_TRUE(writeAll("fort.87", table));
+  ASSERT_TRUE(writeAll("fort.3", QByteArray(">INPUT\n<   \n")));
+  {
+    MessageCapture quiet;
+    ASSERT_TRUE(project->importRaw());
+  }
+  EXPECT_EQ(liquidRows(project->outData, 1), 3);
+  page.toolBar->slider->setValue(1);
+  emit project->outDataUpdated();
+  ASSERT_FALSE(page.liquid->isHidden());
+  EXPECT_EQ(headers(page.liquid), QStringList({"Time (s)", "r(m)", "p(Pa)", "T(K)", "psi", "rho*v (kg/(m2 s))",
+                                               "rho (kg/m3)", "w_CH3OH (liquid)"}));
+  ASSERT_EQ(page.liquid->model->rowCount(), 3);
+  EXPECT_FLOAT_EQ(cell(page.liquid, 1, 1).toFloat(), 1.0e-4f);  // the radius, not the cut one
+  EXPECT_FLOAT_EQ(cell(page.liquid, 2, 2).toFloat(), 1.0e5f);   // the pressure
+  EXPECT_FLOAT_EQ(cell(page.liquid, 0, 6).toFloat(), 785.0f);   // the density
+  EXPECT_FLOAT_EQ(cell(page.liquid, 0, 7).toFloat(), 1.0f);
+  ASSERT_EQ(page.table->model->rowCount(), 4);
+  EXPECT_FLOAT_EQ(cell(page.table, 0, 2).toFloat(), 1.0e5f) << "the gas rows from the first gas point";
+  EXPECT_FLOAT_EQ(cell(page.table, 0, 1).toFloat(), 2.5e-4f);
+  // A flame's table: no liquid rows.
+  flameRun(2, 5);
+  EXPECT_EQ(liquidRows(project->outData, 0), 0);
+  EXPECT_TRUE(page.liquid->isHidden());
+}

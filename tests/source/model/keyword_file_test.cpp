@@ -374,7 +374,8 @@ TEST_F(KeywordFile, AdvancedModeDefaultsReachThePreprocessor) {
   // The defaults' inflow (v 1.0 of the left state) without PCON 1: refused as the programs refuse it.
   EXPECT_EQ(project->refusedSettings(),
             QStringList({"OPTIONS NOT TAKEN TOGETHER: AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT "
-                         "Infinte AND Impulse 0 OR BELOW; GIVEN Impulse = -1, PConst. = 0"}));
+                         "Infinte AND Impulse 0 OR BELOW; GIVEN Impulse = -1, PConst. = 0; WHAT TO DO: PConst. 1 WITHOUT Infinte AND "
+                         "Impulse 0 OR BELOW, OR NO v IN THE LEFT BOUNDARY STATE"}));
   const QStringList conditions = block("Conditions");
   ASSERT_GE(conditions.size(), 3);
   for (const char* name : {"TSTO", "XSTO", "MSTO", "RB  ", "RTOS", "ATOS", "TW  ", "CATL"})

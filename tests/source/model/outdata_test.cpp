@@ -148,7 +148,7 @@ TEST(OutDataSteps, ViewsOfVectors) {
   const QVector<float> none;
   EXPECT_FALSE(StepValues(&none).isNull());
   EXPECT_TRUE(StepValues(&none).isEmpty());
-  EXPECT_EQ(exportTable::row({view, StepValues(), StepValues(&none)}, 1), "2.5\t\t\t\n");
+  EXPECT_EQ(exportTable::row({view, StepValues(), StepValues(&none)}, 1), "2.5\t\t\n");
 }
 
 // A table cut in pieces anywhere (within a line, a cell, a line end, the heading) gives the same

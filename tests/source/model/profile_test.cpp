@@ -244,7 +244,7 @@ TEST_F(Profiles, ExportAndRename) {
   EXPECT_FALSE(p.exportData(" "));
   EXPECT_FALSE(p.exportData("no/such/folder/p.tsv"));
   ASSERT_TRUE(p.exportData("p.tsv"));
-  EXPECT_EQ(readAll("p.tsv"), "r(m)\tT(K)\t\n0\t300\t\n0.5\t1.23457e+06\t\n1\t\t\n");
+  EXPECT_EQ(readAll("p.tsv"), "r(m)\tT(K)\n0\t300\n0.5\t1.23457e+06\n1\t\n");
   EXPECT_EQ(log.warnings(),
             QStringList({"Profile::exportData(). Profile is empty.",
                          "Profile::exportData(). File name is not specified.",

@@ -12,8 +12,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "schemesupport.h"
 
@@ -504,6 +507,127 @@ TEST_F(Chain, ProgressFollowsEveryIntegratorStep) {
   ASSERT_TRUE(writeAll("release", ""));
   ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
   EXPECT_EQ(project->progressPromille(), 1000);
+}
+
+// A steady run after its end time: the grid error estimate has no progress of its own (-1, named),
+// a round of an asked accuracy is measured from its own first step to its own end time, and
+// nothing says 1000 before the program has ended.
+TEST_F(Chain, PhasesAfterTheEndTime) {
+  Scheme flame(&o);
+  flame.addOption(o.getOption("IMPULS"), flame.addGroup("G", nullptr, nullptr, true), nullptr, true)->value = "-1";
+  project->newProject(&flame);
+  project->setExtra("CUSTOM_INP", "OPTIONS\nEND\n");
+  modes("runfile", "phases");
+  QStringList names;
+  int most = -1;
+  QObject::connect(project, &Project::progressChanged, project, [&] {
+    if (project->status == Project::Running) most = std::max(most, project->progressPromille());
+    const QString name = project->phaseName();
+    if (!name.isEmpty() && (names.isEmpty() || names.last() != name)) names << name;
+  });
+  project->start();
+  ASSERT_TRUE(waitForFile("estimate"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return project->runPhase() == RunPhases::Estimate; }, kWaitMs));
+  EXPECT_EQ(project->progressPromille(), -1);
+  EXPECT_EQ(project->phaseName(), "grid error estimate");
+  ASSERT_TRUE(writeAll("go-estimate", ""));
+  ASSERT_TRUE(waitForFile("round"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return project->runPhase() == RunPhases::Round && project->roundStart() == 1.2e-2f; },
+                              kWaitMs))
+      << project->runPhase() << " " << project->roundStart();
+  EXPECT_EQ(project->runRound(), 2);
+  EXPECT_EQ(project->phaseName(), "round 2 on 120 points");
+  EXPECT_EQ(project->progressPromille(), 0);
+  ASSERT_TRUE(writeAll("go-round", ""));
+  ASSERT_TRUE(waitForFile("round-half"));
+  // (1.6 - 1.2) / (2.0 - 1.2) of the round, though the estimate had reached 1.5E-02 s before it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return project->progressPromille() == 500; }, kWaitMs)) << project->progressPromille();
+  ASSERT_TRUE(writeAll("go-half", ""));
+  ASSERT_TRUE(waitForFile("estimate-2"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return project->runPhase() == RunPhases::Estimate; }, kWaitMs));
+  EXPECT_EQ(project->runRound(), 2);
+  EXPECT_EQ(project->progressPromille(), -1);
+  ASSERT_TRUE(writeAll("go-estimate-2", ""));
+  ASSERT_TRUE(waitForFile("ending"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return project->runPhase() == RunPhases::Ending; }, kWaitMs));
+  EXPECT_EQ(project->progressPromille(), -1);
+  EXPECT_EQ(project->status, Project::Running);
+  EXPECT_LT(most, 1000) << "never 1000 while the run goes on";
+  ASSERT_TRUE(writeAll("go-end", ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  EXPECT_TRUE(project->wasSimulationSuccessful());
+  EXPECT_EQ(project->progressPromille(), 1000);
+  EXPECT_EQ(names, QStringList({"grid error estimate", "round 2 on 120 points", "grid error estimate of round 2",
+                                "writing the results"}))
+      << names.join('|').toStdString();
+}
+
+// The listing comes in blocks (the estimate's first line may come with the end of the run): the end
+// time reached is the phase after it, the grid error estimate of a steady run, the end of another.
+TEST_F(Chain, TheEndTimeReachedIsThePhaseAfterIt) {
+  for (const char* flow : {"-1", "0"}) {
+    SCOPED_TRACE(flow);
+    Scheme s(&o);
+    s.addOption(o.getOption("IMPULS"), s.addGroup("G", nullptr, nullptr, true), nullptr, true)->value = flow;
+    project->newProject(&s);
+    project->setExtra("CUSTOM_INP", "OPTIONS\nEND\n");
+    QFile::remove("ready");
+    QFile::remove("release");
+    modes("runfile", "flame-paced");  // ends at 1.0E-02 s; held at a step of 1.7E-03 s
+    project->start();
+    ASSERT_TRUE(waitForFile("ready"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return project->progressPromille() == 170; }, kWaitMs));
+    EXPECT_EQ(project->runPhase(), RunPhases::Integration);
+    // A restart block at the end time, before any line of what follows.
+    ASSERT_TRUE(writeAll("fort.29.new", ">DATA\n> TIME (S)  1.000E-02    1.000000000000000021E-02\n"));
+    ASSERT_TRUE(QFile::rename("fort.29", "fort.29.old") && QFile::rename("fort.29.new", "fort.29"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return project->runPhase() != RunPhases::Integration; }, kWaitMs));
+    EXPECT_EQ(project->runPhase(), QString(flow) == "-1" ? RunPhases::Estimate : RunPhases::Ending);
+    EXPECT_EQ(project->progressPromille(), -1);
+    ASSERT_TRUE(writeAll("release", ""));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->status == Project::Finished; }, kWaitMs));
+  }
+}
+
+// The phases from the listing as it comes: markers split between pieces, behind the carriage
+// control, a round's end time read from its line; what only looks like a marker is none.
+TEST(RunPhasesOfTheListing, MarkersInAnyPieces) {
+  const std::string listing =
+      " OUTPUT  1 AT TIME (S)  5.000E-03\n"
+      "  THE GRID ERROR ESTIMATE IS SAID BELOW\n"
+      "  ESTIMATE OF THE GRID ERROR: THE FLAME INTEGRATED ON\n"
+      "0 ASKED GRID ERROR 1.00E-03, ROUND  1:    61 POINTS\n"
+      "  NEXT ROUND ON   120 POINTS, UP TO TIME 2.00000E-02 S\n"
+      " ESTIMATE OF THE GRID ERROR: AGAIN\r\n"
+      " NO RELIABLE GRID ERROR ESTIMATE: THE FLAME STILL MOVES\n";
+  struct Seen {
+    RunPhases::Phase phase;
+    int round;
+  };
+  const std::vector<Seen> expected = {{RunPhases::Estimate, 0}, {RunPhases::Estimate, 1}, {RunPhases::Round, 2},
+                                      {RunPhases::Estimate, 2}, {RunPhases::Ending, 2}};
+  for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(7), std::size_t(64), listing.size()}) {
+    SCOPED_TRACE(piece);
+    RunPhases phases;
+    std::vector<Seen> seen;
+    for (std::size_t at = 0; at < listing.size(); at += piece)
+      if (phases.feed(listing.data() + at, int(std::min(piece, listing.size() - at))))
+        seen.push_back({phases.phase(), phases.round()});
+    // Pieces shorter than a line show every change; a longer one the state it leaves.
+    if (piece < 8) {
+      ASSERT_EQ(seen.size(), expected.size());
+      for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].phase, expected[i].phase) << i;
+        EXPECT_EQ(seen[i].round, expected[i].round) << i;
+      }
+    }
+    EXPECT_EQ(phases.phase(), RunPhases::Ending);
+    EXPECT_EQ(phases.round(), 2);
+    EXPECT_DOUBLE_EQ(phases.roundEnd(), 2.0e-2);
+    EXPECT_EQ(phases.roundPoints(), 120);
+    phases.reset();
+    EXPECT_EQ(phases.phase(), RunPhases::Integration);
+  }
 }
 
 // The real preprocessor on the hydrogen/air example, written by the project.

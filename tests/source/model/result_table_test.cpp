@@ -218,7 +218,7 @@ TEST_F(ResultTable, Exports) {
                      row({1, 0}) + row({2, 0.5})));
   ASSERT_TRUE(project->exportOutData("all.tsv"));
   EXPECT_EQ(readAll("all.tsv"),
-            "Time (s)\tr(m)\t\n300\t0.00012\t\n1.23e-05\t1.23457e+06\t\n1\t0\t\n2\t0.5\t\n");
+            "Time (s)\tr(m)\n300\t0.00012\n1.23e-05\t1.23457e+06\n1\t0\n2\t0.5\n");
   // Told of each step written; cancelled after the first, no file is left.
   QVector<QPair<int, int>> told;
   EXPECT_FALSE(project->exportOutData("cancelled.tsv", [&](int done, int all) {
@@ -237,7 +237,7 @@ TEST_F(ResultTable, Exports) {
   project->testRead();  // the final read again, exported to "test87.txt"
   EXPECT_EQ(readAll("test87.txt"), readAll("all.tsv"));
   ASSERT_TRUE(project->exportStep(1, QDir::current().absoluteFilePath("one.tsv")));
-  EXPECT_EQ(readAll("one.tsv"), "Time (s)\tr(m)\t\n1\t0\t\n2\t0.5\t\n");
+  EXPECT_EQ(readAll("one.tsv"), "Time (s)\tr(m)\n1\t0\n2\t0.5\n");
   EXPECT_FALSE(project->exportStep(2, "x.tsv"));
   EXPECT_FALSE(project->exportStep(-1, "x.tsv"));
   EXPECT_FALSE(project->exportStep(0, ""));

@@ -172,7 +172,9 @@ TEST_F(RunInputs, ReducedChemistryNeedsItsManifoldTable) {
   project->setManifoldTable("elsewhere/table.94");
   const QString missing = QDir::current().absoluteFilePath("elsewhere/table.94");
   EXPECT_EQ(project->manifoldTable(), missing);
-  EXPECT_EQ(refused(), QString("REDUCED = 2: the manifold table %1 cannot be read").arg(missing));
+  EXPECT_EQ(refused(), QString("REDUCED = 2: the manifold table %1 cannot be read: choose a readable one on the page "
+                               "Options, below the options")
+                           .arg(missing));
   ASSERT_TRUE(QDir().mkpath("elsewhere"));
   ASSERT_TRUE(writeAll("elsewhere/table.94", ">TAB\n"));
   EXPECT_TRUE(refused().isEmpty());

@@ -400,8 +400,8 @@ TEST_F(SchemeExamples, NamesThePreprocessorDoesNotKnowAreRefusedInItsWords) {
 }
 
 // An artificial source without its duration (SE without ST) and an inflow below 0: the page refuses
-// each in the words the preprocessor refuses it with, and the preprocessor does refuse it; with
-// its duration the source is taken by both.
+// each in the words the preprocessor refuses it with, what to do included, and the preprocessor
+// does refuse it in the same line; with its duration the source is taken by both.
 TEST_F(SchemeExamples, TheCombinationsThePreprocessorRefusesAreRefusedFirst) {
   if (QString(TAVINP_PATH).isEmpty() || !QFile::exists(TAVINP_PATH)) GTEST_SKIP() << "tavinp is not built in this tree";
   const QString flame = readText(QDir(exampleDir("h2-air-flame")).filePath("INP"));
@@ -410,9 +410,11 @@ TEST_F(SchemeExamples, TheCombinationsThePreprocessorRefusesAreRefusedFirst) {
   struct Case {
     QString from, to, refusal;
   } cases[] = {
-      {"TE       4.0E-3\n", "TE       4.0E-3\nSE        1.0E4\n", "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00"},
+      {"TE       4.0E-3\n", "TE       4.0E-3\nSE        1.0E4\n", "DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00; WHAT TO DO: GIVE ITS DURATION ST (S) ABOVE 0 IN THE "
+       "CONDITIONS, OR SE 0 FOR NO SOURCE"},
       {"TE       4.0E-3\n", "TE       4.0E-3\nSE        1.0E4\nST       1.0E-4\nSW       1.0E-3\n", ""},
-      {"v               1.9\n", "v              -1.9\n", "THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v =-1.9000E+00"},
+      {"v               1.9\n", "v              -1.9\n", "THE VELOCITY v OF THE LEFT BOUNDARY STATE IS BELOW 0: v =-1.9000E+00; WHAT TO DO: GIVE v OF THE LEFT BOUNDARY STATE "
+       "AS AN INFLOW (0 OR ABOVE), OR LEAVE IT OUT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to.toStdString());

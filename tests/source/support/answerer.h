@@ -82,6 +82,7 @@ class Answerer : public QObject {
 
   QStringList texts;           // text of every box, in order
   QStringList infos;           // its informative text
+  QList<QStringList> buttons;  // the texts of its buttons (without access keys)
   QStringList buttonAnswers;   // button texts for the next boxes
   QStringList fileAnswers;     // paths for the next file dialogs
   QList<QSize> sizeAnswers;    // image sizes for the next dialogs that ask for one
@@ -108,6 +109,10 @@ class Answerer : public QObject {
   void answer(QMessageBox* box) {
     texts << box->text();
     infos << box->informativeText();
+    QStringList shown;
+    for (QAbstractButton* b : box->buttons())
+      if (b->isVisibleTo(box)) shown << b->text().remove('&');
+    buttons << shown;
     QAbstractButton* button = nullptr;
     if (!buttonAnswers.isEmpty()) {
       const QString wanted = buttonAnswers.takeFirst();

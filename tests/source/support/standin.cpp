@@ -163,6 +163,51 @@ void flame(bool paced) {
   say(kSuccess);
 }
 
+// A steady run's phases after its end time (1.0E-02 s, the "runfile" preprocessor's), each held
+// until the test lets it go on: the outputs to the end time, then the grid error estimate
+// (integrating beyond the end time, a step at 1.5E-02 s; "estimate", held until "go-estimate"),
+// the first round of an asked accuracy (its first step at 1.2E-02 s, "round", held until
+// "go-round"; a step at 1.6E-02 s of a round to 2.0E-02 s, "round-half", held until "go-half"),
+// its estimate ("estimate-2", held until "go-estimate-2") and the grid error of the result
+// ("ending", held until "go-end").
+void phases() {
+  std::FILE* table = std::fopen("fort.87", "w");
+  if (!table) {
+    say("ABNORMAL END\n");
+    return;
+  }
+  std::fprintf(table, "%-17s%-17s%-17s\n", "     Time (s)", "      r(m)", "      T(K)");
+  for (int s = 0; s < 2; ++s) {
+    const double t = 5e-3 * (s + 1);
+    row(table, t, 0.0, 300.0 + s);
+    row(table, t, 1.0e-2, 1500.0 + s);
+    std::fflush(table);
+    std::printf(" OUTPUT %2d AT TIME (S) %10.3E\n", s + 1, t);
+    restart(t);
+  }
+  std::fclose(table);
+  const auto hold = [](const char* mark, const char* go) {
+    std::fflush(stdout);
+    touch(mark);
+    return waitFor(go);
+  };
+  say(" ESTIMATE OF THE GRID ERROR: THE FLAME INTEGRATED ON AND SETTLED AGAIN ON ANOTHER GRID OF ITS FAMILY\n");
+  restart(1.5e-2);
+  if (!hold("estimate", "go-estimate")) return;
+  say("0 ASKED GRID ERROR 1.00E-03, ROUND  1:    61 POINTS, LARGEST ESTIMATED RELATIVE ERROR AND DRIFT 4.00E-03\n");
+  say("  NEXT ROUND ON   120 POINTS, UP TO TIME 2.00000E-02 S\n");
+  restart(1.2e-2);
+  if (!hold("round", "go-round")) return;
+  restart(1.6e-2);
+  if (!hold("round-half", "go-half")) return;
+  say(" ESTIMATE OF THE GRID ERROR: THE FLAME INTEGRATED ON AND SETTLED AGAIN ON ANOTHER GRID OF ITS FAMILY\n");
+  if (!hold("estimate-2", "go-estimate-2")) return;
+  say("0 ASKED GRID ERROR 1.00E-03, ROUND  2:   120 POINTS, LARGEST ESTIMATED RELATIVE ERROR AND DRIFT 8.00E-04\n");
+  say("0 GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN WITH EVERY INTERVAL HALVED (  239 POINTS),\n");
+  if (!hold("ending", "go-end")) return;
+  say(kSuccess);
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -250,6 +295,8 @@ int main(int, char** argv) {
     flame(false);
   } else if (mode == "flame-paced") {
     flame(true);
+  } else if (mode == "phases") {
+    phases();
   } else {
     say(" unknown stand-in mode\n ABNORMAL END\n");
   }

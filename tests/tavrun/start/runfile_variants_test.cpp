@@ -392,10 +392,10 @@ TEST_F(Variant, ArtificialSourceNeedsDurationAndWidth) {
     double qmax;
   };
   const Case cases[] = {
-      {"no duration", 1, 1e-3, 2e-3, 0.0, "  DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00\n", 0.0},
-      {"negative duration", 3, 1e-3, 2e-3, -1e-4, "  DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =-1.000E-04\n",
+      {"no duration", 1, 1e-3, 2e-3, 0.0, "  DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T = 0.000E+00; WHAT TO DO: GIVE ITS DURATION ST (S) ABOVE 0 IN THE CONDITIONS, OR SE 0 FOR NO SOURCE\n", 0.0},
+      {"negative duration", 3, 1e-3, 2e-3, -1e-4, "  DURATION OF THE ARTIFICIAL SOURCE NOT POSITIVE: T =-1.000E-04; WHAT TO DO: GIVE ITS DURATION ST (S) ABOVE 0 IN THE CONDITIONS, OR SE 0 FOR NO SOURCE\n",
        0.0},
-      {"no width", 2, 1e-3, 0.0, 1e-4, "  WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH = 0.000E+00\n", 0.0},
+      {"no width", 2, 1e-3, 0.0, 1e-4, "  WIDTH OF THE ARTIFICIAL SOURCE NOT POSITIVE: WIDTH = 0.000E+00; WHAT TO DO: GIVE ITS WIDTH SW (M) ABOVE 0 IN THE CONDITIONS, OR Source 6 FOR A SOURCE OVER THE WHOLE DOMAIN\n", 0.0},
       {"uniform source without width", 6, 1e-3, 0.0, 1e-4, "", 1e-3 / (0.02 * 1e-4)},
       {"heat sink", 1, -1e-3, 2e-3, 1e-4, "", -1e-3 / (0.94174 * 2e-3 * 1e-4)},
       {"no energy", 4, 0.0, 0.0, 0.0, "", 0.0},
