@@ -625,6 +625,8 @@ GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, c
                                                  "METHOD ON THE FINAL GRID AND ON ") +
                                          (finer ? "THE COARSER AND THE FINER GRID OF ITS FAMILY"
                                                 : "THE COARSER GRID OF ITS FAMILY"));
+  // The front end names the run's phase from this line: on disk at once.
+  if (!recio::flush(units::kListing)) write_failure(units::kListing, recio::unit_file(units::kListing));
   Stage stage{n, s, loop, out};
   const double h = loop.integration.step();
   e.unreliable.assign(end.results.size(), "");

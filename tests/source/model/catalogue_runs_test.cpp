@@ -135,7 +135,7 @@ TEST_F(CatalogueRuns, EveryMenuEntryReachesTheOptionVector) {
       {"INNERB", 5},   {"PROFIL", 8},  {"PCON", 1},    {"SOURCE", 9},   {"EQUI", 14},
       {"CYCLIC", 29},  {"INFINITE", 11}, {"FIX", 27},  {"IMPULS", 2},   {"FUSO", 12},
       {"REFI", 52},    {"ANALYSE", 39}, {"STOM", 6},   {"STORE", 15},   {"EXTRA", 20},
-      {"SOLID", 50},   {"CONVEC", 53},   {"GRIDKEEP", 54},
+      {"SOLID", 50},   {"CONVEC", 53},   {"GRIDKEEP", 54}, {"ERREST", 55},
       {"OUTMAX", 56},   {"DENSEOUT", 57}, {"OUTPUT", 16}};
   const std::map<std::pair<QString, QString>, int> special = {
       {{"EQUI", "0"}, 1},        // "enabled"
@@ -156,7 +156,7 @@ TEST_F(CatalogueRuns, EveryMenuEntryReachesTheOptionVector) {
       runs = std::max(runs, int(entries[opt.name].size()));
     }
   }
-  EXPECT_EQ(options, 37);
+  EXPECT_EQ(options, 38);
   int checked = 0;
   for (int k = 0; k < runs; ++k) {
     Build b{"h2-air-flame", {"H2", "O2", "N2"}, {}, {{"T", "300."}, {"H2", "1."}}, {}, {}, {}};

@@ -41,7 +41,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
   } expected[] = {
       {"CHEM", "Chemical system", "TPRO REDUCED REVSIM", OOption::Option},
       {"GRID", "Grid and Flow",
-       "REGRID GRIDKEEP T_UNI T_IN T_OUT W_IN W_OUT V_IN V_OUT G_IN G_OUT J_IN J_OUT ENERGY INNERB PROFIL "
+       "REGRID GRIDKEEP ERREST T_UNI T_IN T_OUT W_IN W_OUT V_IN V_OUT G_IN G_OUT J_IN J_OUT ENERGY INNERB PROFIL "
        "PCON SOURCE EQUI CYCLIC INFINITE FIX IMPULS FUSO CONVEC REFI",
        OOption::Option},
       {"SENS", "Computation of Sensitivity Coefficients", "ANALYSE", OOption::Option},
@@ -76,7 +76,7 @@ TEST_F(ShippedCatalogue, GroupsAndTheirEntries) {
     }
     EXPECT_EQ(names.join(' '), expected[g].entries);
   }
-  EXPECT_EQ(options, 37);
+  EXPECT_EQ(options, 38);
   EXPECT_EQ(conditions, 44);
 }
 
@@ -220,7 +220,7 @@ TEST_F(ShippedCatalogue, MenuValuesAreCheckedAgainstTheProgramsTable) {
         EXPECT_TRUE(pub::option_allowed(word, value)) << opt.name.toStdString() << " " << choice.value.toStdString();
       }
     }
-  EXPECT_EQ(words, 36) << "the options of the catalogue that set a word";
+  EXPECT_EQ(words, 37) << "the options of the catalogue that set a word";
   EXPECT_EQ(optionWord(*o.getOption("TPRO")), 0) << "no keyword of the preprocessor";
   EXPECT_EQ(optionWord(*o.getOption("STOM")), pub::option::kMechAn);
   EXPECT_EQ(optionWord(*o.getOption("TE")), 0) << "a condition";
