@@ -77,6 +77,8 @@ GridError griderror::parse(const QByteArray& text) {
       g.points = count(value);
     } else if (key == "coarse") {
       g.coarse = count(value);
+    } else if (key == "finer") {
+      g.finer = count(value);
     } else if (key == "order") {
       g.order = number(value);
     } else if (key == "estimate") {

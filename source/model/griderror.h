@@ -27,7 +27,8 @@ struct GridError {
   bool read = false;  // the file began with its heading
   QString run;        // "free-flame", "counterflow"
   int points = -1;    // points of the result; -1: not given
-  int coarse = -1;    // points of the other grid of the estimate (finer or coarser); 0: none
+  int coarse = -1;    // points of the coarser grid of the estimate (a file before the key "finer": the other grid); 0: none
+  int finer = -1;     // points of the finer grid of the careful estimate; 0: none
   double order = std::numeric_limits<double>::quiet_NaN();
   Answer estimate = Answer::Unknown;
   QString reason;  // why there is no estimate

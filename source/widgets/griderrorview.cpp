@@ -34,11 +34,14 @@ QString gridLine(const GridError& g) {
   QStringList parts;
   if (!g.run.isEmpty()) parts << esc(runName(g.run));
   if (g.points >= 0) parts << QStringLiteral("%1 points").arg(g.points);
-  // The other grid of the estimate: the finer one (every interval halved) or the coarser one.
+  // The other grids of the estimate: the coarser one (every other point) and the finer one (every
+  // interval halved) of the careful estimate; a file from before the key "finer" named one grid,
+  // the finer where it had more points.
   if (g.coarse > 0)
-    parts << (g.points >= 0 && g.coarse > g.points ? QStringLiteral("finer grid %1 points")
-                                                   : QStringLiteral("coarser grid %1 points"))
+    parts << (g.finer < 0 && g.points >= 0 && g.coarse > g.points ? QStringLiteral("finer grid %1 points")
+                                                                  : QStringLiteral("coarser grid %1 points"))
                  .arg(g.coarse);
+  if (g.finer > 0) parts << QStringLiteral("finer grid %1 points").arg(g.finer);
   if (!std::isnan(g.order)) parts << QStringLiteral("order %1").arg(QString::number(g.order, 'f', 2));
   if (g.rounds > 1) parts << QStringLiteral("%1 rounds").arg(g.rounds);
   if (!std::isnan(g.asked)) {

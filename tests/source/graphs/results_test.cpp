@@ -301,12 +301,19 @@ TEST_F(ResultsPage, GridErrorBesideTheResults) {
                            "asked 0.1 %: <b style=\"color:#006000\">met</b>", "S_L (m/s)", "2.15525", "0.000421",
                            "0.0195 %", "2.15483", "T_max (K)", "-0.12", "2375.42"})
     EXPECT_TRUE(text.contains(QLatin1String(part))) << part << "\n" << text.toStdString();
-  // The grid of every interval halved is the finer one.
+  // The grid of every interval halved is the finer one: in a file from before the key "finer" the
+  // one grid named, and with it (the careful estimate) beside the coarser one.
   {
     QByteArray finer = kFreeFlame;
     finer.replace("coarse    50\n", "coarse    199\n");
     ASSERT_TRUE(writeAll("fort.88", finer));
     flameRun(2, 5);
+    EXPECT_TRUE(view->text().contains(QLatin1String("finer grid 199 points"))) << view->text().toStdString();
+    QByteArray both = kFreeFlame;
+    both.replace("coarse    50\n", "coarse    50\nfiner       199\n");
+    ASSERT_TRUE(writeAll("fort.88", both));
+    flameRun(2, 5);
+    EXPECT_TRUE(view->text().contains(QLatin1String("coarser grid 50 points"))) << view->text().toStdString();
     EXPECT_TRUE(view->text().contains(QLatin1String("finer grid 199 points"))) << view->text().toStdString();
     ASSERT_TRUE(writeAll("fort.88", kFreeFlame));
     flameRun(2, 5);
