@@ -377,6 +377,10 @@ AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) 
   RunPlan rounds = run_plan();
   rounds.grid.regrids = false;
   rounds.grid.settle = false;
+  // A run gone on from its stored state within a round: the rounds made before it stand, the
+  // round goes on to its end.
+  a.rounds = loop.asked_rounds;
+  if (a.rounds > 0) time_loop(rounds, n, s, loop, out);
   for (;;) {
     ++a.rounds;
     const EndState end = keep_end_state(n, s);
@@ -413,7 +417,8 @@ AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) 
                  loop.settle_end);
     while (loop.loopf * loop.tout <= s.t) loop.tout += loop.dt;
     loop.restart_used = false;
-    // The round keeps its rebuilt grid.
+    // The round keeps its rebuilt grid; the rounds made before it are part of the run's state.
+    loop.asked_rounds = a.rounds;
     time_loop(rounds, n, s, loop, out);
   }
   return a;

@@ -324,6 +324,11 @@ int open_after(int unit, const std::string& path, std::size_t keep, const Record
 void endfile(int unit);
 // Positions after the last record.
 void append(int unit);
+// While on, records written on any unit but standard error are dropped, and no file is cut or
+// written out (positions still move): a program that makes again outputs that its files hold
+// already. Every end of the program (stop, write_failed, read_failed) turns it off first.
+void mute(bool on);
+bool muted();
 bool is_open(int unit);
 // Puts the complete file `aside` in the place of `path` in one step; false (errno set) when not.
 // `path` holds the old or the new content whole at any moment.

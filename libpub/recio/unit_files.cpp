@@ -191,6 +191,7 @@ bool read_only(const std::string& path) {
 // leaves the old file in place, records written on are cut off again. Whether the file may be
 // written is looked at before its first write-out only.
 bool flush_unit(Unit& u) {
+  if (reg().muted && u.kind != Kind::Stderr) return true;
   errno = 0;
   if (u.kind == Kind::File && !u.checked &&
       (u.rewrite || u.truncate_at >= 0 || u.flushed != u.dropped + u.recs.size())) {

@@ -199,6 +199,7 @@ struct Registry {
   int last_number = 0;
   bool hooked = false;
   void (*at_stop)() = nullptr;  // records written when the program stops
+  bool muted = false;  // records of any unit but standard error dropped, no file cut or written out (mute)
   int failed = -1;     // the unit whose write-out failed last
   std::string reason;  // and why
   void (*abnormal)() = nullptr;  // called by stop() before an end that is not the normal one

@@ -126,6 +126,7 @@ void on_abnormal_stop(void (*f)()) { reg().abnormal = f; }
 void at_stop(void (*last_records)()) { reg().at_stop = last_records; }
 
 void stop(int status) {
+  reg().muted = false;
   if (void (*last)() = reg().at_stop) {
     reg().at_stop = nullptr;
     last();
@@ -152,6 +153,7 @@ void stop(int status) {
 }
 
 void write_failed(int unit, std::string_view file) {
+  reg().muted = false;
   const std::string name = file.empty() ? unit_file(unit) : std::string(file);
   const std::string why = reg().reason.empty() ? "write error" : reg().reason;
   const OutList v(unit, name, why);
@@ -175,6 +177,7 @@ void write_failed(int unit, std::string_view file) {
 }
 
 void read_failed(int unit, int status) {
+  reg().muted = false;
   std::string what = status == kEnd ? "End of file" : "Bad data";
   if (!last_read_error().empty()) what += ": " + last_read_error();
   std::string file = unit_file(unit);

@@ -62,6 +62,7 @@ Unit& get(int n) {
 }
 
 void put(Unit& u, std::string_view rec) {
+  if (reg().muted && u.kind != Kind::Stderr) return;
   ++u.last;
   switch (u.kind) {
     case Kind::Stdout: put_standard_output(rec); return;
@@ -311,7 +312,7 @@ int open_after(int unit, const std::string& path, std::size_t keep, const Record
 
 void endfile(int unit) {
   Unit& u = get(unit);
-  if (u.kind != Kind::File) return;
+  if (u.kind != Kind::File || reg().muted) return;
   cut(u);
   u.at_eof = true;
 }
@@ -322,6 +323,10 @@ void append(int unit) {
   u.pos = u.dropped + u.recs.size();
   u.at_eof = false;
 }
+
+void mute(bool on) { reg().muted = on; }
+
+bool muted() { return reg().muted; }
 
 bool is_open(int unit) { return reg().units.count(unit) != 0; }
 

@@ -89,6 +89,10 @@ void profile_table();
 void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int ngridp, int ldp, const double* y,
                  int first);
 
+// "fort.87" goes on after the records that the output state keeps, as a first call would start it
+// there (a run that goes on from its stored state without a first call).
+void continue_result_table(int nspec);
+
 // One output step of "fort.87": its time and its number of rows.
 struct TableStep {
   double t = 0.0;

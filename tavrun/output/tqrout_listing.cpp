@@ -219,6 +219,12 @@ void start_result_table(int nspec, int nelem, bool counterflow) {
     output_state().columns.assign(bpsym.names.begin(), bpsym.names.begin() + locs(Locs::kNpdeg));
 }
 
+}  // namespace
+
+void continue_result_table(int nspec) { start_result_table(nspec, bnele, run_plan().flow.counterflow()); }
+
+namespace {
+
 // Position in the current layout of each global variable of the heading (0 when gone), into
 // column_of.
 void heading_columns(int npdeg, std::vector<int>& column_of) {

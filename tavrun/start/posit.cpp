@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -286,12 +287,20 @@ std::vector<StoredBlock> stored_blocks(int nunit) {
   StoredBlock open;
   bool in_block = false;
   int heads = 0, first_points = 0, first_vars = 0;
+  long state = -1;  // the head of a run's state since the last block
   // Record n of the file: most are values, passed over at a glance.
   const auto visit = [&](long n, std::string_view rec) {
-    if (rec.empty() || (rec[0] != '>' && rec[0] != '<')) return;
+    if (rec.empty() || (rec[0] != '>' && rec[0] != '<' && rec[0] != '#')) return;
+    if (rec[0] == '#') {
+      if (in_block) return;
+      if (starts(rec, kStateHead)) state = n;
+      if (starts(rec, kEndedHead) && !found.empty() && found.back().end + 1 == n) found.back().ended = n;
+      return;
+    }
     if (starts(rec, ">DAT")) {
       open = StoredBlock{};
       open.start = n;
+      open.state = std::exchange(state, -1);
       in_block = true;
       heads = 0;
     } else if (!in_block) {
@@ -302,6 +311,7 @@ std::vector<StoredBlock> stored_blocks(int nunit) {
         open.ngridp = first_points;
         open.npdep = first_vars;
       }
+      open.end = n;
       found.push_back(open);
       in_block = false;
     } else if (n == open.start + 1) {
@@ -323,13 +333,15 @@ std::vector<StoredBlock> stored_blocks(int nunit) {
   return found;
 }
 
-void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks) {
-  if (blocks.size() < 2) return;
+void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks,
+                   std::size_t keep) {
+  keep = std::min(keep, blocks.size());
+  if (keep == 0) return;
   // The steps from the blocks' heads (a droplet part's rows before the gas rows); a head that
   // cannot be read is read with its block below.
   std::vector<TableStep> steps;
   bool heads_read = true, droplet_parts = false;
-  for (std::size_t b = 0; b + 1 < blocks.size(); ++b) {
+  for (std::size_t b = 0; b < keep; ++b) {
     const StoredBlock& s = blocks[b];
     heads_read = heads_read && s.time_read && s.ngrid >= 0 && s.ngridp >= 0;
     droplet_parts = droplet_parts || s.ngridp > 0;
@@ -345,7 +357,7 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, 
     return;
   }
   std::vector<double> y(size), yp(size);
-  for (std::size_t b = 0; b + 1 < blocks.size(); ++b) {
+  for (std::size_t b = 0; b < keep; ++b) {
     position_at(units::kRunFile, blocks[b].start);
     int ok = 1, ngrid = ngdes, ngridp = 0;
     double t = 0.0;
