@@ -165,14 +165,16 @@ struct Stage {
     posit(1, units::kRunFile, found);
     int status = found;  // tqrin2 clears it when the block ends early
     if (found != 0) {
+      const std::vector<StoredBlock> blocks = blocks_in_time_order();
+      blocks_in_file = static_cast<int>(blocks.size());
+      stored = stored_state(blocks, input_fingerprint());
+      if (stored.ended) has_ended(stored);
+      own_blocks(stored.found);
+      posit(1, units::kRunFile, found);
       n.ngrid = n.ngdes;
       tqrin2(n.npde, n.nspec, 0, n.ngrid, s.t, n.npdep, n.ngridp, s.y, s.yp, status);
       if (status >= 1) {
         restart_time(s.t);
-        const std::vector<StoredBlock> blocks = blocks_in_time_order();
-        blocks_in_file = static_cast<int>(blocks.size());
-        stored = stored_state(blocks, input_fingerprint());
-        if (stored.ended) has_ended(stored);
         // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
         // output step n of the result table; the block itself too when the run goes on from its
         // state. Otherwise the block is read again and its output replaces it.

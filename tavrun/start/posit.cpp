@@ -25,6 +25,9 @@ namespace {
 
 bool starts(std::string_view s, const char* p) { return s.starts_with(p); }
 
+// The blocks read are the run's own, stored with its state (own_blocks).
+bool own = false;
+
 // Positions before the first line beginning ">DAT", or after the last line when there is none.
 void first_block(int nunit, int& ifound) {
   recio::rewind(nunit);
@@ -77,6 +80,8 @@ bool last_block(int nunit) {
 }
 
 }  // namespace
+
+void own_blocks(bool whether) { own = whether; }
 
 bool last_block_without_droplet(int nunit) {
   if (!last_block(nunit)) return false;
@@ -156,7 +161,7 @@ void check_name(const char* part, int k, const std::string& stored, const std::s
 // temperatures within the fits, the pressures and densities above 0 (the pressures up to the
 // highest a state may have), the mass fractions within 0 .. 1 up to the round-off.
 void check_values(Kind kind, const std::string& name, std::span<const double> v, const Stored& at, int ns) {
-  if (kind == Kind::kValue) return;
+  if (kind == Kind::kValue || own) return;
   const pub::TemperatureRange fits = kind == Kind::kTemperature ? runcheck::gas_fits(ns) : pub::TemperatureRange{};
   for (std::size_t i = 0; i < v.size(); ++i) {
     pub::ValueFault f;
@@ -182,7 +187,7 @@ void check_finite(const std::string& name, std::span<const double> v, const Stor
 // The mass fractions of each of npts points, variables first.. of nvar (from 1) point-major from
 // y[start], sum to 1 up to the round-off; `last` holds the record of the last variable's values.
 void check_sums(std::span<const double> y, std::size_t start, int nvar, int npts, int first, const Stored& last) {
-  if (first > nvar) return;
+  if (first > nvar || own) return;
   for (int i = 1; i <= npts; ++i) {
     double sum = 0.0;
     for (int k = first; k <= nvar; ++k) sum += y[start + static_cast<std::size_t>((i - 1) * nvar + k - 1)];

@@ -117,6 +117,11 @@ void restart_time(double t);
 // the continued run follow one another in time. Returns the blocks (stored_blocks).
 std::vector<StoredBlock> blocks_in_time_order();
 
+// Whether the blocks that tqrin2 reads next are the run's own, stored with its state: their values
+// are what the run reached (a run goes on from its stored state, not from them), checked for being
+// numbers in their form, not for their ranges.
+void own_blocks(bool whether);
+
 // Reads the next profile block of unit 3 into the state y and its time derivative yp.
 //   npde, npdep    variables of a gas and of a droplet point (npdep 0: no droplet block)
 //   ngrid, ngridp  replaced by the stored gas and droplet point counts
