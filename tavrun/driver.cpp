@@ -536,7 +536,7 @@ void run() {
   // A run gone on from its stored state makes its outputs up to the last stored one again without
   // writing them, from the moment stored with it: the first pass, or a pass of its time loop
   // (the run's own or that of a round of an asked grid error).
-  if (out.replay_until > 0 && !std::getenv("RF_NOMUTE")) recio::mute(true);
+  if (out.replay_until > 0) recio::mute(true);
   if (!loop.resumed) drive::first_pass(n, s, loop, out);
   if (loop.asked_rounds == 0) drive::time_loop(run_plan(), n, s, loop, out);
   drive::finish(n, s, loop, out, drive::meet_asked_accuracy(n, s, loop, out));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,7 +60,14 @@ struct Stage {
                  "(1H1,/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM TAVRUN  (VERSION OF 30/04/1997)                   ',5X,"
                  "4('*'),/,1X,79('*'))");
 
-    // 3. Input.
+    // 3. Input: a run file that is not a file (a pipe would hold the run) is refused at once.
+    std::error_code ec;
+    const std::string run_file = recio::unit_file(units::kRunFile);
+    const std::filesystem::file_status kind = std::filesystem::status(run_file, ec);
+    if (!ec && std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind)) {
+      recio::write(units::kListing, "(' ',A,' IS NOT A REGULAR FILE: THE RUN READS ITS RECORDS')", run_file);
+      abnormal_end(recio::kExitRefused);
+    }
     int iflag = 0;
     tqrinp(n.nspec, n.nspecp, n.nsspec, n.ngdes, n.ngridp_in, iflag);
     if (iflag != 1) abnormal_end(recio::kExitRefused);

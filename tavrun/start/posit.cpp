@@ -178,6 +178,15 @@ void check_values(Kind kind, const std::string& name, std::span<const double> v,
   }
 }
 
+// A grid read from the block rises strictly from point to point.
+void check_rising(const std::string& name, std::span<const double> v, const Stored& at) {
+  for (std::size_t i = 1; i < v.size(); ++i)
+    if (!(v[i] > v[i - 1]))
+      refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,' NOT ABOVE',1PE11.4,' AT THE POINT BEFORE IT')", name,
+                              static_cast<int>(i + 1), v[i], v[i - 1]),
+                   at.record(i));
+}
+
 // Every value of a list read from the block must be a number.
 void check_finite(const std::string& name, std::span<const double> v, const Stored& at) {
   for (std::size_t i = 0; i < v.size(); ++i)
@@ -528,7 +537,10 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       skip();
       const std::span<double> psi(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp));
       const Stored grid{recio::record_number(u) + 1, 3};
-      if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("DROPLET GRID", psi, grid);
+      if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) {
+        check_finite("DROPLET GRID", psi, grid);
+        check_rising("DROPLET GRID", psi, grid);
+      }
       const auto droplet_kind = [&](int k) {
         if (k == locsp(Locsp::kT) && !enthalpy) return Kind::kTemperature;
         if (k == locsp(Locsp::kP)) return Kind::kPressure;
@@ -561,7 +573,10 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     skip();
     const std::span<double> psi(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid));
     const Stored grid{recio::record_number(u) + 1, 3};
-    if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("GRID", psi, grid);
+    if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) {
+      check_finite("GRID", psi, grid);
+      check_rising("GRID", psi, grid);
+    }
     auto surface = [&](int start, int n) {
       for (int j = 0; j < n && !eof; ++j) {
         if (!name_line()) break;

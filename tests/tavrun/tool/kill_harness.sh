@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Kills a run of an example at evenly spaced outputs and starts it again as the README says
+# (tavrun in its folder), then compares with the run that was never stopped: the result table
+# "fort.87" and "fort.88" byte for byte, and the exit status. The kills come from the test build
+# tavrun_killable (it kills itself once the files of its n-th output are written); the last kill
+# falls after the last output, within the grid error's estimate and its rounds. Finally tavrun is
+# started once more in the folder of the uninterrupted run: it says the run has ended, with its
+# status, and leaves its files.
+#
+#   bash tests/tavrun/tool/kill_harness.sh BUILD EXAMPLE [KILLS] [CONDITION LINE]
+#
+# KILLS: how many kills (default 8); CONDITION LINE: a line put into the example's Conditions
+# block (e.g. "ACCU     1.0E-3"). One line per kill on standard output; exit status 1 when any
+# restart differs.
+set -euo pipefail
+BUILD=$(realpath "$1")
+EXAMPLE=$(realpath "$(dirname "$0")/../../../examples/$2")
+KILLS=${3:-8}
+CONDITION=${4:-}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# A folder with the example's input (and the condition line), preprocessed.
+prepare() {
+  mkdir -p "$1"
+  cp "$EXAMPLE"/* "$1"/
+  if [ -n "$CONDITION" ]; then
+    awk -v line="$CONDITION" '/^Conditions/ {c = 1} c && /^END/ {print line; c = 0} {print}' "$EXAMPLE/INP" > "$1/INP"
+  fi
+  (cd "$1" && "$BUILD/tavinp/tavinp" > tavinp.out)
+}
+
+# Whether two files are the same bytes, or both missing.
+same() {
+  if [ ! -e "$1" ] && [ ! -e "$2" ]; then echo none; elif cmp -s "$1" "$2"; then echo equal; else echo DIFFERENT; fi
+}
+
+prepare "$WORK/whole"
+(cd "$WORK/whole" && set +e; "$BUILD/tavrun/tavrun" > tavrun.out; echo $? > status)
+outputs=$(grep -c "^>DATA" "$WORK/whole/fort.3" || true)
+echo "$2${CONDITION:+ ($CONDITION)}: uninterrupted status $(cat "$WORK/whole/status"), $outputs outputs"
+failed=0
+[ "$outputs" -gt 0 ] || { echo "no profile blocks (Store 1 is needed)"; exit 1; }
+for ((k = 1; k <= KILLS; ++k)); do
+  at=$(( (k * outputs + KILLS - 1) / KILLS ))
+  dir="$WORK/kill$k"
+  prepare "$dir"
+  (cd "$dir" && set +e; TAVRUN_KILL_AFTER_OUTPUT=$at "$BUILD/tests/tavrun_killable" > killed.out 2> /dev/null
+   echo $? > killed; "$BUILD/tavrun/tavrun" > tavrun.out; echo $? > status)
+  t87=$(same "$WORK/whole/fort.87" "$dir/fort.87")
+  t88=$(same "$WORK/whole/fort.88" "$dir/fort.88")
+  st=$(cat "$dir/status")
+  killed=$([ "$(cat "$dir/killed")" = 137 ] && echo killed || echo "ended $(cat "$dir/killed")")
+  echo "  kill after output $at: $killed, restart status $st, fort.87 $t87, fort.88 $t88"
+  if [ "$t87" = DIFFERENT ] || [ "$t88" = DIFFERENT ] || [ "$st" != "$(cat "$WORK/whole/status")" ]; then failed=1; fi
+done
+# Started again in the folder of a run that has ended.
+(cd "$WORK/whole" && md5sum fort.87 fort.3 $(ls fort.88 2> /dev/null) > before.md5 && set +e
+ "$BUILD/tavrun/tavrun" > again.out; echo $? > again)
+again=$(cat "$WORK/whole/again")
+untouched=$(cd "$WORK/whole" && md5sum --quiet -c before.md5 > /dev/null 2>&1 && echo untouched || echo CHANGED)
+echo "  started again after its end: status $again, files $untouched"
+if [ "$again" != "$(cat "$WORK/whole/status")" ] || [ "$untouched" != untouched ]; then failed=1; fi
+exit $failed
