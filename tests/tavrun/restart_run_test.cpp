@@ -280,6 +280,16 @@ TEST_F(KilledIgnition, LeavesEveryOutputWholeAndGoesOn) {
   for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(kKilledAt); ++k)
     EXPECT_EQ(again[k], whole[k]) << "step " << k;
   EXPECT_EQ(again.back()[0][0], whole.back()[0][0]);
+  // It went on from its own stored state, as if it had never stopped: the same table, byte for
+  // byte, and the same blocks.
+  EXPECT_EQ(testsupport::slurp("fort.87"), whole_table);
+  EXPECT_EQ(again_runfile, whole_runfile);
+  EXPECT_NE(testsupport::slurp("again.out").find("THE RUN GOES ON AFTER OUTPUT      40"), std::string::npos);
+  // Started once more after its end: it says so and leaves its files.
+  ASSERT_EQ(std::system((kTavrun + " > ended.out").c_str()), 0);
+  EXPECT_NE(testsupport::slurp("ended.out").find("THE RUN IN THIS FOLDER HAS ENDED"), std::string::npos);
+  EXPECT_EQ(testsupport::slurp("fort.87"), whole_table);
+  EXPECT_EQ(testsupport::slurp("fort.3"), again_runfile);
 }
 
 }  // namespace
