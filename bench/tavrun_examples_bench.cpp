@@ -4,7 +4,11 @@
 // outputs at the integrator's own returns, 58 of them) and against the integrator stopped at
 // each output time (the option left out); the flame examples in units of the reference measured
 // in the same run (bench/support.hpp), and with --compare another build's programs on the same
-// inputs (for the ignition, the stopped form: a build without the option takes no other).
+// inputs (for the ignition, the stopped form: a build without the option takes no other). For
+// the flames it also prints the grid error's estimate after the end time, as the listing states
+// it (its processor seconds; a build that states only its wall seconds, those), its share of the
+// whole run and the run to the end time (the whole run less the estimate), each build's medians
+// and the ratios of this build's to the compared one's.
 //
 // Runs alternate, A B A B ..., after one warm-up run each; the figures are medians over the
 // rounds (default 5) and the ratios medians of the pairwise ratios, so that a machine whose
@@ -29,6 +33,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support.hpp"
@@ -48,11 +53,24 @@ struct Form {
   fs::path dir;       // prepared scratch folder (the run file kept aside as fort.3.in)
 };
 
-// One run: wall and processor time, and whether it ended normally.
+// One run: wall and processor time, whether it ended normally, and the seconds of the grid error's
+// estimate that its listing states (-1: none stated).
 struct Run {
   double wall = 0.0, cpu = 0.0;
   bool normal = false;
+  double estimate = -1.0;
 };
+
+// The seconds of the grid error's estimate on a listing: "PROCESSOR TIME x S" of the estimate's
+// heading, or a build's "( n STEPS, x S)" before it stated the processor time.
+double estimate_seconds(const std::string& listing) {
+  std::smatch m;
+  if (std::regex_search(listing, m, std::regex(R"(JACOBIANS, *\d+ STEPS; PROCESSOR TIME *([0-9.]+) S)")))
+    return std::stod(m[1]);
+  if (std::regex_search(listing, m, std::regex(R"(EXTRAPOLATED AT ORDER *[0-9.]+ \( *\d+ STEPS, *([0-9.]+) S\))")))
+    return std::stod(m[1]);
+  return -1.0;
+}
 
 int first_cpu = 0;
 
@@ -92,6 +110,7 @@ Run run(const Form& f) {
   r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.cpu = bench::child_seconds(use);
   r.normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  r.estimate = estimate_seconds(slurp(f.dir / "listing.txt"));
   return r;
 }
 
@@ -117,6 +136,34 @@ void pair(const Form& a, const Form& b, int rounds, double ref, const char* what
   std::printf("%-28s wall %7.3f s (%5.2f ref)  cpu %7.3f s\n", b.label.c_str(), bench::median(wb), bench::median(wb) / ref,
               bench::median(cb));
   std::printf("  %s: wall %.2f (%.2f to %.2f), cpu %.2f\n", what, bench::median(rw), *lo, *hi, bench::median(rc));
+  std::fflush(stdout);
+}
+
+// A flame of this build against the compared build's: the whole runs, the estimates and the runs to
+// the end time, medians of each and of the pairwise ratios.
+void estimate_pair(const Form& a, const Form& b, int rounds) {
+  run(a);
+  run(b);
+  std::vector<double> wa, wb, ea, eb, ta, tb, rw, rt;
+  for (int k = 0; k < rounds; ++k) {
+    const Run x = run(a), y = run(b);
+    if (x.estimate < 0.0 || y.estimate < 0.0) {
+      std::printf("%-28s no estimate stated on a listing\n", a.label.c_str());
+      return;
+    }
+    wa.push_back(x.cpu);
+    wb.push_back(y.cpu);
+    ea.push_back(x.estimate);
+    eb.push_back(y.estimate);
+    ta.push_back(x.cpu - x.estimate);
+    tb.push_back(y.cpu - y.estimate);
+    rw.push_back(x.cpu / y.cpu);
+    rt.push_back(ta.back() / tb.back());
+  }
+  for (const auto& [f, w, e, t] : {std::tuple{&a, &wa, &ea, &ta}, std::tuple{&b, &wb, &eb, &tb}})
+    std::printf("%-28s whole %7.3f s  estimate %7.3f s (%4.1f %%)  to the end time %7.3f s\n", f->label.c_str(),
+                bench::median(*w), bench::median(*e), 100.0 * bench::median(*e) / bench::median(*w), bench::median(*t));
+  std::printf("  this build / compared build: whole %.2f, to the end time %.2f\n", bench::median(rw), bench::median(rt));
   std::fflush(stdout);
 }
 
@@ -191,7 +238,10 @@ int main(int argc, char** argv) {
         continue;
       }
       Form other{std::string(name) + ", compared", ex, compare, flame.inp, {}};
-      if (prepare(other)) pair(flame, other, rounds, ref, "this build / compared build");
+      if (prepare(other)) {
+        pair(flame, other, rounds, ref, "this build / compared build");
+        estimate_pair(flame, other, rounds);
+      }
     }
   }
   return 0;

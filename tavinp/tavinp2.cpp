@@ -107,10 +107,11 @@ void inicon(const int* iopt, int nfil10, int msgfil, int nfisto, double* cond, i
   const int igeo = pub::condition_geometry(ge);
 
   // Values the solver cannot run with are refused here, with the line that gave them.
-  if (const pub::ConditionsFault f =
-          pub::conditions_fault(std::span<const double>(cond, condition::count), std::span<const bool>(given))) {
-    const auto i = static_cast<std::size_t>(f.index);
-    pub::badval(msgfil, nfil10, nrec[i], f.fault.what + " " + f.fault.wrong + ":", cond[i], text[i]);
+  const std::span<const double> values(cond, condition::count);
+  const pub::ConditionsFault f = pub::conditions_fault(values, std::span<const bool>(given));
+  if (const pub::ConditionsFault g = f ? f : pub::asked_accuracy_fault(values, pub::OptionWords(iopt)(pub::option::kImpulse))) {
+    const auto i = static_cast<std::size_t>(g.index);
+    pub::badval(msgfil, nfil10, nrec[i], g.fault.what + " " + g.fault.wrong + ":", cond[i], text[i]);
     ierr = 0;
     return;
   }

@@ -85,6 +85,23 @@ AfterOutput after_output = nullptr;
 
 bool made_again(const Outputs& out, long call) { return call <= out.replay_until; }
 
+void note_sum_defect(const Sizes& n, const State& s, Outputs& out) {
+  // Reduced chemistry holds other variables in place of the species.
+  if (n.nspec <= 0 || n.npde < locs(Locs::kNpdeg) + n.nspec) return;
+  const int first = locs(Locs::kSpecies) - 1;
+  for (int j = 1; j <= n.ngrid; ++j) {
+    const double* v = s.y.data() + (locs(Locs::kGas) - 1 + (j - 1) * n.npde) + first;
+    double sum = 0.0;
+    for (int k = 0; k < n.nspec; ++k) sum += v[k];
+    const double defect = std::fabs(sum - 1.0);
+    if (defect > out.sum_defect) {
+      out.sum_defect = defect;
+      out.sum_defect_time = s.t;
+      out.sum_defect_point = j;
+    }
+  }
+}
+
 void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
   static long written = 0;  // outputs written by this program
   const long call = ++out.calls;
@@ -112,6 +129,7 @@ void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
     recio::write(units::kListing, "(' THE RUN GOES ON AFTER OUTPUT',I8,' AT TIME',1PE16.8,' S')", call, s.t);
     return;
   }
+  note_sum_defect(n, s, out);
   ++written;
   if (after_output != nullptr) after_output(written);
 }
@@ -173,7 +191,10 @@ void check_capacity(const Sizes& n) {
 // is more (the regridding refines beyond the asked count); the output estimate counts the same.
 static_assert(MNGRI == pub::kGridRoom && MNGRIP == pub::kDropletRoom);
 int grid_capacity(int ngdes) {
-  return pub::grid_room(bgrid(Bgrid::kAsked) > 0.0 ? asked_point_cap(ngdes) : ngdes);
+  const bool steady = steady_flow();
+  const int points = steady && bgrid(Bgrid::kAsked) > 0.0 ? asked_point_cap(ngdes) : ngdes;
+  // The careful estimate halves every interval of the final grid, which may lie a quarter above NG.
+  return pub::grid_room(steady && run_plan().estimate == ErrorEstimate::kFiner ? points + points / 4 + 1 : points);
 }
 
 // Accepted steps of one integration of the extrapolation integrator: kStepsPerOutput per output
@@ -440,9 +461,14 @@ double source_end() {
   set_last_output(nullptr);
   // Every file complete on disk before the run says it ended normally.
   write_out_files(n, s, out);
-  if (steady) report_grid_error(estimate_grid_error(n, s, loop, out, end));
+  if (out.sum_defect_point > 0)
+    recio::write(units::kListing,
+                 "(1H0,1X,'LARGEST DEFECT OF THE SUM OF THE MASS FRACTIONS AT AN OUTPUT:',1PE10.2,' (TIME',1PE11.4,"
+                 "' S, POINT',I6,')')",
+                 out.sum_defect, out.sum_defect_time, out.sum_defect_point);
+  if (steady) report_grid_error(estimate_grid_error(n, s, loop, out, end), 0.0, false, 1, out.sum_defect);
   if (asked.rounds > 0) {
-    report_grid_error(asked.estimate, bgrid(Bgrid::kAsked), asked.met, asked.rounds);
+    report_grid_error(asked.estimate, bgrid(Bgrid::kAsked), asked.met, asked.rounds, out.sum_defect);
     if (!asked.met) end_of_run(out, recio::kExitAccuracyNotMet);
   }
   end_of_run(out, recio::kExitNormal);

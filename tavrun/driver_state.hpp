@@ -82,6 +82,9 @@ struct Outputs {
   // A run that goes on from its stored state makes its outputs up to this one again without
   // writing them (0: none).
   long replay_until = 0;
+  // The largest |sum of the mass fractions - 1| of a gas point at the outputs, its time and point.
+  double sum_defect = 0.0, sum_defect_time = 0.0;
+  int sum_defect_point = 0;
 };
 
 // The state of a run's system as the integrators take it: the integration state and its sizes.
@@ -91,6 +94,9 @@ inline double* at(std::vector<double>& v, int pos) { return v.data() + (pos - 1)
 
 // The option array INFO as a span.
 std::span<const int> info_span();
+// The largest defect of the sum of the mass fractions over the gas points of the full state into
+// the outputs' record of it.
+void note_sum_defect(const Sizes& n, const State& s, Outputs& out);
 // Output of the full state (tqrout) and the write-out of the files the front end follows.
 void call_output(const Sizes& n, State& s, Outputs& out, int first, int last);
 // Output number `call` falls within the outputs that a run gone on from its stored state makes

@@ -1,17 +1,22 @@
-// The grid error of a steady run's headline results. The flame reached at the end time is settled
-// again, without regrids, on its final grid with every interval halved (the finer grid of the same
-// family), or, where that fails, on every other point of it; the two results give the error of the
-// final one at the nominal order p of the convection terms (2 fitted, 1 upwind):
-// e = (Q - Q_halved) 2^p / (2^p - 1), or (Q - Q_coarse) / (2^p - 1) less.
+// The grid error of a steady run's headline results. The flame reached at the end time is solved
+// for its steady state by Newton's method (steady.hpp) on its own grid and on the coarser grid of
+// its family (every other point; the careful estimate also on the finer one, every interval
+// halved); the results give the error of the run's values at the order the scheme reaches for
+// each (the observed one where three grids exist): e = (Q_c - Q) / (2^p - 1) from the coarser grid,
+// (Q - Q_h) 2^p / (2^p - 1) from the finer one.
 #include "grid_error.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -23,12 +28,14 @@
 #include "driver_state.hpp"
 #include "grid/modgri.hpp"
 #include "integration.hpp"
+#include "linalg/machine.hpp"
 #include "output/tqrout_table.hpp"
 #include "physchem/boundary.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "start/tqrinp.hpp"
+#include "steady.hpp"
 
 namespace tavrun::drive {
 
@@ -48,11 +55,18 @@ constexpr int kHalved = -2;
 constexpr int kMaxSettleSteps = 1500;
 constexpr int kLeastBudget = 500;
 constexpr long kMaxBudget = 100000;
-// A run whose headline results still change by more than this fraction of their values over one
-// span of the settling is not steady; a result that changes by more than kDriftShare of its
-// estimated error (and kFloor of its value) makes its estimate uncertain.
+// A run whose headline results lie further than this fraction of their values from their steady
+// state is not steady; a result further from it than kDriftShare of its estimated error (and
+// kFloor of its value) makes its estimate uncertain.
 constexpr double kUnsteady = 1.0e-2;
 constexpr double kDriftShare = 0.25;
+// The asymptotic range: the flame's thickness (its temperature rise over its steepest gradient)
+// spans at least kLeastIntervalsAcross intervals of the coarser grid where it is steepest, and an
+// extrapolation from three grids is no larger than the value's change over them (an observed
+// order of about 0.7 or more).
+constexpr double kLeastIntervalsAcross = 4.0;
+// Observed orders are sought within these bounds.
+constexpr double kLeastOrder = 1.0e-3, kMostOrder = 12.0;
 
 // The point j (from 1) of the full state's gas block.
 const double* point(const Sizes& n, const State& s, int j) {
@@ -94,11 +108,14 @@ double zero_between(const std::vector<double>& r, const std::vector<double>& f, 
 // The peak temperature and its place: the top of the cubic through the four hottest points around
 // the largest, found by golden section between the largest point's neighbours. A peak at a
 // boundary or level with a neighbour (a zero-gradient outlet) is the point's value.
-void peak_temperature(const std::vector<double>& r, const std::vector<double>& t, double& place, double& peak) {
+void peak_temperature(const std::vector<double>& r, const std::vector<double>& t, double& place, double& peak,
+                      bool& at_end) {
   const auto j = static_cast<std::size_t>(std::max_element(t.begin(), t.end()) - t.begin());
   place = r[j];
   peak = t[j];
-  if (j == 0 || j + 1 == t.size() || t.size() < 4 || !(t[j] > t[j - 1] && t[j] > t[j + 1])) return;
+  // At the last point, or level with it (a zero-gradient outlet).
+  at_end = j + 1 == t.size() || (j + 2 == t.size() && t[j + 1] >= t[j]);
+  if (j == 0 || at_end || t.size() < 4 || !(t[j] > t[j - 1] && t[j] > t[j + 1])) return;
   // The fourth point on the hotter side.
   const std::size_t q = four_from(t[j + 1] > t[j - 1] ? j : j - 1, t.size());
   double lo = r[j - 1], hi = r[j + 1];
@@ -115,12 +132,6 @@ void peak_temperature(const std::vector<double>& r, const std::vector<double>& t
     place = top;
     peak = value;
   }
-}
-
-std::vector<double> relative_errors(const std::vector<double>& error, const std::vector<double>& limit) {
-  std::vector<double> rel(error.size());
-  for (std::size_t i = 0; i < error.size(); ++i) rel[i] = limit[i] != 0.0 ? std::fabs(error[i] / limit[i]) : 0.0;
-  return rel;
 }
 
 // The run's span: from its start to the time reached.
@@ -194,6 +205,29 @@ struct Stage {
     integration_to_full(n, s);
   }
 
+  // The kept end state on every stride-th point (kHalved: every interval halved) solved for its
+  // steady state by Newton's method (first steps in pseudo-time of the run's last step size h);
+  // where that fails, settled by the time integration as far as `spans` spans of the run allow.
+  // The results, or false with the reason; the work goes into the estimate's counts.
+  bool solve_on(const EndState& end, int stride, double h, double span, GridEstimate& e,
+                std::vector<Headline>& results) {
+    put_grid(end, stride);
+    SteadyControls c;
+    c.first_step = h;
+    c.rtol = bint(Bint::kRtol);
+    const SteadyOutcome o = settle_steady(system_of(n, s), loop.integration.options(), s.t, c);
+    e.iterations += o.iterations;
+    e.jacobians += o.jacobians;
+    integration_to_full(n, s);
+    if (o.converged) {
+      results = headline_results(n, s);
+      if (results.size() == end.results.size()) return true;
+      e.why = "THE FLAME ON" + recio::fmt("(I5)", n.ngrid) + " POINTS HAS NOT THE SAME RESULTS (NO STAGNATION PLANE)";
+      return false;
+    }
+    return settle_on(end, stride, kMaxSpans, kMaxSettleSteps, kSettled, span, results, e.steps, e.why);
+  }
+
   // The grid rebuilt from the flame's own monitor for n.ngdes points (the smooth equidistribution
   // with the slope of the run's grid policy), put in place as a regrid does.
   void rebuild_grid() {
@@ -264,32 +298,6 @@ struct Stage {
     return true;
   }
 
-  // The change of each headline result over one span of the settling on the final grid (the
-  // end state integrated on), and whether none changes by more than kUnsteady of its value.
-  bool steady_at_end(const EndState& end, double span, std::vector<double>& drift, int& steps, std::string& why) {
-    put_grid(end, 1);
-    if (!integrate_to(end.t + span, kMaxSettleSteps, steps, why)) {
-      why = "THE RUN IS NOT STEADY AT ITS END (ITS INTEGRATION ON FOR A QUARTER OF THE RUN FAILED)";
-      return false;
-    }
-    const std::vector<Headline> ahead = headline_results(n, s);
-    if (ahead.size() != end.results.size()) {
-      why = "THE RUN IS NOT STEADY AT ITS END (ITS RESULTS CHANGE IN KIND)";
-      return false;
-    }
-    for (std::size_t i = 0; i < end.results.size(); ++i) drift.push_back(ahead[i].value - end.results[i].value);
-    for (std::size_t i = 0; i < end.results.size(); ++i) {
-      // A place at the origin (the peak at a symmetry plane) changes relative to a unit.
-      const double scale = end.results[i].value != 0.0 ? end.results[i].value : 1.0;
-      const double change = drift[i] / scale;
-      if (std::fabs(change) <= kUnsteady) continue;
-      why = "THE RUN IS NOT STEADY AT ITS END (" + end.results[i].name + " CHANGES BY" +
-            recio::fmt("(1PE9.2)", 100.0 * change) + " % OVER A QUARTER OF THE RUN)";
-      return false;
-    }
-    return true;
-  }
-
   // The kept end state settled again on every stride-th point: at most `spans` spans of the run (and
   // `limit` steps each) until no result
   // moves by more than kSettled of its distance from the final grid's (or kFloor of its value);
@@ -332,7 +340,7 @@ struct Stage {
 };
 
 // The growth of the points asked between two rounds of an asked grid error: from the estimate
-// at the smallest order shown, with a margin, within these bounds.
+// at the smallest order used, with a margin, within these bounds.
 constexpr double kRoundMargin = 1.2;
 constexpr double kLeastGrowth = 1.3;
 constexpr double kMostGrowth = 2.0;
@@ -340,30 +348,127 @@ constexpr double kMostGrowth = 2.0;
 constexpr int kAskedPointFactor = 4;
 
 // The points asked for the next round from the estimate of this one: as many as now when the
-// errors alone meet the asked one (the drift of the results needs time, not points).
+// errors meet the asked one (a run whose end is far from its steady state needs time, not points).
 int next_count(const GridEstimate& e, double asked, int cap, int ngrid) {
-  const double largest = e.relative.empty() ? 0.0 : *std::max_element(e.relative.begin(), e.relative.end());
-  if (e.made && largest <= asked) return ngrid;
+  if (meets(e, asked)) return ngrid;
   double growth = kMostGrowth;
-  if (e.made) growth = std::clamp(kRoundMargin * std::pow(largest / asked, 1.0 / e.order), kLeastGrowth, kMostGrowth);
+  if (e.made && e.reliable() && !e.order.empty()) {
+    double discretisation = 0.0;
+    for (std::size_t i = 0; i < e.error.size(); ++i)
+      discretisation = std::max(discretisation, std::fabs((e.steady[i].value - e.limit[i]) / e.limit[i]));
+    if (discretisation <= asked) return ngrid;
+    const double order = *std::min_element(e.order.begin(), e.order.end());
+    growth = std::clamp(kRoundMargin * std::pow(discretisation / asked, 1.0 / order), kLeastGrowth, kMostGrowth);
+  }
   return std::min(cap, static_cast<int>(std::ceil(growth * ngrid)));
 }
 
-// The relative errors and drifts of an estimate whose errors are in.
-void finish_estimate(GridEstimate& e, const std::vector<double>& drift) {
-  e.relative = relative_errors(e.error, e.limit);
-  for (std::size_t i = 0; i < e.fine.size(); ++i) {
-    const double change = drift[i];
-    e.drift.push_back(e.fine[i].value != 0.0 ? change / e.fine[i].value : 0.0);
-    e.uncertain.push_back(std::fabs(change) >
-                          std::max(kDriftShare * std::fabs(e.error[i]), kFloor * 100.0 * std::fabs(e.fine[i].value)));
+// The order of the convection terms on the run's grid: second where the fitted terms meet a smooth
+// grid (ReGrid 3, 4), first otherwise (the upwind terms; grids refined and thinned or
+// equidistributed, whose neighbouring intervals jump; the start grid kept).
+double scheme_order(const RunPlan& plan) {
+  const bool fitted = plan.convection != Convection::kUpwind;
+  const bool smooth = plan.grid.regrids && plan.grid.mode == GridMode::kSmooth;
+  return fitted && smooth ? 2.0 : 1.0;
+}
+
+// The spacing of a grid of `points` points of one family, against that of one interval.
+double spacing(int points) { return 1.0 / std::max(points - 1, 1); }
+
+// The order p that makes (q1 - q2) / (q2 - q3) = (h1^p - h2^p) / (h2^p - h3^p) for the results
+// q of three grids of spacings h1 > h2 > h3 (by bisection: the right side grows with p); 0 where
+// the changes are not of one sign or no order within kLeastOrder .. kMostOrder fits.
+double observed_order(double h1, double q1, double h2, double q2, double h3, double q3) {
+  const double d12 = q1 - q2, d23 = q2 - q3;
+  if (!(d12 * d23 > 0.0)) return 0.0;
+  const double ratio = d12 / d23;
+  const auto side = [&](double p) { return (std::pow(h1, p) - std::pow(h2, p)) / (std::pow(h2, p) - std::pow(h3, p)); };
+  double lo = kLeastOrder, hi = kMostOrder;
+  if (ratio <= side(lo) || ratio >= side(hi)) return 0.0;
+  for (int it = 0; it < 100; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (side(mid) < ratio ? lo : hi) = mid;
   }
-  e.made = true;
+  return 0.5 * (lo + hi);
+}
+
+// How many intervals of the grid the flame's thickness spans where its temperature is steepest:
+// the thickness (the temperature rise over the steepest gradient) over that interval.
+double intervals_across(const Sizes& n, const State& s) {
+  outtab::Point pt(n.nspec, bnele);
+  std::vector<double> r(static_cast<std::size_t>(n.ngrid)), t(r.size());
+  for (int j = 1; j <= n.ngrid; ++j) {
+    pt.compute(point(n, s, j));
+    r[static_cast<std::size_t>(j - 1)] = point(n, s, j)[locs(Locs::kR) - 1];
+    t[static_cast<std::size_t>(j - 1)] = pt.t;
+  }
+  const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
+  double steepest = 0.0, spacing = 0.0;
+  for (std::size_t j = 0; j + 1 < t.size(); ++j) {
+    const double h = std::fabs(r[j + 1] - r[j]), g = h > 0.0 ? std::fabs(t[j + 1] - t[j]) / h : 0.0;
+    if (g > steepest) {
+      steepest = g;
+      spacing = h;
+    }
+  }
+  return steepest > 0.0 ? (*hi - *lo) / steepest / spacing : static_cast<double>(n.ngrid);
+}
+
+// The errors of the estimate whose grids are in: per result the order used, the error of its
+// discretisation from the grids, the extrapolated value, the error of the run's value (its
+// distance from its steady state included), the relative error, and why there is none where the
+// result is visibly outside the asymptotic range.
+void extrapolate(GridEstimate& e, const EarlierGrid& earlier) {
+  const bool finer = e.method == ErrorEstimate::kFiner;
+  for (std::size_t i = 0; i < e.fine.size(); ++i) {
+    const double q = e.steady[i].value, qc = e.coarser[i].value, value = e.fine[i].value;
+    const double scale = value != 0.0 ? std::fabs(value) : 1.0;
+    double p = e.fine[i].at_outlet ? 1.0 : e.scheme_order;
+    std::string why;
+    if (finer) {
+      // The three grids of one family: the order they show where it is lower, and no number
+      // where they are visibly outside the asymptotic range.
+      const double h1 = spacing(e.coarse), h2 = spacing(e.points), h3 = spacing(e.finer), q3 = e.finest[i].value;
+      const bool settled = std::fabs(qc - q) <= kFloor * scale && std::fabs(q - q3) <= kFloor * scale;
+      const double observed = settled ? p : observed_order(h1, qc, h2, q, h3, q3);
+      if (observed == 0.0) {
+        why = "ITS VALUES ON THE THREE GRIDS DO NOT CHANGE ONE WAY";
+      } else {
+        p = std::min(p, observed);
+        // The extrapolation against the value's change over the three grids (an order below 0.7).
+        const double f = std::pow(2.0, p);
+        if (std::fabs((q - q3) * f / (f - 1.0)) > std::fabs(qc - q3))
+          why = "ITS EXTRAPOLATION EXCEEDS ITS CHANGE OVER THE THREE GRIDS (ORDER" + recio::fmt("(F5.2)", observed) + ")";
+      }
+    } else if (earlier.points > 0 && earlier.points != e.points && earlier.points != e.coarse &&
+               i < earlier.results.size() && earlier.results[i].name == e.fine[i].name) {
+      // An earlier round's grid (rebuilt for another count, of a family only near this one's):
+      // the order it shows with the two of this round where that is lower, never below the first.
+      std::array<std::pair<double, double>, 3> g{
+          {{spacing(e.coarse), qc}, {spacing(e.points), q}, {spacing(earlier.points), earlier.results[i].value}}};
+      std::sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      const double observed = observed_order(g[0].first, g[0].second, g[1].first, g[1].second, g[2].first, g[2].second);
+      if (observed > 0.0) p = std::min(p, std::max(observed, 1.0));
+    }
+    const double factor = std::pow(2.0, p);
+    const double disc = finer ? (q - e.finest[i].value) * factor / (factor - 1.0) : (qc - q) / (factor - 1.0);
+    if (e.unreliable[i].empty()) e.unreliable[i] = why;
+    e.order.push_back(p);
+    e.limit.push_back(q - disc);
+    e.error.push_back(value - e.limit.back());
+    e.relative.push_back(e.limit.back() != 0.0 ? std::fabs(e.error.back() / e.limit.back()) : std::fabs(e.error.back()));
+    e.drift.push_back((q - value) / scale);
+    e.uncertain.push_back(std::fabs(q - value) > std::max(kDriftShare * std::fabs(disc), kFloor * 100.0 * scale));
+  }
 }
 
 }  // namespace
 
 int asked_point_cap(int ngdes) { return kAskedPointFactor * ngdes; }
+
+bool meets(const GridEstimate& e, double asked) {
+  return e.made && e.reliable() && e.largest_relative() <= asked;
+}
 
 AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) {
   Stage stage{n, s, loop, out};
@@ -381,33 +486,37 @@ AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) 
   // round goes on to its end.
   a.rounds = loop.asked_rounds;
   if (a.rounds > 0) time_loop(rounds, n, s, loop, out);
+  EarlierGrid earlier;
   for (;;) {
     ++a.rounds;
     const EndState end = keep_end_state(n, s);
     // The estimate leaves the integrator's controls as they were (a step bound of a coarser grid
     // would hold the steps of the rounds).
     const Integration kept = loop.integration;
-    a.estimate = estimate_grid_error(n, s, loop, out, end);
+    a.estimate = estimate_grid_error(n, s, loop, out, end, earlier);
     loop.integration = kept;
     stage.put_grid(end, 1);
-    a.met = a.estimate.made && a.estimate.largest_relative() <= asked;
-    if (a.estimate.made)
+    a.met = meets(a.estimate, asked);
+    if (a.estimate.made) {
+      earlier = {end.ngrid, a.estimate.steady};
       recio::write(
           units::kListing,
-          "(1H0,1X,'ASKED GRID ERROR',1PE9.2,', ROUND',I3,':',I6,' POINTS, LARGEST ESTIMATED RELATIVE ERROR AND DRIFT',"
-          "1PE9.2)",
-          asked, a.rounds, end.ngrid, a.estimate.largest_relative());
-    else
+          "(1H0,1X,'ASKED GRID ERROR',1PE9.2,', ROUND',I3,':',I6,' POINTS, LARGEST ESTIMATED RELATIVE ERROR',1PE9.2,A)",
+          asked, a.rounds, end.ngrid, a.estimate.largest_relative(),
+          a.estimate.reliable() ? "" : " (NOT EVERY RESULT HAS A RELIABLE ESTIMATE)");
+    } else {
       recio::write_list(units::kListing,
                         " ASKED GRID ERROR, ROUND" + recio::fmt("(I3)", a.rounds) + ": NO ESTIMATE: " + a.estimate.why);
+    }
     if (a.met || a.rounds >= kMaxAskedRounds) break;
     const int points = next_count(a.estimate, asked, cap, n.ngrid);
     if (a.estimate.made && points <= n.ngrid && n.ngrid >= cap) {
       recio::write(units::kListing, "(2X,'THE POINTS REACH THEIR CAP OF',I6,' (4 TIMES NG)')", cap);
       break;
     }
-    // The next round: the points asked raised (or, without an estimate or where only the drift is
-    // above the asked error, the flame given more time), the time loop on for half the run's span.
+    // The next round: the points asked raised (or, without an estimate or where only the run's
+    // distance from its steady state is above the asked error, the flame given more time), the
+    // time loop on for half the run's span.
     if (a.estimate.made && points > n.ngrid) {
       n.ngdes = points;
       stage.rebuild_grid();
@@ -426,9 +535,12 @@ AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) 
 
 double GridEstimate::largest_relative() const {
   double r = 0.0;
-  for (std::size_t i = 0; i < relative.size(); ++i)
-    r = std::max(r, relative[i] + (i < drift.size() ? std::fabs(drift[i]) : 0.0));
+  for (double v : relative) r = std::max(r, v);
   return r;
+}
+
+bool GridEstimate::reliable() const {
+  return std::all_of(unreliable.begin(), unreliable.end(), [](const std::string& w) { return w.empty(); });
 }
 
 bool steady_flow() { return run_plan().flow.steady(); }
@@ -446,11 +558,13 @@ std::vector<Headline> headline_results(const Sizes& sizes, const State& s) {
     rho[k] = pt.rho;
   }
   double place = 0.0, peak = 0.0;
-  peak_temperature(r, t, place, peak);
+  bool at_end = false;
+  peak_temperature(r, t, place, peak, at_end);
   std::vector<Headline> h;
   if (run_plan().flow.free_flame()) {
     h.push_back({"S_L", "m/s", point(1)[locs(Locs::kRhoV) - 1] / rho[0]});
-    h.push_back({"T_max", "K", peak});
+    // A peak at the outlet, whose row is of first order.
+    h.push_back({"T_max", "K", peak, at_end});
     return h;
   }
   // Counterflow: the stagnation plane where v turns from the inner nozzle's sign to the outer's.
@@ -481,12 +595,20 @@ EndState keep_end_state(const Sizes& n, const State& s) {
   return e;
 }
 
-GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, const EndState& end) {
+GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, const EndState& end,
+                                 const EarlierGrid& earlier) {
+  const RunPlan& plan = run_plan();
   GridEstimate e;
+  e.method = plan.estimate;
   e.points = end.ngrid;
   e.fine = end.results;
-  e.order = run_plan().convection == Convection::kUpwind ? 1.0 : 2.0;
+  e.scheme_order = scheme_order(plan);
+  e.run_seconds = pub::processor_seconds();
   const double span = kSpanFraction * run_span(end);
+  if (plan.estimate == ErrorEstimate::kNone) {
+    e.why = "NONE ASKED FOR (ErrEst -1)";
+    return e;
+  }
   if (end.ngrid < 5) {
     e.why = "THE GRID HAS FEWER THAN 5 POINTS";
     return e;
@@ -503,98 +625,48 @@ GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, c
     e.why = "THE RUN STARTS AT ITS END TIME: NOTHING WAS INTEGRATED";
     return e;
   }
-  recio::write_list(units::kListing,
-                    " ESTIMATE OF THE GRID ERROR: THE FLAME INTEGRATED ON AND SETTLED AGAIN ON ANOTHER "
-                    "GRID OF ITS FAMILY");
-  const auto started = std::chrono::steady_clock::now();
-  std::vector<double> drift;
+  const bool finer = plan.estimate == ErrorEstimate::kFiner;
+  recio::write_list(units::kListing, std::string(" ESTIMATE OF THE GRID ERROR: THE STEADY STATE SOUGHT BY NEWTON'S "
+                                                 "METHOD ON THE FINAL GRID AND ON ") +
+                                         (finer ? "THE COARSER AND THE FINER GRID OF ITS FAMILY"
+                                                : "THE COARSER GRID OF ITS FAMILY"));
   Stage stage{n, s, loop, out};
-  if (!stage.steady_at_end(end, span, drift, e.steps, e.why)) return e;
-  // Every interval halved; where the room of the run does not hold that grid, or its flame does not
-  // settle, every other point instead.
-  e.halved = 2 * end.ngrid - 1 <= n.ngmax &&
-             stage.settle_on(end, kHalved, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why);
-  if (!e.halved && !stage.settle_on(end, 2, kMaxSpans, kMaxSettleSteps, kSettled, span, e.coarser, e.steps, e.why)) return e;
-  e.coarse = n.ngrid;
-  e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  // The error of the final result: from the coarser grid's, (Q - Q_c) / (2^p - 1) less; from the
-  // halved grid's, (Q - Q_h) 2^p / (2^p - 1).
-  const double factor = std::pow(2.0, e.order);
-  for (std::size_t i = 0; i < e.fine.size(); ++i) {
-    const double apart = e.fine[i].value - e.coarser[i].value;
-    const double error = e.halved ? apart * factor / (factor - 1.0) : -apart / (factor - 1.0);
-    e.error.push_back(error);
-    e.limit.push_back(e.fine[i].value - error);
+  const double h = loop.integration.step();
+  e.unreliable.assign(end.results.size(), "");
+  // The final grid: how far the run's end lies from its steady state.
+  if (!stage.solve_on(end, 1, h, span, e, e.steady)) return e;
+  for (std::size_t i = 0; i < end.results.size(); ++i) {
+    // A place at the origin (the peak at a symmetry plane) changes relative to a unit.
+    const double scale = end.results[i].value != 0.0 ? std::fabs(end.results[i].value) : 1.0;
+    const double change = (e.steady[i].value - end.results[i].value) / scale;
+    if (std::fabs(change) <= kUnsteady) continue;
+    e.why = "THE RUN IS NOT STEADY AT ITS END (" + end.results[i].name + " IS" + recio::fmt("(1PE10.2)", 100.0 * change) +
+            " % FROM ITS STEADY STATE)";
+    return e;
   }
-  finish_estimate(e, drift);
+  // The coarser grid, which must resolve the flame.
+  if (!stage.solve_on(end, 2, h, span, e, e.coarser)) return e;
+  e.coarse = n.ngrid;
+  const double across = intervals_across(n, s);
+  if (across < kLeastIntervalsAcross) {
+    const std::string why = "THE COARSER GRID DOES NOT RESOLVE THE FLAME (ITS THICKNESS SPANS" +
+                            recio::fmt("(F5.1)", across) + " INTERVALS WHERE IT IS STEEPEST, AT LEAST" +
+                            recio::fmt("(F4.1)", kLeastIntervalsAcross) + ")";
+    std::fill(e.unreliable.begin(), e.unreliable.end(), why);
+  }
+  // The finer grid (the careful estimate), within the room of the run.
+  if (finer) {
+    if (2 * end.ngrid - 1 > n.ngmax) {
+      e.why = "THE FINER GRID OF" + recio::fmt("(I6)", 2 * end.ngrid - 1) + " POINTS EXCEEDS THE ROOM OF THE RUN";
+      return e;
+    }
+    if (!stage.solve_on(end, kHalved, h, span, e, e.finest)) return e;
+    e.finer = n.ngrid;
+  }
+  extrapolate(e, earlier);
+  e.seconds = pub::processor_seconds() - e.run_seconds;
+  e.made = true;
   return e;
 }
-
-void report_grid_error(const GridEstimate& e, double asked, bool met, int rounds) {
-  constexpr int kList = units::kListing;
-  if (!e.made) {
-    recio::write_list(kList, " NO GRID ERROR ESTIMATE: " + e.why);
-  } else {
-    if (e.halved)
-      recio::write(kList,
-                   "(1H0,1X,'GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN WITH EVERY INTERVAL HALVED (',I5,"
-                   "' POINTS),',/,2X,'EXTRAPOLATED AT ORDER',F5.2,' (',I6,' STEPS,',F9.2,' S)')",
-                   e.coarse, e.order, e.steps, e.seconds);
-    else
-      recio::write(kList,
-                   "(1H0,1X,'GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN ON EVERY OTHER POINT (',I5,' OF',"
-                   "I5,'),',/,2X,'EXTRAPOLATED AT ORDER',F5.2,' (',I6,' STEPS,',F9.2,' S)')",
-                   e.coarse, e.points, e.order, e.steps, e.seconds);
-    recio::write(kList,
-                 "(2X,'RESULT',8X,'VALUE',10X,'ERROR',6X,'EXTRAPOLATED',5X,'RELATIVE',3X,'OTHER GRID',6X,'ORDER')");
-    for (std::size_t i = 0; i < e.fine.size(); ++i)
-      recio::write(kList, "(2X,A6,1X,A4,1PE15.8,1PE11.2,1PE16.8,1PE11.2,1PE16.8,0PF7.2)", e.fine[i].name,
-                   e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], e.coarser[i].value, e.order);
-    for (std::size_t i = 0; i < e.fine.size(); ++i)
-      if (e.uncertain[i])
-        recio::write(kList, "(2X,A,' STILL CHANGES BY',1PE9.2,' % OVER A QUARTER OF THE RUN: ITS ERROR IS UNCERTAIN')",
-                     e.fine[i].name, 100.0 * e.drift[i]);
-  }
-  if (asked > 0.0)
-    recio::write(kList, "(2X,'ASKED RELATIVE GRID ERROR',1PE10.2,': ',A,' AFTER',I3,' ROUNDS ON',I6,' POINTS')", asked,
-                 met ? "MET" : "NOT MET", rounds, e.points);
-  // The same in "fort.88", for sweeps and the front end.
-  constexpr int kFile = units::kGridError;
-  if (recio::open(kFile, "fort.88", recio::OpenStatus::Rewrite) != recio::kOk) return;
-  recio::write(kFile, "('GRID ERROR OF THE STEADY RESULT')");
-  recio::write(kFile, "('run       ',A)", run_plan().flow.free_flame() ? "free-flame" : "counterflow");
-  recio::write(kFile, "('points    ',I6)", e.points);
-  recio::write(kFile, "('coarse    ',I6)", e.coarse);
-  recio::write(kFile, "('order     ',F4.2)", e.order);
-  recio::write(kFile, "('estimate  ',A)", e.made ? "yes" : "no");
-  if (!e.made) recio::write(kFile, "('reason    ',A)", e.why);
-  if (asked > 0.0) {
-    recio::write(kFile, "('asked     ',1PE10.3)", asked);
-    recio::write(kFile, "('met       ',A)", met ? "yes" : "no");
-  } else {
-    recio::write(kFile, "('asked     none')");
-    recio::write(kFile, "('met       -')");
-  }
-  recio::write(kFile, "('rounds    ',I6)", rounds);
-  if (e.made)
-    for (std::size_t i = 0; i < e.fine.size(); ++i)
-      recio::write(kFile, "('quantity  ',A,1X,A,1X,1PE15.8,1X,1PE10.3,1X,1PE15.8,1X,1PE10.3,1X,0PF4.2,1X,1PE10.3)",
-                   e.fine[i].name, e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], e.order,
-                   e.drift[i]);
-  if (!recio::close(kFile)) write_failure(kFile, "fort.88");
-}
-
-void advise_accuracy_words() {
-  const RunPlan& plan = run_plan();
-  if (!plan.flow.steady() || plan.convection != Convection::kUpwind || plan.grid.regrids || plan.grid.keep) return;
-  const bool flame = plan.flow.free_flame();
-  recio::write_list(
-      units::kListing,
-      std::string(" NO ACCURACY WORDS NAMED (Convec, ReGrid, GridKeep): UPWIND CONVECTION ON THE START GRID, ") +
-          "SEVERAL PERCENT FROM THE GRID LIMIT AT 100 POINTS; " +
-          (flame ? "Convec 1 AND ReGrid 3 GIVE ABOUT 0.1 %" : "Convec 2, ReGrid 4 AND GridKeep 2 GIVE ABOUT 0.05 %"));
-}
-
-void forget_grid_error() { std::remove("fort.88"); }
 
 }  // namespace tavrun::drive

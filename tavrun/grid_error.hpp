@@ -1,9 +1,12 @@
-// The grid error of a steady run's headline results: the flame settled again on the finer (or
-// coarser) grid of its family, the two results extrapolated; the listing's lines and "fort.88".
+// The grid error of a steady run's headline results: the flame's steady state found again by
+// Newton's method on its own grid and on the coarser (or also the finer) grid of its family, the
+// results extrapolated; the listing's lines and "fort.88".
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "blocks/run_plan.hpp"
 
 namespace tavrun::drive {
 
@@ -12,10 +15,12 @@ struct State;
 struct Loop;
 struct Outputs;
 
-// A headline result of a steady run: its name and unit as "fort.88" gives them.
+// A headline result of a steady run: its name and unit as "fort.88" gives them, and whether it
+// lies at a free flame's outlet (a peak there), whose row is of first order.
 struct Headline {
   std::string name, unit;
   double value = 0.0;
+  bool at_outlet = false;
 };
 
 // The gas grid and integration state at the end time, kept before the outputs of the end.
@@ -26,23 +31,35 @@ struct EndState {
   std::vector<Headline> results;
 };
 
-// The estimate of one round: the headline results on the final grid, on the coarser one and
-// extrapolated, or why there is none.
+// The results of an earlier round of an asked grid error: its points and its steady results.
+struct EarlierGrid {
+  int points = 0;
+  std::vector<Headline> results;
+};
+
+// The estimate: the headline results on the final grid (at the end time and settled), on the
+// coarser grid (every other point) and, for the careful method, on the finer one (every interval
+// halved); per result the order used, the error of the run's value, the extrapolated value, the
+// relative error and the distance of the run's end from its own steady state; or why there is none.
 struct GridEstimate {
   bool made = false;
-  std::string why;                        // when not made
-  int points = 0, coarse = 0, steps = 0;  // coarse: the points of the other grid
-  bool halved = false;                    // the other grid halves every interval (else: every other point)
-  double order = 2.0, seconds = 0.0;
-  std::vector<Headline> fine, coarser;
-  // Estimated error (final less extrapolated), extrapolated value and relative error per result.
-  std::vector<double> error, limit, relative;
-  // Relative change of each result over a quarter of the run at the rates of its end, and whether
-  // it is large against the estimated error.
-  std::vector<double> drift;
+  std::string why;  // when not made
+  ErrorEstimate method = ErrorEstimate::kCoarser;
+  int points = 0, coarse = 0, finer = 0;  // the grids' points (0: none)
+  int iterations = 0, jacobians = 0, steps = 0;  // Newton iterations, Jacobians, time steps where Newton's method failed
+  double scheme_order = 2.0;  // the order of the convection terms on the run's grid
+  double seconds = 0.0;       // the estimate's processor time
+  double run_seconds = 0.0;   // the run's processor time before it
+  std::vector<Headline> fine, steady, coarser, finest;
+  std::vector<double> order, error, limit, relative, drift;
+  // Per result: why no error can be given ("" when it is), and whether the run's end is far from
+  // its steady state against the error.
+  std::vector<std::string> unreliable;
   std::vector<bool> uncertain;
-  // The largest relative error and drift of a result, added.
+  // The largest relative error of a result (every result's error includes its drift).
   double largest_relative() const;
+  // Whether every result has its error.
+  bool reliable() const;
 };
 
 // The rounds of an asked grid error: the last estimate, the rounds made and whether it was met.
@@ -58,12 +75,17 @@ bool steady_flow();
 std::vector<Headline> headline_results(const Sizes& n, const State& s);
 // The end state of the run: grid, integration state and headline results.
 EndState keep_end_state(const Sizes& n, const State& s);
-// Settles the kept end state again with every interval halved (or on every other point) and
-// extrapolates (the state is left on that grid).
-GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, const EndState& end);
+// The estimate of the kept end state's grid error by the plan's method (earlier: the results of
+// an earlier round on another count, for the observed order); the state is left on another grid.
+GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, const EndState& end,
+                                 const EarlierGrid& earlier = {});
 // The estimate on the listing and in "fort.88" (asked: the asked relative error, 0 for none;
-// met: whether the estimate meets it; rounds: estimates made).
-void report_grid_error(const GridEstimate& e, double asked = 0.0, bool met = false, int rounds = 1);
+// met: whether the estimate meets it; rounds: estimates made; sum_defect: the largest defect of the
+// mass fractions' sum of the run).
+void report_grid_error(const GridEstimate& e, double asked = 0.0, bool met = false, int rounds = 1,
+                       double sum_defect = 0.0);
+// Whether an estimate meets the asked relative error: made, every result with its error, each within it.
+bool meets(const GridEstimate& e, double asked);
 // The most points the rounds of an asked grid error take for ngdes points asked.
 int asked_point_cap(int ngdes);
 // The rounds of an asked grid error (condition ACCU) at the end time: while the estimate is above

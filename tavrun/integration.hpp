@@ -119,6 +119,8 @@ class Integration {
   void lift_bound() { hmax_ = kHmax; }
 
   bool dae() const;
+  // The extrapolation integrator's options (its matrix structure and tolerance words).
+  const pub::ExintOpt& options() const { return iopt_; }
   int mode() const { return mode_; }
   // Whether the run has set up its integration (a run that starts at its end time has not).
   bool started() const { return started_; }

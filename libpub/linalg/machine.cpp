@@ -1,6 +1,7 @@
 #include "linalg/machine.hpp"
 
 #include <array>
+#include <ctime>
 
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -11,8 +12,7 @@ Bcpu bcpu;
 
 namespace {
 
-// The clock of this system: a constant single-precision 0.
-double clock_reading() { return static_cast<double>(0.0f); }
+double clock_reading() { return processor_seconds(); }
 
 constexpr int kLsmax = 80;
 
@@ -25,6 +25,12 @@ constexpr std::array<std::string_view, 12> kMonth = {"January   ", "February  ",
 constexpr std::array<int, 12> kLmonth = {7, 8, 5, 5, 3, 4, 4, 6, 9, 7, 8, 8};
 
 }  // namespace
+
+double processor_seconds() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0.0;
+  return static_cast<double>(ts.tv_sec) + 1.0e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 void timer(int iflag, double& t) {
   if (iflag == 0)

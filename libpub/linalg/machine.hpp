@@ -1,6 +1,6 @@
 // The machine-dependent corner: CPU timer, floating-point and clock hooks, a date hook,
-// the time-and-date line and a string-append helper. The clock and the date hook of this
-// system return constants: every measured time is 0.0 and every date field 0.
+// the time-and-date line and a string-append helper. The timer measures the processor time of
+// the process (all its threads); the date hook returns constants: every date field 0.
 #pragma once
 
 #include <string>
@@ -15,8 +15,11 @@ struct Bcpu {
 };
 extern Bcpu bcpu;
 
-// iflag = 0: start the measurement; otherwise t := seconds since the last start.
+// iflag = 0: start the measurement; otherwise t := processor seconds since the last start (since
+// the process began without one).
 void timer(int iflag, double& t);
+// The processor time of the process so far, every thread's, in seconds.
+double processor_seconds();
 // Hook for switching off underflow traps; does nothing.
 void nouflo();
 // Empty hook.

@@ -67,6 +67,7 @@ inline constexpr int kFLA2D = 51;  // tavinp: 1 rewrites the run file for two di
 inline constexpr int kREFIGRID = 52;
 inline constexpr int kConvect = 53;  // form of the convection terms (pub::convection)
 inline constexpr int kGridKeep = 54;  // regrids within the grid's resolution skipped (a placeholder before it)
+inline constexpr int kErrEst = 55;    // the estimate of a steady run's grid error (pub::error_estimate; a placeholder before it)
 inline constexpr int kOutMax = 56;    // limit of the estimated output in GB; 0 (not named): kOutputLimitGB
 inline constexpr int kDenseOut = 57;  // how outputs at the asked times are made (a placeholder before it)
 }  // namespace option
@@ -180,6 +181,13 @@ inline constexpr int kResolved = 1;  // regrids that the grid already resolves a
 inline constexpr int kSettled = 2;   // as 1; at the end time the grid is rebuilt from the flame's own monitor and
                                      //   the flame settled on it again, until the rebuilt grid stands still
 }  // namespace grid_keep
+
+// The estimate of a steady run's grid error (kErrEst, Binfo::kErrorEstimate).
+namespace error_estimate {
+inline constexpr int kNone = -1;    // none
+inline constexpr int kCoarser = 0;  // on the coarser grid of the final grid's family (also every run file from before it)
+inline constexpr int kFiner = 1;    // also on the finer grid, with the order observed on the three grids
+}  // namespace error_estimate
 
 // Profile blocks (kStore, Binfo::kStore).
 namespace store {

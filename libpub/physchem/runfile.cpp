@@ -90,7 +90,7 @@ std::span<const OptionValues> option_values() {
       {option::kREFIGRID, "REFIGRID", kOff, kOn},
       {option::kConvect, "Convect ", convection::kUpwind, convection::kFittedFaces},
       {option::kGridKeep, "GridKeep", grid_keep::kNone, grid_keep::kSettled},
-      {55, "------- ", 0, 0, 0, false, placeholder},
+      {option::kErrEst, "ErrEst  ", error_estimate::kNone, error_estimate::kFiner},
       {option::kOutMax, "OutMax  ", 0, 999},
       {option::kDenseOut, "DenseOut", output_times::kStops, output_times::kInterpolated},
       {58, "------- ", 0, 0, 0, false, placeholder},
@@ -375,6 +375,25 @@ ConditionsFault conditions_fault(std::span<const double> values, std::span<const
   const int rs = key_index("RS"), step = key_index("STEP");
   if (index == rs && (static_cast<std::size_t>(rs) >= given.size() || !given[static_cast<std::size_t>(rs)])) index = step;
   return {index, f.fault};
+}
+
+ConditionsFault asked_accuracy_fault(std::span<const double> values, int flow) {
+  const int i = key_index("ACCU");
+  const double accu = i >= 0 && static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : 0.0;
+  if (!(accu > 0.0) || flow == flow::kFlatFlame || flow == flow::kCounterflow) return {};
+  const char* kind = "a run without momentum equation (an ignition, a wall)";
+  switch (std::min(flow, flow::kCompressible)) {
+    case flow::kCompressible: kind = "a compressible flow"; break;
+    case flow::kShock: kind = "a shock-tube flow"; break;
+    case flow::kRotatingPlate: kind = "a flow against a rotating plate"; break;
+    case flow::kPipe: kind = "a pipe flow"; break;
+    case flow::kDroplet: kind = "a droplet"; break;
+    default: break;
+  }
+  return {i, fault("Asked grid error ACCU", accu,
+                   std::string("given for ") + kind + " (Impulse " + std::to_string(flow) +
+                       "), which has no steady result to estimate: ACCU applies to a free flame (Impulse -1) and a "
+                       "counterflow (Impulse -2)")};
 }
 
 namespace {

@@ -192,6 +192,9 @@ struct ConditionsFault {
   explicit operator bool() const { return index >= 0; }
 };
 ConditionsFault conditions_fault(std::span<const double> values, std::span<const bool> given);
+// An asked grid error (ACCU above 0) for a flow configuration (Impulse, pub::flow) without a
+// steady result with headline results (all but the free flame and the counterflow): its fault.
+ConditionsFault asked_accuracy_fault(std::span<const double> values, int flow);
 
 // Temperatures (K) that the thermodynamic fits of a run can still evaluate, in the profiles that
 // a run stores: from kFitBelow times the highest lower bound to kFitAbove times the lowest upper

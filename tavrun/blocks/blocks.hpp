@@ -63,6 +63,7 @@ struct Binfo {
   static constexpr int kConvection = 53;  // Convect: convection terms, 0 upwind, 1 exponentially fitted, 2 fitted with
                                           // the counterflow's momentum row balanced face by face
   static constexpr int kGridKeep = 54;    // GridKeep: 1 skips regrids that the grid already resolves
+  static constexpr int kErrorEstimate = 55;  // ErrEst: the estimate of a steady run's grid error (pub::error_estimate)
   static constexpr int kOutputTimes = 57;  // DenseOut: outputs of a negative end time (pub::output_times)
 
   std::array<int, 60> info{};

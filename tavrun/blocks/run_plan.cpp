@@ -74,11 +74,21 @@ std::string output_words(const OutputPlan& o) {
   return s;
 }
 
+// The estimate of the grid error where it is not the one a steady run makes without the word.
+std::string estimate_words(const RunPlan& plan) {
+  if (!plan.flow.steady()) return "";
+  switch (plan.estimate) {
+    case ErrorEstimate::kNone: return ", NO GRID ERROR ESTIMATE";
+    case ErrorEstimate::kFiner: return ", GRID ERROR ESTIMATED ON THE FINER GRID TOO";
+    default: return "";
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> plan_words(const RunPlan& plan) {
   return {" THE RUN USES: " + flow_words(plan.flow) + ", " + convection_words(plan.convection),
-          "   " + grid_words(plan.grid), "   " + integrator_words(plan.integrator), "   " + output_words(plan.output)};
+          "   " + grid_words(plan.grid) + estimate_words(plan), "   " + integrator_words(plan.integrator), "   " + output_words(plan.output)};
 }
 
 }  // namespace tavrun

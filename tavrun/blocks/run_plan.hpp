@@ -131,15 +131,24 @@ struct ResidualPlan {
   bool relax = false;           // the boundary values relax towards the asked ones
   bool solid = false;           // solid particles
   int transport = 0;            // the transport model (FuSoret)
+  // The bath species (from 0; -1 none): the one of the largest mass fraction in the two boundary
+  // states, whose fitted weights carry the sum of the mass fractions, so that the fitted
+  // convection keeps the sum as the upwind terms do.
+  int bath = -1;
   bool artificial_source() const { return source > 0; }
   bool photochemical_source() const { return source < 0; }
 };
+
+// The estimate of a steady run's grid error (ErrEst): none, on the coarser grid of the final grid's
+// family, or also on the finer one (the careful estimate).
+enum class ErrorEstimate { kNone, kCoarser, kFiner };
 
 struct RunPlan {
   FlowPlan flow;
   ResidualPlan residual;
   GridPolicy grid;
   Convection convection = Convection::kUpwind;
+  ErrorEstimate estimate = ErrorEstimate::kCoarser;
   OutputPlan output;
   IntegratorPlan integrator;
 };

@@ -67,6 +67,7 @@ ResidualSwitches residual_switches(int npde, int nspec, const int* ipar) {
   const bool upwind = ipar != nullptr && ipar[kIparUpwind - 1] != 0;
   s.fitted = plan.convection != Convection::kUpwind && !upwind;
   s.faces = s.fitted && plan.convection == Convection::kFittedFaces;
+  s.bath = s.fitted && r.bath < nspec ? r.bath : -1;
   return s;
 }
 

@@ -378,9 +378,24 @@ void InteriorRows::species_loop(Convection convection) {
   const double mb = mb_, rho = pb_.rho;
   const bool iflow = sw_.iflow;
   double dmqdt = 0.0, hwdot = 0.0;
+  for (int k = 0; k < nspec_; ++k) ck[k] = -mb * convection(static_cast<std::size_t>(k), wa[k], wb[k], wc[k]);
+  // The fitted weights differ from species to species, so the terms of fractions that sum to 1 do
+  // not sum to 0. What they sum to beyond the convection of the sum (taken with the bath
+  // species' weights; 0 where the fractions sum to 1) is taken from each species in proportion
+  // to its mass fraction, as the diffusion fluxes' correction is: the terms then sum to the
+  // convection of the sum, which carries a sum of 1 in from the boundaries as the upwind terms do.
+  if (sw_.bath >= 0) {
+    double all = 0.0, sa = 0.0, sb = 0.0, sc = 0.0;
+    for (int k = 0; k < nspec_; ++k) {
+      all += ck[k];
+      sa += wa[k];
+      sb += wb[k];
+      sc += wc[k];
+    }
+    const double excess = all + mb * convection(static_cast<std::size_t>(sw_.bath), sa, sb, sc);
+    for (int k = 0; k < nspec_; ++k) ck[k] -= wb[k] * excess;
+  }
   for (int k = 0; k < nspec_; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    ck[k] = -mb * convection(kk, wa[k], wb[k], wc[k]);
     double wd = (rate[k] - dk[k]) / rho;
     if (iflow) wd += ck[k];
     wdot[k] = wd;

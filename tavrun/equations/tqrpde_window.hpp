@@ -18,6 +18,7 @@ struct ResidualSwitches {
   bool fitted = false;  // convection terms exponentially fitted instead of upwind (Convect 1 or 2
                         // and no upwind solve asked for by the integrator parameters)
   bool faces = false;   // fitted, and the counterflow's momentum row balanced face by face (Convect 2)
+  int bath = -1;        // fitted: the species (from 0) whose weights carry the sum of the fractions (-1: none)
   int infso = 0, iitem = 0, iispe = 0, iotem = 0, iospe = 0, infeva = 0;
   int alpha = 0;  // geometry exponent
 };

@@ -65,6 +65,16 @@ void intgri(int isw, int ngmax, int& ngrid, double* x, double* cold, int& nnew, 
     }
     for (int i = 1; i <= nnew; ++i) ym(k, i) = cn(i);
   }
+  // The species, each interpolated on its own, are scaled so that the mass fractions of every
+  // new point sum to 1 again (reduced chemistry holds other variables in their place).
+  if (!run_plan().residual.reduced) {
+    for (int i = 1; i <= nnew; ++i) {
+      double sum = 0.0;
+      for (int k = locs(Locs::kSpecies); k <= npde; ++k) sum += ym(k, i);
+      if (sum > 0.0)
+        for (int k = locs(Locs::kSpecies); k <= npde; ++k) ym(k, i) /= sum;
+    }
+  }
 
   for (int k = 1; k <= npde; ++k) {
     for (int j = 1; j <= nold; ++j) co(j) = ypm(k, j);

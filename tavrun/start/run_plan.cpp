@@ -52,6 +52,14 @@ Convection convection(const Binfo& info) {
   }
 }
 
+ErrorEstimate error_estimate(const Binfo& info) {
+  switch (info(Binfo::kErrorEstimate)) {
+    case pub::error_estimate::kNone: return ErrorEstimate::kNone;
+    case pub::error_estimate::kFiner: return ErrorEstimate::kFiner;
+    default: return ErrorEstimate::kCoarser;
+  }
+}
+
 OutputPlan output_plan(const Binfo& info) {
   OutputPlan o;
   o.listing = info(Binfo::kOutput);
@@ -108,6 +116,7 @@ RunPlan plan_run(const Binfo& info, const Bint& conditions) {
   p.residual = residual_plan(info);
   p.grid = grid_policy(info);
   p.convection = convection(info);
+  p.estimate = error_estimate(info);
   p.output = output_plan(info);
   p.integrator = integrator_plan(info, conditions);
   return p;

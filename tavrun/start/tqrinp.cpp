@@ -714,8 +714,23 @@ void droplet_off_options() {
   binfo(Binfo::kWInner) = pub::species_bc::kZeroGradient;
   boco(Boco::kVi) = 0.0;
   const RunPlan fresh = plan_run(binfo, bint);
+  const int bath = run_plan().residual.bath;
   run_plan().flow = fresh.flow;
   run_plan().residual = fresh.residual;
+  run_plan().residual.bath = bath;
+}
+
+int bath_species(int nspec) {
+  int bath = -1;
+  double most = 0.0;
+  for (int i = 1; i <= nspec; ++i) {
+    const double w = boco(Boco::wi(i)) + boco(Boco::wo(i));
+    if (w > most) {
+      most = w;
+      bath = i - 1;
+    }
+  }
+  return bath;
 }
 
 void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& iflag) {
@@ -745,6 +760,7 @@ void tqrinp(int& nspec, int& nspecp, int& nsspec, int& ngrid, int& ngridp, int& 
   in.mechanism_data_block();
 
   nspec = in.ns();
+  run_plan().residual.bath = bath_species(nspec);
   nspecp = 0;
   ngridp = 0;
   if (binfo(Binfo::kFlow) == pub::flow::kDroplet) particle_section(in.ns(), nspecp, ngridp, iflag);

@@ -78,6 +78,10 @@ void droplet_off_options();
 inline constexpr const char* kStateHead = "#RUN STATE";
 inline constexpr const char* kEndedHead = "#RUN ENDED";
 
+// The bath species of a run (from 0; -1 without species): the one of the largest mass fraction
+// in its two boundary states taken together.
+int bath_species(int nspec);
+
 // The complete profile blocks of unit nunit in file order, found in one pass over its records.
 std::vector<StoredBlock> stored_blocks(int nunit);
 

@@ -121,6 +121,7 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kRefiGrid) = raw(option::kREFIGRID);
   info(Binfo::kConvection) = raw(option::kConvect);
   info(Binfo::kGridKeep) = raw(option::kGridKeep);
+  info(Binfo::kErrorEstimate) = raw(option::kErrEst);
   info(Binfo::kOutputTimes) = raw(option::kDenseOut);
   if (raw(option::kOutput) == pub::output::kEcho)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "physchem/option_words.hpp"
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
@@ -222,6 +223,49 @@ TEST_F(IniconTest, RefusedValuesTable) {
         << c.key << " " << c.value;
     EXPECT_EQ(runfile, "") << c.key << " " << c.value;
   }
+}
+
+// An asked grid error applies to the runs with a steady result, a free flame and a counterflow;
+// for every other flow configuration it is refused, naming the run's kind, where it would have been
+// taken and ignored.
+TEST_F(IniconTest, AskedGridErrorOnlyForASteadyResult) {
+  struct Case {
+    int impulse;
+    const char* kind;  // nullptr: taken
+  };
+  const std::vector<Case> cases = {
+      {pub::flow::kFlatFlame, nullptr},
+      {pub::flow::kCounterflow, nullptr},
+      {pub::flow::kNoMomentum, "a run without momentum equation (an ignition, a wall) (Impulse 0)"},
+      {pub::flow::kShock, "a shock-tube flow (Impulse 1)"},
+      {pub::flow::kCompressible, "a compressible flow (Impulse 2)"},
+      {pub::flow::kRotatingPlate, "a flow against a rotating plate (Impulse -3)"},
+      {pub::flow::kPipe, "a pipe flow (Impulse -4)"},
+      {pub::flow::kDroplet, "a droplet (Impulse -5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.impulse);
+    std::array<int, 60> opts{};
+    opts[pub::option::kImpulse - 1] = c.impulse;
+    run("COND\n" + required + line("ACCU", "1.0E-3") + "END\n", opts);
+    if (c.kind == nullptr) {
+      EXPECT_EQ(ierr, 1);
+      EXPECT_NE(runfile.find(" 1.0000E-03"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(runfile, "");
+    EXPECT_NE(listing.find("ERROR - Asked grid error ACCU given for " + std::string(c.kind) +
+                           ", which has no steady result to estimate: ACCU applies to a free flame (Impulse -1) and a "
+                           "counterflow (Impulse -2): 1.0000E-03 in record     8 of unit 10 (fort.10)"),
+              std::string::npos)
+        << listing;
+  }
+  // Without ACCU (or 0) every kind is taken.
+  std::array<int, 60> opts{};
+  opts[pub::option::kImpulse - 1] = pub::flow::kNoMomentum;
+  run("COND\n" + required + line("ACCU", "0.") + "END\n", opts);
+  EXPECT_EQ(ierr, 1);
 }
 
 TEST(Whole, SaturatesAndGuardsNearlyWholeNumbers) {

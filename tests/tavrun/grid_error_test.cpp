@@ -1,5 +1,6 @@
 // The grid error that a steady run states at its end: on the listing and in "fort.88", its
-// values those of the last output, its extrapolation nearer the grid limit than the result; an
+// values those of the last output, its extrapolation nearer the grid limit than the result, the
+// order each result reaches, no number where a result lies outside the asymptotic range; an
 // unsteady end says why there is none, and a run of a flow without a steady state leaves no file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid_error.hpp"
 #include "result_table.hpp"
 #include "testdir.hpp"
 
@@ -81,29 +83,38 @@ class GridError : public testsupport::InTempDir {
   }
 };
 
-// The example (100 points, 4 ms) ends steady 0.01 % from its grid limit: the
-// estimate's values are the last output's, and its extrapolation lies within 0.02 % of the limit.
+// The example (100 points, 4 ms) ends steady 0.05 % above its grid limit: the estimate's values
+// are the last output's, its extrapolation lies within 0.013 % of the limit (its error is 0.04 %),
+// found from the steady states on the final grid and on every other point of it by Newton's
+// method: fewer Jacobians than the run took steps. The peak temperature lies at the outlet, whose
+// row is of first order: its error is taken at order 1.
 TEST_F(GridError, SteadyFlameStatesItsErrorOnTheListingAndInTheFile) {
   prepare("h2-air-flame", "", "");
   const std::string listing = solve();
   ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
-  EXPECT_NE(listing.find("GRID ERROR OF THE STEADY RESULT: THE FLAME SETTLED AGAIN WITH EVERY INTERVAL HALVED"),
+  EXPECT_NE(listing.find("GRID ERROR OF THE STEADY RESULT: THE STEADY STATE ON THE FINAL GRID (  100 POINTS) AND ON "
+                         "EVERY OTHER POINT (   51)"),
             std::string::npos);
-  // The settling of the converged flame takes fewer steps than the run that brought it from its
-  // start profile (12 against 23). Each span of it starts with the step bound lifted: the last step
-  // of the span before, shortened to meet its end, held every later span below it (73 steps).
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(listing, m, std::regex(R"(\( *(\d+) STEPS, *[0-9.]+ S\))")));
-  int returns = 0;
+  ASSERT_TRUE(std::regex_search(listing, m, std::regex(R"(ITERATIONS, *(\d+) JACOBIANS, *(\d+) STEPS)")));
+  int steps = 0;
   const std::regex per_output(R"((\d+) RETURNS FROM INTEGRATOR SINCE LAST OUTPUT)");
   for (auto it = std::sregex_iterator(listing.begin(), listing.end(), per_output); it != std::sregex_iterator(); ++it)
-    returns += std::stoi((*it)[1]);
-  EXPECT_LT(std::stoi(m[1]), returns) << m[0];
+    steps += std::stoi((*it)[1]);
+  EXPECT_LT(std::stoi(m[1]), steps) << m[0];
+  EXPECT_EQ(std::stoi(m[2]), 0) << m[0];
   ASSERT_TRUE(fs::exists("fort.88"));
   const GridErrorFile f = read_grid_error("fort.88");
   EXPECT_EQ(f.keys.at("run"), "free-flame");
+  EXPECT_EQ(f.keys.at("method"), "coarser");
+  EXPECT_EQ(f.keys.at("coarse"), "51");
+  EXPECT_EQ(f.keys.at("finer"), "0");
   EXPECT_EQ(f.keys.at("estimate"), "yes");
   EXPECT_EQ(f.keys.at("asked"), "none");
+  // The order of the convection terms on the smooth grid, and of the outlet's peak temperature.
+  EXPECT_EQ(f.keys.at("order"), "2.00");
+  EXPECT_DOUBLE_EQ(f.quantities.at("S_L").at(4), 2.0);
+  EXPECT_DOUBLE_EQ(f.quantities.at("T_max").at(4), 1.0);
   ASSERT_EQ(f.quantities.count("S_L"), 1u);
   ASSERT_EQ(f.quantities.count("T_max"), 1u);
   const std::vector<double>& s = f.quantities.at("S_L");
@@ -120,12 +131,128 @@ TEST_F(GridError, SteadyFlameStatesItsErrorOnTheListingAndInTheFile) {
   };
   EXPECT_NEAR(s[0], first[col("rho*v")] / first[col("rho (kg/m3)")], 1e-7 * s[0]);
   EXPECT_EQ(std::stoi(f.keys.at("points")), static_cast<int>(steps.back().size()));
-  // Error, extrapolation and relative error agree with one another.
+  // Error, extrapolation and relative error agree with one another; the extrapolation lies nearer
+  // the limit than half the stated error, and the value's own distance from the limit is within a
+  // factor 2 of the stated error.
   EXPECT_NEAR(s[0] - s[1], s[2], 1e-6 * s[0]);
   EXPECT_NEAR(std::fabs(s[1] / s[2]), s[3], 1e-3 * s[3]);
-  EXPECT_NEAR(s[2], kLimit, 2e-4 * kLimit);
-  EXPECT_GT(s[3], 0.0);
-  EXPECT_LT(s[3], 1e-3);
+  EXPECT_NEAR(s[2], kLimit, 0.5 * std::fabs(s[1]));
+  EXPECT_GT(s[3], 0.5 * std::fabs(s[0] - kLimit) / kLimit);
+  EXPECT_LT(s[3], 2.0 * std::fabs(s[0] - kLimit) / kLimit);
+  // The mass fractions' sum, kept by the convection terms, within the solver's tolerance.
+  EXPECT_LT(std::stod(f.keys.at("sumdefect")), 1e-5);
+  EXPECT_NE(listing.find("LARGEST DEFECT OF THE SUM OF THE MASS FRACTIONS AT AN OUTPUT:"), std::string::npos);
+}
+
+// The order each estimate takes: the scheme's second order only where the fitted terms meet the
+// smooth grid (ReGrid 3), the first on a grid refined and thinned (ReGrid 1) or with the upwind
+// terms; the careful estimate (ErrEst 1) also settles the finer grid and takes the order the three
+// grids show where it is lower. Without an estimate (ErrEst -1) the file says that none was asked.
+TEST_F(GridError, OrderFollowsTheSchemeTheGridAndTheObservedConvergence) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* method;
+    double order;  // of S_L: the nominal one, or at most it for the careful estimate
+  };
+  const std::vector<Case> cases = {
+      {"smooth grid, fitted", {}, "coarser", 2.0},
+      {"grid refined and thinned", {{"ReGrid  3 ", "ReGrid  1 "}}, "coarser", 1.0},
+      {"upwind terms", {{"Convec  1 ", ""}}, "coarser", 1.0},
+      {"careful", {{"Convec  1 ", "Convec  1 ErrEst  1 "}}, "finer", 2.0},
+      {"none", {{"Convec  1 ", "Convec  1 ErrEst -1 "}}, "none", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
+    prepare("h2-air-flame", "60.", "", c.edits);
+    const std::string listing = solve();
+    ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
+    const GridErrorFile f = read_grid_error("fort.88");
+    EXPECT_EQ(f.keys.at("method"), c.method);
+    if (c.order == 0.0) {
+      EXPECT_EQ(f.keys.at("estimate"), "no");
+      EXPECT_EQ(f.keys.at("reason"), "NONE ASKED FOR (ErrEst -1)");
+      EXPECT_NE(listing.find("NO GRID ERROR ESTIMATE: NONE ASKED FOR (ErrEst -1)"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(f.keys.at("estimate"), "yes") << f.keys.at("reason");
+    const double order = f.quantities.at("S_L").at(4);
+    if (std::strcmp(c.method, "finer") == 0) {
+      EXPECT_GT(std::stoi(f.keys.at("finer")), std::stoi(f.keys.at("points")));
+      EXPECT_LE(order, c.order);
+      EXPECT_GE(order, 0.7);
+    } else {
+      EXPECT_DOUBLE_EQ(order, c.order);
+      EXPECT_EQ(f.keys.at("finer"), "0");
+    }
+  }
+}
+
+// A flame that its grid does not resolve (the upwind terms on the uniform start grid of hydrogen
+// burning at 600 K: its thickness spans two intervals where it is steepest, and it burns twice as
+// fast as its grid limit, faster still on a finer grid) gets no number: "NO RELIABLE ESTIMATE"
+// with the reason, in the listing and in the file.
+TEST_F(GridError, FlameTheGridDoesNotResolveGetsNoNumber) {
+  prepare("h2-air-flame", "151.", "",
+          {{"ReGrid  3 ", ""}, {"Convec  1 ", ""}, {"\nT +298\.0\n", "\nT             600.0\n"}});
+  const std::string listing = solve();
+  ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
+  EXPECT_NE(listing.find("NO RELIABLE ESTIMATE: THE COARSER GRID DOES NOT RESOLVE THE FLAME"), std::string::npos);
+  EXPECT_NE(listing.find(" NO RELIABLE GRID ERROR ESTIMATE"), std::string::npos);
+  const GridErrorFile f = read_grid_error("fort.88");
+  EXPECT_EQ(f.keys.at("estimate"), "no");
+  EXPECT_EQ(f.keys.at("reason").rfind("NO RELIABLE ESTIMATE OF S_L: THE COARSER GRID DOES NOT RESOLVE THE FLAME", 0), 0u)
+      << f.keys.at("reason");
+  // The value alone, without error, extrapolation or order.
+  ASSERT_EQ(f.quantities.count("S_L"), 1u);
+  EXPECT_EQ(f.quantities.at("S_L").size(), 1u);
+}
+
+// An asked accuracy is met only by an estimate that gives every result its error, each within
+// the asked one; a result without a reliable number (or no estimate at all) never meets it.
+TEST(AskedAccuracy, MetOnlyWhenEveryResultHasItsErrorWithinTheAsked) {
+  using tavrun::drive::GridEstimate;
+  using tavrun::drive::meets;
+  GridEstimate e;
+  e.made = true;
+  e.relative = {2.0e-4, 8.0e-4};
+  e.unreliable = {"", ""};
+  EXPECT_TRUE(meets(e, 1.0e-3));
+  EXPECT_FALSE(meets(e, 5.0e-4));
+  e.unreliable[1] = "THE COARSER GRID DOES NOT RESOLVE THE FLAME";
+  EXPECT_FALSE(meets(e, 1.0e-3));
+  e.unreliable[1].clear();
+  e.made = false;
+  EXPECT_FALSE(meets(e, 1.0e-3));
+}
+
+// The convection terms keep the sum of the mass fractions as the upwind terms do, in every form
+// and configuration, through regrids and the ignition of a counterflow: within the solver's
+// tolerance at every output (the listing's largest defect).
+TEST_F(GridError, MassFractionsSumToOneInEveryConvectionForm) {
+  struct Case {
+    const char* example;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* end;
+  };
+  const std::vector<Case> cases = {
+      {"h2-air-flame", {}, "2.0E-3"},
+      {"h2-air-flame", {{"Convec  1 ", ""}}, "2.0E-3"},
+      {"h2-counterflow", {}, "6.0E-3"},
+      {"h2-counterflow", {{"Convec  2 ", "Convec  1 "}}, "6.0E-3"},
+      {"h2-counterflow", {{"Convec  2 ", ""}}, "6.0E-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.example) + (c.edits.empty() ? "" : " " + c.edits[0].second));
+    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
+    prepare(c.example, "", c.end, c.edits);
+    const std::string listing = solve();
+    ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(listing, m, std::regex(R"(SUM OF THE MASS FRACTIONS AT AN OUTPUT: *([0-9.E+-]+))")));
+    EXPECT_LT(std::stod(m[1]), 1e-5) << m[0];
+  }
 }
 
 // A flame that has not settled by its end time gets no estimate, and the listing and the file
@@ -184,8 +311,7 @@ TEST_F(GridError, KeywordFileWithoutAccuracyWordsIsTold) {
   }
 }
 
-// An asked grid error: points are added in rounds until the estimate (with the drift of the
-// results) meets it, the file says so; beyond the cap of 4 times NG points the run ends with its
+// An asked grid error: points are added in rounds until the estimate meets it, the file says so; beyond the cap of 4 times NG points the run ends with its
 // best result, the estimate and status 9.
 TEST_F(GridError, AskedAccuracyIsMetOrTheRunSaysItIsNot) {
   struct Case {
@@ -210,8 +336,9 @@ TEST_F(GridError, AskedAccuracyIsMetOrTheRunSaysItIsNot) {
     // The result is that of the last output, on the final grid.
     const auto steps = testsupport::read_result_table("fort.87").steps();
     EXPECT_EQ(static_cast<int>(steps.back().size()), points);
+    // The relative errors of the run's values (their distance from their steady state included).
     double largest = 0.0;
-    for (const auto& [name, q] : f.quantities) largest = std::max(largest, q.at(3) + std::fabs(q.at(5)));
+    for (const auto& [name, q] : f.quantities) largest = std::max(largest, q.at(3));
     if (c.status == 0) {
       EXPECT_EQ(f.keys.at("met"), "yes");
       EXPECT_LE(largest, std::stod(c.asked));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,15 +13,23 @@
 
 namespace {
 
-TEST(Machine, TimerMeasuresZero) {
+// The timer measures the processor time of the process: it grows with work done, by as much as
+// the processor time the system counts, and starting it does not touch its argument.
+TEST(Machine, TimerMeasuresProcessorTime) {
   double t = -1.0;
   pub::timer(0, t);
-  EXPECT_EQ(t, -1.0);  // starting does not touch T
-  pub::timer(1, t);
-  EXPECT_EQ(t, 0.0);
-  t = 5.0;
-  pub::timer(-3, t);
-  EXPECT_EQ(t, 0.0);
+  EXPECT_EQ(t, -1.0);
+  const double from = pub::processor_seconds();
+  volatile double sink = 0.0;
+  // Work until the processor time has moved on by 20 ms (not a wait: the loop computes).
+  for (long k = 1; pub::processor_seconds() < from + 0.02; ++k) sink = sink + std::sqrt(static_cast<double>(k));
+  double a = 0.0, b = 0.0;
+  pub::timer(1, a);
+  const double counted = pub::processor_seconds() - from;
+  pub::timer(1, b);
+  EXPECT_GE(a, 0.02 - 1e-3);
+  EXPECT_LE(a, counted + 1e-3);
+  EXPECT_GE(b, a);
 }
 
 TEST(Machine, HooksAndDateHook) {
