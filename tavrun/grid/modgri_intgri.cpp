@@ -67,7 +67,8 @@ void intgri(int isw, int ngmax, int& ngrid, double* x, double* cold, int& nnew, 
   }
   // The species, each interpolated on its own, are scaled so that the mass fractions of every
   // new point sum to 1 again (reduced chemistry holds other variables in their place).
-  if (!run_plan().residual.reduced) {
+  // (A grid of no species layout, locs unset, has nothing to scale.)
+  if (!run_plan().residual.reduced && locs(Locs::kSpecies) >= 1 && locs(Locs::kSpecies) <= npde) {
     for (int i = 1; i <= nnew; ++i) {
       double sum = 0.0;
       for (int k = locs(Locs::kSpecies); k <= npde; ++k) sum += ym(k, i);

@@ -97,11 +97,11 @@ TEST_F(GridError, SteadyFlameStatesItsErrorOnTheListingAndInTheFile) {
             std::string::npos);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(listing, m, std::regex(R"(ITERATIONS, *(\d+) JACOBIANS, *(\d+) STEPS)")));
-  int steps = 0;
+  int returns = 0;
   const std::regex per_output(R"((\d+) RETURNS FROM INTEGRATOR SINCE LAST OUTPUT)");
   for (auto it = std::sregex_iterator(listing.begin(), listing.end(), per_output); it != std::sregex_iterator(); ++it)
-    steps += std::stoi((*it)[1]);
-  EXPECT_LT(std::stoi(m[1]), steps) << m[0];
+    returns += std::stoi((*it)[1]);
+  EXPECT_LT(std::stoi(m[1]), returns) << m[0];
   EXPECT_EQ(std::stoi(m[2]), 0) << m[0];
   ASSERT_TRUE(fs::exists("fort.88"));
   const GridErrorFile f = read_grid_error("fort.88");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,14 @@ std::string rt(std::string s) {
   return s;
 }
 
+// The processor time of the run (a real reading) shown as "T.TT" in its field of six.
+std::string time_blanked(std::string s) {
+  return std::regex_replace(s, std::regex("USED CPU- TIME: [ 0-9]{3}\\.[0-9]{2} SEC"), "USED CPU- TIME:   T.TT SEC");
+}
+
 std::vector<std::string> trimmed_lines(const std::string& path) {
   std::vector<std::string> out;
-  for (const auto& l : lines(path)) out.push_back(rt(l));
+  for (const auto& l : lines(path)) out.push_back(time_blanked(rt(l)));
   return out;
 }
 
@@ -127,7 +133,7 @@ TEST_F(Output, ListingOfTheFirstCall) {
       " " + stars79,
       " ****                    RESULTS AT TIME =  2.5000E-01 S                    ****",
       " " + stars79,
-      "       7 RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, USED CPU- TIME:   0.00 SEC",
+      "       7 RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, USED CPU- TIME:   T.TT SEC",
       "  NGRID   R(MM)     P(PA)       T(K)         PSI     SOURCE(K/S)",
       "     1   0.0000   1.000E+05   3.000E+02   0.000E+00   2.000E+01",
       "     2   1.0000   1.000E+05   5.000E+02   2.500E-01   2.000E+01",
@@ -249,7 +255,7 @@ TEST_F(Output, PipeHeader) {
   EXPECT_EQ(l[1], " ****               RESULTS AT DISPLACEMENT  =  1.2500E+00 M                ****");
   EXPECT_EQ(l[2], " " + std::string(79, '*'));
   EXPECT_EQ(l[3], "      12 RETURNS FROM INTEGRATOR SINCE LAST OUTPUT,");
-  EXPECT_EQ(l[4], "USED CPU- TIME:   0.00 SEC");
+  EXPECT_EQ(l[4], "USED CPU- TIME:   T.TT SEC");
 }
 
 // Surface section: species of each boundary, the wall point and its neighbour, the fluxes.
