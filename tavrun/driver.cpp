@@ -122,6 +122,8 @@ void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
     for (int unit : {units::kListing, units::kResultTable, units::kDropletTable, units::kRunFile})
       if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
   }
+  // Outputs made again count too: the state they go on from was stored before them.
+  note_sum_defect(n, s, out);
   if (again) {
     if (call < out.replay_until) return;
     // The output the run stopped after: from here on every output is written.
@@ -129,7 +131,6 @@ void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
     recio::write(units::kListing, "(' THE RUN GOES ON AFTER OUTPUT',I8,' AT TIME',1PE16.8,' S')", call, s.t);
     return;
   }
-  note_sum_defect(n, s, out);
   ++written;
   if (after_output != nullptr) after_output(written);
 }

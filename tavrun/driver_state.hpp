@@ -60,6 +60,10 @@ struct Loop {
   // loop), and whether the time loop goes on from a stored state with its counters as they stand.
   int asked_rounds = 0;
   bool resumed = false;
+  // The most points the rounds take (from the points first asked), and the steady results of the
+  // round before, for the observed order of the next estimate.
+  int asked_cap = 0;
+  EarlierGrid earlier;
 };
 
 // What the outputs read and write: the returns since the last output, the alternation of the

@@ -3,6 +3,7 @@
 #include "run_state.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -43,6 +44,9 @@ constexpr const char* kReals = "(3(1PE24.16E3))";
 constexpr const char* kReadReals = "(3E24.16)";
 constexpr const char* kEndedWrite = "('#RUN ENDED',I4,' OUTPUT',I10,' STATUS',I4)";
 constexpr const char* kEndedRead = "(10X,I4,7X,I10,7X,I4)";
+// The headline results of a round kept at most, and the characters of a name.
+constexpr int kMostResults = 16;
+constexpr std::size_t kNameRoom = 8;
 // Work words at the head of the integrators' arrays that the driver keeps over its Newton solves.
 constexpr std::size_t kHeadWords = Integration::kStartWords;
 
@@ -220,10 +224,26 @@ void visit(V& v, Sizes& n, State& s, Loop& loop, Outputs& out) {
   ints(v, {&loop.short_steps, &loop.normal_steps, &loop.reductions, &loop.stalled, &loop.settle_rounds,
            &loop.asked_rounds});
   loop.integration.carried(v);
+  // The steady results of the round before (names as their characters).
+  int earlier_results = static_cast<int>(loop.earlier.results.size());
+  ints(v, {&loop.asked_cap, &loop.earlier.points, &earlier_results});
+  if constexpr (V::kRestoring) {
+    if (earlier_results < 0 || earlier_results > kMostResults) v.refuse();
+    if (v.ok()) loop.earlier.results.assign(static_cast<std::size_t>(earlier_results), Headline{});
+  }
+  for (Headline& h : loop.earlier.results) {
+    std::array<int, kNameRoom> name{};
+    std::copy_n(h.name.begin(), std::min(h.name.size(), name.size()), name.begin());
+    v(std::span<int>(name));
+    if constexpr (V::kRestoring) h.name.assign(name.begin(), std::find(name.begin(), name.end(), 0));
+    v(std::span<double>(&h.value, 1));
+    v(h.at_outlet);
+  }
 
   v.section("OUTPUTS");
   ints(v, {&out.nout, &out.toggle, &out.imaxres, &out.blocks});
-  v(std::span<double>(&out.maxres, 1));
+  reals(v, {&out.maxres, &out.sum_defect, &out.sum_defect_time});
+  ints(v, {&out.sum_defect_point});
   v(out.restart_current);
   v(out.full_is_return);
   int calls = static_cast<int>(out.calls), returns = static_cast<int>(run_clock().returns);

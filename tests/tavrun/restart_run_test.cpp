@@ -226,6 +226,11 @@ TEST_F(KilledIgnition, GoesOnFromItsRestartBlock) {
   EXPECT_NEAR(std::stod(listing.substr(at + 17, 12)), killed_at, 1e-4 * killed_at);
 }
 
+// The listing with the processor times it shows (from run to run another reading) blanked.
+std::string times_blanked(const std::string& listing) {
+  return std::regex_replace(listing, std::regex("USED CPU- TIME: [ 0-9]{3}\\.[0-9]{2} SEC"), "USED CPU- TIME:   T.TT SEC");
+}
+
 // The number of profile blocks of a run file and the text up to the end of the n-th.
 int blocks_of(const std::string& text) {
   int n = 0;
@@ -264,7 +269,8 @@ TEST_F(KilledIgnition, LeavesEveryOutputWholeAndGoesOn) {
   EXPECT_EQ(blocks_of(runfile), kKilledAt);
   EXPECT_EQ(runfile, through_block(whole_runfile, kKilledAt));
   const std::string listing = testsupport::slurp("tavrun.out");
-  EXPECT_EQ(listing, testsupport::slurp("../whole/tavrun.out").substr(0, listing.size()));
+  // The processor times shown differ from run to run.
+  EXPECT_EQ(times_blanked(listing), times_blanked(testsupport::slurp("../whole/tavrun.out").substr(0, listing.size())));
   EXPECT_NE(listing.rfind("MAX RES.:"), std::string::npos);
   EXPECT_EQ(listing.substr(listing.rfind('\n', listing.size() - 2) + 1, 9), "MAX RES.:");
 

@@ -178,8 +178,8 @@ TEST_F(StoredBlock, CorruptedValuesOfTheFlameAreRefused) {
   EXPECT_EQ(solve().status, 0);
 }
 
-// The flame's run file on grids of several sizes (a multiple of 5 and others): a derivative that
-// is not a number, at the first, a middle and the last point of the last block, is refused naming
+// The flame's run file on grids of several sizes (a multiple of 5 and others), its blocks as
+// profiles: a derivative that is not a number, at the first, a middle and the last point of the last block, is refused naming
 // the record that holds it, found here by reading the block (five values to a record, the values of
 // a variable then its derivatives).
 TEST_F(StoredBlock, RefusedDerivativesNameTheirRecordOnGridsOfSeveralSizes) {
@@ -190,7 +190,8 @@ TEST_F(StoredBlock, RefusedDerivativesNameTheirRecordOnGridsOfSeveralSizes) {
                              {"\nNG +[^\n]*", "\nNG " + std::string(12 - std::string(ng).size(), ' ') + ng}});
     ASSERT_EQ(preprocess().status, 0);
     ASSERT_EQ(solve().status, 0);
-    const std::string stored = testsupport::slurp("fort.3");
+    // Its blocks as profiles, each checked whole.
+    const std::string stored = profiles_only(testsupport::slurp("fort.3"));
     const std::string table = testsupport::slurp("fort.87");
     const long last = records_of(stored, ">DATA").back();
     const long head = records_of(stored, "> GRIDS:").back();

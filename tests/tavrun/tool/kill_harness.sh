@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Kills a run of an example at evenly spaced outputs and starts it again as the README says
+# Kills a run of an example at evenly spaced outputs, and at evenly spaced moments of its time, and
+# starts it again as the README says
 # (tavrun in its folder), then compares with the run that was never stopped: the result table
 # "fort.87" and "fort.88" byte for byte, and the exit status. The kills come from the test build
 # tavrun_killable (it kills itself once the files of its n-th output are written); the last kill
@@ -30,13 +31,19 @@ prepare() {
   (cd "$1" && "$BUILD/tavinp/tavinp" > tavinp.out)
 }
 
-# Whether two files are the same bytes, or both missing.
+# Whether two files are the same bytes, or both missing; "fort.88" apart from the lines that state
+# processor times (seconds, share).
 same() {
-  if [ ! -e "$1" ] && [ ! -e "$2" ]; then echo none; elif cmp -s "$1" "$2"; then echo equal; else echo DIFFERENT; fi
+  if [ ! -e "$1" ] && [ ! -e "$2" ]; then echo none; return; fi
+  if [ "$(basename "$1")" = fort.88 ]; then
+    cmp -s <(grep -v -E '^(seconds|share) ' "$1") <(grep -v -E '^(seconds|share) ' "$2") && echo equal || echo DIFFERENT
+  elif cmp -s "$1" "$2"; then echo equal; else echo DIFFERENT; fi
 }
 
 prepare "$WORK/whole"
+start=$(date +%s%N)
 (cd "$WORK/whole" && set +e; "$BUILD/tavrun/tavrun" > tavrun.out; echo $? > status)
+span_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 outputs=$(grep -c "^>DATA" "$WORK/whole/fort.3" || true)
 echo "$2${CONDITION:+ ($CONDITION)}: uninterrupted status $(cat "$WORK/whole/status"), $outputs outputs"
 failed=0
@@ -45,13 +52,29 @@ for ((k = 1; k <= KILLS; ++k)); do
   at=$(( (k * outputs + KILLS - 1) / KILLS ))
   dir="$WORK/kill$k"
   prepare "$dir"
-  (cd "$dir" && set +e; TAVRUN_KILL_AFTER_OUTPUT=$at "$BUILD/tests/tavrun_killable" > killed.out 2> /dev/null
-   echo $? > killed; "$BUILD/tavrun/tavrun" > tavrun.out; echo $? > status)
+  (cd "$dir" && set +e; (TAVRUN_KILL_AFTER_OUTPUT=$at exec "$BUILD/tests/tavrun_killable" > killed.out 2> /dev/null)
+   echo $? > killed; "$BUILD/tavrun/tavrun" > tavrun.out; echo $? > status) 2> /dev/null
   t87=$(same "$WORK/whole/fort.87" "$dir/fort.87")
   t88=$(same "$WORK/whole/fort.88" "$dir/fort.88")
   st=$(cat "$dir/status")
   killed=$([ "$(cat "$dir/killed")" = 137 ] && echo killed || echo "ended $(cat "$dir/killed")")
   echo "  kill after output $at: $killed, restart status $st, fort.87 $t87, fort.88 $t88"
+  if [ "$t87" = DIFFERENT ] || [ "$t88" = DIFFERENT ] || [ "$st" != "$(cat "$WORK/whole/status")" ]; then failed=1; fi
+done
+# Killed from outside at evenly spaced moments of the uninterrupted run's time (any moment: within
+# an integration, a write, a round or the estimate), then started again until it ends.
+for ((k = 1; k <= KILLS; ++k)); do
+  at_ms=$(( k * span_ms / (KILLS + 1) ))
+  dir="$WORK/timed$k"
+  prepare "$dir"
+  (cd "$dir" && set +e; timeout -s KILL "$(printf '%d.%03d' $((at_ms / 1000)) $((at_ms % 1000)))" \
+     "$BUILD/tavrun/tavrun" > killed.out 2> /dev/null; echo $? > killed
+   "$BUILD/tavrun/tavrun" > tavrun.out; echo $? > status) 2> /dev/null
+  t87=$(same "$WORK/whole/fort.87" "$dir/fort.87")
+  t88=$(same "$WORK/whole/fort.88" "$dir/fort.88")
+  st=$(cat "$dir/status")
+  killed=$([ "$(cat "$dir/killed")" = 137 ] && echo killed || echo "ended $(cat "$dir/killed")")
+  echo "  kill at ${at_ms} ms of ${span_ms}: $killed, restart status $st, fort.87 $t87, fort.88 $t88"
   if [ "$t87" = DIFFERENT ] || [ "$t88" = DIFFERENT ] || [ "$st" != "$(cat "$WORK/whole/status")" ]; then failed=1; fi
 done
 # Started again in the folder of a run that has ended.
