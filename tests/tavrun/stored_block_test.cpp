@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "profile_block.hpp"
 #include "program.hpp"
 #include "recio/recio.hpp"
 #include "testdir.hpp"
@@ -90,21 +91,7 @@ std::vector<long> records_of(const std::string& text, const std::string& start) 
   return found;
 }
 
-// The run file without the lines the run stores about itself (its state before each block, the
-// line of its end): its blocks are then profiles a run starts from, each checked whole.
-std::string profiles_only(const std::string& text) {
-  std::string out;
-  bool state = false;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (text.compare(at, 10, "#RUN STATE") == 0) state = true;
-    if (text.compare(at, 5, ">DATA") == 0) state = false;
-    if (!state && text.compare(at, 10, "#RUN ENDED") != 0) out.append(text, at, next - at);
-    at = next;
-  }
-  return out;
-}
+using runtest::profiles_only;
 
 // The offset of the start of record n (from 1).
 std::size_t record_start(const std::string& text, long n) {
