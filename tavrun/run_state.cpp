@@ -3,6 +3,7 @@
 #include "run_state.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -35,8 +36,9 @@ namespace {
 // The form of the stored state: a state of another form is not read.
 constexpr int kVersion = 1;
 constexpr const char* kHeadWrite =
-    "('#RUN STATE',I4,' OUTPUT',I10,' BLOCK',I10,' MOMENT',I2,' TIME',1PE24.16E3,' INPUT ',A16,' SECTIONS',I4)";
-constexpr const char* kHeadRead = "(10X,I4,7X,I10,6X,I10,7X,I2,5X,E24.16,7X,A16,9X,I4)";
+    "('#RUN STATE',I4,' OUTPUT',I10,' BLOCK',I10,' MOMENT',I2,' TIME',1PE24.16E3,' INPUT ',A16,' SECTIONS',I4,"
+    "' SUM ',A16)";
+constexpr const char* kHeadRead = "(10X,I4,7X,I10,6X,I10,7X,I2,5X,E24.16,7X,A16,9X,I4,5X,A16)";
 constexpr const char* kSectionWrite = "('#',A11,2I12)";
 constexpr const char* kSectionRead = "(1X,A11,2I12)";
 constexpr const char* kInts = "(6I12)";
@@ -282,6 +284,28 @@ void visit(V& v, Sizes& n, State& s, Loop& loop, Outputs& out) {
   v(modgri_state().moved);
 }
 
+// The sum over every value of a state's parts (FNV-1a over their names, counts, whole numbers and
+// the bits of their reals, which the stored text gives back exactly): a value changed on disk,
+// though still a number, does not give it.
+std::uint64_t value_sum(const std::vector<Section>& sections, std::size_t used) {
+  std::uint64_t h = 14695981039346656037ULL;
+  const auto add = [&h](std::uint64_t x) {
+    for (int b = 0; b < 8; ++b) {
+      h ^= (x >> (8 * b)) & 0xFFU;
+      h *= 1099511628211ULL;
+    }
+  };
+  for (std::size_t i = 0; i < used; ++i) {
+    const Section& sec = sections[i];
+    for (const char c : sec.name) add(static_cast<unsigned char>(c));
+    add(sec.ints.size());
+    add(sec.reals.size());
+    for (const int v : sec.ints) add(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+    for (const double v : sec.reals) add(std::bit_cast<std::uint64_t>(v == 0.0 ? 0.0 : v));
+  }
+  return h;
+}
+
 // The text of a fingerprint: 16 hexadecimal digits.
 std::string hex(std::uint64_t f) {
   char text[17] = "0000000000000000";
@@ -333,7 +357,7 @@ void write_state(long call, int block, double t) {
   if (k.moment == Moment::kNone) return;
   constexpr int u = units::kRunFile;
   recio::write(u, kHeadWrite, kVersion, call, block, static_cast<int>(k.moment), t, hex(input_fingerprint()),
-               static_cast<int>(k.used));
+               static_cast<int>(k.used), hex(value_sum(k.sections, k.used)));
   for (std::size_t i = 0; i < k.used; ++i) {
     const Section& sec = k.sections[i];
     recio::write(u, kSectionWrite, sec.name, static_cast<long long>(sec.ints.size()),
@@ -385,8 +409,8 @@ StoredState stored_state(const std::vector<StoredBlock>& blocks, std::uint64_t f
   const long head = b.state + 1;
   int version = 0, block = 0, moment = 0, count = 0, call = 0;
   double t = 0.0;
-  std::string print;
-  if (recio::read_stat(u, kHeadRead, version, call, block, moment, t, print, count) != recio::kOk)
+  std::string print, sum;
+  if (recio::read_stat(u, kHeadRead, version, call, block, moment, t, print, count, sum) != recio::kOk)
     refuse_state(head, "ITS HEAD IS NOT READ AS THE NUMBERS OF ITS FORMAT");
   if (version != kVersion) {
     recio::write(units::kListing, "(' THE RUN STATE STORED WITH THE LAST PROFILE BLOCK IS OF FORM',I4,', NOT',I4,"
@@ -416,6 +440,8 @@ StoredState stored_state(const std::vector<StoredBlock>& blocks, std::uint64_t f
   }
   k.used = k.sections.size();
   if (recio::record_number(u) != b.start) refuse_state(recio::record_number(u) + 1, "THE STATE DOES NOT END AT ITS BLOCK");
+  if (sum != hex(value_sum(k.sections, k.used)))
+    refuse_state(head, "ITS VALUES DO NOT GIVE THE SUM " + sum + " STORED IN ITS HEAD");
   st.found = true;
   st.moment = k.moment;
   st.call = call;

@@ -320,6 +320,9 @@ using RecordCheck = std::function<bool(std::size_t, std::string_view)>;
 // is loaded, and `check` sees its records again from the first. kOk; kError (the unit not
 // connected) when the file is missing, has fewer records, or `check` refuses one.
 int open_after(int unit, const std::string& path, std::size_t keep, const RecordCheck& check);
+// The first record (from 1) of the unit's file, as loaded, whose line ends in a carriage return
+// (the records are given without it); 0 when none does.
+long carriage_return_record(int unit);
 // Ends the file after the current position; the unit stands after the end.
 void endfile(int unit);
 // Positions after the last record.

@@ -108,6 +108,16 @@ class Records {
     detail::index_lines(text, from, to, starts_);
     verbatim_ = verbatim_ && std::memchr(text + from, '\r', to - from) == nullptr;
   }
+  // The first loaded record (from 0) whose line end a carriage return stood before, or size().
+  std::size_t first_carriage_return() const {
+    if (verbatim_ || !text_) return size();
+    const std::string_view t = text_->view();
+    for (std::size_t i = 0; i < loaded_; ++i) {
+      const std::size_t end = starts_[i + 1] - 1;
+      if (end > starts_[i] && end <= t.size() && t[end - 1] == '\r') return i;
+    }
+    return size();
+  }
   bool finish(std::shared_ptr<const Text> text) {
     const std::string_view t = text->view();
     if (t.empty()) {

@@ -310,6 +310,13 @@ int open_after(int unit, const std::string& path, std::size_t keep, const Record
   return kOk;
 }
 
+long carriage_return_record(int unit) {
+  const Unit& u = get(unit);
+  if (u.kind != Kind::File) return 0;
+  const std::size_t i = u.recs.first_carriage_return();
+  return i < u.recs.size() ? static_cast<long>(u.dropped + i) + 1 : 0;
+}
+
 void endfile(int unit) {
   Unit& u = get(unit);
   if (u.kind != Kind::File || reg().muted) return;

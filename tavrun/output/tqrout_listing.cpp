@@ -336,7 +336,7 @@ void refuse_unless_file(const std::string& path) {
 
 }  // namespace
 
-int table_records(const std::vector<TableStep>& steps, int nspec) {
+int table_records(const std::vector<TableStep>& steps, int nspec, bool own) {
   const bool counterflow = run_plan().flow.counterflow();
   std::size_t records = 1;  // the heading
   for (const TableStep& s : steps) records += static_cast<std::size_t>(std::max(s.rows, 0));
@@ -348,33 +348,61 @@ int table_records(const std::vector<TableStep>& steps, int nspec) {
   std::size_t next = 0, end = 1, cells = 0;
   std::string time;
   long damaged = 0;  // a row of its step that is not in the form the run writes (its record)
+  long seen = 0;     // the records seen, and the first that is not of its step (0: none)
+  long other = 0;
   // Record n of the table, the records seen in order from the first.
   const auto kept_row = [&](std::size_t n, std::string_view rec) {
+    seen = static_cast<long>(n) + 1;
     if (n > 0) {
       for (; n >= end; ++next) {
         end += static_cast<std::size_t>(std::max(steps[next].rows, 0));
         value.clear();
         time = time_field.records(value.add(steps[next].t))[0];
       }
-      if (!rec.starts_with(time)) return false;
+      if (!rec.starts_with(time)) {
+        other = seen;
+        return false;
+      }
       if (row_form(rec, cells)) return true;
-      damaged = static_cast<long>(n) + 1;
+      damaged = seen;
       return false;
     }
     next = 0;
     end = 1;
-    damaged = 0;
+    damaged = other = 0;
     columns.clear();
     cells = rec.size() / static_cast<std::size_t>(kCell);
     if (rec == heading) return true;
     columns = stored_columns(std::string(rec), nspec, bnele, counterflow);
+    if (columns.empty()) other = 1;
     return !columns.empty();
   };
   refuse_unless_file("fort.87");
+  const bool exists = std::filesystem::exists("fort.87");
   if (recio::open_after(units::kResultTable, "fort.87", records, kept_row) != recio::kOk) {
-    if (damaged == 0) return 0;
-    recio::write(kList, "(' RESULT TABLE, RECORD',I8,' OF fort.87: NOT A ROW OF',I5,' NUMBERS AS THE RUN WRITES IT')",
-                 damaged, static_cast<int>(cells));
+    if (damaged != 0) {
+      recio::write(kList, "(' RESULT TABLE, RECORD',I8,' OF fort.87: NOT A ROW OF',I5,' NUMBERS AS THE RUN WRITES IT')",
+                   damaged, static_cast<int>(cells));
+      refuse_run();
+    }
+    if (!own || !exists) return 0;
+    // The run's own state goes on after these rows: they cannot be made again.
+    if (other == 1)
+      recio::write(kList, "(' RESULT TABLE, RECORD       1 OF fort.87: NOT THE HEADING OF THIS RUN''S TABLE')");
+    else if (other > 1)
+      recio::write(kList, "(' RESULT TABLE, RECORD',I8,' OF fort.87: NOT A ROW OF THE STEP AT TIME',1PE16.8,"
+                          "' OF THE RUN FILE''S BLOCKS')",
+                   other, steps[next - 1].t);
+    else
+      recio::write(kList, "(' RESULT TABLE fort.87 ENDS AFTER RECORD',I8,', BEFORE THE',I8,' RECORDS OF THE OUTPUTS',"
+                          "' THE RUN GOES ON AFTER')",
+                   seen, static_cast<long>(records));
+    refuse_run();
+  }
+  if (const long r = recio::carriage_return_record(units::kResultTable); r > 0 && r <= static_cast<long>(records)) {
+    recio::write(kList, "(' RESULT TABLE, RECORD',I8,' OF fort.87: ITS LINE ENDS IN A CARRIAGE RETURN, NOT AS THE',"
+                        "' RUN WRITES IT')",
+                 r);
     refuse_run();
   }
   output_state().stored_columns = columns;

@@ -94,6 +94,9 @@ bool last_block_without_droplet(int nunit) {
 
 namespace {
 
+// The fields of a block's values (1PE15.8,1X) and grids (1PE25.18,2X): their widths, and the
+// characters of the last of a record.
+constexpr int kValueWidth = 16, kValueField = 15, kGridWidth = 27, kGridField = 25;
 // Least number of points of a stored droplet grid (the gas grid's: pub::kLeastGrid).
 constexpr int kMinPoints = 2;
 
@@ -185,6 +188,25 @@ void check_rising(const std::string& name, std::span<const double> v, const Stor
       refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,' NOT ABOVE',1PE11.4,' AT THE POINT BEFORE IT')", name,
                               static_cast<int>(i + 1), v[i], v[i - 1]),
                    at.record(i));
+}
+
+// The records of a list of n values read from the block, `at.per` to a record in fields `width`
+// wide (the last one's `field` characters without the blanks after it), hold their values whole:
+// a record cut short reads its missing fields as blanks, 0.
+void check_whole(const Stored& at, int n, int width, int field) {
+  constexpr int u = units::kRunFile;
+  const long back = recio::record_number(u);
+  recio::position(u, at.first - 1);
+  std::string_view rec;
+  for (int i = 0; i < n; i += at.per) {
+    const int here = std::min(at.per, n - i);
+    const int least = (here - 1) * width + field;
+    if (recio::read_record_view(u, rec) != recio::kOk || static_cast<int>(rec.size()) < least)
+      refuse_block(recio::fmt("('A RECORD CUT SHORT:',I4,' CHARACTERS, NOT THE',I4,' OF ITS',I2,' VALUES')",
+                              static_cast<int>(rec.size()), least, here),
+                   at.record(static_cast<std::size_t>(i)));
+  }
+  recio::position(u, back);
 }
 
 // Every value of a list read from the block must be a number.
@@ -361,7 +383,7 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, 
     droplet_parts = droplet_parts || s.ngridp > 0;
     steps.push_back({s.time, s.ngrid + s.ngridp});
   }
-  if (heads_read) output_state().kept = table_records(steps, nspec);
+  if (heads_read) output_state().kept = table_records(steps, nspec, own);
   if (heads_read && output_state().kept > 0) return;
   // A run gone on without its droplet cannot read the blocks with it: the table starts anew.
   if (npdep == 0 && droplet_parts) {
@@ -514,6 +536,8 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       get("(5(1PE15.8,1X))", std::span<double>(v));
       get("(5(1PE15.8,1X))", std::span<double>(d));
       if (eof) break;
+      check_whole(values, npts, kValueWidth, kValueField);
+      check_whole({values.first + records, 5}, npts, kValueWidth, kValueField);
       check_finite(name, v, values);
       check_finite(name + " DERIVATIVE", d, {values.first + records, 5});
       check_values(kind_of(k), name, v, values, npde - locs(Locs::kNpdeg));
@@ -538,6 +562,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       const std::span<double> psi(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp));
       const Stored grid{recio::record_number(u) + 1, 3};
       if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) {
+        check_whole(grid, ngridp, kGridWidth, kGridField);
         check_finite("DROPLET GRID", psi, grid);
         check_rising("DROPLET GRID", psi, grid);
       }
@@ -574,6 +599,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     const std::span<double> psi(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid));
     const Stored grid{recio::record_number(u) + 1, 3};
     if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) {
+      check_whole(grid, ngrid, kGridWidth, kGridField);
       check_finite("GRID", psi, grid);
       check_rising("GRID", psi, grid);
     }
@@ -585,6 +611,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
         double v[2] = {0.0, 0.0};
         const Stored at{recio::record_number(u) + 1, 2};
         if (get("(5(1PE15.8,1X))", std::span<double>(v, 2))) {
+          check_whole(at, 2, kValueWidth, kValueField);
           check_finite(name + " VALUE, DERIVATIVE", std::span<const double>(v, 2), at);
           y[static_cast<std::size_t>(start + j - 1)] = v[0];
           yp[static_cast<std::size_t>(start + j - 1)] = v[1];

@@ -10,7 +10,8 @@
 #
 #   bash tests/tavrun/tool/kill_harness.sh BUILD EXAMPLE [KILLS] [CONDITION LINE]
 #
-# KILLS: how many kills (default 8); CONDITION LINE: a line put into the example's Conditions
+# KILLS: how many kills of each kind (default 8), or "@t1,t2,..." to kill after the outputs whose
+# blocks lie nearest those times (seconds) only; CONDITION LINE: a line put into the example's Conditions
 # block (e.g. "ACCU     1.0E-3"). One line per kill on standard output; exit status 1 when any
 # restart differs.
 set -euo pipefail
@@ -21,13 +22,15 @@ CONDITION=${4:-}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# A folder with the example's input (and the condition line), preprocessed.
+# A folder with the example's input (and the condition line; the profile blocks stored in the run
+# file where the example does not store them), preprocessed.
 prepare() {
   mkdir -p "$1"
   cp "$EXAMPLE"/* "$1"/
-  if [ -n "$CONDITION" ]; then
-    awk -v line="$CONDITION" '/^Conditions/ {c = 1} c && /^END/ {print line; c = 0} {print}' "$EXAMPLE/INP" > "$1/INP"
-  fi
+  awk -v line="$CONDITION" -v store="$(grep -q 'Store   1' "$EXAMPLE/INP" || echo 'Store   1 OutMax 10 ')" '
+    o == 1 && store != "" {print store; o = 2}
+    /^OPTIONS/ && !o {o = 1}
+    /^Conditions/ {c = 1} c && /^END/ && line != "" {print line; c = 0} {print}' "$EXAMPLE/INP" > "$1/INP"
   (cd "$1" && "$BUILD/tavinp/tavinp" > tavinp.out)
 }
 
@@ -48,8 +51,19 @@ outputs=$(grep -c "^>DATA" "$WORK/whole/fort.3" || true)
 echo "$2${CONDITION:+ ($CONDITION)}: uninterrupted status $(cat "$WORK/whole/status"), $outputs outputs"
 failed=0
 [ "$outputs" -gt 0 ] || { echo "no profile blocks (Store 1 is needed)"; exit 1; }
-for ((k = 1; k <= KILLS; ++k)); do
-  at=$(( (k * outputs + KILLS - 1) / KILLS ))
+# The outputs to kill after: evenly spaced, or (KILLS "@t1,t2,...") those whose blocks lie nearest
+# the times given (seconds).
+if [[ $KILLS == @* ]]; then
+  mapfile -t after < <(awk -v want="${KILLS#@}" '/^> TIME \(S\)/ {t[++n] = $5}
+    END {m = split(want, w, ","); for (i = 1; i <= m; ++i) {best = 1
+      for (k = 1; k <= n; ++k) if ((t[k] - w[i])^2 < (t[best] - w[i])^2) best = k; print best}}' "$WORK/whole/fort.3")
+else
+  after=()
+  for ((k = 1; k <= KILLS; ++k)); do after+=($(( (k * outputs + KILLS - 1) / KILLS ))); done
+fi
+timed=$([[ $KILLS == @* ]] && echo 0 || echo "$KILLS")
+for ((k = 1; k <= ${#after[@]}; ++k)); do
+  at=${after[$((k - 1))]}
   dir="$WORK/kill$k"
   prepare "$dir"
   (cd "$dir" && set +e; (TAVRUN_KILL_AFTER_OUTPUT=$at exec "$BUILD/tests/tavrun_killable" > killed.out 2> /dev/null)
@@ -58,13 +72,14 @@ for ((k = 1; k <= KILLS; ++k)); do
   t88=$(same "$WORK/whole/fort.88" "$dir/fort.88")
   st=$(cat "$dir/status")
   killed=$([ "$(cat "$dir/killed")" = 137 ] && echo killed || echo "ended $(cat "$dir/killed")")
-  echo "  kill after output $at: $killed, restart status $st, fort.87 $t87, fort.88 $t88"
+  t_at=$(awk -v n="$at" '/^> TIME \(S\)/ && ++k == n {print $5}' "$WORK/whole/fort.3")
+  echo "  kill after output $at (block at $t_at s): $killed, restart status $st, fort.87 $t87, fort.88 $t88"
   if [ "$t87" = DIFFERENT ] || [ "$t88" = DIFFERENT ] || [ "$st" != "$(cat "$WORK/whole/status")" ]; then failed=1; fi
 done
 # Killed from outside at evenly spaced moments of the uninterrupted run's time (any moment: within
 # an integration, a write, a round or the estimate), then started again until it ends.
-for ((k = 1; k <= KILLS; ++k)); do
-  at_ms=$(( k * span_ms / (KILLS + 1) ))
+for ((k = 1; k <= timed; ++k)); do
+  at_ms=$(( k * span_ms / (timed + 1) ))
   dir="$WORK/timed$k"
   prepare "$dir"
   (cd "$dir" && set +e; timeout -s KILL "$(printf '%d.%03d' $((at_ms / 1000)) $((at_ms % 1000)))" \
