@@ -265,7 +265,7 @@ TEST_F(RefusedRun, EstimateFollowsWhatRunsWrite) {
     double expected = steps * e.per_output + rows * e.row;
     // The outputs that store no state of the run (those of the first pass, at the start).
     const std::string stored = testsupport::slurp("fort.3");
-    const std::regex empty_state("#RUN STATE[^\n]* SECTIONS   0\n>DATA");
+    const std::regex empty_state("#RUN STATE[^\n]* SECTIONS   0 [^\n]*\n>DATA");
     const auto stateless = static_cast<double>(
         std::distance(std::sregex_iterator(stored.begin(), stored.end(), empty_state), std::sregex_iterator()));
     expected -= stateless * (e.state_per_output + e.state_row * rows / steps);
