@@ -299,3 +299,65 @@ TEST_F(KilledIgnition, LeavesEveryOutputWholeAndGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+const fs::path kFlame = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
+
+// "fort.88" without the lines that state processor times.
+std::string without_times(const std::string& text) {
+  return std::regex_replace(text, std::regex("(^|\n)(seconds|share) [^\n]*"), "$1");
+}
+
+class KilledFlame : public testsupport::InTempDir {
+ protected:
+  // The hydrogen flame on 30 points to 2 ms with an asked grid error of 2 %, met after three rounds
+  // (on 30, 43 and 73 points): 12 outputs, the first three of the first pass, 4 to 7 of the
+  // transient, 8 to 11 of the rounds, 12 the last before the estimate.
+  void prepare(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kFlame / f, folder / f);
+    std::string inp = testsupport::slurp(kFlame / "INP");
+    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG          30.");
+    inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE       2.0E-3");
+    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT           5.");
+    inp = std::regex_replace(inp, std::regex("\nConditions\n"), "\nConditions\nACCU     2.0E-2\n");
+    testsupport::spit(folder / "INP", inp);
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + kTavinp + " > tavinp.out").c_str()), 0);
+  }
+};
+
+// Killed in its first pass, its transient, a round of its asked grid error and its estimate, each
+// run started again in its folder ends as the run never stopped: the same result table and
+// "fort.88" byte for byte (apart from the processor times), the same status; started once more it
+// says that it has ended and leaves its files.
+TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
+  prepare(dir() / "whole");
+  ASSERT_EQ(std::system(("cd whole && " + kTavrun + " > tavrun.out").c_str()), 0);
+  const std::string listing = testsupport::slurp("whole/tavrun.out");
+  ASSERT_NE(listing.find("MET AFTER  3 ROUNDS"), std::string::npos) << testsupport::tail(listing, 2000);
+  const std::string table = testsupport::slurp("whole/fort.87"), error = without_times(testsupport::slurp("whole/fort.88"));
+  ASSERT_EQ(testsupport::read_result_table("whole/fort.87").steps().size(), 12u);
+  for (int k : {3, 6, 9, 12}) {
+    SCOPED_TRACE("killed after output " + std::to_string(k));
+    const fs::path folder = dir() / ("killed" + std::to_string(k));
+    prepare(folder);
+    fs::current_path(folder);
+    const int status = run_killed_at_output(k);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
+    EXPECT_NE(testsupport::slurp("again.out").find("THE RUN GOES ON AFTER OUTPUT"), std::string::npos);
+    EXPECT_EQ(testsupport::slurp("fort.87"), table);
+    EXPECT_EQ(without_times(testsupport::slurp("fort.88")), error);
+    fs::current_path(dir());
+  }
+  fs::current_path("whole");
+  const std::string stored = testsupport::slurp("fort.3");
+  ASSERT_EQ(std::system((kTavrun + " > ended.out").c_str()), 0);
+  EXPECT_NE(testsupport::slurp("ended.out").find("THE RUN IN THIS FOLDER HAS ENDED"), std::string::npos);
+  EXPECT_EQ(testsupport::slurp("fort.3"), stored);
+  EXPECT_EQ(testsupport::slurp("fort.87"), table);
+  EXPECT_EQ(without_times(testsupport::slurp("fort.88")), error);
+}
+
+}  // namespace
