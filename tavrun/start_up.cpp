@@ -176,7 +176,7 @@ struct Stage {
       const std::vector<StoredBlock> blocks = blocks_in_time_order();
       blocks_in_file = static_cast<int>(blocks.size());
       stored = stored_state(blocks, input_fingerprint());
-      if (stored.ended) has_ended(stored);
+      if (stored.ended) has_ended(stored, blocks.back().time);
       own_blocks(stored.found);
       posit(1, units::kRunFile, found);
       n.ngrid = n.ngdes;
@@ -199,12 +199,13 @@ struct Stage {
     return found != 0 && status >= 1;
   }
 
-  // A run file whose last block is followed by the line of its run's end: the run has ended.
-  [[noreturn]] void has_ended(const StoredState& stored) {
+  // A run file whose last block (at time t) is followed by the line of its run's end: the run has
+  // ended.
+  [[noreturn]] void has_ended(const StoredState& stored, double t) {
     recio::write(units::kListing,
                  "(' THE RUN IN THIS FOLDER HAS ENDED AT TIME',1PE16.8,' S (OUTPUT',I8,', EXIT STATUS',I3,'):',"
                  "' ITS FILES STAND AS THEY ARE')",
-                 s.t, stored.call, stored.status);
+                 t, stored.call, stored.status);
     if (stored.status != recio::kExitNormal) recio::stop(stored.status);
     recio::write(units::kListing, "(1X,79('*'))");
     recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");

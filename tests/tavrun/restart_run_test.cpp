@@ -354,7 +354,11 @@ TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
   fs::current_path("whole");
   const std::string stored = testsupport::slurp("fort.3");
   ASSERT_EQ(std::system((kTavrun + " > ended.out").c_str()), 0);
-  EXPECT_NE(testsupport::slurp("ended.out").find("THE RUN IN THIS FOLDER HAS ENDED"), std::string::npos);
+  // At the time of its last output.
+  const double end = testsupport::read_result_table("fort.87").steps().back()[0][0];
+  EXPECT_NE(testsupport::slurp("ended.out").find(recio::fmt("(' THE RUN IN THIS FOLDER HAS ENDED AT TIME',1PE16.8,' S')", end)),
+            std::string::npos)
+      << testsupport::slurp("ended.out");
   EXPECT_EQ(testsupport::slurp("fort.3"), stored);
   EXPECT_EQ(testsupport::slurp("fort.87"), table);
   EXPECT_EQ(without_times(testsupport::slurp("fort.88")), error);
