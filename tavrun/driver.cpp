@@ -530,8 +530,11 @@ void paroff(Sizes& n, State& s, Loop& loop, Outputs& out) {
   recio::write(units::kListing, "(10('*'),'   DROPLET COMPLETELY VAPORIZED    ',10('*'))");
   recio::write(units::kListing, "(55('*'))");
   paroff_tecplot_heading(n.nspec);
-  // The layout changed within the pass: no state of it is stored until the next pass.
-  keep_none();
+  // The state of the new layout, stored before the output: a run gone on from it makes the output
+  // and the rest of the pass again (switch_off_rest).
+  loop.switch_off_rest = true;
+  keep_return(n, s, loop, out);
+  loop.switch_off_rest = false;
   call_output(n, s, out, 0, 0);
 }
 
@@ -563,7 +566,7 @@ void run() {
   // A run gone on from its stored state makes its outputs up to the last stored one again without
   // writing them, from the moment stored with it: the first pass, or a pass of its time loop
   // (the run's own or that of a round of an asked grid error).
-  if (out.replay_until > 0) recio::mute(true);
+  if (out.replay_until > out.calls) recio::mute(true);
   if (!loop.resumed) drive::first_pass(n, s, loop, out);
   if (loop.asked_rounds == 0) drive::time_loop(run_plan(), n, s, loop, out);
   drive::finish(n, s, loop, out, drive::meet_asked_accuracy(n, s, loop, out));

@@ -64,6 +64,10 @@ struct Loop {
   // round before, for the observed order of the next estimate.
   int asked_cap = 0;
   EarlierGrid earlier;
+  // The time at the start of the pass under way, and whether a run gone on from its stored state
+  // makes the rest of a pass that switched the droplet off first (the state kept before its output).
+  double pass_start = 0.0;
+  bool switch_off_rest = false;
 };
 
 // What the outputs read and write: the returns since the last output, the alternation of the

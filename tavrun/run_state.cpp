@@ -218,7 +218,8 @@ void visit(V& v, Sizes& n, State& s, Loop& loop, Outputs& out) {
   v(room(v, s.ypi, length));
 
   v.section("LOOP");
-  reals(v, {&loop.dt, &loop.tout, &loop.loopf, &loop.settle_end, &loop.settle_span});
+  reals(v, {&loop.dt, &loop.tout, &loop.loopf, &loop.settle_end, &loop.settle_span, &loop.pass_start});
+  v(loop.switch_off_rest);
   v(loop.negative_tend);
   v(loop.restart_used);
   v(loop.started_afresh);

@@ -345,9 +345,25 @@ struct Stage {
   void switch_off_droplet() {
     out.full_is_return = false;
     paroff(n, s, loop, out);
+    after_switch_off();
+  }
+  void after_switch_off() {
     fix_point(n, s);
     consistent_values(n, s);
     convert(n, s, -n.chv);
+  }
+
+  // A run gone on from the state that the droplet's switch-off kept before its output: the output
+  // (made again) and the rest of that pass.
+  void rest_of_switch_off(bool dae) {
+    loop.switch_off_rest = false;
+    out.full_is_return = false;
+    convert(n, s, -n.chv);
+    call_output(n, s, out, 0, 0);
+    after_switch_off();
+    if (!dae) watch_step(s.t - loop.pass_start, false);
+    loop.tout = std::min(end_time(), loop.tout);
+    loop.restart_used = false;
   }
 
 };
@@ -377,11 +393,13 @@ void time_loop(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out
     const bool past_end = grid.settle && s.t >= f * btime(Btime::kTend);
     loop.settle_span = past_end ? st.resume_settle(grid, loop.settle_rounds, goes_on) : btime(Btime::kTend) - s.t;
   }
+  if (loop.resumed && loop.switch_off_rest) st.rest_of_switch_off(dae);
   loop.resumed = false;
   while (goes_on) {
     // A pass whose integration goes on from the state alone: the run can go on from here.
     if (loop.integration.builds_matrix_anew()) keep_return(n, s, loop, out);
     const double tstart = s.t;
+    loop.pass_start = tstart;
     Advance a;
     if (s.t < f * st.end_time()) {
       a = st.integrate(send);
