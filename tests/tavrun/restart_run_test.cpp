@@ -327,8 +327,8 @@ class KilledFlame : public testsupport::InTempDir {
   }
 };
 
-// Killed in its first pass, its transient, a round of its asked grid error and its estimate, each
-// run started again in its folder ends as the run never stopped: the same result table and
+// Killed in its first pass, a round of its asked grid error and its estimate (the transient: the
+// ignition above), each run started again in its folder ends as the run never stopped: the same result table and
 // "fort.88" byte for byte (apart from the processor times), the same status; started once more it
 // says that it has ended and leaves its files.
 TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
@@ -338,7 +338,7 @@ TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
   ASSERT_NE(listing.find("MET AFTER  3 ROUNDS"), std::string::npos) << testsupport::tail(listing, 2000);
   const std::string table = testsupport::slurp("whole/fort.87"), error = without_times(testsupport::slurp("whole/fort.88"));
   ASSERT_EQ(testsupport::read_result_table("whole/fort.87").steps().size(), 12u);
-  for (int k : {3, 6, 9, 12}) {
+  for (int k : {3, 9, 12}) {
     SCOPED_TRACE("killed after output " + std::to_string(k));
     const fs::path folder = dir() / ("killed" + std::to_string(k));
     prepare(folder);
