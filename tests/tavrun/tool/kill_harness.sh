@@ -84,6 +84,9 @@ for ((k = 1; k <= timed; ++k)); do
   prepare "$dir"
   (cd "$dir" && set +e; timeout -s KILL "$(printf '%d.%03d' $((at_ms / 1000)) $((at_ms % 1000)))" \
      "$BUILD/tavrun/tavrun" > killed.out 2> /dev/null; echo $? > killed
+   # The killed process may hold the folder's lock a moment after timeout returns: as a user
+   # would, the restart waits until the run has gone.
+   flock tavrun.lock true 2> /dev/null
    "$BUILD/tavrun/tavrun" > tavrun.out; echo $? > status) 2> /dev/null
   t87=$(same "$WORK/whole/fort.87" "$dir/fort.87")
   t88=$(same "$WORK/whole/fort.88" "$dir/fort.88")
