@@ -6,7 +6,8 @@
 # tavrun_killable (it kills itself once the files of its n-th output are written); the last kill
 # falls after the last output, within the grid error's estimate and its rounds. Finally tavrun is
 # started once more in the folder of the uninterrupted run: it says the run has ended, with its
-# status, and leaves its files.
+# status, and leaves its files. Every run on one thread (TAVRUN_THREADS=1), where the runs are
+# deterministic.
 #
 #   bash tests/tavrun/tool/kill_harness.sh BUILD EXAMPLE [KILLS] [CONDITION LINE]
 #
@@ -15,6 +16,9 @@
 # block (e.g. "ACCU     1.0E-3"). One line per kill on standard output; exit status 1 when any
 # restart differs.
 set -euo pipefail
+# One thread: the point threads that a large case takes on idle cores (their number following the
+# machine's load) change its last digits from run to run.
+export TAVRUN_THREADS=1
 BUILD=$(realpath "$1")
 EXAMPLE=$(realpath "$(dirname "$0")/../../../examples/$2")
 KILLS=${3:-8}
