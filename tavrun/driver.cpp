@@ -46,6 +46,7 @@
 #include "equations/tqrpde.hpp"
 #include "equations/tqrpdp.hpp"
 #include "grid_error.hpp"
+#include "run_state.hpp"
 
 namespace tavrun {
 
@@ -82,6 +83,8 @@ std::span<const int> info_span() { return std::span<const int>(binfo.info); }
 
 AfterOutput after_output = nullptr;
 
+bool made_again(const Outputs& out, long call) { return call <= out.replay_until; }
+
 void note_sum_defect(const Sizes& n, const State& s, Outputs& out) {
   // Reduced chemistry holds other variables in place of the species.
   if (n.nspec <= 0 || n.npde < locs(Locs::kNpdeg) + n.nspec) return;
@@ -100,9 +103,15 @@ void note_sum_defect(const Sizes& n, const State& s, Outputs& out) {
 }
 
 void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
-  static long outputs = 0;
+  static long written = 0;  // outputs written by this program
+  const long call = ++out.calls;
+  const bool again = made_again(out, call);
+  const bool stored = run_plan().output.store == pub::store::kRunFile;
+  if (stored) ++out.blocks;
   {
     ClockScope scope(run_clock().output);
+    // The run's own state of its latest moment goes before the profile block.
+    if (stored && !again) write_state(call, out.blocks, s.t);
     output(n.npde, n.nspec, n.ngrid, s.t, at(s.y, locs(Locs::kGas)), at(s.yp, locs(Locs::kGas)), out.nout,
            out.toggle, at(s.y, locs(Locs::kInnerSurf)), at(s.yp, locs(Locs::kInnerSurf)),
            at(s.y, locs(Locs::kOuterSurf)), at(s.yp, locs(Locs::kOuterSurf)), n.npdep, n.nspecp, n.ngridp,
@@ -113,9 +122,17 @@ void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
     for (int unit : {units::kListing, units::kResultTable, units::kDropletTable, units::kRunFile})
       if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
   }
+  // Outputs made again count too: the state they go on from was stored before them.
   note_sum_defect(n, s, out);
-  ++outputs;
-  if (after_output != nullptr) after_output(outputs);
+  if (again) {
+    if (call < out.replay_until) return;
+    // The output the run stopped after: from here on every output is written.
+    recio::mute(false);
+    recio::write(units::kListing, "(' THE RUN GOES ON AFTER OUTPUT',I8,' AT TIME',1PE16.8,' S')", call, s.t);
+    return;
+  }
+  ++written;
+  if (after_output != nullptr) after_output(written);
 }
 
 // The restart block of the latest return, unless it is on disk.
@@ -453,8 +470,19 @@ double source_end() {
   if (steady) report_grid_error(estimate_grid_error(n, s, loop, out, end), 0.0, false, 1, out.sum_defect);
   if (asked.rounds > 0) {
     report_grid_error(asked.estimate, bgrid(Bgrid::kAsked), asked.met, asked.rounds, out.sum_defect);
-    if (!asked.met) recio::stop(recio::kExitAccuracyNotMet);
+    if (!asked.met) end_of_run(out, recio::kExitAccuracyNotMet);
   }
+  end_of_run(out, recio::kExitNormal);
+}
+
+void end_of_run(const Outputs& out, int status) {
+  // After its last block the run file says that the run has ended: started again in its folder,
+  // the run says so and leaves its files as they stand.
+  if (run_plan().output.store == pub::store::kRunFile) {
+    write_ended(out.calls, status);
+    if (!recio::flush(units::kRunFile)) write_failure(units::kRunFile, recio::unit_file(units::kRunFile));
+  }
+  if (status != recio::kExitNormal) recio::stop(status);
   recio::write(units::kListing, "(1X,79('*'))");
   recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
   recio::write(units::kListing, "(1X,79('*'))");
@@ -502,6 +530,11 @@ void paroff(Sizes& n, State& s, Loop& loop, Outputs& out) {
   recio::write(units::kListing, "(10('*'),'   DROPLET COMPLETELY VAPORIZED    ',10('*'))");
   recio::write(units::kListing, "(55('*'))");
   paroff_tecplot_heading(n.nspec);
+  // The state of the new layout, stored before the output: a run gone on from it makes the output
+  // and the rest of the pass again (switch_off_rest).
+  loop.switch_off_rest = true;
+  keep_return(n, s, loop, out);
+  loop.switch_off_rest = false;
   call_output(n, s, out, 0, 0);
 }
 
@@ -525,12 +558,15 @@ void run() {
   end_on_failed_allocation();
   spread_quotients();
   lock_working_folder();
-  drive::forget_grid_error();
   auto& [n, s, loop, out] = drive::d;
   drive::start_up(n, s, loop, out);
   drive::advise_accuracy_words();
-  drive::first_pass(n, s, loop, out);
-  drive::time_loop(run_plan(), n, s, loop, out);
+  // A run gone on from its stored state makes its outputs up to the last stored one again without
+  // writing them, from the moment stored with it: the first pass, or a pass of its time loop
+  // (the run's own or that of a round of an asked grid error).
+  if (out.replay_until > out.calls) recio::mute(true);
+  if (!loop.resumed) drive::first_pass(n, s, loop, out);
+  if (loop.asked_rounds == 0) drive::time_loop(run_plan(), n, s, loop, out);
   drive::finish(n, s, loop, out, drive::meet_asked_accuracy(n, s, loop, out));
 }
 

@@ -51,6 +51,23 @@ struct Loop {
   bool interpolated = false;
   std::vector<double> kept_y, kept_yp;
   Integration integration;
+  // The time loop's own counters, kept here so that a run goes on from any of its passes: step-size
+  // reductions in a row, regrids in a row after steps that did not advance the time, the settle
+  // rounds made (GridKeep 2) and the span they take their share of.
+  int reductions = 0, stalled = 0, settle_rounds = 0;
+  double settle_span = 0.0;
+  // The rounds of an asked grid error made before the time loop under way (0: the run's own time
+  // loop), and whether the time loop goes on from a stored state with its counters as they stand.
+  int asked_rounds = 0;
+  bool resumed = false;
+  // The most points the rounds take (from the points first asked), and the steady results of the
+  // round before, for the observed order of the next estimate.
+  int asked_cap = 0;
+  EarlierGrid earlier;
+  // The time at the start of the pass under way, and whether a run gone on from its stored state
+  // makes the rest of a pass that switched the droplet off first (the state kept before its output).
+  double pass_start = 0.0;
+  bool switch_off_rest = false;
 };
 
 // What the outputs read and write: the returns since the last output, the alternation of the
@@ -66,6 +83,13 @@ struct Outputs {
   bool restart_current = false;
   bool full_is_return = false;
   bool state_ready = false;
+  // Outputs made since the run's start (a run gone on from its stored state counts those before),
+  // and the profile blocks of the run file through the latest one (Store 1).
+  long calls = 0;
+  int blocks = 0;
+  // A run that goes on from its stored state makes its outputs up to this one again without
+  // writing them (0: none).
+  long replay_until = 0;
   // The largest |sum of the mass fractions - 1| of a gas point at the outputs, its time and point.
   double sum_defect = 0.0, sum_defect_time = 0.0;
   int sum_defect_point = 0;
@@ -83,6 +107,9 @@ std::span<const int> info_span();
 void note_sum_defect(const Sizes& n, const State& s, Outputs& out);
 // Output of the full state (tqrout) and the write-out of the files the front end follows.
 void call_output(const Sizes& n, State& s, Outputs& out, int first, int last);
+// Output number `call` falls within the outputs that a run gone on from its stored state makes
+// again without writing them.
+bool made_again(const Outputs& out, long call);
 // The restart block of the latest return, unless it is on disk.
 void write_restart(const Sizes& n, State& s, Outputs& out);
 // The files rewritten whole and those that grow unwatched to disk.
@@ -127,6 +154,9 @@ double source_end();
 // Analysis of the stored profiles, the estimate of a steady run's grid error and the normal end
 // (an asked grid error not met: its own status after the outputs).
 [[noreturn]] void finish(Sizes& n, State& s, Loop& loop, Outputs& out, const AskedAccuracy& asked = {});
+// The end of a run with `status` after its outputs and its grid error: the run file says that the
+// run has ended (Store 1); a status other than 0 ends the program here.
+[[noreturn]] void end_of_run(const Outputs& out, int status);
 // Switch-off of the droplet interior: the run goes on without droplet on the same gas grid.
 void paroff(Sizes& n, State& s, Loop& loop, Outputs& out);
 

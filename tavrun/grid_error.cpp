@@ -475,26 +475,34 @@ AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) 
   AskedAccuracy a;
   const double asked = bgrid(Bgrid::kAsked);
   if (!(asked > 0.0) || !steady_flow()) return a;
-  const int cap = asked_point_cap(n.ngdes);
   // Each round runs to an end time of its own, without regrids; the asked one stays.
   const double asked_end = btime(Btime::kTend);
   const double span = asked_end - btime(Btime::kT0) > 0.0 ? asked_end - btime(Btime::kT0) : asked_end;
   RunPlan rounds = run_plan();
   rounds.grid.regrids = false;
   rounds.grid.settle = false;
-  EarlierGrid earlier;
+  // A run gone on from its stored state within a round: the rounds made before it stand, the
+  // round goes on to its end.
+  a.rounds = loop.asked_rounds;
+  if (a.rounds > 0) {
+    time_loop(rounds, n, s, loop, out);
+  } else {
+    loop.asked_cap = asked_point_cap(n.ngdes);
+    loop.earlier = {};
+  }
+  const int cap = loop.asked_cap;
   for (;;) {
     ++a.rounds;
     const EndState end = keep_end_state(n, s);
     // The estimate leaves the integrator's controls as they were (a step bound of a coarser grid
     // would hold the steps of the rounds).
     const Integration kept = loop.integration;
-    a.estimate = estimate_grid_error(n, s, loop, out, end, earlier);
+    a.estimate = estimate_grid_error(n, s, loop, out, end, loop.earlier);
     loop.integration = kept;
     stage.put_grid(end, 1);
     a.met = meets(a.estimate, asked);
     if (a.estimate.made) {
-      earlier = {end.ngrid, a.estimate.steady};
+      loop.earlier = {end.ngrid, a.estimate.steady};
       recio::write(
           units::kListing,
           "(1H0,1X,'ASKED GRID ERROR',1PE9.2,', ROUND',I3,':',I6,' POINTS, LARGEST ESTIMATED RELATIVE ERROR',1PE9.2,A)",
@@ -522,7 +530,9 @@ AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) 
                  loop.settle_end);
     while (loop.loopf * loop.tout <= s.t) loop.tout += loop.dt;
     loop.restart_used = false;
-    // The round keeps its rebuilt grid.
+    // The round keeps its rebuilt grid; the rounds made before it and the results of the last are
+    // part of the run's state.
+    loop.asked_rounds = a.rounds;
     time_loop(rounds, n, s, loop, out);
   }
   return a;

@@ -110,6 +110,11 @@ const char* code_name(bool dae, int code) {
 
 bool Integration::dae() const { return run_plan().integrator.dae(); }
 
+bool Integration::builds_matrix_anew() const {
+  if (dae()) return dinfo_[pub::BdfdaeInfo::kContinue - 1] != pub::BdfdaeInfo::kLaterCall;
+  return mode_ != 2 || pub::exint_state().jgood == 0;
+}
+
 void Integration::set_limits(int setlim_mode, const IntegrationSystem& s) {
   setlim(setlim_mode, info_span(), s.ml, s.mu, s.ngrid, s.npdei, s.neq, iopt_.data(), bsens(Bsens::kChosen), s.nsi,
          s.atol, 0, 0, 0, h_, hmax_);
@@ -158,6 +163,15 @@ void Integration::carry_on() {
 }
 
 void Integration::rearm(const IntegrationSystem& s) { set_limits(2, s); }
+
+void Integration::refill_tolerances(const IntegrationSystem& s) {
+  const pub::ExintOpt words = iopt_;
+  const double h = h_, hmax = hmax_;
+  set_limits(1, s);
+  iopt_ = words;
+  h_ = h;
+  hmax_ = hmax;
+}
 
 void Integration::set_consistent(bool consistent) { iopt_(ExintOpt::kTableau) = consistent ? kExintUnchecked : 0; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "integrators/bdfdae.hpp"
 #include "integrators/exint.hpp"
@@ -90,6 +91,9 @@ class Integration {
   void carry_on();
   // The extrapolation integrator's print level back in its word (a return leaves its code there).
   void rearm(const IntegrationSystem& s);
+  // The absolute tolerances of the system's components made again for its layout, the controls as
+  // they stand (a run gone on from its stored state, whose tolerances are not stored).
+  void refill_tolerances(const IntegrationSystem& s);
   // Whether the integrator may start without its test of the initial data (the values are
   // consistent), which also allows its larger tableau.
   void set_consistent(bool consistent);
@@ -120,6 +124,25 @@ class Integration {
   int mode() const { return mode_; }
   // Whether the run has set up its integration (a run that starts at its end time has not).
   bool started() const { return started_; }
+  // Whether the next call of the integrator builds its iteration matrix anew from the state: the
+  // DAE integrator at the first call of an integration, the extrapolation integrator at a start
+  // or when it keeps no Jacobian. There the state of the run, with the integrators' values that
+  // it carries (`carried`, pub::exint_carried), is all that the integration goes on from.
+  bool builds_matrix_anew() const;
+  // Visits every value of the integration's controls, as pub::exint_carried visits the
+  // integrator's.
+  template <class V>
+  void carried(V&& v) {
+    v(std::span<int>(iopt_.w));
+    v(std::span<int>(dinfo_));
+    v(std::span<int>(iw50_));
+    v(std::span<double>(rw50_));
+    v(std::span<int>(&npars_, 1));
+    for (double* x : {&datol_, &drtol_, &drtols_, &datols_, &h_, &hmax_}) v(std::span<double>(x, 1));
+    v(std::span<int>(&mode_, 1));
+    v(started_);
+    v(std::span<int>(counted_));
+  }
 
  private:
   void count();

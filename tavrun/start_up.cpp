@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "start/tqriva.hpp"
 #include "output/tqrout.hpp"
 #include "equations/tqrpdp.hpp"
+#include "run_state.hpp"
 
 namespace tavrun::drive {
 
@@ -44,6 +46,7 @@ struct Stage {
   State& s;
   Loop& loop;
   Outputs& out;
+  int blocks_in_file = 0;  // the complete profile blocks of the run file at a restart
 
   // Capacities, the banner, the run file read and checked, the threads of the run.
   void read_input() {
@@ -57,7 +60,14 @@ struct Stage {
                  "(1H1,/,1X,79('*'),/,1X,4('*'),5X,'   PROGRAM TAVRUN  (VERSION OF 30/04/1997)                   ',5X,"
                  "4('*'),/,1X,79('*'))");
 
-    // 3. Input.
+    // 3. Input: a run file that is not a file (a pipe would hold the run) is refused at once.
+    std::error_code ec;
+    const std::string run_file = recio::unit_file(units::kRunFile);
+    const std::filesystem::file_status kind = std::filesystem::status(run_file, ec);
+    if (!ec && std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind)) {
+      recio::write(units::kListing, "(' ',A,' IS NOT A REGULAR FILE: THE RUN READS ITS RECORDS')", run_file);
+      abnormal_end(recio::kExitRefused);
+    }
     int iflag = 0;
     tqrinp(n.nspec, n.nspecp, n.nsspec, n.ngdes, n.ngridp_in, iflag);
     if (iflag != 1) abnormal_end(recio::kExitRefused);
@@ -154,27 +164,69 @@ struct Stage {
     return s.t >= std::fabs(btime(Btime::kTend)) && !run_plan().grid.settle && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
   }
 
-  // The last profile block of the run file, when there is a whole one: the run goes on from it.
-  bool restart_block_read() {
+  // The last profile block of the run file, when there is a whole one: the run goes on from it, and
+  // from the run's own state stored with it when there is one (`stored`). A run that has ended
+  // says so and ends with its status, its files as they stand.
+  bool restart_block_read(StoredState& stored) {
     s.t = 0.0;
     int found = 0;
     posit(1, units::kRunFile, found);
     int status = found;  // tqrin2 clears it when the block ends early
     if (found != 0) {
+      const std::vector<StoredBlock> blocks = blocks_in_time_order();
+      blocks_in_file = static_cast<int>(blocks.size());
+      stored = stored_state(blocks, input_fingerprint());
+      if (stored.ended) has_ended(stored, blocks.back().time);
+      own_blocks(stored.found);
+      posit(1, units::kRunFile, found);
       n.ngrid = n.ngdes;
       tqrin2(n.npde, n.nspec, 0, n.ngrid, s.t, n.npdep, n.ngridp, s.y, s.yp, status);
       if (status >= 1) {
         restart_time(s.t);
-        const std::vector<StoredBlock> blocks = blocks_in_time_order();
         // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
-        // output step n of the result table. Then the block is read again.
-        earlier_steps(n.npde, n.nspec, n.ngdes, n.npdep, s.y.size(), blocks);
+        // output step n of the result table; the block itself too when the run goes on from its
+        // state. Otherwise the block is read again and its output replaces it.
+        earlier_steps(n.npde, n.nspec, n.ngdes, n.npdep, s.y.size(), blocks, blocks.size() - (stored.found ? 0 : 1));
+        if (stored.found) {
+          position_at(units::kRunFile, blocks.back().end + 1);
+          return true;
+        }
         posit(1, units::kRunFile, found);
         n.ngrid = n.ngdes;
         tqrin2(n.npde, n.nspec, 0, n.ngrid, s.t, n.npdep, n.ngridp, s.y, s.yp, status);
       }
     }
     return found != 0 && status >= 1;
+  }
+
+  // A run file whose last block (at time t) is followed by the line of its run's end: the run has
+  // ended.
+  [[noreturn]] void has_ended(const StoredState& stored, double t) {
+    recio::write(units::kListing,
+                 "(' THE RUN IN THIS FOLDER HAS ENDED AT TIME',1PE16.8,' S (OUTPUT',I8,', EXIT STATUS',I3,'):',"
+                 "' ITS FILES STAND AS THEY ARE')",
+                 t, stored.call, stored.status);
+    if (stored.status != recio::kExitNormal) recio::stop(stored.status);
+    recio::write(units::kListing, "(1X,79('*'))");
+    recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
+    recio::write(units::kListing, "(1X,79('*'))");
+    recio::stop(recio::kExitNormal);
+  }
+
+  // The run goes on from its own state stored with the last block: from the start (the first pass
+  // made again) or from a pass of its time loop, put back after the sizes are set.
+  void go_on_from_state(const StoredState& stored) {
+    out.replay_until = stored.call;
+    recio::write(units::kListing,
+                 "(' THE RUN GOES ON FROM ITS STATE STORED WITH OUTPUT',I8,' AT TIME',1PE16.8,' S: THE OUTPUTS UP',"
+                 "' TO IT ARE MADE AGAIN, NOT WRITTEN')",
+                 stored.call, s.t);
+    if (stored.moment == Moment::kStart) {
+      new_start(false);
+      return;
+    }
+    out.state_ready = true;
+    set_last_output(last_output);
   }
 
   // The run goes on from the block read.
@@ -186,6 +238,10 @@ struct Stage {
     // ends at once appends its last output after it.
     const bool at_once = ends_at_once();
     posit(1, units::kRunFile, found);
+    // The output of the block read takes the place of the block; the run stores no state of its own
+    // until its time loop starts.
+    out.blocks = blocks_in_file - 1;
+    keep_none();
     n.neqp = n.npdep * n.ngridp;
     locs(Locs::kInnerSurf) = n.neqp + 1;
     locs(Locs::kGas) = locs(Locs::kInnerSurf) + n.nsi;
@@ -194,18 +250,26 @@ struct Stage {
     out.state_ready = true;
     set_last_output(last_output);
     call_output(n, s, out, 1, 0);
-    if (!at_once) posit(1, units::kRunFile, found);
+    if (!at_once) {
+      posit(1, units::kRunFile, found);
+      --out.blocks;
+    }
   }
 
-  // A new calculation: the start profiles of the droplet and the gas, the surface values.
-  void new_start() {
+  // A new calculation: the start profiles of the droplet and the gas, the surface values. `anew`:
+  // the result table and the profile blocks start again (not so for a run that makes its first
+  // pass again to go on from its stored state).
+  void new_start(bool anew = true) {
     const auto& info = binfo;
     int found = 0;
     // A block that ends early leaves no trace: the new calculation starts at T0 on its own grid.
     s.t = 0.0;
-    output_state().kept = 0;
-    recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
-    posit(-1, units::kRunFile, found);
+    if (anew) {
+      output_state().kept = 0;
+      recio::write(units::kListing, "('  NO INITIAL PROFILE AVAILABLE, NEW CALCULATION STARTED')");
+      posit(-1, units::kRunFile, found);
+    }
+    keep_start();
     if (n.npdep != 0) {
       pariva(n.ngridp_in, n.nspecp, n.npdep, n.ngridp, s.y.data(), s.yp.data());
       n.neqp = n.npdep * n.ngridp;
@@ -283,12 +347,22 @@ void start_up(Sizes& n, State& s, Loop& loop, Outputs& out) {
   st.integrated_counts(npdeg);
   // Grid blocks and state arrays for the largest grid of this run.
   size_state(n, s);
-  // Restart or new start.
-  if (st.restart_block_read())
+  // Restart or new start. A "fort.88" of an earlier run goes, unless the run has ended.
+  StoredState stored;
+  const bool restart = st.restart_block_read(stored);
+  forget_grid_error();
+  if (restart && stored.found)
+    st.go_on_from_state(stored);
+  else if (restart)
     st.go_on_from_block();
   else
     st.new_start();
   st.sizes_and_checks();
+  if (stored.found && stored.moment == Moment::kReturn) {
+    restore(n, s, loop, out);
+    continue_result_table(n.nspec);
+    loop.resumed = true;
+  }
 }
 
 void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out) {

@@ -24,6 +24,7 @@
 #include "physchem/runfile.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "run_state.hpp"
 #include "start/tqrinp.hpp"
 
 namespace tavrun::drive {
@@ -344,9 +345,25 @@ struct Stage {
   void switch_off_droplet() {
     out.full_is_return = false;
     paroff(n, s, loop, out);
+    after_switch_off();
+  }
+  void after_switch_off() {
     fix_point(n, s);
     consistent_values(n, s);
     convert(n, s, -n.chv);
+  }
+
+  // A run gone on from the state that the droplet's switch-off kept before its output: the output
+  // (made again) and the rest of that pass.
+  void rest_of_switch_off(bool dae) {
+    loop.switch_off_rest = false;
+    out.full_is_return = false;
+    convert(n, s, -n.chv);
+    call_output(n, s, out, 0, 0);
+    after_switch_off();
+    if (!dae) watch_step(s.t - loop.pass_start, false);
+    loop.tout = std::min(end_time(), loop.tout);
+    loop.restart_used = false;
   }
 
 };
@@ -367,22 +384,30 @@ void time_loop(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out
   const double f = loop.loopf;
   const double send = source_end();
   const bool dae = plan.integrator.dae();
-  int reductions = 0;
-  int stalled = 0;  // regrids in a row after steps that did not advance the time
-  int settle_rounds = 0;  // rebuilds of the grid of the settled flame
+  // The counters of the loop (Loop): a run gone on from its stored state takes them as they stand.
   bool goes_on = true;
-  const bool past_end = grid.settle && s.t >= f * btime(Btime::kTend);
-  const double span = past_end ? st.resume_settle(grid, settle_rounds, goes_on) : btime(Btime::kTend) - s.t;
+  if (!loop.resumed) {
+    loop.reductions = 0;
+    loop.stalled = 0;
+    loop.settle_rounds = 0;
+    const bool past_end = grid.settle && s.t >= f * btime(Btime::kTend);
+    loop.settle_span = past_end ? st.resume_settle(grid, loop.settle_rounds, goes_on) : btime(Btime::kTend) - s.t;
+  }
+  if (loop.resumed && loop.switch_off_rest) st.rest_of_switch_off(dae);
+  loop.resumed = false;
   while (goes_on) {
+    // A pass whose integration goes on from the state alone: the run can go on from here.
+    if (loop.integration.builds_matrix_anew()) keep_return(n, s, loop, out);
     const double tstart = s.t;
+    loop.pass_start = tstart;
     Advance a;
     if (s.t < f * st.end_time()) {
       a = st.integrate(send);
       if (a.outcome == Outcome::kStepReduced) {
-        st.step_reduced(a.code, reductions);
+        st.step_reduced(a.code, loop.reductions);
         continue;
       }
-      reductions = 0;
+      loop.reductions = 0;
     }
     st.take_return(a);
     if (a.outcome == Outcome::kRestartable) {
@@ -399,14 +424,14 @@ void time_loop(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out
     st.check_return(plan.output);
     st.outputs_within_step(st.end_time());
     if (st.output_at_return() || s.t >= f * st.end_time()) {
-      if (st.settle_grid(grid, span, settle_rounds)) continue;
+      if (st.settle_grid(grid, loop.settle_span, loop.settle_rounds)) continue;
       break;
     }
 
     const double tnext = std::min(st.end_time(), loop.tout);
     loop.integration.carry_on();
     // The rounds of the settled flame keep their rebuilt grid.
-    if (grid.regrids && settle_rounds == 0) st.regrid(grid, tstart, stalled);
+    if (grid.regrids && loop.settle_rounds == 0) st.regrid(grid, tstart, loop.stalled);
     if (tstart < send && s.t >= send && !dae) st.after_source(plan.flow);
     if (plan.flow.droplet() && boco(Boco::kRi) <= 0.1 * bocop(Bocop::kRadius))
       st.switch_off_droplet();

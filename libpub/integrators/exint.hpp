@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "integrators/exint_kernels.hpp"
@@ -146,6 +147,63 @@ struct ExintState {
 
 // The single state of the integrator.
 ExintState& exint_state();
+
+// What an integration carries from one call of xexint to the next, when that call computes its
+// Jacobian anew (a start, or a continuation with word kKeepJacobian 0): every value of the state
+// (the last step only by its times and flags: a continuing call reads of it only the derivative at
+// its end, the integration state's yp) and the work blocks such a call reads before it writes them
+// (the pivot counters and tables of the method, the difference increments, the constant entries
+// of B), from the work arrays iw (liw words) and rw (lrw words) of the last call; the blocks are
+// not visited where the layout of the state does not lie within them. `v` is called with each as v(span<int>),
+// v(span<double>) or v(bool&), in one order, so that the same visit takes the values and puts
+// them back.
+template <class V>
+void exint_carried(ExintState& st, int* iw, int liw, double* rw, int lrw, V&& v) {
+  auto i = [&](auto&... x) { (v(std::span<int>(&x, 1)), ...); };
+  auto d = [&](auto&... x) { (v(std::span<double>(&x, 1)), ...); };
+  i(st.unit, st.nstmax, st.jrmax, st.ismax, st.itera);
+  d(st.epmach, st.small);
+  v(std::span<int>(st.limloc));
+  i(st.minrw, st.miniw, st.leftrw, st.leftiw, st.ml, st.mu, st.mbh, st.mbj, st.nd0, st.nd1, st.nd2, st.nd2m, st.njm,
+    st.jmjm);
+  i(st.jgood, st.ising, st.jred, st.ldir, st.itfail, st.iest, st.ifail, st.ifcn, st.nstep, st.nfcn, st.ndec,
+    st.nfcnj, st.m, st.maxit, st.itopt);
+  d(st.satol, st.srtol, st.g, st.tn, st.th, st.h1, st.hr, st.hmaxu, st.fcm, st.fcmy);
+  v(st.qdm);
+  d(st.delt0, st.delt0a, st.dmy, st.delm, st.diffb, st.tet0, st.tet1, st.cmymax, st.cmyred, st.cmyh, st.ckap, st.ckq,
+    st.red, st.anorm1);
+  i(st.kmh, st.jmh, st.koh, st.joh, st.k, st.ko, st.jo);
+  d(st.fco, st.omjo, st.fc, st.omj);
+  v(st.konv);
+  d(st.err, st.errmax);
+  i(st.lmax);
+  d(st.eph, st.toln);
+  i(st.konvqs);
+  d(st.costf, st.costs, st.costlr, st.costj);
+  v(st.step.taken);
+  v(st.step.start_derivative);
+  d(st.step.t0, st.step.t1);
+  // The work blocks, once a call has laid them out: km columns, n equations, nzc constant entries.
+  const int km = st.loc(1), n = st.loc(7) > 0 && st.loc(5) >= 0 ? st.loc(7) / (st.loc(5) + 1) : 0;
+  if (km <= 0 || iw == nullptr || rw == nullptr || st.loc(21) - 1 > liw || st.loc(61) - 1 > lrw) return;
+  const auto within = [](int at, int len, int size) { return at >= 1 && len >= 0 && at - 1 + len <= size; };
+  const auto ib = [&](int word, int len) {
+    if (within(st.loc(word), len, liw)) v(std::span<int>(iw + (st.loc(word) - 1), static_cast<std::size_t>(len)));
+  };
+  const auto rb = [&](int word, int len) {
+    if (within(st.loc(word), len, lrw)) v(std::span<double>(rw + (st.loc(word) - 1), static_cast<std::size_t>(len)));
+  };
+  ib(12, km);          // nj
+  ib(13, km);          // incr
+  ib(14, km - 1);      // nred
+  ib(15, st.loc(4));   // irc
+  ib(16, st.loc(4));   // icc
+  rb(43, st.loc(4));   // bc
+  rb(48, km * km);     // coef
+  rb(49, km * km);     // alpha
+  rb(50, km);          // work
+  rb(56, n);           // eta
+}
 
 // Work-space blocks of one integration, as laid out by xexint (IW blocks 11..20, RW blocks
 // 41..60, then the free spaces).

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace pub {
@@ -88,6 +89,17 @@ struct Nlsol1State {
 
 // The single state of nlsol1.
 Nlsol1State& nlsol1_state();
+
+// Visits every value of the state, as v(span<int>), v(span<double>) or v(bool&), in one order
+// (so that one visit takes the values and another puts them back).
+template <class V>
+void nlsol1_carried(Nlsol1State& st, V&& v) {
+  for (int* x : {&st.iopt_upper6, &st.iopt_upper7, &st.iconv}) v(std::span<int>(x, 1));
+  for (double* x : {&st.alphae, &st.alphak, &st.alphaa, &st.calpha, &st.clin0, &st.clin1, &st.sumxa0, &st.sumxa1,
+                    &st.sumxa2, &st.fck2, &st.sumxa, &st.dlevxa, &st.dxnrm, &st.conva, &st.dlevfn})
+    v(std::span<double>(x, 1));
+  v(st.qmstop);
+}
 
 // Input check of nlsol1: dimension, tolerance, scaling values and option words.
 void n1pchk(int n, const double* x, double* xscal, double& rtol, int* iopt, int& ierr, int liwk, int* iwk, int lrwk,

@@ -320,10 +320,18 @@ using RecordCheck = std::function<bool(std::size_t, std::string_view)>;
 // is loaded, and `check` sees its records again from the first. kOk; kError (the unit not
 // connected) when the file is missing, has fewer records, or `check` refuses one.
 int open_after(int unit, const std::string& path, std::size_t keep, const RecordCheck& check);
+// The first record (from 1) of the unit's file, as loaded, whose line ends in a carriage return
+// (the records are given without it); 0 when none does.
+long carriage_return_record(int unit);
 // Ends the file after the current position; the unit stands after the end.
 void endfile(int unit);
 // Positions after the last record.
 void append(int unit);
+// While on, records written on any unit but standard error are dropped, and no file is cut or
+// written out (positions still move): a program that makes again outputs that its files hold
+// already. Every end of the program (stop, write_failed, read_failed) turns it off first.
+void mute(bool on);
+bool muted();
 bool is_open(int unit);
 // Puts the complete file `aside` in the place of `path` in one step; false (errno set) when not.
 // `path` holds the old or the new content whole at any moment.

@@ -89,6 +89,10 @@ void profile_table();
 void result_rows(int npde, int nspec, int ngrid, double t, const double* yg, int ngridp, int ldp, const double* y,
                  int first);
 
+// "fort.87" goes on after the records that the output state keeps, as a first call would start it
+// there (a run that goes on from its stored state without a first call).
+void continue_result_table(int nspec);
+
 // One output step of "fort.87": its time and its number of rows.
 struct TableStep {
   double t = 0.0;
@@ -99,7 +103,10 @@ struct TableStep {
 // `steps` in order (each row of a step begins with its time): their number when the file holds
 // them all, else 0. The steps of the profile blocks before a restart are kept when it is not 0:
 // the table then stands connected after them, cut there on disk at its first write and written on.
-int table_records(const std::vector<TableStep>& steps, int nspec);
+// A kept row not in the form the run writes, or a line end with a carriage return, ends the run
+// (status 3, the record named); so does, for a run that goes on from its own stored state (`own`),
+// a table that exists but does not hold those records (its rows cannot be made again).
+int table_records(const std::vector<TableStep>& steps, int nspec, bool own = false);
 
 // Writes one profile block on unit iunit where it stands.
 //   npde, ngrid, t        variables per gas point, gas points, time

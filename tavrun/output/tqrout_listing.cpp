@@ -1,5 +1,6 @@
 // Printed results in the listing and the rows of the result tables.
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -219,6 +220,12 @@ void start_result_table(int nspec, int nelem, bool counterflow) {
     output_state().columns.assign(bpsym.names.begin(), bpsym.names.begin() + locs(Locs::kNpdeg));
 }
 
+}  // namespace
+
+void continue_result_table(int nspec) { start_result_table(nspec, bnele, run_plan().flow.counterflow()); }
+
+namespace {
+
 // Position in the current layout of each global variable of the heading (0 when gone), into
 // column_of.
 void heading_columns(int npdeg, std::vector<int>& column_of) {
@@ -296,9 +303,40 @@ std::vector<std::string> stored_columns(const std::string& stored, int nspec, in
   return found == npdeg ? names : std::vector<std::string>{};
 }
 
+// Whether a record is a row of `cells` values as the run writes them: each a blank and a number
+// of the form -d.ddddddddE+ddd (or NaN, Inf, Infinity right-aligned), nothing else.
+bool row_form(std::string_view rec, std::size_t cells) {
+  const auto cell = static_cast<std::size_t>(kCell);
+  if (rec.size() != cells * cell) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t at = 0; at < rec.size(); at += cell) {
+    const std::string_view f = rec.substr(at, cell);
+    if (f[0] != ' ') return false;
+    const std::string_view v = f.substr(1);
+    const bool number = (v[0] == ' ' || v[0] == '-') && digit(v[1]) && v[2] == '.' &&
+                        std::all_of(v.begin() + 3, v.begin() + 11, digit) && v[11] == 'E' &&
+                        (v[12] == '+' || v[12] == '-') && std::all_of(v.begin() + 13, v.end(), digit);
+    if (number) continue;
+    const std::size_t lead = v.find_first_not_of(' ');
+    const std::string_view word = lead == std::string_view::npos ? std::string_view() : v.substr(lead);
+    if (word != "NaN" && word != "Inf" && word != "-Inf" && word != "Infinity" && word != "-Infinity") return false;
+  }
+  return true;
+}
+
+// A result table that a restart reads must be a file: anything else (a pipe would hold the run
+// until someone writes into it) is refused at once, naming it.
+void refuse_unless_file(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st) || std::filesystem::is_regular_file(st)) return;
+  recio::write(kList, "(' ',A,' IS NOT A REGULAR FILE: A RESTART READS ITS RECORDS')", path);
+  refuse_run();
+}
+
 }  // namespace
 
-int table_records(const std::vector<TableStep>& steps, int nspec) {
+int table_records(const std::vector<TableStep>& steps, int nspec, bool own) {
   const bool counterflow = run_plan().flow.counterflow();
   std::size_t records = 1;  // the heading
   for (const TableStep& s : steps) records += static_cast<std::size_t>(std::max(s.rows, 0));
@@ -307,26 +345,66 @@ int table_records(const std::vector<TableStep>& steps, int nspec) {
   // The step of the rows seen: the next one, where its rows end, the time field each row begins with.
   thread_local recio::PreparedFormat time_field("(1X,1PE16.8E3)");
   recio::OutList value;
-  std::size_t next = 0, end = 1;
+  std::size_t next = 0, end = 1, cells = 0;
   std::string time;
+  long damaged = 0;  // a row of its step that is not in the form the run writes (its record)
+  long seen = 0;     // the records seen, and the first that is not of its step (0: none)
+  long other = 0;
   // Record n of the table, the records seen in order from the first.
   const auto kept_row = [&](std::size_t n, std::string_view rec) {
+    seen = static_cast<long>(n) + 1;
     if (n > 0) {
       for (; n >= end; ++next) {
         end += static_cast<std::size_t>(std::max(steps[next].rows, 0));
         value.clear();
         time = time_field.records(value.add(steps[next].t))[0];
       }
-      return rec.starts_with(time);
+      if (!rec.starts_with(time)) {
+        other = seen;
+        return false;
+      }
+      if (row_form(rec, cells)) return true;
+      damaged = seen;
+      return false;
     }
     next = 0;
     end = 1;
+    damaged = other = 0;
     columns.clear();
+    cells = rec.size() / static_cast<std::size_t>(kCell);
     if (rec == heading) return true;
     columns = stored_columns(std::string(rec), nspec, bnele, counterflow);
+    if (columns.empty()) other = 1;
     return !columns.empty();
   };
-  if (recio::open_after(units::kResultTable, "fort.87", records, kept_row) != recio::kOk) return 0;
+  refuse_unless_file("fort.87");
+  const bool exists = std::filesystem::exists("fort.87");
+  if (recio::open_after(units::kResultTable, "fort.87", records, kept_row) != recio::kOk) {
+    if (damaged != 0) {
+      recio::write(kList, "(' RESULT TABLE, RECORD',I8,' OF fort.87: NOT A ROW OF',I5,' NUMBERS AS THE RUN WRITES IT')",
+                   damaged, static_cast<int>(cells));
+      refuse_run();
+    }
+    if (!own || !exists) return 0;
+    // The run's own state goes on after these rows: they cannot be made again.
+    if (other == 1)
+      recio::write(kList, "(' RESULT TABLE, RECORD       1 OF fort.87: NOT THE HEADING OF THIS RUN''S TABLE')");
+    else if (other > 1)
+      recio::write(kList, "(' RESULT TABLE, RECORD',I8,' OF fort.87: NOT A ROW OF THE STEP AT TIME',1PE16.8,"
+                          "' OF THE RUN FILE''S BLOCKS')",
+                   other, steps[next - 1].t);
+    else
+      recio::write(kList, "(' RESULT TABLE fort.87 ENDS AFTER RECORD',I8,', BEFORE THE',I8,' RECORDS OF THE OUTPUTS',"
+                          "' THE RUN GOES ON AFTER')",
+                   seen, static_cast<long>(records));
+    refuse_run();
+  }
+  if (const long r = recio::carriage_return_record(units::kResultTable); r > 0 && r <= static_cast<long>(records)) {
+    recio::write(kList, "(' RESULT TABLE, RECORD',I8,' OF fort.87: ITS LINE ENDS IN A CARRIAGE RETURN, NOT AS THE',"
+                        "' RUN WRITES IT')",
+                 r);
+    refuse_run();
+  }
   output_state().stored_columns = columns;
   return static_cast<int>(records);
 }

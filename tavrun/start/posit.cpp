@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -23,6 +24,9 @@ namespace tavrun {
 namespace {
 
 bool starts(std::string_view s, const char* p) { return s.starts_with(p); }
+
+// The blocks read are the run's own, stored with its state (own_blocks).
+bool own = false;
 
 // Positions before the first line beginning ">DAT", or after the last line when there is none.
 void first_block(int nunit, int& ifound) {
@@ -77,6 +81,8 @@ bool last_block(int nunit) {
 
 }  // namespace
 
+void own_blocks(bool whether) { own = whether; }
+
 bool last_block_without_droplet(int nunit) {
   if (!last_block(nunit)) return false;
   std::string rec;
@@ -88,6 +94,9 @@ bool last_block_without_droplet(int nunit) {
 
 namespace {
 
+// The fields of a block's values (1PE15.8,1X) and grids (1PE25.18,2X): their widths, and the
+// characters of the last of a record.
+constexpr int kValueWidth = 16, kValueField = 15, kGridWidth = 27, kGridField = 25;
 // Least number of points of a stored droplet grid (the gas grid's: pub::kLeastGrid).
 constexpr int kMinPoints = 2;
 
@@ -155,7 +164,7 @@ void check_name(const char* part, int k, const std::string& stored, const std::s
 // temperatures within the fits, the pressures and densities above 0 (the pressures up to the
 // highest a state may have), the mass fractions within 0 .. 1 up to the round-off.
 void check_values(Kind kind, const std::string& name, std::span<const double> v, const Stored& at, int ns) {
-  if (kind == Kind::kValue) return;
+  if (kind == Kind::kValue || own) return;
   const pub::TemperatureRange fits = kind == Kind::kTemperature ? runcheck::gas_fits(ns) : pub::TemperatureRange{};
   for (std::size_t i = 0; i < v.size(); ++i) {
     pub::ValueFault f;
@@ -172,6 +181,34 @@ void check_values(Kind kind, const std::string& name, std::span<const double> v,
   }
 }
 
+// A grid read from the block rises strictly from point to point.
+void check_rising(const std::string& name, std::span<const double> v, const Stored& at) {
+  for (std::size_t i = 1; i < v.size(); ++i)
+    if (!(v[i] > v[i - 1]))
+      refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,' NOT ABOVE',1PE11.4,' AT THE POINT BEFORE IT')", name,
+                              static_cast<int>(i + 1), v[i], v[i - 1]),
+                   at.record(i));
+}
+
+// The records of a list of n values read from the block, `at.per` to a record in fields `width`
+// wide (the last one's `field` characters without the blanks after it), hold their values whole:
+// a record cut short reads its missing fields as blanks, 0.
+void check_whole(const Stored& at, int n, int width, int field) {
+  constexpr int u = units::kRunFile;
+  const long back = recio::record_number(u);
+  recio::position(u, at.first - 1);
+  std::string_view rec;
+  for (int i = 0; i < n; i += at.per) {
+    const int here = std::min(at.per, n - i);
+    const int least = (here - 1) * width + field;
+    if (recio::read_record_view(u, rec) != recio::kOk || static_cast<int>(rec.size()) < least)
+      refuse_block(recio::fmt("('A RECORD CUT SHORT:',I4,' CHARACTERS, NOT THE',I4,' OF ITS',I2,' VALUES')",
+                              static_cast<int>(rec.size()), least, here),
+                   at.record(static_cast<std::size_t>(i)));
+  }
+  recio::position(u, back);
+}
+
 // Every value of a list read from the block must be a number.
 void check_finite(const std::string& name, std::span<const double> v, const Stored& at) {
   for (std::size_t i = 0; i < v.size(); ++i)
@@ -181,7 +218,7 @@ void check_finite(const std::string& name, std::span<const double> v, const Stor
 // The mass fractions of each of npts points, variables first.. of nvar (from 1) point-major from
 // y[start], sum to 1 up to the round-off; `last` holds the record of the last variable's values.
 void check_sums(std::span<const double> y, std::size_t start, int nvar, int npts, int first, const Stored& last) {
-  if (first > nvar) return;
+  if (first > nvar || own) return;
   for (int i = 1; i <= npts; ++i) {
     double sum = 0.0;
     for (int k = first; k <= nvar; ++k) sum += y[start + static_cast<std::size_t>((i - 1) * nvar + k - 1)];
@@ -286,12 +323,20 @@ std::vector<StoredBlock> stored_blocks(int nunit) {
   StoredBlock open;
   bool in_block = false;
   int heads = 0, first_points = 0, first_vars = 0;
+  long state = -1;  // the head of a run's state since the last block
   // Record n of the file: most are values, passed over at a glance.
   const auto visit = [&](long n, std::string_view rec) {
-    if (rec.empty() || (rec[0] != '>' && rec[0] != '<')) return;
+    if (rec.empty() || (rec[0] != '>' && rec[0] != '<' && rec[0] != '#')) return;
+    if (rec[0] == '#') {
+      if (in_block) return;
+      if (starts(rec, kStateHead)) state = n;
+      if (starts(rec, kEndedHead) && !found.empty() && found.back().end + 1 == n) found.back().ended = n;
+      return;
+    }
     if (starts(rec, ">DAT")) {
       open = StoredBlock{};
       open.start = n;
+      open.state = std::exchange(state, -1);
       in_block = true;
       heads = 0;
     } else if (!in_block) {
@@ -302,6 +347,7 @@ std::vector<StoredBlock> stored_blocks(int nunit) {
         open.ngridp = first_points;
         open.npdep = first_vars;
       }
+      open.end = n;
       found.push_back(open);
       in_block = false;
     } else if (n == open.start + 1) {
@@ -323,19 +369,21 @@ std::vector<StoredBlock> stored_blocks(int nunit) {
   return found;
 }
 
-void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks) {
-  if (blocks.size() < 2) return;
+void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks,
+                   std::size_t keep) {
+  keep = std::min(keep, blocks.size());
+  if (keep == 0) return;
   // The steps from the blocks' heads (a droplet part's rows before the gas rows); a head that
   // cannot be read is read with its block below.
   std::vector<TableStep> steps;
   bool heads_read = true, droplet_parts = false;
-  for (std::size_t b = 0; b + 1 < blocks.size(); ++b) {
+  for (std::size_t b = 0; b < keep; ++b) {
     const StoredBlock& s = blocks[b];
     heads_read = heads_read && s.time_read && s.ngrid >= 0 && s.ngridp >= 0;
     droplet_parts = droplet_parts || s.ngridp > 0;
     steps.push_back({s.time, s.ngrid + s.ngridp});
   }
-  if (heads_read) output_state().kept = table_records(steps, nspec);
+  if (heads_read) output_state().kept = table_records(steps, nspec, own);
   if (heads_read && output_state().kept > 0) return;
   // A run gone on without its droplet cannot read the blocks with it: the table starts anew.
   if (npdep == 0 && droplet_parts) {
@@ -345,7 +393,7 @@ void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, 
     return;
   }
   std::vector<double> y(size), yp(size);
-  for (std::size_t b = 0; b + 1 < blocks.size(); ++b) {
+  for (std::size_t b = 0; b < keep; ++b) {
     position_at(units::kRunFile, blocks[b].start);
     int ok = 1, ngrid = ngdes, ngridp = 0;
     double t = 0.0;
@@ -488,6 +536,8 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       get("(5(1PE15.8,1X))", std::span<double>(v));
       get("(5(1PE15.8,1X))", std::span<double>(d));
       if (eof) break;
+      check_whole(values, npts, kValueWidth, kValueField);
+      check_whole({values.first + records, 5}, npts, kValueWidth, kValueField);
       check_finite(name, v, values);
       check_finite(name + " DERIVATIVE", d, {values.first + records, 5});
       check_values(kind_of(k), name, v, values, npde - locs(Locs::kNpdeg));
@@ -511,7 +561,11 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       skip();
       const std::span<double> psi(meshp.at(Meshp::kPsi + 1), static_cast<std::size_t>(ngridp));
       const Stored grid{recio::record_number(u) + 1, 3};
-      if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("DROPLET GRID", psi, grid);
+      if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) {
+        check_whole(grid, ngridp, kGridWidth, kGridField);
+        check_finite("DROPLET GRID", psi, grid);
+        check_rising("DROPLET GRID", psi, grid);
+      }
       const auto droplet_kind = [&](int k) {
         if (k == locsp(Locsp::kT) && !enthalpy) return Kind::kTemperature;
         if (k == locsp(Locsp::kP)) return Kind::kPressure;
@@ -544,7 +598,11 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     skip();
     const std::span<double> psi(mesh.at(Mesh::kPsi), static_cast<std::size_t>(ngrid));
     const Stored grid{recio::record_number(u) + 1, 3};
-    if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) check_finite("GRID", psi, grid);
+    if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) {
+      check_whole(grid, ngrid, kGridWidth, kGridField);
+      check_finite("GRID", psi, grid);
+      check_rising("GRID", psi, grid);
+    }
     auto surface = [&](int start, int n) {
       for (int j = 0; j < n && !eof; ++j) {
         if (!name_line()) break;
@@ -553,6 +611,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
         double v[2] = {0.0, 0.0};
         const Stored at{recio::record_number(u) + 1, 2};
         if (get("(5(1PE15.8,1X))", std::span<double>(v, 2))) {
+          check_whole(at, 2, kValueWidth, kValueField);
           check_finite(name + " VALUE, DERIVATIVE", std::span<const double>(v, 2), at);
           y[static_cast<std::size_t>(start + j - 1)] = v[0];
           yp[static_cast<std::size_t>(start + j - 1)] = v[1];

@@ -58,6 +58,9 @@ struct StoredBlock {
   int ngrid = -1;     // the gas points of its last grid head (-1: not read)
   int ngridp = 0;     // the droplet points of a droplet part (0: the block has none)
   int npdep = 0;      // the variables per droplet point of that part
+  long end = 0;       // record number of its end line ("<")
+  long state = -1;    // record number of the head of the run's state stored before it (-1: none)
+  long ended = -1;    // record number of the line after it that says the run ended (-1: none)
 };
 
 // Whether the last complete profile block of unit nunit holds the gas alone (one grid head): in a
@@ -68,6 +71,12 @@ bool last_block_without_droplet(int nunit);
 // The options of a droplet run once its droplet is switched off: the gas alone, without momentum
 // equation, zero gradients at the former droplet surface and no inflow there.
 void droplet_off_options();
+
+// The first words of the lines a run stores about itself beside its profile blocks: the head of
+// its state before a block (`StoredBlock::state`), and the line after its last block that says it
+// ended (`StoredBlock::ended`).
+inline constexpr const char* kStateHead = "#RUN STATE";
+inline constexpr const char* kEndedHead = "#RUN ENDED";
 
 // The bath species of a run (from 0; -1 without species): the one of the largest mass fraction
 // in its two boundary states taken together.
@@ -85,12 +94,14 @@ bool block_time(std::string_view rec, double& t);
 bool grid_head(std::string_view rec, int& points, int& vars);
 
 // Before a restart from the last complete profile block of the run file: the steps of
-// "fort.87" of the blocks before it, so that block n stays output step n (OutputState::kept).
+// "fort.87" of its first `keep` blocks (those before the last, or all of them when the run goes on
+// from its own state stored with the last), so that block n stays output step n (OutputState::kept).
 // They are kept as the run that stored the blocks wrote them when the table still holds them
 // (times and rows, from the blocks' head records), else written anew from the blocks read whole.
 // npde, nspec, ngdes, npdep: as for the restart read; size: the length of the state vectors;
 // blocks: the run file's blocks (stored_blocks).
-void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks);
+void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks,
+                   std::size_t keep);
 
 // An asked grid error (ACCU): past the end time at most kMaxAskedRounds estimates, each round
 // between two of them running on by kRoundSpan of the run's span.
@@ -109,6 +120,11 @@ void restart_time(double t);
 // the block before it or later, so that the steps of "fort.87" kept from them and the outputs of
 // the continued run follow one another in time. Returns the blocks (stored_blocks).
 std::vector<StoredBlock> blocks_in_time_order();
+
+// Whether the blocks that tqrin2 reads next are the run's own, stored with its state: their values
+// are what the run reached (a run goes on from its stored state, not from them), checked for being
+// numbers in their form, not for their ranges.
+void own_blocks(bool whether);
 
 // Reads the next profile block of unit 3 into the state y and its time derivative yp.
 //   npde, npdep    variables of a gas and of a droplet point (npdep 0: no droplet block)

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 
 #include "recio/recio.hpp"
+#include "profile_block.hpp"
 #include "result_table.hpp"
 #include "testdir.hpp"
 
@@ -689,9 +690,11 @@ TEST_F(Counterflow, SettledGridForgetsTheStart) {
 }
 
 // A run of GridKeep 2 stores blocks of its settle rounds past TE (3E-2 s; rounds of 7.5E-3 s,
-// outputs every 3.75E-3 s): run again in its folder, it restarts from its last block and its
-// rounds end where they ended, on the same grid; cut after a block within a round, the run file
-// restarts there, runs to the round's end and ends on a grid within 0.05 of an interval of it.
+// outputs every 3.75E-3 s): run again in its folder, it says that it has ended and leaves its
+// files; cut after a block within a round, the run file restarts there from the run's state stored
+// with the block, and its rounds end where they ended, on the same grid. The run file as profiles
+// alone (no state of the run) cut there restarts from the block, runs to the round's end and ends
+// on a grid within 0.05 of an interval of it.
 TEST_F(Counterflow, SettleRoundsRestartFromTheirBlocks) {
   const Stream inflow{"1.692", "", "200."}, outflow{"", "-4.688E4", "200."};
   const Words words = inert_words({{"J_out", 1}, {"Convec", 2}, {"ReGrid", 3}, {"GridK", 2}, {"Store", 1}});
@@ -716,11 +719,24 @@ TEST_F(Counterflow, SettleRoundsRestartFromTheirBlocks) {
       cut = stored.find(">DATA", static_cast<std::size_t>(it->position()));
   }
   ASSERT_NE(cut, std::string::npos);
-  for (bool within : {false, true}) {
-    SCOPED_TRACE(within ? "within a round" : "last block");
-    enter(within ? "within" : "again");
+  {
+    enter("again");
     for (const char* f : {"MEC", "MOLNEW", "THERMO", "INP"}) fs::copy_file(first / f, f);
-    testsupport::spit("fort.3", within ? stored.substr(0, cut) : stored);
+    testsupport::spit("fort.3", stored);
+    const std::string table = testsupport::slurp(first / "fort.87");
+    testsupport::spit("fort.87", table);
+    const std::string again = solve();
+    EXPECT_NE(again.find("THE RUN IN THIS FOLDER HAS ENDED"), std::string::npos) << testsupport::tail(again, 2000);
+    EXPECT_EQ(testsupport::slurp("fort.3"), stored);
+    EXPECT_EQ(testsupport::slurp("fort.87"), table);
+  }
+  for (bool profiles : {false, true}) {
+    SCOPED_TRACE(profiles ? "profiles alone" : "the run's state");
+    enter(profiles ? "profiles" : "within");
+    for (const char* f : {"MEC", "MOLNEW", "THERMO", "INP"}) fs::copy_file(first / f, f);
+    const std::string cut_file = stored.substr(0, cut);
+    testsupport::spit("fort.3", profiles ? runtest::profiles_only(cut_file) : cut_file);
+    const bool within = profiles;
     const std::string again = solve();
     ASSERT_EQ(count(again, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(again, 2000);
     EXPECT_EQ(count(again, "OUTSIDE T0"), 0u);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "grid_error.hpp"
+#include "profile_block.hpp"
 #include "result_table.hpp"
 #include "testdir.hpp"
 
@@ -270,11 +271,19 @@ TEST_F(GridError, UnsteadyEndSaysWhyThereIsNoEstimate) {
   EXPECT_TRUE(f.quantities.empty());
 }
 
-// The run started again in its folder goes on from its last block, at its end time: nothing is
-// integrated, and the estimate says so (its integration on once failed on values never set up).
+// The run started again in its folder after its end says that it has ended and leaves its
+// estimate. Its run file as profiles alone (no state of the run) goes on from its last block, at
+// its end time: nothing is integrated, and the estimate says so (its integration on once failed on
+// values never set up).
 TEST_F(GridError, RunStartedAgainAtItsEndSaysWhy) {
   prepare("h2-air-flame", "40.", "-2.0E-4");
   ASSERT_NE(solve().find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+  const std::string made = testsupport::slurp("fort.88");
+  const std::string ended = solve();
+  EXPECT_NE(ended.find("THE RUN IN THIS FOLDER HAS ENDED"), std::string::npos) << testsupport::tail(ended, 2000);
+  EXPECT_NE(ended.find("CONGRATULATIONS: NORMAL END"), std::string::npos);
+  EXPECT_EQ(testsupport::slurp("fort.88"), made);
+  testsupport::spit("fort.3", runtest::profiles_only(testsupport::slurp("fort.3")));
   const std::string again = solve();
   ASSERT_NE(again.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(again, 2000);
   EXPECT_EQ(again.find("Initial values lead to error"), std::string::npos);

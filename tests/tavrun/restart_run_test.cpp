@@ -226,6 +226,11 @@ TEST_F(KilledIgnition, GoesOnFromItsRestartBlock) {
   EXPECT_NEAR(std::stod(listing.substr(at + 17, 12)), killed_at, 1e-4 * killed_at);
 }
 
+// The listing with the processor times it shows (from run to run another reading) blanked.
+std::string times_blanked(const std::string& listing) {
+  return std::regex_replace(listing, std::regex("USED CPU- TIME: [ 0-9]{3}\\.[0-9]{2} SEC"), "USED CPU- TIME:   T.TT SEC");
+}
+
 // The number of profile blocks of a run file and the text up to the end of the n-th.
 int blocks_of(const std::string& text) {
   int n = 0;
@@ -263,12 +268,9 @@ TEST_F(KilledIgnition, LeavesEveryOutputWholeAndGoesOn) {
   const std::string runfile = testsupport::slurp("fort.3");
   EXPECT_EQ(blocks_of(runfile), kKilledAt);
   EXPECT_EQ(runfile, through_block(whole_runfile, kKilledAt));
-  // The listings alike but for the processor time each output states (the field keeps its width).
-  const auto untimed = [](const std::string& text) {
-    return std::regex_replace(text, std::regex("USED CPU- TIME: [ 0-9.]{6} SEC"), "USED CPU- TIME: ------ SEC");
-  };
-  const std::string listing = untimed(testsupport::slurp("tavrun.out"));
-  EXPECT_EQ(listing, untimed(testsupport::slurp("../whole/tavrun.out")).substr(0, listing.size()));
+  const std::string listing = testsupport::slurp("tavrun.out");
+  // The processor times shown differ from run to run.
+  EXPECT_EQ(times_blanked(listing), times_blanked(testsupport::slurp("../whole/tavrun.out").substr(0, listing.size())));
   EXPECT_NE(listing.rfind("MAX RES.:"), std::string::npos);
   EXPECT_EQ(listing.substr(listing.rfind('\n', listing.size() - 2) + 1, 9), "MAX RES.:");
 
@@ -284,6 +286,82 @@ TEST_F(KilledIgnition, LeavesEveryOutputWholeAndGoesOn) {
   for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(kKilledAt); ++k)
     EXPECT_EQ(again[k], whole[k]) << "step " << k;
   EXPECT_EQ(again.back()[0][0], whole.back()[0][0]);
+  // It went on from its own stored state, as if it had never stopped: the same table, byte for
+  // byte, and the same blocks.
+  EXPECT_EQ(testsupport::slurp("fort.87"), whole_table);
+  EXPECT_EQ(again_runfile, whole_runfile);
+  EXPECT_NE(testsupport::slurp("again.out").find("THE RUN GOES ON AFTER OUTPUT      40"), std::string::npos);
+  // Started once more after its end: it says so and leaves its files.
+  ASSERT_EQ(std::system((kTavrun + " > ended.out").c_str()), 0);
+  EXPECT_NE(testsupport::slurp("ended.out").find("THE RUN IN THIS FOLDER HAS ENDED"), std::string::npos);
+  EXPECT_EQ(testsupport::slurp("fort.87"), whole_table);
+  EXPECT_EQ(testsupport::slurp("fort.3"), again_runfile);
+}
+
+}  // namespace
+
+namespace {
+
+const fs::path kFlame = fs::path(RF_DATA_DIR).parent_path() / "h2-air-flame";
+
+// "fort.88" without the lines that state processor times.
+std::string without_times(const std::string& text) {
+  return std::regex_replace(text, std::regex("(^|\n)(seconds|share) [^\n]*"), "$1");
+}
+
+class KilledFlame : public testsupport::InTempDir {
+ protected:
+  // The hydrogen flame on 30 points to 2 ms with an asked grid error of 2 %, met after three rounds
+  // (on 30, 43 and 73 points): 12 outputs, the first three of the first pass, 4 to 7 of the
+  // transient, 8 to 11 of the rounds, 12 the last before the estimate.
+  void prepare(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kFlame / f, folder / f);
+    std::string inp = testsupport::slurp(kFlame / "INP");
+    inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG          30.");
+    inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE       2.0E-3");
+    inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT           5.");
+    inp = std::regex_replace(inp, std::regex("\nConditions\n"), "\nConditions\nACCU     2.0E-2\n");
+    testsupport::spit(folder / "INP", inp);
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + kTavinp + " > tavinp.out").c_str()), 0);
+  }
+};
+
+// Killed in its first pass, a round of its asked grid error and its estimate (the transient: the
+// ignition above), each run started again in its folder ends as the run never stopped: the same result table and
+// "fort.88" byte for byte (apart from the processor times), the same status; started once more it
+// says that it has ended and leaves its files.
+TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
+  prepare(dir() / "whole");
+  ASSERT_EQ(std::system(("cd whole && " + kTavrun + " > tavrun.out").c_str()), 0);
+  const std::string listing = testsupport::slurp("whole/tavrun.out");
+  ASSERT_NE(listing.find("MET AFTER  3 ROUNDS"), std::string::npos) << testsupport::tail(listing, 2000);
+  const std::string table = testsupport::slurp("whole/fort.87"), error = without_times(testsupport::slurp("whole/fort.88"));
+  ASSERT_EQ(testsupport::read_result_table("whole/fort.87").steps().size(), 12u);
+  for (int k : {3, 9, 12}) {
+    SCOPED_TRACE("killed after output " + std::to_string(k));
+    const fs::path folder = dir() / ("killed" + std::to_string(k));
+    prepare(folder);
+    fs::current_path(folder);
+    const int status = run_killed_at_output(k);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
+    EXPECT_NE(testsupport::slurp("again.out").find("THE RUN GOES ON AFTER OUTPUT"), std::string::npos);
+    EXPECT_EQ(testsupport::slurp("fort.87"), table);
+    EXPECT_EQ(without_times(testsupport::slurp("fort.88")), error);
+    fs::current_path(dir());
+  }
+  fs::current_path("whole");
+  const std::string stored = testsupport::slurp("fort.3");
+  ASSERT_EQ(std::system((kTavrun + " > ended.out").c_str()), 0);
+  // At the time of its last output.
+  const double end = testsupport::read_result_table("fort.87").steps().back()[0][0];
+  EXPECT_NE(testsupport::slurp("ended.out").find(recio::fmt("(' THE RUN IN THIS FOLDER HAS ENDED AT TIME',1PE16.8,' S')", end)),
+            std::string::npos)
+      << testsupport::slurp("ended.out");
+  EXPECT_EQ(testsupport::slurp("fort.3"), stored);
+  EXPECT_EQ(testsupport::slurp("fort.87"), table);
+  EXPECT_EQ(without_times(testsupport::slurp("fort.88")), error);
 }
 
 }  // namespace

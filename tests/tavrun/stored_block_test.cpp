@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "profile_block.hpp"
 #include "program.hpp"
 #include "recio/recio.hpp"
 #include "testdir.hpp"
@@ -90,6 +91,8 @@ std::vector<long> records_of(const std::string& text, const std::string& start) 
   return found;
 }
 
+using runtest::profiles_only;
+
 // The offset of the start of record n (from 1).
 std::size_t record_start(const std::string& text, long n) {
   std::size_t at = 0;
@@ -104,7 +107,8 @@ TEST_F(StoredBlock, CorruptedValuesOfTheFlameAreRefused) {
   prepare("h2-air-flame", {{"\nTE +[^\n]*", "\nTE       2.0E-5"}, {"\nNT +[^\n]*", "\nNT           3."}});
   ASSERT_EQ(preprocess().status, 0);
   ASSERT_EQ(solve().status, 0);
-  const std::string stored = testsupport::slurp("fort.3");
+  // Its blocks as profiles (the run's own blocks are read for their form only).
+  const std::string stored = profiles_only(testsupport::slurp("fort.3"));
   const long last = records_of(stored, ">DATA").back();
   // The first values record of variable `name` in the last block; the points count 5 to a record.
   const auto values_record = [&](const std::string& name) {
@@ -161,10 +165,61 @@ TEST_F(StoredBlock, CorruptedValuesOfTheFlameAreRefused) {
   EXPECT_EQ(solve().status, 0);
 }
 
-// The number of profile blocks of a run file and the text of the last.
-int blocks_of(const std::string& text) { return static_cast<int>(records_of(text, ">DATA").size()); }
-std::string last_block(const std::string& text) { return text.substr(text.rfind("\n>DATA") + 1); }
+// The flame's run file on grids of several sizes (a multiple of 5 and others), its blocks as
+// profiles: a derivative that is not a number, at the first, a middle and the last point of the last block, is refused naming
+// the record that holds it, found here by reading the block (five values to a record, the values of
+// a variable then its derivatives).
+TEST_F(StoredBlock, RefusedDerivativesNameTheirRecordOnGridsOfSeveralSizes) {
+  for (const char* ng : {"37.", "52.", "100."}) {
+    SCOPED_TRACE(std::string("NG ") + ng);
+    prepare("h2-air-flame", {{"\nTE +[^\n]*", "\nTE       2.0E-5"},
+                             {"\nNT +[^\n]*", "\nNT           3."},
+                             {"\nNG +[^\n]*", "\nNG " + std::string(12 - std::string(ng).size(), ' ') + ng}});
+    ASSERT_EQ(preprocess().status, 0);
+    ASSERT_EQ(solve().status, 0);
+    // Its blocks as profiles, each checked whole.
+    const std::string stored = profiles_only(testsupport::slurp("fort.3"));
+    const std::string table = testsupport::slurp("fort.87");
+    const long last = records_of(stored, ">DATA").back();
+    const long head = records_of(stored, "> GRIDS:").back();
+    ASSERT_GT(head, last);
+    const std::size_t at = record_start(stored, head);
+    const int points = std::stoi(stored.substr(at + 12, 10));
+    long name = 0;
+    for (long r : records_of(stored, "H2      "))
+      if (r > head && name == 0) name = r;
+    ASSERT_GT(name, 0);
+    // The records of the values: read until they hold `points` numbers.
+    long first_derivative = name + 1;
+    for (int held = 0; held < points; ++first_derivative) {
+      const std::size_t from = record_start(stored, first_derivative);
+      held += static_cast<int>((stored.find('\n', from) - from + 1) / 16);
+    }
+    for (int point : {1, points / 2 + 1, points}) {
+      SCOPED_TRACE("point " + std::to_string(point));
+      const long record = first_derivative + (point - 1) / 5;
+      std::string text = stored;
+      text.replace(record_start(text, record) + 16 * static_cast<std::size_t>((point - 1) % 5), 15, "            NaN");
+      testsupport::spit("fort.3", text);
+      testsupport::spit("fort.87", table);
+      EXPECT_EQ(solve().status, recio::kExitRefused);
+      const std::string listing = testsupport::slurp("tavrun.out");
+      EXPECT_NE(listing.find(recio::fmt("(' STORED PROFILE, RECORD',I8,' OF fort.3: H2 DERIVATIVE AT POINT',I5,' =')",
+                                        record, point) +
+                             "        NaN IS NOT A FINITE NUMBER"),
+                std::string::npos)
+          << points << " points\n" << testsupport::tail(listing, 1500);
+    }
+    for (const char* f : {"fort.3", "fort.87", "fort.88", "fort.29"}) fs::remove(f);
+  }
+}
 
+// The number of profile blocks of a run file and the text of the last (up to its end line).
+int blocks_of(const std::string& text) { return static_cast<int>(records_of(text, ">DATA").size()); }
+std::string last_block(const std::string& text) {
+  const std::size_t from = text.rfind("\n>DATA") + 1;
+  return text.substr(from, text.find("\n<", from) + 82 - from);
+}
 // The ignition with a block per output: restarted from its run file of 100 blocks and from the
 // same run file with its last block alone, it reaches the same state: the same last block and the
 // same last rows of the result table. The blocks before the last are kept as they stood.
@@ -174,9 +229,11 @@ TEST_F(StoredBlock, RestartDoesNotDependOnTheBlocksBeforeTheLast) {
   ASSERT_EQ(preprocess().status, 0);
   const std::string fresh = testsupport::slurp("fort.3");
   ASSERT_EQ(solve().status, 0);
-  const std::string stored = testsupport::slurp("fort.3");
+  // The blocks as profiles: the run goes on from the last one.
+  const std::string stored = profiles_only(testsupport::slurp("fort.3"));
   ASSERT_GE(blocks_of(stored), 100);
 
+  testsupport::spit("fort.3", stored);
   ASSERT_EQ(solve().status, 0);
   const std::string all = testsupport::slurp("fort.3");
   const std::string all_table = testsupport::slurp("fort.87");

@@ -373,8 +373,10 @@ TEST_F(TimeLoop, OutputsEveryNmaxReturns) {
 TEST_F(TimeLoop, StepLimitFollowsTheOutputCount) {
   EXPECT_NE(run({}, "", "11.").find(" STEP LIMIT    4000"), std::string::npos);
   EXPECT_NE(run({}, "", "101.").find(" STEP LIMIT   20000"), std::string::npos);
-  // A negative NT is the output interval: 1e-3 s / 2e-7 s = 5000 intervals.
-  EXPECT_NE(run({}, "", "-2.0E-7").find(" STEP LIMIT 1000000"), std::string::npos);
+  // A negative NT is the output interval: 1e-3 s / 2e-7 s = 5000 intervals (whose profile blocks
+  // with the run's state are estimated above the default limit of the outputs: OutMax raises it).
+  EXPECT_NE(run({}, "", "-2.0E-7", recio::kExitNormal, kNoCall, {}, kNoCall, "OutMax 10 ").find(" STEP LIMIT 1000000"),
+            std::string::npos);
 }
 
 // A negative end time with DenseOut 1: the integrator steps towards the end time (1E-4 s a

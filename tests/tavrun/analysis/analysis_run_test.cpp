@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "profile_block.hpp"
 #include "testdir.hpp"
 
 namespace {
@@ -155,8 +156,10 @@ TEST_F(AnalysisRun, FirstOrderDecayShowsItsEigenvalueInEveryRecord) {
   }
 }
 
-// A second solver run on a finished run file restarts at the end time and ends at once: every
-// stored profile is still there and analysed again, the last one first rewritten from its state.
+// A second solver run in the folder of the finished run says that the run has ended and leaves its
+// files. The run file as profiles alone (no state of the run) restarts at the end time and ends at
+// once: every stored profile is still there and analysed again, the last one first rewritten from
+// its state.
 TEST_F(AnalysisRun, RerunAtTheEndTimeAnalysesEveryStoredProfile) {
   for (const char* f : {"MOLNEW", "THERMO"}) fs::copy_file(kData / f, dir() / f);
   testsupport::spit("MEC",
@@ -169,6 +172,13 @@ TEST_F(AnalysisRun, RerunAtTheEndTimeAnalysesEveryStoredProfile) {
   const int blocks = count(testsupport::slurp("fort.3"), ">DATA");
   fs::remove("fort.97");
 
+  const std::string stored = testsupport::slurp("fort.3");
+  EXPECT_EQ(std::system((kTavrun + " > ended.out").c_str()), 0);
+  EXPECT_NE(testsupport::slurp("ended.out").find("THE RUN IN THIS FOLDER HAS ENDED"), std::string::npos);
+  EXPECT_EQ(testsupport::slurp("fort.3"), stored);
+  EXPECT_FALSE(fs::exists("fort.97"));
+
+  testsupport::spit("fort.3", runtest::profiles_only(stored));
   EXPECT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
   const std::string again = testsupport::slurp("again.out");
   ASSERT_NE(again.find("CONGRATULATIONS: NORMAL END"), std::string::npos);

@@ -16,19 +16,6 @@
 
 namespace {
 
-// The listing's lines with the processor time of the output heading ("USED CPU- TIME: 0PF6.2 SEC",
-// the time the process has used so far) checked for its form and put as "(time)".
-std::vector<std::string> time_masked(std::vector<std::string> lines) {
-  const std::regex used("USED CPU- TIME: ( *[0-9]+\\.[0-9]{2}) SEC");
-  for (std::string& l : lines) {
-    std::smatch m;
-    if (!std::regex_search(l, m, used)) continue;
-    EXPECT_EQ(m[1].length(), 6) << l;
-    l = std::regex_replace(l, used, "USED CPU- TIME: (time) SEC");
-  }
-  return lines;
-}
-
 using namespace outcase;
 
 // Trailing blanks removed.
@@ -37,9 +24,14 @@ std::string rt(std::string s) {
   return s;
 }
 
+// The processor time of the run (a real reading) shown as "T.TT" in its field of six.
+std::string time_blanked(std::string s) {
+  return std::regex_replace(s, std::regex("USED CPU- TIME: [ 0-9]{3}\\.[0-9]{2} SEC"), "USED CPU- TIME:   T.TT SEC");
+}
+
 std::vector<std::string> trimmed_lines(const std::string& path) {
   std::vector<std::string> out;
-  for (const auto& l : lines(path)) out.push_back(rt(l));
+  for (const auto& l : lines(path)) out.push_back(time_blanked(rt(l)));
   return out;
 }
 
@@ -141,7 +133,7 @@ TEST_F(Output, ListingOfTheFirstCall) {
       " " + stars79,
       " ****                    RESULTS AT TIME =  2.5000E-01 S                    ****",
       " " + stars79,
-      "       7 RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, USED CPU- TIME: (time) SEC",
+      "       7 RETURNS FROM INTEGRATOR SINCE LAST OUTPUT, USED CPU- TIME:   T.TT SEC",
       "  NGRID   R(MM)     P(PA)       T(K)         PSI     SOURCE(K/S)",
       "     1   0.0000   1.000E+05   3.000E+02   0.000E+00   2.000E+01",
       "     2   1.0000   1.000E+05   5.000E+02   2.500E-01   2.000E+01",
@@ -164,7 +156,7 @@ TEST_F(Output, ListingOfTheFirstCall) {
   expect.insert(expect.end(), kElementRows.begin(), kElementRows.end());
   expect.push_back("MAX RES.:   0.150E-02     Variable No.:   42");
   auto got = lines("listing.txt");
-  EXPECT_EQ(time_masked(trimmed_lines("listing.txt")), expect);
+  EXPECT_EQ(trimmed_lines("listing.txt"), expect);
   ASSERT_GT(got.size(), 8u);
   EXPECT_EQ(got[0], "1" + std::string(79, ' '));
   EXPECT_EQ(got[1], " ");
@@ -257,13 +249,13 @@ TEST_F(Output, PipeHeader) {
   int nout = 12, toggle = 0;
   call_output(c, 1.25, nout, toggle, 0);
   flush();
-  auto l = time_masked(trimmed_lines("listing.txt"));
+  auto l = trimmed_lines("listing.txt");
   ASSERT_GE(l.size(), 5u);
   EXPECT_EQ(l[0], "0" + std::string(79, '*'));
   EXPECT_EQ(l[1], " ****               RESULTS AT DISPLACEMENT  =  1.2500E+00 M                ****");
   EXPECT_EQ(l[2], " " + std::string(79, '*'));
   EXPECT_EQ(l[3], "      12 RETURNS FROM INTEGRATOR SINCE LAST OUTPUT,");
-  EXPECT_EQ(l[4], "USED CPU- TIME: (time) SEC");
+  EXPECT_EQ(l[4], "USED CPU- TIME:   T.TT SEC");
 }
 
 // Surface section: species of each boundary, the wall point and its neighbour, the fluxes.

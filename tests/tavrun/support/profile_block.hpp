@@ -1,4 +1,5 @@
-// Profile blocks as text in end-to-end tests: the last block of a file, and its records by name.
+// Profile blocks as text in end-to-end tests: the last block of a file, its records by name, and a
+// run file as profiles alone.
 #pragma once
 
 #include <map>
@@ -9,6 +10,21 @@
 
 namespace runtest {
 
+// The run file without the lines the run stores about itself (its state before each block, the
+// line of its end): its blocks are then profiles a run starts from, each checked whole.
+inline std::string profiles_only(const std::string& text) {
+  std::string out;
+  bool state = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (text.compare(at, 10, "#RUN STATE") == 0) state = true;
+    if (text.compare(at, 5, ">DATA") == 0) state = false;
+    if (!state && text.compare(at, 10, "#RUN ENDED") != 0) out.append(text, at, next - at);
+    at = next;
+  }
+  return out;
+}
 
 // The records of the last complete profile block of a file's text, from ">DATA" to "<".
 inline std::vector<std::string> last_block(const std::string& text) {

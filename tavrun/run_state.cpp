@@ -1,0 +1,476 @@
+// The run's own state: kept at the moments the run goes on from, stored before each profile block,
+// read back and put in place by a restart.
+#include "run_state.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blocks/blocks.hpp"
+#include "blocks/blocks_driver.hpp"
+#include "blocks/blocks_grid.hpp"
+#include "blocks/blocks_layout.hpp"
+#include "blocks/blocks_output.hpp"
+#include "blocks/blocks_residual.hpp"
+#include "blocks/runclock.hpp"
+#include "blocks/tqrend.hpp"
+#include "driver_state.hpp"
+#include "grid/modgri.hpp"
+#include "integrators/exint.hpp"
+#include "nonlin/nlsol1.hpp"
+#include "output/tqrout.hpp"
+#include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
+
+namespace tavrun::drive {
+
+namespace {
+
+// The form of the stored state: a state of another form is not read.
+constexpr int kVersion = 1;
+constexpr const char* kHeadWrite =
+    "('#RUN STATE',I4,' OUTPUT',I10,' BLOCK',I10,' MOMENT',I2,' TIME',1PE24.16E3,' INPUT ',A16,' SECTIONS',I4,"
+    "' SUM ',A16)";
+constexpr const char* kHeadRead = "(10X,I4,7X,I10,6X,I10,7X,I2,5X,E24.16,7X,A16,9X,I4,5X,A16)";
+constexpr const char* kSectionWrite = "('#',A11,2I12)";
+constexpr const char* kSectionRead = "(1X,A11,2I12)";
+constexpr const char* kInts = "(6I12)";
+constexpr const char* kReals = "(3(1PE24.16E3))";
+constexpr const char* kReadReals = "(3E24.16)";
+constexpr const char* kEndedWrite = "('#RUN ENDED',I4,' OUTPUT',I10,' STATUS',I4)";
+constexpr const char* kEndedRead = "(10X,I4,7X,I10,7X,I4)";
+// The headline results of a round kept at most, and the characters of a name.
+constexpr int kMostResults = 16;
+constexpr std::size_t kNameRoom = 8;
+// Work words at the head of the integrators' arrays that the driver keeps over its Newton solves.
+constexpr std::size_t kHeadWords = Integration::kStartWords;
+
+// One named part of a state: its whole numbers and its reals, in the order of the visit.
+struct Section {
+  std::string name;
+  std::vector<int> ints;
+  std::vector<double> reals;
+};
+
+// A state kept: its moment and its parts.
+struct Kept {
+  Moment moment = Moment::kNone;
+  std::vector<Section> sections;
+  std::size_t used = 0;  // the parts of the latest visit
+};
+
+// The latest moment of the run, and the state a restart read.
+Kept& latest() {
+  static Kept k;
+  return k;
+}
+Kept& read_back() {
+  static Kept k;
+  return k;
+}
+
+// The values of a visit go into a kept state.
+class Take {
+ public:
+  explicit Take(Kept& k) : k_(k) { k_.used = 0; }
+  static constexpr bool kRestoring = false;
+  void section(const char* name) {
+    if (k_.sections.size() <= k_.used) k_.sections.emplace_back();
+    cur_ = &k_.sections[k_.used++];
+    cur_->name = name;
+    cur_->ints.clear();
+    cur_->reals.clear();
+  }
+  void operator()(std::span<int> v) { cur_->ints.insert(cur_->ints.end(), v.begin(), v.end()); }
+  void operator()(std::span<double> v) { cur_->reals.insert(cur_->reals.end(), v.begin(), v.end()); }
+  void operator()(bool& b) { cur_->ints.push_back(b ? 1 : 0); }
+  void refuse() {}
+  bool ok() const { return true; }
+
+ private:
+  Kept& k_;
+  Section* cur_ = nullptr;
+};
+
+// The values of a kept state go back where a visit reaches; `fits` false when the state does not
+// have the parts or the sizes the visit asks for (nothing is written beyond the room of an array).
+class Give {
+ public:
+  explicit Give(const Kept& k) : k_(k) {}
+  static constexpr bool kRestoring = true;
+  void section(const char* name) {
+    end_section();
+    cur_ = at_ < k_.used && k_.sections[at_].name == name ? &k_.sections[at_] : nullptr;
+    ++at_;
+    ints_ = reals_ = 0;
+    if (cur_ == nullptr) ok_ = false;
+  }
+  void operator()(std::span<int> v) {
+    if (!ok_ || cur_ == nullptr || ints_ + v.size() > cur_->ints.size()) {
+      ok_ = false;
+      return;
+    }
+    std::copy_n(cur_->ints.begin() + static_cast<std::ptrdiff_t>(ints_), v.size(), v.begin());
+    ints_ += v.size();
+  }
+  void operator()(std::span<double> v) {
+    if (!ok_ || cur_ == nullptr || reals_ + v.size() > cur_->reals.size()) {
+      ok_ = false;
+      return;
+    }
+    std::copy_n(cur_->reals.begin() + static_cast<std::ptrdiff_t>(reals_), v.size(), v.begin());
+    reals_ += v.size();
+  }
+  void operator()(bool& b) {
+    int v = 0;
+    (*this)(std::span<int>(&v, 1));
+    b = v != 0;
+  }
+  bool fits() {
+    end_section();
+    return ok_ && at_ == k_.used;
+  }
+  // Marks the state as not fitting (a size beyond the room of the run).
+  void refuse() { ok_ = false; }
+  bool ok() const { return ok_; }
+
+ private:
+  void end_section() {
+    if (cur_ != nullptr && (ints_ != cur_->ints.size() || reals_ != cur_->reals.size())) ok_ = false;
+    cur_ = nullptr;
+  }
+  const Kept& k_;
+  const Section* cur_ = nullptr;
+  std::size_t at_ = 0, ints_ = 0, reals_ = 0;
+  bool ok_ = true;
+};
+
+// The first `count` values of an array of the run, or none (and the visit refused) when the array
+// has no room for them.
+template <class V, class T>
+std::span<T> room(V& v, std::vector<T>& a, long long count) {
+  if (count < 0 || count > static_cast<long long>(a.size())) {
+    if constexpr (V::kRestoring) v.refuse();
+    return {};
+  }
+  return std::span<T>(a.data(), static_cast<std::size_t>(count));
+}
+
+template <class V, class T, int N>
+void words(V& v, Words<T, N>& w) {
+  v(std::span<T>(w.w));
+}
+
+template <class V>
+void ints(V& v, std::initializer_list<int*> xs) {
+  for (int* x : xs) v(std::span<int>(x, 1));
+}
+template <class V>
+void reals(V& v, std::initializer_list<double*> xs) {
+  for (double* x : xs) v(std::span<double>(x, 1));
+}
+
+// Every value of the run's state at a return, in one order. The sizes come first: a restore sets
+// them before it reaches the arrays they size.
+template <class V>
+void visit(V& v, Sizes& n, State& s, Loop& loop, Outputs& out) {
+  v.section("SIZES");
+  ints(v, {&n.nspec, &n.nspecp, &n.nsspec, &n.ngdes, &n.ngridp_in, &n.ngrid, &n.ngridp, &n.npde, &n.nf,
+           &n.ndifgas, &n.bflag, &n.npdep, &n.nfp, &n.ndifdrop, &n.ndifp, &n.npdei, &n.nsr, &n.nsi, &n.nso, &n.ndifg,
+           &n.neqp, &n.neqg, &n.neq, &n.ngridin, &n.ml, &n.mu, &n.nzc, &n.nzv, &n.chv});
+  if (n.ngrid < 0 || n.ngrid > mesh.points() || n.neq < 0) v.refuse();
+
+  v.section("BLOCKS");
+  v(std::span<int>(binfo.info));
+  words(v, btime);
+  words(v, bint);
+  v(std::span<double>(&bfix.rfix, 1));
+  ints(v, {&bfix.jfix, &bfix.ifix, &bbgg.impose});
+  v(std::span<double>(&bbgg.vfix, 1));
+  words(v, bbova);
+  words(v, locs);
+  words(v, locsp);
+  words(v, boco);
+  words(v, bocop);
+  words(v, bindrg);
+  words(v, laser);
+  words(v, bsens);
+  words(v, bgrid);
+  v(std::span<double>(bparm.rpar));
+  v(std::span<int>(bparm.ipar));
+
+  v.section("GRID");
+  for (int a = 0; a < 7; ++a)
+    v(std::span<double>(mesh.at(a), static_cast<std::size_t>(std::clamp(n.ngrid, 0, mesh.points()))));
+  words(v, meshp);
+
+  v.section("STATE");
+  v(std::span<double>(&s.t, 1));
+  const long long length = static_cast<long long>(n.neq) + bsens(Bsens::kNsens);
+  v(room(v, s.yi, length));
+  v(room(v, s.ypi, length));
+
+  v.section("LOOP");
+  reals(v, {&loop.dt, &loop.tout, &loop.loopf, &loop.settle_end, &loop.settle_span, &loop.pass_start});
+  v(loop.switch_off_rest);
+  v(loop.negative_tend);
+  v(loop.restart_used);
+  v(loop.started_afresh);
+  v(loop.interpolated);
+  ints(v, {&loop.short_steps, &loop.normal_steps, &loop.reductions, &loop.stalled, &loop.settle_rounds,
+           &loop.asked_rounds});
+  loop.integration.carried(v);
+  // The steady results of the round before (names as their characters).
+  int earlier_results = static_cast<int>(loop.earlier.results.size());
+  ints(v, {&loop.asked_cap, &loop.earlier.points, &earlier_results});
+  if constexpr (V::kRestoring) {
+    if (earlier_results < 0 || earlier_results > kMostResults) v.refuse();
+    if (v.ok()) loop.earlier.results.assign(static_cast<std::size_t>(earlier_results), Headline{});
+  }
+  for (Headline& h : loop.earlier.results) {
+    std::array<int, kNameRoom> name{};
+    std::copy_n(h.name.begin(), std::min(h.name.size(), name.size()), name.begin());
+    v(std::span<int>(name));
+    if constexpr (V::kRestoring) h.name.assign(name.begin(), std::find(name.begin(), name.end(), 0));
+    v(std::span<double>(&h.value, 1));
+    v(h.at_outlet);
+  }
+
+  v.section("OUTPUTS");
+  ints(v, {&out.nout, &out.toggle, &out.imaxres, &out.blocks});
+  reals(v, {&out.maxres, &out.sum_defect, &out.sum_defect_time});
+  ints(v, {&out.sum_defect_point});
+  v(out.restart_current);
+  v(out.full_is_return);
+  int calls = static_cast<int>(out.calls), returns = static_cast<int>(run_clock().returns);
+  ints(v, {&calls, &returns, &output_state().icount, &output_state().outputs, &bnumo(Bnumo::kCount)});
+  if constexpr (V::kRestoring) {
+    out.calls = calls;
+    run_clock().returns = returns;
+  }
+
+  v.section("WORK");
+  int lrw = bwork.lrw(), liw = bwork.liw();
+  ints(v, {&lrw, &liw});
+  if constexpr (V::kRestoring) {
+    if (v.ok() && (lrw < static_cast<int>(kHeadWords) || liw < static_cast<int>(kHeadWords))) v.refuse();
+    if (v.ok()) {
+      bwork.rwork.resize(static_cast<std::size_t>(std::max(lrw, bwork.lrw())));
+      bwork.iwork.resize(static_cast<std::size_t>(std::max(liw, bwork.liw())));
+    }
+  }
+  if (v.ok()) {
+    v(std::span<int>(bwork.iwork.data(), kHeadWords));
+    v(std::span<double>(bwork.rwork.data(), kHeadWords));
+  }
+
+  v.section("INTEGRATOR");
+  // The extrapolation integrator's work blocks, where its last call laid them out within the work
+  // arrays of the run.
+  pub::ExintState& ex = pub::exint_state();
+  const bool laid_out = ex.loc(61) > 0 && ex.loc(61) - 1 <= bwork.lrw() && ex.loc(21) - 1 <= bwork.liw();
+  bool blocks = laid_out;
+  v(blocks);
+  pub::exint_carried(ex, blocks && v.ok() ? bwork.iwork.data() : nullptr, bwork.liw(),
+                     blocks && v.ok() ? bwork.rwork.data() : nullptr, bwork.lrw(), v);
+  pub::nlsol1_carried(pub::nlsol1_state(), v);
+  v(std::span<int>(modgri_state().icont));
+  v(modgri_state().moved);
+}
+
+// The sum over every value of a state's parts (FNV-1a over their names, counts, whole numbers and
+// the bits of their reals, which the stored text gives back exactly): a value changed on disk,
+// though still a number, does not give it.
+std::uint64_t value_sum(const std::vector<Section>& sections, std::size_t used) {
+  std::uint64_t h = 14695981039346656037ULL;
+  const auto add = [&h](std::uint64_t x) {
+    for (int b = 0; b < 8; ++b) {
+      h ^= (x >> (8 * b)) & 0xFFU;
+      h *= 1099511628211ULL;
+    }
+  };
+  for (std::size_t i = 0; i < used; ++i) {
+    const Section& sec = sections[i];
+    for (const char c : sec.name) add(static_cast<unsigned char>(c));
+    add(sec.ints.size());
+    add(sec.reals.size());
+    for (const int v : sec.ints) add(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+    for (const double v : sec.reals) add(std::bit_cast<std::uint64_t>(v == 0.0 ? 0.0 : v));
+  }
+  return h;
+}
+
+// The text of a fingerprint: 16 hexadecimal digits.
+std::string hex(std::uint64_t f) {
+  char text[17] = "0000000000000000";
+  char digits[17];
+  const auto r = std::to_chars(digits, digits + 16, f, 16);
+  const auto len = static_cast<std::size_t>(r.ptr - digits);
+  std::copy(digits, r.ptr, text + 16 - len);
+  return std::string(text, 16);
+}
+
+// A restart refuses the state stored before its block: the message names the record.
+[[noreturn]] void refuse_state(long record, const std::string& what) {
+  const int u = units::kRunFile;
+  recio::write(units::kListing, "(' RUN STATE, RECORD',I8,' OF ',A,': ',A)", record, recio::unit_file(u), what);
+  refuse_run();
+}
+
+// The whole numbers and the reals of a section, read from the records that follow its head.
+bool read_values(Section& sec, int ni, int nr) {
+  constexpr int u = units::kRunFile;
+  sec.ints.assign(static_cast<std::size_t>(ni), 0);
+  sec.reals.assign(static_cast<std::size_t>(nr), 0.0);
+  if (ni > 0 && recio::read_stat(u, kInts, std::span<int>(sec.ints)) != recio::kOk) return false;
+  if (nr > 0 && recio::read_stat(u, kReadReals, std::span<double>(sec.reals)) != recio::kOk) return false;
+  return std::all_of(sec.reals.begin(), sec.reals.end(), [](double x) { return std::isfinite(x); });
+}
+
+}  // namespace
+
+void keep_start() {
+  latest().moment = Moment::kStart;
+  latest().used = 0;
+}
+
+void keep_none() {
+  latest().moment = Moment::kNone;
+  latest().used = 0;
+}
+
+void keep_return(Sizes& n, State& s, Loop& loop, Outputs& out) {
+  Kept& k = latest();
+  Take take(k);
+  visit(take, n, s, loop, out);
+  k.moment = Moment::kReturn;
+}
+
+void write_state(long call, int block, double t) {
+  const Kept& k = latest();
+  if (k.moment == Moment::kNone) return;
+  constexpr int u = units::kRunFile;
+  recio::write(u, kHeadWrite, kVersion, call, block, static_cast<int>(k.moment), t, hex(input_fingerprint()),
+               static_cast<int>(k.used), hex(value_sum(k.sections, k.used)));
+  for (std::size_t i = 0; i < k.used; ++i) {
+    const Section& sec = k.sections[i];
+    recio::write(u, kSectionWrite, sec.name, static_cast<long long>(sec.ints.size()),
+                 static_cast<long long>(sec.reals.size()));
+    if (!sec.ints.empty()) recio::write(u, kInts, std::span<const int>(sec.ints));
+    if (!sec.reals.empty()) recio::write(u, kReals, std::span<const double>(sec.reals));
+  }
+}
+
+void write_ended(long call, int status) {
+  recio::write(units::kRunFile, kEndedWrite, kVersion, call, status);
+}
+
+std::uint64_t input_fingerprint() {
+  static std::uint64_t kept = 0;
+  static bool made = false;
+  if (made) return kept;
+  // FNV-1a over the records and their line ends, up to and with the first end line.
+  constexpr int u = units::kRunFile;
+  const long at = recio::record_number(u);
+  recio::rewind(u);
+  std::uint64_t h = 14695981039346656037ULL;
+  const auto add = [&h](std::string_view text) {
+    for (const char c : text) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 1099511628211ULL;
+    }
+    h ^= static_cast<unsigned char>('\n');
+    h *= 1099511628211ULL;
+  };
+  std::string_view rec;
+  while (recio::read_record_view(u, rec) == recio::kOk) {
+    add(rec);
+    if (rec.starts_with("<   ")) break;
+  }
+  recio::position(u, at);
+  kept = h;
+  made = true;
+  return h;
+}
+
+StoredState stored_state(const std::vector<StoredBlock>& blocks, std::uint64_t fingerprint) {
+  StoredState st;
+  read_back() = Kept{};
+  if (blocks.empty() || blocks.back().state < 0) return st;
+  const StoredBlock& b = blocks.back();
+  constexpr int u = units::kRunFile;
+  position_at(u, b.state);
+  const long head = b.state + 1;
+  int version = 0, block = 0, moment = 0, count = 0, call = 0;
+  double t = 0.0;
+  std::string print, sum;
+  if (recio::read_stat(u, kHeadRead, version, call, block, moment, t, print, count, sum) != recio::kOk)
+    refuse_state(head, "ITS HEAD IS NOT READ AS THE NUMBERS OF ITS FORMAT");
+  if (version != kVersion) {
+    recio::write(units::kListing, "(' THE RUN STATE STORED WITH THE LAST PROFILE BLOCK IS OF FORM',I4,', NOT',I4,"
+                                  "': THE RUN GOES ON FROM THE PROFILE ALONE')",
+                 version, kVersion);
+    return st;
+  }
+  // The state of this input and of this block, or none of the run's.
+  if (print != hex(fingerprint) || block != static_cast<int>(blocks.size()) || t != b.time || call < block ||
+      (moment != static_cast<int>(Moment::kStart) && moment != static_cast<int>(Moment::kReturn))) {
+    recio::write(units::kListing, "(' THE RUN STATE STORED WITH THE LAST PROFILE BLOCK IS NOT OF THIS INPUT AND BLOCK:',"
+                                  "' THE RUN GOES ON FROM THE PROFILE ALONE')");
+    return st;
+  }
+  Kept& k = read_back();
+  k.moment = static_cast<Moment>(moment);
+  if (count < 0 || count > 64) refuse_state(head, recio::fmt("('SECTIONS =',I11)", count));
+  k.sections.resize(static_cast<std::size_t>(count));
+  for (Section& sec : k.sections) {
+    int ni = -1, nr = -1;
+    const long at = recio::record_number(u) + 1;
+    if (recio::read_stat(u, kSectionRead, sec.name, ni, nr) != recio::kOk || ni < 0 || nr < 0 ||
+        ni > 100000000 || nr > 100000000)
+      refuse_state(at, "A PART OF THE STATE IS NOT READ AS ITS HEAD");
+    sec.name.erase(sec.name.find_last_not_of(' ') + 1);
+    if (!read_values(sec, ni, nr)) refuse_state(at, "THE VALUES OF " + sec.name + " ARE NOT READ AS THEIR FORMAT");
+  }
+  k.used = k.sections.size();
+  if (recio::record_number(u) != b.start) refuse_state(recio::record_number(u) + 1, "THE STATE DOES NOT END AT ITS BLOCK");
+  if (sum != hex(value_sum(k.sections, k.used)))
+    refuse_state(head, "ITS VALUES DO NOT GIVE THE SUM " + sum + " STORED IN ITS HEAD");
+  st.found = true;
+  st.moment = k.moment;
+  st.call = call;
+  if (b.ended >= 0) {
+    position_at(u, b.ended);
+    int v = 0, c = 0, status = 0;
+    if (recio::read_stat(u, kEndedRead, v, c, status) != recio::kOk || v != kVersion || c != call)
+      refuse_state(b.ended + 1, "THE LINE OF THE RUN'S END IS NOT READ AS ITS FORMAT");
+    st.ended = true;
+    st.status = status;
+  }
+  return st;
+}
+
+void restore(Sizes& n, State& s, Loop& loop, Outputs& out) {
+  const Kept& k = read_back();
+  Give give(k);
+  visit(give, n, s, loop, out);
+  if (!give.fits()) {
+    recio::write(units::kListing, "(' THE RUN STATE STORED WITH THE LAST PROFILE BLOCK DOES NOT FIT THIS RUN')");
+    refuse_run();
+  }
+  // The extrapolation integrator's last step ends where the state stands: a continuing call takes
+  // its derivative there.
+  pub::ExintStep& step = pub::exint_state().step;
+  step.yp1.assign(s.ypi.begin(), s.ypi.begin() + n.neq);
+  loop.integration.refill_tolerances(system_of(n, s));
+  latest() = k;
+}
+
+}  // namespace tavrun::drive

@@ -1,0 +1,62 @@
+// The run's own state: what the time loop, its rounds and the outputs need to go on exactly from a
+// moment of the run. It is kept in memory at each such moment (the start, and each pass of the time
+// loop whose integration goes on from the state alone, see Integration::builds_matrix_anew) and
+// stored at full precision before each profile block of the run file (Store 1), so that a run
+// started again in its folder goes on from its last complete block as if it had never stopped:
+// from the moment stored with it, making again the outputs between that moment and the block
+// without writing them (recio::mute). Other readers of the run file pass these lines by: they stand
+// between the blocks and begin with "#RUN" (kStateHead, kEndedHead).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "start/tqrinp.hpp"
+
+namespace tavrun::drive {
+
+struct Sizes;
+struct State;
+struct Loop;
+struct Outputs;
+
+// The kinds of moment a state is kept at.
+enum class Moment { kNone, kStart, kReturn };
+
+// The moment before the first pass of a run started anew (nothing integrated yet).
+void keep_start();
+// No moment (a run gone on from a profile block alone, until its time loop starts).
+void keep_none();
+// The state at the top of a pass of the time loop, when the integration goes on from it alone.
+void keep_return(Sizes& n, State& s, Loop& loop, Outputs& out);
+
+// On the run file, before the profile block of output `call` (block `block` of the file, time t):
+// the state of the moment kept last (nothing without one).
+void write_state(long call, int block, double t);
+// On the run file, after the last profile block (output `call`) of a run that ends with `status`:
+// the line that says so.
+void write_ended(long call, int status);
+
+// The fingerprint of the input part of the run file (its records up to its first end line): a
+// state stored by a run of another input is not this run's.
+std::uint64_t input_fingerprint();
+
+// What a restart found stored with the last complete block of the run file.
+struct StoredState {
+  bool found = false;       // this run's state stands before the block
+  Moment moment = Moment::kNone;
+  long call = 0;            // the output number of the block (counted from the run's start)
+  bool ended = false;       // the run ended after the block
+  int status = 0;           // with this exit status
+};
+// Reads the state stored before the last of the complete blocks `blocks` of the run file, and the
+// line after it that says the run ended. A state of another input, or stored with another block,
+// is not taken (the listing says so); one that cannot be read ends the run (status 3, the record
+// named).
+StoredState stored_state(const std::vector<StoredBlock>& blocks, std::uint64_t fingerprint);
+// Puts the state read by stored_state (a moment kReturn) back into the driver's state, after the
+// start-up has sized the run; kept again as the latest moment. A state that does not fit the run
+// ends it (status 3, the record named).
+void restore(Sizes& n, State& s, Loop& loop, Outputs& out);
+
+}  // namespace tavrun::drive
