@@ -3,8 +3,9 @@
 set -euo pipefail
 # parallel: GNU parallel, which runs the cases of scripts/flame-study.sh side by side.
 # xvfb, twm, xdotool, x11-utils, xfonts-base: the front end's test in a real window on an X server.
-# clang-14 with its sanitizer runtimes: the compiler of the test builds (scripts/stages.sh).
-PKGS=(build-essential cmake clang-14 libclang-rt-14-dev libgtest-dev libblas-dev liblapack-dev libopenblas0-serial
+# clang-14 with its sanitizer runtimes, and lld: the compiler and linker of the test builds
+# (scripts/stages.sh).
+PKGS=(build-essential cmake clang-14 libclang-rt-14-dev lld libgtest-dev libblas-dev liblapack-dev libopenblas0-serial
       qtbase5-dev qtbase5-dev-tools libqt5svg5-dev parallel
       xvfb twm xdotool x11-utils xfonts-base)
 missing=()

@@ -3,6 +3,8 @@
 # more); scripts/deps.sh installs it.
 RF_CC=${RF_CC:-clang-14}
 RF_CXX=${RF_CXX:-clang++-14}
+# ...and link with lld, several times faster than ld on the large sanitized programs.
+RF_LINK=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 
 # stage NAME COMMAND...: runs the command and prints how long it took.
 stage() {

@@ -45,7 +45,7 @@ TESTS=(test_libpub_linalg test_libpub_physchem test_libpub_integrators test_libp
 mkdir -p "$OUT"
 build() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DRF_TSAN=ON -DRF_REFERENCE_BLAS=ON -DRF_BENCH=OFF \
-    -DCMAKE_C_COMPILER="$RF_CC" -DCMAKE_CXX_COMPILER="$RF_CXX" &&
+    -DCMAKE_C_COMPILER="$RF_CC" -DCMAKE_CXX_COMPILER="$RF_CXX" "${RF_LINK[@]}" &&
     cmake --build build-tsan -j"$(nproc)" --target tavinp tavrun "${TESTS[@]}"
 }
 echo "test-tsan-blas: building with RF_TSAN=ON and RF_REFERENCE_BLAS=ON (log in $OUT/build.log)"

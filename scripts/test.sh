@@ -11,7 +11,7 @@ source scripts/stages.sh
 stage "dependencies" bash scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 stage "configure" cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRF_SANITIZE=ON \
-  -DCMAKE_C_COMPILER="$RF_CC" -DCMAKE_CXX_COMPILER="$RF_CXX"
+  -DCMAKE_C_COMPILER="$RF_CC" -DCMAKE_CXX_COMPILER="$RF_CXX" "${RF_LINK[@]}"
 stage "build" cmake --build build-test -j"$(nproc)"
 stage "tests" ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 stage "routine index" bash scripts/routines.sh --check
