@@ -12,7 +12,9 @@
 
 #include "grid_error.hpp"
 #include "grid_error_file.hpp"
+#include "killed_run.hpp"
 #include "recio/recio.hpp"
+#include "result_table.hpp"
 
 namespace {
 
@@ -152,6 +154,34 @@ TEST_F(AskedAccuracyRun, EveryEndingOfTheRoundsStandsWhenTheRunIsStartedAgain) {
     EXPECT_NE(again.find("EXIT STATUS" + recio::fmt("(I3)", c.status)), std::string::npos);
     EXPECT_EQ(testsupport::slurp("fort.88"), made);
   }
+}
+
+// Killed in the last of its five rounds (past two and a half times its end time) and started again
+// in its folder, the run goes on to the end it would have reached: the same result table and
+// "fort.88", the same status; the latest time its restart accepts is the rounds' last end.
+TEST_F(AskedAccuracyRun, KilledInItsLastRoundGoesOn) {
+  const std::vector<std::pair<std::string, std::string>> edits = {{"Convec  1 ", "Convec  1 ErrEst -1 "},
+                                                                   {"\nWFr", "\nACCU     1.0E-3\nWFr"}};
+  prepare("h2-air-flame", "30.", "1.0E-3", edits);
+  std::string listing;
+  ASSERT_EQ(run(listing), recio::kExitAccuracyNotMet) << testsupport::tail(listing, 3000);
+  ASSERT_NE(listing.find("NOT MET AFTER  5 ROUNDS"), std::string::npos);
+  const std::string table = testsupport::slurp("fort.87"), error = testsupport::slurp("fort.88");
+  const auto steps = testsupport::read_result_table("fort.87").steps();
+  ASSERT_GE(steps.size(), 3u);
+  // The last output within the last round (2.5 to 3 ms, before its end).
+  std::size_t kill_after = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    if (steps[k][0][0] > 2.5e-3 && steps[k][0][0] < 3.0e-3 * (1.0 - 1e-9)) kill_after = k + 1;
+  ASSERT_GT(kill_after, 0u);
+  prepare("h2-air-flame", "30.", "1.0E-3", edits);
+  const int status = runtest::run_with_kill_variable(RF_TAVRUN_KILLABLE, std::to_string(kill_after));
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  std::string again;
+  EXPECT_EQ(run(again, "again.out"), recio::kExitAccuracyNotMet) << testsupport::tail(again, 3000);
+  EXPECT_NE(again.find("THE RUN GOES ON AFTER OUTPUT"), std::string::npos) << testsupport::tail(again, 3000);
+  EXPECT_EQ(testsupport::slurp("fort.87"), table);
+  EXPECT_EQ(testsupport::slurp("fort.88"), error);
 }
 
 }  // namespace
