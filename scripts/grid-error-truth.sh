@@ -63,6 +63,8 @@ while IFS= read -r line; do
   lines+=("$line")
 done <<<"$CASES"
 
+# The case line and count expand in the child shell.
+# shellcheck disable=SC2016
 for line in "${lines[@]}"; do
   for n in ${line##*|}; do printf '%s\t%s\n' "$line" "$n"; done
 done | xargs -P "$jobs" -d '\n' -I{} bash -c 'IFS=$(printf "\t") read -r l n <<<"$1"; one "$l" "$n"' _ {}
