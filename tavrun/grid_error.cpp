@@ -347,22 +347,6 @@ constexpr double kMostGrowth = 2.0;
 // The points an asked grid error may reach (times NG); its rounds: kMaxAskedRounds, kRoundSpan.
 constexpr int kAskedPointFactor = 4;
 
-// The points asked for the next round from the estimate of this one: as many as now when the
-// errors meet the asked one (a run whose end is far from its steady state needs time, not points).
-int next_count(const GridEstimate& e, double asked, int cap, int ngrid) {
-  if (meets(e, asked)) return ngrid;
-  double growth = kMostGrowth;
-  if (e.made && e.reliable() && !e.order.empty()) {
-    double discretisation = 0.0;
-    for (std::size_t i = 0; i < e.error.size(); ++i)
-      discretisation = std::max(discretisation, std::fabs((e.steady[i].value - e.limit[i]) / e.limit[i]));
-    if (discretisation <= asked) return ngrid;
-    const double order = *std::min_element(e.order.begin(), e.order.end());
-    growth = std::clamp(kRoundMargin * std::pow(discretisation / asked, 1.0 / order), kLeastGrowth, kMostGrowth);
-  }
-  return std::min(cap, static_cast<int>(std::ceil(growth * ngrid)));
-}
-
 // The order of the convection terms on the run's grid: second where the fitted terms meet a smooth
 // grid (ReGrid 3, 4), first otherwise (the upwind terms; grids refined and thinned or
 // equidistributed, whose neighbouring intervals jump; the start grid kept).
@@ -465,6 +449,22 @@ void extrapolate(GridEstimate& e, const EarlierGrid& earlier) {
 }  // namespace
 
 int asked_point_cap(int ngdes) { return kAskedPointFactor * ngdes; }
+
+// As many points as now when the errors meet the asked one (a run whose end is far from its
+// steady state needs time, not points); twice as many without a reliable estimate.
+int next_count(const GridEstimate& e, double asked, int cap, int ngrid) {
+  if (meets(e, asked)) return ngrid;
+  double growth = kMostGrowth;
+  if (e.made && e.reliable() && !e.order.empty()) {
+    double discretisation = 0.0;
+    for (std::size_t i = 0; i < e.error.size(); ++i)
+      discretisation = std::max(discretisation, std::fabs((e.steady[i].value - e.limit[i]) / e.limit[i]));
+    if (discretisation <= asked) return ngrid;
+    const double order = *std::min_element(e.order.begin(), e.order.end());
+    growth = std::clamp(kRoundMargin * std::pow(discretisation / asked, 1.0 / order), kLeastGrowth, kMostGrowth);
+  }
+  return std::min(cap, static_cast<int>(std::ceil(growth * ngrid)));
+}
 
 bool meets(const GridEstimate& e, double asked) {
   return e.made && e.reliable() && e.largest_relative() <= asked;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "killed_run.hpp"
 #include "profile_block.hpp"
 #include "recio/recio.hpp"
 #include "result_table.hpp"
@@ -148,23 +149,7 @@ int run_and_kill(int kill_after, std::size_t surface) {
   return status;
 }
 
-// Runs `program` in the test's folder with TAVRUN_KILL_AFTER_OUTPUT set to `n`; the wait status.
-// The test program kKillable kills itself once the files of its n-th output are written.
-int run_with_kill_variable(const std::string& program, const std::string& n) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-    if (std::freopen("tavrun.out", "w", stdout) == nullptr || std::freopen("tavrun.err", "w", stderr) == nullptr)
-      _exit(126);
-    setenv("TAVRUN_KILL_AFTER_OUTPUT", n.c_str(), 1);
-    execl(program.c_str(), "tavrun", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
-}
-int run_killed_at_output(int n) { return run_with_kill_variable(kKillable, std::to_string(n)); }
+int run_killed_at_output(int n) { return runtest::run_with_kill_variable(kKillable, std::to_string(n)); }
 
 class KilledIgnition : public testsupport::InTempDir {
  protected:
@@ -187,13 +172,13 @@ class KilledIgnition : public testsupport::InTempDir {
 // test program takes a whole number above 0 only.
 TEST_F(KilledIgnition, OnlyTheTestProgramKillsItself) {
   prepare(dir(), "", "-1.0E-6", "3.");
-  const int status = run_with_kill_variable(kTavrun, "1");
+  const int status = runtest::run_with_kill_variable(kTavrun, "1");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_NE(testsupport::slurp("tavrun.out").find("CONGRATULATIONS: NORMAL END"), std::string::npos);
   EXPECT_GT(testsupport::read_result_table("fort.87").steps().size(), 1u);
   for (const char* wrong : {"1e1", "0", "-3", "", "2 ", "99999999999"}) {
     SCOPED_TRACE(std::string("'") + wrong + "'");
-    const int refused = run_with_kill_variable(kKillable, wrong);
+    const int refused = runtest::run_with_kill_variable(kKillable, wrong);
     EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == recio::kExitRefused) << refused;
     EXPECT_NE(testsupport::slurp("tavrun.err").find("is no whole number above 0"), std::string::npos);
   }
