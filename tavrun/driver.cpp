@@ -36,11 +36,13 @@
 #include "start/setpar.hpp"
 #include "output/rewrite.hpp"
 #include "output/stopro.hpp"
+#include "output/stored_checks.hpp"
 #include "equations/point_workers.hpp"
 #include "tqrchv.hpp"
 #include "blocks/tqrend.hpp"
 #include "analysis/tqrana.hpp"
 #include "start/tqrinp.hpp"
+#include "start/tqrinp_checks.hpp"
 #include "output/tqrout.hpp"
 #include "equations/quotients.hpp"
 #include "equations/tqrpde.hpp"
@@ -102,6 +104,24 @@ void note_sum_defect(const Sizes& n, const State& s, Outputs& out) {
   }
 }
 
+// The run's state and the profile block an output is about to store, held to the checks of the
+// restart that would read them: a record it would refuse ends the run before anything of the output
+// is written (the message naming the record it would have been).
+void refuse_unreadable_store(const Sizes& n, State& s) {
+  const std::string file = recio::unit_file(units::kRunFile);
+  const long at_record = recio::record_number(units::kRunFile);
+  const StateFault state = state_fault();
+  if (!state.what.empty()) refuse_write("RUN STATE", file, at_record + state.record, state.what);
+  const BlockFault b =
+      block_fault(runcheck::gas_fits(n.npde - locs(Locs::kNpdeg)), n.npde, n.ngrid, s.t, at(s.y, locs(Locs::kGas)),
+                  at(s.yp, locs(Locs::kGas)), at(s.y, locs(Locs::kInnerSurf)), at(s.yp, locs(Locs::kInnerSurf)),
+                  at(s.y, locs(Locs::kOuterSurf)), at(s.yp, locs(Locs::kOuterSurf)), n.npdep, n.ngridp,
+                  std::max(1, n.npdep), s.y.data(), s.yp.data());
+  const long block = at_record + state.records;
+  if (b.fault) refuse_write("STORED PROFILE", file, block + b.record, b.fault.what);
+  if (const std::string t = restart_time_fault(s.t); !t.empty()) refuse_write("STORED PROFILE", file, block + 2, t);
+}
+
 void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
   static long written = 0;  // outputs written by this program
   const long call = ++out.calls;
@@ -111,7 +131,10 @@ void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
   {
     ClockScope scope(run_clock().output);
     // The run's own state of its latest moment goes before the profile block.
-    if (stored && !again) write_state(call, out.blocks, s.t);
+    if (stored && !again) {
+      refuse_unreadable_store(n, s);
+      write_state(call, out.blocks, s.t);
+    }
     output(n.npde, n.nspec, n.ngrid, s.t, at(s.y, locs(Locs::kGas)), at(s.yp, locs(Locs::kGas)), out.nout,
            out.toggle, at(s.y, locs(Locs::kInnerSurf)), at(s.yp, locs(Locs::kInnerSurf)),
            at(s.y, locs(Locs::kOuterSurf)), at(s.yp, locs(Locs::kOuterSurf)), n.npdep, n.nspecp, n.ngridp,

@@ -42,6 +42,7 @@ constexpr const char* kHeadRead = "(10X,I4,7X,I10,6X,I10,7X,I2,5X,E24.16,7X,A16,
 constexpr const char* kSectionWrite = "('#',A11,2I12)";
 constexpr const char* kSectionRead = "(1X,A11,2I12)";
 constexpr const char* kInts = "(6I12)";
+constexpr std::size_t kIntsPer = 6, kRealsPer = 3, kNameField = 11;
 constexpr const char* kReals = "(3(1PE24.16E3))";
 constexpr const char* kReadReals = "(3E24.16)";
 constexpr const char* kEndedWrite = "('#RUN ENDED',I4,' OUTPUT',I10,' STATUS',I4)";
@@ -324,14 +325,37 @@ std::string hex(std::uint64_t f) {
   refuse_run();
 }
 
+// The most parts of a state, and of values of a part, that a restart reads.
+constexpr int kMostSections = 64;
+constexpr std::size_t kMostValues = 100000000;
+
+// A part of a state as a restart takes it: a name that its field holds, counts within the limits,
+// every real a finite number. The message (empty: none) and the record that holds the fault,
+// counted from the part's head (0).
+struct PartFault {
+  std::string what;
+  long record = 0;
+};
+PartFault part_fault(const Section& sec) {
+  if (sec.name.empty() || sec.name.size() > kNameField || sec.ints.size() > kMostValues ||
+      sec.reals.size() > kMostValues)
+    return {"A PART OF THE STATE IS NOT READ AS ITS HEAD", 0};
+  const long reals = 1 + static_cast<long>((sec.ints.size() + kIntsPer - 1) / kIntsPer);
+  for (std::size_t i = 0; i < sec.reals.size(); ++i)
+    if (!std::isfinite(sec.reals[i]))
+      return {recio::fmt("('VALUE',I10,' OF ',A,' =',1PE11.4,' IS NOT A FINITE NUMBER')", static_cast<long long>(i + 1),
+                         sec.name, sec.reals[i]),
+              reals + static_cast<long>(i / kRealsPer)};
+  return {};
+}
+
 // The whole numbers and the reals of a section, read from the records that follow its head.
 bool read_values(Section& sec, int ni, int nr) {
   constexpr int u = units::kRunFile;
   sec.ints.assign(static_cast<std::size_t>(ni), 0);
   sec.reals.assign(static_cast<std::size_t>(nr), 0.0);
   if (ni > 0 && recio::read_stat(u, kInts, std::span<int>(sec.ints)) != recio::kOk) return false;
-  if (nr > 0 && recio::read_stat(u, kReadReals, std::span<double>(sec.reals)) != recio::kOk) return false;
-  return std::all_of(sec.reals.begin(), sec.reals.end(), [](double x) { return std::isfinite(x); });
+  return nr == 0 || recio::read_stat(u, kReadReals, std::span<double>(sec.reals)) == recio::kOk;
 }
 
 }  // namespace
@@ -366,6 +390,27 @@ void write_state(long call, int block, double t) {
     if (!sec.ints.empty()) recio::write(u, kInts, std::span<const int>(sec.ints));
     if (!sec.reals.empty()) recio::write(u, kReals, std::span<const double>(sec.reals));
   }
+}
+
+StateFault state_fault() {
+  const Kept& k = latest();
+  StateFault f;
+  if (k.moment == Moment::kNone) return f;
+  f.records = 1;
+  if (k.used > static_cast<std::size_t>(kMostSections)) {
+    f.what = recio::fmt("('SECTIONS =',I11)", static_cast<int>(k.used));
+    f.record = 1;
+  }
+  for (std::size_t i = 0; i < k.used; ++i) {
+    const Section& sec = k.sections[i];
+    if (const PartFault p = part_fault(sec); f.what.empty() && !p.what.empty()) {
+      f.what = p.what;
+      f.record = f.records + 1 + p.record;
+    }
+    f.records += 1 + static_cast<long>((sec.ints.size() + kIntsPer - 1) / kIntsPer) +
+                 static_cast<long>((sec.reals.size() + kRealsPer - 1) / kRealsPer);
+  }
+  return f;
 }
 
 void write_ended(long call, int status) {
@@ -428,16 +473,17 @@ StoredState stored_state(const std::vector<StoredBlock>& blocks, std::uint64_t f
   }
   Kept& k = read_back();
   k.moment = static_cast<Moment>(moment);
-  if (count < 0 || count > 64) refuse_state(head, recio::fmt("('SECTIONS =',I11)", count));
+  if (count < 0 || count > kMostSections) refuse_state(head, recio::fmt("('SECTIONS =',I11)", count));
   k.sections.resize(static_cast<std::size_t>(count));
   for (Section& sec : k.sections) {
     int ni = -1, nr = -1;
     const long at = recio::record_number(u) + 1;
     if (recio::read_stat(u, kSectionRead, sec.name, ni, nr) != recio::kOk || ni < 0 || nr < 0 ||
-        ni > 100000000 || nr > 100000000)
+        static_cast<std::size_t>(ni) > kMostValues || static_cast<std::size_t>(nr) > kMostValues)
       refuse_state(at, "A PART OF THE STATE IS NOT READ AS ITS HEAD");
     sec.name.erase(sec.name.find_last_not_of(' ') + 1);
     if (!read_values(sec, ni, nr)) refuse_state(at, "THE VALUES OF " + sec.name + " ARE NOT READ AS THEIR FORMAT");
+    if (const PartFault f = part_fault(sec); !f.what.empty()) refuse_state(at + f.record, f.what);
   }
   k.used = k.sections.size();
   if (recio::record_number(u) != b.start) refuse_state(recio::record_number(u) + 1, "THE STATE DOES NOT END AT ITS BLOCK");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "start/tqrinp.hpp"
@@ -33,6 +34,15 @@ void keep_return(Sizes& n, State& s, Loop& loop, Outputs& out);
 // On the run file, before the profile block of output `call` (block `block` of the file, time t):
 // the state of the moment kept last (nothing without one).
 void write_state(long call, int block, double t);
+// What write_state would write now: its records (0: none) and the first of them that its restart
+// would refuse (stored_state's checks of each part): the message, empty when none, and the record
+// counted from the state's head (1).
+struct StateFault {
+  long records = 0;
+  std::string what;
+  long record = 0;
+};
+StateFault state_fault();
 // On the run file, after the last profile block (output `call`) of a run that ends with `status`:
 // the line that says so.
 void write_ended(long call, int status);

@@ -25,6 +25,8 @@ struct OutputState {
   // Records of "fort.87" that a first call keeps instead of starting the table anew: the heading
   // and the steps of the profile blocks before a restart (result_rows).
   int kept = 0;
+  // The cells of the heading of "fort.87" (written or kept): its rows hold as many.
+  std::size_t cells = 0;
   // The gas state of the latest output for the profile table (profile_table): written when
   // `pending`; `rows_before` counts the rows before the gas rows (droplet rows).
   struct ProfileTable {

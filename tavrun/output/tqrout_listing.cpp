@@ -15,6 +15,7 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "output/stored_checks.hpp"
 #include "output/tqrout.hpp"
 #include "output/tqrout_table.hpp"
 #include "output/tqrout_text.hpp"
@@ -171,6 +172,24 @@ void profile_chart(int npde, int nspec, int ngrid, double t, const double* yg) {
               ymin[kx], ymax[kx], names[kx], 1.0, npde, yg, npde, 2, 1, ymin.data(), ymax.data(), names.data(), 1.0);
 }
 
+// What a restart says of a kept row that is not in the form the run writes.
+std::string row_refusal(std::size_t cells) {
+  return recio::fmt("('NOT A ROW OF',I5,' NUMBERS AS THE RUN WRITES IT')", static_cast<int>(cells));
+}
+
+// A row of "fort.87", in the form its restart checks the kept rows in (row_form, the cells of the
+// table's heading, or the row's own without one): a row that would not be read back ends the run
+// before it is written.
+void write_row(const recio::OutList& row) {
+  thread_local recio::PreparedFormat row_format(kRow);
+  for (const std::string& rec : row_format.records(row)) {
+    const std::size_t cells = output_state().cells != 0 ? output_state().cells : rec.size() / kCell;
+    if (!row_form(rec, cells))
+      refuse_write("RESULT TABLE", "fort.87", recio::record_number(units::kResultTable) + 1, row_refusal(cells));
+    recio::write_record(units::kResultTable, rec);
+  }
+}
+
 // Droplet rows of "fort.87": the droplet point in the column order of the profile table. The
 // second cell holds the radius of the point (at most that of the first gas point), so that the
 // droplet and gas rows of one output rise in it and form one step of the front end's reading.
@@ -203,7 +222,7 @@ void droplet_rows(int nspec, int ngridp, int ldp, const double* y, double rgas, 
         .add(meshp(Meshp::kPsi + k));
     for (int e = 0; e < nelem; ++e) l.add(0.0);
     l.add(v[locsp(Locsp::kRhovd) - 1]).add(v[locsp(Locsp::kRho) - 1]).add(wd).add(wd);
-    recio::write_items(units::kResultTable, kRow, l);
+    write_row(l);
   }
 }
 
@@ -303,27 +322,6 @@ std::vector<std::string> stored_columns(const std::string& stored, int nspec, in
   return found == npdeg ? names : std::vector<std::string>{};
 }
 
-// Whether a record is a row of `cells` values as the run writes them: each a blank and a number
-// of the form -d.ddddddddE+ddd (or NaN, Inf, Infinity right-aligned), nothing else.
-bool row_form(std::string_view rec, std::size_t cells) {
-  const auto cell = static_cast<std::size_t>(kCell);
-  if (rec.size() != cells * cell) return false;
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  for (std::size_t at = 0; at < rec.size(); at += cell) {
-    const std::string_view f = rec.substr(at, cell);
-    if (f[0] != ' ') return false;
-    const std::string_view v = f.substr(1);
-    const bool number = (v[0] == ' ' || v[0] == '-') && digit(v[1]) && v[2] == '.' &&
-                        std::all_of(v.begin() + 3, v.begin() + 11, digit) && v[11] == 'E' &&
-                        (v[12] == '+' || v[12] == '-') && std::all_of(v.begin() + 13, v.end(), digit);
-    if (number) continue;
-    const std::size_t lead = v.find_first_not_of(' ');
-    const std::string_view word = lead == std::string_view::npos ? std::string_view() : v.substr(lead);
-    if (word != "NaN" && word != "Inf" && word != "-Inf" && word != "Infinity" && word != "-Infinity") return false;
-  }
-  return true;
-}
-
 // A result table that a restart reads must be a file: anything else (a pipe would hold the run
 // until someone writes into it) is refused at once, naming it.
 void refuse_unless_file(const std::string& path) {
@@ -381,8 +379,7 @@ int table_records(const std::vector<TableStep>& steps, int nspec, bool own) {
   const bool exists = std::filesystem::exists("fort.87");
   if (recio::open_after(units::kResultTable, "fort.87", records, kept_row) != recio::kOk) {
     if (damaged != 0) {
-      recio::write(kList, "(' RESULT TABLE, RECORD',I8,' OF fort.87: NOT A ROW OF',I5,' NUMBERS AS THE RUN WRITES IT')",
-                   damaged, static_cast<int>(cells));
+      recio::write(kList, "(' RESULT TABLE, RECORD',I8,' OF fort.87: ',A)", damaged, row_refusal(cells));
       refuse_run();
     }
     if (!own || !exists) return 0;
@@ -406,6 +403,7 @@ int table_records(const std::vector<TableStep>& steps, int nspec, bool own) {
     refuse_run();
   }
   output_state().stored_columns = columns;
+  output_state().cells = cells;
   return static_cast<int>(records);
 }
 
@@ -420,8 +418,7 @@ void gas_rows(int npde, int ngrid, double t, const double* yg, const std::vector
     const double* v = yg + static_cast<std::ptrdiff_t>(k - 1) * npde;
     pt.compute(v);
     result_row(t, v, pt, column_of, counterflow, z1, zn, row);
-    thread_local recio::PreparedFormat row_format(kRow);
-    row_format.write(units::kResultTable, row);
+    write_row(row);
     point_done(k, pt);
   }
 }

@@ -15,6 +15,7 @@
 #include "physchem/thermo.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
+#include "output/tqrout.hpp"
 #include "output/tqrout_text.hpp"
 
 namespace tavrun::outtab {
@@ -141,7 +142,9 @@ std::string result_heading_text(int nspec, int nelem, bool counterflow) {
 }
 
 void result_heading(int nspec, int nelem, bool counterflow) {
-  recio::write_record(units::kResultTable, result_heading_text(nspec, nelem, counterflow));
+  const std::string heading = result_heading_text(nspec, nelem, counterflow);
+  tavrun::output_state().cells = heading.size() / static_cast<std::size_t>(kCell);
+  recio::write_record(units::kResultTable, heading);
 }
 
 void profile_heading(int nspec, int nelem, bool flat) {

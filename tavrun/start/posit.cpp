@@ -15,6 +15,7 @@
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
 #include "blocks/tqrend.hpp"
+#include "output/stored_checks.hpp"
 #include "output/tqrout.hpp"
 #include "start/tqrinp.hpp"
 #include "start/tqrinp_checks.hpp"
@@ -129,10 +130,9 @@ void refuse_room(const char* name, long long n, long long room) {
   refuse_block(recio::fmt("(A,' =',I11,' ABOVE THE ROOM OF THE RUN,',I11)", name, n, room));
 }
 
-// point 0: a single value.
-void refuse_value(const std::string& name, int point, double v, long record = 0) {
-  if (point == 0) refuse_block(recio::fmt("(A,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, v), record);
-  refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, point, v), record);
+// A single value that is not a finite number.
+void refuse_value(const std::string& name, double v, long record = 0) {
+  refuse_block(recio::fmt("(A,' =',1PE11.4,' IS NOT A FINITE NUMBER')", name, v), record);
 }
 
 // Where the values of a list stand: `per` to a record from record `first` (counted from 1).
@@ -142,16 +142,8 @@ struct Stored {
   long record(std::size_t i) const { return first + static_cast<long>(i) / per; }
 };
 
-// What a variable of a block is besides a finite number.
-enum class Kind { kValue, kTemperature, kPressure, kDensity, kMassFraction };
-
 // The variable name of a name line, without blanks around it.
-std::string name_of(const std::string& line) {
-  std::string n = line.substr(0, 8);
-  n.erase(n.find_last_not_of(' ') + 1);
-  n.erase(0, n.find_first_not_of(' '));
-  return n;
-}
+std::string name_of(const std::string& line) { return block_name(line); }
 
 // The name of a variable of the block must be the name the run gives it: another energy form
 // (H for T), flow layout or species list is not read as this run's values.
@@ -160,34 +152,21 @@ void check_name(const char* part, int k, const std::string& stored, const std::s
   if (stored != name) refuse_block(recio::fmt("(A,' VARIABLE',I4,' IS ',A,', THIS RUN HAS ',A)", part, k, stored, name));
 }
 
-// The values of a variable of a block within what the run (ns gas species) can evaluate: the
-// temperatures within the fits, the pressures and densities above 0 (the pressures up to the
-// highest a state may have), the mass fractions within 0 .. 1 up to the round-off.
-void check_values(Kind kind, const std::string& name, std::span<const double> v, const Stored& at, int ns) {
-  if (kind == Kind::kValue || own) return;
-  const pub::TemperatureRange fits = kind == Kind::kTemperature ? runcheck::gas_fits(ns) : pub::TemperatureRange{};
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    pub::ValueFault f;
-    switch (kind) {
-      case Kind::kTemperature: f = pub::temperature_fault(name, v[i], fits); break;
-      case Kind::kPressure: f = pub::pressure_fault(name, v[i]); break;
-      case Kind::kDensity: f = pub::density_fault(name, v[i]); break;
-      case Kind::kMassFraction: f = pub::mass_fraction_fault(name, v[i]); break;
-      case Kind::kValue: break;
-    }
-    if (f)
-      refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,1X,A)", name, static_cast<int>(i + 1), v[i], f.wrong),
-                   at.record(i));
-  }
+// A fault of a list read from the block refused, naming the record of its value.
+void refuse_fault(const StoredFault& f, const Stored& at) {
+  if (f) refuse_block(f.what, at.record(f.at));
 }
 
-// A grid read from the block rises strictly from point to point.
-void check_rising(const std::string& name, std::span<const double> v, const Stored& at) {
-  for (std::size_t i = 1; i < v.size(); ++i)
-    if (!(v[i] > v[i - 1]))
-      refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,' NOT ABOVE',1PE11.4,' AT THE POINT BEFORE IT')", name,
-                              static_cast<int>(i + 1), v[i], v[i - 1]),
-                   at.record(i));
+// The values of a variable of a block within what the run (ns gas species) can evaluate
+// (range_fault); the run's own blocks go on from its state and are not held to them.
+void check_values(StoredKind kind, const std::string& name, std::span<const double> v, const Stored& at, int ns) {
+  if (kind == StoredKind::kValue || own) return;
+  refuse_fault(range_fault(kind, name, v, runcheck::gas_fits(ns)), at);
+}
+
+// A grid read from the block: finite, rising strictly from point to point.
+void check_grid(const std::string& name, std::span<const double> v, const Stored& at) {
+  refuse_fault(grid_fault(name, v), at);
 }
 
 // The records of a list of n values read from the block, `at.per` to a record in fields `width`
@@ -211,21 +190,14 @@ void check_whole(const Stored& at, int n, int width, int field) {
 
 // Every value of a list read from the block must be a number.
 void check_finite(const std::string& name, std::span<const double> v, const Stored& at) {
-  for (std::size_t i = 0; i < v.size(); ++i)
-    if (!std::isfinite(v[i])) refuse_value(name, static_cast<int>(i + 1), v[i], at.record(i));
+  refuse_fault(finite_fault(name, v), at);
 }
 
-// The mass fractions of each of npts points, variables first.. of nvar (from 1) point-major from
-// y[start], sum to 1 up to the round-off; `last` holds the record of the last variable's values.
+// The mass fractions of each of npts points sum to 1 (sums_fault); `last` holds the record of the
+// last variable's values.
 void check_sums(std::span<const double> y, std::size_t start, int nvar, int npts, int first, const Stored& last) {
-  if (first > nvar || own) return;
-  for (int i = 1; i <= npts; ++i) {
-    double sum = 0.0;
-    for (int k = first; k <= nvar; ++k) sum += y[start + static_cast<std::size_t>((i - 1) * nvar + k - 1)];
-    if (const pub::ValueFault f = pub::mass_fraction_sum_fault("SUM OF THE MASS FRACTIONS", sum))
-      refuse_block(recio::fmt("(A,' AT POINT',I5,' =',1PE11.4,1X,A)", f.what, i, sum, f.wrong),
-                   last.record(static_cast<std::size_t>(i - 1)));
-  }
+  if (own) return;
+  refuse_fault(sums_fault(y, start, nvar, npts, first), last);
 }
 
 }  // namespace
@@ -413,19 +385,26 @@ double latest_time() {
   return settled > 1.0 || asked > 1.0 ? tend * settled * asked * (1.0 + kRoundings) : tend;
 }
 
-void restart_time(double t) {
+std::string restart_time_fault(double t) {
   const double t0 = btime(Btime::kT0), tend = std::fabs(btime(Btime::kTend)), latest = latest_time();
-  if (t >= t0 && t <= latest) return;
+  if (t >= t0 && t <= latest) return {};
+  const bool settles = run_plan().grid.settle, asked = bgrid(Bgrid::kAsked) > 0.0;
+  if (!settles && !asked)
+    return recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend);
+  const char* rounds = settles && asked ? "GridKeep 2 AND ACCU" : settles ? "GridKeep 2" : "ACCU";
+  return recio::fmt(
+      "('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. ',1PE10.4,', |TEND| =',1PE11.4,"
+      "' AND THE ROUNDS OF ',A)",
+      t, t0, latest, tend, rounds);
+}
+
+void restart_time(double t) {
+  const std::string fault = restart_time_fault(t);
+  if (fault.empty()) return;
   const std::vector<long> blocks = profile_blocks(units::kRunFile);
   // The time record, the second of the last block (records counted from 1).
   if (!blocks.empty()) position_at(units::kRunFile, blocks.back() + 2);
-  const bool settles = run_plan().grid.settle, asked = bgrid(Bgrid::kAsked) > 0.0;
-  if (!settles && !asked)
-    refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend));
-  const char* rounds = settles && asked ? "GridKeep 2 AND ACCU" : settles ? "GridKeep 2" : "ACCU";
-  refuse_block(recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. ',1PE10.4,', |TEND| =',1PE11.4,"
-                          "' AND THE ROUNDS OF ',A)",
-                          t, t0, latest, tend, rounds));
+  refuse_block(fault);
 }
 
 std::vector<StoredBlock> blocks_in_time_order() {
@@ -435,7 +414,7 @@ std::vector<StoredBlock> blocks_in_time_order() {
     // The time record, the second of the block (records counted from 1).
     const double t = blocks[b].time;
     const long record = blocks[b].start + 2;
-    if (!blocks[b].time_read || !std::isfinite(t)) refuse_value("TIME", 0, t, record);
+    if (!blocks[b].time_read || !std::isfinite(t)) refuse_value("TIME", t, record);
     if (b > 0 && t < before)
       refuse_block(recio::fmt("('TIME =',1PE11.4,' OF BLOCK',I5,' BEFORE THE TIME',1PE11.4,' OF THE BLOCK BEFORE IT:',"
                               "' THE STORED PROFILES ARE OUT OF TIME ORDER')",
@@ -510,7 +489,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
   do {
     if (!get("(A4)", rec)) break;
   } while (!starts(rec, ">DAT"));
-  if (get(kTimeHead, rec, time) && !std::isfinite(time)) refuse_value("TIME", 0, time);
+  if (get(kTimeHead, rec, time) && !std::isfinite(time)) refuse_value("TIME", time);
   // A grid head: the point count, and the variables per point when the field is there.
   auto head = [&](int& n, int nvar, const char* name) {
     int stored = 0;
@@ -549,7 +528,6 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     }
     if (!eof) check_sums(y, static_cast<std::size_t>(first), nvar, npts, species, values);
   };
-  const bool enthalpy = binfo(Binfo::kEnergy) >= pub::energy::kEnthalpy;
 
   if (npdep >= 1 && !eof) {
     head(ngridp, npdep, "NPDEP");
@@ -563,15 +541,8 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       const Stored grid{recio::record_number(u) + 1, 3};
       if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) {
         check_whole(grid, ngridp, kGridWidth, kGridField);
-        check_finite("DROPLET GRID", psi, grid);
-        check_rising("DROPLET GRID", psi, grid);
+        check_grid("DROPLET GRID", psi, grid);
       }
-      const auto droplet_kind = [&](int k) {
-        if (k == locsp(Locsp::kT) && !enthalpy) return Kind::kTemperature;
-        if (k == locsp(Locsp::kP)) return Kind::kPressure;
-        if (k == locsp(Locsp::kRho)) return Kind::kDensity;
-        return k > locsp(Locsp::kNpdegp) ? Kind::kMassFraction : Kind::kValue;
-      };
       variables(npdep, ngridp, 0, "DROPLET", droplet_variable, droplet_kind, locsp(Locsp::kNpdegp) + 1);
       const int kr = locsp(Locsp::kRho);
       if (!eof && kr >= 1 && kr <= npdep)
@@ -600,8 +571,7 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
     const Stored grid{recio::record_number(u) + 1, 3};
     if (get("(1PE25.18,2X,1PE25.18,2X,1PE25.18)", psi)) {
       check_whole(grid, ngrid, kGridWidth, kGridField);
-      check_finite("GRID", psi, grid);
-      check_rising("GRID", psi, grid);
+      check_grid("GRID", psi, grid);
     }
     auto surface = [&](int start, int n) {
       for (int j = 0; j < n && !eof; ++j) {
@@ -619,12 +589,6 @@ void tqrin2(int npde, int /*unused1*/, int /*unused2*/, int& ngrid, double& time
       }
     };
     if (boundary_kind(binfo, Binfo::kWInner).unknowns) surface(l1, nsi);
-    const auto gas_kind = [&](int k) {
-      if (k == locs(Locs::kT) && !enthalpy) return Kind::kTemperature;
-      if (k == locs(Locs::kP)) return Kind::kPressure;
-      if (k == locs(Locs::kD)) return Kind::kDensity;
-      return k > locs(Locs::kNpdeg) ? Kind::kMassFraction : Kind::kValue;
-    };
     variables(npde, ngrid, lg - 1, "GAS", gas_variable, gas_kind, locs(Locs::kNpdeg) + 1);
     if (boundary_kind(binfo, Binfo::kWOuter).unknowns) surface(lo, nso);
     skip();

@@ -114,6 +114,8 @@ double latest_time();
 // Ends the run (message naming the time record of the last complete profile block, exit status
 // 3) unless the time t of the block read for a restart lies within T0 .. latest_time().
 void restart_time(double t);
+// The message of that refusal for a block at time t (empty: a time a restart takes).
+std::string restart_time_fault(double t);
 
 // Ends the run (message naming the time record of the block and the block's number, exit status
 // 3) unless the complete profile blocks of the run file stand in time order: each at the time of

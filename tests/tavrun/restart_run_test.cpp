@@ -20,9 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/blocks.hpp"
+#include "driver.hpp"
 #include "killed_run.hpp"
 #include "profile_block.hpp"
 #include "recio/recio.hpp"
+#include "recio/unit_numbers.hpp"
 #include "result_table.hpp"
 #include "testdir.hpp"
 
@@ -281,6 +284,48 @@ TEST_F(KilledIgnition, LeavesEveryOutputWholeAndGoesOn) {
   EXPECT_NE(testsupport::slurp("ended.out").find("THE RUN IN THIS FOLDER HAS ENDED"), std::string::npos);
   EXPECT_EQ(testsupport::slurp("fort.87"), whole_table);
   EXPECT_EQ(testsupport::slurp("fort.3"), again_runfile);
+}
+
+// A block that its restart would refuse is never written: a start time planted in memory after
+// the third output puts the fourth output's time outside T0 .. |TEND|. The run ends before anything
+// of that output is written (status 3, the message naming the time record the block would have
+// had); the run file ends with the third block whole, no state after it, and the run started again
+// in its folder goes on from that block to the table and run file of the run never stopped.
+TEST_F(KilledIgnition, ABlockItsRestartWouldRefuseIsNotWritten) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  prepare(dir() / "whole", "Store   1 ", "-1.0E-6", "6.");
+  prepare(dir() / "planted", "Store   1 ", "-1.0E-6", "6.");
+  ASSERT_EQ(std::system(("cd whole && " + kTavrun + " > tavrun.out").c_str()), 0);
+  fs::current_path("planted");
+  EXPECT_EXIT(
+      {
+        tavrun::set_after_output([](long outputs) {
+          if (outputs == 3) tavrun::btime(tavrun::Btime::kT0) = 1.0;
+        });
+        recio::open(units::kListing, "listing.txt");
+        tavrun::run();
+      },
+      ::testing::ExitedWithCode(recio::kExitRefused), "");
+  const std::string listing = testsupport::slurp("listing.txt");
+  const std::size_t said = listing.find(" STORED PROFILE, RECORD");
+  ASSERT_NE(said, std::string::npos) << testsupport::tail(listing, 2000);
+  const std::string line = listing.substr(said, listing.find('\n', said) - said);
+  EXPECT_EQ(line.substr(31, 19), " OF fort.3: TIME = ") << line;
+  EXPECT_NE(line.find(" OUTSIDE T0 = 1.0000E+00 .. |TEND| = 1.0000E-06"), std::string::npos) << line;
+  EXPECT_NE(listing.find(" THE RUN ENDS BEFORE IT WRITES THIS RECORD: ITS RESTART WOULD REFUSE IT", said),
+            std::string::npos);
+  EXPECT_NE(listing.find(" ABNORMAL END ", said), std::string::npos);
+  const std::string runfile = testsupport::slurp("fort.3");
+  ASSERT_EQ(blocks_of(runfile), 3);
+  EXPECT_EQ(runfile, through_block(testsupport::slurp("../whole/fort.3"), 3));
+  // The record named lies past the records written: the time record of the block not written.
+  const long named = std::stol(listing.substr(said + 23, 8));
+  EXPECT_GT(named, static_cast<long>(testsupport::lines_of(runfile).size()) + 2);
+  EXPECT_EQ(testsupport::read_result_table("fort.87").steps().size(), 3u);
+
+  ASSERT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
+  EXPECT_EQ(testsupport::slurp("fort.87"), testsupport::slurp("../whole/fort.87"));
+  EXPECT_EQ(testsupport::slurp("fort.3"), testsupport::slurp("../whole/fort.3"));
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include "testdir.hpp"
 #include "start/run_plan.hpp"
 #include "start/tqrinp.hpp"
+#include "start/tqrinp_checks.hpp"
+#include "output/stored_checks.hpp"
+#include "output/tqrout.hpp"
 
 namespace {
 
@@ -492,6 +495,75 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
       EXPECT_NE(listing.find(recio::fmt("(' RECORD',I8,' OF fort.3')", c.record)), std::string::npos);
     }
     EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos) << listing;
+  }
+}
+
+// A block as the run holds it, with one value planted that its restart refuses: the check at the
+// write (block_fault) and the restart that reads the block written by tqrous name the same record
+// with the same message; the block without the planted value is taken by both.
+TEST_F(Profiles, TheWriteRefusesWhatTheReadRefusesAtTheSameRecord) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  constexpr int kPoints = 7;
+  constexpr double kTime = 1.0e-3;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  using Values = std::vector<double>;
+  // Value k of point i (from 1) of the values v (point-major) set to x.
+  const auto at = [](Values& v, int k, int i, double x) { v[static_cast<std::size_t>((i - 1) * kNpde + k - 1)] = x; };
+  struct Case {
+    const char* what;
+    std::function<void(Values& v, Values& d)> plant;
+    const char* message;  // the start of the message
+  };
+  const std::vector<Case> cases = {
+      {"nothing planted", {}, ""},
+      {"grid values out of order", [](Values&, Values&) { mesh.psi(6) = mesh.psi(5); }, "GRID AT POINT    6 ="},
+      {"a grid value NaN", [](Values&, Values&) { mesh.psi(2) = std::numeric_limits<double>::quiet_NaN(); },
+       "GRID AT POINT    2 =        NaN"},
+      {"a derivative NaN", [&](Values&, Values& d) { at(d, 3, 7, nan); }, "T(K) DERIVATIVE AT POINT    7 ="},
+      {"a value Inf", [&](Values& v, Values&) { at(v, 1, 6, inf); }, "r(m) AT POINT    6 =   Infinity"},
+      {"a temperature 1E+6 K", [&](Values& v, Values&) { at(v, 3, 4, 1.0e6); }, "T(K) AT POINT    4 = 1.0000E+06"},
+      {"a pressure 0", [&](Values& v, Values&) { at(v, 2, 3, 0.0); }, "p(Pa) AT POINT    3 = 0.0000E+00"},
+      {"a mass fraction 2", [&](Values& v, Values&) { at(v, 4, 7, 2.0); }, "H2 AT POINT    7 = 2.0000E+00"},
+      {"a sum of the mass fractions 0.98", [&](Values& v, Values&) { at(v, 4, 6, 0.98); },
+       "SUM OF THE MASS FRACTIONS AT POINT    6 = 9.8000E-01"},
+  };
+  const long base = static_cast<long>(runtest::base_lines().size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Values v, d;
+    for (int i = 1; i <= kPoints; ++i) {
+      mesh.psi(i) = 100.0 + 0.01 * i;
+      for (int k = 1; k <= kNpde; ++k) {
+        v.push_back(value(kTime, k, i));
+        d.push_back(rate(kTime, k, i));
+      }
+    }
+    if (c.plant) c.plant(v, d);
+    const BlockFault f = block_fault(runcheck::gas_fits(1), kNpde, kPoints, kTime, v.data(), d.data(), nullptr,
+                                     nullptr, nullptr, nullptr, 0, 0, 1, nullptr, nullptr);
+    EXPECT_EQ(f.fault.what.substr(0, std::string(c.message).size()), c.message) << f.fault.what;
+    recio::close(3);
+    std::remove("fort.3");
+    for (const auto& l : runtest::base_lines()) recio::write_record(3, l);
+    tqrous(kNpde, 1, kPoints, kTime, 3, v.data(), d.data(), nullptr, nullptr, nullptr, nullptr, 0, 0, 1, nullptr,
+           nullptr);
+    recio::close(3);
+    std::remove("listing.txt");
+    EXPECT_EXIT(
+        {
+          read_stored(0);
+          recio::stop(recio::kExitNormal);
+        },
+        ::testing::ExitedWithCode(f.fault ? recio::kExitRefused : recio::kExitNormal), "");
+    const std::string listing = testsupport::slurp("listing.txt");
+    if (f.fault)
+      EXPECT_NE(listing.find(recio::fmt("(' STORED PROFILE, RECORD',I8,' OF fort.3: ',A)", base + f.record,
+                                        f.fault.what) +
+                             "\n"),
+                std::string::npos)
+          << listing;
+    else
+      EXPECT_EQ(listing.find("STORED PROFILE"), std::string::npos) << listing;
   }
 }
 
