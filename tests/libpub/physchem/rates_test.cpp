@@ -37,6 +37,8 @@ struct Mech {
     const int j = static_cast<int>(type.size());
     for (int s = 0; s < 2; ++s)
       if (nu[s] != 0) ptr.insert(ptr.end(), {s + 1, j, nu[s]});
+    // A mechanism made anew may stand where the last one stood: told, as the reader tells.
+    mechanism_changed();
     return j - 1;
   }
   int nreac() const { return static_cast<int>(type.size()); }
