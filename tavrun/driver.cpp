@@ -119,6 +119,9 @@ void refuse_unreadable_store(const Sizes& n, State& s) {
                   std::max(1, n.npdep), s.y.data(), s.yp.data());
   const long block = at_record + state.records;
   if (b.fault) refuse_write("STORED PROFILE", file, block + b.record, b.fault.what);
+  // A restart holds the block's time to the end time of the run file; the stop test has put its
+  // own in place of it.
+  if (std::fabs(btime(Btime::kTend)) == kStopTime) return;
   if (const std::string t = restart_time_fault(s.t); !t.empty()) refuse_write("STORED PROFILE", file, block + 2, t);
 }
 

@@ -166,6 +166,8 @@ void start_up(Sizes& n, State& s, Loop& loop, Outputs& out);
 // The first pass at the start time: output interval, integrator set-up, consistent values.
 // It sets the conversion mode, the loop's first controls and the output counters.
 void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out);
+// End time that the time loop's stop test sets (the stop temperature or mass fraction reached).
+inline constexpr double kStopTime = 1.0e-20;
 // The time loop (time_loop.cpp) up to the end time, as the plan asks.
 // It sets the sizes anew (regrids, the droplet's switch-off), advances the state, owns the loop's
 // controls and counts the outputs.

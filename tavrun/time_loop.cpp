@@ -31,8 +31,6 @@ namespace tavrun::drive {
 
 namespace {
 
-// End time that the stop test sets.
-constexpr double kStopTime = 1.0e-20;
 // Largest ratio of the first step on a new grid to the last step taken on the old one.
 constexpr double kRegridGrowth = 4.0;
 // A step shorter than this fraction of the time does not advance it; so many regrids in a row
