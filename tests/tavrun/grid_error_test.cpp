@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "grid_error.hpp"
+#include "grid_error_file.hpp"
 #include "profile_block.hpp"
 #include "result_table.hpp"
 #include "testdir.hpp"
@@ -26,42 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExamples = fs::path(RF_DATA_DIR).parent_path();
-const std::string kTavinp = std::string(RF_BIN_DIR) + "/tavinp/tavinp";
-const std::string kTavrun = std::string(RF_BIN_DIR) + "/tavrun/tavrun";
+using gridfile::kExamples;
+using gridfile::kTavinp;
+using gridfile::kTavrun;
 
 // The grid limit of the hydrogen/air example's burning velocity (docs/flame-convergence.md: 100,
 // 200 and 400 points on its smooth grid).
 constexpr double kLimit = 2.15506;
 
 // "fort.88": its keyed lines, and per quantity value, error, extrapolated and relative error.
-struct GridErrorFile {
-  std::map<std::string, std::string> keys;
-  std::map<std::string, std::vector<double>> quantities;
-};
-
-GridErrorFile read_grid_error(const fs::path& p) {
-  GridErrorFile f;
-  std::istringstream in(testsupport::slurp(p));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string key;
-    words >> key;
-    if (key == "quantity") {
-      std::string name, unit;
-      words >> name >> unit;
-      std::vector<double> v;
-      for (double x = 0.0; words >> x;) v.push_back(x);
-      f.quantities[name] = v;
-    } else {
-      std::string rest;
-      std::getline(words >> std::ws, rest);
-      f.keys[key] = rest;
-    }
-  }
-  return f;
-}
+using gridfile::GridErrorFile;
+using gridfile::read_grid_error;
 
 class GridError : public testsupport::InTempDir {
  protected:
@@ -209,7 +185,10 @@ TEST_F(GridError, FlameTheGridDoesNotResolveGetsNoNumber) {
       << f.keys.at("reason");
   // The value alone, without error, extrapolation or order.
   ASSERT_EQ(f.quantities.count("S_L"), 1u);
-  EXPECT_EQ(f.quantities.at("S_L").size(), 1u);
+  const std::vector<double>& v = f.quantities.at("S_L");
+  ASSERT_GE(v.size(), 5u);
+  EXPECT_FALSE(std::isnan(v[0]));
+  for (std::size_t k = 1; k < 5; ++k) EXPECT_TRUE(std::isnan(v[k])) << "field " << k + 1;
 }
 
 // An asked accuracy is met only by an estimate that gives every result its error, each within
