@@ -342,8 +342,9 @@ std::string without_times(const std::string& text) {
 class KilledFlame : public testsupport::InTempDir {
  protected:
   // The hydrogen flame on 30 points to 2 ms with an asked grid error of 2 %, met after three rounds
-  // (on 30, 43 and 73 points): 12 outputs, the first three of the first pass, 4 to 7 of the
-  // transient, 8 to 11 of the rounds, 12 the last before the estimate.
+  // (on 30, 43 and 73 points): about 12 outputs, the first three of the first pass, then those of
+  // the transient, of the rounds (past 2 ms) and the last before the estimate. How many fall in the
+  // transient follows the steps, which the BLAS kernels' rounding moves.
   void prepare(const fs::path& folder) {
     fs::create_directories(folder);
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kFlame / f, folder / f);
@@ -367,8 +368,14 @@ TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
   const std::string listing = testsupport::slurp("whole/tavrun.out");
   ASSERT_NE(listing.find("MET AFTER  3 ROUNDS"), std::string::npos) << testsupport::tail(listing, 2000);
   const std::string table = testsupport::slurp("whole/fort.87"), error = without_times(testsupport::slurp("whole/fort.88"));
-  ASSERT_EQ(testsupport::read_result_table("whole/fort.87").steps().size(), 12u);
-  for (int k : {3, 9, 12}) {
+  const auto steps = testsupport::read_result_table("whole/fort.87").steps();
+  ASSERT_GE(steps.size(), 10u);
+  const int last = static_cast<int>(steps.size());
+  int rounds = last;  // the first output of the rounds
+  while (rounds > 1 && steps[rounds - 2][0][0] > 2.0e-3 * (1.0 + 1.0e-9)) --rounds;
+  ASSERT_GT(rounds, 4);
+  ASSERT_LT(rounds + 1, last);
+  for (int k : {3, rounds + 1, last}) {
     SCOPED_TRACE("killed after output " + std::to_string(k));
     const fs::path folder = dir() / ("killed" + std::to_string(k));
     prepare(folder);

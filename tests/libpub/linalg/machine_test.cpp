@@ -14,9 +14,11 @@
 namespace {
 
 // The timer measures the processor time of the process: it grows with work done, by as much as
-// the processor time the system counts, and starting it does not touch its argument.
+// the processor time the system counts between readings around it (other threads of the process,
+// a sanitizer's among them, count too), and starting it does not touch its argument.
 TEST(Machine, TimerMeasuresProcessorTime) {
   double t = -1.0;
+  const double before = pub::processor_seconds();
   pub::timer(0, t);
   EXPECT_EQ(t, -1.0);
   const double from = pub::processor_seconds();
@@ -25,10 +27,10 @@ TEST(Machine, TimerMeasuresProcessorTime) {
   for (long k = 1; pub::processor_seconds() < from + 0.02; ++k) sink = sink + std::sqrt(static_cast<double>(k));
   double a = 0.0, b = 0.0;
   pub::timer(1, a);
-  const double counted = pub::processor_seconds() - from;
+  const double after = pub::processor_seconds();
   pub::timer(1, b);
-  EXPECT_GE(a, 0.02 - 1e-3);
-  EXPECT_LE(a, counted + 1e-3);
+  EXPECT_GE(a, 0.02 - 1e-9);  // the loop's 20 ms, up to the rounding of the readings
+  EXPECT_LE(a, after - before);
   EXPECT_GE(b, a);
 }
 

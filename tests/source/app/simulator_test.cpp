@@ -247,7 +247,11 @@ TEST_F(RunPage, AStopIsNoCrashAndShowsTheStoppedRun) {
   MessageCapture log;
   page->startBtn->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists("ready"); }, kWaitMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->stopBtn->isEnabled() && !project->outData.isEmpty(); }, kWaitMs));
+  // Stopped once the window has taken the step (its file is polled; on a loaded machine later
+  // than the first output).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return page->stopBtn->isEnabled() && !project->outData.isEmpty() && project->progressPromille() == 170; },
+      kWaitMs));
   page->stopBtn->click();
   ASSERT_TRUE(finished());
   QTest::qWait(0);
