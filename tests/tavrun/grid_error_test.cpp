@@ -39,21 +39,9 @@ constexpr double kLimit = 2.15506;
 using gridfile::GridErrorFile;
 using gridfile::read_grid_error;
 
-class GridError : public testsupport::InTempDir {
+// The examples' folders as the truth tests make them (gridfile::ExampleFolder::prepare).
+class GridError : public gridfile::ExampleFolder {
  protected:
-  // An example with the conditions NG and TE replaced where given.
-  void prepare(const char* example, const std::string& points, const std::string& end,
-               const std::vector<std::pair<std::string, std::string>>& edits = {}) {
-    for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kExamples / example / f, dir() / f);
-    std::string inp = testsupport::slurp(kExamples / example / "INP");
-    for (const auto& [pattern, text] : edits) inp = std::regex_replace(inp, std::regex(pattern), text);
-    if (!points.empty())
-      inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG" + std::string(13 - points.size(), ' ') + points);
-    if (!end.empty())
-      inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE" + std::string(13 - end.size(), ' ') + end);
-    testsupport::spit(dir() / "INP", inp);
-    ASSERT_EQ(std::system((kTavinp + " > tavinp.out").c_str()), 0);
-  }
   std::string solve() {
     EXPECT_EQ(std::system((kTavrun + " > tavrun.out").c_str()), 0);
     return testsupport::slurp(dir() / "tavrun.out");
@@ -143,7 +131,6 @@ TEST_F(GridError, OrderFollowsTheSchemeTheGridAndTheObservedConvergence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
     prepare("h2-air-flame", c.points, "", c.edits);
     const std::string listing = solve();
     ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
@@ -227,7 +214,6 @@ TEST_F(GridError, MassFractionsSumToOneInEveryConvectionForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.example) + (c.edits.empty() ? "" : " " + c.edits[0].second));
-    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
     prepare(c.example, "", c.end, c.edits);
     const std::string listing = solve();
     ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
@@ -288,7 +274,6 @@ TEST_F(GridError, KeywordFileWithoutAccuracyWordsIsTold) {
       {"h2-counterflow", {{"GridK   2 ", ""}, {"Convec  2 ", ""}}, nullptr},
   };
   for (const Case& c : cases) {
-    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
     prepare(c.example, "31.", "-1.0E-5", c.edits);
     const std::string listing = solve();
     const std::size_t at = listing.find(" NO ACCURACY WORDS NAMED (Convec, ReGrid, GridKeep)");
@@ -310,7 +295,6 @@ TEST_F(GridError, AskedAccuracyIsMetOrTheRunSaysItIsNot) {
     int status;
   };
   for (const Case& c : {Case{"60.", "3.0E-3", 0}, Case{"30.", "1.0E-6", 9}}) {
-    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
     const std::string accu = "\nACCU" + std::string(11 - std::strlen(c.asked), ' ') + c.asked;
     prepare("h2-air-flame", c.points, "", {{"\nWFr", accu + "\nWFr"}});
     const int rc = std::system((kTavrun + " > tavrun.out").c_str());
