@@ -6,9 +6,10 @@
 // in the same run (bench/support.hpp), and with --compare another build's programs on the same
 // inputs (for the ignition, the stopped form: a build without the option takes no other). For
 // the flames it also prints the grid error's estimate after the end time, as the listing states
-// it (its processor seconds; a build that states only its wall seconds, those), its share of the
-// whole run and the run to the end time (the whole run less the estimate), each build's medians
-// and the ratios of this build's to the compared one's.
+// it (its processor seconds; a build that states only its wall seconds, those scaled by the run's
+// processor over wall time), its share of the whole run and the run to the end time (the whole
+// run less the estimate), each build's medians and the ratios of this build's to the compared
+// one's.
 //
 // Runs alternate, A B A B ..., after one warm-up run each; the figures are medians over the
 // rounds (default 5) and the ratios medians of the pairwise ratios, so that a machine whose
@@ -62,11 +63,14 @@ struct Run {
 };
 
 // The seconds of the grid error's estimate on a listing: "PROCESSOR TIME x S" of the estimate's
-// heading, or a build's "( n STEPS, x S)" before it stated the processor time.
-double estimate_seconds(const std::string& listing) {
+// heading, or a build's "( n STEPS, x S)" before it stated the processor time (its wall seconds:
+// `wall` set).
+double estimate_seconds(const std::string& listing, bool& wall) {
   std::smatch m;
+  wall = false;
   if (std::regex_search(listing, m, std::regex(R"(JACOBIANS, *\d+ STEPS; PROCESSOR TIME *([0-9.]+) S)")))
     return std::stod(m[1]);
+  wall = true;
   if (std::regex_search(listing, m, std::regex(R"(EXTRAPOLATED AT ORDER *[0-9.]+ \( *\d+ STEPS, *([0-9.]+) S\))")))
     return std::stod(m[1]);
   return -1.0;
@@ -110,7 +114,11 @@ Run run(const Form& f) {
   r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.cpu = bench::child_seconds(use);
   r.normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  r.estimate = estimate_seconds(slurp(f.dir / "listing.txt"));
+  bool wall = false;
+  r.estimate = estimate_seconds(slurp(f.dir / "listing.txt"), wall);
+  // Wall seconds of the estimate taken as the same share of the processor time: on a loaded machine
+  // the wall seconds run ahead of the processor's, and the run to the end time would come out short.
+  if (wall && r.estimate > 0.0 && r.wall > 0.0) r.estimate *= std::min(1.0, r.cpu / r.wall);
   return r;
 }
 
