@@ -384,7 +384,23 @@ TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
   EXPECT_EQ(lines_beginning(state, "#RUN STATE"), 1);
   EXPECT_EQ(state.substr(0, 14), "#RUN STATE   2");
   EXPECT_EQ(std::stoi(state.substr(37, 10)), blocks_of(runfile));
-  EXPECT_LT(static_cast<double>(state.size()), 0.5 * static_cast<double>(runfile.size()));
+  // After the input part, every line of the run file belongs to a block but the line of the end.
+  {
+    int outside = 0;
+    bool input = true, in_block = false;
+    for (const std::string& line : testsupport::lines_of(runfile)) {
+      if (input) {
+        input = line.rfind("<   ", 0) != 0;
+      } else if (line.rfind(">DATA", 0) == 0) {
+        in_block = true;
+      } else if (!in_block) {
+        ++outside;
+      } else if (line.rfind("<", 0) == 0) {
+        in_block = false;
+      }
+    }
+    EXPECT_EQ(outside, 1);
+  }
   const std::string listing = testsupport::slurp("whole/tavrun.out");
   ASSERT_NE(listing.find("MET AFTER  3 ROUNDS"), std::string::npos) << testsupport::tail(listing, 2000);
   const std::string table = testsupport::slurp("whole/fort.87"), error = without_times(testsupport::slurp("whole/fort.88"));
