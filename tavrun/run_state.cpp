@@ -548,7 +548,10 @@ StoredState file_state(const std::vector<StoredBlock>& blocks, std::uint64_t fin
   const std::string file = recio::unit_file(u);
   std::error_code ec;
   const std::filesystem::file_status kind = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(kind)) return st;
+  if (!std::filesystem::exists(kind)) {
+    recio::write(units::kListing, "(' NO RUN STATE IN ',A,': THE RUN GOES ON FROM THE LAST PROFILE ALONE')", file);
+    return st;
+  }
   if (!std::filesystem::is_regular_file(kind)) {
     recio::write(units::kListing, "(' ',A,' IS NOT A REGULAR FILE: A RESTART READS ITS RECORDS')", file);
     refuse_run();

@@ -43,7 +43,7 @@ try() {
   (cd "$dir" && eval "$*")
   (cd "$dir" && timeout 60 "$BUILD/tavrun/tavrun" > again.out 2>&1 < /dev/null; echo $? > status)
   local st; st=$(cat "$dir/status")
-  local said; said=$(grep -a -m1 -E "RECORD|NOT A REGULAR FILE|NOT OF THIS INPUT|DOES NOT FIT|HAS ENDED|IS OF FORM" "$dir/again.out" | sed 's/^ *//' | cut -c1-150)
+  local said; said=$(grep -a -m1 -E "RECORD|NOT A REGULAR FILE|NOT OF THIS INPUT|NO RUN STATE|DOES NOT FIT|HAS ENDED|IS OF FORM" "$dir/again.out" | sed 's/^ *//' | cut -c1-150)
   if [ "$st" = 3 ]; then
     printf '| %s | refused, status 3 | %s |\n' "$name" "$said"
   else
@@ -91,7 +91,7 @@ try "fort.30: missing" "rm fort.30"
 try "fort.30: a FIFO" "rm fort.30 && mkfifo fort.30"
 try "fort.30: a folder" "rm fort.30 && mkdir fort.30"
 try "fort.30: of the block before (killed before the state of the last block)" "cp '$WORK/before/fort.30' fort.30"
-try "fort.3: the named block's time changed (its last digit)" "perl -pi -e 'if (\$. == $((psi - 2))) { s/(\\d)(E[-+]\\d+\\s*)\$/((\$1 + 1) % 10) . \$2/e }' fort.3"
+try "fort.3: the named block's time changed (its 14th decimal)" "perl -pi -e 'if (\$. == $((psi - 2))) { s/(\\d)(\\d{4}E[-+]\\d+\\s*)\$/((\$1 + 1) % 10) . \$2/e }' fort.3"
 try "fort.3: written anew by tavinp (no blocks)" "'$BUILD/tavinp/tavinp' > tavinp.out"
 try "fort.3: cut within the last block" "head -n -30 fort.3 > t && mv t fort.3"
 try "fort.3: a FIFO" "rm fort.3 && mkfifo fort.3"
