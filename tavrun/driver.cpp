@@ -109,15 +109,14 @@ void note_sum_defect(const Sizes& n, const State& s, Outputs& out) {
 // is written (the message naming the record it would have been).
 void refuse_unreadable_store(const Sizes& n, State& s) {
   const std::string file = recio::unit_file(units::kRunFile);
-  const long at_record = recio::record_number(units::kRunFile);
+  const long block = recio::record_number(units::kRunFile);
   const StateFault state = state_fault();
-  if (!state.what.empty()) refuse_write("RUN STATE", file, at_record + state.record, state.what);
+  if (!state.what.empty()) refuse_write("RUN STATE", recio::unit_file(units::kRunState), state.record, state.what);
   const BlockFault b =
       block_fault(runcheck::gas_fits(n.npde - locs(Locs::kNpdeg)), n.npde, n.ngrid, s.t, at(s.y, locs(Locs::kGas)),
                   at(s.yp, locs(Locs::kGas)), at(s.y, locs(Locs::kInnerSurf)), at(s.yp, locs(Locs::kInnerSurf)),
                   at(s.y, locs(Locs::kOuterSurf)), at(s.yp, locs(Locs::kOuterSurf)), n.npdep, n.ngridp,
                   std::max(1, n.npdep), s.y.data(), s.yp.data());
-  const long block = at_record + state.records;
   if (b.fault) refuse_write("STORED PROFILE", file, block + b.record, b.fault.what);
   // A restart holds the block's time to the end time of the run file; the stop test has put its
   // own in place of it.
@@ -133,11 +132,9 @@ void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
   if (stored) ++out.blocks;
   {
     ClockScope scope(run_clock().output);
-    // The run's own state of its latest moment goes before the profile block.
-    if (stored && !again) {
-      refuse_unreadable_store(n, s);
-      write_state(call, out.blocks, s.t);
-    }
+    // What is stored is held to the checks of its restart before anything of the output is written.
+    if (stored && !again) refuse_unreadable_store(n, s);
+    const long block_first = recio::record_number(units::kRunFile) + 1;
     output(n.npde, n.nspec, n.ngrid, s.t, at(s.y, locs(Locs::kGas)), at(s.yp, locs(Locs::kGas)), out.nout,
            out.toggle, at(s.y, locs(Locs::kInnerSurf)), at(s.yp, locs(Locs::kInnerSurf)),
            at(s.y, locs(Locs::kOuterSurf)), at(s.yp, locs(Locs::kOuterSurf)), n.npdep, n.nspecp, n.ngridp,
@@ -147,6 +144,9 @@ void call_output(const Sizes& n, State& s, Outputs& out, int first, int last) {
     // cannot be written ends the run before the profile block of the same output is written out.
     for (int unit : {units::kListing, units::kResultTable, units::kDropletTable, units::kRunFile})
       if (!recio::flush(unit)) write_failure(unit, recio::unit_file(unit));
+    // The run's own state of its latest moment, naming the block now on disk with the rows of its
+    // step: a run stopped before it goes on from the block before.
+    if (stored && !again) write_state(call, out.blocks, s.t, block_first, recio::record_number(units::kRunFile));
   }
   // Outputs made again count too: the state they go on from was stored before them.
   note_sum_defect(n, s, out);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,18 +34,25 @@ namespace tavrun::drive {
 
 namespace {
 
-// The form of the stored state: a state of another form is not read.
-constexpr int kVersion = 1;
+// The forms of the stored state: 1 stood in the run file before its block (run files of the
+// earlier code, still read), 2 is the state file of its own that names its block. A state of
+// another form is not read.
+constexpr int kInlineForm = 1;
+constexpr int kFileForm = 2;
 constexpr const char* kHeadWrite =
     "('#RUN STATE',I4,' OUTPUT',I10,' BLOCK',I10,' MOMENT',I2,' TIME',1PE24.16E3,' INPUT ',A16,' SECTIONS',I4,"
-    "' SUM ',A16)";
+    "' SUM ',A16,' LINES',I11,' TO',I11)";
 constexpr const char* kHeadRead = "(10X,I4,7X,I10,6X,I10,7X,I2,5X,E24.16,7X,A16,9X,I4,5X,A16)";
+constexpr const char* kFileHeadRead = "(10X,I4,7X,I10,6X,I10,7X,I2,5X,E24.16,7X,A16,9X,I4,5X,A16,6X,I11,3X,I11)";
+constexpr const char* kFormRead = "(10X,I4)";
 constexpr const char* kSectionWrite = "('#',A11,2I12)";
 constexpr const char* kSectionRead = "(1X,A11,2I12)";
 constexpr const char* kInts = "(6I12)";
 constexpr std::size_t kIntsPer = 6, kRealsPer = 3, kNameField = 11;
 constexpr const char* kReals = "(3(1PE24.16E3))";
 constexpr const char* kReadReals = "(3E24.16)";
+// The line of the run's end stays in the run file, after its last block, in its first form.
+constexpr int kEndedForm = 1;
 constexpr const char* kEndedWrite = "('#RUN ENDED',I4,' OUTPUT',I10,' STATUS',I4)";
 constexpr const char* kEndedRead = "(10X,I4,7X,I10,7X,I4)";
 // The headline results of a round kept at most, and the characters of a name.
@@ -318,10 +326,10 @@ std::string hex(std::uint64_t f) {
   return std::string(text, 16);
 }
 
-// A restart refuses the state stored before its block: the message names the record.
-[[noreturn]] void refuse_state(long record, const std::string& what) {
-  const int u = units::kRunFile;
-  recio::write(units::kListing, "(' RUN STATE, RECORD',I8,' OF ',A,': ',A)", record, recio::unit_file(u), what);
+// A restart refuses the state stored on `unit` (the run file or the state file): the message names
+// the file and the record.
+[[noreturn]] void refuse_state(int unit, long record, const std::string& what) {
+  recio::write(units::kListing, "(' RUN STATE, RECORD',I8,' OF ',A,': ',A)", record, recio::unit_file(unit), what);
   refuse_run();
 }
 
@@ -350,8 +358,7 @@ PartFault part_fault(const Section& sec) {
 }
 
 // The whole numbers and the reals of a section, read from the records that follow its head.
-bool read_values(Section& sec, int ni, int nr) {
-  constexpr int u = units::kRunFile;
+bool read_values(int u, Section& sec, int ni, int nr) {
   sec.ints.assign(static_cast<std::size_t>(ni), 0);
   sec.reals.assign(static_cast<std::size_t>(nr), 0.0);
   if (ni > 0 && recio::read_stat(u, kInts, std::span<int>(sec.ints)) != recio::kOk) return false;
@@ -377,12 +384,22 @@ void keep_return(Sizes& n, State& s, Loop& loop, Outputs& out) {
   k.moment = Moment::kReturn;
 }
 
-void write_state(long call, int block, double t) {
+void write_state(long call, int block, double t, long first, long last) {
   const Kept& k = latest();
-  if (k.moment == Moment::kNone) return;
-  constexpr int u = units::kRunFile;
-  recio::write(u, kHeadWrite, kVersion, call, block, static_cast<int>(k.moment), t, hex(input_fingerprint()),
-               static_cast<int>(k.used), hex(value_sum(k.sections, k.used)));
+  constexpr int u = units::kRunState;
+  const std::string file = recio::unit_file(u);
+  if (k.moment == Moment::kNone) {
+    // No state of this block: none of an earlier block stays to be taken for it.
+    std::error_code ec;
+    if (!std::filesystem::remove(file, ec) && ec) write_failure(u, file, " THE RUN STATE CANNOT BE REMOVED: " + file);
+    return;
+  }
+  // Written whole aside, then put in the place of the state before: a run stopped at any moment
+  // leaves the one or the other.
+  if (recio::open(u, file, recio::OpenStatus::Rewrite) != recio::kOk)
+    write_failure(u, file, " THE RUN STATE CANNOT BE WRITTEN: " + file);
+  recio::write(u, kHeadWrite, kFileForm, call, block, static_cast<int>(k.moment), t, hex(input_fingerprint()),
+               static_cast<int>(k.used), hex(value_sum(k.sections, k.used)), first, last);
   for (std::size_t i = 0; i < k.used; ++i) {
     const Section& sec = k.sections[i];
     recio::write(u, kSectionWrite, sec.name, static_cast<long long>(sec.ints.size()),
@@ -390,6 +407,7 @@ void write_state(long call, int block, double t) {
     if (!sec.ints.empty()) recio::write(u, kInts, std::span<const int>(sec.ints));
     if (!sec.reals.empty()) recio::write(u, kReals, std::span<const double>(sec.reals));
   }
+  if (!recio::close(u)) write_failure(u, file, " THE RUN STATE CANNOT BE WRITTEN: " + file);
 }
 
 StateFault state_fault() {
@@ -414,7 +432,7 @@ StateFault state_fault() {
 }
 
 void write_ended(long call, int status) {
-  recio::write(units::kRunFile, kEndedWrite, kVersion, call, status);
+  recio::write(units::kRunFile, kEndedWrite, kEndedForm, call, status);
 }
 
 std::uint64_t input_fingerprint() {
@@ -445,10 +463,50 @@ std::uint64_t input_fingerprint() {
   return h;
 }
 
-StoredState stored_state(const std::vector<StoredBlock>& blocks, std::uint64_t fingerprint) {
+namespace {
+
+// The parts of a state on unit u after its head (record `head`), `count` of them, into the state
+// read back; then its sum. A part or value that is not read as its format, or values that do not
+// give the sum, end the run naming the record.
+void read_parts(int u, long head, int count, const std::string& sum) {
+  Kept& k = read_back();
+  if (count < 0 || count > kMostSections) refuse_state(u, head, recio::fmt("('SECTIONS =',I11)", count));
+  k.sections.resize(static_cast<std::size_t>(count));
+  for (Section& sec : k.sections) {
+    int ni = -1, nr = -1;
+    const long at = recio::record_number(u) + 1;
+    if (recio::read_stat(u, kSectionRead, sec.name, ni, nr) != recio::kOk || ni < 0 || nr < 0 ||
+        static_cast<std::size_t>(ni) > kMostValues || static_cast<std::size_t>(nr) > kMostValues)
+      refuse_state(u, at, "A PART OF THE STATE IS NOT READ AS ITS HEAD");
+    sec.name.erase(sec.name.find_last_not_of(' ') + 1);
+    if (!read_values(u, sec, ni, nr)) refuse_state(u, at, "THE VALUES OF " + sec.name + " ARE NOT READ AS THEIR FORMAT");
+    if (const PartFault f = part_fault(sec); !f.what.empty()) refuse_state(u, at + f.record, f.what);
+  }
+  k.used = k.sections.size();
+  if (sum != hex(value_sum(k.sections, k.used)))
+    refuse_state(u, head, "ITS VALUES DO NOT GIVE THE SUM " + sum + " STORED IN ITS HEAD");
+}
+
+// Whether a state's head names a moment a run goes on from.
+bool known_moment(int moment) {
+  return moment == static_cast<int>(Moment::kStart) || moment == static_cast<int>(Moment::kReturn);
+}
+
+// The line of the run file after block b that says the run ended with the state's output `call`.
+void read_ended(const StoredBlock& b, long call, StoredState& st) {
+  if (b.ended < 0) return;
+  constexpr int u = units::kRunFile;
+  position_at(u, b.ended);
+  int v = 0, c = 0, status = 0;
+  if (recio::read_stat(u, kEndedRead, v, c, status) != recio::kOk || v != kEndedForm || c != call)
+    refuse_state(u, b.ended + 1, "THE LINE OF THE RUN'S END IS NOT READ AS ITS FORMAT");
+  st.ended = true;
+  st.status = status;
+}
+
+// The state that stands before the last block of the run file (the earlier form).
+StoredState inline_state(const std::vector<StoredBlock>& blocks, std::uint64_t fingerprint) {
   StoredState st;
-  read_back() = Kept{};
-  if (blocks.empty() || blocks.back().state < 0) return st;
   const StoredBlock& b = blocks.back();
   constexpr int u = units::kRunFile;
   position_at(u, b.state);
@@ -457,50 +515,98 @@ StoredState stored_state(const std::vector<StoredBlock>& blocks, std::uint64_t f
   double t = 0.0;
   std::string print, sum;
   if (recio::read_stat(u, kHeadRead, version, call, block, moment, t, print, count, sum) != recio::kOk)
-    refuse_state(head, "ITS HEAD IS NOT READ AS THE NUMBERS OF ITS FORMAT");
-  if (version != kVersion) {
+    refuse_state(u, head, "ITS HEAD IS NOT READ AS THE NUMBERS OF ITS FORMAT");
+  if (version != kInlineForm) {
     recio::write(units::kListing, "(' THE RUN STATE STORED WITH THE LAST PROFILE BLOCK IS OF FORM',I4,', NOT',I4,"
                                   "': THE RUN GOES ON FROM THE PROFILE ALONE')",
-                 version, kVersion);
+                 version, kInlineForm);
     return st;
   }
   // The state of this input and of this block, or none of the run's.
   if (print != hex(fingerprint) || block != static_cast<int>(blocks.size()) || t != b.time || call < block ||
-      (moment != static_cast<int>(Moment::kStart) && moment != static_cast<int>(Moment::kReturn))) {
+      !known_moment(moment)) {
     recio::write(units::kListing, "(' THE RUN STATE STORED WITH THE LAST PROFILE BLOCK IS NOT OF THIS INPUT AND BLOCK:',"
                                   "' THE RUN GOES ON FROM THE PROFILE ALONE')");
     return st;
   }
-  Kept& k = read_back();
-  k.moment = static_cast<Moment>(moment);
-  if (count < 0 || count > kMostSections) refuse_state(head, recio::fmt("('SECTIONS =',I11)", count));
-  k.sections.resize(static_cast<std::size_t>(count));
-  for (Section& sec : k.sections) {
-    int ni = -1, nr = -1;
-    const long at = recio::record_number(u) + 1;
-    if (recio::read_stat(u, kSectionRead, sec.name, ni, nr) != recio::kOk || ni < 0 || nr < 0 ||
-        static_cast<std::size_t>(ni) > kMostValues || static_cast<std::size_t>(nr) > kMostValues)
-      refuse_state(at, "A PART OF THE STATE IS NOT READ AS ITS HEAD");
-    sec.name.erase(sec.name.find_last_not_of(' ') + 1);
-    if (!read_values(sec, ni, nr)) refuse_state(at, "THE VALUES OF " + sec.name + " ARE NOT READ AS THEIR FORMAT");
-    if (const PartFault f = part_fault(sec); !f.what.empty()) refuse_state(at + f.record, f.what);
-  }
-  k.used = k.sections.size();
-  if (recio::record_number(u) != b.start) refuse_state(recio::record_number(u) + 1, "THE STATE DOES NOT END AT ITS BLOCK");
-  if (sum != hex(value_sum(k.sections, k.used)))
-    refuse_state(head, "ITS VALUES DO NOT GIVE THE SUM " + sum + " STORED IN ITS HEAD");
+  read_back().moment = static_cast<Moment>(moment);
+  read_parts(u, head, count, sum);
+  if (recio::record_number(u) != b.start)
+    refuse_state(u, recio::record_number(u) + 1, "THE STATE DOES NOT END AT ITS BLOCK");
   st.found = true;
-  st.moment = k.moment;
+  st.moment = static_cast<Moment>(moment);
   st.call = call;
-  if (b.ended >= 0) {
-    position_at(u, b.ended);
-    int v = 0, c = 0, status = 0;
-    if (recio::read_stat(u, kEndedRead, v, c, status) != recio::kOk || v != kVersion || c != call)
-      refuse_state(b.ended + 1, "THE LINE OF THE RUN'S END IS NOT READ AS ITS FORMAT");
-    st.ended = true;
-    st.status = status;
-  }
+  st.block = static_cast<int>(blocks.size());
+  read_ended(b, call, st);
   return st;
+}
+
+// The state file: the state of the block it names (its number, time and lines in the run file).
+StoredState file_state(const std::vector<StoredBlock>& blocks, std::uint64_t fingerprint) {
+  StoredState st;
+  constexpr int u = units::kRunState;
+  const std::string file = recio::unit_file(u);
+  std::error_code ec;
+  const std::filesystem::file_status kind = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(kind)) {
+    recio::write(units::kListing, "(' NO RUN STATE IN ',A,': THE RUN GOES ON FROM THE LAST PROFILE ALONE')", file);
+    return st;
+  }
+  if (!std::filesystem::is_regular_file(kind)) {
+    recio::write(units::kListing, "(' ',A,' IS NOT A REGULAR FILE: A RESTART READS ITS RECORDS')", file);
+    refuse_run();
+  }
+  if (recio::open(u, file, recio::OpenStatus::Old) != recio::kOk) refuse_state(u, 1, "THE FILE CANNOT BE READ");
+  int version = 0;
+  if (recio::read_stat(u, kFormRead, version) != recio::kOk)
+    refuse_state(u, 1, "ITS HEAD IS NOT READ AS THE NUMBERS OF ITS FORMAT");
+  if (version != kFileForm) {
+    recio::write(units::kListing, "(' THE RUN STATE OF ',A,' IS OF FORM',I4,', NOT',I4,"
+                                  "': THE RUN GOES ON FROM THE LAST PROFILE ALONE')",
+                 file, version, kFileForm);
+    recio::close(u);
+    return st;
+  }
+  recio::rewind(u);
+  int block = 0, moment = 0, count = 0, call = 0, first = 0, last = 0;
+  double t = 0.0;
+  std::string print, sum;
+  if (recio::read_stat(u, kFileHeadRead, version, call, block, moment, t, print, count, sum, first, last) !=
+      recio::kOk)
+    refuse_state(u, 1, "ITS HEAD IS NOT READ AS THE NUMBERS OF ITS FORMAT");
+  // The block it names, as the run file holds it (a run file written anew, or cut before it, holds
+  // another or none).
+  const bool named = block >= 1 && block <= static_cast<int>(blocks.size());
+  const StoredBlock* b = named ? &blocks[static_cast<std::size_t>(block - 1)] : nullptr;
+  if (print != hex(fingerprint) || b == nullptr || b->start + 1 != first || b->end + 1 != last || t != b->time ||
+      call < block || !known_moment(moment)) {
+    recio::close(u);
+    recio::write(units::kListing, "(' THE RUN STATE OF ',A,' IS NOT OF THIS INPUT AND ITS PROFILE BLOCKS:',"
+                                  "' THE RUN GOES ON FROM THE LAST PROFILE ALONE')", file);
+    return st;
+  }
+  read_back().moment = static_cast<Moment>(moment);
+  read_parts(u, 1, count, sum);
+  std::string rest;
+  if (recio::read_record(u, rest) == recio::kOk)
+    refuse_state(u, recio::record_number(u), "THE STATE DOES NOT END WITH ITS LAST PART");
+  recio::close(u);
+  st.found = true;
+  st.moment = static_cast<Moment>(moment);
+  st.call = call;
+  st.block = block;
+  read_ended(*b, call, st);
+  return st;
+}
+
+}  // namespace
+
+StoredState stored_state(const std::vector<StoredBlock>& blocks, std::uint64_t fingerprint) {
+  read_back() = Kept{};
+  if (blocks.empty()) return {};
+  // The newest state wins: one that stands before the last block (a run file of the earlier form,
+  // whose run wrote no block after it), else the state file.
+  return blocks.back().state >= 0 ? inline_state(blocks, fingerprint) : file_state(blocks, fingerprint);
 }
 
 void restore(Sizes& n, State& s, Loop& loop, Outputs& out) {

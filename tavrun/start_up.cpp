@@ -164,9 +164,9 @@ struct Stage {
     return s.t >= std::fabs(btime(Btime::kTend)) && !run_plan().grid.settle && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
   }
 
-  // The last profile block of the run file, when there is a whole one: the run goes on from it, and
-  // from the run's own state stored with it when there is one (`stored`). A run that has ended
-  // says so and ends with its status, its files as they stand.
+  // The profile block the run goes on from, when there is a whole one: the block of the run's own
+  // state (`stored`) when there is one, else the last one. A run that has ended says so and ends
+  // with its status, its files as they stand.
   bool restart_block_read(StoredState& stored) {
     s.t = 0.0;
     int found = 0;
@@ -174,21 +174,25 @@ struct Stage {
     int status = found;  // tqrin2 clears it when the block ends early
     if (found != 0) {
       const std::vector<StoredBlock> blocks = blocks_in_time_order();
-      blocks_in_file = static_cast<int>(blocks.size());
       stored = stored_state(blocks, input_fingerprint());
-      if (stored.ended) has_ended(stored, blocks.back().time);
+      // Blocks after the state's (stored before the run stopped, its state not yet) go: the run
+      // goes on as if it had stopped right after the state's block.
+      const std::size_t named = stored.found ? static_cast<std::size_t>(stored.block) : blocks.size();
+      const StoredBlock& from = blocks[named - 1];
+      blocks_in_file = static_cast<int>(named);
+      if (stored.ended) has_ended(stored, from.time);
       own_blocks(stored.found);
-      posit(1, units::kRunFile, found);
+      position_at(units::kRunFile, from.start);
       n.ngrid = n.ngdes;
       tqrin2(n.npde, n.nspec, 0, n.ngrid, s.t, n.npdep, n.ngridp, s.y, s.yp, status);
       if (status >= 1) {
-        restart_time(s.t);
+        restart_time(s.t, from.start);
         // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
         // output step n of the result table; the block itself too when the run goes on from its
         // state. Otherwise the block is read again and its output replaces it.
-        earlier_steps(n.npde, n.nspec, n.ngdes, n.npdep, s.y.size(), blocks, blocks.size() - (stored.found ? 0 : 1));
+        earlier_steps(n.npde, n.nspec, n.ngdes, n.npdep, s.y.size(), blocks, named - (stored.found ? 0 : 1));
         if (stored.found) {
-          position_at(units::kRunFile, blocks.back().end + 1);
+          position_at(units::kRunFile, from.end + 1);
           return true;
         }
         posit(1, units::kRunFile, found);

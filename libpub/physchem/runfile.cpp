@@ -174,13 +174,6 @@ constexpr double kBlockValue = 81.0 / 5.0;    // a value or derivative of a prof
 constexpr double kBlockGrid = 80.0 / 3.0;     // a grid value of a profile block, three to a line
 constexpr double kBlockHead = 5.0 * 82.0;     // the head lines of a profile block
 constexpr double kBlockVariable = 90.0;       // a variable's name line and its two last lines, half full
-constexpr double kStateReal = 73.0 / 3.0;     // a real of the run's state stored with a block, three to a line
-constexpr double kStateWhole = 73.0 / 6.0;    // a whole number of it, six to a line
-// The run's state per equation (state, derivative, the integrators' tables) and per grid point
-// (the grid arrays), and the part of fixed size (the shared blocks, controls and counters), as
-// measured on the flame and counterflow examples.
-constexpr double kStateRealsPerEquation = 3.8, kStateWholesPerEquation = 1.6, kStateRealsPerPoint = 7.0;
-constexpr double kStateFixed = 2400.0 * kStateReal + 950.0 * kStateWhole + 10.0 * 40.0;
 constexpr double kTecplotValue = 81.0 / 7.0;  // a value of a Tecplot zone, seven to a line
 constexpr double kListingValue = 12.0;        // a value of the listing's tables
 constexpr double kListingRow = 8.0;           // the point number and the newline of a listing row
@@ -219,12 +212,6 @@ OutputEstimate output_estimate(const OptionWords& raw, int ns, int nele, int ng,
   if (raw(option::kStore) == store::kRunFile) {
     e.row += kBlockGrid + 2.0 * npde * kBlockValue;
     e.per_output += kBlockHead + npde * kBlockVariable;
-    // The run's own state before each block.
-    e.state_row = kStateReal * (kStateRealsPerEquation * npde + kStateRealsPerPoint) +
-                  kStateWhole * kStateWholesPerEquation * npde;
-    e.state_per_output = kStateFixed;
-    e.row += e.state_row;
-    e.per_output += e.state_per_output;
   }
   const int profiles = raw(option::kTecplot);
   if (raw(option::kPlot) > plot::kNoTecplot &&

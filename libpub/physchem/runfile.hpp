@@ -125,9 +125,6 @@ struct OutputEstimate {
   int points = 0;           // rows per output: grid_room(NG), and kDropletRoom for a droplet
   double row = 0.0;         // bytes per point and output
   double per_output = 0.0;  // bytes per output besides its rows (headings, names of a profile block)
-  // The parts of row and per_output that the run's own state stored before a profile block takes
-  // (the outputs of the first pass, at the start, store none).
-  double state_row = 0.0, state_per_output = 0.0;
   double bytes = 0.0;       // outputs * (per_output + points * row)
   double limit = 0.0;       // bytes allowed: option kOutMax in GB, or kOutputLimitGB
   bool exceeds() const { return bytes > limit; }

@@ -18,6 +18,7 @@ inline constexpr int kMechData = 10;     // mechanism data block, then the analy
 inline constexpr int kProfiles1 = 11;    // profile store, first of the alternating pair ("Store" 2)
 inline constexpr int kProfiles2 = 12;    // profile store, second of the pair
 inline constexpr int kRestart = 29;      // restart block of the latest integrator step
+inline constexpr int kRunState = 30;     // the run's own state "fort.30", of its newest profile block
 inline constexpr int kAnalysis = 77;     // tables of the energy-term analysis
 inline constexpr int kResultTable = 87;  // result table "fort.87", read by the front end
 inline constexpr int kGridError = 88;    // grid error of a steady run "fort.88", read by the front end

@@ -42,6 +42,9 @@ const int kOutputLimit = 81920;  // characters of a program's output that are ke
 const char* const kRestartFile = "fort.29";
 const std::string_view kRestartTimeLabel = "> TIME (S) ";
 const std::string_view kRestartTimeFormat = "(11X,E10.3,4X,E25.18)";
+// The solver's own state with the newest profile block of the run file: it belongs to that run file
+// and goes with it.
+const char* const kRunStateFile = "fort.30";
 
 // The text tag of each error of the process object; any other error is "PRJ_UKNOWNERR".
 struct ErrorTag {
@@ -311,9 +314,10 @@ void Project::calculate() {
     _refuse(why);
     return;
   }
-  // The run starts: the shown table and grid error empty, and the old result table, run file and
-  // grid error file go, so that nothing of a previous run is taken for this one. The stored
-  // results ("OUTPUT_DATA", "COMPUT_DATA", "GRID_ERROR") stay until this run has made its own.
+  // The run starts: the shown table and grid error empty, and the old result table, run file with
+  // the solver's state and grid error file go, so that nothing of a previous run is taken for this
+  // one. The stored results ("OUTPUT_DATA", "COMPUT_DATA", "GRID_ERROR") stay until this run has
+  // made its own.
   simTime = 0.0f;
   stepTime = 0.0f;
   shortRunReach = -1.0f;
@@ -334,6 +338,7 @@ void Project::calculate() {
   _clearOutData();
   if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
   if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
+  if (!path.isEmpty()) QFile::remove(QDir(path).filePath(QString::fromLatin1(kRunStateFile)));
   if (!path.isEmpty()) QFile::remove(QDir(path).filePath(QString::fromLatin1(griderror::kFile)));
   _setGridError(GridError());
   for (PrjProg& prog : executors) {

@@ -398,12 +398,11 @@ std::string restart_time_fault(double t) {
       t, t0, latest, tend, rounds);
 }
 
-void restart_time(double t) {
+void restart_time(double t, long start) {
   const std::string fault = restart_time_fault(t);
   if (fault.empty()) return;
-  const std::vector<long> blocks = profile_blocks(units::kRunFile);
-  // The time record, the second of the last block (records counted from 1).
-  if (!blocks.empty()) position_at(units::kRunFile, blocks.back() + 2);
+  // The time record, the second of the block (records counted from 1).
+  position_at(units::kRunFile, start + 2);
   refuse_block(fault);
 }
 

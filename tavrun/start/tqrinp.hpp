@@ -111,9 +111,9 @@ inline constexpr double kRoundSpan = 0.5;
 // GridKeep 2 and of an asked grid error add to it.
 double latest_time();
 
-// Ends the run (message naming the time record of the last complete profile block, exit status
-// 3) unless the time t of the block read for a restart lies within T0 .. latest_time().
-void restart_time(double t);
+// Ends the run (message naming the time record of the block read for a restart, whose ">DAT"
+// line is record `start` from 0, exit status 3) unless its time t lies within T0 .. latest_time().
+void restart_time(double t, long start);
 // The message of that refusal for a block at time t (empty: a time a restart takes).
 std::string restart_time_fault(double t);
 

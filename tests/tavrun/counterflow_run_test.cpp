@@ -18,6 +18,7 @@
 
 #include <sys/wait.h>
 
+#include "killed_run.hpp"
 #include "recio/recio.hpp"
 #include "profile_block.hpp"
 #include "result_table.hpp"
@@ -721,7 +722,7 @@ TEST_F(Counterflow, SettleRoundsRestartFromTheirBlocks) {
   ASSERT_NE(cut, std::string::npos);
   {
     enter("again");
-    for (const char* f : {"MEC", "MOLNEW", "THERMO", "INP"}) fs::copy_file(first / f, f);
+    for (const char* f : {"MEC", "MOLNEW", "THERMO", "INP", "fort.30"}) fs::copy_file(first / f, f);
     testsupport::spit("fort.3", stored);
     const std::string table = testsupport::slurp(first / "fort.87");
     testsupport::spit("fort.87", table);
@@ -735,7 +736,18 @@ TEST_F(Counterflow, SettleRoundsRestartFromTheirBlocks) {
     enter(profiles ? "profiles" : "within");
     for (const char* f : {"MEC", "MOLNEW", "THERMO", "INP"}) fs::copy_file(first / f, f);
     const std::string cut_file = stored.substr(0, cut);
-    testsupport::spit("fort.3", profiles ? runtest::profiles_only(cut_file) : cut_file);
+    if (profiles) {
+      testsupport::spit("fort.3", runtest::profiles_only(cut_file));
+    } else {
+      // The run killed after that block: its run file holds the blocks up to it, its state file
+      // the state of it.
+      testsupport::spit("fort.3", stored.substr(0, stored.find(">DATA")));
+      int outputs = 0;
+      for (std::size_t at = cut_file.find(">DATA"); at != std::string::npos; at = cut_file.find(">DATA", at + 1)) ++outputs;
+      const int killed = runtest::run_with_kill_variable(RF_TAVRUN_KILLABLE, std::to_string(outputs));
+      ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
+      ASSERT_EQ(testsupport::slurp("fort.3"), cut_file);
+    }
     const bool within = profiles;
     const std::string again = solve();
     ASSERT_EQ(count(again, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(again, 2000);

@@ -249,6 +249,7 @@ TEST_F(GridError, RunStartedAgainAtItsEndSaysWhy) {
   EXPECT_NE(ended.find("CONGRATULATIONS: NORMAL END"), std::string::npos);
   EXPECT_EQ(testsupport::slurp("fort.88"), made);
   testsupport::spit("fort.3", runtest::profiles_only(testsupport::slurp("fort.3")));
+  std::filesystem::remove("fort.30");
   const std::string again = solve();
   ASSERT_NE(again.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(again, 2000);
   EXPECT_EQ(again.find("Initial values lead to error"), std::string::npos);

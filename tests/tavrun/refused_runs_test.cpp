@@ -262,13 +262,7 @@ TEST_F(RefusedRun, EstimateFollowsWhatRunsWrite) {
     double steps = 0.0;
     for (std::size_t p = first; p != std::string::npos; p = listing.find("RESULTS AT", p + 1)) steps += 1.0;
     const double rows = static_cast<double>(std::count(table.begin(), table.end(), '\n') - 1);
-    double expected = steps * e.per_output + rows * e.row;
-    // The outputs that store no state of the run (those of the first pass, at the start).
-    const std::string stored = testsupport::slurp("fort.3");
-    const std::regex empty_state("#RUN STATE[^\n]* SECTIONS   0 [^\n]*\n>DATA");
-    const auto stateless = static_cast<double>(
-        std::distance(std::sregex_iterator(stored.begin(), stored.end(), empty_state), std::sregex_iterator()));
-    expected -= stateless * (e.state_per_output + e.state_row * rows / steps);
+    const double expected = steps * e.per_output + rows * e.row;
     EXPECT_GT(written, 0.8 * expected) << written << " bytes written, " << expected << " estimated";
     EXPECT_LT(written, 1.2 * expected) << written << " bytes written, " << expected << " estimated";
     EXPECT_LT(written, e.bytes);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <regex>
 #include <string>
@@ -318,9 +319,10 @@ TEST_F(KilledIgnition, ABlockItsRestartWouldRefuseIsNotWritten) {
   const std::string runfile = testsupport::slurp("fort.3");
   ASSERT_EQ(blocks_of(runfile), 3);
   EXPECT_EQ(runfile, through_block(testsupport::slurp("../whole/fort.3"), 3));
-  // The record named lies past the records written: the time record of the block not written.
+  // The record named lies past the records written: the time record of the block not written, the
+  // second after them.
   const long named = std::stol(listing.substr(said + 23, 8));
-  EXPECT_GT(named, static_cast<long>(testsupport::lines_of(runfile).size()) + 2);
+  EXPECT_EQ(named, static_cast<long>(testsupport::lines_of(runfile).size()) + 2);
   EXPECT_EQ(testsupport::read_result_table("fort.87").steps().size(), 3u);
 
   ASSERT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
@@ -358,13 +360,47 @@ class KilledFlame : public testsupport::InTempDir {
   }
 };
 
+// The lines of a text that begin with `head`.
+int lines_beginning(const std::string& text, const std::string& head) {
+  int n = 0;
+  for (const std::string& line : testsupport::lines_of(text)) n += line.rfind(head, 0) == 0 ? 1 : 0;
+  return n;
+}
+
 // Killed in its first pass, a round of its asked grid error and its estimate (the transient: the
 // ignition above), each run started again in its folder ends as the run never stopped: the same result table and
 // "fort.88" byte for byte (apart from the processor times), the same status; started once more it
-// says that it has ended and leaves its files.
+// says that it has ended and leaves its files. The run file holds the blocks alone, the state file
+// "fort.30" the state of the newest one. So does a run killed after a block was appended, its state
+// not yet stored (the state file of the block before), and a run file of the earlier form with the
+// state before its last block; a damaged state file is refused, naming it and the record.
 TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
   prepare(dir() / "whole");
   ASSERT_EQ(std::system(("cd whole && " + kTavrun + " > tavrun.out").c_str()), 0);
+  // One state of the run, in its own file: of the last block, after which the run ended.
+  const std::string runfile = testsupport::slurp("whole/fort.3"), state = testsupport::slurp("whole/fort.30");
+  EXPECT_EQ(lines_beginning(runfile, "#RUN STATE"), 0);
+  EXPECT_EQ(lines_beginning(runfile, "#RUN ENDED"), 1);
+  EXPECT_EQ(lines_beginning(state, "#RUN STATE"), 1);
+  EXPECT_EQ(state.substr(0, 14), "#RUN STATE   2");
+  EXPECT_EQ(std::stoi(state.substr(37, 10)), blocks_of(runfile));
+  // After the input part, every line of the run file belongs to a block but the line of the end.
+  {
+    int outside = 0;
+    bool input = true, in_block = false;
+    for (const std::string& line : testsupport::lines_of(runfile)) {
+      if (input) {
+        input = line.rfind("<   ", 0) != 0;
+      } else if (line.rfind(">DATA", 0) == 0) {
+        in_block = true;
+      } else if (!in_block) {
+        ++outside;
+      } else if (line.rfind("<", 0) == 0) {
+        in_block = false;
+      }
+    }
+    EXPECT_EQ(outside, 1);
+  }
   const std::string listing = testsupport::slurp("whole/tavrun.out");
   ASSERT_NE(listing.find("MET AFTER  3 ROUNDS"), std::string::npos) << testsupport::tail(listing, 2000);
   const std::string table = testsupport::slurp("whole/fort.87"), error = without_times(testsupport::slurp("whole/fort.88"));
@@ -382,13 +418,76 @@ TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
     fs::current_path(folder);
     const int status = run_killed_at_output(k);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    if (k == rounds + 1) fs::copy(folder, dir() / "kept", fs::copy_options::recursive);
     ASSERT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
     EXPECT_NE(testsupport::slurp("again.out").find("THE RUN GOES ON AFTER OUTPUT"), std::string::npos);
     EXPECT_EQ(testsupport::slurp("fort.87"), table);
     EXPECT_EQ(without_times(testsupport::slurp("fort.88")), error);
     fs::current_path(dir());
   }
-  fs::current_path("whole");
+  // Killed after the block of the first round's second output was appended and its rows written,
+  // before its state was stored: the state file is that of the block before (a state of a pass of
+  // the time loop). The run goes on from that block.
+  const int kept = rounds + 1;
+  prepare(dir() / "torn");
+  fs::current_path(dir() / "torn");
+  const int torn = run_killed_at_output(kept + 1);
+  ASSERT_TRUE(WIFSIGNALED(torn) && WTERMSIG(torn) == SIGKILL) << torn;
+  ASSERT_EQ(blocks_of(testsupport::slurp("fort.3")), kept + 1);
+  fs::copy_file(dir() / "kept" / "fort.30", "fort.30", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
+  EXPECT_NE(testsupport::slurp("again.out").find(recio::fmt("(' THE RUN GOES ON AFTER OUTPUT',I8)", kept)),
+            std::string::npos);
+  EXPECT_EQ(testsupport::slurp("fort.87"), table);
+  EXPECT_EQ(without_times(testsupport::slurp("fort.88")), error);
+  EXPECT_EQ(testsupport::slurp("fort.3"), runfile);
+
+  // A run file of the earlier form: the state stands before its last block (the same head without
+  // the block's lines, form 1), no state file.
+  fs::copy(dir() / "kept", dir() / "inline", fs::copy_options::recursive);
+  fs::current_path(dir() / "inline");
+  {
+    std::string head_and_parts = testsupport::slurp("fort.30");
+    head_and_parts.replace(0, head_and_parts.find('\n'), "#RUN STATE   1" + head_and_parts.substr(14, 142 - 14));
+    const std::string text = testsupport::slurp("fort.3");
+    const std::size_t last = text.rfind("\n>DATA") + 1;
+    testsupport::spit("fort.3", text.substr(0, last) + head_and_parts + text.substr(last));
+    fs::remove("fort.30");
+  }
+  ASSERT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
+  EXPECT_NE(testsupport::slurp("again.out").find(recio::fmt("(' THE RUN GOES ON FROM ITS STATE STORED WITH OUTPUT',I8)", kept)),
+            std::string::npos);
+  EXPECT_EQ(testsupport::slurp("fort.87"), table);
+  EXPECT_EQ(without_times(testsupport::slurp("fort.88")), error);
+
+  // Damaged state files: refused with status 3, the file and the record named, the files untouched.
+  struct Damage {
+    const char* what;
+    std::function<std::string(std::string)> damage;
+    const char* said;
+  };
+  for (const Damage& d :
+       {Damage{"a value's digit", [](std::string t) { const std::size_t at = t.find("E-0", t.find("#STATE")) - 3;
+                                                      t[at] = t[at] == '7' ? '8' : '7';
+                                                      return t; },
+               "RECORD       1 OF fort.30: ITS VALUES DO NOT GIVE THE SUM"},
+        Damage{"cut within its parts", [](std::string t) { return t.substr(0, t.size() / 2); }, " OF fort.30: "},
+        Damage{"its head garbled", [](std::string t) { t[29] = 'x'; return t; },
+               "RECORD       1 OF fort.30: ITS HEAD IS NOT READ"}}) {
+    SCOPED_TRACE(d.what);
+    const fs::path folder = dir() / "damaged";
+    fs::remove_all(folder);
+    fs::copy(dir() / "kept", folder, fs::copy_options::recursive);
+    fs::current_path(folder);
+    testsupport::spit("fort.30", d.damage(testsupport::slurp("fort.30")));
+    const std::string before = testsupport::slurp("fort.3") + testsupport::slurp("fort.87");
+    const int refused = std::system((kTavrun + " > again.out").c_str());
+    EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == recio::kExitRefused) << refused;
+    EXPECT_NE(testsupport::slurp("again.out").find(d.said), std::string::npos) << testsupport::tail(testsupport::slurp("again.out"), 800);
+    EXPECT_EQ(testsupport::slurp("fort.3") + testsupport::slurp("fort.87"), before);
+  }
+
+  fs::current_path(dir() / "whole");
   const std::string stored = testsupport::slurp("fort.3");
   ASSERT_EQ(std::system((kTavrun + " > ended.out").c_str()), 0);
   // At the time of its last output.

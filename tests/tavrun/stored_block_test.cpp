@@ -107,8 +107,10 @@ TEST_F(StoredBlock, CorruptedValuesOfTheFlameAreRefused) {
   prepare("h2-air-flame", {{"\nTE +[^\n]*", "\nTE       2.0E-5"}, {"\nNT +[^\n]*", "\nNT           3."}});
   ASSERT_EQ(preprocess().status, 0);
   ASSERT_EQ(solve().status, 0);
-  // Its blocks as profiles (the run's own blocks are read for their form only).
+  // Its blocks as profiles, without the run's state (the run's own blocks are read for their form
+  // only).
   const std::string stored = profiles_only(testsupport::slurp("fort.3"));
+  fs::remove("fort.30");
   const long last = records_of(stored, ">DATA").back();
   // The first values record of variable `name` in the last block; the points count 5 to a record.
   const auto values_record = [&](const std::string& name) {
@@ -177,8 +179,9 @@ TEST_F(StoredBlock, RefusedDerivativesNameTheirRecordOnGridsOfSeveralSizes) {
                              {"\nNG +[^\n]*", "\nNG " + std::string(12 - std::string(ng).size(), ' ') + ng}});
     ASSERT_EQ(preprocess().status, 0);
     ASSERT_EQ(solve().status, 0);
-    // Its blocks as profiles, each checked whole.
+    // Its blocks as profiles, without the run's state, each checked whole.
     const std::string stored = profiles_only(testsupport::slurp("fort.3"));
+    fs::remove("fort.30");
     const std::string table = testsupport::slurp("fort.87");
     const long last = records_of(stored, ">DATA").back();
     const long head = records_of(stored, "> GRIDS:").back();
@@ -229,8 +232,9 @@ TEST_F(StoredBlock, RestartDoesNotDependOnTheBlocksBeforeTheLast) {
   ASSERT_EQ(preprocess().status, 0);
   const std::string fresh = testsupport::slurp("fort.3");
   ASSERT_EQ(solve().status, 0);
-  // The blocks as profiles: the run goes on from the last one.
+  // The blocks as profiles, without the run's state: the run goes on from the last one.
   const std::string stored = profiles_only(testsupport::slurp("fort.3"));
+  fs::remove("fort.30");
   ASSERT_GE(blocks_of(stored), 100);
 
   testsupport::spit("fort.3", stored);

@@ -101,6 +101,7 @@ TEST_F(Chain, AnotherProjectsFilesGoBeforeARun) {
 TEST_F(Chain, SilentPreprocessorThenSolver) {
   modes("silent", "solve");
   ASSERT_TRUE(writeAll("fort.3", "stale run file\n"));
+  ASSERT_TRUE(writeAll("fort.30", "stale state of the run file\n"));
   ASSERT_TRUE(writeAll("fort.87", "stale table\n"));
   SignalLog sig(project);
   run(sig);
@@ -109,10 +110,11 @@ TEST_F(Chain, SilentPreprocessorThenSolver) {
   EXPECT_EQ(project->status, Project::Finished);
   EXPECT_TRUE(project->wasSimulationSuccessful());
   EXPECT_EQ(project->current, 2);
-  // Both ran in the working folder; the old run file was gone before the solver started.
+  // Both ran in the working folder; the old run file and its state were gone before the solver started.
   EXPECT_TRUE(QFile::exists("pre.ran"));
   EXPECT_TRUE(QFile::exists("solver.ran"));
   EXPECT_FALSE(QFile::exists("solver-saw.fort3"));
+  EXPECT_FALSE(QFile::exists("solver-saw.fort30"));
   // The input texts with file names were written.
   EXPECT_EQ(readAll("INP"), "OPTIONS\nEND\n");
   EXPECT_EQ(readAll("MEC"), "mechanism text\n");

@@ -65,6 +65,7 @@ void restart(double t) {
 // A solver's work: two outputs of two grid points, with a profile block stored at each.
 void solve() {
   if (exists("fort.3")) std::ofstream("solver-saw.fort3", std::ios::binary) << slurp("fort.3");
+  if (exists("fort.30")) std::ofstream("solver-saw.fort30", std::ios::binary) << slurp("fort.30");
   std::FILE* table = std::fopen("fort.87", "w");
   std::FILE* run = std::fopen("fort.3", "a");
   if (!table || !run) {

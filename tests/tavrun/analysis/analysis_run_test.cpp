@@ -179,6 +179,7 @@ TEST_F(AnalysisRun, RerunAtTheEndTimeAnalysesEveryStoredProfile) {
   EXPECT_FALSE(fs::exists("fort.97"));
 
   testsupport::spit("fort.3", runtest::profiles_only(stored));
+  fs::remove("fort.30");
   EXPECT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
   const std::string again = testsupport::slurp("again.out");
   ASSERT_NE(again.find("CONGRATULATIONS: NORMAL END"), std::string::npos);

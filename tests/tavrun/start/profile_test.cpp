@@ -138,7 +138,7 @@ class Profiles : public testsupport::InTempDir {
     posit(1, 3, found);
     recio::open(6, "listing.txt");
     tqrin2(kNpde, 0, 0, ngrid, t, npdep, ngridp, y, yp, found);
-    if (found == 1) restart_time(t);
+    if (found == 1) restart_time(t, profile_blocks(3).back());
   }
   // The gas value k of point i as the restart left it.
   double gas(int k, int i) const { return y[static_cast<std::size_t>(locs(12) + (i - 1) * kNpde + k - 2)]; }

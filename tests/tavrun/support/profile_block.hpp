@@ -10,8 +10,9 @@
 
 namespace runtest {
 
-// The run file without the lines the run stores about itself (its state before each block, the
-// line of its end): its blocks are then profiles a run starts from, each checked whole.
+// The run file without the lines the run stores about itself (the line of its end, and in the
+// earlier form its state before each block): without the state file "fort.30" beside it, its blocks
+// are then profiles a run starts from, each checked whole.
 inline std::string profiles_only(const std::string& text) {
   std::string out;
   bool state = false;

@@ -100,7 +100,7 @@ for ((k = 1; k <= timed; ++k)); do
   if [ "$t87" = DIFFERENT ] || [ "$t88" = DIFFERENT ] || [ "$st" != "$(cat "$WORK/whole/status")" ]; then failed=1; fi
 done
 # Started again in the folder of a run that has ended.
-(cd "$WORK/whole" && md5sum fort.87 fort.3 $(ls fort.88 2> /dev/null) > before.md5 && set +e
+(cd "$WORK/whole" && md5sum fort.87 fort.3 $(ls fort.30 fort.88 2> /dev/null) > before.md5 && set +e
  "$BUILD/tavrun/tavrun" > again.out; echo $? > again)
 again=$(cat "$WORK/whole/again")
 untouched=$(cd "$WORK/whole" && md5sum --quiet -c before.md5 > /dev/null 2>&1 && echo untouched || echo CHANGED)
