@@ -501,7 +501,7 @@ double source_end() {
   end_of_run(out, recio::kExitNormal);
 }
 
-void end_of_run(const Outputs& out, int status) {
+void end_of_run(const Outputs& out, recio::ExitStatus status) {
   // After its last block the run file says that the run has ended: started again in its folder,
   // the run says so and leaves its files as they stand.
   if (run_plan().output.store == pub::store::kRunFile) {

@@ -156,7 +156,7 @@ double source_end();
 [[noreturn]] void finish(Sizes& n, State& s, Loop& loop, Outputs& out, const AskedAccuracy& asked = {});
 // The end of a run with `status` after its outputs and its grid error: the run file says that the
 // run has ended (Store 1); a status other than 0 ends the program here.
-[[noreturn]] void end_of_run(const Outputs& out, int status);
+[[noreturn]] void end_of_run(const Outputs& out, recio::ExitStatus status);
 // Switch-off of the droplet interior: the run goes on without droplet on the same gas grid.
 void paroff(Sizes& n, State& s, Loop& loop, Outputs& out);
 

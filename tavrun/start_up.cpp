@@ -210,7 +210,8 @@ struct Stage {
                  "(' THE RUN IN THIS FOLDER HAS ENDED AT TIME',1PE16.8,' S (OUTPUT',I8,', EXIT STATUS',I3,'):',"
                  "' ITS FILES STAND AS THEY ARE')",
                  t, stored.call, stored.status);
-    if (stored.status != recio::kExitNormal) recio::stop(stored.status);
+    // The status the stored run ended with, as it stands in the run file.
+    if (stored.status != recio::kExitNormal) recio::stop(static_cast<recio::ExitStatus>(stored.status));
     recio::write(units::kListing, "(1X,79('*'))");
     recio::write(units::kListing, "(1X,23('*'),' CONGRATULATIONS: NORMAL END ',23('*'))");
     recio::write(units::kListing, "(1X,79('*'))");

@@ -9,7 +9,7 @@ namespace pub {
 void numana(float x, float& xm, int& iexp, std::string& csign, std::string& cstr, int& nchar) {
   static constexpr char kDigits[] = "0123456789";
   nchar = 9;
-  csign = x < 0.0f ? "-" : " ";
+  csign.assign(1, x < 0.0f ? '-' : ' ');
   if (!std::isfinite(x)) {
     xm = 0.0f;
     iexp = 0;

@@ -32,7 +32,9 @@ constexpr Side kSides[2] = {{option::kTInner, option::kWInner, "INNER", "LEFT"},
 
 // A refusal's line with what to do after it.
 std::string remedied(std::string line, std::string_view remedy) {
-  return line + std::string(kRemedyMark) + std::string(remedy);
+  line += kRemedyMark;
+  line += remedy;
+  return line;
 }
 
 bool has_species(const RunInput& in, std::string_view name) {

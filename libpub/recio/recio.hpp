@@ -30,22 +30,27 @@ inline constexpr int kOk = 0;
 inline constexpr int kEnd = -1;
 inline constexpr int kError = 1;
 
-// Exit statuses of the computing programs: 0 only after the normal end, every other end one of
-// the others.
-inline constexpr int kExitNormal = 0;       // the normal end
-inline constexpr int kExitUnreadable = 2;   // a record that the program does not check cannot be read
-inline constexpr int kExitRefused = 3;      // the input holds a value, an index or an option that the checks refuse
-inline constexpr int kExitWriteFailed = 4;  // a file could not be written or closed
-inline constexpr int kExitLocked = 5;       // the working folder is in use by another run
-inline constexpr int kExitNoMemory = 6;     // the run needs more memory than the machine gives
-inline constexpr int kExitFailed = 7;       // the integration failed: the integrator, the grid or a solve of the run gave up
-inline constexpr int kExitFault = 8;        // the program met a case it does not handle or a limit of its own work space
-inline constexpr int kExitAccuracyNotMet = 9;  // a steady run did not meet its asked grid error within its cap
+// Exit statuses of the computing programs (the table "Exit statuses" of README.md): 0 only after
+// the normal end, every other end one of the others.
+enum ExitStatus : int {
+  kExitNormal = 0,          // the normal end
+  kExitUnreadable = 2,      // a record that the program does not check cannot be read
+  kExitRefused = 3,         // the input holds a value, an index or an option that the checks refuse
+  kExitWriteFailed = 4,     // a file could not be written or closed
+  kExitLocked = 5,          // the working folder is in use by another run
+  kExitNoMemory = 6,        // the run needs more memory than the machine gives
+  kExitFailed = 7,          // the integration failed: the integrator, the grid or a solve of the run gave up
+  kExitFault = 8,           // the program met a case it does not handle or a limit of its own work space
+  kExitAccuracyNotMet = 9,  // a steady run did not meet its asked grid error within its cap
+};
+// Every exit status, in the order of the table.
+inline constexpr ExitStatus kExitStatuses[] = {kExitNormal, kExitUnreadable, kExitRefused, kExitWriteFailed, kExitLocked,
+                                               kExitNoMemory, kExitFailed,     kExitFault,   kExitAccuracyNotMet};
 
 // Writes out and closes every unit and ends the program with `status`. A unit that cannot be
 // written out ends it through write_failed instead. The routine of at_stop runs first; with a
 // status other than kExitNormal, the routine of on_abnormal_stop after it.
-[[noreturn]] void stop(int status);
+[[noreturn]] void stop(ExitStatus status);
 // Registers the routine that stop() calls (once) before it ends the program with a status other
 // than kExitNormal: the program's "ABNORMAL END" text, unless it has written it already.
 void on_abnormal_stop(void (*f)());

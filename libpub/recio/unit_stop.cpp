@@ -125,7 +125,7 @@ void on_abnormal_stop(void (*f)()) { reg().abnormal = f; }
 
 void at_stop(void (*last_records)()) { reg().at_stop = last_records; }
 
-void stop(int status) {
+void stop(ExitStatus status) {
   reg().muted = false;
   if (void (*last)() = reg().at_stop) {
     reg().at_stop = nullptr;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -91,8 +92,7 @@ ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {
 // put off the processor by it): the drain reads the pipe as it fills, a batch at a time while it
 // keeps coming, and tells the window once per batch that it has not taken yet.
 void ChildProcess::_drainLoop(int fd, int wake) {
-  QByteArray piece;
-  piece.reserve(kReadBytes);
+  std::vector<char> piece(kReadBytes);
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
@@ -100,12 +100,10 @@ void ChildProcess::_drainLoop(int fd, int wake) {
     const bool last = stopping.load() || (fds[1].revents & POLLIN);
     bool ended = false;
     for (;;) {
-      piece.resize(kReadBytes);
-      const ssize_t got = ::read(fd, piece.data(), size_t(kReadBytes));
+      const ssize_t got = ::read(fd, piece.data(), piece.size());
       if (got > 0) {
-        piece.resize(int(got));
         std::lock_guard<std::mutex> hold(drainLock);
-        drained += piece;
+        drained.append(piece.data(), int(got));
         continue;
       }
       if (got < 0 && errno == EINTR) continue;

@@ -100,7 +100,7 @@ void table(std::vector<Fit> fits, bool by_wide, std::size_t rows) {
   }
 }
 
-int run(std::size_t rows) {
+recio::ExitStatus run(std::size_t rows) {
   Storage s;
   recio::open(kListing, "", recio::OpenStatus::Scratch);
   recio::open(kScratchRun, "", recio::OpenStatus::Scratch);
@@ -108,7 +108,7 @@ int run(std::size_t rows) {
       recio::open(nfimec, "MEC", recio::OpenStatus::Old) != recio::kOk ||
       recio::open(nfithe, "THERMO", recio::OpenStatus::Old) != recio::kOk) {
     recio::write(units::kStderr, "(A)", "reverse_rates: INP, MEC and THERMO must stand in the current folder");
-    return 1;
+    return recio::kExitUnreadable;
   }
   recio::open(nfil10, "", recio::OpenStatus::Scratch);
   recio::open(nfil11, "", recio::OpenStatus::Scratch);
@@ -122,7 +122,7 @@ int run(std::size_t rows) {
                 s.tr.data(), s.elsym.data(), s.elcnt.data(), st);
   if (st != 1 || lst != 0) {
     recio::write(units::kStderr, "(A)", "reverse_rates: INP, MEC or THERMO cannot be read (tavinp names the fault)");
-    return 1;
+    return recio::kExitRefused;
   }
   std::vector<std::string> names(s.nsymb.begin(), s.nsymb.begin() + s.ng);
   names.resize(static_cast<std::size_t>(s.ng + ntbmax), std::string(8, ' '));
@@ -131,7 +131,7 @@ int run(std::size_t rows) {
   const Compiled fitted = compile(s, names, 0);
   if (!marked.ok || !fitted.ok) {
     recio::write(units::kStderr, "(A)", "reverse_rates: the mechanism does not compile (tavinp names the fault)");
-    return 1;
+    return recio::kExitRefused;
   }
 
   std::vector<Fit> fits;
@@ -207,7 +207,7 @@ int run(std::size_t rows) {
   out("Largest errors over 300-3000 K:");
   out("");
   table(fits, true, rows);
-  return 0;
+  return recio::kExitNormal;
 }
 
 }  // namespace
@@ -220,9 +220,8 @@ int main(int argc, char** argv) {
       rows = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
     } else {
       recio::write(units::kStderr, "(A)", "usage: reverse_rates [-n ROWS]   (in a folder with INP, MEC and THERMO)");
-      recio::stop(2);
+      recio::stop(recio::kExitRefused);
     }
   }
-  const int status = run(rows);
-  recio::stop(status);
+  recio::stop(run(rows));
 }

@@ -35,7 +35,7 @@ void abnormal_banner() {
   recio::write(units::kListing, "('0',3(/,32('+'),' ABNORMAL END ',32('+')))");
 }
 
-void abnormal_end(int status) {
+void abnormal_end(recio::ExitStatus status) {
   // An output that fails itself must not come back here.
   if (LastOutput f = last_output) {
     last_output = nullptr;
@@ -45,12 +45,12 @@ void abnormal_end(int status) {
   recio::stop(status);
 }
 
-void fatal(std::string_view message, int status) {
+void fatal(std::string_view message, recio::ExitStatus status) {
   recio::write_list(units::kListing, std::string(message));
   abnormal_end(status);
 }
 
-void refuse_run(int status) {
+void refuse_run(recio::ExitStatus status) {
   abnormal_banner();
   recio::stop(status);
 }

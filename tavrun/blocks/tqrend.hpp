@@ -26,15 +26,15 @@ void abnormal_banner();
 // record on the listing; exit `status` (not recio::kExitNormal: kExitFailed after a failed
 // integration, kExitRefused for input the run cannot take, kExitFault for a case the program does
 // not handle).
-[[noreturn]] void abnormal_end(int status);
+[[noreturn]] void abnormal_end(recio::ExitStatus status);
 
 // Writes `message` as a free-format line on the listing and ends the run abnormally (exit `status`).
-[[noreturn]] void fatal(std::string_view message, int status);
+[[noreturn]] void fatal(std::string_view message, recio::ExitStatus status);
 
 // Ends a run that cannot start or go on (input that the checks refuse, a folder in use), after
 // its message: the "ABNORMAL END" record, then exit `status`. No output is written (there is no
 // state, or not one to trust).
-[[noreturn]] void refuse_run(int status = recio::kExitRefused);
+[[noreturn]] void refuse_run(recio::ExitStatus status = recio::kExitRefused);
 
 // An option word and the value it has in the run.
 using OptionGiven = pub::OptionGiven;

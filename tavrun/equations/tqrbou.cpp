@@ -92,10 +92,13 @@ bool boundary_cell_energy(std::span<const int> info, int side) {
   return boundary_cell_species(info, side) && item == pub::temperature_bc::kGiven;
 }
 
-void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, double pb, double p1, double ub, double u1,
-            double rhob, double rho1, double rb, double /*r1*/, double sb, double s1, double mb, double m1, double vxb,
-            double vx1, double vyb, double vy1, double vzb, double /*vz1*/, double /*ctotb*/, double xmb,
-            double dpsip, const ResidualSwitches& sw) {
+EndState end_state(const PointData& d) {
+  return {d.t, d.p, d.u, d.rho, d.r, d.ril, d.trcl, d.vx, d.vy, d.vz, d.xmmm};
+}
+
+void tqrobo(double t, double* fbou, const EndState& b, const EndState& n, double dpsip, const ResidualSwitches& sw) {
+  const double tb = b.t, pb = b.p, p1 = n.p, ub = b.u, u1 = n.u, rhob = b.rho, rho1 = n.rho, rb = b.r, sb = b.s,
+               s1 = n.s, mb = b.m, m1 = n.m, vxb = b.vx, vx1 = n.vx, vyb = b.vy, vy1 = n.vy, vzb = b.vz, xmb = b.xm;
   const auto& info = binfo;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
@@ -187,11 +190,9 @@ void tqrobo(int /*npdd*/, double t, double* fbou, double tb, double /*t1*/, doub
   }
 }
 
-void tqribo(int /*npdd*/, double t, double* fbou, int /*flag*/, double tb, double /*t1*/, double pb, double p1,
-            double ub, double u1, double rhob, double rho1, double rb, double /*r1*/, double sb, double /*s1*/,
-            double /*mb*/, double /*m1*/, double vxb, double vx1, double vyb, double vy1, double vzb, double vz1,
-            double stef, double /*qface*/, double /*hb*/, double /*ctotb*/, double xmb, double /*dpsim*/,
-            const ResidualSwitches& sw) {
+void tqribo(double t, double* fbou, const EndState& b, const EndState& n, double stef, const ResidualSwitches& sw) {
+  const double tb = b.t, pb = b.p, p1 = n.p, ub = b.u, u1 = n.u, rhob = b.rho, rho1 = n.rho, rb = b.r, sb = b.s,
+               vxb = b.vx, vx1 = n.vx, vyb = b.vy, vy1 = n.vy, vzb = b.vz, vz1 = n.vz, xmb = b.xm;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
   auto row = [fbou](int pos, double v) {

@@ -680,8 +680,7 @@ void ResidualCall::inner_boundary(int l) {
   const Side inner = side(0);
   const double stef = surface_rows(inner, b, n, win_.face[0], h, ysi_, fsi_);
   cell_energy(inner, b, n, win_.face[0], h);
-  tqribo(npdd_, t_, fbou_, 0, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
-         n.vx, b.vy, n.vy, b.vz, n.vz, stef, win_.face[0].q, b.htot, b.ctot, b.xmmm, h, sw_);
+  tqribo(t_, fbou_, end_state(b), end_state(n), stef, sw_);
   if (symmetry_cell(binfo.info, inner.index)) symmetry_cell_rows(b, n, win_.face[0], h);
   boundary_column(inner, 1, win_.y[0], win_.y[1]);
 }
@@ -720,8 +719,7 @@ void ResidualCall::outer_boundary(int l) {
     const double mfac = sw_.pipe ? 0.5 * (n.rho * n.u + b.rho * b.u) : b.trcl / b.ril;
     fbou_[kr_ - 1] = 1.0 - mfac * (b.r * b.ril - n.r * n.ril) / (h * (sw_.alpha + 1));
   }
-  tqrobo(npdd_, t_, fbou_, b.t, n.t, b.p, n.p, b.u, n.u, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.vx,
-         n.vx, b.vy, n.vy, b.vz, n.vz, b.ctot, b.xmmm, h, sw_);
+  tqrobo(t_, fbou_, end_state(b), end_state(n), h, sw_);
   const Side outer = side(1);
   surface_rows(outer, b, n, win_.face[1], h, yso_, fso_);
   cell_energy(outer, b, n, win_.face[1], h);

@@ -39,14 +39,25 @@ bool residual_side_by_side(const int* ipar);
 // boundary rows.
 ResidualSwitches residual_switches(int npde, int nspec, const int* ipar);
 
-// Flow-variable rows of the outer boundary (the last grid point b, its neighbour 1) into
-// fbou(1..npde): pressure, velocity, density and the counterflow variables, for the flow
-// configuration and the convection form of the residual's switches sw. Pipe flow with an open
-// outer end stops with "NOT YET ALLOWED".
-void tqrobo(int npdd, double t, double* fbou, double tb, double t1, double pb, double p1, double ub, double u1,
-            double rhob, double rho1, double rb, double r1, double sb, double s1, double mb, double m1, double vxb,
-            double vx1, double vyb, double vy1, double vzb, double vz1, double ctotb, double xmb, double dpsip,
-            const ResidualSwitches& sw);
+// The flow state of a boundary point or of its neighbour, as the boundary rows read it (the
+// point's values of PointData).
+struct EndState {
+  double t = 0.0, p = 0.0;  // temperature (K), pressure (Pa)
+  double u = 0.0;           // velocity u or v (m/s)
+  double rho = 0.0;         // density (kg/m^3)
+  double r = 0.0, s = 0.0;  // coordinate r (m) and s = r^alpha
+  double m = 0.0;           // m = rho*s (rho*u*s for pipe flow, 1 for counterflow)
+  double vx = 0.0, vy = 0.0, vz = 0.0;  // the variables at locs words 6 to 8
+  double xm = 0.0;          // mean molar mass (kg/mol)
+};
+// The state of a point of the residual as the boundary rows take it.
+EndState end_state(const PointData& d);
+
+// Flow-variable rows of the outer boundary (the last grid point b, its neighbour n) into
+// fbou(1..npde) at time t: pressure, velocity, density and the counterflow variables, for the flow
+// configuration and the convection form of the residual's switches sw; dpsip is the last interval
+// of the mass coordinate. Pipe flow with an open outer end stops with "NOT YET ALLOWED".
+void tqrobo(double t, double* fbou, const EndState& b, const EndState& n, double dpsip, const ResidualSwitches& sw);
 
 // Counterflow with the velocity given at the outer nozzle and the coordinates fixed at the first
 // point: J, the pressure eigenvalue, is then not given, and an algebraic row for it (the
@@ -83,14 +94,11 @@ bool symmetry_cell_momentum(std::span<const int> info);
 // last interval, a layer that no grid resolves. True also at a symmetry_cell.
 bool boundary_cell_energy(std::span<const int> info, int side);
 
-// Flow-variable rows of the inner boundary (the first grid point b, its neighbour 1) into
-// fbou(1..npde), for the flow configuration of the residual's switches sw; stef is the Stefan mass
-// flux of the inner surface. Pipe flow with an inner boundary other than a symmetry stops with
-// "NOT YET ALLOWED".
-void tqribo(int npdd, double t, double* fbou, int flag, double tb, double t1, double pb, double p1, double ub,
-            double u1, double rhob, double rho1, double rb, double r1, double sb, double s1, double mb, double m1,
-            double vxb, double vx1, double vyb, double vy1, double vzb, double vz1, double stef, double qface,
-            double hb, double ctotb, double xmb, double dpsim, const ResidualSwitches& sw);
+// Flow-variable rows of the inner boundary (the first grid point b, its neighbour n) into
+// fbou(1..npde) at time t, for the flow configuration of the residual's switches sw; stef is the
+// Stefan mass flux of the inner surface. Pipe flow with an inner boundary other than a symmetry
+// stops with "NOT YET ALLOWED".
+void tqribo(double t, double* fbou, const EndState& b, const EndState& n, double stef, const ResidualSwitches& sw);
 
 // What the surface boundary keeps between calls: whether the inner (0) and the outer (1) side
 // has reported a wall temperature that differs from its boundary temperature.

@@ -242,7 +242,9 @@ void reduced_boundary(int side, int itemp, int ispec, int npde, const double* fb
   for (int i = 0; i < npdeg; ++i) fb[i] = fbou[i];
   auto refuse = [side, itemp, ispec](int number) {
     namespace option = pub::option;
-    recio::write_list(units::kListing, " " + std::to_string(number) + " only dirichlet and neumann bc. available for");
+    std::string line = " ";
+    line += std::to_string(number);
+    recio::write_list(units::kListing, line + " only dirichlet and neumann bc. available for");
     recio::write_list(units::kListing, " reduced mechanism ");
     refuse_combination("REDUCED CHEMISTRY (Reduced 2) TAKES BOUNDARY KINDS 0 AND 1 ONLY",
                        {{option::kReduced, binfo(Binfo::kReduced)},

@@ -84,7 +84,7 @@ void tqrsou(int& ishape, double /*unused1*/, int /*unused2*/, double ri, double 
     case shape::kGauss4:
     case shape::kGauss2: {
       std::string f(gauss);
-      f.replace(f.find('%'), 1, ishape == shape::kGauss8 ? "8" : ishape == shape::kGauss4 ? "4" : "2");
+      f[f.find('%')] = ishape == shape::kGauss8 ? '8' : ishape == shape::kGauss4 ? '4' : '2';
       recio::write(units::kListing, f, ri, rs, q);
       break;
     }

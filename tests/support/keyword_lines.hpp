@@ -14,7 +14,7 @@ struct KeywordLineCase {
   pub::KeywordLine kind;
   std::string line;
   int first = 0, last = 0;  // the columns of the fault (1-based); 0: a sound line
-  std::string fault;        // the beginning of the fault's text
+  std::string fault = {};   // the beginning of the fault's text (none for a sound line)
 };
 
 inline std::vector<KeywordLineCase> keyword_line_cases() {

@@ -200,11 +200,11 @@ TEST_F(TavinpRun, BrokenInputTable) {
     s.replace(p, from.size(), to);
   };
   std::string many = "GAS PHASE SPECIES\n";
-  for (int i = 1; i <= 200; ++i) many += pad("X" + std::to_string(i), 9) + (i % 7 ? "" : "\n");
+  for (int i = 1; i <= 200; ++i) many += pad(std::string("X") + std::to_string(i), 9) + (i % 7 ? "" : "\n");
   many += "\nEND\n";
   // Gas species as in the inert case, then 31 surface species: more than the solver holds.
   std::string surface = "\nEND\nSurface species\n";
-  for (int i = 1; i <= 31; ++i) surface += pad("S" + std::to_string(i), 9) + (i % 7 ? "" : "\n");
+  for (int i = 1; i <= 31; ++i) surface += pad(std::string("S") + std::to_string(i), 9) + (i % 7 ? "" : "\n");
   surface += "\nEND\n";
   const std::string unknown_element =
       pad("AR", 24) + pad("CU  1", 22) + "  300.000  5000.000 1000.00      1\n" +
@@ -317,7 +317,7 @@ TEST_F(TavinpRun, FlagLinesOfManySpecies) {
   molnew.clear();
   std::string list = "GAS PHASE SPECIES\n";
   for (int i = 1; i <= 101; ++i) {
-    const std::string name = "S" + std::to_string(i);
+    const std::string name = std::string("S") + std::to_string(i);
     thermo += pad(name, 24) + pad("H   1", 22) + "  200.000  5000.000 1000.00      1\n" +
               " 2.50000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00 0.00000000E+00    2\n"
               " 2.54736600E+04-4.46682850E-01 2.50000000E+00 0.00000000E+00 0.00000000E+00    3\n"

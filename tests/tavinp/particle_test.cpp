@@ -154,7 +154,12 @@ TEST_F(Particle, FailuresTable) {
     bool begun;  // the section was begun before the failure
   };
   std::string many;
-  for (int i = 0; i < 200; ++i) many += pad("P" + std::to_string(i), 9) + (i % 7 == 6 ? "\n" : "");
+  for (int i = 0; i < 200; ++i) {
+    std::string name = "P";
+    name += std::to_string(i);
+    many += pad(name, 9);
+    if (i % 7 == 6) many += "\n";
+  }
   many += "\n";
   const std::vector<Case> cases = {
       {"no block", "OPTIONS\nEND\n", 2, general, false},

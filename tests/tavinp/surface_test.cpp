@@ -55,7 +55,8 @@ class SurfaceConditions : public testsupport::InTempDir {
 // list (whose heading also begins with "SURF"), in another letter case, with a lower-case keyword.
 TEST_F(SurfaceConditions, AllElevenKeywordsOnce) {
   std::string block = kAllEleven;
-  block.replace(0, 2, "tw");
+  block[0] = 't';
+  block[1] = 'w';
   run("Surface species\nPT(S)\nEND\nSurface Conditions\n" + block + "END\n");
   ASSERT_EQ(ierr, 1) << listing;
   EXPECT_EQ(twall, 1200.0);

@@ -892,13 +892,17 @@ TEST_F(Counterflow, FormsOfTheExampleRunPastTheSourcesEnd) {
     ASSERT_EQ(count(listing, "CONGRATULATIONS: NORMAL END"), 1u) << testsupport::tail(listing, 2000);
     const std::regex returns(" RESULTS AT TIME = +([0-9.E+-]+) S[^\n]*\n[^\n]*\n +([0-9]+) RETURNS FROM INTEGRATOR");
     for (auto it = std::sregex_iterator(listing.begin(), listing.end(), returns); it != std::sregex_iterator(); ++it) {
-      if (std::stod((*it)[1]) > 1.5e-3) EXPECT_LT(std::stoi((*it)[2]), 300) << (*it)[1];
+      if (std::stod((*it)[1]) > 1.5e-3) {
+        EXPECT_LT(std::stoi((*it)[2]), 300) << (*it)[1];
+      }
     }
     const std::vector<double> v = last("v(m/s)"), rho = last("rho (kg/m3)"), j = last("J");
     ASSERT_FALSE(v.empty());
     EXPECT_LT(v.back(), 0.0);
     EXPECT_NEAR(v.front() * rho.front(), kFuelFlux, 1e-3 * kFuelFlux);
-    if (!f.velocities) EXPECT_DOUBLE_EQ(j.back(), kPhi);
+    if (!f.velocities) {
+      EXPECT_DOUBLE_EQ(j.back(), kPhi);
+    }
     if (f.velocities) {
       // After the source the air enters at the outer nozzle at less than twice its given velocity:
       // never faster from half a millisecond after its end, and entering from 1.5 ms after it on
@@ -908,8 +912,12 @@ TEST_F(Counterflow, FormsOfTheExampleRunPastTheSourcesEnd) {
       const testsupport::ResultTable t = testsupport::read_result_table("fort.87");
       for (const auto& step : t.steps()) {
         const double time = step.back()[t.column("Time (s)")], outer = step.back()[t.column("v(m/s)")];
-        if (time > 1.5e-3) EXPECT_GT(outer, 2.0 * kAirVelocity) << time;
-        if (time > 2.5e-3) EXPECT_LT(outer, 0.0) << time;
+        if (time > 1.5e-3) {
+          EXPECT_GT(outer, 2.0 * kAirVelocity) << time;
+        }
+        if (time > 2.5e-3) {
+          EXPECT_LT(outer, 0.0) << time;
+        }
       }
     }
     fs::current_path(dir());

@@ -143,7 +143,9 @@ TEST_F(Ignition, OutputTimesSummedUpToTheEndTimeEndTheRun) {
       EXPECT_NEAR(*times.rbegin(), 1.0e-3, 1.0e-15);
       written.push_back(r.steps().size());
     }
-    if (nt == 51) EXPECT_EQ(written[0], written[1]);
+    if (nt == 51) {
+      EXPECT_EQ(written[0], written[1]);
+    }
   }
 }
 

@@ -122,7 +122,9 @@ TEST_F(RestartRun, AlwaysOneCompleteBlockEvenWhenKilled) {
   std::string why;
   const int status = run_and_kill(kill_after, kSurface.size());
   // A fast build may end the run between two looks at the block: then it must have ended normally.
-  if (!WIFSIGNALED(status)) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (!WIFSIGNALED(status)) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
   EXPECT_TRUE(complete(testsupport::slurp("fort.29"), why)) << why;
 }
 

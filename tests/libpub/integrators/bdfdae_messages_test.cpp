@@ -369,7 +369,7 @@ TEST_F(BdfdaeMessages, MessageWriter) {
   const std::string m75(75, 'X');
   const std::vector<Case> cases = {
       {"PLAIN TEXT", 0, 0, 0, 0, 0.0, 0.0, " PLAIN TEXT\n"},
-      {m75, 0, 0, 0, 0, 0.0, 0.0, " " + std::string(60, 'X') + "\n"},
+      {m75, 0, 0, 0, 0, 0.0, 0.0, std::string(" ") + std::string(60, 'X') + "\n"},
       {"ONE INT", 1, 42, 0, 0, 0.0, 0.0, " ONE INT\n      IN ABOVE MESSAGE,  I1 =        42\n"},
       {"TWO INTS", 2, -7, 1234567, 0, 0.0, 0.0,
        " TWO INTS\n      IN ABOVE MESSAGE,  I1 =        -7   I2 =   1234567\n"},

@@ -311,7 +311,7 @@ TEST_F(Dnitsl, FailureDumpsTheRowsAtTheLargestChange) {
   const int lines[3] = {1, 2, 2};
   for (int g = 0; g < 3; ++g) {
     for (int t = 1; t <= 3; ++t) {
-      const std::string layer = "," + std::to_string(t) + ",";
+      const std::string layer = std::string(",") + std::to_string(t) + ",";
       EXPECT_EQ(dump[6 * g + 2 * (t - 1)],
                 recio::list_record(recio::OutList(names[g], 2, ",J,", 2, layer, lines[g], ")")));
     }
@@ -336,7 +336,7 @@ TEST_F(Dnitsl, FailureOnTheFirstLine) {
   ASSERT_EQ(dump.size(), 15u);
   for (int t = 0; t < 3; ++t) {
     EXPECT_EQ(dump[t],
-              recio::list_record(recio::OutList(" A(", 1, ",J,", 1, "," + std::to_string(t + 1) + ",", 0, ")")));
+              recio::list_record(recio::OutList(" A(", 1, ",J,", 1, std::string(",") + std::to_string(t + 1) + ",", 0, ")")));
   }
   EXPECT_EQ(dump[3], recio::list_record(recio::OutList(" B(", 1, ",J,", 1, ",1,", 1, ")")));
 }

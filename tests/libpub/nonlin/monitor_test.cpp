@@ -13,7 +13,7 @@ using testsupport::slurp;
 
 class Monitor : public testsupport::InTempDir {};
 
-std::string frame_line() { return " #" + std::string(73, ' ') + "#\n"; }
+std::string frame_line() { return std::string(" #") + std::string(73, ' ') + "#\n"; }
 
 TEST_F(Monitor, TableWithZeroClockShowsOnlyCallCounts) {
   pub::monini(" NLSOL1", 31);
@@ -33,7 +33,7 @@ TEST_F(Monitor, TableWithZeroClockShowsOnlyCallCounts) {
   pub::monend();
   recio::close(31);
 
-  const std::string hashes = " " + std::string(75, '#') + "\n";
+  const std::string hashes = std::string(" ") + std::string(75, '#') + "\n";
   auto row = [](std::string name, int calls) {
     name.resize(15, ' ');
     std::string c = std::to_string(calls);
@@ -84,7 +84,7 @@ TEST_F(Monitor, NamesSurviveANewStart) {
   pub::monend();
   recio::close(32);
   std::string out = slurp("fort.32");
-  EXPECT_NE(out.find("program for: " + std::string(9, ' ') + "second "), std::string::npos) << out;
+  EXPECT_NE(out.find(std::string("program for: ") + std::string(9, ' ') + "second "), std::string::npos) << out;
   EXPECT_NE(out.find(" #   kept name             1      0.000"), std::string::npos) << out;
 }
 

@@ -750,7 +750,7 @@ TEST_F(Newton, SolutionValuesAreListed) {
   EXPECT_EQ(count_of(out, "  Initial data:"), 1);
   EXPECT_EQ(count_of(out, "  Intermediate data:"), 1);
   EXPECT_EQ(count_of(out, "  Solution data:"), 1);
-  EXPECT_EQ(count_of(out, "\n" + recio::fmt("(' ',I5)", 1) + "\n"), 1);  // the first accepted step, once
+  EXPECT_EQ(count_of(out, std::string("\n") + recio::fmt("(' ',I5)", 1) + "\n"), 1);  // the first accepted step, once
   // The final block lists the solution.
   const std::string last = recio::fmt("(' ',I5)", s.iw(1)) + "\n" + recio::fmt("((12X,3(D18.10,1X)))", s.x[0]);
   EXPECT_NE(out.find("  Solution data:\n\n" + last), std::string::npos) << out;

@@ -40,7 +40,9 @@ TEST(BoundaryKinds, TheOptionTableTakesTheKindsOfTheTable) {
     ASSERT_FALSE(input.empty());
     for (int value = -2; value <= 10; ++value) {
       EXPECT_EQ(pub::option_allowed(v.word, value), input.count(value) == 1) << value;
-      if (input.count(value) == 1) EXPECT_NE(pub::boundary_kind(v.word, value), nullptr);
+      if (input.count(value) == 1) {
+        EXPECT_NE(pub::boundary_kind(v.word, value), nullptr);
+      }
     }
   }
   EXPECT_EQ(words, 10);

@@ -255,7 +255,7 @@ TEST_F(MechanismReader, TruncatedFileEndsTheProgram) {
   write(fixture::h_h2_ar_mechanism());
   const std::string full = testsupport::slurp("fort.3");
   testsupport::spit("fort.3", full.substr(0, full.find(" IREVER")));
-  EXPECT_EXIT(read(3), ::testing::ExitedWithCode(2), "ABNORMAL END");
+  EXPECT_EXIT(read(3), ::testing::ExitedWithCode(recio::kExitUnreadable), "ABNORMAL END");
 }
 
 TEST_F(MechanismReader, EchoAndTablePrintOneEntryPerReaction) {
@@ -266,15 +266,15 @@ TEST_F(MechanismReader, EchoAndTablePrintOneEntryPerReaction) {
   const std::string text = listing();
   // Level 2 echoes the records as read.
   EXPECT_EQ(text.rfind(recio::fmt("(I5,9X,I5)", 5) + "\n" + recio::fmt("(I5,9X,I5)", 2) + "\n", 0), 0u);
-  EXPECT_NE(text.find("\n" + std::string(12, ' ') + " 1 1 1 2 3\n"), std::string::npos);
+  EXPECT_NE(text.find(std::string("\n") + std::string(12, ' ') + " 1 1 1 2 3\n"), std::string::npos);
   EXPECT_NE(text.find("\n   10\n"), std::string::npos);
-  EXPECT_NE(text.find("\n" + std::string(12, ' ') + "REACTION EQUATION" + std::string(32, ' ') + "A      T-EXP    E\n" +
+  EXPECT_NE(text.find(std::string("\n") + std::string(12, ' ') + "REACTION EQUATION" + std::string(32, ' ') + "A      T-EXP    E\n" +
                       std::string(56, ' ') + " (M,MOL,S)  (-) (KJ/MOL)\n " + std::string(79, '-') + "\n"),
             std::string::npos)
       << text;
   // Reaction 4 (type 3): AR + H2 -> AR + H + H with its parameters on three further lines.
   EXPECT_NE(text.find("   4: AR      +  H2      -> AR      +  H       +  H       \n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n" + std::string(58, ' ') + " 1.000E+10   0.000E+00  \n"), std::string::npos);
+  EXPECT_NE(text.find(std::string("\n") + std::string(58, ' ') + " 1.000E+10   0.000E+00  \n"), std::string::npos);
 }
 
 using Primec = RunFileTest;

@@ -138,7 +138,9 @@ TEST(Rates, ComputedReverseTakesTheForwardCoefficientWithoutTheClip) {
     const auto w = m.rates({1.0, 1.0, 1.0}, t, 3.0);
     const double kf = arr(a, b, e, t), kc = kc_h2(t);
     EXPECT_NEAR(w[1], kf / kc, 1e-9 * kf / kc);
-    if (fwd == 3) EXPECT_NEAR(w[0], a * std::pow(t, b) * std::exp(-170.0), 1e-12 * w[0]);
+    if (fwd == 3) {
+      EXPECT_NEAR(w[0], a * std::pow(t, b) * std::exp(-170.0), 1e-12 * w[0]);
+    }
   }
 }
 
@@ -304,7 +306,7 @@ TEST_F(RatesStop, TooManyReactionsOrAFallOffWithoutThirdBody) {
       },
       ::testing::ExitedWithCode(recio::kExitFault), "");
   // The title right-aligned in a 39-column field.
-  const std::string frame = "   ++++++" + std::string(6 + 17, ' ') + "  ERROR IN -CALMEC-   " + "      ++++++\n";
+  const std::string frame = std::string("   ++++++") + std::string(6 + 17, ' ') + "  ERROR IN -CALMEC-   " + "      ++++++\n";
   EXPECT_EQ(testsupport::slurp(file), frame + frame);
   // A fall-off reaction with three species reactants has no third body.
   EXPECT_EXIT(

@@ -148,7 +148,7 @@ TEST_P(SpeciesCapacity, CountsAreTestedBeforeAnyRecordIsRead) {
   std::vector<std::string> el(c.nelem, "H");
   std::vector<double> em(c.nelem, 1.0e-3), xe(static_cast<std::size_t>(c.nspec) * c.nelem, 1.0);
   fixture::SpeciesSet s = fixture::species_set(sp, el, em, xe);
-  for (int i = 0; i < c.nspec; ++i) s.names[i] = fixture::pad("S" + std::to_string(i + 1), 8);
+  for (int i = 0; i < c.nspec; ++i) s.names[i] = fixture::pad(std::string("S") + std::to_string(i + 1), 8);
   write_run_file(s);
   capture();
   const int ierr = fixture::read_into_blocks(c.nspec, c.nelem, c.ierr_in);
@@ -191,13 +191,13 @@ TEST_F(SpeciesDeath, TruncatedOrMalformedRecordsEndTheProgram) {
   const std::string full = testsupport::slurp("fort.3");
   // Without the last line of the thermochemical records.
   testsupport::spit("fort.3", full.substr(0, full.rfind('\n', full.size() - 2) + 1));
-  EXPECT_EXIT(fixture::read_into_blocks(3, 2), ::testing::ExitedWithCode(2), "ABNORMAL END");
+  EXPECT_EXIT(fixture::read_into_blocks(3, 2), ::testing::ExitedWithCode(recio::kExitUnreadable), "ABNORMAL END");
   // A letter inside a molar mass.
   std::string bad = full;
   const auto pos = bad.find(" XMOL") + 14;
   bad[pos] = 'X';
   testsupport::spit("fort.3", bad);
-  EXPECT_EXIT(fixture::read_into_blocks(3, 2), ::testing::ExitedWithCode(2), "ABNORMAL END");
+  EXPECT_EXIT(fixture::read_into_blocks(3, 2), ::testing::ExitedWithCode(recio::kExitUnreadable), "ABNORMAL END");
 }
 
 }  // namespace

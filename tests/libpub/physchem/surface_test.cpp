@@ -294,7 +294,7 @@ TEST_F(SurfaceReader, TruncatedFileEndsTheProgram) {
   write(h2_o2_on_pt());
   const std::string full = testsupport::slurp("fort.3");
   testsupport::spit("fort.3", full.substr(0, full.find(" IREVER")));
-  EXPECT_EXIT(read(), ::testing::ExitedWithCode(2), "ABNORMAL END");
+  EXPECT_EXIT(read(), ::testing::ExitedWithCode(recio::kExitUnreadable), "ABNORMAL END");
 }
 
 // The mechanism read into the solver's blocks and evaluated at one surface state.
@@ -320,11 +320,12 @@ class SurfaceRates : public RunFileTest {
     ASSERT_EQ(nsr, 6);
   }
   void rates_at(int nmult = 0, const int* imult = nullptr, const double* fmult = nullptr, int iprint = 0) {
-    const int* iv = bireas.ireas.data() - 1;
-    const double* rv = brreas.rreas.data() - 1;
-    calsme(nsr, kNgs, kXmol, kNss, kT, kSite, theta, cg, rates, cc, k, outg, outs, rv + brreas.ksa,
-           rv + brreas.ksb, rv + brreas.kse, rv + brreas.ksord, rv + brreas.ksecv, nsrp, iv + bireas.ksptr,
-           iv + bireas.ksspe, iv + bireas.ksstk, iv + bireas.kscov, iv + bireas.kscsp, nmult, imult, fmult, iprint);
+    // The tables at their 1-based starts in the work arrays.
+    auto iv = [](int start) { return bireas.ireas.data() + (start - 1); };
+    auto rv = [](int start) { return brreas.rreas.data() + (start - 1); };
+    calsme(nsr, kNgs, kXmol, kNss, kT, kSite, theta, cg, rates, cc, k, outg, outs, rv(brreas.ksa), rv(brreas.ksb),
+           rv(brreas.kse), rv(brreas.ksord), rv(brreas.ksecv), nsrp, iv(bireas.ksptr), iv(bireas.ksspe),
+           iv(bireas.ksstk), iv(bireas.kscov), iv(bireas.kscsp), nmult, imult, fmult, iprint);
   }
 };
 

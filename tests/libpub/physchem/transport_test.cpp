@@ -277,7 +277,9 @@ TEST_F(Difma, WithoutTheMatrixTheSameThermalDiffusion) {
       EXPECT_EQ(q0, 0.0);
     }
     for (int i = 0; i < n; ++i) EXPECT_NEAR(out[0][i], out[1][i], 1e-14 * std::fabs(out[1][i])) << i;
-    if (model <= 1) EXPECT_NE(out[0][0], 0.0);
+    if (model <= 1) {
+      EXPECT_NE(out[0][0], 0.0);
+    }
     for (int i = n; i < 4 * n + 2; ++i) EXPECT_EQ(out[0][i], out[1][i]) << i;
     EXPECT_NEAR(out[0][4 * n + 2], out[1][4 * n + 2], 1e-14 * std::fabs(out[1][4 * n + 2]));
   }

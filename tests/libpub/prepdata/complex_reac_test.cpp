@@ -172,7 +172,11 @@ TEST_F(GencreTest, RefusedEntries) {
 
 TEST_F(GencreTest, SpeciesBeyondTwoDigitsAreRefused) {
   species_.clear();
-  for (int k = 1; k <= 100; ++k) species_.push_back("S" + std::to_string(k));
+  for (int k = 1; k <= 100; ++k) {
+    std::string name = "S";
+    name += std::to_string(k);
+    species_.push_back(name);
+  }
   spit("fort.11", "COMP\n   1\n" + group(" ", "1.0", "S99", "1.") + kNone + kNone + right("1.0", 10) + "\n" +
                       group(" ", "1.0", "s100", "1.") + kNone + kNone + "\n");
   EXPECT_EQ(run(), 0);

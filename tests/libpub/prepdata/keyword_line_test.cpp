@@ -55,9 +55,9 @@ class ImpliedDecimals : public testsupport::InTempDir {};
 // columns ("first - last"), the value read, the decimals taken, the text with a point and its value.
 struct ImpliedCase {
   pub::KeywordLine kind;
-  std::string line, text, columns, read;
+  std::string line, text = {}, columns = {}, read = {};  // the rest empty for a line without a warning
   int digits = 0;
-  std::string pointed, value;
+  std::string pointed = {}, value = {};
 
   // The warning as record 1 of fort.10 gets it.
   std::string warning() const {

@@ -644,7 +644,7 @@ std::string framed(const std::vector<std::string>& parts) {
     n.resize(8, ' ');
     body += n + (i + 1 < parts.size() ? parts[i + 1] : " ");
   }
-  return " " + std::string(79, '=') + "\n" + body + "\n" + std::string(79, '=') + "\n";
+  return std::string(" ") + std::string(79, '=') + "\n" + body + "\n" + std::string(79, '=') + "\n";
 }
 
 TEST_F(GenmecTest, ElementBalanceOfEveryCard) {

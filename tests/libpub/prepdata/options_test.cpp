@@ -142,7 +142,7 @@ TEST_F(GenoptTest, OptionLinesAndListing) {
   // Both comment cards are echoed in a box; the text is the card's columns 17 to 72.
   std::string text = "text of the card";
   text.resize(64, ' ');
-  const std::string border = " " + std::string(74, '*') + "\n";
+  const std::string border = std::string(" ") + std::string(74, '*') + "\n";
   EXPECT_NE(listing.find(border + " *    " + text + "    *\n" + border + "0\n"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("hidden"), std::string::npos);
 }

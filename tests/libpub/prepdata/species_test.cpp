@@ -44,12 +44,12 @@ TEST_F(GensymTest, FlagCharacters) {
   const std::vector<std::pair<char, int>> table = {{'*', 1}, {'+', 2}, {'>', 3}, {'$', 4},
                                                    {'#', 0}, {' ', 0}, {',', 0}};
   std::string line;
-  for (std::size_t i = 0; i < table.size(); ++i) line += field("S" + std::to_string(i + 1), table[i].first);
+  for (std::size_t i = 0; i < table.size(); ++i) line += field(std::string("S") + std::to_string(i + 1), table[i].first);
   run("GAS PHASE SPECIES\n" + line + "\nEND\n", "Gas Phas", 199);
   ASSERT_EQ(ierr, 0);
   ASSERT_EQ(ns, 7);
   for (std::size_t i = 0; i < table.size(); ++i) {
-    EXPECT_EQ(names[i], field("S" + std::to_string(i + 1)).substr(0, 8));
+    EXPECT_EQ(names[i], field(std::string("S") + std::to_string(i + 1)).substr(0, 8));
     EXPECT_EQ(flags[i], table[i].second) << "flag character '" << table[i].first << "'";
   }
 }
@@ -75,7 +75,7 @@ TEST_F(GensymTest, ListWithBlankFieldsCaseAndListing) {
 
 TEST_F(GensymTest, NamesFivePerListingLine) {
   std::string line;
-  for (int i = 1; i <= 7; ++i) line += field("A" + std::to_string(i));
+  for (int i = 1; i <= 7; ++i) line += field(std::string("A") + std::to_string(i));
   run("Surface \n" + line + "\nEND\n", "Surface ", 10);
   ASSERT_EQ(ns, 7);
   EXPECT_NE(listing.find("        Species : A1          A2          A3          A4          A5\n"
@@ -88,7 +88,7 @@ TEST_F(GensymTest, CapacityLimits) {
   auto list = [](int n, const std::string& heading = "GAS PHASE") {
     std::string s = heading + "\n";
     for (int i = 1; i <= n; ++i) {
-      s += field("X" + std::to_string(i));
+      s += field(std::string("X") + std::to_string(i));
       if (i % 7 == 0) s += "\n";
     }
     return s + "\nEND\n";

@@ -23,12 +23,12 @@ class Gen {
 
   std::string item(int depth) {
     switch (in(0, 16)) {
-      case 0: return "I" + num(20) + (in(0, 1) ? "." + num(8) : "");
-      case 1: return "F" + num(30) + "." + num(12);
-      case 2: return "E" + num(30) + "." + num(12) + (in(0, 2) ? "" : "E" + num(4));
-      case 3: return "D" + num(30) + "." + num(12);
-      case 4: return "G" + num(30) + "." + num(12) + (in(0, 3) ? "" : "E" + num(4));
-      case 5: return in(0, 1) ? "A" : "A" + num(12);
+      case 0: return std::string("I") + num(20) + (in(0, 1) ? std::string(".") + num(8) : "");
+      case 1: return std::string("F") + num(30) + "." + num(12);
+      case 2: return std::string("E") + num(30) + "." + num(12) + (in(0, 2) ? "" : std::string("E") + num(4));
+      case 3: return std::string("D") + num(30) + "." + num(12);
+      case 4: return std::string("G") + num(30) + "." + num(12) + (in(0, 3) ? "" : std::string("E") + num(4));
+      case 5: return in(0, 1) ? "A" : std::string("A") + num(12);
       case 6: return num(20) + "X";
       case 7: return in(0, 2) ? "/" : std::to_string(in(0, 3)) + "/";
       case 8: return ":";
@@ -44,7 +44,7 @@ class Gen {
         std::string g = in(0, 1) ? std::to_string(in(0, 4)) : "";
         g += "(";
         int n = in(0, 4);
-        for (int i = 0; i < n; ++i) g += (i ? "," : "") + item(depth + 1);
+        for (int i = 0; i < n; ++i) g += std::string(i ? "," : "") + item(depth + 1);
         return g + ")";
       }
       case 14: return std::to_string(in(1, 5)) + item(depth + 1);
@@ -56,7 +56,7 @@ class Gen {
   std::string format() {
     std::string f = "(";
     int n = in(0, 6);
-    for (int i = 0; i < n; ++i) f += (i ? "," : "") + item(0);
+    for (int i = 0; i < n; ++i) f += std::string(i ? "," : "") + item(0);
     f += ")";
     if (in(0, 4) == 0) f.erase(static_cast<std::size_t>(in(0, static_cast<int>(f.size()) - 1)), 1);
     if (in(0, 4) == 0) f.insert(static_cast<std::size_t>(in(0, static_cast<int>(f.size()))), 1, "()'.,-9EP"[in(0, 8)]);

@@ -254,7 +254,7 @@ TEST_F(Units, StopWritesOutEveryUnit) {
 // written out; the normal end does not.
 TEST_F(Units, AbnormalStopCallsItsRoutine) {
   static auto banner = [] { recio::write_record(28, "ABNORMAL END"); };
-  for (int status : {recio::kExitNormal, recio::kExitFailed}) {
+  for (recio::ExitStatus status : {recio::kExitNormal, recio::kExitFailed}) {
     std::remove("fort.28");
     EXPECT_EXIT(
         {
@@ -275,7 +275,7 @@ TEST_F(Units, UnhandledReadFailureEndsWithStatus2) {
         int n;
         recio::read(26, "(I3)", n);
       },
-      ::testing::ExitedWithCode(2), "ABNORMAL END: READ ERROR ON UNIT  26 \\(fort.26\\), RECORD       1: Bad data");
+      ::testing::ExitedWithCode(recio::kExitUnreadable), "ABNORMAL END: READ ERROR ON UNIT  26 \\(fort.26\\), RECORD       1: Bad data");
   EXPECT_EQ(slurp("fort.27"), "kept\n");
   spit("fort.26", "");
   EXPECT_EXIT(
@@ -283,7 +283,7 @@ TEST_F(Units, UnhandledReadFailureEndsWithStatus2) {
         int n;
         recio::read(26, "(I3)", n);
       },
-      ::testing::ExitedWithCode(2), "ABNORMAL END.*End of file");
+      ::testing::ExitedWithCode(recio::kExitUnreadable), "ABNORMAL END.*End of file");
 }
 
 }  // namespace
@@ -402,7 +402,7 @@ TEST_F(Units, FailedAppendCutsItsRecordsOff) {
     recio::write_record(23, "a third record that does not fit");
     std::exit(recio::flush(23) ? 0 : 8);
   };
-  EXPECT_EXIT(append(), ::testing::ExitedWithCode(8), "");
+  EXPECT_EXIT(append(), ::testing::ExitedWithCode(recio::kExitFault), "");
   EXPECT_EQ(slurp("fort.23"), "first\nsecond\n");
 }
 
@@ -489,11 +489,11 @@ TEST_F(Units, StopEndsWithStatus4WhenAUnitCannotBeWrittenOut) {
         recio::write_record(25, "lost");
         recio::stop(recio::kExitNormal);
       },
-      ::testing::ExitedWithCode(4), "ABNORMAL END: WRITE ERROR ON UNIT  25 \\(full.txt\\): No space left on device");
+      ::testing::ExitedWithCode(recio::kExitWriteFailed), "ABNORMAL END: WRITE ERROR ON UNIT  25 \\(full.txt\\): No space left on device");
   EXPECT_EQ(slurp("fort.24"), "kept\n");
   EXPECT_NE(slurp("listing.txt").find(" ABNORMAL END: WRITE ERROR ON UNIT  25 (full.txt): No space left on device\n"),
             std::string::npos);
-  EXPECT_EXIT(recio::stop(recio::kExitRefused), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(recio::stop(recio::kExitRefused), ::testing::ExitedWithCode(recio::kExitRefused), "");
 }
 
 // The listing on standard output is written in whole lines: at every moment a killed program
@@ -584,7 +584,9 @@ TEST_F(Units, PositionIsTheRewindAndReads) {
     EXPECT_EQ(recio::record_number(27), recio::record_number(26));
     const int got26 = recio::read_record(26, r), got27 = recio::read_record(27, s);
     EXPECT_EQ(got27, got26);
-    if (got26 == recio::kOk) EXPECT_EQ(s, r);
+    if (got26 == recio::kOk) {
+      EXPECT_EQ(s, r);
+    }
     recio::backspace(26);
     recio::backspace(27);
     EXPECT_EQ(recio::record_number(27), recio::record_number(26));
@@ -635,10 +637,9 @@ TEST_F(Units, LoadedLinesReadBackAndWrittenOn) {
     recio::position(24, 0);
     got.clear();
     while (recio::read_record(24, r) == recio::kOk) got.push_back(r);
-    const std::string first = c.lines.empty() ? "new" : c.lines[0];
-    std::vector<std::string> want = {first};
-    if (!c.lines.empty()) want.push_back("new");
-    want.push_back(std::string(40, 'z'));
+    const std::string zs(40, 'z');
+    const std::vector<std::string> want =
+        c.lines.empty() ? std::vector<std::string>{"new", zs} : std::vector<std::string>{c.lines[0], "new", zs};
     EXPECT_EQ(got, want);
     ASSERT_TRUE(recio::close(24));
     std::string disk;

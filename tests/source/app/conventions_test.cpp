@@ -201,7 +201,9 @@ TEST_P(Conventions, AllTwentyTwoAreMet) {
     for (QAction* title : window->menuBar()->actions()) {
       EXPECT_FALSE(accesskeys::keyOf(title->text()).isNull()) << title->text().toStdString();
       for (QAction* a : title->menu()->actions()) {
-        if (!a->isSeparator()) EXPECT_FALSE(accesskeys::keyOf(a->text()).isNull()) << a->text().toStdString();
+        if (!a->isSeparator()) {
+          EXPECT_FALSE(accesskeys::keyOf(a->text()).isNull()) << a->text().toStdString();
+        }
       }
     }
     QMenu* project = menu("Project");
@@ -458,6 +460,10 @@ TEST_P(Conventions, AllTwentyTwoAreMet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Conventions, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kSizes[info.param].name).replace(4, 1, "_"); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name = kSizes[info.param].name;
+                           name[4] = '_';  // "1600x1000" -> "1600_1000"
+                           return name;
+                         });
 
 }  // namespace

@@ -310,7 +310,7 @@ TEST_F(Window, RunEndingUnderThePromptUpdatesIt) {
   testanswers::whenShown<QMessageBox>(window, [&](QMessageBox* box) {
     during = box->text();
     writeAll(QDir(window->workPath).filePath("release"), "");
-    QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs));
     QTest::qWait(0);
     after = box->text();
     for (QWidget* w : QApplication::topLevelWidgets()) boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();

@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
   // Ctrl+R typed on the keyboard of the X server, into the focused window.
   const QString id = QString::number(window->winId());
   QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-  QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, kWaitMs);
+  if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, kWaitMs))
+    say("FOCUS", QStringLiteral("not taken"));
   QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+r")});
   const bool ran = QTest::qWaitFor([&] { return window->project->status == Project::Finished; }, kWaitMs);
   say("RUN", ran ? QStringLiteral("finished") : QStringLiteral("not run"));

@@ -199,8 +199,9 @@ TEST(KeywordLines, ReadAsThePreprocessorReadsThem) {
       if (const QString p = keywordtext::entryProblem(e, kind); !p.isEmpty()) problems << p;
     EXPECT_EQ(!problems.isEmpty(), c.first > 0) << problems.join("; ").toStdString();
     // A tab or a name that holds a number is named with its columns.
-    if (c.fault == std::string(pub::kTabFault) || c.fault == std::string(pub::kNameFault))
+    if (c.fault == std::string(pub::kTabFault) || c.fault == std::string(pub::kNameFault)) {
       EXPECT_TRUE(problems.join(" ").contains(QString::number(c.first))) << problems.join("; ").toStdString();
+    }
   }
 }
 

@@ -290,7 +290,7 @@ TEST_F(Chain, ResultTableFollowedWhileTheSolverRuns) {
   const auto grow = [&](const QByteArray& more, const QString& expected) {
     table += more;
     ASSERT_TRUE(writeAll("fort.87", table));
-    QTest::qWaitFor([&] { return sizes() == expected; }, kWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sizes() == expected; }, kWaitMs));
     EXPECT_EQ(sizes(), expected);
   };
 

@@ -43,7 +43,7 @@ double number(const std::string& field) {
   if (f.find('E') == std::string::npos) {
     const std::size_t sign = f.find_last_of("+-");
     if (sign != std::string::npos && sign > 0 && std::isdigit(static_cast<unsigned char>(f[sign - 1])))
-      f.insert(sign, "E");
+      f = f.substr(0, sign) + 'E' + f.substr(sign);
   }
   return std::strtod(f.c_str(), nullptr);
 }
@@ -197,7 +197,7 @@ TEST_F(AnalysisRun, HydrogenAirFlameEnergyTermsAndTimeScales) {
   std::string inp = testsupport::slurp(kExample / "INP");
   inp = std::regex_replace(inp, std::regex("Convec  1 "), "");  // the upwind terms, which start at 41 points
   inp = std::regex_replace(inp, std::regex("\nStore   1 "),
-                           "\n" + option("Store", 1) + option("Analys", 1) + option("Mech.A", 1));
+                           std::string("\n") + option("Store", 1) + option("Analys", 1) + option("Mech.A", 1));
   inp = std::regex_replace(inp, std::regex("\nNG +[^\n]*"), "\nNG          41.");
   inp = std::regex_replace(inp, std::regex("\nTE +[^\n]*"), "\nTE      -1.0E-3");
   inp = std::regex_replace(inp, std::regex("\nNT +[^\n]*"), "\nNT           3.");

@@ -94,7 +94,8 @@ TEST_F(Reactions, EigenvectorsByReactionVectors) {
   recio::close(units::kEigenvectorFits);
 
   const auto f = runtest::lines_of(testsupport::slurp("fort.95"));
-  const std::string stars = " " + std::string(79, '*');
+  std::string stars(80, '*');  // a blank, then 79 stars
+  stars[0] = ' ';
   ASSERT_EQ(f.size(), 4u + 2u * (5u + 2u));
   EXPECT_EQ(f[0], stars);
   EXPECT_EQ(f[1], "");

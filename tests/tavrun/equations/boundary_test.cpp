@@ -36,6 +36,9 @@ constexpr double tb = 1200.0, t1 = 1100.0, pb = 1.1e5, p1 = 1.05e5, ub = 2.0, u1
 constexpr double rb = 0.02, r1 = 0.018, sb = 0.4, s1 = 0.3, mb = 0.12, m1 = 0.105, vxb = 0.7, vx1 = 0.65;
 constexpr double vyb = 30.0, vy1 = 28.0, vzb = 5.0, vz1 = 4.0, xmb = 0.025, dpsi = 0.01, tnow = 2.0e-3;
 constexpr double stef = 0.01;
+// The two points as the boundary rows take them (the neighbour's molar mass is not read).
+constexpr tavrun::EndState kB{tb, pb, ub, rhob, rb, sb, mb, vxb, vyb, vzb, xmb};
+constexpr tavrun::EndState kN{t1, p1, u1, rho1, r1, s1, m1, vx1, vy1, vz1, xmb};
 // Boundary states.
 constexpr double ro = 0.05, po = 1.0e5, vi = 0.8, phio = -2.5, omegi = 3.0, omego = 6.0, uo = -1.2, gi = 20.0;
 constexpr double go = 12.0, freqi = 100.0, freqo = 50.0, faci = 0.2, faco = 0.1, amp = 5.0e3, evap = 0.05;
@@ -200,11 +203,9 @@ TEST_F(Boundary, FlowRowsOverConfigurationsAndOptions) {
     boco(Boco::kGra) = c.gra;
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
     if (c.outer) {
-      tqrobo(npde, tnow, fbou.data(), tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb, vx1, vyb, vy1,
-             vzb, vz1, 10.0, xmb, dpsi, residual_switches(npde, 0, nullptr));
+      tqrobo(tnow, fbou.data(), kB, kN, dpsi, residual_switches(npde, 0, nullptr));
     } else {
-      tqribo(npde, tnow, fbou.data(), 0, tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb, vx1, vyb,
-             vy1, vzb, vz1, stef, 1.0e3, 2.0e5, 10.0, xmb, dpsi, residual_switches(npde, 0, nullptr));
+      tqribo(tnow, fbou.data(), kB, kN, stef, residual_switches(npde, 0, nullptr));
     }
     std::vector<double> want(static_cast<std::size_t>(npde), kUnset);
     for (const auto& [word, value] : c.rows) {
@@ -224,8 +225,9 @@ TEST_F(Boundary, OscillatingPressureFromBelowNeverExceedsTheOuterPressure) {
   boco(Boco::kGra) = -0.01;
   for (double t : {0.0, 1.0e-3, 2.5e-3, 5.0e-3, 7.5e-3, 1.0e-2, 1.3e-2}) {
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
-    tqrobo(npde, t, fbou.data(), tb, t1, po, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb, vx1, vyb, vy1, vzb,
-           vz1, 10.0, xmb, dpsi, residual_switches(npde, 0, nullptr));
+    tavrun::EndState b = kB;
+    b.p = po;
+    tqrobo(t, fbou.data(), b, kN, dpsi, residual_switches(npde, 0, nullptr));
     const double pout = po - fbou[static_cast<std::size_t>(locs(Locs::kP) - 1)];
     if (t == 0.0) {
       EXPECT_EQ(pout, po);
@@ -246,13 +248,10 @@ TEST_F(Boundary, PipeFlowWithAnOpenEndStops) {
     std::vector<double> fbou(static_cast<std::size_t>(npde), kUnset);
     recio::open(units::kListing, "listing.txt");
     if (outer) {
-      EXPECT_EXIT(tqrobo(npde, tnow, fbou.data(), tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb,
-                         vx1, vyb, vy1, vzb, vz1, 10.0, xmb, dpsi, residual_switches(npde, 0, nullptr)),
+      EXPECT_EXIT(tqrobo(tnow, fbou.data(), kB, kN, dpsi, residual_switches(npde, 0, nullptr)),
                   ::testing::ExitedWithCode(recio::kExitRefused), "");
     } else {
-      EXPECT_EXIT(tqribo(npde, tnow, fbou.data(), 0, tb, t1, pb, p1, ub, u1, rhob, rho1, rb, r1, sb, s1, mb, m1, vxb,
-                         vx1, vyb, vy1, vzb, vz1, stef, 1.0e3, 2.0e5, 10.0, xmb, dpsi,
-                         residual_switches(npde, 0, nullptr)),
+      EXPECT_EXIT(tqribo(tnow, fbou.data(), kB, kN, stef, residual_switches(npde, 0, nullptr)),
                   ::testing::ExitedWithCode(recio::kExitRefused), "");
     }
     recio::close(units::kListing);

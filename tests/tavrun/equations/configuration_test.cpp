@@ -55,6 +55,11 @@ struct Pt {
   std::vector<double> y;
 };
 
+// A point as the boundary rows take it.
+tavrun::EndState end_state(const Pt& a) {
+  return {a.p.t, a.p.p, a.p.u, a.p.rho, a.r, a.s, a.m, a.p.vx, a.p.vy, a.p.vz, a.p.xmol};
+}
+
 // A face: gradients of every variable, species gradients, temperature gradient, fluxes.
 struct Face {
   std::vector<double> g, gk, jk;
@@ -341,12 +346,12 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
 
   if (cycl) {
     // Point 1 repeats point NGRID; its coordinate row fixes r(2).
-    double* f1 = out.data() - 1;
-    const double* fn = out.data() + (n - 1) * npde - 1;
-    for (int pos = ks; pos <= npde; ++pos) f1[pos] = fn[pos];
-    f1[kp] = P(1).y[static_cast<std::size_t>(kp - 1)] - P(n).y[static_cast<std::size_t>(kp - 1)];
-    f1[kt] = fn[kt];
-    f1[kr] = P(2).r - bfix.rfix;
+    double* f1 = out.data();  // the rows of point 1 and of point n: f1[pos - 1], fn[pos - 1]
+    const double* fn = out.data() + (n - 1) * npde;
+    for (int pos = ks; pos <= npde; ++pos) f1[pos - 1] = fn[pos - 1];
+    f1[kp - 1] = P(1).y[static_cast<std::size_t>(kp - 1)] - P(n).y[static_cast<std::size_t>(kp - 1)];
+    f1[kt - 1] = fn[kt - 1];
+    f1[kr - 1] = P(2).r - bfix.rfix;
     return out;
   }
 
@@ -366,9 +371,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
            b.p.w.data(), q.p.w.data(), b.p.x.data(), q.p.x.data(), b.p.ctot, b.p.c.data(), b.p.lambda, face[1].q,
            b.p.rhod.data(), b.p.dtn.data(), jd.data(), b.p.hi.data(), b.p.h, q.p.h, nullptr, nullptr, stef, b.p.xmol, h,
            boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI), boco(Boco::kFacO), sw);
-    tqribo(npdd, time, fbou.data(), 0, b.p.t, q.p.t, b.p.p, q.p.p, b.p.u, q.p.u, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s,
-           b.m, q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, stef, face[1].q, b.p.h, b.p.ctot, b.p.xmol, h,
-           sw);
+    tqribo(time, fbou.data(), end_state(b), end_state(q), stef, sw);
     std::copy(fbou.begin(), fbou.end(), out.begin());
   }
   {
@@ -376,8 +379,7 @@ std::vector<double> Configurations::reference(const Config& c, std::vector<doubl
     const double h = psi(n) - psi(n - 1);
     const double mfac = pipe ? 0.5 * (q.p.rho * q.p.u + b.p.rho * b.p.u) : b.m / b.s;
     fbou[0] = jfix == n ? b.r - bfix.rfix : 1.0 - mfac * volume(q, b, h);
-    tqrobo(npdd, time, fbou.data(), b.p.t, q.p.t, b.p.p, q.p.p, b.p.u, q.p.u, b.p.rho, q.p.rho, b.r, q.r, b.s, q.s, b.m,
-           q.m, b.p.vx, q.p.vx, b.p.vy, q.p.vy, b.p.vz, q.p.vz, b.p.ctot, b.p.xmol, h, sw);
+    tqrobo(time, fbou.data(), end_state(b), end_state(q), h, sw);
     std::vector<double> jd = face[static_cast<std::size_t>(n - 1)].jk;
     double stef = -1.0;
     tqrsbo(info(tavrun::Binfo::kTOuter), info(tavrun::Binfo::kWOuter), 0, boco.at(221), boco.at(431), boco(Boco::kTo),

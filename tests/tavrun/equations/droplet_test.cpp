@@ -442,7 +442,8 @@ TEST_F(Droplet, StartWithTheSmallestInteriorGrid) {
     EXPECT_EQ(Y(k, locsp(Locsp::kRhovd)), 0.0);
   }
   for (double v : yp) EXPECT_EQ(v, 0.0);
-  EXPECT_EQ(listing(), std::string(22, '*') + " INNER PARTICLE GRIDPOINTS " + std::string(22, '*') +
+  const std::string stars(22, '*');
+  EXPECT_EQ(listing(), stars + " INNER PARTICLE GRIDPOINTS " + stars +
                            "\n    1    0.000E+00\n    2    2.500E-04\n");
   // Without interior points the rows are the centre's and the surface's; the surface state
   // comes from the centre's temperature.

@@ -143,7 +143,9 @@ TEST(BoundSpacing, SpacingGrowsAtMostLinearlyAndNoDensityFalls) {
         EXPECT_LE(std::fabs(next - sp), 1.002 * growth * gap + 1e-15) << j;
       }
     }
-    if (!c.unchanged) EXPECT_NEAR(density(xm, x, 100), 1000.0, 1e-9);
+    if (!c.unchanged) {
+      EXPECT_NEAR(density(xm, x, 100), 1000.0, 1e-9);
+    }
   }
 }
 

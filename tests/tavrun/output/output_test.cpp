@@ -536,7 +536,7 @@ class WideTable : public InCase {
     rs.rspec.fill(0.0);
     rs.itemp = 1 + 14 * n;
     for (int i = 0; i < n; ++i) {
-      pub::bnsymb(i + 1) = "S" + std::to_string(i + 1) + std::string(8 - 1 - std::to_string(i + 1).size(), ' ');
+      pub::bnsymb(i + 1) = std::string("S") + std::to_string(i + 1) + std::string(8 - 1 - std::to_string(i + 1).size(), ' ');
       pub::bxmol.xmol[static_cast<std::size_t>(i)] = 0.03;
       for (int e = 0; e < 4; ++e) pub::bxmol.xe[static_cast<std::size_t>(e * n + i)] = 0.25;
       for (int set = 0; set < 2; ++set) rs.rspec[static_cast<std::size_t>(7 * n * set + 7 * i)] = 1000.0;
@@ -607,7 +607,9 @@ TEST_F(WideTable, WiderTablesTakeRecordsOfTheirRows) {
     EXPECT_NEAR(table.rows[1][table.column("x_S" + std::to_string(r.nspec))], 1.0 / r.nspec, 1e-8 / r.nspec);
     EXPECT_DOUBLE_EQ(table.rows[1].back(), 0.25);
     const auto l = trimmed_lines("listing.txt");
-    if (*r.banner != '\0') EXPECT_NE(std::find(l.begin(), l.end(), std::string(r.banner)), l.end());
+    if (*r.banner != '\0') {
+      EXPECT_NE(std::find(l.begin(), l.end(), std::string(r.banner)), l.end());
+    }
     EXPECT_EQ(std::count_if(l.begin(), l.end(),
                             [](const std::string& s) { return s.find("RESULT TABLE fort.87") != std::string::npos; }),
               *r.banner != '\0' ? 1 : 0);

@@ -113,7 +113,9 @@ TEST_F(Options, Translation) {
     if (c.raw[52] == 0) {
       EXPECT_EQ(tavrun::binfo(53), 0);
     }
-    if (c.raw[53] == 0) EXPECT_EQ(tavrun::binfo(54), 0);
+    if (c.raw[53] == 0) {
+      EXPECT_EQ(tavrun::binfo(54), 0);
+    }
   }
 }
 

@@ -487,7 +487,7 @@ TEST_F(Profiles, BlocksThatCannotBeUsedAreRefused) {
           read_stored(c.npdep);
           recio::stop(recio::kExitNormal);
         },
-        ::testing::ExitedWithCode(3), "");
+        ::testing::ExitedWithCode(recio::kExitRefused), "");
     const std::string listing = testsupport::slurp("listing.txt");
     const bool whole = c.message.back() != '"' && c.message.find('"') == std::string::npos;
     EXPECT_NE(listing.find(" OF fort.3: " + c.message + (whole ? "\n" : "")), std::string::npos) << listing;

@@ -414,7 +414,7 @@ TEST_F(Variant, ArtificialSourceNeedsDurationAndWidth) {
       EXPECT_EQ(listing.find("NOT POSITIVE"), std::string::npos);
     } else {
       std::remove("listing.txt");
-      EXPECT_EXIT(read(), ::testing::ExitedWithCode(3), "");
+      EXPECT_EXIT(read(), ::testing::ExitedWithCode(recio::kExitRefused), "");
       EXPECT_NE(testsupport::slurp("listing.txt").find(c.message + runtest::kFramed), std::string::npos)
           << testsupport::slurp("listing.txt");
     }

@@ -272,7 +272,7 @@ TEST_F(SurfaceRunFile, ReactionLimit) {
   GTEST_FLAG_SET(death_test_style, "fast");
   lines = with_gas_reactions(pub::MNREA + 1);
   std::remove("listing.txt");
-  EXPECT_EXIT(read(), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(read(), ::testing::ExitedWithCode(recio::kExitRefused), "");
   EXPECT_NE(testsupport::slurp("listing.txt").find("    NREAC (  6001) > MNREA (  6000)\n" + runtest::kFramed),
             std::string::npos);
 }
