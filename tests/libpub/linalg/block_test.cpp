@@ -177,6 +177,42 @@ TEST(BlockProducts, SubtractingTheProductItselfGivesZero) {
   EXPECT_EQ(c, Vec(n * n, 0.0));
 }
 
+// Blocks beyond the orders multiplied without the library (the pivot blocks of mechanisms of 60
+// to 200 species): C, C + A*B and C - A*B against the sums of plain loops, the output apart from
+// the operands and (the product formed apart first) one of them; the product subtracted from
+// itself leaves zero to the rounding of its terms.
+TEST(BlockProducts, LargeBlocksAsThePlainSums) {
+  for (int n : {33, 64, 65, 108, 207}) {
+    SCOPED_TRACE("n " + std::to_string(n));
+    Rng rng(static_cast<unsigned>(n));
+    const auto nn = static_cast<std::size_t>(n) * n;
+    const Vec a = rng.vec(nn), b = rng.vec(nn), c0 = rng.vec(nn);
+    Vec ab(nn, 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int l = 0; l < n; ++l)
+        for (int i = 0; i < n; ++i) {
+          const auto col = static_cast<std::size_t>(n);
+          ab[i + j * col] += a[i + l * col] * b[l + j * col];
+        }
+    const double tol = 1.0e-15 * n * 4.0;  // |terms| <= 1: n terms of rounding each
+    for (int flag : {-1, 0, 1}) {
+      Vec c = flag == 0 ? Vec(nn, kNaN) : c0;
+      pub::dgqmmm(n, a.data(), b.data(), c.data(), flag);
+      Vec alias = b;  // the output also the right operand: the product formed apart first
+      if (flag == 0) pub::dgqmmm(n, a.data(), alias.data(), alias.data(), 0);
+      for (std::size_t k = 0; k < nn; ++k) {
+        const double want = flag == 0 ? ab[k] : c0[k] + flag * ab[k];
+        ASSERT_NEAR(c[k], want, tol) << "flag " << flag << " entry " << k;
+        if (flag == 0) ASSERT_NEAR(alias[k], want, tol) << "entry " << k;
+      }
+    }
+    Vec c(nn, kNaN);
+    pub::dgqmmm(n, a.data(), b.data(), c.data(), 0);
+    pub::dgqmmm(n, a.data(), b.data(), c.data(), -1);
+    for (std::size_t k = 0; k < nn; ++k) ASSERT_NEAR(c[k], 0.0, tol) << k;
+  }
+}
+
 // The product is formed as a whole before it is stored, so the output may be an operand.
 TEST(BlockProducts, OutputMayBeAnOperand) {
   Rng rng(4);
