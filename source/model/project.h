@@ -471,6 +471,7 @@ class Project : public Scheme {
   bool tableBehind = false;   // the last read of the table during the run left a part unread
   bool tableUnshown = false;  // the table took in rows that were not reported yet
   QElapsedTimer tableShown;   // since the table's growth was last reported
+  QElapsedTimer stepTimeRead;  // since the restart block was last looked at
   QDateTime restartSeen;  // the restart block as it was before this run, not read
   QString timeField;
   QTimer* pollTimer = nullptr;

@@ -94,7 +94,11 @@ void Project::readOutput() {
     tableShown.start();
     _updateSimTime();
   }
-  _readStepTime();
+  // The restart block at the pace progress is shown, however often the solver rewrites it.
+  if (!stepTimeRead.isValid() || stepTimeRead.elapsed() >= kPollMs) {
+    stepTimeRead.start();
+    _readStepTime();
+  }
 }
 
 void Project::_followTable() {

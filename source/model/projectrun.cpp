@@ -335,6 +335,7 @@ void Project::calculate() {
   runTable.clear();
   tableUnshown = false;
   tableShown.invalidate();
+  stepTimeRead.invalidate();
   _clearOutData();
   if (!path.isEmpty() && !resultFile.isEmpty()) QFile::remove(QDir(path).filePath(resultFile));
   if (!path.isEmpty() && !compuFile.isEmpty()) QFile::remove(QDir(path).filePath(compuFile));
@@ -587,6 +588,8 @@ void Project::_endRun() {
   bool made = !path.isEmpty() && QFile::exists(QDir(path).filePath(resultFile));
   // The table is read to its end; what was read during the run is not read again.
   const bool readWhole = _finishTable();
+  // The last step the solver took, however short the time since the last look.
+  _readStepTime();
   // A run that ended short keeps its own progress, whichever results are shown after it.
   shortRunReach = stoppedByUser || !wasSimulationSuccessful() ? std::max({_reach(), stepTime, 0.0f}) : -1.0f;
   // A run that failed replaces no results that reach further than its own, a stopped one only

@@ -298,8 +298,29 @@ void TableFollower::finish() {
   // The rest is read here, at the caller's priority: the solver has ended, nothing is to yield to.
   bool opened = false;
   _look(true, opened);
-  readWhole = opened;
   buffer = QByteArray();
+  // The text as kept, made at once from the file as it ended: no text grows while the run goes.
+  readWhole = opened && _keepText();
+}
+
+bool TableFollower::_keepText() {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool kept = ::fstat(fd, &st) == 0;
+  const qint64 size = kept ? qint64(st.st_size) : 0;
+  if (kept && size > 0 && size < kMostRead) {
+    // Mapped, not copied: the bytes go straight into the text, which takes its room once.
+    void* map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    kept = map != MAP_FAILED;
+    if (kept) {
+      appendKeptText(text, static_cast<const char*>(map), size);
+      ::munmap(map, size_t(size));
+    }
+  }
+  ::close(fd);
+  return kept;
 }
 
 void TableFollower::_run() {
@@ -331,7 +352,6 @@ bool TableFollower::_look(bool final, bool& opened) {
     // at a stop too): it is read from its heading again.
     if (offset > size) {
       offset = 0;
-      text.clear();
     }
     const qint64 rest = size - offset;
     if (rest <= 0) break;
@@ -354,7 +374,6 @@ bool TableFollower::_look(bool final, bool& opened) {
     TableRows rows;
     const int at = cutter.cut(buffer.constData(), int(got), offset, final && !behind, rows);
     if (at == 0 && (!final || behind)) break;
-    appendKeptText(text, buffer.constData(), at);
     offset += at;
     took = true;
     if (!rows.isEmpty()) {

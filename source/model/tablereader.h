@@ -55,9 +55,10 @@ class TableCutter {
 void appendKeptText(QString& text, const char* bytes, qint64 size);
 
 // Follows the result table of a run on a thread of its own: reads what was added to the file
-// (opened anew at each look, a shorter file read from its start again), cuts it into rows and
-// keeps its text. The window takes the rows as they come (take), then reads the rest (finish):
-// after a run's end little is left, and the window never waits for the reading while the run goes.
+// (opened anew at each look, a shorter file read from its start again) and cuts it into rows. The
+// window takes the rows as they come (take), then reads the rest (finish) and the text as a
+// project keeps it, once, from the file as it ended: after a run's end little is left, and the
+// window never waits for the reading while the run goes.
 class TableFollower {
  public:
   TableFollower(const QString& file, int fieldSize);
@@ -68,7 +69,7 @@ class TableFollower {
   // The rows cut since the last take; false when there are none.
   bool take(TableRows& rows);
   // Stops the thread (it leaves what it has not read yet) and reads the table to its end here, at the
-  // caller's priority, its last line as it stands.
+  // caller's priority, its last line as it stands, and its whole text as kept.
   // Then: whether the file could be read at that last look, its text as kept, the bytes read.
   void finish();
   bool readWhole = false;
@@ -79,6 +80,8 @@ class TableFollower {
   void _run();
   // One look at the file; whether it took anything. `final`: to its end, last line as it stands.
   bool _look(bool final, bool& opened);
+  // The whole file as a project keeps it into `text`; whether it could be read.
+  bool _keepText();
 
   std::string path;
   TableCutter cutter;

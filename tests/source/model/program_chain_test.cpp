@@ -511,6 +511,40 @@ TEST_F(Chain, ProgressFollowsEveryIntegratorStep) {
   EXPECT_EQ(project->progressPromille(), 1000);
 }
 
+// Thousands of outputs written at once (an ignition's): every row is in the table at the end, the
+// kept text is the file, the views are told in batches, not once per output; the progress is
+// the run's last step, also when the run ended before the window looked at it again.
+TEST_F(Chain, ManyOutputsAtOnceAllEndUpInTheTable) {
+  struct Case {
+    const char* mode;
+    bool ok;
+    float last;       // the time of the last output
+    int promille;     // the progress at the end
+  };
+  // The short one first: a run that failed keeps stored results that reach further than its own.
+  for (const Case& c : {Case{"burst-short", false, 5.0e-3f, 700}, Case{"burst", true, 1.0e-2f, 1000}}) {
+    SCOPED_TRACE(c.mode);
+    modes("runfile", c.mode);  // the run file's end time 1.0E-02 s
+    SignalLog sig(project);
+    run(sig);
+    EXPECT_EQ(project->wasSimulationSuccessful(), c.ok);
+    ASSERT_EQ(project->outData.size(), 3);
+    const QVector<OutData>& data = project->outData;
+    ASSERT_EQ(data.at(0).steps.size(), 4000);
+    for (int s = 0; s < 4000; s += 997) {
+      EXPECT_EQ(data.at(2).steps.at(s).toVector(), QVector<float>({1000.0f + s, 2000.0f + s})) << s;
+    }
+    EXPECT_EQ(data.at(2).steps.last().toVector(), QVector<float>({4999.0f, 5999.0f}));
+    EXPECT_FLOAT_EQ(project->simTime, c.last);
+    if (c.ok) {
+      ASSERT_TRUE(project->hasExtra("OUTPUT_DATA"));
+      EXPECT_EQ(project->getExtra("OUTPUT_DATA")->text, QString::fromUtf8(readAll("fort.87")));
+    }
+    EXPECT_LT(sig.count("outDataUpdated"), 400) << "the views are told per batch of outputs";
+    EXPECT_EQ(project->progressPromille(), c.promille);
+  }
+}
+
 // A steady run after its end time: the grid error estimate has no progress of its own (-1, named),
 // a round of an asked accuracy is measured from its own first step to its own end time, and
 // nothing says 1000 before the program has ended.

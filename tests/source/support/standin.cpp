@@ -209,6 +209,36 @@ void phases() {
   say(kSuccess);
 }
 
+// Many outputs at once, as an ignition writes them: `outputs` of two points each to `end`, with a
+// listing line each and the restart block after every hundred, as fast as they can be written.
+// Cut short, the run takes one more step (to 1.4 times `end`) and ends abnormally.
+void burst(int outputs, double end, bool cut) {
+  std::FILE* table = std::fopen("fort.87", "w");
+  if (!table) {
+    say("ABNORMAL END\n");
+    return;
+  }
+  std::fprintf(table, "%-17s%-17s%-17s\n", "     Time (s)", "      r(m)", "      T(K)");
+  for (int s = 0; s < outputs; ++s) {
+    const double t = end * (s + 1) / outputs;
+    row(table, t, 0.0, 1000.0 + s);
+    row(table, t, 1.0e-2, 2000.0 + s);
+    std::printf(" OUTPUT %5d AT TIME (S) %10.3E\n", s + 1, t);
+    if ((s + 1) % 100 == 0) {
+      std::fflush(table);
+      restart(t);
+    }
+  }
+  std::fclose(table);
+  if (cut) {
+    restart(1.4 * end);
+    say(" ****************  ABNORMAL END  ****************\n");
+    return;
+  }
+  restart(end);
+  say(kSuccess);
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -298,6 +328,10 @@ int main(int, char** argv) {
     flame(true);
   } else if (mode == "phases") {
     phases();
+  } else if (mode == "burst") {
+    burst(4000, 1.0e-2, false);
+  } else if (mode == "burst-short") {
+    burst(4000, 5.0e-3, true);
   } else {
     say(" unknown stand-in mode\n ABNORMAL END\n");
   }
