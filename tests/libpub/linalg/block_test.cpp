@@ -203,7 +203,9 @@ TEST(BlockProducts, LargeBlocksAsThePlainSums) {
       for (std::size_t k = 0; k < nn; ++k) {
         const double want = flag == 0 ? ab[k] : c0[k] + flag * ab[k];
         ASSERT_NEAR(c[k], want, tol) << "flag " << flag << " entry " << k;
-        if (flag == 0) ASSERT_NEAR(alias[k], want, tol) << "entry " << k;
+        if (flag == 0) {
+          ASSERT_NEAR(alias[k], want, tol) << "entry " << k;
+        }
       }
     }
     Vec c(nn, kNaN);
