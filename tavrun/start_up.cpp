@@ -177,22 +177,26 @@ struct Stage {
       stored = stored_state(blocks, input_fingerprint());
       // Blocks after the state's (stored before the run stopped, its state not yet) go: the run
       // goes on as if it had stopped right after the state's block.
+      // A block the list does not hold (a profile put in by hand, cut within its head) is found
+      // as the last one.
       const std::size_t named = stored.found ? static_cast<std::size_t>(stored.block) : blocks.size();
-      const StoredBlock& from = blocks[named - 1];
+      const StoredBlock* from = named > 0 ? &blocks[named - 1] : nullptr;
       blocks_in_file = static_cast<int>(named);
-      if (stored.ended) has_ended(stored, from.time);
+      if (stored.ended && from != nullptr) has_ended(stored, from->time);
       own_blocks(stored.found);
-      position_at(units::kRunFile, from.start);
+      if (from != nullptr) position_at(units::kRunFile, from->start);
+      else posit(1, units::kRunFile, found);
       n.ngrid = n.ngdes;
       tqrin2(n.npde, n.nspec, 0, n.ngrid, s.t, n.npdep, n.ngridp, s.y, s.yp, status);
       if (status >= 1) {
-        restart_time(s.t, from.start);
+        restart_time(s.t, from != nullptr ? from->start : kLastBlock);
         // The blocks before it stay, with their steps of "fort.87": block n of the run file stays
         // output step n of the result table; the block itself too when the run goes on from its
         // state. Otherwise the block is read again and its output replaces it.
-        earlier_steps(n.npde, n.nspec, n.ngdes, n.npdep, s.y.size(), blocks, named - (stored.found ? 0 : 1));
+        earlier_steps(n.npde, n.nspec, n.ngdes, n.npdep, s.y.size(), blocks,
+                      stored.found ? named : std::max<std::size_t>(named, 1) - 1);
         if (stored.found) {
-          position_at(units::kRunFile, from.end + 1);
+          position_at(units::kRunFile, from->end + 1);
           return true;
         }
         posit(1, units::kRunFile, found);

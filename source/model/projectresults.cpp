@@ -78,6 +78,7 @@ void Project::readOutput() {
   // A poll that comes after the end of the run (from an event loop run meanwhile) reads nothing:
   // the table shown is then the run's or the stored one, read to its end.
   if (status != Running && status != Paused) return;
+  const RunPhases::Phase before = runPhase();
   // The rows the follower cut since the last poll.
   TableRows rows;
   const bool took = follower && follower->take(rows);
@@ -99,6 +100,9 @@ void Project::readOutput() {
     stepTimeRead.start();
     _readStepTime();
   }
+  // A phase reached by the table's newest time (the end time, and the estimate after it) is said
+  // at once, whenever the restart block is read.
+  if (runPhase() != before) emit progressChanged();
 }
 
 void Project::_followTable() {

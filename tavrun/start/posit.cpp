@@ -401,8 +401,12 @@ std::string restart_time_fault(double t) {
 void restart_time(double t, long start) {
   const std::string fault = restart_time_fault(t);
   if (fault.empty()) return;
+  if (start == kLastBlock) {
+    const std::vector<long> blocks = profile_blocks(units::kRunFile);
+    start = blocks.empty() ? kLastBlock : blocks.back();
+  }
   // The time record, the second of the block (records counted from 1).
-  position_at(units::kRunFile, start + 2);
+  if (start != kLastBlock) position_at(units::kRunFile, start + 2);
   refuse_block(fault);
 }
 

@@ -111,8 +111,11 @@ inline constexpr double kRoundSpan = 0.5;
 // GridKeep 2 and of an asked grid error add to it.
 double latest_time();
 
+// The block of restart_time that is the last one of the run file, wherever it starts.
+inline constexpr long kLastBlock = -1;
 // Ends the run (message naming the time record of the block read for a restart, whose ">DAT"
-// line is record `start` from 0, exit status 3) unless its time t lies within T0 .. latest_time().
+// line is record `start` from 0, or of the last block: kLastBlock; exit status 3) unless its time
+// t lies within T0 .. latest_time().
 void restart_time(double t, long start);
 // The message of that refusal for a block at time t (empty: a time a restart takes).
 std::string restart_time_fault(double t);
