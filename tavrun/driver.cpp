@@ -488,6 +488,8 @@ double source_end() {
   set_last_output(nullptr);
   // Every file complete on disk before the run says it ended normally.
   write_out_files(n, s, out);
+  // A stop during the estimate goes on from the newest block.
+  write_waiting_state();
   if (out.sum_defect_point > 0)
     recio::write(units::kListing,
                  "(1H0,1X,'LARGEST DEFECT OF THE SUM OF THE MASS FRACTIONS AT AN OUTPUT:',1PE10.2,' (TIME',1PE11.4,"
@@ -505,6 +507,7 @@ void end_of_run(const Outputs& out, recio::ExitStatus status) {
   // After its last block the run file says that the run has ended: started again in its folder,
   // the run says so and leaves its files as they stand.
   if (run_plan().output.store == pub::store::kRunFile) {
+    write_waiting_state();
     write_ended(out.calls, status);
     if (!recio::flush(units::kRunFile)) write_failure(units::kRunFile, recio::unit_file(units::kRunFile));
   }

@@ -384,18 +384,39 @@ void keep_return(Sizes& n, State& s, Loop& loop, Outputs& out) {
   k.moment = Moment::kReturn;
 }
 
-void write_state(long call, int block, double t, long first, long last) {
-  const Kept& k = latest();
+namespace {
+
+// The state of every block while the run file holds at most kEveryState blocks, then of every
+// stride-th one, the stride doubling with the blocks: a stop goes on from a state less than a
+// 2 kEveryState-th of the outputs back, and a run of thousands of outputs writes hundreds of states.
+constexpr int kEveryState = 32;
+
+bool state_due(int block) {
+  int stride = 1;
+  while (2 * stride * kEveryState <= block) stride *= 2;
+  return block % stride == 0;
+}
+
+// The state of the newest block when it was not due: written at the end of the run, so that the
+// run file's end line follows the block the state file names.
+struct Waiting {
+  bool due = false;
+  Kept kept;
+  long call = 0;
+  int block = 0;
+  double t = 0.0;
+  long first = 0, last = 0;
+};
+Waiting& waiting() {
+  static Waiting w;
+  return w;
+}
+
+// The state k of block `block` into the state file: written whole aside, then put in the place of
+// the state before, so that a run stopped at any moment leaves the one or the other.
+void put_state(const Kept& k, long call, int block, double t, long first, long last) {
   constexpr int u = units::kRunState;
   const std::string file = recio::unit_file(u);
-  if (k.moment == Moment::kNone) {
-    // No state of this block: none of an earlier block stays to be taken for it.
-    std::error_code ec;
-    if (!std::filesystem::remove(file, ec) && ec) write_failure(u, file, " THE RUN STATE CANNOT BE REMOVED: " + file);
-    return;
-  }
-  // Written whole aside, then put in the place of the state before: a run stopped at any moment
-  // leaves the one or the other.
   if (recio::open(u, file, recio::OpenStatus::Rewrite) != recio::kOk)
     write_failure(u, file, " THE RUN STATE CANNOT BE WRITTEN: " + file);
   recio::write(u, kHeadWrite, kFileForm, call, block, static_cast<int>(k.moment), t, hex(input_fingerprint()),
@@ -408,6 +429,43 @@ void write_state(long call, int block, double t, long first, long last) {
     if (!sec.reals.empty()) recio::write(u, kReals, std::span<const double>(sec.reals));
   }
   if (!recio::close(u)) write_failure(u, file, " THE RUN STATE CANNOT BE WRITTEN: " + file);
+}
+
+}  // namespace
+
+void write_state(long call, int block, double t, long first, long last) {
+  const Kept& k = latest();
+  Waiting& w = waiting();
+  w.due = false;
+  if (k.moment == Moment::kNone) {
+    // No state of this block: none of an earlier block stays to be taken for it.
+    const std::string file = recio::unit_file(units::kRunState);
+    std::error_code ec;
+    if (!std::filesystem::remove(file, ec) && ec)
+      write_failure(units::kRunState, file, " THE RUN STATE CANNOT BE REMOVED: " + file);
+    return;
+  }
+  if (state_due(block)) {
+    put_state(k, call, block, t, first, last);
+    return;
+  }
+  w.kept.moment = k.moment;
+  w.kept.used = k.used;
+  if (w.kept.sections.size() < k.used) w.kept.sections.resize(k.used);
+  std::copy_n(k.sections.begin(), k.used, w.kept.sections.begin());
+  w.call = call;
+  w.block = block;
+  w.t = t;
+  w.first = first;
+  w.last = last;
+  w.due = true;
+}
+
+void write_waiting_state() {
+  Waiting& w = waiting();
+  if (!w.due) return;
+  put_state(w.kept, w.call, w.block, w.t, w.first, w.last);
+  w.due = false;
 }
 
 StateFault state_fault() {

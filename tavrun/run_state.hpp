@@ -35,9 +35,12 @@ void keep_return(Sizes& n, State& s, Loop& loop, Outputs& out);
 
 // After the profile block of output `call` (block `block` of the run file, time t, its lines
 // `first` to `last` counted from 1) is on disk: the state of the moment kept last into the state
-// file, which names the block (none without a moment: the file is removed). A file that cannot be
-// written ends the run (write_failure).
+// file, which names the block (none without a moment: the file is removed). Beyond the first
+// blocks only the states of blocks ever farther apart are written; the newest waits in memory. A
+// file that cannot be written ends the run (write_failure).
 void write_state(long call, int block, double t, long first, long last);
+// The state of the newest block, when write_state left it waiting, into the state file.
+void write_waiting_state();
 // What write_state would write now: its records (0: none) and the first of them that its restart
 // would refuse (stored_state's checks of each part): the message, empty when none, and the record
 // counted from the state's head (1).

@@ -234,6 +234,34 @@ std::string through_block(const std::string& text, int n) {
   return text.substr(0, end);
 }
 
+// The block a state file names, from its head.
+int state_block(const std::string& state) { return std::stoi(state.substr(state.find(" BLOCK") + 6, 10)); }
+
+// A run of many blocks stores the states of blocks ever farther apart beyond its first ones, and
+// that of its last block at its end. Killed after a block whose state waited, it goes on from the
+// newest state stored, as if never stopped; the blocks after that state's are made again.
+TEST_F(KilledIgnition, ManyBlocksStoreFewerStatesAndGoOnFromTheNewest) {
+  prepare(dir() / "whole", "Store   1 ");
+  ASSERT_EQ(std::system(("cd whole && " + kTavrun + " > tavrun.out").c_str()), 0);
+  const std::string whole_table = testsupport::slurp("whole/fort.87");
+  const std::string whole_runfile = testsupport::slurp("whole/fort.3");
+  const int blocks = blocks_of(whole_runfile);
+  ASSERT_GT(blocks, 90);
+  EXPECT_EQ(state_block(testsupport::slurp("whole/fort.30")), blocks);
+  // Block 90 is stored with its state and 91 without: killed after 91, the state is 90's.
+  prepare(dir() / "killed", "Store   1 ");
+  fs::current_path("killed");
+  const int status = run_killed_at_output(91);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ASSERT_EQ(blocks_of(testsupport::slurp("fort.3")), 91);
+  EXPECT_EQ(state_block(testsupport::slurp("fort.30")), 90);
+  ASSERT_EQ(std::system((kTavrun + " > again.out").c_str()), 0);
+  EXPECT_NE(testsupport::slurp("again.out").find("THE RUN GOES ON AFTER OUTPUT      90"), std::string::npos);
+  EXPECT_EQ(testsupport::slurp("fort.87"), whole_table);
+  EXPECT_EQ(testsupport::slurp("fort.3"), whole_runfile);
+  EXPECT_EQ(testsupport::slurp("fort.30"), testsupport::slurp("../whole/fort.30"));
+}
+
 // With the profile blocks stored in the run file (Store 1), killed at its 40th output: each
 // growing file (listing, result table, run file) holds every output made, whole and as the run
 // that is not killed writes it; started again, the run goes on from the last block and keeps the
@@ -474,7 +502,7 @@ TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
                                                       return t; },
                "RECORD       1 OF fort.30: ITS VALUES DO NOT GIVE THE SUM"},
         Damage{"cut within its parts", [](std::string t) { return t.substr(0, t.size() / 2); }, " OF fort.30: "},
-        Damage{"its head garbled", [](std::string t) { t[29] = 'x'; return t; },
+        Damage{"its head garbled", [](std::string t) { return t.substr(0, 29) + "x" + t.substr(30); },
                "RECORD       1 OF fort.30: ITS HEAD IS NOT READ"}}) {
     SCOPED_TRACE(d.what);
     const fs::path folder = dir() / "damaged";
