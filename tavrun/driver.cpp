@@ -218,10 +218,11 @@ void check_capacity(const Sizes& n) {
 // is more (the regridding refines beyond the asked count); the output estimate counts the same.
 static_assert(MNGRI == pub::kGridRoom && MNGRIP == pub::kDropletRoom);
 int grid_capacity(int ngdes) {
-  const bool steady = steady_flow();
-  const int points = steady && bgrid(Bgrid::kAsked) > 0.0 ? asked_point_cap(ngdes) : ngdes;
+  const RunPlan& plan = run_plan();
+  const bool steady = plan.flow.steady();
+  const int points = plan.accuracy.applies ? plan.accuracy.point_cap(ngdes) : ngdes;
   // The careful estimate halves every interval of the final grid, which may lie a quarter above NG.
-  return pub::grid_room(steady && run_plan().estimate == ErrorEstimate::kFiner ? points + points / 4 + 1 : points);
+  return pub::grid_room(steady && plan.estimate == ErrorEstimate::kFiner ? points + points / 4 + 1 : points);
 }
 
 // Accepted steps of one integration of the extrapolation integrator: kStepsPerOutput per output
@@ -497,7 +498,7 @@ double source_end() {
                  out.sum_defect, out.sum_defect_time, out.sum_defect_point);
   if (steady) report_grid_error(estimate_grid_error(n, s, loop, out, end), 0.0, false, 1, out.sum_defect);
   if (asked.rounds > 0) {
-    report_grid_error(asked.estimate, bgrid(Bgrid::kAsked), asked.met, asked.rounds, out.sum_defect);
+    report_grid_error(asked.estimate, run_plan().accuracy.asked, asked.met, asked.rounds, out.sum_defect);
     if (!asked.met) end_of_run(out, recio::kExitAccuracyNotMet);
   }
   end_of_run(out, recio::kExitNormal);

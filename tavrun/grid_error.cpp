@@ -344,9 +344,6 @@ struct Stage {
 constexpr double kRoundMargin = 1.2;
 constexpr double kLeastGrowth = 1.3;
 constexpr double kMostGrowth = 2.0;
-// The points an asked grid error may reach (times NG); its rounds: kMaxAskedRounds, kRoundSpan.
-constexpr int kAskedPointFactor = 4;
-
 // The order of the convection terms on the run's grid: second where the fitted terms meet a smooth
 // grid (ReGrid 3, 4), first otherwise (the upwind terms; grids refined and thinned or
 // equidistributed, whose neighbouring intervals jump; the start grid kept).
@@ -448,8 +445,6 @@ void extrapolate(GridEstimate& e, const EarlierGrid& earlier) {
 
 }  // namespace
 
-int asked_point_cap(int ngdes) { return kAskedPointFactor * ngdes; }
-
 // As many points as now when the errors meet the asked one (a run whose end is far from its
 // steady state needs time, not points); twice as many without a reliable estimate.
 int next_count(const GridEstimate& e, double asked, int cap, int ngrid) {
@@ -473,8 +468,9 @@ bool meets(const GridEstimate& e, double asked) {
 AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) {
   Stage stage{n, s, loop, out};
   AskedAccuracy a;
-  const double asked = bgrid(Bgrid::kAsked);
-  if (!(asked > 0.0) || !steady_flow()) return a;
+  const AccuracyPlan& accuracy = run_plan().accuracy;
+  const double asked = accuracy.asked;
+  if (!accuracy.applies) return a;
   // Each round runs to an end time of its own, without regrids; the asked one stays.
   const double asked_end = btime(Btime::kTend);
   const double span = asked_end - btime(Btime::kT0) > 0.0 ? asked_end - btime(Btime::kT0) : asked_end;
@@ -487,7 +483,7 @@ AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) 
   if (a.rounds > 0) {
     time_loop(rounds, n, s, loop, out);
   } else {
-    loop.asked_cap = asked_point_cap(n.ngdes);
+    loop.asked_cap = accuracy.point_cap(n.ngdes);
     loop.earlier = {};
   }
   const int cap = loop.asked_cap;
@@ -512,10 +508,11 @@ AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) 
       recio::write_list(units::kListing,
                         " ASKED GRID ERROR, ROUND" + recio::fmt("(I3)", a.rounds) + ": NO ESTIMATE: " + a.estimate.why);
     }
-    if (a.met || a.rounds >= kMaxAskedRounds) break;
+    if (a.met || a.rounds >= accuracy.max_rounds) break;
     const int points = next_count(a.estimate, asked, cap, n.ngrid);
     if (a.estimate.made && points <= n.ngrid && n.ngrid >= cap) {
-      recio::write(units::kListing, "(2X,'THE POINTS REACH THEIR CAP OF',I6,' (4 TIMES NG)')", cap);
+      recio::write(units::kListing, "(2X,'THE POINTS REACH THEIR CAP OF',I6,' (',I1,' TIMES NG)')", cap,
+                   accuracy.point_factor);
       break;
     }
     // The next round: the points asked raised (or, without an estimate or where only the run's
@@ -525,7 +522,7 @@ AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out) 
       n.ngdes = points;
       stage.rebuild_grid();
     }
-    loop.settle_end = s.t + kRoundSpan * span;
+    loop.settle_end = s.t + accuracy.round_span * span;
     recio::write(units::kListing, "(2X,'NEXT ROUND ON',I6,' POINTS, UP TO TIME',1PE12.5,' S')", n.ngrid,
                  loop.settle_end);
     while (loop.loopf * loop.tout <= s.t) loop.tout += loop.dt;

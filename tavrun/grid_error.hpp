@@ -86,15 +86,14 @@ void report_grid_error(const GridEstimate& e, double asked = 0.0, bool met = fal
                        double sum_defect = 0.0);
 // Whether an estimate meets the asked relative error: made, every result with its error, each within it.
 bool meets(const GridEstimate& e, double asked);
-// The most points the rounds of an asked grid error take for ngdes points asked.
-int asked_point_cap(int ngdes);
 // The points asked for the next round of an asked grid error from this round's estimate: the
 // largest relative error of its steady results over the asked one to the power 1/p (p the smallest
 // order used), with a margin, within 1.3 to 2 times ngrid and at most cap.
 int next_count(const GridEstimate& e, double asked, int cap, int ngrid);
 // The rounds of an asked grid error (condition ACCU) at the end time: while the estimate is above
 // it, the points asked raised and the flame settled on them by the time loop for half the run's
-// span, within asked_point_cap points and kMaxAskedRounds estimates. Nothing without one.
+// span, within the point cap and the rounds of the plan's accuracy part. Nothing where it does not
+// apply.
 AskedAccuracy meet_asked_accuracy(Sizes& n, State& s, Loop& loop, Outputs& out);
 // A steady run whose keyword file names none of the words of its accuracy (Convec, ReGrid,
 // GridKeep): one listing line on what its settings give and which words give better.

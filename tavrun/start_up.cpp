@@ -161,7 +161,7 @@ struct Stage {
   // past it (unless the rounds of GridKeep 2 go on from there).
   bool ends_at_once() {
     if (binfo(Binfo::kMechAn) == pub::mechan::kStoredOnly) return true;
-    return s.t >= std::fabs(btime(Btime::kTend)) && !run_plan().grid.settle && !(bgrid(Bgrid::kAsked) > 0.0 && steady_flow());
+    return s.t >= std::fabs(btime(Btime::kTend)) && !run_plan().grid.settle && !run_plan().accuracy.applies;
   }
 
   // The profile block the run goes on from, when there is a whole one: the block of the run's own

@@ -143,12 +143,28 @@ struct ResidualPlan {
 // family, or also on the finer one (the careful estimate).
 enum class ErrorEstimate { kNone, kCoarser, kFiner };
 
+// The asked grid error of a steady run's headline results (ACCU) and what its rounds may take: past
+// the end time at most max_rounds estimates, each round between two of them running on by
+// round_span of the run's span, on at most point_factor times NG points.
+struct AccuracyPlan {
+  double asked = 0.0;      // relative error asked (0: none)
+  bool applies = false;    // asked of a run with a steady result
+  int max_rounds = 5;
+  double round_span = 0.5;
+  int point_factor = 4;
+  // The points the rounds may reach.
+  int point_cap(int ngdes) const { return point_factor * ngdes; }
+  // The latest time the rounds may reach, in spans of the run from time 0 (1: none asked).
+  double reach() const { return asked > 0.0 ? 1.0 + (max_rounds - 1) * round_span : 1.0; }
+};
+
 struct RunPlan {
   FlowPlan flow;
   ResidualPlan residual;
   GridPolicy grid;
   Convection convection = Convection::kUpwind;
   ErrorEstimate estimate = ErrorEstimate::kCoarser;
+  AccuracyPlan accuracy;
   OutputPlan output;
   IntegratorPlan integrator;
 };

@@ -381,14 +381,14 @@ double latest_time() {
   const double tend = std::fabs(btime(Btime::kTend));
   const GridPolicy& grid = run_plan().grid;
   const double settled = grid.settle ? 1.0 + grid.settle_rounds * grid.settle_span : 1.0;
-  const double asked = bgrid(Bgrid::kAsked) > 0.0 ? 1.0 + (kMaxAskedRounds - 1) * kRoundSpan : 1.0;
+  const double asked = run_plan().accuracy.reach();
   return settled > 1.0 || asked > 1.0 ? tend * settled * asked * (1.0 + kRoundings) : tend;
 }
 
 std::string restart_time_fault(double t) {
   const double t0 = btime(Btime::kT0), tend = std::fabs(btime(Btime::kTend)), latest = latest_time();
   if (t >= t0 && t <= latest) return {};
-  const bool settles = run_plan().grid.settle, asked = bgrid(Bgrid::kAsked) > 0.0;
+  const bool settles = run_plan().grid.settle, asked = run_plan().accuracy.asked > 0.0;
   if (!settles && !asked)
     return recio::fmt("('TIME =',1PE11.4,' OUTSIDE T0 =',1PE11.4,' .. |TEND| =',1PE11.4)", t, t0, tend);
   const char* rounds = settles && asked ? "GridKeep 2 AND ACCU" : settles ? "GridKeep 2" : "ACCU";

@@ -110,9 +110,11 @@ ResidualPlan residual_plan(const Binfo& info) {
 
 }  // namespace
 
-RunPlan plan_run(const Binfo& info, const Bint& conditions) {
+RunPlan plan_run(const Binfo& info, const Bint& conditions, const Bgrid& grid) {
   RunPlan p;
   p.flow = flow_plan(info);
+  p.accuracy.asked = grid(Bgrid::kAsked);
+  p.accuracy.applies = p.accuracy.asked > 0.0 && p.flow.steady();
   p.residual = residual_plan(info);
   p.grid = grid_policy(info);
   p.convection = convection(info);

@@ -6,7 +6,8 @@
 
 namespace tavrun {
 
-// The plan that the option array INFO (as tqropt builds it) and the integration conditions give.
-RunPlan plan_run(const Binfo& info, const Bint& conditions);
+// The plan that the option array INFO (as tqropt builds it), the integration conditions and the
+// grid's words (the asked grid error) give.
+RunPlan plan_run(const Binfo& info, const Bint& conditions, const Bgrid& grid);
 
 }  // namespace tavrun

@@ -103,10 +103,6 @@ bool grid_head(std::string_view rec, int& points, int& vars);
 void earlier_steps(int npde, int nspec, int ngdes, int npdep, std::size_t size, const std::vector<StoredBlock>& blocks,
                    std::size_t keep);
 
-// An asked grid error (ACCU): past the end time at most kMaxAskedRounds estimates, each round
-// between two of them running on by kRoundSpan of the run's span.
-inline constexpr int kMaxAskedRounds = 5;
-inline constexpr double kRoundSpan = 0.5;
 // The latest time that the runs of the run file reach: |TEND|, and the most that their rounds of
 // GridKeep 2 and of an asked grid error add to it.
 double latest_time();

@@ -25,7 +25,7 @@ namespace regrid_testing {
 using namespace tavrun;
 
 // The plan of the run from the option words as a test sets them.
-inline void replan() { run_plan() = plan_run(binfo, bint); }
+inline void replan() { run_plan() = plan_run(binfo, bint, bgrid); }
 
 inline constexpr int kNgmax = 301;
 inline constexpr int kLrw = 2709;

@@ -19,7 +19,9 @@ struct Word {
   int slot, value;
 };
 
-RunPlan plan_of(const std::vector<Word>& words) {
+RunPlan plan_of(const std::vector<Word>& words, double asked = 0.0) {
+  Bgrid grid;
+  grid(Bgrid::kAsked) = asked;
   Binfo info;
   for (const Word& w : words) info(w.slot) = w.value;
   Bint conditions;
@@ -27,7 +29,34 @@ RunPlan plan_of(const std::vector<Word>& words) {
   conditions(Bint::kRstep) = 1e-8;
   conditions(Bint::kAtol) = 1e-9;
   conditions(Bint::kRtol) = 1e-4;
-  return plan_run(info, conditions);
+  return plan_run(info, conditions, grid);
+}
+
+// ACCU: the asked error applies where the run has a steady result; the rounds' room and reach.
+TEST(RunPlan, AccuracyAppliesToSteadyRunsOnly) {
+  struct Case {
+    const char* what;
+    int flow;
+    double asked;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"free flame", pub::flow::kFlatFlame, 1.0e-3, true},
+      {"counterflow", pub::flow::kCounterflow, 1.0e-4, true},
+      {"free flame, none asked", pub::flow::kFlatFlame, 0.0, false},
+      {"ignition", pub::flow::kNoMomentum, 1.0e-3, false},
+      {"droplet", pub::flow::kDroplet, 1.0e-3, false},
+      {"rotating plate", pub::flow::kRotatingPlate, 1.0e-3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AccuracyPlan a = plan_of({{Binfo::kFlow, c.flow}}, c.asked).accuracy;
+    EXPECT_EQ(a.asked, c.asked);
+    EXPECT_EQ(a.applies, c.applies);
+    // Four times NG at most; past the end time four rounds of half the run's span.
+    EXPECT_EQ(a.point_cap(100), 400);
+    EXPECT_EQ(a.reach(), c.asked > 0.0 ? 3.0 : 1.0);
+  }
 }
 
 // ReGrid and GridKeep: the grid policy's mode, slope, keep and settle rounds.

@@ -64,7 +64,7 @@ struct Case {
 };
 
 // The plan of the run from the option words as a test sets them.
-inline void replan() { run_plan() = plan_run(binfo, bint); }
+inline void replan() { run_plan() = plan_run(binfo, bint, bgrid); }
 
 // Sets every block the output reads for configuration `flow` (energy option `energy`),
 // with nsi/nso surface species and, for the droplet configuration, ngridp droplet points.
