@@ -17,7 +17,7 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "start/run_plan.hpp"
+#include "replan.hpp"
 #include "testdir.hpp"
 
 namespace regrid_testing {
@@ -25,7 +25,7 @@ namespace regrid_testing {
 using namespace tavrun;
 
 // The plan of the run from the option words as a test sets them.
-inline void replan() { run_plan() = plan_run(binfo, bint, bgrid); }
+using plan_testing::replan;
 
 inline constexpr int kNgmax = 301;
 inline constexpr int kLrw = 2709;

@@ -15,7 +15,7 @@
 #include "physchem/blocks.hpp"
 #include "recio/recio.hpp"
 #include "recio/unit_numbers.hpp"
-#include "start/run_plan.hpp"
+#include "replan.hpp"
 #include "start/setloc.hpp"
 #include "testdir.hpp"
 #include "output/tqrout.hpp"
@@ -64,7 +64,7 @@ struct Case {
 };
 
 // The plan of the run from the option words as a test sets them.
-inline void replan() { run_plan() = plan_run(binfo, bint, bgrid); }
+using plan_testing::replan;
 
 // Sets every block the output reads for configuration `flow` (energy option `energy`),
 // with nsi/nso surface species and, for the droplet configuration, ngridp droplet points.
