@@ -6,7 +6,8 @@ INP.
     python3 make-mech199.py DATA_DIR OUT_DIR [SPECIES]
 
 DATA_DIR holds THERMO, MOLNEW, gri30/MEC and ndodecane/{MEC,THERMO,MOLNEW}; SPECIES
-(default 199, at least 124) cuts the twins to make a smaller variant. See README.md."""
+(default 199, at least 124) makes a smaller variant: the whole mechanism less its last twins
+and every reaction that has one of them. See README.md."""
 import os
 import sys
 
@@ -16,7 +17,7 @@ CORE = {"H", "H2", "O", "O2", "OH", "H2O", "HO2", "H2O2", "CO", "CO2", "N2",
 FUEL = "C12H26"
 SUFFIXES = ("Z", "Y")
 CAPACITY = 3000  # reactions of a mechanism block that the preprocessor holds
-FULL = 199  # species of the whole test mechanism; a smaller variant is its first twins only
+FULL = 199  # species of the whole test mechanism; a smaller variant is a cut of it
 
 
 def read_mec(path):
@@ -123,6 +124,8 @@ def molnew_records(path):
 def main():
     data, out = sys.argv[1], sys.argv[2]
     want = int(sys.argv[3]) if len(sys.argv) > 3 else 199
+    if want > FULL:
+        raise SystemExit("species: at most %d" % FULL)
     gri, gri_coll = read_mec(os.path.join(data, "gri30", "MEC"))
     dod, dod_coll = read_mec(os.path.join(data, "ndodecane", "MEC"))
     nlabels = sum(1 for l in gri_coll if l.startswith("M("))
@@ -147,16 +150,18 @@ def main():
     weight = lambda c: 2 if reversible(c[0]) else 1
     twins = [(FUEL, 0)]
 
+    held = [(set(species(c[0])), weight(c)) for c in merged]  # each card's species, its weight
+
     def copies(ts):
         total = 0
         for g in range(len(SUFFIXES)):
             have = {n for n, h in ts if h == g}
-            total += sum(weight(c) for c in merged if set(species(c[0])) & have)
+            total += sum(w for sp, w in held if sp & have)
         return total
 
     base = sum(weight(c) for c in merged)
     room = max(1, FULL - len(names))
-    while len(names) + len(twins) < want:
+    while len(names) + len(twins) < FULL:
         have = copies(twins)
         target = base + (CAPACITY - base) * (len(twins) + 1) / room
         best = None
@@ -185,7 +190,12 @@ def main():
             if set(species(c[0])) & have:
                 f = [tmap[(n, g)] if n in have else tmap.get((n, 0), n) for n in fields(c[0])]
                 twin_cards.append([with_fields(c[0], f)] + c[1:])
-    cards = merged + twin_cards
+    # A smaller variant: the twins made last are dropped first, each with every card that has it.
+    if want < len(names):
+        raise SystemExit("species: at least %d (the merged mechanism)" % len(names))
+    cut = {tmap[t] for t in twins[want - len(names):]}
+    twins = twins[:want - len(names)]
+    cards = [c for c in merged + twin_cards if not set(species(c[0])) & cut]
     allnames = names + [tmap[t] for t in twins]
     source = {v: n for (n, g), v in tmap.items()}
     nrev = sum(weight(c) for c in cards)
@@ -234,7 +244,7 @@ def main():
 
     # The flame: n-dodecane/air of examples/nc12-air-flame, half of the fuel its twin.
     rows = [allnames[i:i + 7] for i in range(0, len(allnames), 7)]
-    fuel = ["%-8s%11s" % (FUEL, "0.5"), "%-8s%11s" % (tmap[(FUEL, 0)], "0.5")] if (FUEL, 0) in tmap else \
+    fuel = ["%-8s%11s" % (FUEL, "0.5"), "%-8s%11s" % (tmap[(FUEL, 0)], "0.5")] if (FUEL, 0) in twins else \
            ["%-8s%11s" % (FUEL, "1.0")]
     with open(os.path.join(out, "INP"), "w") as f:
         f.write("**** Freely propagating n-dodecane/air flame, phi 1, 1 atm, 400 K, on the test\n"
