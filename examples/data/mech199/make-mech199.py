@@ -143,6 +143,8 @@ def main():
         for s in species(c[0]):
             if s not in names:
                 names.append(s)
+    if want < len(names):
+        raise SystemExit("species: at least %d (the merged mechanism)" % len(names))
     # Twins: the fuel first, then, one at a time, the twin whose reactions (the reverse ones
     # counted) bring the mechanism closest to an even rise from the merged one to CAPACITY
     # reactions at FULL species, never beyond it (ties by name): a first twin (SUFFIXES[0]) of a
@@ -191,8 +193,6 @@ def main():
                 f = [tmap[(n, g)] if n in have else tmap.get((n, 0), n) for n in fields(c[0])]
                 twin_cards.append([with_fields(c[0], f)] + c[1:])
     # A smaller variant: the twins made last are dropped first, each with every card that has it.
-    if want < len(names):
-        raise SystemExit("species: at least %d (the merged mechanism)" % len(names))
     cut = {tmap[t] for t in twins[want - len(names):]}
     twins = twins[:want - len(names)]
     cards = [c for c in merged + twin_cards if not set(species(c[0])) & cut]
