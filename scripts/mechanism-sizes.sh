@@ -91,7 +91,7 @@ run() {
     END {
       t = cpu ? sprintf("%.1f s", cpu) : "-"
       m = mem ? sprintf("%.0f MB", mem / 1024) : "-"
-      s = sl != "" ? sl " m/s" : "-"
+      s = sl != "" ? sprintf("%.6f m/s", sl) : "-"
       printf "| %d | %d (%d) | %s | %s | %s | %s | %s | %s |\n", n, total - rev, total, inp, run, t, m, s, (err != "" ? err : "-")
     }' "${files[@]}" > "$dir/row.md"
 }
