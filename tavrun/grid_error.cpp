@@ -55,6 +55,14 @@ constexpr int kHalved = -2;
 // The default's third grid: every fourth point, where it has at least this many.
 constexpr int kQuarter = 4;
 constexpr int kLeastQuarterPoints = 9;
+// A steady solve by Newton's method alone, within these bounds.
+struct NewtonBounds {
+  int iterations, jacobians;
+};
+// Those of every fourth point: a grid that needs more is left out (its failing iterations, a
+// Jacobian nearly each, cost more than the rest of the estimate; converging ones take at most
+// 35 and 20 on the free flames of the convergence table).
+constexpr NewtonBounds kQuarterBounds{40, 24};
 // Steps each span of the settling takes at most, and all spans of one grid: twice as many as the
 // run took (its returns), at least kLeastBudget.
 constexpr int kMaxSettleSteps = 1500;
@@ -213,12 +221,16 @@ struct Stage {
   // The kept end state on every stride-th point (kHalved: every interval halved) solved for its
   // steady state by Newton's method (first steps in pseudo-time of the run's last step size h);
   // where that fails, settled by the time integration as far as `spans` spans of the run allow
-  // (unless `settle` is false). The results, or false with the reason; the work goes into the
-  // estimate's counts.
+  // (unless `bounded`: then by Newton's method alone within its bounds). The results, or false
+  // with the reason; the work goes into the estimate's counts.
   bool solve_on(const EndState& end, int stride, double h, double span, GridEstimate& e,
-                std::vector<Headline>& results, bool settle = true) {
+                std::vector<Headline>& results, const NewtonBounds* bounded = nullptr) {
     put_grid(end, stride);
     SteadyControls c;
+    if (bounded != nullptr) {
+      c.max_iterations = bounded->iterations;
+      c.max_jacobians = bounded->jacobians;
+    }
     c.first_step = h;
     c.rtol = bint(Bint::kRtol);
     const SteadyOutcome o = settle_steady(system_of(n, s), loop.integration.options(), s.t, c);
@@ -231,8 +243,8 @@ struct Stage {
       e.why = "THE FLAME ON" + recio::fmt("(I5)", n.ngrid) + " POINTS HAS NOT THE SAME RESULTS (NO STAGNATION PLANE)";
       return false;
     }
-    if (!settle) {
-      e.why = "NEWTON'S METHOD DID NOT CONVERGE ON" + recio::fmt("(I5)", n.ngrid) + " POINTS";
+    if (bounded != nullptr) {
+      e.why = "NEWTON'S METHOD DID NOT CONVERGE ON" + recio::fmt("(I5)", n.ngrid) + " POINTS (" + o.why + ")";
       return false;
     }
     return settle_on(end, stride, kMaxSpans, kMaxSettleSteps, kSettled, span, results, e.steps, e.why);
@@ -642,7 +654,7 @@ void quarter_grid(Stage& stage, const EndState& end, double h, double span, Grid
     return;
   }
   const std::string kept = e.why;
-  const bool solved = stage.solve_on(end, kQuarter, h, span, e, e.quartered, false);
+  const bool solved = stage.solve_on(end, kQuarter, h, span, e, e.quartered, &kQuarterBounds);
   if (!solved) {
     e.quarter_why = e.why;
     e.why = kept;
