@@ -2,8 +2,10 @@
 // for its steady state by Newton's method (steady.hpp) on its own grid and on the coarser grid of
 // its family (every other point; the careful estimate also on the finer one, every interval
 // halved); the results give the error of the run's values at the order the scheme reaches for
-// each (the observed one where three grids exist): e = (Q_c - Q) / (2^p - 1) from the coarser grid,
-// (Q - Q_h) 2^p / (2^p - 1) from the finer one.
+// each (the careful estimate: the observed one where that is lower): e = (Q_c - Q) / (2^p - 1) from
+// the coarser grid, (Q - Q_h) 2^p / (2^p - 1) from the finer one. The default also solves every
+// fourth point, which withholds the number where the changes over the three grids show that the
+// two finer grids do not tell the error.
 #include "grid_error.hpp"
 
 #include <algorithm>
@@ -50,6 +52,17 @@ constexpr double kSettled = 0.02;
 constexpr double kFloor = 1.0e-7;
 // The stride of put_grid that halves every interval instead.
 constexpr int kHalved = -2;
+// The default's third grid: every fourth point, where it has at least this many.
+constexpr int kQuarter = 4;
+constexpr int kLeastQuarterPoints = 9;
+// A steady solve by Newton's method alone, within these bounds.
+struct NewtonBounds {
+  int iterations, jacobians;
+};
+// Those of every fourth point: a grid that needs more is left out (its failing iterations, a
+// Jacobian nearly each, cost more than the rest of the estimate; converging ones take at most
+// 35 and 20 on the free flames of the convergence table).
+constexpr NewtonBounds kQuarterBounds{40, 24};
 // Steps each span of the settling takes at most, and all spans of one grid: twice as many as the
 // run took (its returns), at least kLeastBudget.
 constexpr int kMaxSettleSteps = 1500;
@@ -207,12 +220,17 @@ struct Stage {
 
   // The kept end state on every stride-th point (kHalved: every interval halved) solved for its
   // steady state by Newton's method (first steps in pseudo-time of the run's last step size h);
-  // where that fails, settled by the time integration as far as `spans` spans of the run allow.
-  // The results, or false with the reason; the work goes into the estimate's counts.
+  // where that fails, settled by the time integration as far as `spans` spans of the run allow
+  // (unless `bounded`: then by Newton's method alone within its bounds). The results, or false
+  // with the reason; the work goes into the estimate's counts.
   bool solve_on(const EndState& end, int stride, double h, double span, GridEstimate& e,
-                std::vector<Headline>& results) {
+                std::vector<Headline>& results, const NewtonBounds* bounded = nullptr) {
     put_grid(end, stride);
     SteadyControls c;
+    if (bounded != nullptr) {
+      c.max_iterations = bounded->iterations;
+      c.max_jacobians = bounded->jacobians;
+    }
     c.first_step = h;
     c.rtol = bint(Bint::kRtol);
     const SteadyOutcome o = settle_steady(system_of(n, s), loop.integration.options(), s.t, c);
@@ -223,6 +241,10 @@ struct Stage {
       results = headline_results(n, s);
       if (results.size() == end.results.size()) return true;
       e.why = "THE FLAME ON" + recio::fmt("(I5)", n.ngrid) + " POINTS HAS NOT THE SAME RESULTS (NO STAGNATION PLANE)";
+      return false;
+    }
+    if (bounded != nullptr) {
+      e.why = "NEWTON'S METHOD DID NOT CONVERGE ON" + recio::fmt("(I5)", n.ngrid) + " POINTS (" + o.why + ")";
       return false;
     }
     return settle_on(end, stride, kMaxSpans, kMaxSettleSteps, kSettled, span, results, e.steps, e.why);
@@ -395,6 +417,26 @@ double intervals_across(const Sizes& n, const State& s) {
   return steepest > 0.0 ? (*hi - *lo) / steepest / spacing : static_cast<double>(n.ngrid);
 }
 
+// The check of a result of the scheme's order by the default's third grid (every fourth point):
+// why the two finer grids do not tell its error ("" where they do). Their changes must be of one
+// sign, the extrapolation of the middle grid's value no larger than the change over the three
+// grids (an order below 0.7), and the change from the coarser grid not far smaller than the order
+// calls for (the change from every fourth point over it at most 2^(p+1): an order over the three
+// grids of more than p + 1 shows a change that cancels or lies within the grids' scatter).
+std::string quarter_check(double q1, double qc, double q, double p, double scale) {
+  if (std::fabs(q1 - qc) <= kFloor * scale && std::fabs(qc - q) <= kFloor * scale) return "";
+  const double d1 = q1 - qc, d2 = qc - q;
+  if (!(d1 * d2 > 0.0)) return "ITS VALUES ON THE THREE GRIDS DO NOT CHANGE ONE WAY";
+  const double f = std::pow(2.0, p), ratio = d1 / d2;
+  const double observed = std::log2(ratio);
+  if (std::fabs(d2 * f / (f - 1.0)) > std::fabs(q1 - q))
+    return "ITS EXTRAPOLATION EXCEEDS ITS CHANGE OVER THE THREE GRIDS (ORDER" + recio::fmt("(F6.2)", observed) + ")";
+  if (ratio > 2.0 * f)
+    return "ITS CHANGE FROM THE COARSER GRID IS FAR SMALLER THAN ITS ORDER CALLS FOR (ORDER" +
+           recio::fmt("(F6.2)", observed) + " OVER THE THREE GRIDS)";
+  return "";
+}
+
 // The errors of the estimate whose grids are in: per result the order used, the error of its
 // discretisation from the grids, the extrapolated value, the error of the run's value (its
 // distance from its steady state included), the relative error, and why there is none where the
@@ -421,8 +463,12 @@ void extrapolate(GridEstimate& e, const EarlierGrid& earlier) {
         if (std::fabs((q - q3) * f / (f - 1.0)) > std::fabs(qc - q3))
           why = "ITS EXTRAPOLATION EXCEEDS ITS CHANGE OVER THE THREE GRIDS (ORDER" + recio::fmt("(F5.2)", observed) + ")";
       }
-    } else if (earlier.points > 0 && earlier.points != e.points && earlier.points != e.coarse &&
-               i < earlier.results.size() && earlier.results[i].name == e.fine[i].name) {
+    } else if (e.quarter > 0 && p == e.scheme_order) {
+      // The default's third grid: no number where the two finer grids do not tell the error.
+      why = quarter_check(e.quartered[i].value, qc, q, p, scale);
+    }
+    if (!finer && earlier.points > 0 && earlier.points != e.points && earlier.points != e.coarse &&
+        i < earlier.results.size() && earlier.results[i].name == e.fine[i].name) {
       // An earlier round's grid (rebuilt for another count, of a family only near this one's):
       // the order it shows with the two of this round where that is lower, never below the first.
       std::array<std::pair<double, double>, 3> g{
@@ -597,6 +643,36 @@ EndState keep_end_state(const Sizes& n, const State& s) {
   return e;
 }
 
+namespace {
+
+// The steady state on every fourth point of the final grid, by Newton's method alone (no settling
+// in time: a quarter grid that needs it is outside the asymptotic range anyway), kept where that
+// grid resolves the flame; otherwise the reason in quarter_why.
+void quarter_grid(Stage& stage, const EndState& end, double h, double span, GridEstimate& e) {
+  if ((end.ngrid - 1) / kQuarter + 1 < kLeastQuarterPoints) {
+    e.quarter_why = "THE FINAL GRID HAS TOO FEW POINTS FOR EVERY FOURTH";
+    return;
+  }
+  const std::string kept = e.why;
+  const bool solved = stage.solve_on(end, kQuarter, h, span, e, e.quartered, &kQuarterBounds);
+  if (!solved) {
+    e.quarter_why = e.why;
+    e.why = kept;
+    e.quartered.clear();
+    return;
+  }
+  const double across = intervals_across(stage.n, stage.s);
+  if (across < kLeastIntervalsAcross) {
+    e.quarter_why = "IT DOES NOT RESOLVE THE FLAME (ITS THICKNESS SPANS" + recio::fmt("(F5.1)", across) +
+                    " INTERVALS WHERE IT IS STEEPEST)";
+    e.quartered.clear();
+    return;
+  }
+  e.quarter = stage.n.ngrid;
+}
+
+}  // namespace
+
 GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, const EndState& end,
                                  const EarlierGrid& earlier) {
   const RunPlan& plan = run_plan();
@@ -658,6 +734,10 @@ GridEstimate estimate_grid_error(Sizes& n, State& s, Loop& loop, Outputs& out, c
                             recio::fmt("(F4.1)", kLeastIntervalsAcross) + ")";
     std::fill(e.unreliable.begin(), e.unreliable.end(), why);
   }
+  // The default's third grid, every fourth point, for the results of the scheme's second order:
+  // where it resolves the flame and Newton's method settles it, it checks that the two grids tell
+  // their error; otherwise the two grids stand unchecked.
+  if (!finer && e.scheme_order >= 2.0 && across >= kLeastIntervalsAcross) quarter_grid(stage, end, h, span, e);
   // The finer grid (the careful estimate), within the room of the run.
   if (finer) {
     if (2 * end.ngrid - 1 > n.ngmax) {

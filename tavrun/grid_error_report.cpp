@@ -36,13 +36,21 @@ void list_estimate(const GridEstimate& e) {
                  "(1H0,1X,'GRID ERROR OF THE STEADY RESULT: THE STEADY STATE ON THE FINAL GRID (',I5,' POINTS) AND ON',"
                  "' EVERY OTHER POINT (',I5,')')",
                  e.points, e.coarse);
+  if (e.quarter > 0)
+    recio::write(kList, "(2X,'EVERY FOURTH POINT (',I5,') CHECKS THAT THE TWO GRIDS TELL THE ERROR OF EACH RESULT OF ',"
+                        "'THE SCHEME''S ORDER')",
+                 e.quarter);
+  else if (!e.quarter_why.empty())
+    recio::write_list(kList, "  NO CHECK ON EVERY FOURTH POINT: " + e.quarter_why);
   const double share = e.run_seconds + e.seconds > 0.0 ? e.seconds / (e.run_seconds + e.seconds) : 0.0;
   recio::write(kList,
                "(2X,'EXTRAPOLATED AT THE ORDER OF EACH RESULT (',I4,' NEWTON ITERATIONS,',I4,' JACOBIANS,',I6,"
                "' STEPS; PROCESSOR TIME',F9.2,' S, ',F5.1,' % OF THE RUN)')",
                e.iterations, e.jacobians, e.steps, e.seconds, 100.0 * share);
+  const bool third = e.quarter > 0;
   recio::write(kList,
-               "(2X,'RESULT',8X,'VALUE',10X,'ERROR',6X,'EXTRAPOLATED',5X,'RELATIVE',3X,'OTHER GRID',6X,'ORDER')");
+               "(2X,'RESULT',8X,'VALUE',10X,'ERROR',6X,'EXTRAPOLATED',5X,'RELATIVE',3X,'OTHER GRID',6X,'ORDER',A)",
+               third ? "    FOURTH POINTS" : "");
   for (std::size_t i = 0; i < e.fine.size(); ++i) {
     const double other = e.method == ErrorEstimate::kFiner ? e.finest[i].value : e.coarser[i].value;
     if (!e.unreliable[i].empty()) {
@@ -50,8 +58,13 @@ void list_estimate(const GridEstimate& e) {
                    e.fine[i].value, e.unreliable[i]);
       continue;
     }
-    recio::write(kList, "(2X,A6,1X,A4,1PE15.8,1PE11.2,1PE16.8,1PE11.2,1PE16.8,0PF7.2)", e.fine[i].name,
-                 e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], other, e.order[i]);
+    if (third)
+      recio::write(kList, "(2X,A6,1X,A4,1PE15.8,1PE11.2,1PE16.8,1PE11.2,1PE16.8,0PF7.2,1PE17.8)", e.fine[i].name,
+                   e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], other, e.order[i],
+                   e.quartered[i].value);
+    else
+      recio::write(kList, "(2X,A6,1X,A4,1PE15.8,1PE11.2,1PE16.8,1PE11.2,1PE16.8,0PF7.2)", e.fine[i].name,
+                   e.fine[i].unit, e.fine[i].value, e.error[i], e.limit[i], e.relative[i], other, e.order[i]);
   }
   for (std::size_t i = 0; i < e.fine.size(); ++i)
     if (e.uncertain[i] && e.unreliable[i].empty())
@@ -70,6 +83,7 @@ void file_estimate(const GridEstimate& e, double asked, bool met, int rounds, do
   recio::write(kFile, "('points    ',I6)", e.points);
   recio::write(kFile, "('coarse    ',I6)", e.coarse);
   recio::write(kFile, "('finer     ',I6)", e.finer);
+  recio::write(kFile, "('quarter   ',I6)", e.quarter);
   recio::write(kFile, "('order     ',F4.2)", e.scheme_order);
   recio::write(kFile, "('estimate  ',A)", e.made && e.reliable() ? "yes" : "no");
   if (!e.made) recio::write(kFile, "('reason    ',A)", e.why);

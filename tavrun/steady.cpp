@@ -196,7 +196,8 @@ SteadyOutcome Solver::run() {
   double h = c_.first_step > 0.0 ? c_.first_step : 0.0;
   double factorised = -1.0;  // the h of the factorised matrix (0: Newton's)
   bool have_dy = false;
-  while (out_.iterations < c_.max_iterations) {
+  const auto jacobians_left = [&] { return c_.max_jacobians <= 0 || out_.jacobians < c_.max_jacobians; };
+  while (out_.iterations < c_.max_iterations && jacobians_left()) {
     ++out_.iterations;
     if (factorised != h) {
       if (!factorise(h)) {
@@ -276,7 +277,8 @@ SteadyOutcome Solver::run() {
   }
   out_.why = out_.iterations >= c_.max_iterations
                  ? "NO STEADY STATE WITHIN " + std::to_string(c_.max_iterations) + " ITERATIONS"
-                 : "NEWTON'S METHOD DID NOT CONTRACT";
+             : !jacobians_left() ? "NO STEADY STATE WITHIN " + std::to_string(c_.max_jacobians) + " JACOBIANS"
+                                 : "NEWTON'S METHOD DID NOT CONTRACT";
   return out_;
 }
 

@@ -20,12 +20,14 @@ struct SteadyOutcome {
 };
 
 // Controls of a steady solve: the first pseudo-time step, the integration's relative tolerance,
-// the correction (in its weighted norm) that ends the iteration, and the iterations allowed.
+// the correction (in its weighted norm) that ends the iteration, the iterations allowed and the
+// Jacobians allowed (0: no bound but the iterations').
 struct SteadyControls {
   double first_step = 0.0;
   double rtol = 1.0e-3;
   double converged = 1.0e-4;
   int max_iterations = 60;
+  int max_jacobians = 0;
 };
 
 // Solves f(y) = 0 for the system s (y in place, yp set to 0) at time t, in the matrix structure

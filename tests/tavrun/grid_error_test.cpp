@@ -74,6 +74,9 @@ TEST_F(GridError, SteadyFlameStatesItsErrorOnTheListingAndInTheFile) {
   EXPECT_EQ(f.keys.at("method"), "coarser");
   EXPECT_EQ(f.keys.at("coarse"), "51");
   EXPECT_EQ(f.keys.at("finer"), "0");
+  // Every fourth point (1, 5, .., 97 and the last) checks the two grids: they tell the error here.
+  EXPECT_EQ(f.keys.at("quarter"), "26");
+  EXPECT_NE(listing.find("EVERY FOURTH POINT (   26) CHECKS THAT THE TWO GRIDS TELL THE ERROR"), std::string::npos);
   EXPECT_EQ(f.keys.at("estimate"), "yes");
   EXPECT_EQ(f.keys.at("asked"), "none");
   // The order of the convection terms on the smooth grid, and of the outlet's peak temperature.
@@ -122,7 +125,8 @@ TEST_F(GridError, OrderFollowsTheSchemeTheGridAndTheObservedConvergence) {
     const char* points = "60.";
   };
   const std::vector<Case> cases = {
-      {"smooth grid, fitted", {}, "coarser", 2.0},
+      {"smooth grid, fitted (on 60 points every fourth point shows no number for S_L: see below)", {}, "coarser", 2.0,
+       "100."},
       {"grid refined and thinned", {{"ReGrid  3 ", "ReGrid  1 "}}, "coarser", 1.0},
       {"upwind terms", {{"Convec  1 ", ""}}, "coarser", 1.0},
       {"careful (on the example's 100 points: on 60 the 31 of the coarser grid are not yet in the asymptotic range)",
@@ -176,6 +180,54 @@ TEST_F(GridError, FlameTheGridDoesNotResolveGetsNoNumber) {
   ASSERT_GE(v.size(), 5u);
   EXPECT_FALSE(std::isnan(v[0]));
   for (std::size_t k = 1; k < 5; ++k) EXPECT_TRUE(std::isnan(v[k])) << "field " << k + 1;
+}
+
+// Where the two finer grids do not tell the error of S_L, every fourth point shows it and the
+// number is withheld, with the reason; the peak temperature keeps its own. Against limits measured
+// apart: the example on 60 points lies 3.1E-3 m/s above its limit 2.1550719 (240, 480 and 960
+// points), where its coarser grid of 31 points stated a quarter of that; stoichiometric hydrogen
+// at 10 bar and 700 K on 100 points lies 1.6E-3 m/s below its limit 7.939698 (200, 400 and 800
+// points, order 1.74), where its coarser grid stated +4.4E-4, the other sign (its change from the
+// coarser grid is a seventh of what second order calls for from the change before it).
+TEST_F(GridError, ThirdGridWithholdsTheNumberWhereTwoGridsDoNotTellTheError) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* points;
+    double limit, distance;  // the measured limit and the run's distance from it (m/s)
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"the example on 60 points", {}, "60.", 2.1550719, 3.07e-3, "ITS VALUES ON THE THREE GRIDS DO NOT CHANGE ONE WAY"},
+      {"10 bar, 700 K",
+       {{"\nP +1\\.0\n", "\nP              10.0\n"},
+        {"\nT +298\\.0\n", "\nT             700.0\n"},
+        {"\nv +1\\.9\n", "\nv           19.1121\n"},
+        {"\nT +2386\\.6\n(.|\n)*0\\.645780\n",
+         "\nT            2560.5\nH2O        0.347222\nO2         0.000000\nN2         0.652778\n"}},
+       "100.", 7.939698, -1.6e-3, "ITS CHANGE FROM THE COARSER GRID IS FAR SMALLER THAN ITS ORDER CALLS FOR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prepare("h2-air-flame", c.points, "", c.edits);
+    const std::string listing = solve();
+    ASSERT_NE(listing.find("CONGRATULATIONS: NORMAL END"), std::string::npos) << testsupport::tail(listing, 2000);
+    const GridErrorFile f = read_grid_error("fort.88");
+    const int points = std::stoi(f.keys.at("points"));
+    EXPECT_EQ(std::stoi(f.keys.at("quarter")), (points - 1) / 4 + ((points - 1) % 4 != 0 ? 2 : 1));
+    EXPECT_EQ(f.keys.at("estimate"), "no");
+    EXPECT_EQ(f.keys.at("reason").rfind(std::string("NO RELIABLE ESTIMATE OF S_L: ") + c.reason, 0), 0u)
+        << f.keys.at("reason");
+    EXPECT_NE(listing.find(std::string("NO RELIABLE ESTIMATE: ") + c.reason), std::string::npos);
+    const std::vector<double>& s = f.quantities.at("S_L");
+    ASSERT_GE(s.size(), 5u);
+    // The run's value at its distance from the limit measured apart: an error a number would miss.
+    EXPECT_NEAR(s[0] - c.limit, c.distance, 0.15 * std::fabs(c.distance));
+    for (std::size_t k = 1; k < 5; ++k) EXPECT_TRUE(std::isnan(s[k])) << "field " << k + 1;
+    const std::vector<double>& t = f.quantities.at("T_max");
+    ASSERT_GE(t.size(), 5u);
+    EXPECT_FALSE(std::isnan(t[1]));
+  }
 }
 
 // An asked accuracy is met only by an estimate that gives every result its error, each within

@@ -83,12 +83,12 @@ TEST_P(GridErrorTruth, StatedErrorIsTheDistanceToTheMeasuredLimit) {
   const bool halved = std::string(c.method) == "finer";
   const gridfile::GridErrorFile f = gridfile::read_grid_error("fort.88");
   // Every key, in the file's order, by value.
-  std::vector<std::string> keys = {"GRID",  "run",     "method", "points", "coarse",  "finer",    "order",
+  std::vector<std::string> keys = {"GRID",  "run",   "method", "points",  "coarse", "finer",  "quarter", "order",
                                    "estimate", "asked", "met", "rounds", "seconds", "share", "sumdefect"};
   for (const auto& [name, t] : c.truth) keys.push_back("quantity " + name);
   std::vector<std::string> got = f.order;
   // Quantities in the order of the results: compared as a set after the keys.
-  std::sort(got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), std::size_t{14})), got.end());
+  std::sort(got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), std::size_t{15})), got.end());
   EXPECT_EQ(got, keys);
   EXPECT_EQ(f.keys.at("GRID"), "ERROR OF THE STEADY RESULT");
   EXPECT_EQ(f.keys.at("run"), c.run);
@@ -100,6 +100,9 @@ TEST_P(GridErrorTruth, StatedErrorIsTheDistanceToTheMeasuredLimit) {
   // Every other point of the final grid and its last point; every interval halved.
   EXPECT_EQ(std::stoi(f.keys.at("coarse")), points % 2 == 0 ? points / 2 + 1 : (points + 1) / 2);
   EXPECT_EQ(std::stoi(f.keys.at("finer")), halved ? 2 * points - 1 : 0);
+  // Every fourth point and the last: the check of the default on the scheme's second order.
+  const int fourth = (points - 1) / 4 + ((points - 1) % 4 != 0 ? 2 : 1);
+  EXPECT_EQ(std::stoi(f.keys.at("quarter")), !halved && c.scheme_order == 2.0 ? fourth : 0);
   EXPECT_DOUBLE_EQ(std::stod(f.keys.at("order")), c.scheme_order);
   EXPECT_EQ(f.keys.at("estimate"), "yes");
   EXPECT_EQ(f.keys.at("asked"), "none");

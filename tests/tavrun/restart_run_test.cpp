@@ -373,10 +373,11 @@ std::string without_times(const std::string& text) {
 
 class KilledFlame : public testsupport::InTempDir {
  protected:
-  // The hydrogen flame on 30 points to 2 ms with an asked grid error of 2 %, met after three rounds
-  // (on 30, 43 and 73 points): about 12 outputs, the first three of the first pass, then those of
-  // the transient, of the rounds (past 2 ms) and the last before the estimate. How many fall in the
-  // transient follows the steps, which the BLAS kernels' rounding moves.
+  // The hydrogen flame on 30 points to 2 ms with an asked grid error of 2 %, met after four rounds
+  // (on 30, 43, 86 and 120 points; on 43 and 86 every fourth point withholds the number of S_L):
+  // about 12 outputs, the first three of the first pass, then those of the transient, of the rounds
+  // (past 2 ms) and the last before the estimate. How many fall in the transient follows the
+  // steps, which the BLAS kernels' rounding moves.
   void prepare(const fs::path& folder) {
     fs::create_directories(folder);
     for (const char* f : {"MEC", "MOLNEW", "THERMO"}) fs::copy_file(kFlame / f, folder / f);
@@ -432,7 +433,7 @@ TEST_F(KilledFlame, EveryKindOfMomentGoesOnAsIfNeverStopped) {
     EXPECT_EQ(outside, 1);
   }
   const std::string listing = testsupport::slurp("whole/tavrun.out");
-  ASSERT_NE(listing.find("MET AFTER  3 ROUNDS"), std::string::npos) << testsupport::tail(listing, 2000);
+  ASSERT_NE(listing.find("MET AFTER  4 ROUNDS"), std::string::npos) << testsupport::tail(listing, 2000);
   const std::string table = testsupport::slurp("whole/fort.87"), error = without_times(testsupport::slurp("whole/fort.88"));
   const auto steps = testsupport::read_result_table("whole/fort.87").steps();
   ASSERT_GE(steps.size(), 10u);
