@@ -412,6 +412,39 @@ Waiting& waiting() {
   return w;
 }
 
+// The records of the reals of each part of the state as last written, with the values they hold:
+// the states of successive blocks share most of their values, and a record whose values are the
+// same to the bit is the same text, written again as it stands.
+struct WrittenReals {
+  std::vector<double> values;
+  std::vector<std::string> records;
+};
+
+void put_reals(int u, std::size_t part, std::span<const double> v) {
+  static std::vector<WrittenReals> written;
+  static recio::PreparedFormat prepared(kReals);
+  if (written.size() <= part) written.resize(part + 1);
+  WrittenReals& w = written[part];
+  const std::size_t lines = (v.size() + kRealsPer - 1) / kRealsPer;
+  if (w.values.size() != v.size()) {
+    w.values.assign(v.size(), 0.0);
+    w.records.assign(lines, std::string());
+  }
+  for (std::size_t l = 0; l < lines; ++l) {
+    const std::size_t first = l * kRealsPer, count = std::min(kRealsPer, v.size() - first);
+    std::string& record = w.records[l];
+    bool same = !record.empty();
+    for (std::size_t i = first; same && i < first + count; ++i)
+      same = std::bit_cast<std::uint64_t>(v[i]) == std::bit_cast<std::uint64_t>(w.values[i]);
+    if (!same) {
+      const std::span<const double> line = v.subspan(first, count);
+      record = prepared.records(recio::OutList(line)).front();
+      std::copy(line.begin(), line.end(), w.values.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    recio::write_record(u, record);
+  }
+}
+
 // The state k of block `block` into the state file: written whole aside, then put in the place of
 // the state before, so that a run stopped at any moment leaves the one or the other.
 void put_state(const Kept& k, long call, int block, double t, long first, long last) {
@@ -426,7 +459,7 @@ void put_state(const Kept& k, long call, int block, double t, long first, long l
     recio::write(u, kSectionWrite, sec.name, static_cast<long long>(sec.ints.size()),
                  static_cast<long long>(sec.reals.size()));
     if (!sec.ints.empty()) recio::write(u, kInts, std::span<const int>(sec.ints));
-    if (!sec.reals.empty()) recio::write(u, kReals, std::span<const double>(sec.reals));
+    if (!sec.reals.empty()) put_reals(u, i, sec.reals);
   }
   if (!recio::close(u)) write_failure(u, file, " THE RUN STATE CANNOT BE WRITTEN: " + file);
 }
