@@ -315,7 +315,9 @@ void ResidualCall::from_base(int k) {
 }
 
 bool ResidualCall::properties_kept(int ips) const {
-  if ((ifcn_ == 0 && !ordinary_marks_moved) || !marked_ || !points_apart(sw_) || base.ngrid != ngrid_ || base.npde != npde_) return false;
+  if ((ifcn_ == 0 && !ordinary_marks_moved) || !marked_ || !points_apart(sw_) || base.ngrid != ngrid_ ||
+      base.npde != npde_)
+    return false;
   const int* mk = imark_ + static_cast<std::ptrdiff_t>(ips - 1) * npde_;
   for (int i = 1; i <= npde_; ++i)
     if (mk[i - 1] != 0 && !position_or_velocity(i)) return false;

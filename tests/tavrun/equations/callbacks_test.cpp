@@ -468,8 +468,8 @@ TEST_F(InertFlame, AlgebraicResidualOfANewtonIterateIsThatOfAWholeEvaluation) {
            bparm.ipar.data(), ifcn, marks.data());
     ASSERT_EQ(ifcn, 0);
     for (int i = 0; i < nalg; ++i) {
-      EXPECT_EQ(f1[static_cast<std::size_t>(i)], whole[static_cast<std::size_t>(balg.ialge[static_cast<std::size_t>(i)] - 1)])
-          << "equation " << balg.ialge[static_cast<std::size_t>(i)];
+      const int row = balg.ialge[static_cast<std::size_t>(i)];
+      EXPECT_EQ(f1[static_cast<std::size_t>(i)], whole[static_cast<std::size_t>(row - 1)]) << "equation " << row;
     }
   }
 }
