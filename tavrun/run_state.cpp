@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "blocks/blocks.hpp"
@@ -412,6 +413,62 @@ Waiting& waiting() {
   return w;
 }
 
+// The records of the values of each part of the state as last written, with the values they
+// hold: the states of successive blocks share most of their values, and a record whose values are
+// the same to the bit is the same text, written again as it stands.
+template <class T>
+struct Written {
+  std::vector<T> values;
+  std::vector<std::string> records;
+};
+
+template <class T>
+bool same_bits(T a, T b) {
+  if constexpr (std::is_same_v<T, double>)
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  else
+    return a == b;
+}
+
+// The values v of part `part` in records of `per` values each, with the format `format`.
+template <class T>
+void put_values(int u, std::vector<Written<T>>& written, recio::PreparedFormat& format, std::size_t per,
+                std::size_t part, std::span<const T> v) {
+  if (written.size() <= part) written.resize(part + 1);
+  Written<T>& w = written[part];
+  const std::size_t lines = (v.size() + per - 1) / per;
+  if (w.values.size() != v.size()) {
+    w.values.assign(v.size(), T{});
+    w.records.assign(lines, std::string());
+  }
+  std::vector<std::string> made;
+  for (std::size_t l = 0; l < lines; ++l) {
+    const std::size_t first = l * per, count = std::min(per, v.size() - first);
+    std::string& record = w.records[l];
+    bool same = !record.empty();
+    for (std::size_t i = first; same && i < first + count; ++i) same = same_bits(v[i], w.values[i]);
+    if (!same) {
+      const std::span<const T> line = v.subspan(first, count);
+      made = format.records(recio::OutList(line));
+      record.swap(made.front());
+      std::copy(line.begin(), line.end(), w.values.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    recio::write_record(u, record);
+  }
+}
+
+void put_ints(int u, std::size_t part, std::span<const int> v) {
+  static std::vector<Written<int>> written;
+  static recio::PreparedFormat format(kInts);
+  put_values(u, written, format, kIntsPer, part, v);
+}
+
+void put_reals(int u, std::size_t part, std::span<const double> v) {
+  static std::vector<Written<double>> written;
+  static recio::PreparedFormat format(kReals);
+  put_values(u, written, format, kRealsPer, part, v);
+}
+
 // The state k of block `block` into the state file: written whole aside, then put in the place of
 // the state before, so that a run stopped at any moment leaves the one or the other.
 void put_state(const Kept& k, long call, int block, double t, long first, long last) {
@@ -425,8 +482,8 @@ void put_state(const Kept& k, long call, int block, double t, long first, long l
     const Section& sec = k.sections[i];
     recio::write(u, kSectionWrite, sec.name, static_cast<long long>(sec.ints.size()),
                  static_cast<long long>(sec.reals.size()));
-    if (!sec.ints.empty()) recio::write(u, kInts, std::span<const int>(sec.ints));
-    if (!sec.reals.empty()) recio::write(u, kReals, std::span<const double>(sec.reals));
+    if (!sec.ints.empty()) put_ints(u, i, sec.ints);
+    if (!sec.reals.empty()) put_reals(u, i, sec.reals);
   }
   if (!recio::close(u)) write_failure(u, file, " THE RUN STATE CANNOT BE WRITTEN: " + file);
 }

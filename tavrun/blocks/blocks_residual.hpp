@@ -147,6 +147,11 @@ inline Parin& residual_parin() { return tls_residual_out != nullptr ? tls_residu
 // to the calling thread and leaves the shared state as it found it.
 inline thread_local bool quotients_apart = false;
 
+// True while an ordinary evaluation's marks say which variables moved since the last ordinary
+// evaluation (a Newton iterate that moves only some unknowns): a point whose position or
+// velocities alone moved keeps that evaluation's properties.
+inline thread_local bool ordinary_marks_moved = false;
+
 extern Bsave bsave;
 extern Btemp btemp;
 extern Bwtemp bwtemp;

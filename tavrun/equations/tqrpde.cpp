@@ -199,8 +199,9 @@ class ResidualCall {
   int point_of(int l) const { return l + 1 == ngrid_ + 1 ? 2 : l + 1; }
   // Whether one of the point's variables is marked (1 when the integrator's marks are not read).
   int perturbed(int ips) const;
-  // A difference quotient that moves only the position or velocities of point ips (window
-  // position l): its properties are those of the last ordinary evaluation.
+  // A difference quotient (or an ordinary evaluation with marks, ordinary_marks_moved) that moves
+  // only the position or velocities of point ips: its properties are those of the last ordinary
+  // evaluation.
   bool properties_kept(int ips) const;
   bool needs(int k) const { return !partial_ || work_.need[static_cast<std::size_t>(k)] != 0; }
   // Face l+1/2 lies between two points a difference quotient leaves unperturbed, at the same
@@ -314,7 +315,9 @@ void ResidualCall::from_base(int k) {
 }
 
 bool ResidualCall::properties_kept(int ips) const {
-  if (ifcn_ == 0 || !marked_ || !points_apart(sw_) || base.ngrid != ngrid_ || base.npde != npde_) return false;
+  if ((ifcn_ == 0 && !ordinary_marks_moved) || !marked_ || !points_apart(sw_) || base.ngrid != ngrid_ ||
+      base.npde != npde_)
+    return false;
   const int* mk = imark_ + static_cast<std::ptrdiff_t>(ips - 1) * npde_;
   for (int i = 1; i <= npde_; ++i)
     if (mk[i - 1] != 0 && !position_or_velocity(i)) return false;

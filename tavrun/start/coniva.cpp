@@ -156,15 +156,18 @@ void algres(int nalg, const double* x, double* f, double* rpar, int* ipar, int& 
   fs.resize(n);
   marks.assign(n, 0);
   // Inside a difference quotient (ifail preset to 1) of a gas-only run the residual evaluates only
-  // the points whose state differs from the last ordinary evaluation: the same values.
+  // the points whose state differs from the last ordinary evaluation: the same values. A later
+  // ordinary evaluation (a Newton iterate, which moves the algebraic unknowns only) is marked the
+  // same way: points whose position or velocities alone moved keep their properties.
   const bool gas_only = ipar[kIparNeqp - 1] == 0 && ipar[kIparNsi - 1] == 0 && ipar[kIparNso - 1] == 0;
-  int ifcn = 0;
-  if (ifail == 1 && gas_only && st.valid && st.base.size() == n) {
+  const bool since_base = gas_only && st.valid && st.base.size() == n;
+  if (since_base && (ifail == 1 || !beside))
     for (std::size_t i = 0; i < n; ++i) marks[i] = state[i] != st.base[i] ? 1 : 0;
-    ifcn = 1;
-  }
+  int ifcn = ifail == 1 && since_base ? 1 : 0;
   const bool ordinary = ifcn == 0 && !beside;
+  ordinary_marks_moved = ordinary && since_base;
   tqrrig(neq, 0, st.t, state.data(), fs.data(), nullptr, nullptr, nullptr, rpar, ipar, ifcn, marks.data());
+  ordinary_marks_moved = false;
   if (ordinary) {
     st.base.assign(bsalg.begin(), bsalg.begin() + neq);
     st.valid = ifcn != 9;

@@ -294,6 +294,21 @@ class InertFlame : public testsupport::InTempDir {
 
   int pos(int j, int k) const { return (j - 1) * npde + k; }
 
+  // The algebraic system of the start profile: its unknowns there (balg names their places).
+  std::vector<double> algebraic_unknowns(int& nalg) {
+    std::vector<double> b(static_cast<std::size_t>(nzc));
+    std::vector<int> ir(b.size()), ic(b.size());
+    balg.ialge.assign(static_cast<std::size_t>(neq), 0);
+    balg.ialgv.assign(static_cast<std::size_t>(neq), 0);
+    setalg(neq, neq, nalg, balg.ialge.data(), balg.ialgv.data(), nzc, b.data(), ir.data(), ic.data());
+    bsalg.assign(y.begin(), y.begin() + neq);
+    std::vector<double> x(static_cast<std::size_t>(nalg));
+    for (int i = 0; i < nalg; ++i) {
+      x[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(balg.ialgv[static_cast<std::size_t>(i)] - 1)];
+    }
+    return x;
+  }
+
   int nspec = 0, npde = 0, ngrid = 0, neqg = 0, neq = 0, ml = 0, mu = 0, nzc = 0, nzv = 0, bflag = 0;
   std::vector<double> y, yp;
 };
@@ -382,18 +397,9 @@ TEST_F(InertFlame, VariableEntriesAndTheDaeResidual) {
 // evaluates only the points whose unknowns differ from its last ordinary evaluation, with the
 // values of an ordinary evaluation at the same unknowns.
 TEST_F(InertFlame, AlgebraicResidualOfADifferenceQuotientEvaluatesOnlyThePerturbedPoints) {
-  std::vector<double> b(static_cast<std::size_t>(nzc));
-  std::vector<int> ir(b.size()), ic(b.size());
   int nalg = 0;
-  balg.ialge.assign(static_cast<std::size_t>(neq), 0);
-  balg.ialgv.assign(static_cast<std::size_t>(neq), 0);
-  setalg(neq, neq, nalg, balg.ialge.data(), balg.ialgv.data(), nzc, b.data(), ir.data(), ic.data());
+  const std::vector<double> x = algebraic_unknowns(nalg);
   ASSERT_GT(nalg, 6);
-  bsalg.assign(y.begin(), y.begin() + neq);
-  std::vector<double> x(static_cast<std::size_t>(nalg));
-  for (int i = 0; i < nalg; ++i) {
-    x[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(balg.ialgv[static_cast<std::size_t>(i)] - 1)];
-  }
   std::vector<double> f0(x.size()), f1(x.size()), f2(x.size());
   auto call = [&](const std::vector<double>& at, std::vector<double>& out, int preset) {
     int ifail = preset;
@@ -413,6 +419,58 @@ TEST_F(InertFlame, AlgebraicResidualOfADifferenceQuotientEvaluatesOnlyThePerturb
     EXPECT_EQ(f1, f2);
     call(x, f2, 0);  // back to the base of the quotients
     EXPECT_EQ(f2, f0);
+  }
+}
+
+// A Newton iterate after an ordinary evaluation moves the algebraic unknowns only: the points
+// whose position or velocities alone moved keep the properties of that evaluation, those whose
+// pressure moved are evaluated again. Either way the residual is that of a whole evaluation of the
+// same state.
+TEST_F(InertFlame, AlgebraicResidualOfANewtonIterateIsThatOfAWholeEvaluation) {
+  int nalg = 0;
+  const std::vector<double> x = algebraic_unknowns(nalg);
+  ASSERT_GT(nalg, 6);
+  struct Case {
+    const char* what;
+    std::vector<int> moved;  // words of Locs
+  };
+  const std::vector<Case> cases = {
+      {"positions", {Locs::kR}},
+      {"mass fluxes", {Locs::kRhoV}},
+      {"positions, mass fluxes and pressures", {Locs::kR, Locs::kRhoV, Locs::kP}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> xm = x, f0(x.size()), f1(x.size());
+    int changed = 0;
+    for (int i = 0; i < nalg; ++i) {
+      const int k = balg.ialgv[static_cast<std::size_t>(i)];
+      const int var = (k - locs(Locs::kGas)) % npde + 1;
+      for (const int w : c.moved) {
+        if (locs(w) != var) continue;
+        double& v = xm[static_cast<std::size_t>(i)];
+        v = v * (1.0 + 1.0e-3) + 1.0e-7;
+        ++changed;
+      }
+    }
+    ASSERT_GT(changed, 2);
+    int ifail = 0;
+    algres(nalg, x.data(), f0.data(), bparm.rpar.data(), bparm.ipar.data(), ifail);
+    ASSERT_EQ(ifail, 0);
+    algres(nalg, xm.data(), f1.data(), bparm.rpar.data(), bparm.ipar.data(), ifail);
+    ASSERT_EQ(ifail, 0);
+    EXPECT_NE(f1, f0);
+    // The whole evaluation of the iterate's state, no earlier evaluation taken into account.
+    std::vector<double> state = bsalg, whole(state.size());
+    std::vector<int> marks(state.size(), 0);
+    int ifcn = 0;
+    tqrrig(neq, 0, 0.0, state.data(), whole.data(), nullptr, nullptr, nullptr, bparm.rpar.data(),
+           bparm.ipar.data(), ifcn, marks.data());
+    ASSERT_EQ(ifcn, 0);
+    for (int i = 0; i < nalg; ++i) {
+      const int row = balg.ialge[static_cast<std::size_t>(i)];
+      EXPECT_EQ(f1[static_cast<std::size_t>(i)], whole[static_cast<std::size_t>(row - 1)]) << "equation " << row;
+    }
   }
 }
 
