@@ -297,7 +297,7 @@ void size_work(const Sizes& n) {
 
 void controls_for_new_grid(Sizes& n, State& s, Loop& loop) {
   setpar(1, n.npdei, n.npdep, n.ngrid, n.ngridp, n.nspec, n.neqg, n.nsi, n.nso, n.neqp, n.nspecp, n.neq, n.ngridin,
-         n.ndifg, n.bflag, n.ndifp, n.ml, n.mu, info_span(), bparm.ipar.data(), n.nzc, n.nzv);
+         n.ndifg, n.bflag, n.ndifp, n.ml, n.mu, info_span(), run_plan().cells, bparm.ipar.data(), n.nzc, n.nzv);
   check_capacity(n);
   size_work(n);
   loop.integration.regridded(system_of(n, s));
@@ -454,14 +454,13 @@ double source_end() {
 }
 
 // Analysis of the stored profiles and the normal end.
-[[noreturn]] void finish(Sizes& n, State& s, Loop& loop, Outputs& out, const AskedAccuracy& asked) {
-  const auto& info = binfo;
+[[noreturn]] void finish(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out, const AskedAccuracy& asked) {
   // The end state of a steady run, for the estimate of its grid error after the outputs (made
   // already by the rounds of an asked accuracy).
   const bool steady = steady_flow() && asked.rounds == 0;
   EndState end;
   if (steady) end = keep_end_state(n, s);
-  if (info(Binfo::kMechAn) > pub::mechan::kEveryOutput || info(Binfo::kAnalyse) != pub::kOff) {
+  if (plan.analysis.stored_pass()) {
     int found = 0;
     posit(-1, units::kRunFile, found);
     if (found == 0) {
@@ -475,11 +474,10 @@ double source_end() {
         }
         bparm.ip(kIparNgrid) = n.ngrid;
         bparm.ip(kIparNeqg) = n.npdei * n.ngrid;
-        binfo(Binfo::kAnalyse) = -binfo(Binfo::kAnalyse);
-        binfo(Binfo::kMechAn) = -binfo(Binfo::kMechAn);
-        evaluate_full(n, s);
-        binfo(Binfo::kAnalyse) = -binfo(Binfo::kAnalyse);
-        binfo(Binfo::kMechAn) = -binfo(Binfo::kMechAn);
+        {
+          const AnalysisScope pass({.mechanism = plan.analysis.mechanism != pub::mechan::kNone, .stored = true});
+          evaluate_full(n, s);
+        }
         recio::write(units::kListing, "(1H ,' OUTPUT OF DATA FOR THE ANALYSIS OF THE REACTION ','AT TIME = ',1PE10.3)",
                      s.t);
       }
@@ -498,7 +496,7 @@ double source_end() {
                  out.sum_defect, out.sum_defect_time, out.sum_defect_point);
   if (steady) report_grid_error(estimate_grid_error(n, s, loop, out, end), 0.0, false, 1, out.sum_defect);
   if (asked.rounds > 0) {
-    report_grid_error(asked.estimate, run_plan().accuracy.asked, asked.met, asked.rounds, out.sum_defect);
+    report_grid_error(asked.estimate, plan.accuracy.asked, asked.met, asked.rounds, out.sum_defect);
     if (!asked.met) end_of_run(out, recio::kExitAccuracyNotMet);
   }
   end_of_run(out, recio::kExitNormal);
@@ -550,7 +548,7 @@ void paroff(Sizes& n, State& s, Loop& loop, Outputs& out) {
                                                           : locs(Locs::kNpdeg) + std::max(info(Binfo::kFix), 1);
   // 4. Sizes and the extrapolation integrator's controls anew.
   setpar(0, n.npdei, n.npdep, n.ngrid, n.ngridp, n.nspec, n.neqg, n.nsi, n.nso, n.neqp, 0, n.neq, n.ngridin, n.ndifg,
-         n.bflag, n.ndifp, n.ml, n.mu, info_span(), bparm.ipar.data(), n.nzc, n.nzv);
+         n.bflag, n.ndifp, n.ml, n.mu, info_span(), run_plan().cells, bparm.ipar.data(), n.nzc, n.nzv);
   loop.integration.relayout(system_of(n, s), step_limit(loop));
   // 5. The integration state.
   convert(n, s, n.chv);
@@ -595,9 +593,10 @@ void run() {
   // writing them, from the moment stored with it: the first pass, or a pass of its time loop
   // (the run's own or that of a round of an asked grid error).
   if (out.replay_until > out.calls) recio::mute(true);
-  if (!loop.resumed) drive::first_pass(n, s, loop, out);
-  if (loop.asked_rounds == 0) drive::time_loop(run_plan(), n, s, loop, out);
-  drive::finish(n, s, loop, out, drive::meet_asked_accuracy(n, s, loop, out));
+  const RunPlan& plan = run_plan();
+  if (!loop.resumed) drive::first_pass(plan, n, s, loop, out);
+  if (loop.asked_rounds == 0) drive::time_loop(plan, n, s, loop, out);
+  drive::finish(plan, n, s, loop, out, drive::meet_asked_accuracy(n, s, loop, out));
 }
 
 }  // namespace tavrun

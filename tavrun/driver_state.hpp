@@ -153,7 +153,8 @@ void consistent_again(const Sizes& n, State& s, Loop& loop);
 double source_end();
 // Analysis of the stored profiles, the estimate of a steady run's grid error and the normal end
 // (an asked grid error not met: its own status after the outputs).
-[[noreturn]] void finish(Sizes& n, State& s, Loop& loop, Outputs& out, const AskedAccuracy& asked = {});
+[[noreturn]] void finish(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out,
+                         const AskedAccuracy& asked = {});
 // The end of a run with `status` after its outputs and its grid error: the run file says that the
 // run has ended (Store 1); a status other than 0 ends the program here.
 [[noreturn]] void end_of_run(const Outputs& out, recio::ExitStatus status);
@@ -165,7 +166,7 @@ void paroff(Sizes& n, State& s, Loop& loop, Outputs& out);
 void start_up(Sizes& n, State& s, Loop& loop, Outputs& out);
 // The first pass at the start time: output interval, integrator set-up, consistent values.
 // It sets the conversion mode, the loop's first controls and the output counters.
-void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out);
+void first_pass(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out);
 // End time that the time loop's stop test sets (the stop temperature or mass fraction reached).
 inline constexpr double kStopTime = 1.0e-20;
 // The time loop (time_loop.cpp) up to the end time, as the plan asks.

@@ -160,7 +160,7 @@ struct Stage {
   // Whether the run ends at once: it analyses the stored profiles only, or starts at the end time or
   // past it (unless the rounds of GridKeep 2 go on from there).
   bool ends_at_once() {
-    if (binfo(Binfo::kMechAn) == pub::mechan::kStoredOnly) return true;
+    if (run_plan().analysis.mechanism == pub::mechan::kStoredOnly) return true;
     return s.t >= std::fabs(btime(Btime::kTend)) && !run_plan().grid.settle && !run_plan().accuracy.applies;
   }
 
@@ -324,7 +324,7 @@ struct Stage {
     // 11. Start time and sizes.
     btime(Btime::kT0) = std::max(s.t, btime(Btime::kT0));
     setpar(0, n.npdei, n.npdep, n.ngrid, n.ngridp, n.nspec, n.neqg, n.nsi, n.nso, n.neqp, n.nspecp, n.neq, n.ngridin,
-           n.ndifg, n.bflag, n.ndifp, n.ml, n.mu, info_span(), bparm.ipar.data(), n.nzc, n.nzv);
+           n.ndifg, n.bflag, n.ndifp, n.ml, n.mu, info_span(), run_plan().cells, bparm.ipar.data(), n.nzc, n.nzv);
     check_capacity(n);
     size_work(n);
 
@@ -374,10 +374,10 @@ void start_up(Sizes& n, State& s, Loop& loop, Outputs& out) {
   }
 }
 
-void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out) {
+void first_pass(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out) {
   Stage st{n, s, loop, out};
   // 14. Early ends. A negative end time asks for stops at the output times: its size counts.
-  if (st.ends_at_once()) finish(n, s, loop, out);
+  if (st.ends_at_once()) finish(plan, n, s, loop, out);
 
   // 15. Output interval.
   if (btime(Btime::kTend) < 0.0) {
@@ -385,7 +385,7 @@ void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out) {
     loop.negative_tend = true;
   }
   loop.dt = btime(Btime::kNtsteps) >= 0.0 ? btime(Btime::kTend) / (btime(Btime::kNtsteps) - 1.0) : -btime(Btime::kNtsteps);
-  loop.interpolated = outputs_interpolated(run_plan(), loop);
+  loop.interpolated = outputs_interpolated(plan, loop);
 
   // 16. Integrator set-up.
   loop.integration.start(system_of(n, s), step_limit(loop));
@@ -404,12 +404,12 @@ void first_pass(Sizes& n, State& s, Loop& loop, Outputs& out) {
   out.maxres = 0.0;
   out.imaxres = 0;
   out.nout = 0;
-  out.toggle = run_plan().output.store != pub::store::kNone ? -1 : 0;
+  out.toggle = plan.output.store != pub::store::kNone ? -1 : 0;
   call_output(n, s, out, 1, 0);
   std::copy(s.y.begin(), s.y.begin() + n.neqp, s.yi.begin());
   std::copy(s.yp.begin(), s.yp.begin() + n.neqp, s.ypi.begin());
   n.chv = 1;
-  if (run_plan().residual.manifold) n.chv = run_plan().flow.enthalpy ? 2 : 3;
+  if (plan.residual.manifold) n.chv = plan.flow.enthalpy ? 2 : 3;
   convert(n, s, n.chv);
   convert(n, s, -n.chv);
   call_output(n, s, out, 0, 0);

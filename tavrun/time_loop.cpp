@@ -50,6 +50,7 @@ constexpr std::chrono::seconds kRewriteEvery{1};
 // The time loop's parts of the driver's state: the sizes (a regrid or the droplet's switch-off
 // sets them anew), the state, the loop's own controls and the outputs' counters.
 struct Stage {
+  const RunPlan& plan;
   Sizes& n;
   State& s;
   Loop& loop;
@@ -89,15 +90,16 @@ struct Stage {
 
   // The output of the full state at s.t, with the analysis pass when it is asked for at every output.
   void output_now() {
-    auto& info = binfo;
+    const AnalysisPlan& analysis = plan.analysis;
     call_output(n, s, out, 0, 0);
-    if (info(Binfo::kMechAn) != pub::mechan::kEveryOutput) return;
+    if (!analysis.every_output()) return;
     // The analysis pass puts f into the full derivatives: the return's block goes first.
     write_restart(n, s, out);
-    info(Binfo::kMechAn) = -1;
-    evaluate_full(n, s);
-    info(Binfo::kMechAn) = 1;
-    if (info(Binfo::kAnalyse) != pub::kOff) {
+    {
+      const AnalysisScope pass({.mechanism = true, .stored = false});
+      evaluate_full(n, s);
+    }
+    if (analysis.energy != pub::kOff) {
       tqrana(n.npde, n.nspec, n.ngrid, s.t, out.nout, at(s.y, locs(Locs::kGas)), at(s.yp, locs(Locs::kGas)));
     }
   }
@@ -117,7 +119,7 @@ struct Stage {
     const double t_return = s.t;
     const auto neq = static_cast<std::size_t>(n.neq);
     // The return's restart block before the full state changes (the analysis pass would write it).
-    if (binfo(Binfo::kMechAn) == pub::mechan::kEveryOutput) write_restart(n, s, out);
+    if (plan.analysis.every_output()) write_restart(n, s, out);
     loop.kept_y.assign(s.yi.begin(), s.yi.begin() + static_cast<std::ptrdiff_t>(neq));
     loop.kept_yp.assign(s.ypi.begin(), s.ypi.begin() + static_cast<std::ptrdiff_t>(neq));
     out.full_is_return = false;
@@ -377,7 +379,7 @@ bool outputs_interpolated(const RunPlan& plan, const Loop& loop) {
 }
 
 void time_loop(const RunPlan& plan, Sizes& n, State& s, Loop& loop, Outputs& out) {
-  Stage st{n, s, loop, out};
+  Stage st{plan, n, s, loop, out};
   const GridPolicy& grid = plan.grid;
   const double f = loop.loopf;
   const double send = source_end();

@@ -8,6 +8,7 @@
 #include "blocks/blocks_analysis.hpp"
 #include "blocks/blocks_driver.hpp"
 #include "blocks/blocks_residual.hpp"
+#include "blocks/run_plan.hpp"
 #include "physchem/blocks.hpp"
 #include "physchem/rates.hpp"
 #include "physchem/surface.hpp"
@@ -68,7 +69,7 @@ void surface_source(const double* psi, double* f, const double* rpar, const int*
               bevas.at(Bevas::c(1)), rates.data(), cc.data(), k.data(), outg.data(), f, rv(rs.ksa), rv(rs.ksb),
               rv(rs.kse), rv(rs.ksord), rv(rs.ksecv), pub::bnreac.nrps, iv(is.ksptr), iv(is.ksspe), iv(is.ksstk),
               iv(is.kscov), iv(is.kscsp), bsens(Bsens::kChosen), bsens.at(Bsens::kReaction), rpar,
-              binfo(Binfo::kMechAn));
+              analysis_pass().print_word());
 }
 
 }  // namespace

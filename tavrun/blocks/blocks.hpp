@@ -45,13 +45,13 @@ struct Binfo {
   static constexpr int kTecNO = 30;         // TecNO
   static constexpr int kTecplot = 31;       // Tecplot
   static constexpr int kKalei = 32;         // Kalei
-  static constexpr int kAnalyse = 33;       // Analyse: energy-term analysis (negated during analysis passes)
+  static constexpr int kAnalyse = 33;       // Analyse: energy-term analysis
   static constexpr int kVectori = 34;       // Vectori.
   static constexpr int kStore = 35;         // Store: 1 profiles to the run file, 2 alternately to units 11, 12
   static constexpr int kOutput = 36;        // Output: listing level
   static constexpr int kTso = 37;           // TSO: 1 when the option is not set
   static constexpr int kPlot = 38;          // Plot: Tecplot files while >= 0
-  static constexpr int kMechAn = 39;        // Mech.An.: mechanism data block (negated during analysis passes)
+  static constexpr int kMechAn = 39;        // Mech.An.: mechanism data block
   static constexpr int kVInner = 41;        // v_inner .. J_outer: counterflow boundary conditions,
   static constexpr int kVOuter = 42;        //   1 prescribed, 0 zero gradient, 2 oscillating, 9 none
   static constexpr int kGInner = 43;
@@ -96,8 +96,6 @@ inline constexpr int kRegridded = 2;    // regridding
 inline constexpr int kProfile = 3;      // the AMPL/SIGM/RMAX profile
 }  // namespace start_grid
 
-// The analysis passes of the stored profiles negate the words Binfo::kAnalyse and kMechAn.
-inline bool in_analysis_pass(int word) { return word < 0; }
 // INFO(Binfo::kSource): the shape of the artificial source (pub::source_shape), negated for the
 // photochemical source.
 inline bool artificial_source(int word) { return word > 0; }

@@ -15,6 +15,20 @@ RunPlan& run_plan() {
 
 namespace {
 
+AnalysisPass& current_pass() {
+  static AnalysisPass pass;
+  return pass;
+}
+
+}  // namespace
+
+const AnalysisPass& analysis_pass() { return current_pass(); }
+
+AnalysisScope::AnalysisScope(AnalysisPass pass) : outer_(current_pass()) { current_pass() = pass; }
+AnalysisScope::~AnalysisScope() { current_pass() = outer_; }
+
+namespace {
+
 std::string flow_words(const FlowPlan& f) {
   std::string s;
   switch (f.kind) {

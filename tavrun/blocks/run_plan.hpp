@@ -2,6 +2,7 @@
 // plan_run in start/run_plan.cpp) and asked by name by the layers that act on it.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -158,8 +159,62 @@ struct AccuracyPlan {
   double reach() const { return asked > 0.0 ? 1.0 + (max_rounds - 1) * round_span : 1.0; }
 };
 
+// The cell kind of one end of a counterflow.
+//
+// A nozzle's cell: the end is a nozzle (not InnerBou 0 at the inner end, not v_outer 1 with v = 0 at
+// the outer one: a wall keeps its temperature) with no species condition and a temperature
+// condition, and the chemistry is detailed. The balance of the half cell's fluxes (diffusion
+// through its face, the gas entering through the nozzle with its stream's composition or leaving it
+// with the next point's) per unit of its mass gives the rates of its mass fractions (one entry of B
+// per species, set by tqrlef and counted by setpar); the steady state is the balance itself. Held
+// algebraic, the composition of an inflow whose velocity is an unknown closes a loop of algebraic
+// rows with the continuity rows of the last two points (through the density change that diffusion
+// across the last interval gives the point next to it) whose gain does not shrink with the
+// spacing: where the flow at the nozzle turns from outflow to inflow no consistent values exist.
+// With T_inner or T_outer 1 the temperature of the gas that enters is given, and the cell's
+// enthalpy balance (one more entry of B) replaces the fixed value, at which gas leaving through the
+// nozzle would be cooled across the last interval, a layer that no grid resolves.
+struct EndCell {
+  bool species = false;  // the mass fractions differential (a nozzle's cell, or the symmetry cell)
+  bool energy = false;   // the temperature (enthalpy) as well
+};
+
+// The cell kinds of the two ends of a counterflow (none in any other flow), made by
+// counterflow_cells.
+//
+// The symmetry cell (InnerBou 0, Convect 2, detailed chemistry, zero gradients of T and the species
+// asked at the inner end): no temperature or species condition at the plane; the half cell between
+// the plane and the face next to it balances its species, heat and radial momentum (reaction and
+// accumulation of the cell against the diffusive fluxes through its face; nothing crosses the
+// plane), second order where a zero gradient of the plane's own values is first order. Its mass
+// fractions and temperature are differential as a nozzle's cell's.
+//
+// The outer velocity given (v_outer 1) and no fixing variable: J, the pressure eigenvalue, is not
+// given, and an algebraic row for it (the continuity of the last face, or the outer velocity) would
+// raise the index of the system above one. J of the last point follows the outer velocity in time
+// instead (one entry of B, set by tqrlef and counted by setpar); the steady state is the same.
+struct CounterflowCells {
+  std::array<EndCell, 2> end;        // the inner end (0) and the outer end (1)
+  bool symmetry = false;             // the inner end is the symmetry cell
+  bool symmetry_momentum = false;    // its radial momentum differential too (no fixing variable)
+  bool eigenvalue_follows = false;   // J of the last point follows the outer velocity in time
+  // Whether the end `side` (0 inner, 1 outer) is the symmetry cell.
+  bool symmetric(int side) const { return side == 0 && symmetry; }
+};
+
+// The analyses the run asks for (Mech.An., Analyse).
+struct AnalysisPlan {
+  int mechanism = 0;  // the mechanism data (pub::mechan)
+  int energy = 0;     // the energy-term analysis: its mode (0 none)
+  bool every_output() const { return mechanism == pub::mechan::kEveryOutput; }
+  // A pass over the stored profiles after the run.
+  bool stored_pass() const { return mechanism > pub::mechan::kEveryOutput || energy != pub::kOff; }
+};
+
 struct RunPlan {
   FlowPlan flow;
+  CounterflowCells cells;
+  AnalysisPlan analysis;
   ResidualPlan residual;
   GridPolicy grid;
   Convection convection = Convection::kUpwind;
@@ -171,6 +226,29 @@ struct RunPlan {
 
 // The plan of this run (one instance).
 RunPlan& run_plan();
+
+// An analysis pass over a state: what the residual writes besides its rows. State of the loop that
+// makes the pass, held by an AnalysisScope around its evaluations; outside one, no pass.
+struct AnalysisPass {
+  bool mechanism = false;  // the mechanism data go to the mechanism-data unit
+  bool stored = false;     // a pass over a stored profile: the local energy analyses too
+  // The print word of the rate routines: negative while the mechanism data are written.
+  int print_word() const { return mechanism ? -1 : 0; }
+};
+// The analysis pass that runs now (none outside an AnalysisScope).
+const AnalysisPass& analysis_pass();
+
+// The analysis pass `pass` while the scope lives.
+class AnalysisScope {
+ public:
+  explicit AnalysisScope(AnalysisPass pass);
+  ~AnalysisScope();
+  AnalysisScope(const AnalysisScope&) = delete;
+  AnalysisScope& operator=(const AnalysisScope&) = delete;
+
+ private:
+  AnalysisPass outer_;
+};
 
 // The plan in a few words for the listing: the lines of its block, the first "THE RUN USES: ...".
 std::vector<std::string> plan_words(const RunPlan& plan);

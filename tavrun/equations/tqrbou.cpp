@@ -53,43 +53,8 @@ Rows rows(int slot) { return boundary_kind(binfo, slot).rows; }
 
 }  // namespace
 
-bool eigenvalue_follows_outer_velocity(std::span<const int> info) {
-  auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
-  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kVOuter) == pub::counterflow_bc::kGiven &&
-         word(Binfo::kFix) == pub::fix::kNone;
-}
-
-bool symmetry_cell(std::span<const int> info, int side) {
-  auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
-  return side == 0 && word(Binfo::kFlow) == pub::flow::kCounterflow &&
-         word(Binfo::kInnerBound) == pub::inner_bound::kSymmetry &&
-         word(Binfo::kConvection) == pub::convection::kFittedFaces && word(Binfo::kReduced) <= pub::reduced::kDetailed &&
-         word(Binfo::kWInner) == pub::species_bc::kZeroGradient &&
-         word(Binfo::kTInner) == pub::temperature_bc::kZeroGradient;
-}
-
-bool symmetry_cell_momentum(std::span<const int> info) {
-  return symmetry_cell(info, 0) && locs(Locs::kG) != 0 &&
-         info[static_cast<std::size_t>(Binfo::kFix - 1)] == pub::fix::kNone;
-}
-
-bool boundary_cell_species(std::span<const int> info, int side) {
-  if (symmetry_cell(info, side)) return true;
-  auto word = [info](int k) { return info[static_cast<std::size_t>(k - 1)]; };
-  const int item = word(side == 0 ? Binfo::kTInner : Binfo::kTOuter);
-  const int ispe = word(side == 0 ? Binfo::kWInner : Binfo::kWOuter);
-  // A side is a nozzle unless it is a symmetry plane or a closed end at the inner side, or an outer
-  // velocity of 0 is given: a wall keeps its temperature.
-  const bool wall = side == 0 ? word(Binfo::kInnerBound) == pub::inner_bound::kSymmetry
-                              : word(Binfo::kVOuter) == pub::counterflow_bc::kGiven && boco(Boco::kVo) == 0.0;
-  return word(Binfo::kFlow) == pub::flow::kCounterflow && word(Binfo::kReduced) <= pub::reduced::kDetailed && !wall &&
-         ispe == pub::species_bc::kZeroGradient && item != pub::temperature_bc::kZeroGradient;
-}
-
-bool boundary_cell_energy(std::span<const int> info, int side) {
-  if (symmetry_cell(info, side)) return true;
-  const int item = info[static_cast<std::size_t>((side == 0 ? Binfo::kTInner : Binfo::kTOuter) - 1)];
-  return boundary_cell_species(info, side) && item == pub::temperature_bc::kGiven;
+bool symmetry_cell_momentum(const CounterflowCells& cells) {
+  return cells.symmetry_momentum && locs(Locs::kG) != 0;
 }
 
 EndState end_state(const PointData& d) {
@@ -99,7 +64,6 @@ EndState end_state(const PointData& d) {
 void tqrobo(double t, double* fbou, const EndState& b, const EndState& n, double dpsip, const ResidualSwitches& sw) {
   const double tb = b.t, pb = b.p, p1 = n.p, ub = b.u, u1 = n.u, rhob = b.rho, rho1 = n.rho, rb = b.r, sb = b.s,
                s1 = n.s, mb = b.m, m1 = n.m, vxb = b.vx, vx1 = n.vx, vyb = b.vy, vy1 = n.vy, vzb = b.vz, xmb = b.xm;
-  const auto& info = binfo;
   const int kp = locs(Locs::kP), kd = locs(Locs::kD), ku = locs(Locs::kU), kvx = locs(Locs::kRhoV),
             kvy = locs(Locs::kG), kvz = locs(Locs::kVt);
   auto row = [fbou](int pos, double v) {
@@ -163,7 +127,7 @@ void tqrobo(double t, double* fbou, const EndState& b, const EndState& n, double
       row(kp, pb - pout);
       if (kvz != 0) row(kvz, vzb - omego);
       row(ku, rows(Binfo::kVOuter) == Rows::kState ? ub - uo : continuity);
-      if (eigenvalue_follows_outer_velocity(info.info)) {
+      if (run_plan().cells.eigenvalue_follows) {
         row(ku, continuity);
         row(kvx, eigenvalue_rate(ub, uo, rhob, rb - boco(Boco::kRi), t));
       } else if (rows(Binfo::kJOuter) == Rows::kOscillating) {
@@ -235,8 +199,8 @@ void tqribo(double t, double* fbou, const EndState& b, const EndState& n, double
     return;
   }
   row(kp, p1 - pb);
-  row(kvx, sw.multip ? vxb - (residual_parin()(Parin::kMflux) + stef) * sb : vx1 - vxb);
-  row(kvy, sw.rotap ? vyb : vy1 - vyb);
+  row(kvx, sw.droplet ? vxb - (residual_parin()(Parin::kMflux) + stef) * sb : vx1 - vxb);
+  row(kvy, sw.rotating_plate ? vyb : vy1 - vyb);
   row(kvz, vzb - omegi);
   row(kd, state);
   row(ku, (vi + stef) - mflow);

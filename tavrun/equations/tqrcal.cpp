@@ -46,7 +46,6 @@ const int* no_marks(int n) {
 }  // namespace
 
 void tqrlef(int nzc, double* b, int* ir, int* ic) {
-  const auto& info = binfo;
   const RunPlan& plan = run_plan();
   Bparm& pm = bparm;
   const int npdei = pm.ip(kIparNpdei), ngrid = pm.ip(kIparNgrid), nsi = pm.ip(kIparNsi), nso = pm.ip(kIparNso);
@@ -120,13 +119,15 @@ void tqrlef(int nzc, double* b, int* ir, int* ic) {
     }
     for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(at(k));
   }
-  if (eigenvalue_follows_outer_velocity(info.info)) diag(gas_position(ngrid, locs(Locs::kRhoV), npdei));
+  const CounterflowCells& cells = plan.cells;
+  if (cells.eigenvalue_follows) diag(gas_position(ngrid, locs(Locs::kRhoV), npdei));
   for (int side = 0; side < 2; ++side) {
-    if (!boundary_cell_species(info.info, side)) continue;
+    const EndCell& cell = cells.end[static_cast<std::size_t>(side)];
+    if (!cell.species) continue;
     for (int k = locs(Locs::kSpecies); k <= npdei; ++k) diag(gas_position(side == 0 ? 1 : ngrid, k, npdei));
-    if (boundary_cell_energy(info.info, side)) diag(gas_position(side == 0 ? 1 : ngrid, kt, npdei));
+    if (cell.energy) diag(gas_position(side == 0 ? 1 : ngrid, kt, npdei));
   }
-  if (symmetry_cell_momentum(info.info)) diag(gas_position(1, kg, npdei));
+  if (symmetry_cell_momentum(cells)) diag(gas_position(1, kg, npdei));
   for (int i = 0; i < nso; ++i) diag(locs(Locs::kOuterSurf) + i);
 
   if (count != nzc) {
@@ -178,7 +179,6 @@ void tqrrig(int /*n*/, int nzv, double t, const double* y, double* f, double* bv
 }
 
 void tqrres(double t, double* y, double* yprime, double* delta, int& ires, double* rpar, int* ipar) {
-  const auto& info = binfo;
   const int neq = ipar[kIparNeq - 1];
   int ifcn = 0;
   std::vector<int> marks(static_cast<std::size_t>(neq), 0);
@@ -252,16 +252,18 @@ void tqrres(double t, double* y, double* yprime, double* delta, int& ires, doubl
   }
   // The half cells next to the nozzles: their mass fractions are differential (delta holds -f at
   // the last point, f at the first).
+  const CounterflowCells& cells = run_plan().cells;
   for (int side = 0; side < 2; ++side) {
-    if (!boundary_cell_species(info.info, side)) continue;
+    const EndCell& cell = cells.end[static_cast<std::size_t>(side)];
+    if (!cell.species) continue;
     const int j = side == 0 ? 1 : ngrid;
     auto differential = [&](int k) {
       delta[pos(j, k)] = yprime[pos(j, k)] + (side == 0 ? -delta[pos(j, k)] : delta[pos(j, k)]);
     };
     for (int k = locs(Locs::kSpecies); k <= npdei; ++k) differential(k);
-    if (boundary_cell_energy(info.info, side)) differential(locs(Locs::kT));
+    if (cell.energy) differential(locs(Locs::kT));
   }
-  if (symmetry_cell(info.info, 0) && bfix.jfix == 1) delta[pos(1, kg)] = yprime[pos(1, kg)] - delta[pos(1, kg)];
+  if (cells.symmetry && bfix.jfix == 1) delta[pos(1, kg)] = yprime[pos(1, kg)] - delta[pos(1, kg)];
   const int nsi = ipar[kIparNsi - 1], nso = ipar[kIparNso - 1];
   for (int i = 0; i < nsi; ++i)
     delta[locs(Locs::kInnerSurf) - 1 + i] =

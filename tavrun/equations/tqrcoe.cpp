@@ -130,7 +130,7 @@ void tqrcoe(int npde, int nspec, int produ, int phorea, double soterm, const dou
     } else {
       mechanism_rates(nspec, ctot, c, t, rpar, dc.data(), rr.data(), &tp);
     }
-    if (in_analysis_pass(binfo(Binfo::kMechAn))) {
+    if (analysis_pass().mechanism) {
       recio::write(units::kMechData, "('>MOLAR RATES (SI) RATE(I),I=1,NSPEC')");
       recio::write(units::kMechData, "(7(E10.3,1X))",
                    std::span<const double>(dc.data(), static_cast<std::size_t>(nspec)));

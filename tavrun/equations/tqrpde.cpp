@@ -272,23 +272,23 @@ ResidualCall::ResidualCall(int npde, int nspec, double t, const double* y, doubl
   nodrig_ = ipar[5];
   if (bnman(1) != ipar[8]) bnman(1) = ipar[8];
   npdeg_ = locs(Locs::kNpdeg);
-  lasti_ = sw_.cycl ? ngrid_ : ngrid_ - 1;
+  lasti_ = sw_.cyclic ? ngrid_ : ngrid_ - 1;
   npdd_ = nspec + npdeg_;
   nc_ = nspec + pub::bnreac.ntb + 1;
   if (binfev(1) != 0) binfev(1) = 0;
   work_.size(nspec, npde, nc_);
   bsave.size(nspec, npde, nc_, ngrid_ + 1, run_plan().residual.reduced);
   point_table().room(ngrid_);
-  if (sw_.redu) bsred.resize(static_cast<std::size_t>(npdd_) * static_cast<std::size_t>(ngrid_));
+  if (sw_.reduced) bsred.resize(static_cast<std::size_t>(npdd_) * static_cast<std::size_t>(ngrid_));
   std::fill(work_.fbou.begin(), work_.fbou.end(), 0.0);
   fbou_ = work_.fbou.data();
 
-  if (sw_.mecout) {
+  if (sw_.mechanism_data) {
     recio::write(units::kMechData, "('>DATA',75('-'))");
     recio::write(units::kMechData, "(I3,5X,1PE10.3,' NUMBER OF GRIDS, CURRENT TIME')", ngrid_, t);
   }
   kr_ = locs(Locs::kR);
-  shape_ = std::abs(sw_.infso);
+  shape_ = std::abs(sw_.source);
 
   rows_.sw = &sw_;
   rows_.win = &win_;
@@ -335,7 +335,7 @@ std::pair<int, int> ResidualCall::stretch(int lo, int hi, int part) const {
 // Surface and droplet unknowns carry no gas marks, so with them every row is evaluated.
 void ResidualCall::mark_needed_points() {
   const Integrator integrator = run_plan().integrator.kind;
-  marked_ = integrator == Integrator::kBand || (integrator == Integrator::kBlockTridiagonal && !sw_.cycl);
+  marked_ = integrator == Integrator::kBand || (integrator == Integrator::kBlockTridiagonal && !sw_.cyclic);
   if (marked_) {
     std::vector<char>& moved = work_.moved;
     moved.assign(static_cast<std::size_t>(ngrid_ + 2), 0);
@@ -347,9 +347,9 @@ void ResidualCall::mark_needed_points() {
     }
   }
   const bool gas_only = nodlef_ == 0 && nodrig_ == 0 && ipar_[kIparNeqp - 1] == 0;
-  partial_ = ifcn_ != 0 && marked_ && gas_only && !sw_.cycl && !sw_.mecout && sw_.infeva == 0 &&
+  partial_ = ifcn_ != 0 && marked_ && gas_only && !sw_.cyclic && !sw_.mechanism_data && sw_.energy_analysis == 0 &&
              btest(Btest::kEcho) == 0 && base.ngrid == ngrid_ && base.npde == npde_;
-  keeps_base_ = ifcn_ == 0 && marked_ && !sw_.cycl;
+  keeps_base_ = ifcn_ == 0 && marked_ && !sw_.cyclic;
   if (keeps_base_ && base.faces.size() < static_cast<std::size_t>(ngrid_)) {
     base.faces.resize(static_cast<std::size_t>(ngrid_));
     base.spacing.resize(static_cast<std::size_t>(ngrid_));
@@ -403,7 +403,7 @@ void ResidualCall::evaluate_ahead() {
 }
 
 void ResidualCall::spread_over_workers() {
-  spread_ = ahead_ && workers_ > 1 && !sw_.cycl &&
+  spread_ = ahead_ && workers_ > 1 && !sw_.cyclic &&
             std::none_of(work_.status.begin(), work_.status.begin() + lasti_ + 1, [](int st) { return st > 0; });
   if (!spread_) return;
   take_points_for_workers();
@@ -443,7 +443,7 @@ void ResidualCall::faces_on_workers() {
       }
       face_fluxes(*work_.at[static_cast<std::size_t>(l - 1)], *work_.at[static_cast<std::size_t>(l)], ycol(l),
                   ycol(l + 1), psi(l + 1) - psi(l), npde_, nspec_, work_.faces[static_cast<std::size_t>(l)], scratch,
-                  !sw_.redu);
+                  !sw_.reduced);
     }
   });
 }
@@ -531,12 +531,12 @@ void ResidualCall::enter_point(int l) {
 
 // Reduced chemistry: the full state of the point that entered, for the boundaries and the output.
 void ResidualCall::keep_reduced_state(int l) {
-  if (!sw_.redu || l + 1 > ngrid_) return;
+  if (!sw_.reduced || l + 1 > ngrid_) return;
   const PointData* in = win_.pt[2];
   double* v = bsred.data() + static_cast<std::ptrdiff_t>(point_of(l) - 1) * npdd_;
   v[locs(Locs::kR) - 1] = in->r;
   v[locs(Locs::kP) - 1] = in->p;
-  v[locs(Locs::kT) - 1] = sw_.convar ? in->htot : in->t;
+  v[locs(Locs::kT) - 1] = sw_.enthalpy ? in->htot : in->t;
   if (locs(Locs::kU) != 0) v[locs(Locs::kU) - 1] = in->u;
   if (locs(Locs::kRhoV) != 0) v[locs(Locs::kRhoV) - 1] = in->vx;
   if (locs(Locs::kG) != 0) v[locs(Locs::kG) - 1] = in->vy;
@@ -554,7 +554,7 @@ void ResidualCall::face(int l) {
     if (needs(l) || needs(l + 1)) copy_face(base.faces[static_cast<std::size_t>(l)], win_.face[1]);
   } else if (needs(l) || needs(std::min(l + 1, ngrid_))) {
     face_fluxes(*win_.pt[1], *win_.pt[2], win_.y[1], win_.y[2], win_.dpsip, npde_, nspec_, win_.face[1], work_.gk,
-                !sw_.redu);
+                !sw_.reduced);
   }
   keep_face(l, win_.face[1]);
 }
@@ -589,22 +589,22 @@ void ResidualCall::interior_point(int l) {
       from_base(l);
     }
   }
-  if (sw_.cycl) fcol(1)[kr_ - 1] = win_.pt[2]->r - bfix.rfix;
+  if (sw_.cyclic) fcol(1)[kr_ - 1] = win_.pt[2]->r - bfix.rfix;
 }
 
 ResidualCall::Side ResidualCall::side(int index) const {
   if (index == 0) {
-    return {.index = 0, .item = sw_.iitem, .ispe = sw_.iispe, .nsspec = nodlef_, .w = boco.at(Boco::wi(1)),
+    return {.index = 0, .item = sw_.t_inner, .ispe = sw_.w_inner, .nsspec = nodlef_, .w = boco.at(Boco::wi(1)),
             .z = boco.at(Boco::zi(1)), .t = boco(Boco::kTi), .h = boco(Boco::kHi)};
   }
-  return {.index = 1, .item = sw_.iotem, .ispe = sw_.iospe, .nsspec = nodrig_, .w = boco.at(Boco::wo(1)),
+  return {.index = 1, .item = sw_.t_outer, .ispe = sw_.w_outer, .nsspec = nodrig_, .w = boco.at(Boco::wo(1)),
           .z = boco.at(Boco::zo(1)), .t = boco(Boco::kTo), .h = boco(Boco::kHo)};
 }
 
 double ResidualCall::surface_rows(const Side& s, const PointData& b, const PointData& n, FaceData& fc, double h,
                                   const double* ys, double* fs) {
   double stef = 0.0;
-  tqrsbo(s.item, s.ispe, sw_.multip ? 1 : 0, s.w, s.z, s.t, s.h, boco(Boco::kGra), nspec_, s.nsspec, npdd_, t_, fbou_,
+  tqrsbo(s.item, s.ispe, sw_.droplet ? 1 : 0, s.w, s.z, s.t, s.h, boco(Boco::kGra), nspec_, s.nsspec, npdd_, t_, fbou_,
          b.iex, b.t, n.t, b.p, n.p, b.cf, b.rho, n.rho, b.r, n.r, b.ril, n.ril, b.trcl, n.trcl, b.w.data(), n.w.data(),
          b.x.data(), n.x.data(), b.ctot, b.c.data(), b.xla, fc.q, b.ddf.data(), b.dtf.data(), fc.jk.data(), b.hi.data(),
          b.htot, n.htot, ys, fs, stef, b.xmmm, h, boco(Boco::kFreqI), boco(Boco::kFreqO), boco(Boco::kFacI),
@@ -613,7 +613,8 @@ double ResidualCall::surface_rows(const Side& s, const PointData& b, const Point
 }
 
 void ResidualCall::cell_energy(const Side& s, const PointData& b, const PointData& n, const FaceData& fc, double h) {
-  if (!boundary_cell_energy(binfo.info, s.index) || symmetry_cell(binfo.info, s.index)) return;
+  const CounterflowCells& cells = run_plan().cells;
+  if (!cells.end[static_cast<std::size_t>(s.index)].energy || cells.symmetric(s.index)) return;
   // The heat flux towards the nozzle enters the cell; gas that enters through the nozzle brings
   // the enthalpy of its stream, gas that leaves through it enters the cell from the next point.
   const double sbdir = s.index == 0 ? -1.0 : 1.0;
@@ -622,7 +623,7 @@ void ResidualCall::cell_energy(const Side& s, const PointData& b, const PointDat
   const double inflow = std::min(flux, 0.0), outflow = std::max(flux, 0.0);
   const double dhdt = (sbdir * fc.q + inflow * (b.htot - s.h) + outflow * (n.htot - b.htot)) / mass;
   double& ft = fbou_[locs(Locs::kT) - 1];
-  if (sw_.convar) {
+  if (sw_.enthalpy) {
     ft = dhdt;
     return;
   }
@@ -646,8 +647,8 @@ void ResidualCall::symmetry_cell_rows(const PointData& b, const PointData& n, co
     hw += b.hi[kk] * fw[k];
   }
   // The energy row of an interior point with these divergences.
-  const double resene = (sw_.laser ? b.soterm : 0.0) - fc.q / half;
-  fbou_[locs(Locs::kT) - 1] = sw_.convar ? resene / b.rho : (resene - b.rho * hw) / (b.rho * b.cp);
+  const double resene = (sw_.artificial_source ? b.soterm : 0.0) - fc.q / half;
+  fbou_[locs(Locs::kT) - 1] = sw_.enthalpy ? resene / b.rho : (resene - b.rho * hw) / (b.rho * b.cp);
   // Radial momentum: -J/rho - G^2 + d(mu dG/dx)/dx / rho.
   const int kg = locs(Locs::kG);
   if (kg == 0) return;
@@ -657,7 +658,7 @@ void ResidualCall::symmetry_cell_rows(const PointData& b, const PointData& n, co
 
 void ResidualCall::boundary_column(const Side& s, int k, const double* yb, const double* yn) {
   double* fk = fcol(k);
-  if (sw_.redu) {
+  if (sw_.reduced) {
     reduced_boundary(s.index, s.item, s.ispe, npde_, fbou_, yb, yn, fk);
   } else {
     for (int i = 0; i < npde_; ++i) fk[i] = fbou_[i];
@@ -666,7 +667,7 @@ void ResidualCall::boundary_column(const Side& s, int k, const double* yb, const
 
 // Inner boundary: window slots 0, 1, 2 are the points 1, 2, 3.
 void ResidualCall::inner_boundary(int l) {
-  if (l != kInnerAt || sw_.cycl) return;
+  if (l != kInnerAt || sw_.cyclic) return;
   if (!needs(1)) {
     from_base(1);
     std::copy(base.fsi.begin(), base.fsi.end(), fsi_);
@@ -676,7 +677,7 @@ void ResidualCall::inner_boundary(int l) {
   const PointData& n = *win_.pt[1];
   const double h = psi(2) - psi(1);
   if (bfix.jfix < 2) {
-    fbou_[kr_ - 1] = b.r - (sw_.multip ? boco(Boco::kRi) : bfix.rfix);
+    fbou_[kr_ - 1] = b.r - (sw_.droplet ? boco(Boco::kRi) : bfix.rfix);
   } else {
     fbou_[kr_ - 1] = boundary_coordinate(b, n, h, sw_.alpha, b.trcl / b.ril);
   }
@@ -684,13 +685,13 @@ void ResidualCall::inner_boundary(int l) {
   const double stef = surface_rows(inner, b, n, win_.face[0], h, ysi_, fsi_);
   cell_energy(inner, b, n, win_.face[0], h);
   tqribo(t_, fbou_, end_state(b), end_state(n), stef, sw_);
-  if (symmetry_cell(binfo.info, inner.index)) symmetry_cell_rows(b, n, win_.face[0], h);
+  if (run_plan().cells.symmetric(inner.index)) symmetry_cell_rows(b, n, win_.face[0], h);
   boundary_column(inner, 1, win_.y[0], win_.y[1]);
 }
 
 // The mechanism data of interior point l-1 (the point in slot 0).
 void ResidualCall::mechanism_values(int l) {
-  if (!sw_.mecout || l <= 1) return;
+  if (!sw_.mechanism_data || l <= 1) return;
   const PointData& d = *win_.pt[1];
   std::vector<double> diff(static_cast<std::size_t>(nspec_)), rate(diff.size());
   for (int k = 0; k < nspec_; ++k) {
@@ -707,7 +708,7 @@ void ResidualCall::mechanism_values(int l) {
 
 // Outer boundary: window slots 0, 1, 2 are the points NGRID-2, NGRID-1, NGRID.
 void ResidualCall::outer_boundary(int l) {
-  if (l != lasti_ || sw_.cycl) return;
+  if (l != lasti_ || sw_.cyclic) return;
   if (!needs(ngrid_)) {
     from_base(ngrid_);
     std::copy(base.fso.begin(), base.fso.end(), fso_);
@@ -731,26 +732,26 @@ void ResidualCall::outer_boundary(int l) {
 
 // Local analyses of a stored profile: the inner surface once, then every interior point.
 void ResidualCall::local_analyses(int l) {
-  if (sw_.infeva >= 0) return;
+  if (sw_.energy_analysis >= 0) return;
   const int n = nspec_ + 2;
   const auto lenw = static_cast<std::size_t>(std::max(kLenw, n * n + 6 * n));
   if (work_.analysis.size() < lenw) work_.analysis.assign(lenw, 0.0);
   const int lrw = static_cast<int>(work_.analysis.size());
   double* rw = work_.analysis.data();
-  if (l == kInnerAt && !sw_.cycl && boundary_row(pub::option::kWInner, sw_.iispe).unknowns) {
+  if (l == kInnerAt && !sw_.cyclic && boundary_row(pub::option::kWInner, sw_.w_inner).unknowns) {
     binfev(1) = 1;
-    tqrevs(sw_.infeva, t_, win_.pt[0]->t, win_.pt[0]->c.data(), ysi_, fsi_, lrw, rw, rpar_, ipar_);
+    tqrevs(sw_.energy_analysis, t_, win_.pt[0]->t, win_.pt[0]->c.data(), ysi_, fsi_, lrw, rw, rpar_, ipar_);
     binfev(1) = 0;
   }
   if (l <= 1) return;
   const PointData& d = *win_.pt[1];
   const int ks = locs(Locs::kSpecies) - 1;
-  if (sw_.infeva < -4) {
+  if (sw_.energy_analysis < -4) {
     tqrang(nspec_, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.xmmm, d.ddf.data(), d.xla, d.cp, d.rate.data(),
            work_.dk.data(), work_.ck.data(), win_.face[0].g.data() + ks, win_.face[1].g.data() + ks, t_, lrw, rw, rpar_,
            ipar_);
   } else {
-    tqreva(sw_.infeva, nspec_, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.rate.data(), work_.dk.data(),
+    tqreva(sw_.energy_analysis, nspec_, d.r, psi(l), d.p, d.t, d.rho, d.htot, d.w.data(), d.rate.data(), work_.dk.data(),
            work_.ck.data(), t_, lrw, rw, rpar_, ipar_);
   }
 }
@@ -767,7 +768,7 @@ void ResidualCall::shift_window(int l) {
 }
 
 void ResidualCall::close_cycle() {
-  if (!sw_.cycl) return;
+  if (!sw_.cyclic) return;
   const int ks = locs(Locs::kSpecies), kp = locs(Locs::kP), kt = locs(Locs::kT);
   double* f1 = fcol(1);
   const double* fn = fcol(ngrid_);
@@ -777,7 +778,7 @@ void ResidualCall::close_cycle() {
 }
 
 void ResidualCall::keep_base() {
-  if (ifcn_ == 0 && marked_ && !sw_.cycl) {
+  if (ifcn_ == 0 && marked_ && !sw_.cyclic) {
     base.f.assign(f_, f_ + static_cast<std::ptrdiff_t>(npde_) * ngrid_);
     base.fsi.assign(fsi_, fsi_ + nodlef_);
     base.fso.assign(fso_, fso_ + nodrig_);
@@ -799,7 +800,7 @@ bool residual_side_by_side(const int* ipar) {
   const bool gas_only = ipar[kIparNsi - 1] == 0 && ipar[kIparNso - 1] == 0 && ipar[kIparNeqp - 1] == 0;
   const Integrator integrator = run_plan().integrator.kind;
   const bool marked = integrator == Integrator::kBand || integrator == Integrator::kBlockTridiagonal;
-  return points_apart(s) && gas_only && marked && !s.cycl && base.ngrid == ngrid && base.npde == npde;
+  return points_apart(s) && gas_only && marked && !s.cyclic && base.ngrid == ngrid && base.npde == npde;
 }
 
 void tqrpde(int npde, int /*neqg*/, int nspec, double t, const double* y, double* f, const double* ysi, double* fsi,

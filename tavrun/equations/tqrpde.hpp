@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "blocks/run_plan.hpp"
 #include "equations/tqrpde_window.hpp"
 
 namespace tavrun {
@@ -59,40 +60,11 @@ EndState end_state(const PointData& d);
 // of the mass coordinate. Pipe flow with an open outer end stops with "NOT YET ALLOWED".
 void tqrobo(double t, double* fbou, const EndState& b, const EndState& n, double dpsip, const ResidualSwitches& sw);
 
-// Counterflow with the velocity given at the outer nozzle and the coordinates fixed at the first
-// point: J, the pressure eigenvalue, is then not given, and an algebraic row for it (the
-// continuity of the last face, or the outer velocity) raises the index of the system above one.
-// J of the last point follows the outer velocity in time instead (the one entry of B of
-// kOuterEigenvalueEntries, set by tqrlef and counted by setpar); the steady state is the same.
-bool eigenvalue_follows_outer_velocity(std::span<const int> info);
+// The radial momentum of the symmetry cell is differential where the interior's is (a G unknown,
+// no fixing variable).
+bool symmetry_cell_momentum(const CounterflowCells& cells);
+// J of the last point follows the outer velocity: its one entry of B (set by tqrlef, counted by setpar).
 inline constexpr int kOuterEigenvalueEntries = 1;
-
-// Counterflow nozzle (side 0 inner, 1 outer) whose point is a half cell with differential mass fractions.
-// The side is a nozzle (not InnerBou 0 at the inner side, not v_outer 1 with v = 0 at the outer
-// one: a wall keeps its temperature) with no species condition and a temperature condition: the
-// balance of the cell's fluxes (diffusion through its face, the gas entering through the nozzle
-// with its stream's composition or leaving it with the next point's) per unit of its mass gives
-// the rates of its mass fractions (one entry of B per species, set by tqrlef and counted by
-// setpar); the steady state is the balance itself. Held algebraic, the composition of an inflow
-// whose velocity is an unknown closes a loop of algebraic rows with the continuity rows of the
-// last two points (through the density change that diffusion across the last interval gives the
-// point next to it) whose gain does not shrink with the spacing: where the flow at the nozzle
-// turns from outflow to inflow no consistent values exist. True also at a symmetry_cell.
-bool boundary_cell_species(std::span<const int> info, int side);
-// Whether the inner side is a symmetry plane whose point is a half cell (Convect 2, counterflow).
-// No temperature or species condition there: the half cell between the plane and the face next to
-// it balances its species, heat and radial momentum (reaction and accumulation of the cell
-// against the diffusive fluxes through its face; nothing crosses the plane), second order where a
-// zero gradient of the plane's own values is first order. Its mass fractions and temperature are
-// differential as a nozzle's cell's.
-bool symmetry_cell(std::span<const int> info, int side);
-// The radial momentum of a symmetry_cell is differential where the interior's is (no fixed point).
-bool symmetry_cell_momentum(std::span<const int> info);
-// Counterflow nozzle whose half cell has a differential temperature (enthalpy) as well: T_inner or T_outer 1.
-// The temperature of the gas that enters is given; the cell's enthalpy balance (one more entry of
-// B) replaces the fixed value, at which gas leaving through the nozzle would be cooled across the
-// last interval, a layer that no grid resolves. True also at a symmetry_cell.
-bool boundary_cell_energy(std::span<const int> info, int side);
 
 // Flow-variable rows of the inner boundary (the first grid point b, its neighbour n) into
 // fbou(1..npde) at time t, for the flow configuration of the residual's switches sw; stef is the

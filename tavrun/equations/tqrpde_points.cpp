@@ -40,29 +40,30 @@ ResidualSwitches residual_switches(int npde, int nspec, const int* ipar) {
   const ResidualPlan& r = plan.residual;
   ResidualSwitches s;
   s.flow = flow.kind;
-  s.impuls = flow.momentum();
-  s.state = flow.compressible();
-  s.free = flow.free_flame();
-  s.coflow = flow.stretched();
-  s.rotap = flow.rotating_plate();
+  s.momentum = flow.momentum();
+  s.compressible = flow.compressible();
+  s.free_flame = flow.free_flame();
+  s.stretched = flow.stretched();
+  s.rotating_plate = flow.rotating_plate();
   s.pipe = flow.pipe();
-  s.multip = flow.droplet();
-  s.fixedp = s.free || (flow.counterflow() && bfix.jfix != 1);
-  s.cycl = flow.cyclic;
-  s.convar = flow.enthalpy;
-  s.intene = flow.internal_energy;
-  s.infso = r.source;
-  s.laser = r.artificial_source();
-  s.phorea = r.photochemical_source();
-  s.tfix = flow.uniform_temperature;
-  s.redu = r.reduced && npde != locs(Locs::kNpdeg) + nspec;
-  s.iitem = r.t_inner;
-  s.iispe = r.w_inner;
-  s.iotem = r.t_outer;
-  s.iospe = r.w_outer;
-  s.mecout = in_analysis_pass(binfo(Binfo::kMechAn));
-  s.infeva = binfo(Binfo::kAnalyse);
-  s.iflow = s.coflow || std::fabs(boco(Boco::kVi)) > kNoFlow;
+  s.droplet = flow.droplet();
+  s.held_point = s.free_flame || (flow.counterflow() && bfix.jfix != 1);
+  s.cyclic = flow.cyclic;
+  s.enthalpy = flow.enthalpy;
+  s.internal_energy = flow.internal_energy;
+  s.source = r.source;
+  s.artificial_source = r.artificial_source();
+  s.photochemical_source = r.photochemical_source();
+  s.uniform_temperature = flow.uniform_temperature;
+  s.reduced = r.reduced && npde != locs(Locs::kNpdeg) + nspec;
+  s.t_inner = r.t_inner;
+  s.w_inner = r.w_inner;
+  s.t_outer = r.t_outer;
+  s.w_outer = r.w_outer;
+  s.mechanism_data = analysis_pass().mechanism;
+  // The energy analysis's mode, negated for the local analyses of a pass over a stored profile.
+  s.energy_analysis = analysis_pass().stored ? -plan.analysis.energy : plan.analysis.energy;
+  s.through_flow = s.stretched || std::fabs(boco(Boco::kVi)) > kNoFlow;
   s.alpha = locs(Locs::kIord);
   const bool upwind = ipar != nullptr && ipar[kIparUpwind - 1] != 0;
   s.fitted = plan.convection != Convection::kUpwind && !upwind;
@@ -77,7 +78,7 @@ namespace residual_points {
 void check_options(const ResidualSwitches& s) {
   namespace option = pub::option;
   const auto& info = binfo;
-  if (s.intene && (!s.impuls || s.convar)) {
+  if (s.internal_energy && (!s.momentum || s.enthalpy)) {
     recio::write(units::kListing,
                  "(' internal energy formulation works only for full',' navier-stokes equation in temperature "
                  "formulation',/,' reason: term p*div(v) needed ')");
@@ -90,12 +91,12 @@ void check_options(const ResidualSwitches& s) {
     refuse_run(recio::kExitRefused);
   }
   if (std::fabs(boco(Boco::kVi)) > kNoFlow &&
-      (s.impuls || run_plan().flow.pressure != Pressure::kConstant)) {
+      (s.momentum || run_plan().flow.pressure != Pressure::kConstant)) {
     recio::write_list(units::kListing, " NOT YET ALLOWED ");
     refuse_combination("AN INFLOW v OF THE LEFT BOUNDARY STATE NEEDS PConst. 1 WITHOUT Infinte AND Impulse 0 OR BELOW",
                        {{option::kImpulse, info(Binfo::kFlow)}, pressure_option_of(info(Binfo::kPressure))});
   }
-  if (s.tfix && bfix.ifix == locs(Locs::kT)) {
+  if (s.uniform_temperature && bfix.ifix == locs(Locs::kT)) {
     recio::write_list(units::kListing, " coordinate system cannot be fixed by given",
                       " temperature value for const. temperature");
     refuse_combination("THE TEMPERATURE (Fix -1) CANNOT FIX THE COORDINATES OF A UNIFORM TEMPERATURE (T_uni 1)",
@@ -110,10 +111,10 @@ void evaluate_point(PointData& d, const double* yk, int npde, int nspec, const R
                     const double* rpar, const int* ipar, int& ifcn) {
   d.soterm = soterm;
   int nproj = 0;
-  tqrcoe(npde, nspec, 1, s.phorea ? 1 : 0, soterm, yk, d.p, d.t, d.u, d.rho, d.vx, d.vy, d.vz, d.w.data(), d.iex,
+  tqrcoe(npde, nspec, 1, s.photochemical_source ? 1 : 0, soterm, yk, d.p, d.t, d.u, d.rho, d.vx, d.vy, d.vz, d.w.data(), d.iex,
          d.x.data(), d.xmmm, d.ctot, d.c.data(), d.ddf.data(), d.dtf.data(), d.xla, d.vis, d.htot, d.hi.data(), d.cp,
          d.cpi.data(), d.rate.data(), kLenw, bnsr(1), 0, d.rred.data(), nproj, d.proj.data(), nullptr, nullptr,
-         nullptr, s.redu ? d.dm.data() : nullptr, d.dt.data(), d.v1.data(), s.redu ? d.qw.data() : nullptr, d.dee,
+         nullptr, s.reduced ? d.dm.data() : nullptr, d.dt.data(), d.v1.data(), s.reduced ? d.qw.data() : nullptr, d.dee,
          d.dep, d.dxdy.data(), d.dtdy.data(), rpar, ipar, ifcn);
 }
 
@@ -130,9 +131,9 @@ void evaluate(PointData& d, const double* yk, int npde, int nspec, const Residua
 // Whether the points of a call may be evaluated on several threads: detailed chemistry in the
 // temperature form, nothing written while a point is evaluated.
 bool points_apart(const ResidualSwitches& s) {
-  return !run_plan().residual.reduced && vardef(locs(Locs::kT)) == 0 && !s.redu && !s.mecout &&
-         !s.phorea &&
-         s.infeva == 0 && btest(Btest::kEcho) == 0;
+  return !run_plan().residual.reduced && vardef(locs(Locs::kT)) == 0 && !s.reduced && !s.mechanism_data &&
+         !s.photochemical_source &&
+         s.energy_analysis == 0 && btest(Btest::kEcho) == 0;
 }
 
 // The vectors of a point that evaluate_point fills in detailed chemistry (the matrices and the
@@ -195,15 +196,15 @@ void transport_velocity(PointData& d, double r, const ResidualSwitches& s) {
   d.fit_valid = false;
   d.ril = s.alpha == 0 ? 1.0 : (s.alpha == 1 ? d.r : d.r * d.r);
   double flo = boco(Boco::kVi);
-  if (s.free || s.multip) flo = d.vx;
-  if (s.coflow) flo = 0.0;
+  if (s.free_flame || s.droplet) flo = d.vx;
+  if (s.stretched) flo = 0.0;
   double concon = s.alpha == 0 ? flo : (s.alpha == 1 ? flo / pub::kTwoPi9 : flo / pub::kFourPi9);
-  if (s.multip) concon = d.vx;
+  if (s.droplet) concon = d.vx;
   if (locs(Locs::kU) == 0) {
     d.trcl = d.rho * d.ril;
     d.trtl = d.trcl > 1.0e-30 ? concon / d.trcl : 1.0e+30;
     d.cf = d.trtl;
-  } else if (!s.coflow) {
+  } else if (!s.stretched) {
     d.trcl = d.rho * d.ril;
     if (s.pipe) d.trcl *= d.u;
     d.trtl = concon != 0.0 ? concon / d.trcl - d.u : 0.0;

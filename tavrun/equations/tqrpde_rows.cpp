@@ -170,13 +170,13 @@ class InteriorRows {
     return derfaw(cfm, cfp, fitted_weight(cfm, gamma), fitted_weight(cfp, gamma), fa, fb, fc, hm_, hp_);
   }
   double weighted(double w, double fa, double fb, double fc) const {
-    if (!sw_.coflow) return derwgt(pb_.cf, w, fa, fb, fc, hm_, hp_);
+    if (!sw_.stretched) return derwgt(pb_.cf, w, fa, fb, fc, hm_, hp_);
     const double cfm = 0.5 * (pa_.cf + pb_.cf), cfp = 0.5 * (pb_.cf + pc_.cf);
     return derfac(cfm, cfp, w, fa, fb, fc, hm_, hp_);
   }
   double convection(double gamma, double fa, double fb, double fc) const {
     if (!sw_.fitted) return derup(pb_.cf, fa, fb, fc, hm_, hp_);
-    if (sw_.coflow) return weighted(fitted_weight(gamma), fa, fb, fc);
+    if (sw_.stretched) return weighted(fitted_weight(gamma), fa, fb, fc);
     return derfit(pb_.cf, fitted_lambda(gamma), fa, fb, fc, hm_, hp_);
   }
   // The diffusion coefficients: rho*D of species k for its mass fraction (the scaled rho*D' times
@@ -201,7 +201,7 @@ class InteriorRows {
   // point (in counterflow those of its faces).
   double kept_convection(std::size_t k, double fa, double fb, double fc) const {
     if (!sw_.fitted) return derup(pb_.cf, fa, fb, fc, hm_, hp_);
-    if (sw_.coflow) return face_weighted(k < nsw_ ? convection_gamma(k) : heat_gamma(), fa, fb, fc);
+    if (sw_.stretched) return face_weighted(k < nsw_ ? convection_gamma(k) : heat_gamma(), fa, fb, fc);
     return weighted(pw_.fitw[k], fa, fb, fc);
   }
   // Viscous term of a transverse velocity component f(slot).
@@ -211,7 +211,7 @@ class InteriorRows {
     return (mb_ / pb_.rho) * (sph_ * php - smh_ * phm) / (sb_ * hh_);
   }
   // The fixing variable's row at the fixing point, kept for the mass-flux row.
-  bool fixing_row() const { return sw_.fixedp && ifixvar_ > npdeg_ && l_ == jfix_; }
+  bool fixing_row() const { return sw_.held_point && ifixvar_ > npdeg_ && l_ == jfix_; }
 
   RowContext& ctx_;
   const ResidualSwitches& sw_;
@@ -277,7 +277,7 @@ InteriorRows::InteriorRows(RowContext& ctx)
 // difference quotient perturbing only its neighbours reuses them. Counterflow keys them on the
 // velocities of the faces, which the neighbours share: computed with the rows.
 void InteriorRows::fitted_weights() {
-  if (!sw_.fitted || sw_.coflow || (pw_.fit_valid && pw_.fit_hm == hm_ && pw_.fit_hp == hp_)) return;
+  if (!sw_.fitted || sw_.stretched || (pw_.fit_valid && pw_.fit_hm == hm_ && pw_.fit_hp == hp_)) return;
   if (pw_.fitw.size() < nsw_ + 1) pw_.fitw.assign(nsw_ + 1, 0.0);
   if (pb_.cf != 0.0) {
     for (std::size_t k = 0; k < nsw_; ++k) pw_.fitw[k] = fitted_weight(convection_gamma(k));
@@ -306,7 +306,7 @@ void InteriorRows::diffusion_terms() {
 }
 
 void InteriorRows::shock_terms() {
-  if (!sw_.impuls) return;
+  if (!sw_.momentum) return;
   const double ua = pa_.u, ub = pb_.u, uc = pc_.u;
   const double trlmh =
       -0.5 * (pa_.vis + pb_.vis) *
@@ -353,7 +353,7 @@ void InteriorRows::species_rows() {
   if (!sw_.fitted) {
     const double v = pb_.cf, hm = hm_, hp = hp_;
     species_loop([v, hm, hp](std::size_t, double fa, double fb, double fc) { return derup(v, fa, fb, fc, hm, hp); });
-  } else if (sw_.coflow) {
+  } else if (sw_.stretched) {
     species_loop([this](std::size_t k, double fa, double fb, double fc) {
       return face_weighted(convection_gamma(k), fa, fb, fc);
     });
@@ -376,7 +376,7 @@ void InteriorRows::species_loop(Convection convection) {
   const double *wa = pa_.w.data(), *wb = pb_.w.data(), *wc = pc_.w.data(), *rate = pb_.rate.data();
   const double *rm = pub::bxmol.rxmol.data(), *hi = pb_.hi.data();
   const double mb = mb_, rho = pb_.rho;
-  const bool iflow = sw_.iflow;
+  const bool iflow = sw_.through_flow;
   double dmqdt = 0.0, hwdot = 0.0;
   for (int k = 0; k < nspec_; ++k) ck[k] = -mb * convection(static_cast<std::size_t>(k), wa[k], wb[k], wc[k]);
   // The fitted weights differ from species to species, so the terms of fractions that sum to 1 do
@@ -432,7 +432,7 @@ void InteriorRows::reduced_rows() {
     const int pos = ks_ + j;
     double v = 0.0;
     for (int i = 0; i < nfs; ++i) v += pb_.proj[static_cast<std::size_t>(i * nsr + j)] * z[static_cast<std::size_t>(i)];
-    if (sw_.iflow) v -= mb_ * kept_convection(nsw_, win_.y[0][pos - 1], win_.y[1][pos - 1], win_.y[2][pos - 1]);
+    if (sw_.through_flow) v -= mb_ * kept_convection(nsw_, win_.y[0][pos - 1], win_.y[1][pos - 1], win_.y[2][pos - 1]);
     F(pos) = v + pb_.rred[static_cast<std::size_t>(j)] / pb_.rho;
   }
   if (fixing_row()) resft_ = F(ifixvar_);
@@ -441,9 +441,9 @@ void InteriorRows::reduced_rows() {
 void InteriorRows::energy_row() {
   const std::vector<double>& wdot = *ctx_.wdot;
   double endwdt = 0.0;
-  if (!sw_.redu) {
+  if (!sw_.reduced) {
     endwdt = hwdot_ * pb_.rho;
-    if (sw_.intene) {
+    if (sw_.internal_energy) {
       double s = 0.0;
       for (int k = 0; k < nspec_; ++k)
         s += wdot[static_cast<std::size_t>(k)] * pub::bxmol.rxmol[static_cast<std::size_t>(k)];
@@ -451,30 +451,30 @@ void InteriorRows::energy_row() {
     }
   }
   double vgradh = 0.0, vgradp = 0.0, vgradu = 0.0;
-  if (sw_.iflow && !sw_.pipe) {
+  if (sw_.through_flow && !sw_.pipe) {
     vgradh = mb_ * kept_convection(nsw_, pa_.htot, pb_.htot, pc_.htot);
     vgradp = mb_ * kept_convection(nsw_, pa_.p, pb_.p, pc_.p);
-    if (sw_.intene) {
+    if (sw_.internal_energy) {
       vgradu = mb_ * kept_convection(nsw_, pa_.htot - pa_.p / pa_.rho, pb_.htot - pb_.p / pb_.rho,
                                      pc_.htot - pc_.p / pc_.rho);
     }
   }
-  source_ = sw_.laser ? pb_.soterm : 0.0;
+  source_ = sw_.artificial_source ? pb_.soterm : 0.0;
   const double reshu = source_ - divjq_ - pigrav_ - termqe_;
-  const double resene = sw_.intene ? reshu - pb_.rho * vgradu - pdivv_ : reshu - pb_.rho * vgradh + vgradp;
+  const double resene = sw_.internal_energy ? reshu - pb_.rho * vgradu - pdivv_ : reshu - pb_.rho * vgradh + vgradp;
   const double comph = 1.0 / (pb_.rho * pb_.cp);
   double factor = comph;
-  if (sw_.intene) factor = 1.0 / (pb_.rho * (pb_.cp - rgas_ / pb_.xmmm));
-  if (sw_.convar) factor = 1.0 / pb_.rho;
+  if (sw_.internal_energy) factor = 1.0 / (pb_.rho * (pb_.cp - rgas_ / pb_.xmmm));
+  if (sw_.enthalpy) factor = 1.0 / pb_.rho;
   // dT/dt of the point; in the enthalpy form (dh/dt - sum h_k*dw_k/dt)/cp.
-  dtdt_ = (resene - endwdt) * (sw_.intene ? factor : comph);
-  F(kt_) = sw_.convar ? resene * factor : dtdt_;
-  if (sw_.iflow && sw_.fixedp && ifixvar_ == kt_ && l_ == jfix_) {
+  dtdt_ = (resene - endwdt) * (sw_.internal_energy ? factor : comph);
+  F(kt_) = sw_.enthalpy ? resene * factor : dtdt_;
+  if (sw_.through_flow && sw_.held_point && ifixvar_ == kt_ && l_ == jfix_) {
     resft_ = F(kt_);
     dtdt_ = 0.0;
   }
   if (sw_.pipe) F(kt_) /= pb_.u;
-  if (sw_.tfix) {
+  if (sw_.uniform_temperature) {
     F(kt_) = 0.0;
     factor = 0.0;
   }
@@ -482,7 +482,7 @@ void InteriorRows::energy_row() {
 }
 
 void InteriorRows::energy_analysis() {
-  if (sw_.infeva == 0 || l_ > banal.points()) return;
+  if (sw_.energy_analysis == 0 || l_ > banal.points()) return;
   double production = 0.0;
   for (int k = 0; k < nspec_; ++k)
     production -= pb_.hi[static_cast<std::size_t>(k)] * pb_.rate[static_cast<std::size_t>(k)];
@@ -499,15 +499,15 @@ void InteriorRows::energy_analysis() {
 }
 
 void InteriorRows::pressure_rows() {
-  if (!sw_.impuls) {
+  if (!sw_.momentum) {
     F(kp_) = pc_.p - pb_.p;
-  } else if (!sw_.state) {
+  } else if (!sw_.compressible) {
     F(kp_) = pb_.u;
   } else {
     F(kp_) = pb_.p - rgas_ * pb_.rho * pb_.t / pb_.xmmm;
     F(kd_) = -pb_.rho * divpa(mb_, pa_.ril, sb_, pc_.ril, pa_.u, pb_.u, pc_.u, hm_, hp_);
   }
-  if (sw_.impuls) F(ku_) = fu_;
+  if (sw_.momentum) F(ku_) = fu_;
   if (sw_.pipe) {
     const double xip = 0.5 * (pb_.vis + pc_.vis) * grad1(mb_, pc_.trcl, pb_.u, pc_.u, hp_);
     const double xim = 0.5 * (pa_.vis + pb_.vis) * grad1(pa_.trcl, mb_, pa_.u, pb_.u, hm_);
@@ -518,9 +518,9 @@ void InteriorRows::pressure_rows() {
 
 void InteriorRows::mass_flux_row() {
   if (kvx_ == 0) return;
-  if (sw_.multip) {
+  if (sw_.droplet) {
     F(kvx_) = pb_.vx - pa_.vx;
-  } else if (sw_.fixedp) {
+  } else if (sw_.held_point) {
     if (l_ < jfix_) {
       F(kvx_) = pb_.vx - pc_.vx;
     } else if (l_ > jfix_) {
@@ -529,16 +529,16 @@ void InteriorRows::mass_flux_row() {
       F(kvx_) = resft_;
       if (bbgg.impose == 1) F(kvx_) = win_.y[1][ifixvar_ - 1] - bbgg.vfix;
     }
-  } else if (sw_.coflow) {
+  } else if (sw_.stretched) {
     F(kvx_) = pb_.vx - pc_.vx;
   }
 }
 
 void InteriorRows::counterflow_rows() {
-  if (!sw_.coflow) return;
+  if (!sw_.stretched) return;
   // The density change is the one the temperature and species rows give the point, with the
   // convection of these rows: the mass that the row balances is the mass that the state holds.
-  const double drhodt = sw_.redu ? 0.0 : pb_.rho * (dmqdt_ / pb_.xmmm - dtdt_ / pb_.t);
+  const double drhodt = sw_.reduced ? 0.0 : pb_.rho * (dmqdt_ / pb_.xmmm - dtdt_ / pb_.t);
   // The row holds the balance of the face l-1/2: the fitted form takes 2*rho*G there as the mean
   // of its two points (second order), the upwind form the value of the point.
   const double spread = sw_.fitted ? pa_.rho * pa_.vy + pb_.rho * pb_.vy : 2.0 * pb_.rho * pb_.vy;
@@ -549,7 +549,7 @@ void InteriorRows::counterflow_rows() {
   // terms leave the upwind side's first-order error, as between a plug-flow nozzle and the flame).
   double fg = 0.0;
   if (sw_.faces) {
-    auto terms = [this](const PointData& p) { return -p.vx / p.rho - p.vy * p.vy + (sw_.rotap ? p.vz * p.vz : 0.0); };
+    auto terms = [this](const PointData& p) { return -p.vx / p.rho - p.vy * p.vy + (sw_.rotating_plate ? p.vz * p.vz : 0.0); };
     const double cfm = 0.5 * (pa_.cf + pb_.cf), cfp = 0.5 * (pb_.cf + pc_.cf);
     const double w = fitted_weight(momentum_gamma());
     fg = -viscous(pa_.vy, pb_.vy, pc_.vy) - mb_ * derfac(cfm, cfp, w, pa_.vy, pb_.vy, pc_.vy, hm_, hp_) +
@@ -557,14 +557,14 @@ void InteriorRows::counterflow_rows() {
   } else {
     fg = -pb_.vx / pb_.rho - viscous(pa_.vy, pb_.vy, pc_.vy) - mb_ * convection(momentum_gamma(), pa_.vy, pb_.vy, pc_.vy) -
          pb_.vy * pb_.vy;
-    if (sw_.rotap) fg += pb_.vz * pb_.vz;
+    if (sw_.rotating_plate) fg += pb_.vz * pb_.vz;
   }
   F(kvy_) = fg;
   if (kvz_ != 0) {
     // The swirl row couples G and vt by 2(1 + g) G vt, with g = 1 as the rotating plate's
     // equations write it.
     constexpr double g = 1.0;
-    F(kvz_) = sw_.rotap
+    F(kvz_) = sw_.rotating_plate
                   ? -viscous(pa_.vz, pb_.vz, pc_.vz) - mb_ * convection(momentum_gamma(), pa_.vz, pb_.vz, pc_.vz) -
                         2.0 * (1.0 + g) * pb_.vy * pb_.vz
                   : 0.0;
@@ -584,7 +584,7 @@ void interior_rows(RowContext& ctx) {
   rows.diffusion_terms();
   rows.shock_terms();
   rows.coordinate_row();
-  if (ctx.sw->redu) {
+  if (ctx.sw->reduced) {
     rows.reduced_rows();
   } else {
     rows.species_rows();

@@ -8,19 +8,35 @@
 
 namespace tavrun {
 
-// Switches of one residual call, derived from INFO, locs and the integrator parameters
-// (residual_switches): the flow configuration and the convection form are read here once.
+// Switches of one residual call, taken from the run's plan, the layout and the integrator
+// parameters (residual_switches) once per call, named as the plan names them.
 struct ResidualSwitches {
-  int flow = 0;  // flow configuration (pub::flow)
-  bool impuls = false, state = false, free = false, coflow = false, rotap = false, pipe = false, multip = false;
-  bool fixedp = false, cycl = false, convar = false, intene = false, laser = false, phorea = false, tfix = false;
-  bool redu = false, mecout = false, iflow = false;
+  int flow = 0;                       // flow configuration (pub::flow)
+  bool momentum = false;              // a momentum equation (FlowPlan::momentum)
+  bool compressible = false;          // the Navier-Stokes flow
+  bool free_flame = false;            // the free flat flame
+  bool stretched = false;             // the counterflow or the rotating plate
+  bool rotating_plate = false;        // the counterflow against a rotating plate
+  bool pipe = false;                  // the pipe flow
+  bool droplet = false;               // the gas around a droplet
+  bool held_point = false;            // a fixing variable holds a point (free flame; counterflow fixed off the first point)
+  bool cyclic = false;                // cyclic boundary conditions
+  bool enthalpy = false;              // the enthalpy the unknown in place of T
+  bool internal_energy = false;       // the internal-energy equation
+  bool artificial_source = false;     // an artificial energy source
+  bool photochemical_source = false;  // a photochemical source
+  bool uniform_temperature = false;   // a uniform, fixed temperature
+  bool reduced = false;               // reduced chemistry with fewer unknowns than species
+  bool mechanism_data = false;        // an analysis pass writes the mechanism data
+  bool through_flow = false;          // gas flows through the domain (a stretched flow or an inner inflow)
   bool fitted = false;  // convection terms exponentially fitted instead of upwind (Convect 1 or 2
                         // and no upwind solve asked for by the integrator parameters)
   bool faces = false;   // fitted, and the counterflow's momentum row balanced face by face (Convect 2)
   int bath = -1;        // fitted: the species (from 0) whose weights carry the sum of the fractions (-1: none)
-  int infso = 0, iitem = 0, iispe = 0, iotem = 0, iospe = 0, infeva = 0;
-  int alpha = 0;  // geometry exponent
+  int source = 0;       // the Source word (ResidualPlan::source)
+  int t_inner = 0, w_inner = 0, t_outer = 0, w_outer = 0;  // the boundary conditions (ResidualPlan)
+  int energy_analysis = 0;  // the energy analysis's mode, negated for the local analyses of a stored profile
+  int alpha = 0;            // geometry exponent
 };
 
 // One face of the window: the gradient vector dy/dr (NPDE), the species diffusion fluxes, the

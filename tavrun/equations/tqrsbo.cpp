@@ -80,7 +80,7 @@ void surface_rates(int nspec, int nsspec, double tb, const double* z, const doub
   pub::calsme(nsr, nspec, pub::bxmol.xmol.data(), nsspec, tb, initw(Initw::kSite), z, cb, srate, cc.data(), k.data(),
               grate, fz, rv(rs.ksa), rv(rs.ksb), rv(rs.kse), rv(rs.ksord), rv(rs.ksecv), pub::bnreac.nrps,
               iv(is.ksptr), iv(is.ksspe), iv(is.ksstk), iv(is.kscov), iv(is.kscsp), nmult, bsens.at(Bsens::kReaction),
-              bparm.rpar.data(), binfo(Binfo::kMechAn));
+              bparm.rpar.data(), analysis_pass().print_word());
 }
 
 }  // namespace
@@ -98,7 +98,6 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
             double* jd, const double* hib, double hb, double h1, const double* z, double* fz, double& stef,
             double /*xmb*/, double dpsi, double /*freqi*/, double freqo, double /*faci*/, double faco,
             const ResidualSwitches& sw) {
-  const auto& info = binfo;
   namespace option = pub::option;
   using pub::BoundaryRows;
   const int ks = locs(Locs::kSpecies), kt = locs(Locs::kT);
@@ -167,7 +166,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
     const double inflow = std::min(sbdir * mflux, 0.0);
     for (int i = 1; i <= nspec; ++i) {
       double r = jd[i - 1] + grate[static_cast<std::size_t>(i - 1)] - stef * wb[i - 1];
-      if (sw.multip) {
+      if (sw.droplet) {
         r = (r + sbdir * mflux * (wb[i - 1] - wg[i - 1])) / norm;
       } else if (!sw.pipe) {
         r += inflow * (wb[i - 1] - wg[i - 1]);
@@ -184,10 +183,11 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   // gives the rate of every mass fraction (their sum stays 1); otherwise the most abundant
   // species takes the sum of the mass fractions.
   const int index = sbdir > 0.0 ? 1 : 0;
-  if (symmetry_cell(info.info, index)) {
+  const EndCell& cell = run_plan().cells.end[static_cast<std::size_t>(index)];
+  if (run_plan().cells.symmetric(index)) {
     // The half cell at a symmetry plane: its rows come from the residual call, which has the
     // point's reaction rates.
-  } else if (boundary_cell_species(info.info, index)) {
+  } else if (cell.species) {
     const double outflow = std::max(sbdir * vconv * rhob, 0.0);
     const double mass = 0.5 * rhob * std::fabs(dpsi);
     for (int i = 1; i <= nspec; ++i) row(i) = (row(i) + outflow * (w1[i - 1] - wb[i - 1])) / mass;
@@ -221,7 +221,7 @@ void tqrsbo(int item, int ispe, int multip, const double* wg, const double* /*el
   if (run_plan().residual.relax && !run_plan().residual.inner_t_differential) ft *= brelax(1);
 
   // Surface flux tables of an analysis pass.
-  if (in_analysis_pass(info(Binfo::kMechAn))) {
+  if (analysis_pass().mechanism) {
     const double mbar = 0.5 * (mb + m1);
     std::vector<double> dif(static_cast<std::size_t>(nspec)), thd(dif.size());
     for (int i = 0; i < nspec; ++i) {
@@ -239,7 +239,7 @@ void tqrcrt(int nspec, int nsspec, double rb, double /*r1*/, const double* /*ini
             double /*tg*/, double /*sumw*/, const double* hib, double xlab, double hb, const double* z,
             const double* srate, double stef, double mb, double /*vconv*/, double qface, const double* grate,
             const double* jd, double dpsi, double& ft, const ResidualSwitches& sw) {
-  const bool droplet = sw.multip;
+  const bool droplet = sw.droplet;
   const double epsw = parrad(1), epsa = parrad(2), epsb = parrad(3), trad = parrad(4), cwir = parrad(9);
   double& power = parrad(5);
 

@@ -108,11 +108,50 @@ ResidualPlan residual_plan(const Binfo& info) {
   return r;
 }
 
+AnalysisPlan analysis_plan(const Binfo& info) {
+  AnalysisPlan a;
+  a.mechanism = info(Binfo::kMechAn);
+  a.energy = info(Binfo::kAnalyse);
+  return a;
+}
+
 }  // namespace
 
-RunPlan plan_run(const Binfo& info, const Bint& conditions, const Bgrid& grid) {
+CounterflowCells counterflow_cells(const Binfo& info, double outer_velocity) {
+  CounterflowCells c;
+  if (info(Binfo::kFlow) != pub::flow::kCounterflow) return c;
+  const bool detailed = info(Binfo::kReduced) <= pub::reduced::kDetailed;
+  const bool free_ends = info(Binfo::kFix) == pub::fix::kNone;
+  const bool symmetry_plane = info(Binfo::kInnerBound) == pub::inner_bound::kSymmetry;
+  c.eigenvalue_follows = info(Binfo::kVOuter) == pub::counterflow_bc::kGiven && free_ends;
+  c.symmetry = symmetry_plane && info(Binfo::kConvection) == pub::convection::kFittedFaces && detailed &&
+               info(Binfo::kWInner) == pub::species_bc::kZeroGradient &&
+               info(Binfo::kTInner) == pub::temperature_bc::kZeroGradient;
+  c.symmetry_momentum = c.symmetry && free_ends;
+  for (int side = 0; side < 2; ++side) {
+    EndCell& e = c.end[static_cast<std::size_t>(side)];
+    if (c.symmetric(side)) {
+      e = {true, true};
+      continue;
+    }
+    const int item = info(side == 0 ? Binfo::kTInner : Binfo::kTOuter);
+    const int ispe = info(side == 0 ? Binfo::kWInner : Binfo::kWOuter);
+    // A side is a nozzle unless it is a symmetry plane or a closed end at the inner side, or an
+    // outer velocity of 0 is given: a wall keeps its temperature.
+    const bool wall =
+        side == 0 ? symmetry_plane : info(Binfo::kVOuter) == pub::counterflow_bc::kGiven && outer_velocity == 0.0;
+    e.species = detailed && !wall && ispe == pub::species_bc::kZeroGradient &&
+                item != pub::temperature_bc::kZeroGradient;
+    e.energy = e.species && item == pub::temperature_bc::kGiven;
+  }
+  return c;
+}
+
+RunPlan plan_run(const Binfo& info, const Boco& ends, const Bint& conditions, const Bgrid& grid) {
   RunPlan p;
   p.flow = flow_plan(info);
+  p.cells = counterflow_cells(info, ends(Boco::kVo));
+  p.analysis = analysis_plan(info);
   p.accuracy.asked = grid(Bgrid::kAsked);
   p.accuracy.applies = p.accuracy.asked > 0.0 && p.flow.steady();
   p.residual = residual_plan(info);

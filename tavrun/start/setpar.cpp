@@ -23,7 +23,7 @@ void band_widths(int npdei, int npdep, int nsi, int nso, int& ml, int& mu) {
 
 void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, int& neqg, int nsi, int nso, int& neqp,
             int nspecp, int& neq, int& ngridin, int ndifg, int bflag, int ndifp, int& ml, int& mu,
-            std::span<const int> info, int* ipar, int& nzc, int& nzv) {
+            std::span<const int> info, const CounterflowCells& cells, int* ipar, int& nzc, int& nzv) {
   auto INFO = [&](int k) { return info[static_cast<std::size_t>(k - 1)]; };
   auto IPAR = [&](int k) -> int& { return ipar[k - 1]; };
   ngridin = INFO(Binfo::kCyclic) != pub::kOff ? ngrid : ngrid - 2;
@@ -50,12 +50,12 @@ void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, in
   if (INFO(Binfo::kRelax) == pub::kOn) nzc += nspec;
   if (boundary_kind(info, Binfo::kTInner).differential || INFO(Binfo::kRelax) == pub::kOn) nzc += 1;
   if (INFO(Binfo::kFlow) == pub::flow::kDroplet) nzc += 1;
-  if (eigenvalue_follows_outer_velocity(info)) nzc += kOuterEigenvalueEntries;
-  for (int side = 0; side < 2; ++side) {
-    if (boundary_cell_species(info, side)) nzc += nspec;
-    if (boundary_cell_energy(info, side)) nzc += 1;
+  if (cells.eigenvalue_follows) nzc += kOuterEigenvalueEntries;
+  for (const EndCell& cell : cells.end) {
+    if (cell.species) nzc += nspec;
+    if (cell.energy) nzc += 1;
   }
-  if (symmetry_cell_momentum(info)) nzc += 1;
+  if (symmetry_cell_momentum(cells)) nzc += 1;
   nzv = ngridin * bflag;
 }
 

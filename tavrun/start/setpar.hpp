@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "blocks/run_plan.hpp"
+
 namespace tavrun {
 
 // Equation counts, band widths, B entry counts and IPAR for the current grid.
@@ -19,9 +21,10 @@ namespace tavrun {
 // point | | ml, mu (out)              | band widths                                                 | | info, ipar |
 // option array; callback integers (words set as the table in the header of blocks_driver) | | nzc, nzv (out) | constant
 // and state-dependent entries of B                   |
+// | cells                     | the cell kinds of the counterflow's ends (their entries of B) |
 void setpar(int mode, int npdei, int npdep, int ngrid, int ngridp, int nspec, int& neqg, int nsi, int nso, int& neqp,
             int nspecp, int& neq, int& ngridin, int ndifg, int bflag, int ndifp, int& ml, int& mu,
-            std::span<const int> info, int* ipar, int& nzc, int& nzv);
+            std::span<const int> info, const CounterflowCells& cells, int* ipar, int& nzc, int& nzv);
 
 // Band widths ml, mu of the equation system (as setpar sets them with mode 0).
 void band_widths(int npdei, int npdep, int nsi, int nso, int& ml, int& mu);

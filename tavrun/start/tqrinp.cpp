@@ -736,7 +736,7 @@ void droplet_off_options() {
   binfo(Binfo::kTInner) = pub::temperature_bc::kZeroGradient;
   binfo(Binfo::kWInner) = pub::species_bc::kZeroGradient;
   boco(Boco::kVi) = 0.0;
-  const RunPlan fresh = plan_run(binfo, bint, bgrid);
+  const RunPlan fresh = plan_run(binfo, boco, bint, bgrid);
   const int bath = run_plan().residual.bath;
   run_plan().flow = fresh.flow;
   run_plan().residual = fresh.residual;

@@ -248,7 +248,7 @@ void tqriva(int ngrin, int nspec, int nele, int npde, int& ngrid, double* y, dou
   // that gives the strain a direction (at J = 0 the outer G row has a double root): without PHI of
   // the outer state it is that of two jets meeting with the velocity gradient (|u_o| + |u_i|)/L,
   // which continuity makes 2*G (J = -rho*G^2).
-  const bool j_found = eigenvalue_follows_outer_velocity(info.info) ||
+  const bool j_found = run_plan().cells.eigenvalue_follows ||
                        (flow == pub::flow::kCounterflow && info(Binfo::kFix) != pub::fix::kNone);
   if (j_found && boco(Boco::kPhiO) == 0.0) {
     const double gradient = (std::fabs(boco(Boco::kVo)) + std::fabs(boco(Boco::kVi) / rho(1))) / (rr(n) - rr(1));

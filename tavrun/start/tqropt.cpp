@@ -125,7 +125,7 @@ void tqropt(const std::array<int, 60>& raw_vector, int iord, double ri, int nbru
   info(Binfo::kOutputTimes) = raw(option::kDenseOut);
   if (raw(option::kOutput) == pub::output::kEcho)
     recio::write(units::kListing, "(12X,20I3,/,12X,20I3,/,12X,20I3)", std::span<const int>(info.info));
-  run_plan() = plan_run(info, bint, bgrid);
+  run_plan() = plan_run(info, boco, bint, bgrid);
 }
 
 }  // namespace tavrun

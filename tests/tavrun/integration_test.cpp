@@ -115,7 +115,7 @@ class IntegrationOnDae : public testsupport::InTempDir {
     bint(Bint::kStep) = 1.0e-3;
     bint(Bint::kRtol) = 1.0e-8;
     bint(Bint::kAtol) = 1.0e-10;
-    run_plan() = plan_run(binfo, bint, bgrid);
+    run_plan() = plan_run(binfo, boco, bint, bgrid);
     bwork.rwork.assign(20000, 0.0);
     bwork.iwork.assign(2000, 0);
     time_integrators().extrapolation = on_test_dae;

@@ -387,7 +387,7 @@ TEST_F(Boundary, TemperatureAndSpeciesRowsOverBoundaryKinds) {
 
 TEST_F(Boundary, AnalysisPassWritesTheSurfaceFluxTables) {
   const int npde = layout(0, 0);
-  binfo(Binfo::kMechAn) = -1;
+  const AnalysisScope pass({.mechanism = true, .stored = false});
   balpha(Balpha::kAlpha) = kAlphaW;
   surface(0, 0, true, npde);
   recio::close(10);

@@ -52,7 +52,7 @@ Sizes sizes(const std::array<int, 60>& info, int npdei, int ngrid, int nspec, in
             int bflag) {
   Sizes s;
   setpar(0, npdei, 0, ngrid, 0, nspec, s.neqg, nsi, nso, s.neqp, 0, s.neq, s.ngridin, ndifg, bflag, 0, s.ml, s.mu,
-         info, s.ipar.data(), s.nzc, s.nzv);
+         info, CounterflowCells{}, s.ipar.data(), s.nzc, s.nzv);
   return s;
 }
 
@@ -86,7 +86,7 @@ TEST(IntegratorSetup, DropletBandReachesTheSecondGasPoint) {
   Sizes s;
   const int npdep = 9, ngridp = 10, npdei = 24;
   setpar(0, npdei, npdep, 30, ngridp, 20, s.neqg, 0, 0, s.neqp, 1, s.neq, s.ngridin, 21, 1, 2, s.ml, s.mu, droplet,
-         s.ipar.data(), s.nzc, s.nzv);
+         CounterflowCells{}, s.ipar.data(), s.nzc, s.nzv);
   EXPECT_EQ(s.neqp, 90);
   EXPECT_EQ(s.ml, 47);
   const int mdrop_row = (ngridp - 1) * npdep + 5, second_gas_point_end = s.neqp + 2 * npdei;
@@ -284,7 +284,7 @@ class InertFlame : public testsupport::InTempDir {
     const int ndifg = locs(Locs::kNpdeg) - nf + nspec;
     int neqp = 0, ngridin = 0;
     setpar(0, npde, 0, ngrid, 0, nspec, neqg, 0, 0, neqp, 0, neq, ngridin, ndifg, bflag, 0, ml, mu, binfo.info,
-           bparm.ipar.data(), nzc, nzv);
+           run_plan().cells, bparm.ipar.data(), nzc, nzv);
   }
   void TearDown() override {
     recio::close(units::kListing);

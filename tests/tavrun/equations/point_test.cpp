@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -511,7 +512,8 @@ TEST_F(PointProperties, LargestMassFraction) {
 }
 
 TEST_F(PointProperties, AnalysisPassWritesTheRateTables) {
-  binfo(39) = -1;
+  std::optional<AnalysisScope> pass;
+  pass.emplace(AnalysisPass{.mechanism = true, .stored = false});
   const std::vector<double> temps = {1500.0, 2000.0};
   std::vector<Point> pts;
   for (double t : temps) {
@@ -520,7 +522,7 @@ TEST_F(PointProperties, AnalysisPassWritesTheRateTables) {
   }
   Point quiet = flame(1.0e5, 1800.0);
   quiet.run(0);  // no rates, no tables
-  binfo(39) = 0;
+  pass.reset();
   quiet.run(1);
   recio::close(10);
   const auto lines = runtest::lines_of(testsupport::slurp("fort.10"));

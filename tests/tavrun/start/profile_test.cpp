@@ -598,7 +598,7 @@ TEST_F(Profiles, BlocksOfTheSettleRoundsRestart) {
     std::remove("listing.txt");
     binfo(Binfo::kGridKeep) = c.keep;
     binfo(Binfo::kRegrid) = c.regrid;
-    run_plan() = plan_run(binfo, bint, bgrid);
+    run_plan() = plan_run(binfo, boco, bint, bgrid);
     EXPECT_EXIT(
         {
           read_stored(0);

@@ -19,17 +19,22 @@ struct Word {
   int slot, value;
 };
 
+Binfo info_of(const std::vector<Word>& words) {
+  Binfo info;
+  for (const Word& w : words) info(w.slot) = w.value;
+  return info;
+}
+
 RunPlan plan_of(const std::vector<Word>& words, double asked = 0.0) {
   Bgrid grid;
   grid(Bgrid::kAsked) = asked;
-  Binfo info;
-  for (const Word& w : words) info(w.slot) = w.value;
+  const Binfo info = info_of(words);
   Bint conditions;
   conditions(Bint::kStep) = 1e-7;
   conditions(Bint::kRstep) = 1e-8;
   conditions(Bint::kAtol) = 1e-9;
   conditions(Bint::kRtol) = 1e-4;
-  return plan_run(info, conditions, grid);
+  return plan_run(info, Boco{}, conditions, grid);
 }
 
 // ACCU: the asked error applies where the run has a steady result; the rounds' room and reach.
@@ -135,6 +140,119 @@ TEST(RunPlan, FlowAskedByName) {
     EXPECT_EQ(f.symmetric_inner, c.symmetric);
     EXPECT_EQ(f.fixed_coordinates, c.fixed);
   }
+}
+
+// The cells of a counterflow's ends: which ends carry differential mass fractions and temperature,
+// and whether J follows the outer velocity.
+TEST(RunPlan, CounterflowCellsOfTheEnds) {
+  namespace tbc = pub::temperature_bc;
+  namespace wbc = pub::species_bc;
+  namespace cbc = pub::counterflow_bc;
+  // Two nozzles with the temperatures of their streams and no species condition (the example's
+  // flame), the strain set by J of the outer stream.
+  const std::vector<Word> nozzles = {{Binfo::kFlow, pub::flow::kCounterflow},
+                                     {Binfo::kInnerBound, pub::inner_bound::kOwn},
+                                     {Binfo::kVInner, cbc::kGiven},
+                                     {Binfo::kJOuter, cbc::kGiven},
+                                     {Binfo::kTInner, tbc::kGiven},
+                                     {Binfo::kTOuter, tbc::kGiven},
+                                     {Binfo::kConvection, pub::convection::kFittedFaces}};
+  auto with = [&nozzles](std::vector<Word> more) {
+    std::vector<Word> w = nozzles;
+    w.insert(w.end(), more.begin(), more.end());
+    return w;
+  };
+  const std::vector<Word> symmetry = {{Binfo::kFlow, pub::flow::kCounterflow},
+                                      {Binfo::kInnerBound, pub::inner_bound::kSymmetry},
+                                      {Binfo::kTOuter, tbc::kGiven},
+                                      {Binfo::kConvection, pub::convection::kFittedFaces}};
+  struct Case {
+    const char* what;
+    std::vector<Word> words;
+    double outer_velocity;
+    EndCell inner, outer;
+    bool symmetry, momentum, follows;
+  };
+  const Case cases[] = {
+      {"two nozzles with their temperatures", nozzles, 0.0, {true, true}, {true, true}, false, false, false},
+      {"outer velocity given", with({{Binfo::kVOuter, cbc::kGiven}}), -0.5, {true, true}, {true, true}, false,
+       false, true},
+      {"outer velocity 0: a wall", with({{Binfo::kVOuter, cbc::kGiven}}), 0.0, {true, true}, {}, false, false, true},
+      {"outer velocity given, coordinates fixed", with({{Binfo::kVOuter, cbc::kGiven}, {Binfo::kFix, 1}}), -0.5,
+       {true, true}, {true, true}, false, false, false},
+      {"outer species given", with({{Binfo::kWOuter, wbc::kGiven}}), 0.0, {true, true}, {}, false, false, false},
+      {"outer temperature ramp", with({{Binfo::kTOuter, tbc::kRamp}}), 0.0, {true, true}, {true, false}, false,
+       false, false},
+      {"inner temperature of zero gradient", with({{Binfo::kTInner, tbc::kZeroGradient}}), 0.0, {}, {true, true},
+       false, false, false},
+      {"reduced chemistry", with({{Binfo::kReduced, pub::reduced::kManifold}}), 0.0, {}, {}, false, false, false},
+      {"symmetry plane", symmetry, 0.0, {true, true}, {true, true}, true, true, false},
+      {"symmetry plane, coordinates fixed", [&] {
+         auto w = symmetry;
+         w.push_back({Binfo::kFix, 1});
+         return w;
+       }(),
+       0.0, {true, true}, {true, true}, true, false, false},
+      {"symmetry plane, fitted convection", [&] {
+         auto w = symmetry;
+         w.push_back({Binfo::kConvection, pub::convection::kFitted});
+         return w;
+       }(),
+       0.0, {}, {true, true}, false, false, false},
+      {"free flame", {{Binfo::kFlow, pub::flow::kFlatFlame}, {Binfo::kTInner, tbc::kGiven}}, 0.0, {}, {}, false,
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CounterflowCells cells = counterflow_cells(info_of(c.words), c.outer_velocity);
+    EXPECT_EQ(cells.end[0].species, c.inner.species);
+    EXPECT_EQ(cells.end[0].energy, c.inner.energy);
+    EXPECT_EQ(cells.end[1].species, c.outer.species);
+    EXPECT_EQ(cells.end[1].energy, c.outer.energy);
+    EXPECT_EQ(cells.symmetry, c.symmetry);
+    EXPECT_EQ(cells.symmetric(0), c.symmetry);
+    EXPECT_FALSE(cells.symmetric(1));
+    EXPECT_EQ(cells.symmetry_momentum, c.momentum);
+    EXPECT_EQ(cells.eigenvalue_follows, c.follows);
+  }
+  // The plan holds the cells of its own words and outer velocity.
+  Boco ends;
+  ends(Boco::kVo) = 0.0;
+  const RunPlan wall = plan_run(info_of(with({{Binfo::kVOuter, cbc::kGiven}})), ends, Bint{}, Bgrid{});
+  EXPECT_FALSE(wall.cells.end[1].species);
+  ends(Boco::kVo) = -0.5;
+  const RunPlan nozzle = plan_run(info_of(with({{Binfo::kVOuter, cbc::kGiven}})), ends, Bint{}, Bgrid{});
+  EXPECT_TRUE(nozzle.cells.end[1].species);
+}
+
+// Mech.An. and Analyse: the pass over the stored profiles and the one at every output.
+TEST(RunPlan, AnalysesAsked) {
+  struct Case {
+    int mechanism, energy;
+    bool every_output, stored_pass;
+  };
+  const Case cases[] = {{0, 0, false, false}, {1, 0, true, false}, {1, 1, true, true},
+                        {3, 0, false, true},  {4, 5, false, true}, {0, 2, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mechanism) + " " + std::to_string(c.energy));
+    const AnalysisPlan a = plan_of({{Binfo::kMechAn, c.mechanism}, {Binfo::kAnalyse, c.energy}}).analysis;
+    EXPECT_EQ(a.every_output(), c.every_output);
+    EXPECT_EQ(a.stored_pass(), c.stored_pass);
+  }
+  // Outside a pass the residual writes no analysis; a scope sets one and gives the outer back.
+  EXPECT_FALSE(analysis_pass().mechanism);
+  {
+    const AnalysisScope outer({.mechanism = true, .stored = true});
+    EXPECT_EQ(analysis_pass().print_word(), -1);
+    {
+      const AnalysisScope inner({.mechanism = false, .stored = false});
+      EXPECT_FALSE(analysis_pass().stored);
+      EXPECT_EQ(analysis_pass().print_word(), 0);
+    }
+    EXPECT_TRUE(analysis_pass().stored);
+  }
+  EXPECT_FALSE(analysis_pass().mechanism);
+  EXPECT_FALSE(analysis_pass().stored);
 }
 
 // Convect, Extrap. with the conditions, Output, Store and DenseOut.

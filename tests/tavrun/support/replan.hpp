@@ -7,6 +7,6 @@
 
 namespace plan_testing {
 
-inline void replan() { tavrun::run_plan() = tavrun::plan_run(tavrun::binfo, tavrun::bint, tavrun::bgrid); }
+inline void replan() { tavrun::run_plan() = tavrun::plan_run(tavrun::binfo, tavrun::boco, tavrun::bint, tavrun::bgrid); }
 
 }  // namespace plan_testing
