@@ -527,8 +527,8 @@ void reaction_rates(const RateLayout& m, const double* c, const RateCoefficients
     const double kf = kinf * fac;
     w[i] = c[f.f.c[0]] * kf * c[f.f.c[1]] * c[f.f.c[2]];
     if (f.rev >= 0) {
-      const double kc = r.kc[f.rev], clip = r.clip[f.rev];
-      const double krev = f.kind == rt::kFallOff ? reverse_k(f.rev) * fac : kf * clip / kc;
+      // Only the other kinds read kc and clip here (each a load from memory at a large mechanism).
+      const double krev = f.kind == rt::kFallOff ? reverse_k(f.rev) * fac : kf * r.clip[f.rev] / r.kc[f.rev];
       w[f.rev] = krev * c[f.r[0]] * c[f.r[1]] * c[f.r[2]];
     }
   }
