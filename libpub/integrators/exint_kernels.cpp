@@ -138,15 +138,6 @@ void put_column(double* blk, int nb, int c, int base, const double* r0, const do
   }
 }
 
-// As above with products: entries (r0 - r1) * rscale of those rows, rscale = 1/(etadif*yscal).
-void put_column(double* blk, int nb, int c, int base, const double* r0, const double* r1, const double* rscale) {
-  double* __restrict col = blk + static_cast<std::ptrdiff_t>(nb) * (c - 1);
-  const double* a = r0 + (base - 1);
-  const double* b = r1 + (base - 1);
-  const double* s = rscale + (base - 1);
-  for (int r = 0; r < nb; ++r) col[r] = (a[r] - b[r]) * s[r];
-}
-
 // Pointer to block p of layer t of line (or gap) q in an array of line blocks A(NB,NB,L,3,*).
 double* line_block(double* a, int nb, int l, int p, int t, int q) {
   const std::ptrdiff_t nb2 = static_cast<std::ptrdiff_t>(nb) * nb;
@@ -283,11 +274,10 @@ void tnjac(int n, int nb, int nblk, double t, const double* y, const double* yp,
            const double* yscal, double etadif, double* ajac, int nzv, int ldv, double* bv, int* irv, int* icv,
            int& nfcnj, double* w4, double* w1, double* w2, double* w3, ExintRight right, double* rpar, int* ipar,
            int& ifcn, int* iwn) {
+  (void)w3;
   Arr4<double> a(ajac, nb, nb, nblk);
   std::copy(y, y + n, w4);
   std::fill(iwn, iwn + n, 0);
-  // The reciprocal row scales, read by every evaluation.
-  for (int i = 0; i < n; ++i) w3[i] = 1.0 / (etadif * yscal[i]);
   // Evaluation e: component c = e % nb + 1 of the blocks q, q + 3, ... with q = e / nb + 1; each
   // writes column c of its own blocks.
   auto column = [&](int e, double* ye, double* fe, double* r1e, int* mask, Differ& differ) {
@@ -302,9 +292,9 @@ void tnjac(int n, int nb, int nblk, double t, const double* y, const double* yp,
       const int j = (k - 1) * nb + c - 1;
       ye[j] = y[j];
       mask[j] = 0;
-      put_column(a.ptr(1, 1, k, 2), nb, c, (k - 1) * nb + 1, r0, r1e, w3);
-      if (k > 1) put_column(a.ptr(1, 1, k - 1, 3), nb, c, (k - 2) * nb + 1, r0, r1e, w3);
-      if (k < nblk) put_column(a.ptr(1, 1, k + 1, 1), nb, c, k * nb + 1, r0, r1e, w3);
+      put_column(a.ptr(1, 1, k, 2), nb, c, (k - 1) * nb + 1, r0, r1e, yscal, etadif);
+      if (k > 1) put_column(a.ptr(1, 1, k - 1, 3), nb, c, (k - 2) * nb + 1, r0, r1e, yscal, etadif);
+      if (k < nblk) put_column(a.ptr(1, 1, k + 1, 1), nb, c, k * nb + 1, r0, r1e, yscal, etadif);
     }
   };
   each_quotient(3 * nb, right, n, nzv, ldv, t, y, yp, w2, w1, bv, irv, icv, rpar, ipar, ifcn, iwn, nfcnj, w4,
