@@ -50,26 +50,26 @@ typedef long long M8 __attribute__((vector_size(64), aligned(8), may_alias));
 typedef double V4 __attribute__((vector_size(32), aligned(8), may_alias));
 typedef long long M4 __attribute__((vector_size(32), aligned(8), may_alias));
 
-// dmix(k) from the sum over l != k of x(l) / D(l,k); column k of rdbin holds 1 / D(., k).
-inline double mixture_value(long n, long k, const double* y, const double* rdbin, double sum) {
+// dmix(k) from the sum over l != k of x(l) / D(l,k); column k of dbin holds D(., k).
+inline double mixture_value(long n, long k, const double* y, const double* dbin, double sum) {
   if (y[k] < kNearlyPure) return (1.0 - y[k]) / sum;
   // Nearly pure k: the unweighted sum.
-  const double* col = rdbin + n * k;
+  const double* col = dbin + n * k;
   double s = 0.0;
   for (long l = 0; l < n; ++l)
-    if (l != k) s += col[l];
+    if (l != k) s += 1.0 / col[l];
   return 1.0 / s;
 }
 
-// Adds x(l) / D(l, k) to the sums s(k) of the W species k .. k + W - 1 (rows k.. of column l of
-// the reciprocals, which need not lie on the vector's alignment), but not to s(l).
+// Adds x(l) / D(l, k) to the sums s(k) of the W species k .. k + W - 1 (rows k.. of column l,
+// which need not lie on the vector's alignment), but not to s(l).
 template <class V, class M, int W>
 __attribute__((always_inline)) inline void add_column(long k, long l, double xl, const double* col, double* s) {
   V q, acc, d;
   for (int j = 0; j < W; ++j) q[j] = xl;
   std::memcpy(&d, col + k, sizeof d);
   std::memcpy(&acc, s + k, sizeof acc);
-  q = q * d;
+  q = q / d;
   if (l >= k && l < k + W) {
     M lane;
     for (int j = 0; j < W; ++j) lane[j] = k + j;
@@ -80,26 +80,26 @@ __attribute__((always_inline)) inline void add_column(long k, long l, double xl,
   std::memcpy(s + k, &acc, sizeof acc);
 }
 
-// dmix from the reciprocals rdbin of the binary coefficients (symmetric, both halves stored):
-// products instead of quotients. dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each
-// sum in the order of l: column l after column l, each added to the sums of the species eight at
-// a time, then four, then one, so that the columns are read as they are stored.
-RF_AVX512_COPY void mixture_diffusion(int nspec, const double* y, const double* x, const double* rdbin,
+// dmix from the binary coefficients dbin (symmetric, both halves stored).
+// dmix(k) = (1 - y(k)) / sum over l != k of x(l) / D(l,k), each sum in the order of l: column l
+// after column l, each added to the sums of the species eight at a time, then four, then one,
+// so that the columns are read as they are stored.
+RF_AVX512_COPY void mixture_diffusion(int nspec, const double* y, const double* x, const double* dbin,
                                       double* dmix) {
   const long n = nspec;
   thread_local std::vector<double> sums;
   sums.assign(static_cast<std::size_t>(n), 0.0);
   double* s = sums.data();
   for (long l = 0; l < n; ++l) {
-    const double* col = rdbin + n * l;
+    const double* col = dbin + n * l;
     const double xl = x[l];
     long k = 0;
     for (; k + 8 <= n; k += 8) add_column<V8, M8, 8>(k, l, xl, col, s);
     for (; k + 4 <= n; k += 4) add_column<V4, M4, 4>(k, l, xl, col, s);
     for (; k < n; ++k)
-      if (k != l) s[k] += xl * col[k];
+      if (k != l) s[k] += xl / col[k];
   }
-  for (long k = 0; k < n; ++k) dmix[k] = mixture_value(n, k, y, rdbin, s[k]);
+  for (long k = 0; k < n; ++k) dmix[k] = mixture_value(n, k, y, dbin, s[k]);
 }
 
 // Thermal-diffusion factor of the reduced temperature (piecewise linear; selects, not branches).
@@ -160,17 +160,14 @@ void caldif(int nspec, const double* y, const double* x, double t, double p, con
             double* dbin, int& ierr) {
   const long n = nspec;
   const double lt = log_t(t);
-  thread_local std::vector<double> rdbin;
-  rdbin.resize(static_cast<std::size_t>(n * n));
   for (long i = 0; i < n; ++i) {
     for (long j = 0; j <= i; ++j) {
       const double d = fit(diffit + 4 * i + 4 * n * j, lt) / p;
       dbin[i + n * j] = d;
       dbin[j + n * i] = d;
-      rdbin[i + n * j] = rdbin[j + n * i] = 1.0 / d;
     }
   }
-  mixture_diffusion(nspec, y, x, rdbin.data(), dmix);
+  mixture_diffusion(nspec, y, x, dbin, dmix);
   ierr = 0;
 }
 
@@ -214,14 +211,14 @@ void trafit(int model, int nspec, double t, double p, const double* rspec, int i
   const double lt = log_t(t);
   fit_all(nspec, rspec + (ieta - 1), lt, f.eta);
   if (model == transport_model::kUnityLewis) return;  // no binary diffusion
-  f.rdif.resize(static_cast<std::size_t>(n * n));
+  f.dif.resize(static_cast<std::size_t>(n * n));
   const double* diffit = rspec + (idif - 1);
-  double* d = f.rdif.data();
+  double* d = f.dif.data();
   for (long i = 0; i < n; ++i) {
     for (long j = 0; j <= i; ++j) {
-      const double rdij = 1.0 / (fit(diffit + 4 * i + 4 * n * j, lt) / p);
-      d[i + n * j] = rdij;
-      d[j + n * i] = rdij;
+      const double dij = fit(diffit + 4 * i + 4 * n * j, lt) / p;
+      d[i + n * j] = dij;
+      d[j + n * i] = dij;
     }
   }
 }
@@ -266,7 +263,7 @@ void difmaf(int model, int nspec, double t, double rho, const double* y, const d
   lambda = mix(n, x, f.lam.data());
   eta = mix(n, x, f.eta.data());
   const long ln = n;
-  if (model != transport_model::kUnityLewis) mixture_diffusion(n, y, x, f.rdif.data(), d);
+  if (model != transport_model::kUnityLewis) mixture_diffusion(n, y, x, f.dif.data(), d);
   if (model == transport_model::kEqualDiffusivities) {
     double dc = 0.0;
     for (int i = 0; i < n; ++i) dc += x[i] * d[i];

@@ -24,19 +24,19 @@ inline constexpr int kUnityLewis = 4;          // the same with Lewis number 1: 
 inline constexpr double kNearlyPure = 0.9999;
 
 // The species values of one temperature and pressure that the mixture rules of difma combine:
-// conductivity lam(i), viscosity eta(i), the reciprocals 1 / D_ij of the binary diffusion
-// coefficients at i + NSPEC*j (0-based, both halves; the mixture sums take products), and for the thermal diffusion of the light species
+// conductivity lam(i), viscosity eta(i), the binary diffusion coefficients D_ij at i + NSPEC*j
+// (0-based, both halves), and for the thermal diffusion of the light species
 // light(m) (0-based numbers) the factors F(T/sqrt(eps_i eps_j)) * (M_i - M_j) at m*NSPEC + j;
 // model and nspec are the transport model and species count they were computed for (-1: none).
 struct TransportFits {
-  std::vector<double> lam, eta, rdif, tdf;
+  std::vector<double> lam, eta, dif, tdf;
   std::vector<int> light;
   int model = -1, nspec = -1;
 };
 
 // Species transport values at t and p, as difma combines them, into f.
 // From the fit sets and the eps/k values at the rspec offsets (1-based) and the molar masses
-// xmol, for transport model `model`; model 4 takes no binary diffusion (rdif is left as it was).
+// xmol, for transport model `model`; model 4 takes no binary diffusion (dif is left as it was).
 void trafit(int model, int nspec, double t, double p, const double* rspec, int iepsk, int ieta, int ixlam, int idif,
             const double* xmol, TransportFits& f);
 

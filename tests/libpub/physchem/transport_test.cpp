@@ -118,7 +118,7 @@ TEST(Transport, MixtureDiffusionSumsInTheOrderOfTheSpecies) {
       double s = 0.0, pure = 0.0;
       for (int l = 0; l < n; ++l) {
         if (l == k) continue;
-        s += x[l] * (1.0 / dbin[l + n * k]);
+        s += x[l] / dbin[l + n * k];
         pure += 1.0 / dbin[l + n * k];
       }
       const double want = y[k] < 0.9999 ? (1.0 - y[k]) / s : 1.0 / pure;
