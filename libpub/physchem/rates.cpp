@@ -343,6 +343,7 @@ void reverse_coefficients(const CoefficientLayout& m, int nspec, const double* e
     // recombination many orders of magnitude too fast.
     const int f = rv.i - 1;
     r.clip[rv.i] = clipped_part(rv.high_limit ? ei[f] : e[f], t);
+    r.krev[rv.i] = r.k[f] * r.clip[rv.i] / r.kc[rv.i];
   }
 }
 
@@ -362,6 +363,7 @@ void ratcof(int nspec, int nreac, const int* type, const double* a, const double
   r.lf.resize(nr);
   r.kc.resize(nr);
   r.clip.resize(nr);
+  r.krev.resize(nr);
   const CoefficientLayout& m = coefficient_layout(nspec, nreac, type, react);
   // The coefficients that are not computed reverses.
   for (const int i : m.arrhenius) r.k[i] = arrhenius(a[i], b[i], e[i], t);
@@ -411,6 +413,8 @@ struct RateLayout {
   };
   std::vector<Run> runs;
   std::vector<Term> terms;
+  // Whether no species has two runs: the sums of several runs may then advance side by side.
+  bool runs_apart = false;
 };
 
 // Whether v holds the n values at x.
@@ -468,6 +472,15 @@ void layout_triples(RateLayout& m, const int* ptr) {
       m.terms.push_back({static_cast<double>(ptr[3 * q + 2]), ptr[3 * q + 1] - 1});
     m.runs.push_back({s, q});
   }
+  std::vector<char> seen(static_cast<std::size_t>(std::max(m.nspec, 0)), 0);
+  m.runs_apart = true;
+  for (const RateLayout::Run& run : m.runs) {
+    if (run.s < 0 || run.s >= m.nspec || seen[static_cast<std::size_t>(run.s)] != 0) {
+      m.runs_apart = false;
+      break;
+    }
+    seen[static_cast<std::size_t>(run.s)] = 1;
+  }
 }
 
 // The layout of these arrays, built when they differ from the last call's (one per thread); their
@@ -500,8 +513,11 @@ void reaction_rates(const RateLayout& m, const double* c, const RateCoefficients
   if (m.third_body_missing) no_third_body(nout, "          ERROR IN -CALMEC-            ");
   const double* k = r.k.data();
   for (const RateLayout::Product& p : m.plain) w[p.i] = c[p.c[0]] * k[p.i] * c[p.c[1]] * c[p.c[2]];
+  // The reverse coefficients as ratcof keeps them, or formed here alike.
+  const bool kept = r.krev.size() == r.k.size();
+  auto reverse_k = [&](int i) { return kept ? r.krev[i] : k[i - 1] * r.clip[i] / r.kc[i]; };
   for (const RateLayout::Product& p : m.reverse) {
-    const double krev = k[p.i - 1] * r.clip[p.i] / r.kc[p.i];
+    const double krev = reverse_k(p.i);
     w[p.i] = krev * c[p.c[0]] * c[p.c[1]] * c[p.c[2]];
   }
   for (const RateLayout::FallOff& f : m.falloff) {
@@ -511,10 +527,34 @@ void reaction_rates(const RateLayout& m, const double* c, const RateCoefficients
     const double kf = kinf * fac;
     w[i] = c[f.f.c[0]] * kf * c[f.f.c[1]] * c[f.f.c[2]];
     if (f.rev >= 0) {
-      const double kc = r.kc[f.rev], clip = r.clip[f.rev];
-      const double krev = f.kind == rt::kFallOff ? (kinf * clip / kc) * fac : kf * clip / kc;
+      // Only the other kinds read kc and clip here (each a load from memory at a large mechanism).
+      const double krev = f.kind == rt::kFallOff ? reverse_k(f.rev) * fac : kf * r.clip[f.rev] / r.kc[f.rev];
       w[f.rev] = krev * c[f.r[0]] * c[f.r[1]] * c[f.r[2]];
     }
+  }
+}
+
+// The sums of four runs of distinct species side by side, each term added in its order: four
+// chains of additions that do not wait for one another.
+void four_runs(const RateLayout::Term* t, const RateLayout::Run* run, int q, const double* w, double* dc) {
+  int b[4], e[4];
+  for (int j = 0; j < 4; ++j) {
+    b[j] = j == 0 ? q : run[j - 1].end;
+    e[j] = run[j].end;
+  }
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  const int common = std::min(std::min(e[0] - b[0], e[1] - b[1]), std::min(e[2] - b[2], e[3] - b[3]));
+  for (int r = 0; r < common; ++r) {
+    s0 += t[b[0] + r].coef * w[t[b[0] + r].i];
+    s1 += t[b[1] + r].coef * w[t[b[1] + r].i];
+    s2 += t[b[2] + r].coef * w[t[b[2] + r].i];
+    s3 += t[b[3] + r].coef * w[t[b[3] + r].i];
+  }
+  double sum[4] = {s0, s1, s2, s3};
+  for (int j = 0; j < 4; ++j) {
+    double v = sum[j];
+    for (int r = b[j] + common; r < e[j]; ++r) v += t[r].coef * w[t[r].i];
+    dc[run[j].s] = v;
   }
 }
 
@@ -523,6 +563,21 @@ void species_rates(const RateLayout& m, const double* w, double* dc) {
   for (int s = 0; s < m.nspec; ++s) dc[s] = 0.0;
   const RateLayout::Term* t = m.terms.data();
   int q = 0;
+  if (m.runs_apart) {
+    const std::size_t nrun = m.runs.size();
+    std::size_t g = 0;
+    for (; g + 4 <= nrun; g += 4) {
+      four_runs(t, &m.runs[g], q, w, dc);
+      q = m.runs[g + 3].end;
+    }
+    for (; g < nrun; ++g) {
+      const RateLayout::Run& run = m.runs[g];
+      double sum = 0.0;
+      for (; q < run.end; ++q) sum += t[q].coef * w[t[q].i];
+      dc[run.s] = sum;
+    }
+    return;
+  }
   for (const RateLayout::Run& run : m.runs) {
     double sum = dc[run.s];
     for (; q + 3 < run.end; q += 4) {  // four at a time, added in their order

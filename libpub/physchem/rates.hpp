@@ -34,6 +34,7 @@ void calmec(int nspec, int nreac, int ntb, int nrp, const int* react, const int*
 // the reaction count they were computed for (-1: none).
 struct RateCoefficients {
   std::vector<double> k, k0, lf, kc, clip;
+  std::vector<double> krev;  // computed reverses: k of the forward one (its high limit) * clip / kc
   int nreac = -1;
 };
 

@@ -414,3 +414,48 @@ TEST(Rates, JacobianInterpolatesTheRateTableBelowItsLastColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Production rates of species whose terms stand in runs of different lengths, one run per
+// species (the order of a mechanism whose terms are sorted by species): each dc(s) is the sum of
+// its terms in their order, bit for bit, whichever runs are summed beside it.
+TEST(Rates, ProductionRatesSumEachSpeciesInTheOrderOfItsTerms) {
+  constexpr int nspec = 6, ntb = 1, nb = nspec + ntb + 1;
+  const int nreac = 7;
+  std::vector<int> react, type(nreac, 0);
+  std::vector<double> a, b(nreac, 0.5), e(nreac, 2.0e4), zero(nreac, 0.0), eff(nspec, 1.0);
+  for (int i = 0; i < nreac; ++i) {
+    // Reactants: two species and, for every other reaction, the third body.
+    react.insert(react.end(), {1 + i % nspec, 1 + (i * 5 + 2) % nspec, i % 2 == 0 ? nspec + 1 : nb});
+    a.push_back(1.0e6 * (1.0 + 0.37 * i));
+  }
+  // (species, reaction, coefficient) sorted by species: runs of 3, 1, 5, 2, 4 and 1 terms.
+  const std::vector<std::array<int, 3>> terms = {{1, 1, -1}, {1, 4, 2},  {1, 6, -1}, {2, 2, 1},  {3, 1, 1},
+                                                 {3, 2, -2}, {3, 3, 1},  {3, 5, -1}, {3, 7, 3},  {4, 3, -1},
+                                                 {4, 6, 1},  {5, 2, 1},  {5, 4, -1}, {5, 5, 2},  {5, 7, -1},
+                                                 {6, 3, 1}};
+  std::vector<int> ptr;
+  for (const auto& q : terms) ptr.insert(ptr.end(), q.begin(), q.end());
+  mechanism_changed();
+  const fixture::Thermo th = fixture::thermo({fixture::kH, fixture::kH2, fixture::kAr}, true);
+  std::vector<double> c = {0.11, 0.023, 0.31, 0.0047, 0.19, 0.052, 0.0, 0.0}, w(nreac), dc(nspec);
+  int ierr = -1;
+  calmec(nspec, nreac, ntb, static_cast<int>(terms.size()), react.data(), ptr.data(), a.data(), b.data(), e.data(),
+         zero.data(), zero.data(), zero.data(), type.data(), eff.data(), 0.69, c.data(), 1500.0, dc.data(), 0, nullptr,
+         nullptr, 2000, w.data(), 6, ierr, zero.data(), zero.data(), zero.data(), zero.data(), zero.data(),
+         zero.data(), zero.data(), zero.data(), th.coef.data(), th.temp.data());
+  ASSERT_EQ(ierr, 0);
+  for (int s = 1; s <= nspec; ++s) {
+    double want = 0.0;
+    for (const auto& q : terms)
+      if (q[0] == s) want += static_cast<double>(q[2]) * w[static_cast<std::size_t>(q[1] - 1)];
+    EXPECT_EQ(dc[static_cast<std::size_t>(s - 1)], want) << "species " << s;
+    EXPECT_NE(want, 0.0);
+  }
+  // A rate is the coefficient times its reactants' concentrations.
+  const double k1 = arr(a[0], b[0], e[0], 1500.0);
+  EXPECT_NEAR(w[0], k1 * c[0] * c[2] * c[6], 1e-12 * std::fabs(w[0]));
+}
+
+}  // namespace
