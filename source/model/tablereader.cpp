@@ -237,21 +237,8 @@ void TableRows::applyTo(QVector<OutData>& data) const {
     const int need = column.steps.size() + newSteps;
     if (column.steps.capacity() < need) column.steps.reserve(std::max(need, 2 * column.steps.capacity()));
   }
-  // Column by column over the rows of each stretch that one step holds.
-  int next = 0;  // the next of stepStarts
-  for (int r = 0; r < rows;) {
-    const bool begins = next < stepStarts.size() && stepStarts.at(next) == r;
-    if (begins || data.first().steps.isEmpty()) {
-      if (begins) ++next;
-      // A step mostly has the rows of the one before.
-      const int hint = data.first().steps.isEmpty() ? 0 : data.first().steps.last().size();
-      for (OutData& column : data) column.addStep(hint);
-    }
-    const int end = next < stepStarts.size() ? stepStarts.at(next) : rows;
-    const float* v = values.constData() + std::size_t(r) * std::size_t(n);
-    for (int i = 0; i < n; ++i) data[i].append(v + i, end - r, n);
-    r = end;
-  }
+  // Column by column, each column's rows of the batch in one go.
+  for (int i = 0; i < n; ++i) data[i].appendSteps(values.constData() + i, rows, n, stepStarts);
 }
 
 int TableCutter::cut(const char* data, int size, qint64 offset, bool final, TableRows& rows) {

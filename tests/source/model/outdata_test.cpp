@@ -187,6 +187,30 @@ TEST(TableCutting, AnyCutsGiveTheTableReadWhole) {
   EXPECT_EQ(rows.skipped, 1);
 }
 
+// Read in pieces, columns of many blocks keep every step's values as the table wrote them: a step
+// longer than a block, steps that go on from one piece into the next and across blocks.
+TEST(TableCutting, PiecesOverManyBlocksKeepEveryValue) {
+  const auto rowsOf = [](int s) { return s == 5 ? 700 : 2 + s % 9; };
+  const int steps = 300;
+  const QByteArray bytes = table(steps, rowsOf);
+  for (int every : {0, 997, 4099, 65536}) {
+    QVector<int> cuts;
+    for (int c = every; every > 0 && c < bytes.size(); c += every) cuts << c;
+    QString text;
+    const QVector<OutData> data = cutInPieces(bytes, cuts, text);
+    ASSERT_EQ(data.size(), 3);
+    for (const OutData& column : data) ASSERT_EQ(column.steps.size(), steps) << "every " << every;
+    for (int s = 0; s < steps; ++s) {
+      ASSERT_EQ(data.at(2).steps.at(s).size(), rowsOf(s)) << "every " << every << ", step " << s;
+      for (int r = 0; r < rowsOf(s); ++r) {
+        EXPECT_FLOAT_EQ(data.at(0).steps.at(s).at(r), float(1e-4 * (s + 1)));
+        EXPECT_FLOAT_EQ(data.at(1).steps.at(s).at(r), float(1e-3 * r));
+        ASSERT_EQ(data.at(2).steps.at(s).at(r), float(300.0 + s + 0.125 * r)) << "every " << every << ", step " << s << ", row " << r;
+      }
+    }
+  }
+}
+
 // Cells read as the full conversion reads them, to the last bit of the single-precision value:
 // many digits, exponents far out, signs, zeros, values beyond the float range, no numbers.
 TEST(TableCutting, CellsReadAsTheFullConversionReadsThem) {
