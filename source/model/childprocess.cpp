@@ -139,23 +139,44 @@ void ChildProcess::_stopDrain() {
   drain.join();
 }
 
+bool ChildProcess::_pull() {
+  std::lock_guard<std::mutex> hold(drainLock);
+  if (drained.isEmpty()) return false;
+  // Handed over whole where nothing waits in the output: the two keep their room.
+  if (buffer[0].isEmpty())
+    buffer[0].swap(drained);
+  else
+    buffer[0] += drained;
+  drained.resize(0);
+  return true;
+}
+
 bool ChildProcess::_take() {
   {
     std::lock_guard<std::mutex> hold(drainLock);
     noticePending = false;
-    if (drained.isEmpty()) return false;
-    // Handed over whole where nothing waits in the output: the two keep their room.
-    if (buffer[0].isEmpty())
-      buffer[0].swap(drained);
-    else
-      buffer[0] += drained;
-    drained.resize(0);
   }
+  if (!_pull()) return false;
   emit readyReadStandardOutput();
   return true;
 }
 
-void ChildProcess::_outputCame() { _take(); }
+// Told, not taken: what came is taken over when it is read, in one piece however many batches
+// the drain read meanwhile.
+void ChildProcess::_outputCame() {
+  bool came = false;
+  {
+    std::lock_guard<std::mutex> hold(drainLock);
+    noticePending = false;
+    came = !drained.isEmpty();
+  }
+  if (came) emit readyReadStandardOutput();
+}
+
+const QByteArray& ChildProcess::standardOutput() {
+  _pull();
+  return buffer[0];
+}
 
 ChildProcess::~ChildProcess() {
   if (running) {
@@ -270,7 +291,10 @@ void ChildProcess::_closeFds() {
   for (int& fd : wakeFd) closeFd(fd);
 }
 
-QByteArray ChildProcess::readAllStandardOutput() { return std::exchange(buffer[0], QByteArray()); }
+QByteArray ChildProcess::readAllStandardOutput() {
+  _pull();
+  return std::exchange(buffer[0], QByteArray());
+}
 
 void ChildProcess::dropStandardOutput() {
   // Room reserved: emptying keeps it.
