@@ -23,8 +23,10 @@ namespace {
 // The most the follower takes in by one read, and by one read of a line longer than that.
 constexpr qint64 kFollowSlice = qint64(1) << 20;
 constexpr qint64 kMostRead = qint64(1) << 30;
-// How long the follower rests when the file gave nothing new.
+// How long the follower rests when the file gave nothing new: at first kRest, twice as long
+// after each look that found nothing, up to kLongestRest (a table that stands still costs little).
 constexpr auto kRest = std::chrono::milliseconds(5);
+constexpr auto kLongestRest = std::chrono::milliseconds(80);
 
 // The number from `first` to `last` when it is written plainly (a minus, digits with a point,
 // an exponent) and exactly what the full conversion gives by one rounded product or quotient:
@@ -371,15 +373,20 @@ bool TableFollower::_keepText() {
 void TableFollower::_run() {
   // At the window's own priority: on a busy machine what a lower one left would be read after the
   // solver's end, while the user waits for it.
+  auto rest = kRest;
   for (;;) {
     {
       const std::lock_guard<std::mutex> hold(lock);
       if (stopping || finishing) return;
     }
     bool opened = false;
-    if (_look(false, opened)) continue;
+    if (_look(false, opened)) {
+      rest = kRest;
+      continue;
+    }
     std::unique_lock<std::mutex> hold(lock);
-    wake.wait_for(hold, kRest, [this] { return stopping || finishing; });
+    wake.wait_for(hold, rest, [this] { return stopping || finishing; });
+    rest = std::min(2 * rest, std::chrono::duration_cast<decltype(rest)>(kLongestRest));
   }
 }
 
