@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 #include <QtGlobal>
 
+#include <malloc.h>
+
 #include "app/appinfo.h"
 #include "app/mainwindow.h"
 #include "model/log.h"
@@ -15,6 +17,15 @@
 #include "model/translation.h"
 
 void beforeApplication() {
+#ifdef M_MMAP_THRESHOLD
+  // A run's tables are large blocks made and dropped again and again (columns that grow, the
+  // text of a table): taken from the heap and left there, their memory serves the next ones
+  // instead of fresh pages the system has to clear at each.
+  constexpr int kHeapBlock = 32 << 20;
+  constexpr int kKeptFree = 256 << 20;
+  mallopt(M_MMAP_THRESHOLD, kHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, kKeptFree);
+#endif
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 }

@@ -3,8 +3,9 @@
 #ifndef STARTUP_H
 #define STARTUP_H
 
-// Run by main before the QApplication is made: Qt's high-DPI scaling (layouts, fonts and plots
-// in device-independent pixels) with icons drawn at the screen's resolution.
+// Run by main before the QApplication is made: large blocks taken from the heap and kept there
+// for reuse; Qt's high-DPI scaling (layouts, fonts and plots in device-independent pixels) with
+// icons drawn at the screen's resolution.
 void beforeApplication();
 
 // Run by main right after the QApplication exists: registers the resources, gives the

@@ -92,7 +92,6 @@ ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {
 // put off the processor by it): the drain reads the pipe as it fills, a batch at a time while it
 // keeps coming, and tells the window once per batch that it has not taken yet.
 void ChildProcess::_drainLoop(int fd, int wake) {
-  std::vector<char> piece(kReadBytes);
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
@@ -100,12 +99,18 @@ void ChildProcess::_drainLoop(int fd, int wake) {
     const bool last = stopping.load() || (fds[1].revents & POLLIN);
     bool ended = false;
     for (;;) {
-      const ssize_t got = ::read(fd, piece.data(), piece.size());
-      if (got > 0) {
+      ssize_t got = 0;
+      {
+        // Read straight into what waits to be taken (the pipe never blocks the read): no copy,
+        // and its room is kept from batch to batch.
         std::lock_guard<std::mutex> hold(drainLock);
-        drained.append(piece.data(), int(got));
-        continue;
+        const int had = int(drained.size());
+        if (drained.capacity() < had + kReadBytes) drained.reserve(std::max(2 * int(drained.capacity()), had + kReadBytes));
+        drained.resize(had + kReadBytes);
+        got = ::read(fd, drained.data() + had, size_t(drained.size() - had));
+        drained.resize(had + int(std::max<ssize_t>(got, 0)));
       }
+      if (got > 0) continue;
       if (got < 0 && errno == EINTR) continue;
       ended = got == 0 || errno != EAGAIN;
       break;
@@ -134,19 +139,44 @@ void ChildProcess::_stopDrain() {
   drain.join();
 }
 
+bool ChildProcess::_pull() {
+  std::lock_guard<std::mutex> hold(drainLock);
+  if (drained.isEmpty()) return false;
+  // Handed over whole where nothing waits in the output: the two keep their room.
+  if (buffer[0].isEmpty())
+    buffer[0].swap(drained);
+  else
+    buffer[0] += drained;
+  drained.resize(0);
+  return true;
+}
+
 bool ChildProcess::_take() {
   {
     std::lock_guard<std::mutex> hold(drainLock);
     noticePending = false;
-    if (drained.isEmpty()) return false;
-    buffer[0] += drained;
-    drained.resize(0);
   }
+  if (!_pull()) return false;
   emit readyReadStandardOutput();
   return true;
 }
 
-void ChildProcess::_outputCame() { _take(); }
+// Told, not taken: what came is taken over when it is read, in one piece however many batches
+// the drain read meanwhile.
+void ChildProcess::_outputCame() {
+  bool came = false;
+  {
+    std::lock_guard<std::mutex> hold(drainLock);
+    noticePending = false;
+    came = !drained.isEmpty();
+  }
+  if (came) emit readyReadStandardOutput();
+}
+
+const QByteArray& ChildProcess::standardOutput() {
+  _pull();
+  return buffer[0];
+}
 
 ChildProcess::~ChildProcess() {
   if (running) {
@@ -261,7 +291,10 @@ void ChildProcess::_closeFds() {
   for (int& fd : wakeFd) closeFd(fd);
 }
 
-QByteArray ChildProcess::readAllStandardOutput() { return std::exchange(buffer[0], QByteArray()); }
+QByteArray ChildProcess::readAllStandardOutput() {
+  _pull();
+  return std::exchange(buffer[0], QByteArray());
+}
 
 void ChildProcess::dropStandardOutput() {
   // Room reserved: emptying keeps it.

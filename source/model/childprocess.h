@@ -38,7 +38,7 @@ class ChildProcess : public QObject {
   QByteArray readAllStandardOutput();
   // What came and was not read yet, in place; dropStandardOutput empties it, keeping its room for
   // what comes next (no fresh memory for each batch of a long listing).
-  const QByteArray& standardOutput() const { return buffer[0]; }
+  const QByteArray& standardOutput();
   void dropStandardOutput();
   QByteArray readAllStandardError();
   QProcess::ProcessState state() const { return running ? QProcess::Running : QProcess::NotRunning; }
@@ -70,6 +70,8 @@ class ChildProcess : public QObject {
   void _stopDrain();
   // Takes what the drain read into the output (window's thread); reports it. Whether it took any.
   bool _take();
+  // Takes what the drain read into the output, unreported; whether it took any.
+  bool _pull();
   void _outputCame();
   // Reaps the program when it has ended (`wait`: waits for it); reports its end. Whether it ended.
   bool _reap(bool wait);

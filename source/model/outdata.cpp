@@ -85,6 +85,27 @@ void OutData::append(const float* values, int count, int stride) {
   steps.last() = StepValues(tail - lastCount, lastCount);
 }
 
+void OutData::appendSteps(const float* values, int rows, int stride, const QVector<int>& starts) {
+  if (rows <= 0) return;
+  const bool beginsAtOnce = steps.isEmpty() || (!starts.isEmpty() && starts.first() == 0);
+  // Room for every value at once; a step that goes on moves along, so that its values stay together.
+  if (room < rows || !tail) _grow(rows, !beginsAtOnce);
+  int next = 0;  // the next of starts
+  for (int r = 0; r < rows;) {
+    if ((next < starts.size() && starts.at(next) == r) || steps.isEmpty()) {
+      if (next < starts.size() && starts.at(next) == r) ++next;
+      lastCount = 0;
+      steps.append(StepValues(tail, 0));
+    }
+    const int end = std::min(rows, next < starts.size() ? starts.at(next) : rows);
+    for (int k = r; k < end; ++k) *tail++ = values[std::size_t(k) * std::size_t(stride)];
+    room -= end - r;
+    lastCount += end - r;
+    steps.last() = StepValues(tail - lastCount, lastCount);
+    r = end;
+  }
+}
+
 void OutData::_grow(int more, bool moveLast) {
   const std::size_t keep = moveLast ? std::size_t(lastCount) : 0;
   const std::size_t need = keep + std::size_t(std::max(more, 0));

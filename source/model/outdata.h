@@ -71,6 +71,10 @@ struct OutData {
   }
   // Appends `count` values to the last step, taken `stride` apart from `values`.
   void append(const float* values, int count, int stride);
+  // Appends `rows` values taken `stride` apart from `values` in one go: a new step begins at each
+  // of `starts` (ascending row indices) and at the first row when there is no step yet; rows
+  // before the first start go on with the last step.
+  void appendSteps(const float* values, int rows, int stride, const QVector<int>& starts);
   // Drops every step and its values.
   void clear();
 

@@ -116,6 +116,7 @@ bool Project::_finishTable() {
   follower->finish();
   TableRows rows;
   if (follower->take(rows)) _addRows(rows);
+  follower->settle();
   const bool whole = follower->readWhole;
   runTable = std::move(follower->text);
   readOffset = follower->offset;

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "model/project.h"
 
@@ -24,10 +23,10 @@ namespace {
 // The most the follower takes in by one read, and by one read of a line longer than that.
 constexpr qint64 kFollowSlice = qint64(1) << 20;
 constexpr qint64 kMostRead = qint64(1) << 30;
-// The follower's niceness (a thread's own on Linux).
-constexpr int kFollowerNice = 10;
-// How long the follower rests when the file gave nothing new.
+// How long the follower rests when the file gave nothing new: at first kRest, twice as long
+// after each look that found nothing, up to kLongestRest (a table that stands still costs little).
 constexpr auto kRest = std::chrono::milliseconds(5);
+constexpr auto kLongestRest = std::chrono::milliseconds(80);
 
 // The number from `first` to `last` when it is written plainly (a minus, digits with a point,
 // an exponent) and exactly what the full conversion gives by one rounded product or quotient:
@@ -116,6 +115,44 @@ void populate(QChar* begin, QChar* end) {
 #endif
 }
 
+// Widens `count` bytes at `from` into `to`, one character each; false when one of them is a NUL
+// byte or no ASCII (the text is then made otherwise).
+bool widenPlain(const char* from, qint64 count, QChar* to) {
+  unsigned odd = 0;
+  for (qint64 i = 0; i < count; ++i) {
+    const auto c = static_cast<unsigned char>(from[i]);
+    odd |= unsigned(c == 0) | unsigned(c >> 7);
+    to[i] = QChar(char16_t(c));
+  }
+  return odd == 0;
+}
+
+// The text of a long table of plain ASCII without NUL bytes, made by several threads at once, each
+// into its own part of the text; false (and `text` empty) for any other bytes.
+bool keepPlainText(QString& text, const char* bytes, qint64 size) {
+  constexpr qint64 kPartBytes = qint64(2) << 20;
+  constexpr int kMostParts = 4;
+  if (size >= kMostRead) return false;
+  const int parts = int(std::clamp<qint64>(size / kPartBytes, 1, kMostParts));
+  text = QString(int(size), Qt::Uninitialized);
+  QChar* const out = text.data();
+  adviseLargePages(out, out + size);
+  const qint64 part = size / parts;
+  std::vector<char> plain(std::size_t(parts), 0);
+  std::vector<std::thread> helpers;
+  const auto widen = [&](int k) {
+    const qint64 from = k * part;
+    const qint64 to = k + 1 == parts ? size : from + part;
+    plain[std::size_t(k)] = widenPlain(bytes + from, to - from, out + from) ? 1 : 0;
+  };
+  for (int k = 1; k < parts; ++k) helpers.emplace_back(widen, k);
+  widen(0);
+  for (std::thread& t : helpers) t.join();
+  if (std::find(plain.begin(), plain.end(), 0) == plain.end()) return true;
+  text = QString();
+  return false;
+}
+
 }  // namespace
 
 void appendKeptText(QString& text, const char* bytes, qint64 size) {
@@ -163,6 +200,13 @@ void appendKeptText(QString& text, const char* bytes, qint64 size) {
 // Rows
 
 void TableRows::add(TableRows&& later) {
+  // Nothing held yet: the rows are taken over as they are, without a copy.
+  if (!heading && values.isEmpty() && stepStarts.isEmpty() && (columns == 0 || columns == later.columns)) {
+    const int skippedBefore = skipped;
+    *this = std::move(later);
+    skipped += skippedBefore;
+    return;
+  }
   if (later.heading) {
     const int skippedBefore = skipped;
     *this = std::move(later);
@@ -189,24 +233,22 @@ void TableRows::applyTo(QVector<OutData>& data) const {
   const int n = data.size();
   if (n == 0 || columns != n) return;
   const int rows = values.size() / n;
-  // Column by column over the rows of each stretch that one step holds.
-  int next = 0;  // the next of stepStarts
-  for (int r = 0; r < rows;) {
-    const bool begins = next < stepStarts.size() && stepStarts.at(next) == r;
-    if (begins || data.first().steps.isEmpty()) {
-      if (begins) ++next;
-      // A step mostly has the rows of the one before.
-      const int hint = data.first().steps.isEmpty() ? 0 : data.first().steps.last().size();
-      for (OutData& column : data) column.addStep(hint);
-    }
-    const int end = next < stepStarts.size() ? stepStarts.at(next) : rows;
-    const float* v = values.constData() + std::size_t(r) * std::size_t(n);
-    for (int i = 0; i < n; ++i) data[i].append(v + i, end - r, n);
-    r = end;
+  // Room for the new steps at once: a long run's batch holds thousands of them.
+  const int newSteps = stepStarts.size() + (data.first().steps.isEmpty() && (stepStarts.isEmpty() || stepStarts.first() > 0) ? 1 : 0);
+  for (OutData& column : data) {
+    const int need = column.steps.size() + newSteps;
+    if (column.steps.capacity() < need) column.steps.reserve(std::max(need, 2 * column.steps.capacity()));
   }
+  // Column by column, each column's rows of the batch in one go.
+  for (int i = 0; i < n; ++i) data[i].appendSteps(values.constData() + i, rows, n, stepStarts);
 }
 
 int TableCutter::cut(const char* data, int size, qint64 offset, bool final, TableRows& rows) {
+  // Room for the rows these bytes can hold at most: the values never move while they are cut.
+  if (columns > 0 && fieldSize > 0) {
+    const qint64 most = qint64(size) / (qint64(columns - 1) * fieldSize + 1) + 1;
+    rows.values.reserve(int(std::min<qint64>(qint64(rows.values.size()) + most * columns, qint64(1) << 28)));
+  }
   int at = 0;  // where the next line begins in data
   while (at < size) {
     const auto* lf = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
@@ -272,6 +314,7 @@ TableFollower::TableFollower(const QString& file, int fieldSize)
 }
 
 TableFollower::~TableFollower() {
+  if (keeper.joinable()) keeper.join();
   {
     const std::lock_guard<std::mutex> hold(lock);
     stopping = true;
@@ -295,12 +338,16 @@ void TableFollower::finish() {
   }
   wake.notify_all();
   if (worker.joinable()) worker.join();
-  // The rest is read here, at the caller's priority: the solver has ended, nothing is to yield to.
-  bool opened = false;
-  _look(true, opened);
+  // The text as kept, made at once from the file as it ended (no text grows while the run goes),
+  // on threads of its own while the rest of the rows is read here.
+  keeper = std::thread([this] { kept = _keepText(); });
+  _look(true, lastOpened);
   buffer = QByteArray();
-  // The text as kept, made at once from the file as it ended: no text grows while the run goes.
-  readWhole = opened && _keepText();
+}
+
+void TableFollower::settle() {
+  if (keeper.joinable()) keeper.join();
+  readWhole = lastOpened && kept;
 }
 
 bool TableFollower::_keepText() {
@@ -315,7 +362,7 @@ bool TableFollower::_keepText() {
     void* map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     kept = map != MAP_FAILED;
     if (kept) {
-      appendKeptText(text, static_cast<const char*>(map), size);
+      if (!keepPlainText(text, static_cast<const char*>(map), size)) appendKeptText(text, static_cast<const char*>(map), size);
       ::munmap(map, size_t(size));
     }
   }
@@ -324,18 +371,22 @@ bool TableFollower::_keepText() {
 }
 
 void TableFollower::_run() {
-  // The solver goes first where the two share a processor: what the follower leaves is read at
-  // the end.
-  ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kFollowerNice);
+  // At the window's own priority: on a busy machine what a lower one left would be read after the
+  // solver's end, while the user waits for it.
+  auto rest = kRest;
   for (;;) {
     {
       const std::lock_guard<std::mutex> hold(lock);
       if (stopping || finishing) return;
     }
     bool opened = false;
-    if (_look(false, opened)) continue;
+    if (_look(false, opened)) {
+      rest = kRest;
+      continue;
+    }
     std::unique_lock<std::mutex> hold(lock);
-    wake.wait_for(hold, kRest, [this] { return stopping || finishing; });
+    wake.wait_for(hold, rest, [this] { return stopping || finishing; });
+    rest = std::min(2 * rest, std::chrono::duration_cast<decltype(rest)>(kLongestRest));
   }
 }
 

@@ -69,9 +69,12 @@ class TableFollower {
   // The rows cut since the last take; false when there are none.
   bool take(TableRows& rows);
   // Stops the thread (it leaves what it has not read yet) and reads the table to its end here, at the
-  // caller's priority, its last line as it stands, and its whole text as kept.
-  // Then: whether the file could be read at that last look, its text as kept, the bytes read.
+  // caller's priority, its last line as it stands; its whole text as kept is made meanwhile on a
+  // thread of its own, which settle waits for.
   void finish();
+  // After finish and settle: whether the file could be read at that last look, its text as kept,
+  // the bytes read.
+  void settle();
   bool readWhole = false;
   QString text;
   qint64 offset = 0;
@@ -92,6 +95,9 @@ class TableFollower {
   bool finishing = false;  // under lock
   bool stopping = false;   // under lock
   std::thread worker;
+  std::thread keeper;       // makes `text` after finish
+  bool kept = false;        // by keeper: the text was made
+  bool lastOpened = false;  // the file opened at the last look
 };
 
 #endif  // TABLEREADER_H

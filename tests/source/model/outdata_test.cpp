@@ -187,6 +187,30 @@ TEST(TableCutting, AnyCutsGiveTheTableReadWhole) {
   EXPECT_EQ(rows.skipped, 1);
 }
 
+// Read in pieces, columns of many blocks keep every step's values as the table wrote them: a step
+// longer than a block, steps that go on from one piece into the next and across blocks.
+TEST(TableCutting, PiecesOverManyBlocksKeepEveryValue) {
+  const auto rowsOf = [](int s) { return s == 5 ? 700 : 2 + s % 9; };
+  const int steps = 300;
+  const QByteArray bytes = table(steps, rowsOf);
+  for (int every : {0, 997, 4099, 65536}) {
+    QVector<int> cuts;
+    for (int c = every; every > 0 && c < bytes.size(); c += every) cuts << c;
+    QString text;
+    const QVector<OutData> data = cutInPieces(bytes, cuts, text);
+    ASSERT_EQ(data.size(), 3);
+    for (const OutData& column : data) ASSERT_EQ(column.steps.size(), steps) << "every " << every;
+    for (int s = 0; s < steps; ++s) {
+      ASSERT_EQ(data.at(2).steps.at(s).size(), rowsOf(s)) << "every " << every << ", step " << s;
+      for (int r = 0; r < rowsOf(s); ++r) {
+        EXPECT_FLOAT_EQ(data.at(0).steps.at(s).at(r), float(1e-4 * (s + 1)));
+        EXPECT_FLOAT_EQ(data.at(1).steps.at(s).at(r), float(1e-3 * r));
+        ASSERT_EQ(data.at(2).steps.at(s).at(r), float(300.0 + s + 0.125 * r)) << "every " << every << ", step " << s << ", row " << r;
+      }
+    }
+  }
+}
+
 // Cells read as the full conversion reads them, to the last bit of the single-precision value:
 // many digits, exponents far out, signs, zeros, values beyond the float range, no numbers.
 TEST(TableCutting, CellsReadAsTheFullConversionReadsThem) {
@@ -264,6 +288,7 @@ TEST_F(Follower, FollowsATableAsItGrows) {
     follower.finish();
     TableRows rows;
     if (follower.take(rows)) rows.applyTo(data);
+    follower.settle();
     QString text;
     EXPECT_EQ(show(data), show(cutInPieces(bytes, {}, text)));
     EXPECT_TRUE(follower.readWhole);
@@ -281,6 +306,7 @@ TEST_F(Follower, FollowsATableAsItGrows) {
     follower.finish();
     TableRows rows;
     if (follower.take(rows)) rows.applyTo(data);
+    follower.settle();
     QString text;
     EXPECT_EQ(show(data), show(cutInPieces(shorter, {}, text)));
     EXPECT_EQ(follower.text, QString::fromUtf8(shorter));
@@ -289,7 +315,51 @@ TEST_F(Follower, FollowsATableAsItGrows) {
     // No file at its end: nothing read, and it says so.
     TableFollower follower(QDir::current().filePath("missing"), kField);
     follower.finish();
+    follower.settle();
     EXPECT_FALSE(follower.readWhole);
     EXPECT_TRUE(follower.text.isEmpty());
+  }
+}
+
+// A long table's text is made in parts at once: each part where it belongs, whatever its bytes;
+// a NUL byte or a character beyond ASCII in any part gives the text as kept otherwise (the line
+// of a NUL cut there, UTF-8 read).
+TEST_F(Follower, ALongTableKeepsItsTextWhole) {
+  const QByteArray some = table(2000, [](int s) { return 1 + s % 2; });
+  const int body = some.indexOf('\n') + 1;
+  const QByteArray plain = some.left(body) + some.mid(body).repeated(60);
+  ASSERT_GT(plain.size(), 8 << 20) << "long enough for several parts";
+  const auto keptOf = [](const QByteArray& bytes) {
+    EXPECT_TRUE(writeAll("fort.87", bytes));
+    TableFollower follower(QDir::current().filePath("fort.87"), kField);
+    follower.finish();
+    TableRows rows;
+    follower.take(rows);
+    follower.settle();
+    EXPECT_TRUE(follower.readWhole);
+    EXPECT_EQ(follower.offset, bytes.size());
+    return follower.text;
+  };
+  const QString whole = keptOf(plain);
+  ASSERT_EQ(whole.size(), plain.size());
+  EXPECT_TRUE(whole == QString::fromLatin1(plain)) << "a plain table's text is its bytes";
+  struct Case {
+    const char* what;
+    int at;  // from the end of the table
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"a NUL in the last part", 100, QByteArray(1, '\0')},
+      {"a NUL in the first part", plain.size() - 200, QByteArray(1, '\0')},
+      {"a degree sign in the last part", 300, QByteArray("\xC2\xB0")},
+  };
+  for (const Case& c : cases) {
+    QByteArray bytes = plain;
+    bytes.replace(bytes.size() - c.at, c.bytes.size(), c.bytes);
+    QString want;
+    appendKeptText(want, bytes.constData(), bytes.size());
+    const QString got = keptOf(bytes);
+    EXPECT_TRUE(got == want) << c.what << ": " << got.size() << " characters against " << want.size();
+    EXPECT_LT(want.size(), plain.size()) << c.what;
   }
 }
