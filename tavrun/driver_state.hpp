@@ -9,7 +9,7 @@
 
 #include "blocks/blocks_driver.hpp"
 #include "blocks/run_plan.hpp"
-#include "grid_error.hpp"
+#include "grid_estimate.hpp"
 #include "integration.hpp"
 
 namespace tavrun::drive {

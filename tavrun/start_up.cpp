@@ -29,6 +29,7 @@
 #include "equations/point_workers.hpp"
 #include "tqrchv.hpp"
 #include "blocks/tqrend.hpp"
+#include "grid_error.hpp"
 #include "start/tqrinp.hpp"
 #include "start/tqriva.hpp"
 #include "output/tqrout.hpp"
